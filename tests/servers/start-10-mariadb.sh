@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A private MariaDB server for the tests: binary log on (CRC32 checksums, the default), TLS
+# with the test CA, root with a password over TCP and the socket. A second instance serves
+# the tests that copy between servers or replicate.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+run=$1
+make_test_ca "$run"
+
+user_args=()
+[ "$(id -u)" -eq 0 ] && user_args=(--user=root)
+
+template="${XDG_CACHE_HOME:-$HOME/.cache}/tarnwell-test/mariadb-$(mariadbd --version | awk '{print $3}')"
+if [ ! -f "$template/.done" ]; then
+  rm -rf "$template"; mkdir -p "$template"
+  mariadb-install-db --no-defaults "${user_args[@]}" --datadir="$template" \
+    --auth-root-authentication-method=normal --skip-test-db >"$run/mariadb-install.log" 2>&1
+  touch "$template/.done"
+fi
+
+password=tw-root-pw
+
+start_instance() {
+  local name=$1 server_id=$2
+  local dir="$run/$name" port
+  port=$(free_port)
+  mkdir -p "$dir"
+  cp -a "$template" "$dir/data"
+  rm -f "$dir/data/.done"
+  mariadbd --no-defaults "${user_args[@]}" --datadir="$dir/data" --bind-address=127.0.0.1 --port="$port" \
+    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+    --log-bin="$dir/data/binlog" --server-id="$server_id" --binlog-format=MIXED \
+    --skip-name-resolve --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+    --max-allowed-packet=64M --event-scheduler=OFF \
+    --ssl-ca="$run/tls/ca.crt" --ssl-cert="$run/tls/server.crt" --ssl-key="$run/tls/server.key" \
+    >/dev/null 2>&1 &
+  echo $! > "$run/pids/$name.pid"
+  wait_port "$port" 60
+  for _ in $(seq 1 100); do [ -S "$dir/mysqld.sock" ] && break; sleep 0.1; done
+  mariadb --no-defaults -uroot -S "$dir/mysqld.sock" <<SQL
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+  local up
+  up=$(echo "$name" | tr '[:lower:]' '[:upper:]')
+  cat >> "$run/env" <<ENV
+export TW_${up}_HOST=127.0.0.1 TW_${up}_PORT=$port TW_${up}_SOCKET=$dir/mysqld.sock
+export TW_${up}_USER=root TW_${up}_PASSWORD=$password TW_${up}_DATADIR=$dir/data
+ENV
+}
+
+start_instance mariadb 1
+start_instance mariadb2 2

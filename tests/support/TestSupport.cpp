@@ -1,0 +1,119 @@
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace tw::test {
+
+bool PeersUp() { return PeerEnv("TW_PEERS_UP") == "1"; }
+
+std::string PeerEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::optional<MariaDbPeer> FindMariaDb(const char* prefix) {
+    const std::string p = std::string("TW_") + prefix + "_";
+    MariaDbPeer peer;
+    peer.host = PeerEnv((p + "HOST").c_str());
+    const std::string port = PeerEnv((p + "PORT").c_str());
+    if (peer.host.empty() || port.empty()) return std::nullopt;
+    peer.port = static_cast<unsigned>(std::stoul(port));
+    peer.socket = PeerEnv((p + "SOCKET").c_str());
+    peer.user = PeerEnv((p + "USER").c_str());
+    peer.password = PeerEnv((p + "PASSWORD").c_str());
+    peer.datadir = PeerEnv((p + "DATADIR").c_str());
+    return peer;
+}
+
+int RunCommand(const std::vector<std::string>& args, std::string* out, const std::string& input) {
+    int inPipe[2], outPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0) return -1;
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    // Feed the input from a thread-free loop: write all, then read all. Inputs here are
+    // small enough for the pipe or are consumed before output is produced.
+    size_t off = 0;
+    while (off < input.size()) {
+        const ssize_t n = write(inPipe[1], input.data() + off, input.size() - off);
+        if (n <= 0) break;
+        off += static_cast<size_t>(n);
+    }
+    close(inPipe[1]);
+    std::string collected;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(outPipe[0], buf, sizeof buf);
+        if (n <= 0) break;
+        collected.append(buf, static_cast<size_t>(n));
+    }
+    close(outPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out) *out = std::move(collected);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> RunStockClient(const MariaDbPeer& peer, const std::string& sql,
+                                          const std::string& database, std::string* error) {
+    TempDir tmp;
+    const auto errFile = tmp.path() / "stderr";
+    std::vector<std::string> args = {"sh", "-c",
+        "exec mariadb --no-defaults --batch --skip-column-names --binary-mode "
+        "-h \"$0\" -P \"$1\" -u \"$2\" --password=\"$3\" ${4:+-D \"$4\"} 2>\"$5\"",
+        peer.host, std::to_string(peer.port), peer.user, peer.password, database, errFile.string()};
+    std::string out;
+    const int rc = RunCommand(args, &out, sql);
+    if (rc != 0) {
+        if (error) *error = ReadFileBytes(errFile);
+        return std::nullopt;
+    }
+    return out;
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("tw-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace tw::test

@@ -1,0 +1,71 @@
+// Shared helpers of the tests: where the peers started by ./test are, temporary folders,
+// and the stock client as an independent check.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tw::test {
+
+// True when the test command started the peers: a test that needs one then fails
+// instead of skipping.
+bool PeersUp();
+
+// A value of the peer environment (for example "TW_MARIADB_PORT"); empty when unset.
+std::string PeerEnv(const char* name);
+
+struct MariaDbPeer {
+    std::string host;
+    unsigned port = 0;
+    std::string socket;
+    std::string user;
+    std::string password;
+    std::string datadir;
+};
+
+// prefix "MARIADB" or "MARIADB2".
+std::optional<MariaDbPeer> FindMariaDb(const char* prefix = "MARIADB");
+
+// Runs the stock `mariadb` client against the peer with the SQL on its standard input
+// (batch mode, no column names); returns its standard output, or nullopt when it failed
+// (the error text then goes to *error when given).
+std::optional<std::string> RunStockClient(const MariaDbPeer& peer, const std::string& sql,
+                                          const std::string& database = {},
+                                          std::string* error = nullptr);
+
+// Runs a shell-free command (argument vector) and captures its standard output.
+// Returns the exit status, or -1 when it could not start.
+int RunCommand(const std::vector<std::string>& args, std::string* out = nullptr,
+               const std::string& input = {});
+
+// A folder below the system's temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& p);
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace tw::test
+
+// Declares `var` as the peer found by `finder`; fails the test when ./test said the peers
+// are up but this one is missing, and skips it when the test runs outside ./test.
+#define TW_REQUIRE_PEER(var, finder)                                                   \
+    auto var##_opt = (finder);                                                        \
+    if (!var##_opt) {                                                                 \
+        if (::tw::test::PeersUp()) FAIL() << "peer missing: " #finder;                \
+        GTEST_SKIP() << "peer not started (run the tests through ./test)";            \
+    }                                                                                 \
+    const auto& var = *var##_opt
