@@ -28,4 +28,9 @@ std::wstring Cp437ToWide(std::string_view bytes);
 // Characters without a code page 437 byte become '?'.
 std::string WideToCp437(std::wstring_view text);
 
+// Windows-1252 to wide text: the legacy 8-bit encoding of text files that are neither marked
+// nor UTF-8. The five bytes 1252 leaves undefined map to the control characters of the same
+// value, as the system conversion does.
+std::wstring Cp1252ToWide(std::string_view bytes);
+
 }  // namespace tw

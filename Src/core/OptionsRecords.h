@@ -1,0 +1,95 @@
+// The program-wide options, the log entry, a task's log set, one chain of the backup
+// history, a run-log index pair and a form field of the notice request. Plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/BackupFileRecords.h"
+
+struct TOptions {
+    TOptions() { EMail.ZipName = L"LogFile.zip"; }
+
+    std::wstring NotifyTime = L"0";
+    std::wstring Username;
+    std::wstring Password;
+    int DataFormat = 1;  // 0 "Mon, Jan 1, Year", 1 "Mon, 1 Jan, Year", 2 "Mon, YYYY-MM-DD"
+    int TimeFormat = 0;  // 0 24-hour clock, 1 12-hour clock
+    int Key = 77;
+    int CombinationKey = 6;  // 1 Shift, 2 Ctrl, 4 Alt, 8 extended
+    int UseBufferMode = 0;
+    int HowmanyRecordsInBuffer = 1000;
+    int ShutdownWithRunning = 1;
+    int UsePercentage = 0;
+    int AutoStartup = 0;
+    int Delay = 0;
+    int FileBuffSize = 10000000;
+    int DeleteLogMethod = 0;  // 0 keep all, 1 by age, 2 by count
+    int DeleteLogNumberByTimes = 30;
+    int DeleteLogNumberByDays = 30;
+    std::wstring LogPath;
+    std::wstring DataPath;
+    int WorkForUser = 0;
+    int UseSMTP = 0;
+    int EmailErrorReport = 0;  // bit 0 attach the run log, bit 1 zip it
+    TEmail EMail;
+    TSMTPOptions SMTPOptions;
+    TFTPConnect FTPConnect;
+    std::wstring WindowsServicePath;
+    int ShowStartup = 1;
+
+    bool operator==(const TOptions&) const = default;
+};
+
+struct TLogEntry {
+    int LogID = 0;
+    int CurrentTaskID = 0;
+    int LogType = 0;  // 0 general, 1 error
+    std::wstring LogInformation;
+    std::int64_t Date = 0;
+
+    bool operator==(const TLogEntry&) const = default;
+};
+
+struct TTaskLogSet {
+    int Id = 0;
+    std::wstring IndexPath;
+    std::wstring LogFileName;
+    std::wstring LogPath;
+    std::int64_t OldestRunTime = 0;
+    std::vector<TLogEntry> Entries;
+
+    bool operator==(const TTaskLogSet&) const = default;
+};
+
+struct TLogIndexEntry {
+    std::wstring Run_Time;
+    std::wstring Tail_Path;
+
+    bool operator==(const TLogIndexEntry&) const = default;
+};
+
+struct TBackupHistoryEntry {
+    std::int64_t Date = 0;
+    std::wstring BackupPath;
+    std::vector<std::wstring> FileList;
+    std::int64_t LastDate = 0;
+    int BackupTimes = 0;
+    int IsFinish = 1;
+    int BackupType = 0;  // 0 full, 1 incremental, 2 differential
+    std::wstring LastBackupName;
+    int LastIsRealZip = 0;
+    std::int64_t ServerDate = 0;
+    std::int64_t ServerLastDate = 0;
+    int TimeZone = 0;
+
+    bool operator==(const TBackupHistoryEntry&) const = default;
+};
+
+struct TFormField {
+    std::wstring Name;
+    std::wstring Value;
+
+    bool operator==(const TFormField&) const = default;
+};

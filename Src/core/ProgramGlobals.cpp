@@ -1,0 +1,70 @@
+// Every global of the task model is defined in this one file so that they are built in a
+// fixed order at start: the log queues first, then the options, the task table and the
+// stores' lists. Those that worker threads touch are never destroyed (see the header).
+#include "core/ProgramGlobals.h"
+
+#include "core/LogQueue.h"
+#include "core/TaskTable.h"
+#include "platform/NoDestructor.h"
+
+namespace {
+
+tw::NoDestructor<CLogEntryQueue> s_logEventQueue;
+tw::NoDestructor<CLogEntryQueue> s_logWriteQueue;
+tw::NoDestructor<tw::SemaphoreSlot> s_taskStatusSemaphore;
+tw::NoDestructor<tw::SemaphoreSlot> s_logEventSemaphore;
+tw::NoDestructor<tw::SemaphoreSlot> s_logWriteSemaphore;
+tw::NoDestructor<std::mutex> s_optionsLock;
+tw::NoDestructor<TOptions> s_options;
+tw::NoDestructor<std::recursive_mutex> s_taskTableLock;
+tw::NoDestructor<std::list<CTaskListItem>> s_taskList;
+tw::NoDestructor<std::unordered_map<int, std::list<CTaskListItem>::iterator>> s_taskIndex;
+
+}  // namespace
+
+CLogEntryQueue& g_LogEventQueue = s_logEventQueue.get();
+CLogEntryQueue& g_LogWriteQueue = s_logWriteQueue.get();
+std::atomic<int> g_PendingLogEventCount{0};
+tw::SemaphoreSlot& g_TaskStatusSemaphore = s_taskStatusSemaphore.get();
+tw::SemaphoreSlot& g_LogEventSemaphore = s_logEventSemaphore.get();
+tw::SemaphoreSlot& g_LogWriteSemaphore = s_logWriteSemaphore.get();
+
+std::mutex& g_OptionsLock = s_optionsLock.get();
+TOptions& g_Options = s_options.get();
+
+std::recursive_mutex& g_TaskTableLock = s_taskTableLock.get();
+std::list<CTaskListItem>& g_TaskList = s_taskList.get();
+std::unordered_map<int, std::list<CTaskListItem>::iterator>& g_TaskIndex = s_taskIndex.get();
+int g_TaskIndexBase = 0;
+int g_TaskIndexLast = 0;
+
+std::mutex g_ErrorReportsLock;
+std::vector<TLogEntry> g_ErrorReports;
+std::mutex g_ConnectionsLock;
+std::vector<TConnectionEntry> g_Connections;
+std::recursive_mutex g_TaskLogSetsLock;
+std::vector<TTaskLogSet> g_TaskLogSets;
+std::wstring g_DataFolder;
+std::atomic<int> g_NextTaskId{0};
+std::atomic<int> g_NextLogSetId{0};
+std::wstring g_NoticeFilePath;
+std::wstring g_NoticeTimeCode = L"0";
+
+namespace tw {
+
+TOptions CopyOptions() {
+    std::lock_guard<std::mutex> guard(g_OptionsLock);
+    return g_Options;
+}
+
+void ReplaceOptions(const TOptions& options) {
+    std::lock_guard<std::mutex> guard(g_OptionsLock);
+    g_Options = options;
+}
+
+DisplayOptions DisplayOptionsSnapshot() {
+    std::lock_guard<std::mutex> guard(g_OptionsLock);
+    return DisplayOptions{g_Options.DataFormat, g_Options.TimeFormat};
+}
+
+}  // namespace tw

@@ -1,0 +1,76 @@
+#include "core/SelectionRecords.h"
+
+#include <functional>
+
+#include "core/NoCase.h"
+
+namespace {
+
+using NameMatch = std::function<bool(const std::wstring&, const std::wstring&)>;
+
+const std::vector<TDatabaseObjectItem>* ListOfKind(const TDatabaseItem& db, int kind) {
+    switch (kind) {
+        case OBJECT_KIND_TABLE: return &db.arrTableList;
+        case OBJECT_KIND_VIEW: return &db.arrViewList;
+        case OBJECT_KIND_TRIGGER: return &db.arrTriggerList;
+        case OBJECT_KIND_PROCEDURE: return &db.arrStoredProcedures;
+        case OBJECT_KIND_FUNCTION: return &db.arrFunctions;
+        case OBJECT_KIND_EVENT: return &db.arrEvents;
+        default: return nullptr;
+    }
+}
+
+const TDatabaseObjectItem* FindIn(const std::vector<TDatabaseObjectItem>& list, const std::wstring& name,
+                                  const NameMatch& match) {
+    for (const auto& object : list) {
+        if (match(object.Name, name)) return &object;
+    }
+    return nullptr;
+}
+
+// A table statement may name a view (a view is dumped as a table first), so kind 0 also
+// searches the views.
+const TDatabaseObjectItem* FindObject(const TDatabaseItem& db, int kind, const std::wstring& name,
+                                      const NameMatch& match) {
+    const auto* list = ListOfKind(db, kind);
+    const TDatabaseObjectItem* found = FindIn(*list, name, match);
+    if (!found && kind == OBJECT_KIND_TABLE) found = FindIn(db.arrViewList, name, match);
+    return found;
+}
+
+// Two servers on Linux hold `Foo` and `foo` as two tables, so an exact name wins; the
+// case-blind match only serves names the selection holds in another case.
+const TDatabaseObjectItem* FindObjectExactFirst(const TDatabaseItem& db, int kind, const std::wstring& name) {
+    const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    if (const auto* found = FindObject(db, kind, name, exact)) return found;
+    return FindObject(db, kind, name, noCase);
+}
+
+// The walk over the selected databases; returns 1 or 0 when decided, -1 when no entry
+// matched the database name.
+int WalkDatabases(const std::wstring& objectName, const std::wstring& databaseName, int kind,
+                  const TBackupOptions& options, int takeDefaults, const NameMatch& match) {
+    bool databaseFound = false;
+    for (const auto& db : options.arrDatabase) {
+        if (!match(db.Name, databaseName)) continue;
+        databaseFound = true;
+        if (kind == -1) return db.SelectState > 1 ? 1 : 0;
+        if (kind < OBJECT_KIND_TABLE || kind > OBJECT_KIND_EVENT) continue;
+        if (const auto* object = FindObjectExactFirst(db, kind, objectName)) return object->SelectState > 1 ? 1 : 0;
+        if (takeDefaults == 1 && db.BackupNewContents != 0) return 1;
+    }
+    return databaseFound ? 0 : -1;
+}
+
+}  // namespace
+
+int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
+                     const TBackupOptions& options, int takeDefaults) {
+    const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    int result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, exact);
+    if (result < 0) result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, noCase);
+    if (result >= 0) return result;
+    return (takeDefaults == 1 && options.BackupNewDatabases != 0) ? 1 : 0;
+}

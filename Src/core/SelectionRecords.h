@@ -1,0 +1,120 @@
+// What a task covers and how its SQL is generated: the selected databases and objects, the
+// defaults for what appears on the server later, the backup kind and the dump switches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int OBJECT_KIND_TABLE = 0;
+constexpr int OBJECT_KIND_VIEW = 1;
+constexpr int OBJECT_KIND_TRIGGER = 2;
+constexpr int OBJECT_KIND_PROCEDURE = 3;
+constexpr int OBJECT_KIND_FUNCTION = 4;
+constexpr int OBJECT_KIND_EVENT = 5;
+
+// SelectState: the selection tree's state image; 1 not selected, 2 partly, 3 selected.
+// Every test treats a value above 1 as selected.
+struct TDatabaseObjectItem {
+    int Type = 0;
+    std::wstring Name;
+    int SelectState = 3;
+    int IsDelete = 0;
+
+    bool operator==(const TDatabaseObjectItem&) const = default;
+};
+
+struct TDatabaseItem {
+    std::wstring Name;
+    std::vector<TDatabaseObjectItem> arrTableList;
+    std::vector<TDatabaseObjectItem> arrViewList;
+    std::vector<TDatabaseObjectItem> arrTriggerList;
+    std::vector<TDatabaseObjectItem> arrStoredProcedures;
+    std::vector<TDatabaseObjectItem> arrFunctions;
+    std::vector<TDatabaseObjectItem> arrEvents;
+    int SelectState = 3;
+    int BackupNewContents = 1;
+    int BackupStruct = 1;
+    int BackupRecords = 1;
+    int IsDelete = 0;
+
+    bool operator==(const TDatabaseItem&) const = default;
+};
+
+struct TAdvancedSettings {
+    int FlushTables = 0;
+    int LockTables = 0;
+    int FlushLog = 0;
+    int QuoteWithSimplePoint = 1;
+    int SetConnectionCharacterSet = 1;
+    int SortByPrimaryKey = 0;
+    int UseSelectFromWhere = 0;
+    std::wstring Where;
+    int SetNetBuffer = 0;
+    int NetBufferLength = 16384;
+    int SetMaxPacket = 0;
+    int MaxPacketSize = 1048576;
+    int SingleTransaction = 0;
+    int SetTimeZoneAsUTC = 1;
+    int FlushPrivileges = 0;
+    int ContinueEvenIfError = 1;
+    int AddCreateDataBase = 1;
+    int AddLockTables = 1;
+    int AddDropTables = 1;
+    int AddDeleteAll = 0;
+    int AddSetNamesCharacter = 1;
+    int AddSetSQLNotes = 1;
+    int AddSetAutoCommit = 0;
+    int AddSetUNIQUEChecks = 1;
+    int AddSetForeignKeyChecks = 1;
+    int UseCompleteInsert = 0;
+    int UseInsertDelayed = 0;
+    int UseInsertIgnore = 0;
+    int UseReplaceToInsert = 0;
+    int UseMultipleRowInsert = 1;
+    int MultipleRowNumber = 10;
+    int DumpBinaryColumns = 0;
+    int KeywordsColumnNames = 1;
+    int SurroundInsertWithAlterTbale = 1;
+    int UseCompatible = 0;
+    int CompatibleOptions = 0;
+    int MakeSSFromMS = 0;
+    int MakeNewSSFromOriginalSS = 0;
+    int IncludeMasterHostAndPort = 0;
+    int AddSTOPSLAVEAndSTARTSLAVE = 0;
+    int DelMasterLogs = 0;
+    int StatementsWithComments = 1;
+    int UseFieldsTerminated = 1;
+    std::wstring FieldsTerminated = L",";
+    int UseFieldsEnclosed = 1;
+    std::wstring FieldsEnclosed = L"\"";
+    int UseFieldsOptionallyEnclosed = 1;
+    std::wstring FieldsOptionallyEnclosed = L"'";
+    int UseFieldsEscaped = 1;
+    std::wstring FieldsEscaped = L"\\";
+    int UseLinesTerminated = 1;
+    std::wstring LinesTerminated = L"\\r\\n";  // escaped form; UnescapeText yields CR LF
+
+    bool operator==(const TAdvancedSettings&) const = default;
+};
+
+struct TBackupOptions {
+    std::vector<TDatabaseItem> arrDatabase;
+    int DefaultBackupStruct = 1;
+    int DefaultBackupRecords = 1;
+    int BackupTablespaces = 0;  // 0 none, 1 of the selected databases, other: all
+    int BackupNewDatabases = 1;
+    int BackupAll = 0;
+    TAdvancedSettings AdvancedSettings;
+    int BackupType = 0;  // 0 full, 1 incremental, 2 differential
+    int OnlyFirstFullBackupByIncremental = 1;
+    int FullBackupTimesByIncremental = 7;
+    int OnlyFirstFullBackupByDifferential = 1;
+    int FullBackupTimesByDifferential = 7;
+
+    bool operator==(const TBackupOptions&) const = default;
+};
+
+// 1 when the database (kind -1) or the object of that kind belongs to the selection, else 0.
+// takeDefaults 1 lets databases and objects unknown to the selection follow its defaults.
+int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
+                     const TBackupOptions& options, int takeDefaults);

@@ -1,0 +1,34 @@
+#include "core/TaskListFile.h"
+
+#include "core/TaskFieldTable.h"
+
+int WriteTask(const TTask& task, CEncryptedXmlDocument& doc) {
+    tw::WriteFields(tw::TaskFieldTable(), &task, doc);
+    doc.MoveToRoot(1);
+    return 0;
+}
+
+int ReadTask(CEncryptedXmlDocument& doc, TTask& task) {
+    tw::ReadFields(tw::TaskFieldTable(), &task, doc);
+    doc.MoveToRoot(1);
+    return 0;
+}
+
+int UpdateTaskElement(const TTask& task, CEncryptedXmlDocument& doc, const std::wstring& elementPath) {
+    tw::UpdateFields(tw::TaskFieldTable(), &task, doc, elementPath);
+    doc.MoveToRoot(1);
+    return 0;
+}
+
+namespace tw {
+
+std::wstring TaskPayloadXml(const TTask& task) {
+    CEncryptedXmlDocument doc;
+    doc.NewDocument(L"Task");
+    WriteTask(task, doc);
+    std::wstring text;
+    doc.GetXml(text);
+    return text;
+}
+
+}  // namespace tw

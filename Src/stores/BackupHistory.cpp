@@ -1,0 +1,188 @@
+#include "stores/BackupHistory.h"
+
+#include "core/DecimalText.h"
+#include "core/FieldTree.h"
+#include "core/TextHelpers.h"
+#include "platform/FolderCreation.h"
+#include "platform/PathText.h"
+#include "stores/StoreLock.h"
+#include "stores/StorePaths.h"
+#include "stores/TaskFolderNames.h"
+
+namespace {
+
+constexpr wchar_t kRoot[] = L"BackupHistory";
+constexpr wchar_t kEntry[] = L"BackupHistory";
+
+const tw::FieldNodes& HistoryEntryFields()
+{
+    using R = TBackupHistoryEntry;
+    static const tw::FieldNodes fields = {
+        tw::TimeField(L"Date", &R::Date),
+        tw::TextField(L"BackupPath", &R::BackupPath),
+        tw::TextListNode(L"FileList", &R::FileList),
+        tw::TimeField(L"LastDate", &R::LastDate),
+        tw::IntField(L"BackupTimes", &R::BackupTimes),
+        tw::IntField(L"IsFinish", &R::IsFinish),
+        tw::IntField(L"BackupType", &R::BackupType),
+        tw::TextField(L"LastBackupName", &R::LastBackupName),
+        tw::IntField(L"LastIsRealZip", &R::LastIsRealZip),
+        tw::TimeField(L"ServerDate", &R::ServerDate),
+        tw::TimeField(L"ServerLastDate", &R::ServerLastDate),
+        tw::IntField(L"TimeZone", &R::TimeZone),
+    };
+    return fields;
+}
+
+bool InsideHistory(const std::wstring& folder, const std::wstring& path)
+{
+    return tw::LiesInside(tw::HistoryFolder(), folder) && tw::LiesInside(tw::HistoryFolder(), path);
+}
+
+// The value of a 64-bit key, 0 when the element lacks it.
+std::int64_t TimeOrZero(const CEncryptedXmlDocument& doc, const wchar_t* key)
+{
+    std::wstring text;
+    return doc.ReadChildContent(key, text) == 0 ? tw::ReadDecimalInt64(text) : 0;
+}
+
+void SetTotal(CEncryptedXmlDocument& doc, int total)
+{
+    doc.MoveToRoot(1);
+    doc.MoveToOrCreate(L"Count");
+    doc.SetChildContent(L"Total", std::to_wstring(total));
+    doc.MoveToRoot(1);
+}
+
+// The Total of a loaded file; false when "Count" or its "Total" is missing.
+bool ReadTotal(CEncryptedXmlDocument& doc, int& total)
+{
+    doc.MoveToRoot(1);
+    std::wstring text;
+    const bool found = doc.MoveTo(L"Count") == 0 && doc.ReadChildContent(L"Total", text) == 0;
+    doc.MoveToRoot(1);
+    total = tw::ReadDecimalInt32(text);
+    return found;
+}
+
+}  // namespace
+
+namespace tw {
+
+std::wstring HistoryPathOf(const std::wstring& relativePath)
+{
+    const auto full = ResolveInside(HistoryFolder(), relativePath);
+    return full ? PathToWide(*full) : std::wstring();
+}
+
+}  // namespace tw
+
+int MakeHistoryIndexPath(int taskId, std::wstring& relativePath)
+{
+    const std::wstring name = tw::TaskFolderNameForId(taskId);
+    const int code = tw::MakeFolder(tw::HistoryFolder() + name + L"/");
+    if (!tw::FolderCreationSucceeded(code)) return code;
+    relativePath = name + L"\\" + tw::kHistoryFileName;
+    return 0;
+}
+
+int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& entry)
+{
+    doc.MoveToRoot(1);
+    if (doc.AddChildAndEnter(kEntry) != 0) return -1;
+    tw::WriteFields(HistoryEntryFields(), &entry, doc);
+    doc.MoveToRoot(1);
+    return 0;
+}
+
+int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
+{
+    if (!InsideHistory(folder, path)) return -1;
+    const int code = tw::MakeFolder(folder);
+    if (!tw::FolderCreationSucceeded(code)) return code;
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    int total = 0;
+    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
+        doc.NewDocument(kRoot);
+        SetTotal(doc, 0);
+    } else {
+        ReadTotal(doc, total);
+    }
+    if (WriteHistoryEntry(doc, entry) != 0) return -1;
+    SetTotal(doc, std::max(total, 0) + 1);
+    return doc.Save(path, tw::StorePassword());
+}
+
+int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
+{
+    if (!InsideHistory(folder, path)) return -1;
+    const int code = tw::MakeFolder(folder);
+    if (!tw::FolderCreationSucceeded(code)) return code;
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    int total = 0;
+    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
+        doc.NewDocument(kRoot);
+        SetTotal(doc, 0);
+    } else {
+        ReadTotal(doc, total);
+    }
+    if (total >= 1) {
+        // Removing the child at Total must never hit "Count": a file whose Total claims
+        // more entries than it holds is left alone.
+        doc.MoveToRoot(1);
+        if (doc.MoveToChild(total) != 0) return -1;
+        doc.RemoveCurrent();
+    } else {
+        // Nothing to replace: the entry becomes the only one.
+        total = 1;
+    }
+    if (WriteHistoryEntry(doc, entry) != 0) return -1;
+    SetTotal(doc, total);
+    return doc.Save(path, tw::StorePassword());
+}
+
+int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position)
+{
+    doc.MoveToRoot(1);
+    if (doc.MoveToChild(position + 1) != 0) return -1;
+    tw::ReadFields(HistoryEntryFields(), &entry, doc);
+    std::wstring text;
+    if (doc.ReadChildContent(L"ServerDate", text) != 0) entry.ServerDate = TimeOrZero(doc, L"Date");
+    if (doc.ReadChildContent(L"ServerLastDate", text) != 0) entry.ServerLastDate = TimeOrZero(doc, L"LastDate");
+    if (doc.ReadChildContent(L"TimeZone", text) != 0) GetTimeZoneOffsetHours(entry.TimeZone);
+    doc.MoveToRoot(1);
+    return 0;
+}
+
+int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry)
+{
+    if (!tw::LiesInside(tw::HistoryFolder(), path)) return -1;
+    CEncryptedXmlDocument doc;
+    {
+        const tw::StoreFilesGuard guard;
+        if (doc.Load(path, tw::StorePassword(), kRoot) != 0) return -1;
+    }
+    int total = 0;
+    if (!ReadTotal(doc, total)) return -1;
+    return ReadHistoryEntry(entry, doc, total - 1);
+}
+
+int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry>& entries)
+{
+    if (!tw::LiesInside(tw::HistoryFolder(), path)) return -1;
+    CEncryptedXmlDocument doc;
+    {
+        const tw::StoreFilesGuard guard;
+        if (doc.Load(path, tw::StorePassword(), kRoot) != 0) return -1;
+    }
+    int count = 0;
+    ReadTotal(doc, count);
+    TBackupHistoryEntry record;
+    for (int i = 0; i < count; ++i) {
+        if (const int read = ReadHistoryEntry(record, doc, i); read != 0) return read;
+        entries.push_back(record);
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// A task's backup history: <data>/History/<task folder name>/history.index (root
+// "BackupHistory", "Count"/"Total", then one "BackupHistory" element per entry, oldest
+// first). The folder and file paths given to these operations must lie inside
+// <data>/History/; any other path is refused with -1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/EncryptedXmlDocument.h"
+#include "core/OptionsRecords.h"
+
+// Makes the task's history folder and gives its file relative to <data>/History/, as the
+// task record stores it ("<name>\history.index"). 0, or the folder's failure code.
+int MakeHistoryIndexPath(int taskId, std::wstring& relativePath);
+
+// Appends a "BackupHistory" element to the root; the cursor ends at the root. 0, or -1.
+int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& entry);
+
+// Adds the entry as the newest (the file is made when it cannot be loaded). 0; the folder's
+// failure code; -1.
+int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
+
+// Replaces the newest entry, Total unchanged; on a file without entries the entry is
+// appended. 0; the folder's failure code; -1.
+int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
+
+// Reads entry `position` (0-based) into the record: keys the element lacks keep the
+// record's values, except ServerDate, ServerLastDate and TimeZone, which older files lack
+// and which then take Date, LastDate and the local offset. 0, or -1 when there is no such
+// element.
+int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position);
+
+// Reads the newest entry. 0; -1 when the file cannot be loaded or "Count"/"Total" is missing.
+int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry);
+
+// Appends every entry, oldest first, to `entries` (not emptied first). 0, or -1.
+int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry>& entries);
+
+namespace tw {
+
+constexpr wchar_t kHistoryFileName[] = L"history.index";
+
+// The full path of a stored path below <data>/History/ (a task's HistoryFilePath), or empty
+// when it would lead outside.
+std::wstring HistoryPathOf(const std::wstring& relativePath);
+
+}  // namespace tw

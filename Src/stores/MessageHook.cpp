@@ -1,0 +1,46 @@
+#include "stores/MessageHook.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/TextCodec.h"
+
+namespace tw {
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    const std::lock_guard lock(HookMutex());
+    Hook() = std::move(hook);
+}
+
+void ShowMessageBox(const std::wstring& caption, const std::wstring& text, MessageIcon icon)
+{
+    MessageBoxHook hook;
+    {
+        const std::lock_guard lock(HookMutex());
+        hook = Hook();
+    }
+    if (hook) {
+        hook(caption, text, icon);
+        return;
+    }
+    const std::string line = WideToUtf8(caption) + ": " + WideToUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace tw

@@ -1,0 +1,114 @@
+#include "stores/OptionsFile.h"
+
+#include "core/EncryptedXmlDocument.h"
+#include "core/FieldTree.h"
+#include "core/ProgramGlobals.h"
+#include "platform/FolderCreation.h"
+#include "stores/StoreBlocks.h"
+#include "stores/StoreLock.h"
+#include "stores/StorePaths.h"
+
+namespace tw {
+namespace {
+
+constexpr wchar_t kRoot[] = L"Options";
+
+FieldNodes EmailFields()
+{
+    using R = TEmail;
+    return {TextField(L"Subject", &R::Subject),
+            IntField(L"BodySize", &R::BodySize),
+            IntField(L"Format", &R::Format),
+            TextField(L"Charset", &R::Charset),
+            TextField(L"FromAddress", &R::FromAddress),
+            TextField(L"FromName", &R::FromName),
+            ListNode(L"ToList", &R::ToList, RecipientItemFields()),
+            ListNode(L"CCList", &R::CCList, RecipientItemFields()),
+            ListNode(L"BCCList", &R::BCCList, RecipientItemFields()),
+            TextListNode(L"AttachmentsPathList", &R::AttachmentsPathList),
+            IntField(L"AttcchmentCount", &R::AttcchmentCount),
+            IntField(L"ZipAttachments", &R::ZipAttachments),
+            TextField(L"ZipName", &R::ZipName)};
+}
+
+// The options store the mail server's port as "Port" (the task-list file says "SMTPPort").
+FieldNodes SmtpFields()
+{
+    using R = TSMTPOptions;
+    return {TextField(L"Host", &R::Host),
+            IntField(L"Port", &R::Port),
+            IntField(L"AuthenticationMethod", &R::AuthenticationMethod),
+            TextField(L"Username", &R::Username),
+            TextField(L"Password", &R::Password),
+            IntField(L"UseSSLEncode", &R::UseSSLEncode),
+            IntField(L"UseProxy", &R::UseProxy),
+            SubRecordNode(L"ProxyServer", &R::ProxyServer, ProxyBlockFields())};
+}
+
+FieldNodes BuildOptionsLayout()
+{
+    using R = TOptions;
+    return {
+        SectionNode(L"Notify", {TextField(L"NotifyTime", &R::NotifyTime)}),
+        SectionNode(L"General", {TextField(L"Username", &R::Username), TextField(L"Password", &R::Password),
+                                 IntField(L"DataFormat", &R::DataFormat), IntField(L"TimeFormat", &R::TimeFormat),
+                                 SectionNode(L"Hotkey", {IntField(L"Key", &R::Key),
+                                                         IntField(L"CombinationKey", &R::CombinationKey)})}),
+        SectionNode(L"BufferMode", {IntField(L"UseBufferMode", &R::UseBufferMode),
+                                    IntField(L"HowmanyRecordsInBuffer", &R::HowmanyRecordsInBuffer)}),
+        SectionNode(L"View", {IntField(L"ShutdownWithRunning", &R::ShutdownWithRunning),
+                              IntField(L"UsePercentage", &R::UsePercentage)}),
+        SectionNode(L"System", {IntField(L"AutoStartup", &R::AutoStartup), IntField(L"Delay", &R::Delay),
+                                IntField(L"FileBuffSize", &R::FileBuffSize)}),
+        SectionNode(L"Log", {IntField(L"DeleteLogMethod", &R::DeleteLogMethod),
+                             IntField(L"DeleteLogNumberByTimes", &R::DeleteLogNumberByTimes),
+                             IntField(L"DeleteLogNumberByDays", &R::DeleteLogNumberByDays),
+                             TextField(L"LogPath", &R::LogPath)}),
+        SectionNode(L"Data", {TextField(L"DataPath", &R::DataPath)}),
+        SectionNode(L"User", {IntField(L"WorkForUser", &R::WorkForUser)}),
+        SectionNode(L"SMTP", {IntField(L"UseSMTP", &R::UseSMTP), IntField(L"EmailErrorReport", &R::EmailErrorReport),
+                              SubRecordNode(L"EMail", &R::EMail, EmailFields()),
+                              SubRecordNode(L"SMTPOptions", &R::SMTPOptions, SmtpFields())}),
+        SectionNode(L"FTP", {SubRecordNode(L"FTPConnect", &R::FTPConnect, FtpConnectFields())}),
+        SectionNode(L"WindowsService", {TextField(L"WindowsServicePath", &R::WindowsServicePath)}),
+        SectionNode(L"ShowStartup", {IntField(L"ShowStartup", &R::ShowStartup)}),
+    };
+}
+
+const FieldNodes& OptionsLayout()
+{
+    static const FieldNodes layout = BuildOptionsLayout();
+    return layout;
+}
+
+}  // namespace
+
+int LoadOptionsInto(const std::wstring& path, TOptions& options)
+{
+    const StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    if (doc.Load(path, StorePassword(), kRoot) != 0) return -1;
+    ReadFields(OptionsLayout(), &options, doc);
+    return 0;
+}
+
+}  // namespace tw
+
+int SaveOptions(const std::wstring& path, TOptions options)
+{
+    const int code = tw::MakeFolder(g_DataFolder);
+    if (!tw::FolderCreationSucceeded(code)) return code;
+    CEncryptedXmlDocument doc;
+    doc.NewDocument(tw::kRoot);
+    tw::WriteFields(tw::OptionsLayout(), &options, doc);
+    const tw::StoreFilesGuard guard;
+    return doc.Save(path, tw::StorePassword());
+}
+
+int LoadOptions(const std::wstring& path)
+{
+    TOptions options = tw::CopyOptions();
+    const int result = tw::LoadOptionsInto(path, options);
+    if (result == 0) tw::ReplaceOptions(options);
+    return result;
+}

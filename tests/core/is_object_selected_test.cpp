@@ -1,0 +1,84 @@
+#include "core/SelectionRecords.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TDatabaseObjectItem Object(int type, const wchar_t* name, int state) {
+    TDatabaseObjectItem item;
+    item.Type = type;
+    item.Name = name;
+    item.SelectState = state;
+    return item;
+}
+
+TBackupOptions Selection() {
+    TBackupOptions options;
+    TDatabaseItem shop;
+    shop.Name = L"Shop";
+    shop.SelectState = 2;
+    shop.BackupNewContents = 1;
+    shop.arrTableList = {Object(0, L"orders", 3), Object(0, L"skipped", 1), Object(0, L"T", 3), Object(0, L"t", 1)};
+    shop.arrViewList = {Object(1, L"report", 3)};
+    shop.arrTriggerList = {Object(2, L"audit", 1)};
+    TDatabaseItem closed;
+    closed.Name = L"closed";
+    closed.SelectState = 1;
+    closed.BackupNewContents = 0;
+    closed.arrTableList = {Object(0, L"a", 3)};
+    TDatabaseItem upper;
+    upper.Name = L"CASE";
+    upper.SelectState = 1;
+    TDatabaseItem lower;
+    lower.Name = L"case";
+    lower.SelectState = 3;
+    options.arrDatabase = {shop, closed, upper, lower};
+    options.BackupNewDatabases = 1;
+    return options;
+}
+
+TEST(IsObjectSelected, DecisionTable) {
+    const TBackupOptions options = Selection();
+    const struct {
+        const wchar_t* object;
+        const wchar_t* database;
+        int kind;
+        int takeDefaults;
+        int expected;
+        const char* why;
+    } cases[] = {
+        {L"orders", L"Shop", 0, 1, 1, "listed and selected"},
+        {L"ORDERS", L"shop", 0, 0, 1, "names in another case still match"},
+        {L"skipped", L"Shop", 0, 1, 0, "listed unselected beats the defaults"},
+        {L"new_table", L"Shop", 0, 1, 1, "unknown object follows BackupNewContents"},
+        {L"new_table", L"Shop", 0, 0, 0, "unknown object without defaults"},
+        {L"report", L"Shop", 0, 0, 1, "a table statement finds a view"},
+        {L"report", L"Shop", 2, 0, 0, "a trigger does not look among the views"},
+        {L"audit", L"Shop", 2, 1, 0, "unselected trigger"},
+        {L"", L"Shop", -1, 0, 1, "database partly selected"},
+        {L"", L"closed", -1, 1, 0, "database not selected"},
+        {L"zzz", L"closed", 0, 1, 0, "unknown object, BackupNewContents 0"},
+        {L"a", L"closed", 0, 0, 1, "object judged by its own state"},
+        {L"x", L"Shop", 6, 1, 0, "kind outside the known ones"},
+        {L"x", L"Shop", -2, 1, 0, "statement of no kind"},
+        {L"x", L"NewDb", 0, 1, 1, "unlisted database follows BackupNewDatabases"},
+        {L"x", L"NewDb", 0, 0, 0, "unlisted database without defaults"},
+        {L"T", L"Shop", 0, 0, 1, "exact T, although t comes later"},
+        {L"t", L"Shop", 0, 0, 0, "exact t, although T comes first"},
+        {L"", L"case", -1, 0, 1, "exact database name wins"},
+        {L"", L"CASE", -1, 0, 0, "exact database name wins (other case)"},
+        {L"", L"Case", -1, 0, 0, "no exact database: first case-blind match"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, c.takeDefaults), c.expected) << c.why;
+    }
+}
+
+TEST(IsObjectSelected, EmptySelection) {
+    TBackupOptions options;
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1), 1);
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 0), 0);
+    options.BackupNewDatabases = 0;
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "stores/BackupHistory.h"
+
+#include "StoresFixture.h"
+#include "core/TextHelpers.h"
+#include "stores/StorePaths.h"
+#include "stores/TaskFolderNames.h"
+
+namespace tw::test {
+namespace {
+
+TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name)
+{
+    TBackupHistoryEntry entry;
+    entry.Date = date;
+    entry.BackupPath = L"/backups/" + name;
+    entry.FileList = {L"/backups/" + name + L"/a.sql", L"/backups/" + name + L"/b.sql"};
+    entry.LastDate = date + 60;
+    entry.BackupTimes = 2;
+    entry.IsFinish = 0;
+    entry.BackupType = 1;
+    entry.LastBackupName = name;
+    entry.LastIsRealZip = 1;
+    entry.ServerDate = date - 5;
+    entry.ServerLastDate = date + 55;
+    entry.TimeZone = -3;
+    return entry;
+}
+
+class BackupHistoryTest : public StoresTest {
+protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        ASSERT_EQ(MakeHistoryIndexPath(12, relative_), 0);
+        path_ = HistoryPathOf(relative_);
+        folder_ = path_.substr(0, path_.size() - std::wstring(kHistoryFileName).size());
+    }
+
+    std::vector<TBackupHistoryEntry> All()
+    {
+        std::vector<TBackupHistoryEntry> entries;
+        EXPECT_EQ(LoadHistoryEntries(path_, entries), 0);
+        return entries;
+    }
+
+    std::wstring relative_, path_, folder_;
+};
+
+TEST_F(BackupHistoryTest, IndexPathIsTheTaskFolderNameAsStored)
+{
+    EXPECT_EQ(relative_, TaskFolderNameForId(12) + L"\\history.index");
+    EXPECT_TRUE(std::filesystem::is_directory(Data("History") / WideToPath(TaskFolderNameForId(12))));
+}
+
+TEST_F(BackupHistoryTest, AppendCreatesThenAddsNewestLast)
+{
+    ASSERT_EQ(AppendHistoryEntry(Entry(100, L"one"), folder_, path_), 0);
+    EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Total>1</Total>"), std::wstring::npos);
+    ASSERT_EQ(AppendHistoryEntry(Entry(200, L"two"), folder_, path_), 0);
+    EXPECT_EQ(All(), (std::vector<TBackupHistoryEntry>{Entry(100, L"one"), Entry(200, L"two")}));
+    TBackupHistoryEntry last;
+    ASSERT_EQ(ReadLastHistoryEntry(path_, last), 0);
+    EXPECT_EQ(last, Entry(200, L"two"));
+}
+
+TEST_F(BackupHistoryTest, ReplaceChangesOnlyTheNewest)
+{
+    for (const int i : {1, 2, 3}) ASSERT_EQ(AppendHistoryEntry(Entry(i, L"e"), folder_, path_), 0);
+    ASSERT_EQ(ReplaceLastHistoryEntry(Entry(99, L"new"), folder_, path_), 0);
+    EXPECT_EQ(All(), (std::vector<TBackupHistoryEntry>{Entry(1, L"e"), Entry(2, L"e"), Entry(99, L"new")}));
+    EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Total>3</Total>"), std::wstring::npos);
+}
+
+TEST_F(BackupHistoryTest, ReplaceOnAMissingOrEmptyFileLeavesOneEntry)
+{
+    ASSERT_EQ(ReplaceLastHistoryEntry(Entry(5, L"a"), folder_, path_), 0);
+    EXPECT_EQ(All(), std::vector<TBackupHistoryEntry>{Entry(5, L"a")});
+
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"0");
+    });
+    ASSERT_EQ(ReplaceLastHistoryEntry(Entry(6, L"b"), folder_, path_), 0);
+    EXPECT_EQ(All(), std::vector<TBackupHistoryEntry>{Entry(6, L"b")});
+    EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Count>"), std::wstring::npos);
+}
+
+TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults)
+{
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"2");
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"Date", L"3000000000");
+        doc.AddChild(L"LastDate", L"3000000100");
+        doc.AddChildAndEnter(L"FileList");
+        doc.AddChild(L"Total", L"2");
+        for (const wchar_t* file : {L"/f1", L"/f2", L"/f3"}) {
+            doc.AddChildAndEnter(L"Item");
+            doc.AddChild(L"FileList", file);
+            doc.MoveToParent();
+        }
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"BackupPath", L"only a path");
+    });
+    const auto entries = All();
+    ASSERT_EQ(entries.size(), 2u);
+    int offset = 0;
+    GetTimeZoneOffsetHours(offset);
+    EXPECT_EQ(entries[0].ServerDate, 3000000000LL);
+    EXPECT_EQ(entries[0].ServerLastDate, 3000000100LL);
+    EXPECT_EQ(entries[0].TimeZone, offset);
+    EXPECT_EQ(entries[0].FileList, (std::vector<std::wstring>{L"/f1", L"/f2"}));
+    EXPECT_EQ(entries[0].IsFinish, 1);
+    // ServerDate without Date is 0 even though the reused record read a Date before.
+    EXPECT_EQ(entries[1].ServerDate, 0);
+    EXPECT_EQ(entries[1].BackupPath, L"only a path");
+}
+
+TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry)
+{
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"0");
+    });
+    TBackupHistoryEntry entry;
+    entry.ServerDate = 9;
+    ASSERT_EQ(ReadLastHistoryEntry(path_, entry), 0);
+    EXPECT_EQ(entry.IsFinish, 1);
+    EXPECT_EQ(entry.BackupType, 0);
+    EXPECT_EQ(entry.ServerDate, 0);
+
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument&) {});
+    EXPECT_EQ(ReadLastHistoryEntry(path_, entry), -1);
+}
+
+TEST_F(BackupHistoryTest, PathsOutsideTheHistoryFolderAreRefused)
+{
+    const std::wstring outsideFolder = PathToWide(temp_.path()) + L"/";
+    const std::wstring outside = outsideFolder + L"history.index";
+    EXPECT_EQ(AppendHistoryEntry(Entry(1, L"x"), outsideFolder, outside), -1);
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(outside)));
+    EXPECT_EQ(HistoryPathOf(L"..\\..\\history.index"), L"");
+    EXPECT_EQ(HistoryPathOf(L"/etc/passwd"), L"");
+    std::vector<TBackupHistoryEntry> entries;
+    EXPECT_EQ(LoadHistoryEntries(HistoryFolder() + L"../options.dat", entries), -1);
+}
+
+}  // namespace
+}  // namespace tw::test
