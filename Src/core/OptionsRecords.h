@@ -83,6 +83,11 @@ struct TBackupHistoryEntry {
     std::int64_t ServerDate = 0;
     std::int64_t ServerLastDate = 0;
     int TimeZone = 0;
+    // Where the next fragment of the chain starts reading the binary log, exactly: the full
+    // dump's consistent point, moved on by each incremental. An empty file (older histories,
+    // a server without a binary log) leaves the fragment to the time window.
+    std::wstring ServerLastLogFile;
+    std::uint64_t ServerLastLogPos = 0;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -5,20 +5,11 @@
 
 #include "core/DecimalText.h"
 #include "core/EncryptedXmlDocument.h"
+#include "core/StoreLock.h"
 #include "core/TaskListFile.h"
 #include "core/TaskTable.h"
 #include "platform/FolderCreation.h"
-#include "platform/NoDestructor.h"
 #include "platform/PathText.h"
-
-namespace tw {
-
-std::unique_lock<std::recursive_mutex> LockStoreFiles() {
-    static NoDestructor<std::recursive_mutex> lock;
-    return std::unique_lock<std::recursive_mutex>(lock.get());
-}
-
-}  // namespace tw
 
 namespace {
 
@@ -80,7 +71,7 @@ bool AppendTaskElements(CEncryptedXmlDocument& doc, const std::vector<TTask>& ta
 
 // The load-append-save cycle of AppendTask(s); -2 when the file does not load.
 int AppendToLoadedList(const std::vector<TTask>& tasks, const std::wstring& path) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -2;
     int total = 0;
@@ -99,7 +90,7 @@ std::wstring FolderOf(const std::wstring& path) {
 }  // namespace
 
 int ReadCountValue(const std::wstring& rootTag, const std::wstring& childTag, const std::wstring& path) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, rootTag) != 0) return 0;
     doc.MoveToRoot(1);
@@ -111,7 +102,7 @@ int SaveTaskList(const std::wstring& path, const std::wstring& folder) {
     // The table is copied before the store lock is taken, so that a store operation never
     // waits for the table while holding the files.
     const std::vector<TTask> tasks = SnapshotTaskTable();
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     const int created = tw::CreateFolderTree(tw::WideToPath(folder));
     if (!tw::FolderCreationSucceeded(created)) return created;
     CEncryptedXmlDocument doc;
@@ -135,7 +126,7 @@ int AppendTasks(const std::vector<TTask>& tasks, const std::wstring& folder, con
 
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path) {
     tasks.clear();
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
     int total = 0;
@@ -156,7 +147,7 @@ int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path) {
 }
 
 int SetTasksDeletedFlag(const std::wstring& value, const std::wstring& path, const std::vector<int>& ids) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
     for (const int id : ids) {
@@ -172,7 +163,7 @@ int SetTasksDeletedFlag(const std::wstring& value, const std::wstring& path, con
 
 int UpdateTask(const std::wstring& path, const TTask& task) {
     {
-        auto lock = tw::LockStoreFiles();
+        const tw::StoreFilesGuard guard;
         CEncryptedXmlDocument doc;
         if (LoadStore(doc, path, kTaskListRoot) == 0) {
             const std::wstring element = TaskElementName(task.ID);
@@ -186,7 +177,7 @@ int UpdateTask(const std::wstring& path, const TTask& task) {
 }
 
 int DeleteTasks(const std::wstring& path, const std::vector<int>& ids) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
     int total = 0;
@@ -201,7 +192,7 @@ int DeleteTasks(const std::wstring& path, const std::vector<int>& ids) {
 }
 
 int DeleteNamedEntry(const std::wstring& rootTag, const std::wstring& prefix, int number, const std::wstring& path) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, rootTag) != 0) return -1;
     int total = 0;
@@ -214,7 +205,7 @@ int DeleteNamedEntry(const std::wstring& rootTag, const std::wstring& prefix, in
 }
 
 int DeleteEntriesByIndex(const std::wstring& path, const std::wstring& rootTag, const std::vector<int>& positions) {
-    auto lock = tw::LockStoreFiles();
+    const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, rootTag) != 0) return -1;
     int total = 0;

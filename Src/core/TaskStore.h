@@ -1,9 +1,8 @@
 // Store operations: each is one load, change and save of one file under the store password,
 // returning 0 on success and -1 (or a folder-creation code) on failure; a failed operation
-// leaves the file unchanged. Operations on store files are serialised within the process.
+// leaves the file unchanged. Each operation holds a StoreFilesGuard (StoreLock.h) for its cycle.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,3 @@ int DeleteTasks(const std::wstring& path, const std::vector<int>& ids);
 int DeleteNamedEntry(const std::wstring& rootTag, const std::wstring& prefix, int number, const std::wstring& path);
 int DeleteEntriesByIndex(const std::wstring& path, const std::wstring& rootTag, const std::vector<int>& positions);
 int DeleteEntryAt(const std::wstring& path, const std::wstring& rootTag, int position);
-
-namespace tw {
-// Held by every store operation for its whole load-change-save cycle; the data stores hold
-// it around their own cycles so that two operations on one file never overlap.
-std::unique_lock<std::recursive_mutex> LockStoreFiles();
-}  // namespace tw

@@ -13,6 +13,7 @@ constexpr unsigned WM_TASK_LOG_EVENTS = 1128;
 constexpr unsigned WM_SECOND_INSTANCE = 1129;
 constexpr unsigned WM_TREE_CHECK_CLICK = 1130;
 constexpr unsigned WM_COMBO_DROPDOWN = 1131;
+constexpr unsigned WM_RUN_TASK_NOW = 1136;  // to a task thread: leave the wait and run
 constexpr unsigned WM_TASK_RUN_STARTED = 1138;
 constexpr unsigned WM_DAILY_PURGE = 1139;
 constexpr unsigned WM_ASK_RUN_AT_LOGON = 1140;

@@ -2,10 +2,10 @@
 
 #include "core/DecimalText.h"
 #include "core/FieldTree.h"
+#include "core/StoreLock.h"
 #include "core/TextHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
 
@@ -30,6 +30,8 @@ const tw::FieldNodes& HistoryEntryFields()
         tw::TimeField(L"ServerDate", &R::ServerDate),
         tw::TimeField(L"ServerLastDate", &R::ServerLastDate),
         tw::IntField(L"TimeZone", &R::TimeZone),
+        tw::TextField(L"ServerLastLogFile", &R::ServerLastLogFile),
+        tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
     };
     return fields;
 }
@@ -65,6 +67,29 @@ bool ReadTotal(CEncryptedXmlDocument& doc, int& total)
     return found;
 }
 
+// Makes the folder of a history file: 0, -1 when the folder or the file lies outside the
+// history folder, or the folder-creation code of a failure.
+int MakeHistoryFolder(const std::wstring& folder, const std::wstring& path)
+{
+    if (!InsideHistory(folder, path)) return -1;
+    const int code = tw::MakeFolder(folder);
+    return tw::FolderCreationSucceeded(code) ? 0 : code;
+}
+
+// Loads the history file, or starts a new one when it does not load; the Total it holds (0
+// for a new file).
+int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path)
+{
+    int total = 0;
+    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
+        doc.NewDocument(kRoot);
+        SetTotal(doc, 0);
+    } else {
+        ReadTotal(doc, total);
+    }
+    return total;
+}
+
 }  // namespace
 
 namespace tw {
@@ -97,18 +122,10 @@ int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& ent
 
 int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
 {
-    if (!InsideHistory(folder, path)) return -1;
-    const int code = tw::MakeFolder(folder);
-    if (!tw::FolderCreationSucceeded(code)) return code;
+    if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
-    int total = 0;
-    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
-        doc.NewDocument(kRoot);
-        SetTotal(doc, 0);
-    } else {
-        ReadTotal(doc, total);
-    }
+    const int total = LoadOrStartHistory(doc, path);
     if (WriteHistoryEntry(doc, entry) != 0) return -1;
     SetTotal(doc, std::max(total, 0) + 1);
     return doc.Save(path, tw::StorePassword());
@@ -116,18 +133,10 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
 
 int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
 {
-    if (!InsideHistory(folder, path)) return -1;
-    const int code = tw::MakeFolder(folder);
-    if (!tw::FolderCreationSucceeded(code)) return code;
+    if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
-    int total = 0;
-    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
-        doc.NewDocument(kRoot);
-        SetTotal(doc, 0);
-    } else {
-        ReadTotal(doc, total);
-    }
+    int total = LoadOrStartHistory(doc, path);
     if (total >= 1) {
         // Removing the child at Total must never hit "Count": a file whose Total claims
         // more entries than it holds is left alone.
@@ -152,6 +161,11 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
     if (doc.ReadChildContent(L"ServerDate", text) != 0) entry.ServerDate = TimeOrZero(doc, L"Date");
     if (doc.ReadChildContent(L"ServerLastDate", text) != 0) entry.ServerLastDate = TimeOrZero(doc, L"LastDate");
     if (doc.ReadChildContent(L"TimeZone", text) != 0) GetTimeZoneOffsetHours(entry.TimeZone);
+    // An entry without a log position must not inherit one from the record it is read into.
+    if (doc.ReadChildContent(L"ServerLastLogFile", text) != 0 || doc.ReadChildContent(L"ServerLastLogPos", text) != 0) {
+        entry.ServerLastLogFile.clear();
+        entry.ServerLastLogPos = 0;
+    }
     doc.MoveToRoot(1);
     return 0;
 }

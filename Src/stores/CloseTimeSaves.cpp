@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "core/TaskStore.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
@@ -13,7 +14,6 @@
 #include "stores/DataFolder.h"
 #include "stores/ErrorReports.h"
 #include "stores/ScratchFolder.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace {

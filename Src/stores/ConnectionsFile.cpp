@@ -7,10 +7,10 @@
 #include "core/DecimalText.h"
 #include "core/FieldTree.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
 #include "stores/NumberedEntries.h"
 #include "stores/StoreBlocks.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "core/FolderHelpers.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
 #include "platform/KnownFolders.h"
 #include "platform/PathText.h"
 #include "stores/DataFolder.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace fs = std::filesystem;

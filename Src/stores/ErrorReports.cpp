@@ -7,12 +7,12 @@
 #include "core/DecimalText.h"
 #include "core/FieldTree.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace {

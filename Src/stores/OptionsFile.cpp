@@ -3,9 +3,9 @@
 #include "core/EncryptedXmlDocument.h"
 #include "core/FieldTree.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
 #include "stores/StoreBlocks.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace tw {

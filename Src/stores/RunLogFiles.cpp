@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/DecimalText.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "platform/FolderCreation.h"
@@ -12,7 +13,6 @@
 #include "platform/TextCodec.h"
 #include "stores/NumberedEntries.h"
 #include "stores/RunLogs.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace {
@@ -85,6 +85,22 @@ void KeepNewestRunLogs(const SetPaths& set, int taskId, int keep)
         positions.push_back(n);
     }
     DeleteRunLogIndexEntries(taskId, positions);
+}
+
+// Loads a run log named by its path below the logs folder, taking the store lock for the
+// load only, and reads its Total; false when the path leaves the folder or the file does not
+// load.
+bool LoadRunLogFile(CEncryptedXmlDocument& doc, const std::wstring& relativePath, int& total)
+{
+    const std::wstring file = tw::LogsPathOf(relativePath);
+    if (file.empty()) return false;
+    {
+        const tw::StoreFilesGuard guard;
+        if (doc.Load(file, tw::StorePassword(), kRunLogRoot) != 0) return false;
+    }
+    doc.MoveTo(L"Count");
+    total = tw::ReadDecimalInt32(doc.GetChildContent(L"Total"));
+    return true;
 }
 
 }  // namespace
@@ -204,15 +220,9 @@ int ReadRunLogEntry(CEncryptedXmlDocument& doc, TLogEntry& entry, int withTaskId
 int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relativePath)
 {
     entries.clear();
-    const std::wstring file = tw::LogsPathOf(relativePath);
-    if (file.empty()) return -1;
     CEncryptedXmlDocument doc;
-    {
-        const tw::StoreFilesGuard guard;
-        if (doc.Load(file, tw::StorePassword(), kRunLogRoot) != 0) return -1;
-    }
-    doc.MoveTo(L"Count");
-    const int count = tw::ReadDecimalInt32(doc.GetChildContent(L"Total"));
+    int count = 0;
+    if (!LoadRunLogFile(doc, relativePath, count)) return -1;
     for (int i = 0; i < count; ++i) {
         doc.MoveToRoot(1);
         if (doc.MoveTo(kEntryPrefix + std::to_wstring(i)) != 0) return -1;
@@ -225,15 +235,9 @@ int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relat
 
 int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath)
 {
-    const std::wstring file = tw::LogsPathOf(relativePath);
-    if (file.empty()) return -1;
     CEncryptedXmlDocument doc;
-    {
-        const tw::StoreFilesGuard guard;
-        if (doc.Load(file, tw::StorePassword(), kRunLogRoot) != 0) return -1;
-    }
-    doc.MoveTo(L"Count");
-    const int total = tw::ReadDecimalInt32(doc.GetChildContent(L"Total"));
+    int total = 0;
+    if (!LoadRunLogFile(doc, relativePath, total)) return -1;
     std::wstring text;
     int lines = 0;
     // Numbers in order, gaps skipped; the export ends at the last entry present even when

@@ -2,11 +2,11 @@
 
 #include "core/DecimalText.h"
 #include "core/ProgramGlobals.h"
+#include "core/StoreLock.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "platform/PathText.h"
 #include "stores/RunLogs.h"
-#include "stores/StoreLock.h"
 #include "stores/StorePaths.h"
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/EncryptedXmlDocument.h"
@@ -19,6 +21,11 @@ protected:
     {
         // A test may set up again for a second case: each gets a data folder of its own.
         g_DataFolder = PathToWide(temp_.path()) + L"/data" + std::to_wstring(setups_++) + L"/";
+        // The task manager takes its role in the runtime folder: tests running side by side
+        // must not share it.
+        std::filesystem::create_directories(temp_.path() / "run");
+        std::filesystem::permissions(temp_.path() / "run", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (temp_.path() / "run").c_str(), 1);
         for (const char* sub : {"Logs", "History", "Temp"}) std::filesystem::create_directories(Data(sub));
         ReplaceOptions(TOptions{});
         {

@@ -23,6 +23,9 @@ TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name)
     entry.ServerDate = date - 5;
     entry.ServerLastDate = date + 55;
     entry.TimeZone = -3;
+    entry.ServerLastLogFile = L"mariadb-bin." + name;
+    // Past 32 bits: a log position is stored whole.
+    entry.ServerLastLogPos = 4294967296ULL + static_cast<std::uint64_t>(date);
     return entry;
 }
 
@@ -117,6 +120,34 @@ TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults)
     // ServerDate without Date is 0 even though the reused record read a Date before.
     EXPECT_EQ(entries[1].ServerDate, 0);
     EXPECT_EQ(entries[1].BackupPath, L"only a path");
+}
+
+// An entry written before log positions were kept leaves the chain to the clock, even when the
+// record it is read into held the position of an entry read before it.
+TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone)
+{
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"3");
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"ServerLastLogFile", L"log.000002");
+        doc.AddChild(L"ServerLastLogPos", L"8589934592");
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"Date", L"5");
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"ServerLastLogFile", L"log.000003");
+    });
+    const auto entries = All();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].ServerLastLogFile, L"log.000002");
+    EXPECT_EQ(entries[0].ServerLastLogPos, 8589934592ULL);
+    for (const std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(entries[i].ServerLastLogFile, L"") << i;
+        EXPECT_EQ(entries[i].ServerLastLogPos, 0u) << i;
+    }
 }
 
 TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry)

@@ -1,6 +1,10 @@
-#include "stores/StoreLock.h"
+#include "core/StoreLock.h"
+
+#include <chrono>
+#include <future>
 
 #include "StoresFixture.h"
+#include "core/TaskStore.h"
 #include "platform/LockFile.h"
 
 namespace tw::test {
@@ -31,6 +35,20 @@ TEST_F(StoreLockTest, AMissingDataFolderNeedsNoLockFile)
         const StoreFilesGuard guard;
     }
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "nowhere"));
+}
+
+// Another process's hold is what a second lock file object models: flock locks of separate
+// opens exclude each other even within one process.
+TEST_F(StoreLockTest, TaskStoreOperationsWaitForAnotherHolderOfTheLockFile)
+{
+    LockFile other;
+    ASSERT_TRUE(other.TryLock(Data(".store.lock")));
+    const std::wstring path = DataW("tasks.tsk");
+    auto save = std::async(std::launch::async, [&] { return SaveTaskList(path, g_DataFolder); });
+    EXPECT_EQ(save.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    other.Unlock();
+    EXPECT_EQ(save.get(), 0);
+    EXPECT_FALSE(LockFile::IsHeldByAnyone(Data(".store.lock")));
 }
 
 }  // namespace

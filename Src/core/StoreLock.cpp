@@ -1,23 +1,29 @@
-#include "stores/StoreLock.h"
+#include "core/StoreLock.h"
 
 #include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
 #include "platform/LockFile.h"
+#include "platform/NoDestructor.h"
 #include "platform/PathText.h"
 
 namespace tw {
 namespace {
 
-// Both are guarded by the task store's recursive lock, which every guard holds.
+std::recursive_mutex& ProcessLock()
+{
+    static NoDestructor<std::recursive_mutex> lock;
+    return lock.get();
+}
+
+// Both are guarded by the process lock, which every guard holds.
 int g_depth = 0;
 LockFile& CrossProcessLock()
 {
-    static LockFile lock;
-    return lock;
+    static NoDestructor<LockFile> lock;
+    return lock.get();
 }
 
 // A holder that died frees its lock at once, so a wait this long only happens when another
@@ -43,7 +49,7 @@ void AcquireCrossProcess()
 
 }  // namespace
 
-StoreFilesGuard::StoreFilesGuard() : process_(LockStoreFiles())
+StoreFilesGuard::StoreFilesGuard() : process_(ProcessLock())
 {
     if (g_depth++ == 0) AcquireCrossProcess();
 }

@@ -1,0 +1,202 @@
+#include "engine/BackupChainReader.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/BackupFileHeader.h"
+#include "engine/MappedFileReader.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+bool StartsWith(const std::wstring& text, std::wstring_view prefix) { return text.starts_with(prefix); }
+
+// The line without the first occurrence of its prefix.
+std::wstring RestOf(const std::wstring& line, std::wstring_view prefix) {
+    std::wstring rest = line;
+    const size_t at = rest.find(prefix);
+    if (at != std::wstring::npos) rest.erase(at, prefix.size());
+    return rest;
+}
+
+// The first lines of a header, carriage return and line feed pairs read as line feeds.
+std::vector<std::wstring> HeaderLines(std::string_view text) {
+    std::vector<std::wstring> lines;
+    size_t from = 0;
+    while (from <= text.size() && lines.size() <= static_cast<size_t>(tw::kHeaderMinLineFeeds)) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(from, end - from);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(tw::Cp437ToWide(line));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// Removes the path from the list of followed files however AddFile returns.
+class FollowGuard {
+public:
+    FollowGuard(std::vector<std::wstring>& list, const std::wstring& path) : list_(list) { list_.push_back(path); }
+    ~FollowGuard() { list_.pop_back(); }
+    FollowGuard(const FollowGuard&) = delete;
+    FollowGuard& operator=(const FollowGuard&) = delete;
+
+private:
+    std::vector<std::wstring>& list_;
+};
+
+}  // namespace
+
+int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring& expected) const {
+    std::string text;
+    {
+        CMappedFileReader reader;
+        if (reader.Open(entry.Path) != 0) return -1;
+        if (reader.ReadChunk(text, static_cast<std::uint32_t>(std::max(ChunkSize, 0))) < 0) return -1;
+        reader.Close();
+    }
+    if (!HasDumpHeaderLines(text)) return expected.empty() ? 1 : -1;
+    const std::vector<std::wstring> lines = HeaderLines(text);
+    if (lines.size() < static_cast<size_t>(tw::kHeaderMinLineFeeds) ||
+        !StartsWith(lines[tw::kHeaderTimeCodeLine], tw::kHeaderTimeCodePrefix))
+        return expected.empty() ? 1 : -1;
+
+    const std::wstring timeCode = RestOf(lines[tw::kHeaderTimeCodeLine], tw::kHeaderTimeCodePrefix);
+    if (!expected.empty() && expected != timeCode) return -1;
+    entry.TimeCode = timeCode;
+
+    const std::wstring& kind = lines[tw::kHeaderKindLine];
+    const std::wstring& behindFile = lines[tw::kHeaderBehindFileLine];
+    const std::wstring& behindTime = lines[tw::kHeaderBehindTimeCodeLine];
+    if (kind == tw::kHeaderFullKind) {
+        entry.Type = 0;
+        entry.BehindTimeCode.clear();
+        entry.BehindFile = !expected.empty() && StartsWith(behindFile, tw::kHeaderBehindFilePrefix)
+                               ? RestOf(behindFile, tw::kHeaderBehindFilePrefix)
+                               : std::wstring();
+        return 0;
+    }
+    if (kind == tw::kHeaderIncrementalKind || kind == tw::kHeaderDifferentialKind) {
+        entry.Type = kind == tw::kHeaderIncrementalKind ? 1 : 2;
+        if (!StartsWith(behindFile, tw::kHeaderBehindFilePrefix) ||
+            !StartsWith(behindTime, tw::kHeaderBehindTimeCodePrefix))
+            return -1;
+        entry.BehindFile = RestOf(behindFile, tw::kHeaderBehindFilePrefix);
+        entry.BehindTimeCode = RestOf(behindTime, tw::kHeaderBehindTimeCodePrefix);
+        return 0;
+    }
+    return -1;
+}
+
+int CBackupChainReader::AddFile(const std::wstring& path, int chunkSize, const TBackupFileItem* item,
+                                const std::wstring& expectedTimeCode) {
+    ChunkSize = chunkSize;
+    // A chain that leads back to a file being followed would never end.
+    if (std::find(following_.begin(), following_.end(), path) != following_.end()) return -1;
+    const FollowGuard guard(following_, path);
+
+    TBackupChainEntry entry;
+    entry.Path = path;
+    const size_t slash = path.find_last_of(L'/');
+    entry.Folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    entry.FileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (item) entry.Item = *item;
+
+    const int header = ReadHeader(entry, expectedTimeCode);
+    if (header < 0) return -1;
+    if (header == 1) {
+        entry.Type = 0;
+        return AppendEntry(entry);
+    }
+    const int r = LinkToParent(entry);
+    if (r == -2) return -3;
+    if (r == -1) return -2;
+    if (r < 0) return -3;
+    return r;
+}
+
+int CBackupChainReader::FindEntry(const TBackupChainEntry& entry) const {
+    // Paths name the same file only when they are equal: names differing in case are two
+    // files here.
+    for (size_t i = 0; i < Entries.size(); ++i)
+        if (Entries[i].Path == entry.Path) return Entries[i].TimeCode == entry.TimeCode ? static_cast<int>(i) : -2;
+    return -1;
+}
+
+std::wstring CBackupChainReader::ParentPath(const TBackupChainEntry& entry) const {
+    const std::wstring& name = entry.BehindFile;
+    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\") != std::wstring::npos ||
+        name.find(L'\0') != std::wstring::npos)
+        return {};
+    const std::wstring path = entry.Folder + name;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(tw::WideToPath(path), error);
+    if (error || !std::filesystem::is_regular_file(status)) return {};
+    return path;
+}
+
+int CBackupChainReader::LinkToParent(TBackupChainEntry& entry) {
+    const int listed = FindEntry(entry);
+    if (listed == -2) return -2;
+    if (listed >= 0) {
+        TBackupChainEntry& known = Entries[static_cast<size_t>(listed)];
+        if (!(known.BehindFile.empty() && !entry.BehindFile.empty())) return listed;
+        // Listed on its own before, now met as somebody's parent: it moves to its place in
+        // the chain, keeping the description its chooser gave it.
+        if (entry.Item == TBackupFileItem{}) entry.Item = known.Item;
+        Entries.erase(Entries.begin() + listed);
+    }
+
+    if (entry.Type == 0) {
+        if (entry.BehindFile.empty()) return AppendEntry(entry);
+        const std::wstring parent = ParentPath(entry);
+        if (parent.empty()) return -1;
+        const int p = AddFile(parent, ChunkSize, nullptr, entry.TimeCode);
+        if (p < 0) return -1;
+        Entries.insert(Entries.begin() + p + 1, entry);
+        return p + 1;
+    }
+
+    const std::wstring parent = ParentPath(entry);
+    if (parent.empty()) return -1;
+    const int p = AddFile(parent, ChunkSize, nullptr, entry.BehindTimeCode);
+    if (p < 0) return -1;
+    size_t at = static_cast<size_t>(p) + 1;
+    while (at < Entries.size() && Entries[at].TimeCode == entry.BehindTimeCode) ++at;
+    if (entry.Type == 2) {
+        while (at < Entries.size() && Entries[at].BehindTimeCode == entry.BehindTimeCode) {
+            if (entry.TimeCode > Entries[at].TimeCode)
+                Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(at));
+            else
+                return 0;
+        }
+    }
+    Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    return static_cast<int>(at);
+}
+
+int CBackupChainReader::AppendEntry(const TBackupChainEntry& entry) {
+    Entries.push_back(entry);
+    return static_cast<int>(Entries.size()) - 1;
+}
+
+int CBackupChainReader::GetFilePaths(std::vector<std::wstring>& paths) const {
+    paths.clear();
+    for (const TBackupChainEntry& entry : Entries) paths.push_back(entry.Path);
+    return 0;
+}
+
+int CBackupChainReader::GetBackupFileItems(std::vector<TBackupFileItem>& items) const {
+    items.clear();
+    for (const TBackupChainEntry& entry : Entries) {
+        TBackupFileItem item = entry.Item;
+        if (item.FullPath.empty()) {
+            item.FullPath = entry.Path;
+            item.FileName = entry.FileName;
+        }
+        items.push_back(std::move(item));
+    }
+    return 0;
+}

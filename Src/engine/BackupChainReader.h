@@ -1,0 +1,56 @@
+// Reads the headers of backup files and puts the files into the order in which they must be
+// executed: every fragment after the file it continues, back to its full backup, and of the
+// differentials of one base only the newest.
+//
+// A header names the file it continues; only a plain file name of a regular file in the
+// fragment's own folder is followed, and a chain that comes back to a file being followed
+// fails as a broken chain.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/BackupFileRecords.h"
+
+struct TBackupChainEntry {
+    std::wstring Path;
+    std::wstring Folder;    // up to and including the last "/"; empty when there is none
+    std::wstring FileName;  // after the last "/"
+    std::wstring TimeCode;
+    std::wstring BehindFile;
+    std::wstring BehindTimeCode;
+    int Type = 0;  // 0 full backup or no header, 1 incremental fragment, 2 differential fragment
+    TBackupFileItem Item;
+
+    bool operator==(const TBackupChainEntry&) const = default;
+};
+
+class CBackupChainReader {
+public:
+    // The entry's index, -1 (unreadable, or not the expected file, or a header without its
+    // kind or chain lines), -2 (a file it continues cannot be placed), -3 (the same path
+    // listed with another time code).
+    int AddFile(const std::wstring& path, int chunkSize, const TBackupFileItem* item,
+                const std::wstring& expectedTimeCode);
+    // Always 0.
+    int GetFilePaths(std::vector<std::wstring>& paths) const;
+    // Always 0; an item without FullPath gets the entry's path and file name.
+    int GetBackupFileItems(std::vector<TBackupFileItem>& items) const;
+
+    std::vector<TBackupChainEntry> Entries;
+    int ChunkSize = 0;
+
+private:
+    // The entry's index when listed with the same time code, -2 with another, -1 when absent.
+    int FindEntry(const TBackupChainEntry& entry) const;
+    int LinkToParent(TBackupChainEntry& entry);
+    int AppendEntry(const TBackupChainEntry& entry);
+    // Fills the entry from its file's header: 0 read, 1 the file has no header, -1 the file
+    // cannot be read or its header is not what the caller expects.
+    int ReadHeader(TBackupChainEntry& entry, const std::wstring& expectedTimeCode) const;
+    // The path of the file the entry continues, or empty when its header names no plain
+    // file name of a regular file in the entry's folder.
+    std::wstring ParentPath(const TBackupChainEntry& entry) const;
+
+    std::vector<std::wstring> following_;  // the files whose parents are being followed
+};

@@ -1,0 +1,93 @@
+// The header and the names of backup files, written by CBackupToFileCallBack.
+#include "engine/BackupFileHeader.h"
+
+#include <algorithm>
+
+#include "core/TextHelpers.h"
+#include "engine/BackupToFileCallBack.h"
+#include "engine/WideTextHelpers.h"
+
+bool HasDumpHeaderLines(std::string_view text) {
+    return std::count(text.begin(), text.end(), '\n') >= tw::kHeaderMinLineFeeds;
+}
+
+namespace {
+
+std::wstring FormattedTime(const wchar_t* pattern, std::int64_t time) {
+    std::wstring out;
+    FormatTime64(pattern, out, time);
+    return out;
+}
+
+// A value from outside (a task, a server) placed into a file name: it may hold separators
+// or be "." or "..", so it goes through the sanitiser first.
+std::wstring SafeNamePart(std::wstring value) {
+    SanitizeFileName(value);
+    return value;
+}
+
+std::wstring LastPathPart(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void CBackupToFileCallBack::FormatFileName(std::wstring& out, const std::wstring& pattern, std::int64_t time,
+                                           int addExtension) const {
+    out = ReplaceAll(pattern, L"%TASKNAME%", SafeNamePart(task_.Name));
+    out = ReplaceAll(out, L"%HOST%", SafeNamePart(task_.Host));
+    out = ReplaceAll(out, L"%DATE%", FormattedTime(L"%Y-%m-%d", time));
+    out = ReplaceAll(out, L"%TIME%", FormattedTime(L"%H-%M-%S", time));
+    out = ReplaceAll(out, L"%DATABASE%", SafeNamePart(DatabaseName));
+    if (addExtension) out += L".sql";
+}
+
+std::wstring CBackupToFileCallBack::FormatFileNameNow(const std::wstring& pattern, int addExtension) const {
+    std::wstring out;
+    FormatFileName(out, pattern, CurrentLocalTime64(), addExtension);
+    return out;
+}
+
+void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator, int withTimeCodes) const {
+    const std::wstring end = useLineTerminator ? LineTerminator : std::wstring(L"\n");
+    const bool fragment = BackupKind == 1 || BackupKind == 2;
+    const auto line = [&out, &end](std::wstring_view text) {
+        out.append(text);
+        out.append(end);
+    };
+    out.clear();
+    line(tw::kHeaderProductLine);
+    line(tw::kHeaderSeparatorLine);
+    line(std::wstring(tw::kHeaderHostPrefix) + task_.Host + L":" + std::to_wstring(task_.Port));
+    line(tw::kHeaderSeparatorLine);
+    line(std::wstring(tw::kHeaderServerVersionPrefix) + ServerVersionText);
+    line(tw::kHeaderSeparatorLine);
+    line(L"-- " + FormattedTime(L"%Y-%m-%d %H:%M:%S", CurrentLocalTime64()));
+    line(tw::kHeaderSeparatorLine);
+    line(BackupKind == 1   ? tw::kHeaderIncrementalKind
+         : BackupKind == 2 ? tw::kHeaderDifferentialKind
+                           : tw::kHeaderFullKind);
+    line(tw::kHeaderSeparatorLine);
+    if (withTimeCodes) {
+        line(std::wstring(tw::kHeaderTimeCodePrefix) + FormattedTime(tw::kTimeCodePattern, TimeCode));
+        line(tw::kHeaderSeparatorLine);
+        line(std::wstring(tw::kHeaderBehindTimeCodePrefix) +
+             (fragment ? FormattedTime(tw::kTimeCodePattern, BehindTimeCode) : std::wstring()));
+        line(tw::kHeaderSeparatorLine);
+    }
+    // A full backup in one file per database names the file made before this one, so that a
+    // fragment's chain can find every file of the full backup.
+    const std::wstring behind = fragment ? BehindFile
+                                         : (CreatedFiles.empty() ? std::wstring() : LastPathPart(CreatedFiles.back()));
+    line(std::wstring(tw::kHeaderBehindFilePrefix) + behind);
+    line(tw::kHeaderSeparatorLine);
+    line(tw::kHeaderEndLine);
+}
+
+int CBackupToFileCallBack::WriteHeader() {
+    if (!OutFile) return 0;
+    std::wstring header;
+    BuildHeader(header, 1, 1);
+    return AppendTextToFile(OutFile.get(), header) == 0 ? 1 : 0;
+}

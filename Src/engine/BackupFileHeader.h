@@ -1,0 +1,36 @@
+// The comment lines that open every backup file: which program wrote it, from which server,
+// when, which kind of backup it holds and, for a fragment, which earlier file it continues.
+// The chain reader reads the same lines back.
+#pragma once
+
+#include <string_view>
+
+namespace tw {
+
+inline constexpr std::wstring_view kHeaderProductLine = L"-- Tarnwell for MySQL 5.8";
+inline constexpr std::wstring_view kHeaderSeparatorLine = L"--";
+inline constexpr std::wstring_view kHeaderHostPrefix = L"-- Host: ";
+inline constexpr std::wstring_view kHeaderServerVersionPrefix = L"-- MySQL Server Version: ";
+inline constexpr std::wstring_view kHeaderFullKind = L"-- This is a full backup";
+inline constexpr std::wstring_view kHeaderIncrementalKind = L"-- This is a incremental backup fragment";
+inline constexpr std::wstring_view kHeaderDifferentialKind = L"-- This is a differential backup fragment";
+inline constexpr std::wstring_view kHeaderTimeCodePrefix = L"-- Time Code: ";
+inline constexpr std::wstring_view kHeaderBehindTimeCodePrefix = L"-- Behind Time Code: ";
+inline constexpr std::wstring_view kHeaderBehindFilePrefix = L"-- Behind File: ";
+inline constexpr std::wstring_view kHeaderEndLine = L"-- ------------------------------------------------------";
+
+// The line numbers (from 0) that the chain reader looks at.
+constexpr int kHeaderKindLine = 8;
+constexpr int kHeaderTimeCodeLine = 10;
+constexpr int kHeaderBehindTimeCodeLine = 12;
+constexpr int kHeaderBehindFileLine = 14;
+// A text with fewer line feeds cannot hold a header.
+constexpr int kHeaderMinLineFeeds = 16;
+
+// The pattern of time codes: 14 digits, so that they order in time when compared as text.
+inline constexpr const wchar_t* kTimeCodePattern = L"%Y%m%d%H%M%S";
+
+}  // namespace tw
+
+// True when the text holds at least 16 line feeds.
+bool HasDumpHeaderLines(std::string_view text);

@@ -1,0 +1,100 @@
+#include "engine/BackupToDatabaseCallBack.h"
+
+#include <new>
+
+#include "core/TaskTable.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+
+using tw::FormatLogText;
+
+CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
+                                                     TLogEntry* logEntry)
+    : CBackupToDatabaseCallBack(errorText, item, logEntry, Wording::Backup) {}
+
+CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
+                                                     TLogEntry* logEntry, Wording wording)
+    : Item(item), LogEntry(logEntry), ErrorText(errorText), wording_(wording) {
+    if (item) {
+        const auto lock = tw::LockTaskTable();
+        options_ = item->Task.BackupOptions;
+    }
+    ContinueEvenIfError = options_.AdvancedSettings.ContinueEvenIfError;
+    LineTerminator = tw::TaskLineTerminator(options_.AdvancedSettings);
+}
+
+int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
+    if (Destination && Destination->Execute(std::string_view(statement), 1, 0) == 0) return 0;
+    tw::PostErrorLine(LogEntry, ErrorText,
+                      FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
+    return 1;
+}
+
+int CBackupToDatabaseCallBack::ExecuteQueued() {
+    for (const std::string& statement : Queue) {
+        if (ExecuteOne(statement) != 0 && !ContinueEvenIfError) {
+            Queue.clear();
+            QueuedCount = 0;
+            return 1;
+        }
+    }
+    Queue.clear();
+    QueuedCount = 0;
+    return 0;
+}
+
+int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
+    if (tw::TakeStopRequest()) {
+        Cancelled = 1;
+        return 0;
+    }
+    std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
+    tw::PauseBetweenStatements();
+    if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
+
+    if (BatchSize > 0) {
+        if (QueuedCount >= BatchSize && ExecuteQueued() == 1) return 0;
+        try {
+            Queue.push_back(std::move(statement));
+        } catch (const std::bad_alloc&) {
+            tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write buffer, not enough memory!");
+            return 0;
+        }
+        ++QueuedCount;
+        return 1;
+    }
+    if (ExecuteOne(statement) != 0) return ContinueEvenIfError ? 1 : 0;
+    return 1;
+}
+
+int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {
+    if (tw::TakeStopRequest()) {
+        Cancelled = 1;
+        return 0;
+    }
+    tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);
+    return 1;
+}
+
+tw::DumpReportLog CBackupToDatabaseCallBack::ReportLog() const {
+    return {LogEntry, ErrorText, wording_, L"Failed to set source MySQL server!"};
+}
+
+void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
+    tw::LogDumpEvent(ReportLog(), code, text, DatabaseName, ObjectName);
+    if (code == DUMP_EVT_DATABASE_END) DatabaseName.clear();
+}
+
+void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
+    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
+}
+
+int CBackupToDatabaseCallBack::OnReport(int code, std::string text) {
+    const auto wide = tw::DumpReportText(code, text);
+    if (!wide) return 0;
+    if (code < 0)
+        LogFailure(code, *wide);
+    else
+        LogEvent(code, *wide);
+    return 0;
+}

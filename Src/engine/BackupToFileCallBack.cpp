@@ -1,0 +1,260 @@
+#include "engine/BackupToFileCallBack.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <new>
+
+#include "core/LogQueue.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "engine/ReceiverHelpers.h"
+#include "platform/FolderCreation.h"
+#include "platform/PathText.h"
+
+namespace {
+
+// The output is opened with O_APPEND, so every write lands at its end without a seek: one
+// system call per statement. 0, or -1 on an error.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+}  // namespace
+
+using tw::FormatLogText;
+
+CBackupToFileCallBack::CBackupToFileCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry)
+    : Item(item), LogEntry(logEntry), ErrorText(errorText) {
+    if (item) {
+        const auto lock = tw::LockTaskTable();
+        task_.Name = item->Task.Name;
+        task_.Host = item->Task.SourceServer.Host;
+        task_.Port = item->Task.SourceServer.Port;
+        task_.Options = item->Task.BackupOptions;
+    }
+    LineTerminator = tw::TaskLineTerminator(task_.Options.AdvancedSettings);
+}
+
+void CBackupToFileCallBack::SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode) {
+    BehindFile = behindFile;
+    BehindTimeCode = behindTimeCode;
+}
+
+void CBackupToFileCallBack::SetPerDatabaseOutput(const std::wstring& folder, const std::wstring& fileNamePattern) {
+    OutputFolder = folder;
+    FileNamePattern = fileNamePattern;
+    SingleFile = 0;
+}
+
+void CBackupToFileCallBack::ResetParser() {
+    Parser.ClearCatalogue();
+    Parser.Reset();
+}
+
+std::wstring CBackupToFileCallBack::UnusedName(const std::wstring& folder, const std::wstring& name) const {
+    const auto taken = [&](const std::wstring& candidate) {
+        return std::find(CreatedFiles.begin(), CreatedFiles.end(), folder + L"/" + candidate) != CreatedFiles.end();
+    };
+    if (!taken(name)) return name;
+    const size_t dot = name.find_last_of(L'.');
+    const std::wstring stem = (dot == std::wstring::npos || dot == 0) ? name : name.substr(0, dot);
+    const std::wstring extension = stem.size() == name.size() ? std::wstring() : name.substr(dot);
+    for (int n = 2;; ++n) {
+        const std::wstring candidate = stem + L"_" + std::to_wstring(n) + extension;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const std::wstring& fileName,
+                                            const std::wstring& serverVersion, int singleFile) {
+    // One file at a time: a file still open here would otherwise receive no more text and
+    // never be listed.
+    if (FileOpen && CloseOutputFile() == 0) return 0;
+    OutputFolder = folder;
+    if (singleFile == 1) SingleFile = 1;
+
+    std::wstring base = folder;
+    while (base.size() > 1 && base.back() == L'/') base.pop_back();
+    if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(tw::WideToPath(base)))) return 0;
+
+    // The name may come from a database or host name: it must stay one file in this folder.
+    std::wstring name = fileName;
+    SanitizeFileName(name);
+    if (name.empty()) return 0;
+    name = UnusedName(base, name);
+    FileName = name;
+    const std::wstring path = base + L"/" + name;
+
+    // A file of an earlier run with this name is replaced; unlinking removes a link itself,
+    // and O_EXCL|O_NOFOLLOW then refuses anything that appeared in its place meanwhile.
+    const std::filesystem::path native = tw::WideToPath(path);
+    ::unlink(native.c_str());
+    tw::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd) return 0;
+    OutFile = std::move(fd);
+    currentPath_ = path;
+    FileOpen = 1;
+
+    ResetParser();
+    ServerVersionText = serverVersion;
+    if (WriteHeader() != 1 || AppendTextToFile(OutFile.get(), LineTerminator) != 0 ||
+        AppendTextToFile(OutFile.get(), LineTerminator) != 0) {
+        CloseOutputFile();
+        return 0;
+    }
+    return 1;
+}
+
+int CBackupToFileCallBack::FlushBuffer() {
+    if (!Buffer.empty()) {
+        if (!OutFile || WriteAll(OutFile.get(), Buffer) != 0) return 0;
+    }
+    Buffer.clear();
+    BufferedCount = 0;
+    return 1;
+}
+
+int CBackupToFileCallBack::CloseOutputFile() {
+    if (!FileOpen) return 1;
+    if (FlushBuffer() == 0) return 0;
+    FileOpen = 0;
+    OutFile.Reset();
+    ResetParser();
+    CreatedFiles.push_back(currentPath_);
+    return 1;
+}
+
+void CBackupToFileCallBack::AbandonOutputFile() {
+    if (!FileOpen) return;
+    Buffer.clear();
+    BufferedCount = 0;
+    FileOpen = 0;
+    OutFile.Reset();
+    ResetParser();
+    CreatedFiles.push_back(currentPath_);
+}
+
+int CBackupToFileCallBack::DeleteOutputFiles() {
+    for (const std::wstring& path : CreatedFiles) ::unlink(tw::WideToPath(path).c_str());
+    CreatedFiles.clear();
+    return 1;
+}
+
+std::wstring CBackupToFileCallBack::GetOutputFiles(std::vector<std::wstring>& files) const {
+    files = CreatedFiles;
+    return OutputFolder;
+}
+
+int CBackupToFileCallBack::WriteStatement(const std::string& text) {
+    if (!OutFile) return -1;  // no open file: the text would be lost without a word
+    return WriteAll(OutFile.get(), text);
+}
+
+int CBackupToFileCallBack::OnSqlText(std::string text) {
+    if (Failed) return 0;
+    if (tw::TakeStopRequest()) {
+        Cancelled = 1;
+        return 0;
+    }
+    tw::PauseBetweenStatements();
+    if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
+
+    if (BufferLimit > 0) {
+        if (BufferedCount >= BufferLimit && FlushBuffer() == 0) {
+            tw::PostErrorLine(LogEntry, ErrorText,
+                              FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(Buffer)}));
+            return 0;
+        }
+        try {
+            Buffer.append(text);
+        } catch (const std::bad_alloc&) {
+            tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write buffer, not enough memory!");
+            return 0;
+        }
+        ++BufferedCount;
+        return 1;
+    }
+    if (WriteStatement(text) != 0) {
+        tw::PostErrorLine(LogEntry, ErrorText,
+                          FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}));
+        return 0;
+    }
+    return 1;
+}
+
+int CBackupToFileCallBack::OnProgress(int kind, int n) {
+    if (Failed) return 0;
+    if (tw::TakeStopRequest()) {
+        Cancelled = 1;
+        return 0;
+    }
+    tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);
+    return 1;
+}
+
+void CBackupToFileCallBack::OpenDatabaseFile() {
+    FileName = FormatFileNameNow(FileNamePattern, 1);
+    tw::PostGeneralLine(LogEntry, FormatLogText(L"Creating file: %s.", {FileName}));
+    if (CreateOutputFile(OutputFolder, FileName, ServerVersionText, 0) == 0) {
+        tw::PostErrorLine(LogEntry, ErrorText, L"Failed to create file!");
+        Failed = 1;
+    }
+}
+
+void CBackupToFileCallBack::EndDatabaseFile() {
+    // A database's statements must never reach the next database's file: when its buffer
+    // cannot be written the file is given up and the dump stops.
+    if (CloseOutputFile() == 0) {
+        tw::PostErrorLine(LogEntry, ErrorText, FormatLogText(L"Failed to write file: \"%s\"!", {FileName}));
+        AbandonOutputFile();
+        Failed = 1;
+    }
+    DatabaseName.clear();
+}
+
+void CBackupToFileCallBack::LogEvent(int code, const std::wstring& text) {
+    switch (code) {
+        case DUMP_EVT_FILE_BEGIN:
+            DatabaseName = text;
+            OpenDatabaseFile();
+            return;
+        case DUMP_EVT_FILE_END:
+            EndDatabaseFile();
+            return;
+        default:
+            break;
+    }
+    tw::LogDumpEvent(ReportLog(), code, text, DatabaseName, ObjectName);
+    // With a file per database the database is forgotten at the end of its file instead.
+    if (code == DUMP_EVT_DATABASE_END && SingleFile == 1) DatabaseName.clear();
+}
+
+void CBackupToFileCallBack::LogFailure(int code, const std::wstring& text) {
+    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
+}
+
+tw::DumpReportLog CBackupToFileCallBack::ReportLog() const {
+    return {LogEntry, ErrorText, tw::DumpWording::Backup, L"Failed to set MySQL server!"};
+}
+
+int CBackupToFileCallBack::OnReport(int code, std::string text) {
+    const auto wide = tw::DumpReportText(code, text);
+    if (!wide) return 0;
+    if (code < 0)
+        LogFailure(code, *wide);
+    else
+        LogEvent(code, *wide);
+    return 0;
+}

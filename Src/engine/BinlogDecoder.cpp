@@ -1,0 +1,589 @@
+#include "engine/BinlogDecoder.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/BinlogEventTypes.h"
+#include "engine/BinlogValueText.h"
+#include "engine/CollationTable.h"
+#include "engine/SqlQuoting.h"
+
+namespace {
+
+using tw::ReadLittleEndian;
+
+constexpr size_t kTypeOffset = 4;
+constexpr size_t kSizeOffset = 9;
+constexpr size_t kFlagsOffset = 17;
+constexpr size_t kChecksumBytes = 4;
+// The format description's fixed part: binary-log version, server version, creation time,
+// header length.
+constexpr size_t kServerVersionOffset = 21;
+constexpr size_t kServerVersionBytes = 50;
+constexpr size_t kHeaderLengthOffset = 75;
+constexpr size_t kPostHeaderLengthsOffset = 76;
+constexpr size_t kStartV3MinimumLength = 75;
+
+constexpr unsigned kSuppressUseFlag = 0x8;
+constexpr unsigned kIgnorableFlag = 0x80;
+constexpr unsigned kChecksumAlgorithmCrc32 = 1;
+
+constexpr uint32_t kFlags2AutoIsNull = 1u << 14;
+constexpr uint32_t kFlags2NotAutocommit = 1u << 19;
+constexpr uint32_t kFlags2NoForeignKeyChecks = 1u << 26;
+constexpr uint32_t kFlags2RelaxedUniqueChecks = 1u << 27;
+
+constexpr int kMariaGtidStandalone = 1;
+
+// Servers that append a checksum description to their format description event:
+// MySQL from 5.6.1, MariaDB from 5.3.
+bool WritesChecksumDescription(const unsigned char* version, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(version),
+                           strnlen(reinterpret_cast<const char*>(version), size));
+    int major = 0, minor = 0, patch = 0;
+    if (std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch) < 2) return false;
+    const int number = major * 10000 + minor * 100 + patch;
+    if (text.find("MariaDB") != std::string::npos) return number >= 50300;
+    return number >= 50601;
+}
+
+// The character-set or collation name of a number; an unknown number stays a number, which
+// the SET statements accept as well.
+std::string CollationPart(int id, bool charset) {
+    const int index = g_CollationTable.FindById(id);
+    if (index < 0) return std::to_string(id);
+    const TCollationEntry& entry = g_CollationTable.Entries[static_cast<size_t>(index)];
+    return charset ? entry.Charset : entry.Collation;
+}
+
+}  // namespace
+
+int CMySQLBinlogDecoder::ReadEventTime(const unsigned char* event, int64_t& time) {
+    time = static_cast<int64_t>(ReadLittleEndian(event, 4));
+    return 0;
+}
+
+uint64_t CMySQLBinlogDecoder::Take(size_t count) {
+    const uint64_t value = ReadLittleEndian(Event + Cursor, count);
+    Cursor += count;
+    return value;
+}
+
+uint64_t CMySQLBinlogDecoder::ReadPackedLength(bool& ok) {
+    ok = Need(1);
+    if (!ok) return 0;
+    const unsigned first = static_cast<unsigned>(Take(1));
+    size_t more = 0;
+    switch (first) {
+        case 251:
+            return 0;
+        case 252:
+            more = 2;
+            break;
+        case 253:
+            more = 3;
+            break;
+        case 254:
+            more = 8;
+            break;
+        case 255:
+            return 0;
+        default:
+            return first;
+    }
+    ok = Need(more);
+    return ok ? Take(more) : 0;
+}
+
+int CMySQLBinlogDecoder::Fail(std::string why) {
+    LastError = std::move(why);
+    return -1;
+}
+
+int CMySQLBinlogDecoder::TrackEvent(const unsigned char* event, size_t length) {
+    if (!event || length < 5) return Fail("event shorter than its header");
+    Decoding = 0;
+    Handle = nullptr;
+    const int result = ParseEvent(event, length, event[kTypeOffset]);
+    return result < 0 ? -1 : 0;
+}
+
+int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
+                                     const unsigned char* event, size_t length) {
+    statements.clear();
+    lengths.clear();
+    if (!event || length <= kTypeOffset) return Fail("event shorter than its header");
+    Decoding = 1;
+    Handle = handle;
+    const int type = event[kTypeOffset];
+    int result = ParseEvent(event, length, type);
+    if (result == 0) {
+        switch (type) {
+            case BINLOG_QUERY_EVENT:
+                BuildQueryStatements(statements);
+                break;
+            case BINLOG_INTVAR_EVENT:
+            case BINLOG_RAND_EVENT:
+            case BINLOG_USER_VAR_EVENT:
+                BuildVariableStatements(type, statements);
+                break;
+            case BINLOG_XID_EVENT:
+                statements.emplace_back("COMMIT");
+                break;
+            case BINLOG_MARIA_GTID_EVENT:
+                if (!StandaloneGtid) statements.emplace_back("BEGIN");
+                break;
+            case BINLOG_TABLE_MAP_EVENT:
+            case BINLOG_WRITE_ROWS_EVENT_V1:
+            case BINLOG_UPDATE_ROWS_EVENT_V1:
+            case BINLOG_DELETE_ROWS_EVENT_V1:
+            case BINLOG_WRITE_ROWS_EVENT_V2:
+            case BINLOG_UPDATE_ROWS_EVENT_V2:
+            case BINLOG_DELETE_ROWS_EVENT_V2:
+                BuildRowStatements(statements);
+                break;
+            case BINLOG_START_EVENT_V3:
+                result = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    for (const std::string& statement : statements) lengths.push_back(static_cast<int>(statement.size()));
+    Handle = nullptr;
+    Decoding = 0;
+    return result;
+}
+
+int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, int type) {
+    Event = event;
+    EventLength = length;
+    EventType = type;
+    LastError.clear();
+    if (length < static_cast<size_t>(HeaderLength) || length < kFlagsOffset + 2)
+        return Fail("event shorter than its header");
+    if (ReadLittleEndian(event + kSizeOffset, 4) != length) return Fail("event size does not match its length");
+    Cursor = static_cast<size_t>(HeaderLength);
+    BodyEnd = length;
+    if (type == BINLOG_FORMAT_DESCRIPTION_EVENT) return ParseFormatDescription();
+    if (ChecksumCrc32) {
+        if (VerifyChecksum() != 0) return -1;
+        BodyEnd = length - kChecksumBytes;
+    }
+    if (BodyEnd < Cursor) return Fail("event shorter than its header");
+
+    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
+    // The table maps that come next belong to a new statement, also when this event is only
+    // tracked (tracking does not read rows events).
+    if (type == BINLOG_QUERY_EVENT || type == BINLOG_XID_EVENT || (!Decoding && BinlogIsRowsEvent(type)))
+        StatementEnded = 1;
+    switch (type) {
+        case BINLOG_START_EVENT_V3:
+            return ParseStartV3();
+        case BINLOG_QUERY_EVENT:
+            return Decoding ? ParseQuery() : 1;
+        case BINLOG_ROTATE_EVENT:
+            if (!Need(8)) return Fail("rotate event too short");
+            return Decoding ? 0 : 1;
+        case BINLOG_INTVAR_EVENT:
+            return ParseIntvar();
+        case BINLOG_RAND_EVENT:
+            return ParseRand();
+        case BINLOG_USER_VAR_EVENT:
+            return ParseUserVariable();
+        case BINLOG_XID_EVENT:
+            return Decoding ? ParseXid() : 1;
+        case BINLOG_TABLE_MAP_EVENT:
+            return ParseTableMap();
+        case BINLOG_WRITE_ROWS_EVENT_V1:
+        case BINLOG_UPDATE_ROWS_EVENT_V1:
+        case BINLOG_DELETE_ROWS_EVENT_V1:
+        case BINLOG_WRITE_ROWS_EVENT_V2:
+        case BINLOG_UPDATE_ROWS_EVENT_V2:
+        case BINLOG_DELETE_ROWS_EVENT_V2:
+            return Decoding ? ParseRowsEvent(type) : 1;
+        case BINLOG_MARIA_GTID_EVENT:
+            return ParseMariaGtid();
+        case BINLOG_INCIDENT_EVENT: {
+            std::string message;
+            if (Need(3)) {
+                Cursor += 2;
+                const size_t size = static_cast<size_t>(Take(1));
+                if (Need(size)) message.assign(reinterpret_cast<const char*>(Event + Cursor), size);
+            }
+            return Fail("the server logged an incident, changes may be missing from the log" +
+                        (message.empty() ? std::string() : ": " + message));
+        }
+        default:
+            break;
+    }
+    if (BinlogEventIsSkipped(type)) return 0;
+    if (const char* why = BinlogEventRefusal(type)) return Fail(why);
+    if (flags & kIgnorableFlag) return 0;
+    return Fail("unknown event type " + std::to_string(type));
+}
+
+int CMySQLBinlogDecoder::VerifyChecksum() {
+    if (EventLength < static_cast<size_t>(HeaderLength) + kChecksumBytes)
+        return Fail("event too short for its checksum");
+    const size_t covered = EventLength - kChecksumBytes;
+    const uLong computed = crc32(0L, Event, static_cast<uInt>(covered));
+    if (computed != ReadLittleEndian(Event + covered, 4)) return Fail("event checksum mismatch");
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseFormatDescription() {
+    if (EventLength < kPostHeaderLengthsOffset) return Fail("format description event too short");
+    FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
+    HeaderLength = 19;
+    const bool described = WritesChecksumDescription(Event + kServerVersionOffset, kServerVersionBytes);
+    size_t end = EventLength;
+    ChecksumCrc32 = 0;
+    if (described) {
+        if (EventLength < kPostHeaderLengthsOffset + 1 + kChecksumBytes)
+            return Fail("format description event too short");
+        const unsigned algorithm = Event[EventLength - kChecksumBytes - 1];
+        end = EventLength - kChecksumBytes - 1;
+        if (algorithm == kChecksumAlgorithmCrc32) {
+            if (VerifyChecksum() != 0) return -1;
+            ChecksumCrc32 = 1;
+        }
+    }
+    const unsigned header = Event[kHeaderLengthOffset];
+    if (header >= 19) HeaderLength = static_cast<int>(header);
+    PostHeaderLengths.assign(Event + kPostHeaderLengthsOffset, Event + end);
+    Cursor = end;
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseStartV3() {
+    if (EventLength < kStartV3MinimumLength) return Fail("start event too short");
+    FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
+    HeaderLength = FormatVersion == 1 ? 13 : 19;
+    PostHeaderLengths.clear();
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseQuery() {
+    SuppressUse = (ReadLittleEndian(Event + kFlagsOffset, 2) & kSuppressUseFlag) ? 1 : 0;
+    for (int& flag : Changed) flag = 0;
+    const size_t fixed = FormatVersion >= 4 ? 13 : 11;
+    if (!Need(fixed)) return Fail("query event too short");
+    size_t postHeader = fixed;
+    if (PostHeaderLengths.size() >= BINLOG_QUERY_EVENT && PostHeaderLengths[BINLOG_QUERY_EVENT - 1] >= fixed)
+        postHeader = PostHeaderLengths[BINLOG_QUERY_EVENT - 1];
+    if (!Need(postHeader)) return Fail("query event too short");
+    const size_t start = Cursor;
+    Cursor = start + 8;
+    const size_t databaseLength = static_cast<size_t>(Take(1));
+    Cursor += 2;  // error code
+    size_t statusLength = FormatVersion >= 4 ? static_cast<size_t>(Take(2)) : 0;
+    Cursor = start + postHeader;
+    if (!Need(statusLength)) return Fail("query status variables pass the event's end");
+    if (ParseStatusVariables(Cursor + statusLength) != 0) return -1;
+    if (!Need(databaseLength + 1)) return Fail("query database name passes the event's end");
+    QueryHasDatabase = databaseLength > 0 ? 1 : 0;
+    if (databaseLength > 0) DatabaseName.assign(reinterpret_cast<const char*>(Event + Cursor), databaseLength);
+    Cursor += databaseLength + 1;
+    if (Cursor < BodyEnd) {
+        const char* text = reinterpret_cast<const char*>(Event + Cursor);
+        StatementText.assign(text, strnlen(text, BodyEnd - Cursor));
+    }
+    Cursor = BodyEnd;
+    return 0;
+}
+
+void CMySQLBinlogDecoder::KeepText(std::string& field, std::string value, TChanged flag) {
+    if (field != value) {
+        field = std::move(value);
+        Changed[flag] = 1;
+    }
+}
+
+void CMySQLBinlogDecoder::KeepFlags2(uint32_t flags2) {
+    if (Flags2Known && flags2 == LastFlags2) return;
+    Flags2Known = 1;
+    LastFlags2 = flags2;
+    Changed[CHANGED_FLAGS2] = 1;
+    ForeignKeyChecks = (flags2 & kFlags2NoForeignKeyChecks) ? "0" : "1";
+    SqlAutoIsNull = (flags2 & kFlags2AutoIsNull) ? "1" : "0";
+    UniqueChecks = (flags2 & kFlags2RelaxedUniqueChecks) ? "0" : "1";
+    Autocommit = (flags2 & kFlags2NotAutocommit) ? "0" : "1";
+}
+
+int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
+    auto need = [&](size_t count) { return Cursor + count <= end; };
+    auto tooShort = [&] { return Fail("query status variable passes its block"); };
+    while (Cursor < end) {
+        const int code = static_cast<int>(Take(1));
+        size_t skip = 0;
+        switch (code) {
+            case 0:  // flags2
+                if (!need(4)) return tooShort();
+                KeepFlags2(static_cast<uint32_t>(Take(4)));
+                continue;
+            case 1:  // sql_mode
+                if (!need(8)) return tooShort();
+                KeepText(SqlMode, std::to_string(static_cast<int64_t>(Take(8))), CHANGED_SQL_MODE);
+                continue;
+            case 2:  // catalog: length, text, zero byte
+                if (!need(1)) return tooShort();
+                skip = static_cast<size_t>(Take(1)) + 1;
+                break;
+            case 3: {  // auto-increment increment and offset
+                if (!need(4)) return tooShort();
+                const std::string increment = std::to_string(Take(2));
+                const std::string offset = std::to_string(Take(2));
+                if (AutoIncrement[0] != increment || AutoIncrement[1] != offset) {
+                    AutoIncrement[0] = increment;
+                    AutoIncrement[1] = offset;
+                    Changed[CHANGED_AUTO_INCREMENT] = 1;
+                }
+                continue;
+            }
+            case 4: {  // client character set, connection collation, server collation
+                if (!need(6)) return tooShort();
+                const int client = static_cast<int>(Take(2));
+                const int connection = static_cast<int>(Take(2));
+                const int server = static_cast<int>(Take(2));
+                const std::string names[3] = {CollationPart(client, true), CollationPart(connection, false),
+                                              CollationPart(server, false)};
+                if (CharacterSet[0] != names[0] || CharacterSet[1] != names[1] || CharacterSet[2] != names[2]) {
+                    for (int i = 0; i < 3; ++i) CharacterSet[i] = names[i];
+                    Changed[CHANGED_CHARSET] = 1;
+                }
+                continue;
+            }
+            case 5: {  // time zone: length, text
+                if (!need(1)) return tooShort();
+                const size_t size = static_cast<size_t>(Take(1));
+                if (!need(size)) return tooShort();
+                KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size), CHANGED_TIME_ZONE);
+                Cursor += size;
+                continue;
+            }
+            case 6:  // catalog without its zero byte
+                if (!need(1)) return tooShort();
+                skip = static_cast<size_t>(Take(1));
+                break;
+            case 7:
+                if (!need(2)) return tooShort();
+                KeepText(LcTimeNames, std::to_string(Take(2)), CHANGED_LC_TIME_NAMES);
+                continue;
+            case 8:
+                if (!need(2)) return tooShort();
+                KeepText(CollationDatabase, std::to_string(Take(2)), CHANGED_COLLATION_DATABASE);
+                continue;
+            case 9:
+                skip = 8;
+                break;  // table map for update
+            case 10:
+                skip = 4;
+                break;  // master data written
+            case 11: {  // invoker: user, host
+                if (!need(1)) return tooShort();
+                const size_t user = static_cast<size_t>(Take(1));
+                if (!need(user + 1)) return tooShort();
+                Cursor += user;
+                skip = static_cast<size_t>(Take(1));
+                break;
+            }
+            case 12: {  // updated databases: count, then zero-terminated names
+                if (!need(1)) return tooShort();
+                const size_t count = static_cast<size_t>(Take(1));
+                constexpr size_t kOverMaxDatabases = 254;
+                if (count == kOverMaxDatabases) continue;
+                bool ok = true;
+                for (size_t i = 0; i < count && ok; ++i) {
+                    while (need(1) && Event[Cursor] != 0) ++Cursor;
+                    ok = need(1);
+                    if (ok) ++Cursor;
+                }
+                if (!ok) return tooShort();
+                continue;
+            }
+            case 13:
+                skip = 3;
+                break;  // microseconds
+            case 16:
+                skip = 1;
+                break;  // explicit_defaults_for_timestamp
+            case 17:
+                skip = 8;
+                break;  // DDL logged with its transaction id
+            case 18:
+                skip = 2;
+                break;  // default collation for utf8mb4
+            case 19:
+                skip = 1;
+                break;  // sql_require_primary_key
+            case 20:
+                skip = 1;
+                break;  // default_table_encryption
+            case 128:
+                skip = 3;
+                break;  // MariaDB: high-resolution start time
+            case 129:
+                skip = 8;
+                break;  // MariaDB: transaction id
+            case 130:
+                skip = 1;
+                break;  // MariaDB: GTID flags
+            default:
+                return Fail("unknown query status variable " + std::to_string(code));
+        }
+        if (!need(skip)) return tooShort();
+        Cursor += skip;
+    }
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseIntvar() {
+    const size_t body = BodyEnd - Cursor;
+    if (body == 0) return 0;
+    if (body < 9) return Fail("intvar event too short");
+    IntvarSubtype = static_cast<int>(Take(1));
+    IntvarValue = std::to_string(static_cast<int64_t>(Take(8)));
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseRand() {
+    const size_t body = BodyEnd - Cursor;
+    if (body == 0) return 0;
+    if (body < 16) return Fail("rand event too short");
+    RandSeed1 = std::to_string(static_cast<int64_t>(Take(8)));
+    RandSeed2 = std::to_string(static_cast<int64_t>(Take(8)));
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseUserVariable() {
+    enum { kString, kReal, kInteger, kRow, kDecimal };
+    constexpr unsigned kUnsignedFlag = 1;
+    if (!Need(4)) return Fail("user variable event too short");
+    const size_t nameLength = static_cast<size_t>(Take(4));
+    if (nameLength > BodyEnd - Cursor) return Fail("user variable name passes the event's end");
+    std::string name(reinterpret_cast<const char*>(Event + Cursor), nameLength);
+    Cursor += nameLength;
+    if (!Need(1)) return Fail("user variable event too short");
+    const bool isNull = Take(1) != 0;
+    if (isNull) {
+        UserVariableName = std::move(name);
+        UserVariableValue = "NULL";
+        return 0;
+    }
+    if (!Need(9)) return Fail("user variable event too short");
+    const int type = static_cast<int>(Take(1));
+    const int collation = static_cast<int>(Take(4));
+    const size_t valueLength = static_cast<size_t>(Take(4));
+    if (!Need(valueLength)) return Fail("user variable value passes the event's end");
+    const unsigned char* value = Event + Cursor;
+    Cursor += valueLength;
+    const unsigned flags = Need(1) ? static_cast<unsigned>(Event[Cursor]) : 0;
+    std::string text;
+    switch (type) {
+        case kString: {
+            const int index = g_CollationTable.FindById(collation);
+            if (index < 0) return Fail("user variable of unknown collation " + std::to_string(collation));
+            const TCollationEntry& entry = g_CollationTable.Entries[static_cast<size_t>(index)];
+            text = "_" + entry.Charset + " ";
+            tw::AppendHexLiteral(text, std::string_view(reinterpret_cast<const char*>(value), valueLength));
+            if (valueLength == 0) text = "_" + entry.Charset + " ''";
+            text += " COLLATE `" + entry.Collation + "`";
+            break;
+        }
+        case kReal: {
+            if (valueLength < 8) return Fail("user variable value too short");
+            double real = 0;
+            const uint64_t bits = ReadLittleEndian(value, 8);
+            std::memcpy(&real, &bits, sizeof real);
+            tw::AppendDouble(text, real);
+            break;
+        }
+        case kInteger: {
+            if (valueLength < 8) return Fail("user variable value too short");
+            const uint64_t bits = ReadLittleEndian(value, 8);
+            text = (flags & kUnsignedFlag) ? std::to_string(bits) : std::to_string(static_cast<int64_t>(bits));
+            break;
+        }
+        case kDecimal: {
+            if (valueLength < 2) return Fail("user variable value too short");
+            if (!tw::AppendPackedDecimal(text, value + 2, valueLength - 2, value[0], value[1]))
+                return Fail("user variable decimal malformed");
+            break;
+        }
+        default:
+            return 0;  // a row value or an unknown type leaves the previous value
+    }
+    UserVariableName = std::move(name);
+    UserVariableValue = std::move(text);
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseXid() {
+    const size_t body = BodyEnd - Cursor;
+    if (body < 8) return 0;
+    if (body > 8) return Fail("xid event too long");
+    Cursor += 8;
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseMariaGtid() {
+    // Sequence number (8), domain (4), flags (1).
+    if (!Need(13)) return Fail("GTID event too short");
+    StandaloneGtid = (Event[Cursor + 12] & kMariaGtidStandalone) ? 1 : 0;
+    Cursor = BodyEnd;
+    return 0;
+}
+
+void CMySQLBinlogDecoder::BuildQueryStatements(std::vector<std::string>& out) const {
+    int64_t time = 0;
+    ReadEventTime(Event, time);
+    out.push_back("SET TIMESTAMP = " + std::to_string(time));
+    // A statement of a session without a default database gets no USE: the database of an
+    // earlier statement may be gone by now (dropped), and the statement names its tables fully.
+    if (QueryHasDatabase && !DatabaseName.empty() && !SuppressUse)
+        out.push_back("USE " + tw::QuoteIdentifierIf(DatabaseName, !Quote().empty()));
+    if (Changed[CHANGED_FLAGS2]) {
+        out.push_back("SET @@session.foreign_key_checks=" + ForeignKeyChecks);
+        out.push_back("SET @@session.sql_auto_is_null=" + SqlAutoIsNull);
+        out.push_back("SET @@session.unique_checks=" + UniqueChecks);
+        out.push_back("SET @@session.autocommit=" + Autocommit);
+    }
+    if (Changed[CHANGED_SQL_MODE]) out.push_back("SET @@session.sql_mode=" + SqlMode);
+    if (Changed[CHANGED_CHARSET]) {
+        out.push_back("SET @@session.character_set_client=" + CharacterSet[0]);
+        out.push_back("SET @@session.collation_connection=" + CharacterSet[1]);
+        out.push_back("SET @@session.collation_server=" + CharacterSet[2]);
+    }
+    if (Changed[CHANGED_AUTO_INCREMENT]) {
+        out.push_back("SET @@session.auto_increment_increment=" + AutoIncrement[0]);
+        out.push_back("SET @@session.auto_increment_offset=" + AutoIncrement[1]);
+    }
+    if (Changed[CHANGED_TIME_ZONE]) out.push_back("SET @@session.time_zone=" + tw::QuoteStringLiteral(TimeZone));
+    if (Changed[CHANGED_LC_TIME_NAMES]) out.push_back("SET @@session.lc_time_names=" + LcTimeNames);
+    if (Changed[CHANGED_COLLATION_DATABASE]) out.push_back("SET @@session.collation_database=" + CollationDatabase);
+    if (!StatementText.empty()) out.push_back(StatementText);
+}
+
+void CMySQLBinlogDecoder::BuildVariableStatements(int type, std::vector<std::string>& out) const {
+    switch (type) {
+        case BINLOG_INTVAR_EVENT:
+            if (IntvarValue.empty()) return;
+            if (IntvarSubtype == 1) out.push_back("SET @@last_insert_id = " + IntvarValue);
+            if (IntvarSubtype == 2) out.push_back("SET @@insert_id = " + IntvarValue);
+            return;
+        case BINLOG_RAND_EVENT:
+            if (RandSeed1.empty()) return;
+            out.push_back("SET @@rand_seed1 =" + RandSeed1);
+            if (!RandSeed2.empty()) out.push_back("SET @@rand_seed2 =" + RandSeed2);
+            return;
+        default:
+            if (UserVariableName.empty()) return;
+            out.push_back("SET @" + tw::QuoteIdentifier(UserVariableName) + ":=" + UserVariableValue);
+            return;
+    }
+}
+
+std::string CMySQLBinlogDecoder::Quote() const { return Settings.QuoteWithSimplePoint ? "`" : ""; }

@@ -1,0 +1,172 @@
+// Turns binary-log events into the SQL that repeats them: statement events as their text
+// with the session variables the server logged beside it (each written only when it
+// changed), row events as prepared statements that look up column names and signedness on
+// the server that replays them. All text is bytes, copied from the events as they are.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/SelectionRecords.h"
+
+class CMySQLBinlogDecoder {
+public:
+    // One column of a table map: its type as the log writes it, the metadata bytes that
+    // type carries (0 to 2, little-endian) and, for a STRING column, the real type.
+    struct TColumn {
+        int Type = 0;
+        unsigned Meta = 0;
+        int RealType = 0;
+    };
+    // A table as the last table-map event with its id described it.
+    struct TTableMap {
+        std::string Database;
+        std::string Table;
+        std::vector<TColumn> Columns;
+    };
+
+    CMySQLBinlogDecoder() = default;
+    ~CMySQLBinlogDecoder() = default;
+    CMySQLBinlogDecoder(const CMySQLBinlogDecoder&) = delete;
+    CMySQLBinlogDecoder& operator=(const CMySQLBinlogDecoder&) = delete;
+
+    // 0 with the event's statements (possibly none), 1 when there is nothing to emit, -1 when
+    // the event is malformed or cannot be replayed (LastError says why). `handle` is kept for
+    // the call's duration; the decoder needs none, since every text goes out as hex.
+    int DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
+                    const unsigned char* event, size_t length);
+    // Keeps the state (format, table maps, variables) of an event that is not replayed:
+    // 0, or -1 when it is malformed or shorter than 5 bytes.
+    int TrackEvent(const unsigned char* event, size_t length);
+    // 0 parsed; 1 an event that only replaying reads, seen while tracking; -1 malformed.
+    int ParseEvent(const unsigned char* event, size_t length, int type);
+    // The header's timestamp; always 0.
+    static int ReadEventTime(const unsigned char* event, int64_t& time);
+
+    // Where an event stands in its transaction, read without changing the decoder's state:
+    // a transaction's first event (BEGIN), its last (COMMIT, ROLLBACK, XID), a statement
+    // that stands alone outside a transaction, or any other event.
+    enum TGroupRole { GROUP_INSIDE, GROUP_BEGIN, GROUP_END, GROUP_STATEMENT };
+    TGroupRole GroupRole(const unsigned char* event, size_t length) const;
+
+    // The replaying statements' switches (QuoteWithSimplePoint, the insert forms, the batch size).
+    TAdvancedSettings Settings;
+    // Why the last event failed.
+    std::string LastError;
+
+    // The binary-log format, from the last format description (or start) event.
+    int FormatVersion = 0;
+    int HeaderLength = 19;
+    // 1 while the events carry a CRC32 after their body (as the last format description says).
+    int ChecksumCrc32 = 0;
+
+    // Session state carried from one query event to the next; a value's SET is written only
+    // when it differs from the one before.
+    int Flags2Known = 0;
+    uint32_t LastFlags2 = 0;
+    enum TChanged {
+        CHANGED_FLAGS2,
+        CHANGED_SQL_MODE,
+        CHANGED_AUTO_INCREMENT,
+        CHANGED_CHARSET,
+        CHANGED_TIME_ZONE,
+        CHANGED_LC_TIME_NAMES,
+        CHANGED_COLLATION_DATABASE,
+        CHANGED_COUNT
+    };
+    int Changed[CHANGED_COUNT] = {};
+    std::string ForeignKeyChecks, SqlAutoIsNull, UniqueChecks, Autocommit;
+    std::string SqlMode;
+    std::string AutoIncrement[2];
+    std::string CharacterSet[3];
+    std::string TimeZone;
+    std::string LcTimeNames;
+    std::string CollationDatabase;
+    std::string DatabaseName;
+    std::string TableName;
+    std::string StatementText;
+    // The current query event asks that its database not be made the default (CREATE DATABASE...).
+    int SuppressUse = 0;
+    // The current query event names its default database (a session without one names none).
+    int QueryHasDatabase = 0;
+
+    int IntvarSubtype = 0;
+    std::string IntvarValue;
+    std::string RandSeed1, RandSeed2;
+    std::string UserVariableName, UserVariableValue;
+
+    // Row events: every table map by its id, since a statement may write several tables
+    // (a trigger's) and the rows name the table they belong to.
+    std::map<uint64_t, TTableMap> TableMaps;
+    uint64_t LastTableId = 0;
+    // The tables of the statement being read (its table maps come before its rows). Rows of
+    // one of them that another one's trigger wrote are written again by that trigger when
+    // the statement is replayed, so they are replayed only where no such trigger exists.
+    std::vector<uint64_t> StatementTables;
+    int StatementEnded = 1;
+
+private:
+    // Cursor helpers: each checks that the bytes lie inside the event body.
+    bool Need(size_t count) const { return Cursor + count <= BodyEnd; }
+    uint64_t Take(size_t count);
+    uint64_t ReadPackedLength(bool& ok);
+    int Fail(std::string why);
+
+    int ParseFormatDescription();
+    int ParseStartV3();
+    int ParseQuery();
+    int ParseStatusVariables(size_t end);
+    void KeepText(std::string& field, std::string value, TChanged flag);
+    void KeepFlags2(uint32_t flags2);
+    int ParseIntvar();
+    int ParseRand();
+    int ParseUserVariable();
+    int ParseXid();
+    int ParseMariaGtid();
+    int VerifyChecksum();
+
+    void BuildQueryStatements(std::vector<std::string>& out) const;
+    void BuildVariableStatements(int type, std::vector<std::string>& out) const;
+
+    // Row events (RowEvents.cpp).
+    int ParseTableMap();
+    int ReadColumnMetadata(TColumn& column);
+    int ParseRowsEvent(int type);
+    int DecodeRowImage(const TTableMap& map, const std::vector<int>& present, std::vector<std::string>& values);
+    int FormatColumnValue(const TColumn& column, int columnNumber, std::string& out);
+    int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out);
+    std::vector<int> ReadBitmap(size_t bits);
+    void BuildRowStatements(std::vector<std::string>& out) const;
+    void BuildInsertGroup(const TTableMap& map, std::vector<std::string>& out) const;
+    void BuildRowChangeGroup(const TTableMap& map, size_t row, std::vector<std::string>& out) const;
+    void AppendPreparedRowStatement(const TTableMap& map, std::vector<std::string>& out, std::string statement) const;
+    void AppendUnsignedLookups(const TTableMap& map, std::vector<std::string>& out) const;
+    void AppendColumnLookups(const TTableMap& map, const std::vector<int>& columns,
+                             std::vector<std::string>& out) const;
+    // For the rows of a statement that wrote several tables: the lookup of the triggers of
+    // the other tables, and the statement made to run only when there are none.
+    bool AppendTriggerLookup(std::vector<std::string>& out) const;
+    static std::string UnlessTriggered(std::string statement);
+    std::string Quote() const;
+
+    const unsigned char* Event = nullptr;
+    size_t Cursor = 0;
+    size_t BodyEnd = 0;
+    size_t EventLength = 0;
+    int EventType = 0;
+    int Decoding = 0;
+    MYSQL* Handle = nullptr;
+    std::vector<unsigned char> PostHeaderLengths;
+
+    // The rows event being read.
+    int RowsType = 0;
+    uint64_t RowsTableId = 0;
+    std::vector<int> Present, PresentAfter;
+    std::vector<std::vector<std::string>> Rows, RowsAfter;
+    int StandaloneGtid = 0;
+};

@@ -1,0 +1,65 @@
+#include "engine/BinlogEventTypes.h"
+
+int BinlogEventIsSkipped(int type) {
+    switch (type) {
+        case BINLOG_UNKNOWN_EVENT:
+        case BINLOG_STOP_EVENT:
+        case BINLOG_HEARTBEAT_EVENT:
+        case 28:  // ignorable
+        case 29:  // rows query (MySQL's annotation)
+        case 33:  // MySQL GTID
+        case 34:  // anonymous GTID
+        case 35:  // previous GTIDs
+        case 36:  // transaction context
+        case 37:  // view change
+        case 41:  // heartbeat v2
+        case BINLOG_MARIA_ANNOTATE_ROWS_EVENT:
+        case 161:  // binlog checkpoint
+        case 163:  // GTID list
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+const char* BinlogEventRefusal(int type) {
+    switch (type) {
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 17:
+        case 18:
+            return "LOAD DATA cannot be replayed from the binary log: the data file is not in the backup";
+        case 20:
+        case 21:
+        case 22:
+            return "rows events of a pre-release server format are not supported";
+        case 38:
+            return "XA PREPARE events are not supported";
+        case 39:
+            return "partial JSON updates (binlog_row_value_options) are not supported";
+        case 40:
+            return "compressed transactions (binlog_transaction_compression) are not supported";
+        case 164:
+            return "encrypted binary logs are not supported";
+        case 165:
+        case 166:
+        case 167:
+        case 168:
+        case 169:
+        case 170:
+        case 171:
+            return "compressed events (log_bin_compress) are not supported";
+        default:
+            return nullptr;
+    }
+}
+
+int BinlogIsRowsEvent(int type) {
+    return (type >= BINLOG_WRITE_ROWS_EVENT_V1 && type <= BINLOG_DELETE_ROWS_EVENT_V1) ||
+           (type >= BINLOG_WRITE_ROWS_EVENT_V2 && type <= BINLOG_DELETE_ROWS_EVENT_V2);
+}

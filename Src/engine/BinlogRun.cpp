@@ -1,0 +1,343 @@
+#include "engine/BinlogRun.h"
+
+#include <zlib.h>
+
+#include <ctime>
+
+#include "engine/BinlogEventTypes.h"
+#include "engine/BinlogValueText.h"
+#include "engine/MySQLCallBackBase.h"
+#include "engine/MySQLDumpSession.h"
+
+namespace tw {
+namespace {
+
+constexpr size_t kHeaderBytes = 19;
+constexpr size_t kNextPositionOffset = 13;
+constexpr size_t kFlagsOffset = 17;
+constexpr unsigned kArtificialFlag = 0x20;
+constexpr size_t kChecksumBytes = 4;
+constexpr int64_t kSecondsPerDay = 86400;
+// A statement's commit time is when its COMMIT began; a long commit is written to the log
+// later, behind transactions with later times. Reading goes on this long past the end of the
+// window to find them.
+constexpr int64_t kCommitOrderSlack = 3600;
+
+// Lines the script reader would end a statement at.
+bool AnyLineEndsWith(const std::string& text, std::string_view delimiter) {
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + from, end - from);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+        if (!line.empty() && line.ends_with(delimiter)) return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+// The delimiter that frames a statement in a script: ";" unless one of its lines (the body
+// of a stored program) already ends with it, then the first that none of them ends with.
+std::string ChooseDelimiter(const std::string& statement) {
+    static constexpr const char* kCandidates[] = {";", ";;", "$$", "//", "$$$$", ";;;;;;;;"};
+    for (const char* candidate : kCandidates) {
+        if (!AnyLineEndsWith(statement, candidate)) return candidate;
+    }
+    return std::string(16, '$');
+}
+
+}  // namespace
+
+BinlogRun::BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end)
+    : session_(session), start_(start), end_(end), lastEventTime_(start) {
+    decoder_.Settings = session.Settings;
+}
+
+int BinlogRun::Progress(int64_t kind, int64_t value) {
+    if (!session_.Receiver) return 1;
+    return session_.Receiver->OnProgress(static_cast<int>(kind), static_cast<int>(static_cast<uint32_t>(value)));
+}
+
+int BinlogRun::Poll() {
+    if (session_.Stopper && session_.Stopper->Stopped()) return kStopped;
+    return Progress(DUMP_PROGRESS_STEP, 0) == 0 ? kStopped : kGoOn;
+}
+
+int BinlogRun::Report(int code, const std::string& text) { return session_.Report(code, text); }
+
+int BinlogRun::ReadFailure(const std::string& text, bool always) {
+    if (session_.Stopper && session_.Stopper->Stopped()) return kStopped;
+    Report(DUMP_FAIL_BINLOG_READ, (currentLog_.empty() ? std::string() : currentLog_ + ": ") + text);
+    return always || !session_.ContinueOnError ? kFailed : kGoOn;
+}
+
+int BinlogRun::Run() {
+    fromPosition_ = !session_.BinlogStartFile.empty();
+    std::string first = session_.BinlogStartFile;
+    uint32_t position = static_cast<uint32_t>(session_.BinlogStartPosition < 4 ? 4 : session_.BinlogStartPosition);
+    if (!fromPosition_) {
+        const int found = FindFirstLog(first);
+        if (found != kGoOn) return found;
+        position = 4;
+    }
+    currentLog_ = first;
+    nextPosition_ = position;
+    int result = EmitFrame(false);
+    if (result != kGoOn) return result;
+    result = ReadLogs(first, position);
+    stream_.reset();
+    if (result != kGoOn && result != kWindowDone) return result;
+    if (!reachedSet_) {
+        // Nothing was left for the next window: it begins where the log ended (a transaction
+        // still being collected begins it).
+        session_.BinlogReachedFile = group_.Empty() ? currentLog_ : groupLog_;
+        session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
+    }
+    result = EmitFrame(true);
+    if (result != kGoOn) return result;
+    const int64_t rest = end_ - lastEventTime_;
+    if (Progress(DUMP_PROGRESS_STEP, rest > 0 ? rest : 0) == 0) return kStopped;
+    return kGoOn;
+}
+
+int BinlogRun::FindFirstLog(std::string& first) {
+    std::string error;
+    stream_ = session_.BinlogSource ? session_.BinlogSource->Open(error) : nullptr;
+    if (!stream_) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        return kFailed;
+    }
+    std::vector<BinlogFileEntry> logs;
+    if (stream_->ListLogs(logs) != 0 || logs.empty()) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + (logs.empty() && stream_->LastError().empty()
+                                                           ? std::string("the server keeps no binary log")
+                                                           : stream_->LastError()));
+        stream_.reset();
+        return kFailed;
+    }
+    stream_.reset();
+    // Logs are opened in time order: the last one opened before the start holds the start,
+    // so a binary search reads the first event of a few logs only. A log that cannot be read
+    // (purged meanwhile) counts as opened before the start.
+    auto openedBeforeStart = [&](size_t index, int& status) {
+        int64_t opened = 0;
+        status = Poll();
+        if (status != kGoOn) return false;
+        const int probed = ProbeLogStart(logs[index].Name, opened);
+        if (probed == kStopped) status = kStopped;
+        // A log opened in the start's own second may follow one with events of that second.
+        return probed != kGoOn || opened < start_;
+    };
+    int status = kGoOn;
+    if (!openedBeforeStart(0, status)) {
+        if (status != kGoOn) return status;
+        first = logs[0].Name;
+        if (!logs[0].Name.ends_with(".000001")) {
+            // The window begins before the oldest log the server kept: its first changes are gone.
+            const int go = ReadFailure(
+                "the binary log of the window's start has been purged; changes before " + logs[0].Name + " are missing",
+                false);
+            if (go != kGoOn) return go;
+        }
+        return kGoOn;
+    }
+    size_t low = 0, high = logs.size();
+    while (high - low > 1) {
+        const size_t middle = (low + high) / 2;
+        if (openedBeforeStart(middle, status))
+            low = middle;
+        else if (status != kGoOn)
+            return status;
+        else
+            high = middle;
+    }
+    first = logs[low].Name;
+    return kGoOn;
+}
+
+int BinlogRun::ProbeLogStart(const std::string& name, int64_t& time) {
+    std::string error;
+    std::unique_ptr<BinlogStream> probe = session_.BinlogSource->Open(error);
+    if (!probe || probe->RequestDump(name, 4) != 0) return kFailed;
+    // The server's leading rotate event, then the log's format description.
+    for (int i = 0; i < 3; ++i) {
+        const unsigned char* event = nullptr;
+        size_t length = 0;
+        const int read = probe->ReadEvent(event, length);
+        if (read <= 0) return session_.Stopper && session_.Stopper->Stopped() ? kStopped : kFailed;
+        if (length < kHeaderBytes || event[4] == BINLOG_ROTATE_EVENT) continue;
+        CMySQLBinlogDecoder::ReadEventTime(event, time);
+        return kGoOn;
+    }
+    return kFailed;
+}
+
+int BinlogRun::EmitFrame(bool closing) {
+    struct Line {
+        const char* Text;
+        int Version;
+    };
+    static constexpr Line kCompletion{"SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0", 40019};
+    static constexpr Line kCharsets[] = {{"SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0},
+                                         {"SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS", 0},
+                                         {"SET @OLD_CHARACTER_SET_CONNECTION=@@CHARACTER_SET_CONNECTION", 0}};
+    static constexpr Line kCharsetsBack[] = {{"SET CHARACTER_SET_CONNECTION=@OLD_CHARACTER_SET_CONNECTION", 0},
+                                             {"SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS", 0},
+                                             {"SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT", 0}};
+    static constexpr Line kCompletionBack{"SET COMPLETION_TYPE = @OLD_COMPLETION_TYPE", 40019};
+    std::vector<Line> lines;
+    const bool charsets = session_.Settings.AddSetNamesCharacter != 0;
+    if (!closing) {
+        lines.push_back(kCompletion);
+        if (charsets) lines.insert(lines.end(), std::begin(kCharsets), std::end(kCharsets));
+    } else {
+        if (charsets) lines.insert(lines.end(), std::begin(kCharsetsBack), std::end(kCharsetsBack));
+        lines.push_back(kCompletionBack);
+    }
+    for (const Line& line : lines) {
+        if (session_.EmitStatement(session_.FormatStatement(line.Text, line.Version, ";")) == 0) return kStopped;
+    }
+    return kGoOn;
+}
+
+int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
+    std::string error;
+    stream_ = session_.BinlogSource->Open(error);
+    if (!stream_) return ReadFailure(error, true);
+    if (stream_->RequestDump(first, position) != 0) return ReadFailure(stream_->LastError(), true);
+    for (;;) {
+        if (Poll() != kGoOn) return kStopped;
+        const unsigned char* event = nullptr;
+        size_t length = 0;
+        const int read = stream_->ReadEvent(event, length);
+        if (read < 0) return ReadFailure(stream_->LastError(), true);
+        if (read == 0) break;
+        if (length < kHeaderBytes) {
+            const int go = ReadFailure("event too short for its header", false);
+            if (go != kGoOn) return go;
+            continue;
+        }
+        const int handled = OnEvent(event, length);
+        if (handled != kGoOn) return handled;
+    }
+    // A last statement without a transaction around it ends with the log.
+    return kGoOn;
+}
+
+void BinlogRun::FollowPosition(const unsigned char* event, size_t length) {
+    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
+    if (event[4] == BINLOG_ROTATE_EVENT && length >= kHeaderBytes + 8) {
+        // The name runs to the end of the event, or to its checksum when it carries one.
+        size_t end = length;
+        if (crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
+            ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
+            end -= kChecksumBytes;
+        currentLog_.assign(reinterpret_cast<const char*>(event + kHeaderBytes + 8), end - kHeaderBytes - 8);
+        nextPosition_ = ReadLittleEndian(event + kHeaderBytes, 8);
+        return;
+    }
+    if (flags & kArtificialFlag) return;
+    const uint64_t next = ReadLittleEndian(event + kNextPositionOffset, 4);
+    if (next != 0) nextPosition_ = next;
+}
+
+int BinlogRun::TrackNow(const unsigned char* event, size_t length) {
+    if (decoder_.TrackEvent(event, length) != 0) return ReadFailure(decoder_.LastError, false);
+    return kGoOn;
+}
+
+int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
+    const int type = event[4];
+    const bool between = type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_ROTATE_EVENT ||
+                         type == BINLOG_START_EVENT_V3 || type == BINLOG_STOP_EVENT || type == BINLOG_HEARTBEAT_EVENT ||
+                         (group_.Empty() && BinlogEventIsSkipped(type));
+    if (between) {
+        // A transaction that a new log interrupts (the server stopped inside it) is over.
+        if (type != BINLOG_ROTATE_EVENT && type != BINLOG_HEARTBEAT_EVENT && !group_.Empty()) {
+            const int finished = FinishGroup();
+            if (finished != kGoOn) return finished;
+        }
+        FollowPosition(event, length);
+        return TrackNow(event, length);
+    }
+    if (group_.Empty()) {
+        groupLog_ = currentLog_;
+        groupPosition_ = nextPosition_;
+    }
+    const CMySQLBinlogDecoder::TGroupRole role = decoder_.GroupRole(event, length);
+    FollowPosition(event, length);
+    if (group_.Append(event, length) != 0) return ReadFailure("cannot hold a transaction's events", true);
+    CMySQLBinlogDecoder::ReadEventTime(event, groupTime_);
+    if (role == CMySQLBinlogDecoder::GROUP_BEGIN) inTransaction_ = true;
+    const bool ends =
+        role == CMySQLBinlogDecoder::GROUP_END || (!inTransaction_ && role == CMySQLBinlogDecoder::GROUP_STATEMENT);
+    return ends ? FinishGroup() : kGoOn;
+}
+
+int BinlogRun::FinishGroup() {
+    inTransaction_ = false;
+    const int64_t commitTime = groupTime_;
+    int result = kGoOn;
+    if (commitTime >= end_) {
+        if (!reachedSet_) {
+            // The next window begins with this transaction.
+            reachedSet_ = true;
+            session_.BinlogReachedFile = groupLog_;
+            session_.BinlogReachedPosition = groupPosition_;
+        }
+        if (fromPosition_ || commitTime >= end_ + kCommitOrderSlack) result = kWindowDone;
+    } else if (commitTime < start_ && !fromPosition_) {
+        result = group_.ForEach([this](const unsigned char* event, size_t length) { return TrackNow(event, length); });
+    } else if (!(reachedSet_ && fromPosition_)) {
+        result = EmitGroup(commitTime);
+    }
+    group_.Clear();
+    return result;
+}
+
+int BinlogRun::EmitGroup(int64_t commitTime) {
+    const int64_t clamped = commitTime < start_ ? start_ : commitTime;
+    if (clamped > lastEventTime_) {
+        if (Progress(DUMP_PROGRESS_STEP, clamped - lastEventTime_) == 0) return kStopped;
+        lastEventTime_ = clamped;
+    }
+    DayReport(commitTime);
+    return group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+}
+
+void BinlogRun::DayReport(int64_t time) {
+    if ((time - lastDayReport_) / kSecondsPerDay <= 0) return;
+    lastDayReport_ = time;
+    const std::time_t local = static_cast<std::time_t>(time);
+    std::tm parts{};
+    localtime_r(&local, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    Report(DUMP_EVT_BINLOG_DAY, text);
+}
+
+int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
+    const int decoded = decoder_.DecodeEvent(statements_, lengths_, session_.Handle, event, length);
+    if (decoded < 0) return ReadFailure(decoder_.LastError, false);
+    if (decoded > 0) return kGoOn;
+    for (const std::string& statement : statements_) {
+        const int emitted = EmitStatement(statement);
+        if (emitted != kGoOn) return emitted;
+    }
+    return kGoOn;
+}
+
+int BinlogRun::EmitStatement(const std::string& statement) {
+    if (session_.ScriptOutput != 1) return session_.EmitStatement(statement) == 0 ? kStopped : kGoOn;
+    const std::string delimiter = ChooseDelimiter(statement);
+    if (delimiter == ";")
+        return session_.EmitStatement(session_.FormatStatement(statement, 0, ";")) == 0 ? kStopped : kGoOn;
+    // A stored program's body holds lines that end with ";": the script reader must not end
+    // the statement there.
+    if (session_.EmitStatement("DELIMITER " + delimiter) == 0) return kStopped;
+    if (session_.EmitStatement(session_.FormatStatement(statement, 0, delimiter)) == 0) return kStopped;
+    return session_.EmitStatement("DELIMITER ;") == 0 ? kStopped : kGoOn;
+}
+
+}  // namespace tw

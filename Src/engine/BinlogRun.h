@@ -1,0 +1,71 @@
+// One binary-log dump: finds the first log of the window, reads the logs once from there to
+// the end in a single stream, and hands each transaction that committed inside the window,
+// whole, to the receiver as SQL. A transaction is judged by its commit time (the time of its
+// last event) so that it lands in exactly one window; when the caller keeps the log position
+// the previous run reached, the run starts there instead and no transaction is judged twice.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BinlogDecoder.h"
+#include "engine/BinlogGroupBuffer.h"
+#include "engine/BinlogStream.h"
+
+class CMySQLDumpSession;
+
+namespace tw {
+
+class BinlogRun {
+public:
+    // `start` and `end` are already in the server's clock.
+    BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end);
+
+    // 0 finished, 1 failed, 2 stopped by the receiver (or through the stopper).
+    int Run();
+
+private:
+    enum : int { kGoOn = 0, kFailed = 1, kStopped = 2, kWindowDone = 3 };
+
+    int Poll();
+    int Progress(int64_t kind, int64_t value);
+    int Report(int code, const std::string& text);
+    // A failure of the stream or the decoder: reported; kFailed unless the run goes on.
+    int ReadFailure(const std::string& text, bool always);
+
+    int FindFirstLog(std::string& first);
+    int ProbeLogStart(const std::string& name, int64_t& time);
+    int EmitFrame(bool closing);
+    int ReadLogs(const std::string& first, uint32_t position);
+    int OnEvent(const unsigned char* event, size_t length);
+    int TrackNow(const unsigned char* event, size_t length);
+    void FollowPosition(const unsigned char* event, size_t length);
+    int FinishGroup();
+    int EmitGroup(int64_t commitTime);
+    int EmitDecoded(const unsigned char* event, size_t length);
+    int EmitStatement(const std::string& statement);
+    void DayReport(int64_t time);
+
+    CMySQLDumpSession& session_;
+    int64_t start_;
+    int64_t end_;
+    bool fromPosition_ = false;
+    CMySQLBinlogDecoder decoder_;
+    BinlogGroupBuffer group_;
+    std::unique_ptr<BinlogStream> stream_;
+    bool inTransaction_ = false;
+    int64_t groupTime_ = 0;
+    std::string currentLog_;
+    uint64_t nextPosition_ = 4;
+    std::string groupLog_;
+    uint64_t groupPosition_ = 4;
+    bool reachedSet_ = false;
+    int64_t lastEventTime_ = 0;
+    int64_t lastDayReport_ = 0;
+    std::vector<std::string> statements_;
+    std::vector<int> lengths_;
+};
+
+}  // namespace tw

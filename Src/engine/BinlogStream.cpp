@@ -1,0 +1,125 @@
+#include "engine/BinlogStream.h"
+
+#include <mariadb_com.h>
+
+#include "engine/MySQLResult.h"
+
+namespace tw {
+namespace {
+
+constexpr size_t kMaximumLogNameBytes = 512;
+// The server answers the end of its last log with an end-of-data packet instead of waiting
+// for more events.
+constexpr uint16_t kDumpNonBlocking = 1;
+// A client that tolerates the events it does not ask for being left out: MariaDB then sends
+// neither its GTID bookkeeping nor annotations, and turns a transaction's GTID into BEGIN.
+constexpr const char* kCapabilityStatement = "SET @mariadb_slave_capability = 2";
+constexpr const char* kChecksumStatement = "SET @master_binlog_checksum = @@global.binlog_checksum";
+constexpr unsigned char kEndOfData = 0xFE;
+constexpr size_t kEndOfDataMaximum = 8;
+
+void PutLittleEndian(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+BinlogStream::BinlogStream(TConnection connection, std::shared_ptr<ConnectionStopper> stopper)
+    : stopper_(std::move(stopper)), connection_(&handle_, stopper_) {
+    connection_.Connection = std::move(connection);
+}
+
+BinlogStream::~BinlogStream() { Close(); }
+
+void BinlogStream::Close() {
+    if (!open_) return;
+    connection_.Close();
+    open_ = false;
+}
+
+int BinlogStream::Fail(const std::string& what) {
+    lastError_ = what;
+    if (open_ && mysql_errno(&handle_) != 0) lastError_ += ": " + std::string(mysql_error(&handle_));
+    return -1;
+}
+
+int BinlogStream::Open() {
+    if (connection_.Connect() != 0) {
+        lastError_ = "connect: " + std::string(mysql_error(&handle_));
+        connection_.Close();
+        return -1;
+    }
+    open_ = true;
+    // Servers without checksums refuse the first variable; they send none either.
+    Query(kChecksumStatement);
+    Query(kCapabilityStatement);
+    return 0;
+}
+
+int BinlogStream::Query(const std::string& statement) {
+    if (mysql_real_query(&handle_, statement.data(), static_cast<unsigned long>(statement.size())) != 0) return -1;
+    MySqlResult(mysql_use_result(&handle_)).reset();
+    return mysql_errno(&handle_) == 0 ? 0 : -1;
+}
+
+int BinlogStream::ListLogs(std::vector<BinlogFileEntry>& logs) {
+    logs.clear();
+    if (!open_) return Fail("not connected");
+    static constexpr char kStatement[] = "SHOW BINARY LOGS";
+    if (mysql_real_query(&handle_, kStatement, sizeof kStatement - 1) != 0) return Fail("SHOW BINARY LOGS");
+    MySqlResult rows(mysql_use_result(&handle_));
+    if (!rows) return Fail("SHOW BINARY LOGS");
+    while (MYSQL_ROW row = mysql_fetch_row(rows.get())) {
+        const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+        if (!row[0]) continue;
+        BinlogFileEntry entry;
+        entry.Name.assign(row[0], lengths[0]);
+        if (mysql_num_fields(rows.get()) > 1 && row[1]) entry.Size = std::strtoull(row[1], nullptr, 10);
+        logs.push_back(std::move(entry));
+    }
+    if (mysql_errno(&handle_) != 0) return Fail("SHOW BINARY LOGS");
+    return 0;
+}
+
+int BinlogStream::RequestDump(const std::string& logName, uint32_t position) {
+    if (!open_) return Fail("not connected");
+    if (logName.empty() || logName.size() > kMaximumLogNameBytes) return Fail("log name empty or too long");
+    std::string request;
+    PutLittleEndian(request, position, 4);
+    PutLittleEndian(request, kDumpNonBlocking, 2);
+    // Server id 0: a nonzero id would make the server end a real replica of the same id.
+    PutLittleEndian(request, 0, 4);
+    request += logName;
+    // The command only sends; every reply, the leading rotate event included, is read here.
+    if (handle_.methods->db_command(&handle_, COM_BINLOG_DUMP, request.data(), request.size(), 1, nullptr) != 0)
+        return Fail("binary log dump request");
+    return 0;
+}
+
+int BinlogStream::ReadEvent(const unsigned char*& event, size_t& length) {
+    event = nullptr;
+    length = 0;
+    if (!open_) return Fail("not connected");
+    const unsigned long size = mysql_net_read_packet(&handle_);
+    if (size == packet_error || size == 0) {
+        if (stopper_ && stopper_->Stopped()) return Fail("stopped");
+        return Fail("reading the binary log");
+    }
+    const unsigned char* packet = handle_.net.read_pos;
+    if (packet[0] == kEndOfData && size < kEndOfDataMaximum) return 0;
+    if (packet[0] != 0) return Fail("unexpected packet in the binary log stream");
+    event = packet + 1;
+    length = size - 1;
+    return 1;
+}
+
+}  // namespace tw
+
+std::unique_ptr<tw::BinlogStream> CBinlogStreamSource::Open(std::string& error) const {
+    auto stream = std::make_unique<tw::BinlogStream>(Connection, Stopper);
+    if (stream->Open() != 0) {
+        error = stream->LastError();
+        return nullptr;
+    }
+    return stream;
+}

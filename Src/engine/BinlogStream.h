@@ -1,0 +1,72 @@
+// A connection of its own that streams the server's binary log. The replication stream
+// cannot be abandoned half-way without leaving a connection out of step, so each dump
+// request gets a fresh connection (same settings: TLS, tunnel), closed when it is done.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ConnectionRecords.h"
+#include "engine/ConnectionStopper.h"
+#include "engine/MySQLConnection.h"
+
+namespace tw {
+
+struct BinlogFileEntry {
+    std::string Name;
+    uint64_t Size = 0;
+};
+
+class BinlogStream {
+public:
+    // `stopper` lets another thread end the stream's wait for the server.
+    BinlogStream(TConnection connection, std::shared_ptr<ConnectionStopper> stopper);
+    ~BinlogStream();
+    BinlogStream(const BinlogStream&) = delete;
+    BinlogStream& operator=(const BinlogStream&) = delete;
+
+    // Connects and announces what the stream can take (checksums, the events MariaDB may
+    // leave out). 0, or -1 with LastError.
+    int Open();
+    // The server's logs, oldest first (SHOW BINARY LOGS). 0, or -1 with LastError (also when
+    // the binary log is off).
+    int ListLogs(std::vector<BinlogFileEntry>& logs);
+    // Asks for the log from `position` on; the server then goes on through every later log
+    // and ends with an end-of-data packet. 0, or -1 with LastError.
+    int RequestDump(const std::string& logName, uint32_t position);
+    // 1 with the next event (valid until the next call), 0 at the end of the data, -1 on a read
+    // failure or an error packet (LastError).
+    int ReadEvent(const unsigned char*& event, size_t& length);
+    void Close();
+
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    int Query(const std::string& statement);
+    int Fail(const std::string& what);
+
+    MYSQL handle_{};
+    std::shared_ptr<ConnectionStopper> stopper_;
+    CMySQLConnection connection_;
+    bool open_ = false;
+    std::string lastError_;
+};
+
+}  // namespace tw
+
+// Opens the streams of one engine's dumps: its connection settings and its stopper.
+class CBinlogStreamSource {
+public:
+    CBinlogStreamSource(TConnection connection, std::shared_ptr<tw::ConnectionStopper> stopper)
+        : Connection(std::move(connection)), Stopper(std::move(stopper)) {}
+
+    // A connected stream, or null with the reason in `error`.
+    std::unique_ptr<tw::BinlogStream> Open(std::string& error) const;
+
+    TConnection Connection;
+    std::shared_ptr<tw::ConnectionStopper> Stopper;
+};

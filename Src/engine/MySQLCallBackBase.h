@@ -1,0 +1,95 @@
+// The receiver of everything a dump produces. The dump engine never writes a file and never
+// executes its own output: it hands each piece of SQL, each event or failure and its progress
+// to one of these, which a task runner owns for one run. SQL and the names carried by reports
+// are the server's bytes (std::string); a receiver that logs them widens them through code
+// page 437. All calls come on the thread that runs the dump, so a receiver needs no lock; a
+// stop request reaches it through that thread's queue.
+#pragma once
+
+#include <string>
+
+// Failure codes, passed to OnReport below 0. The text is the step's name unless noted.
+constexpr int DUMP_FAIL_CHARSET = -1;
+constexpr int DUMP_FAIL_TIME_ZONE = -2;
+constexpr int DUMP_FAIL_UNIQUE_CHECKS = -3;
+constexpr int DUMP_FAIL_FOREIGN_KEY_CHECKS = -4;
+constexpr int DUMP_FAIL_SQL_MODE = -5;
+constexpr int DUMP_FAIL_SQL_NOTES = -6;
+constexpr int DUMP_FAIL_NET_BUFFER = -7;
+constexpr int DUMP_FAIL_MAX_PACKET = -8;
+constexpr int DUMP_FAIL_SLAVE_RUN_STOP = -9;
+constexpr int DUMP_FAIL_FLUSH_READ_LOCK = -10;
+constexpr int DUMP_FAIL_FLUSH_LOGS = -11;
+constexpr int DUMP_FAIL_GET_BINLOG = -12;
+constexpr int DUMP_FAIL_START_TRANSACTION = -13;
+constexpr int DUMP_FAIL_SHOW_MASTER_STATUS = -14;
+constexpr int DUMP_FAIL_SHOW_SLAVE_STATUS = -15;
+constexpr int DUMP_FAIL_UNLOCK_TABLES = -16;
+constexpr int DUMP_FAIL_DATABASE_FRAME = -17;
+constexpr int DUMP_FAIL_LOCK_FLUSH_TABLES = -18;
+constexpr int DUMP_FAIL_TABLESPACES = -19;
+constexpr int DUMP_FAIL_SHOW_CREATE_DATABASE = -20;
+constexpr int DUMP_FAIL_DELETE_BINLOG = -21;
+constexpr int DUMP_FAIL_SQL_QUOTE_SHOW_CREATE = -22;
+constexpr int DUMP_FAIL_SESSION_CHARSET = -23;
+constexpr int DUMP_FAIL_SHOW_CREATE_TABLE = -24;
+constexpr int DUMP_FAIL_SHOW_FIELDS = -25;
+constexpr int DUMP_FAIL_SHOW_KEYS = -26;
+constexpr int DUMP_FAIL_SELECT_TABLE = -27;
+constexpr int DUMP_FAIL_SHOW_CREATE_VIEW = -28;
+constexpr int DUMP_FAIL_SHOW_TRIGGERS = -29;
+constexpr int DUMP_FAIL_SHOW_CREATE_TRIGGER = -30;
+constexpr int DUMP_FAIL_SHOW_CREATE_FUNCTION = -31;
+constexpr int DUMP_FAIL_SHOW_CREATE_PROCEDURE = -32;
+constexpr int DUMP_FAIL_SHOW_CREATE_EVENT = -33;
+constexpr int DUMP_FAIL_SELECT_DATABASE = -34;   // text: the database name
+constexpr int DUMP_FAIL_FIELD = -35;
+constexpr int DUMP_FAIL_BINLOG_READ = -36;       // text: the binary-log file name
+constexpr int DUMP_FAIL_SERVER_TIME = -37;
+
+// Events (OnReport code 0 to 22); BEGIN and END come in pairs around what they name.
+constexpr int DUMP_EVT_DATABASE_BEGIN = 0;
+constexpr int DUMP_EVT_DATABASE_END = 1;
+constexpr int DUMP_EVT_TABLE_BEGIN = 2;
+constexpr int DUMP_EVT_TABLE_END = 3;
+constexpr int DUMP_EVT_VIEW_STRUCTURE_BEGIN = 4;
+constexpr int DUMP_EVT_VIEW_STRUCTURE_END = 5;
+constexpr int DUMP_EVT_VIEW_BEGIN = 6;
+constexpr int DUMP_EVT_VIEW_END = 7;
+constexpr int DUMP_EVT_TRIGGER_BEGIN = 8;
+constexpr int DUMP_EVT_TRIGGER_END = 9;
+constexpr int DUMP_EVT_FUNCTION_BEGIN = 10;
+constexpr int DUMP_EVT_FUNCTION_END = 11;
+constexpr int DUMP_EVT_PROCEDURE_BEGIN = 12;
+constexpr int DUMP_EVT_PROCEDURE_END = 13;
+constexpr int DUMP_EVT_EVENT_BEGIN = 14;
+constexpr int DUMP_EVT_EVENT_END = 15;
+constexpr int DUMP_EVT_VIEWS_PASS_BEGIN = 16;
+constexpr int DUMP_EVT_VIEWS_PASS_END = 17;
+constexpr int DUMP_EVT_TABLESPACES_BEGIN = 18;
+constexpr int DUMP_EVT_TABLESPACES_END = 19;
+constexpr int DUMP_EVT_FILE_BEGIN = 20;
+constexpr int DUMP_EVT_FILE_END = 21;
+constexpr int DUMP_EVT_BINLOG_DAY = 22;  // text: the date reached, "2013-11-19"
+
+// Kinds of OnProgress.
+constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
+constexpr int DUMP_PROGRESS_STEP = 1;   // n: steps just completed; 0 is a mere poll
+
+// The receiver of a dump. Called only on the thread that runs the dump.
+class CMySQLCallBackBase {
+public:
+    // One piece of generated SQL, already followed by the session's line terminator: a
+    // statement (with its terminator in script output, bare when it feeds a server), a
+    // DELIMITER line or a comment line. Nonzero to go on, 0 to stop the dump.
+    virtual int OnSqlText(std::string text) = 0;
+    // A failure code or an event; the engine ignores the answer.
+    virtual int OnReport(int code, std::string text) = 0;
+    // Nonzero to go on, 0 to stop.
+    virtual int OnProgress(int kind, int n) = 0;
+
+protected:
+    // Receivers are owned by their concrete type for one run and never deleted through this
+    // interface, hence protected and not virtual.
+    ~CMySQLCallBackBase() = default;
+};

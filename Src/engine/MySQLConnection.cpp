@@ -1,0 +1,178 @@
+#include "engine/MySQLConnection.h"
+
+#include <errmsg.h>
+
+#include <cstdio>
+
+#include "engine/SqlQuoting.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// "Do not detect" in a connection's Charset.
+constexpr wchar_t kUtf8Marker[] = L"\r\r";
+
+// Connection parameters go to the library in the narrow encoding of this system, UTF-8.
+std::string Narrow(const std::wstring& text) { return tw::WideToUtf8(text); }
+
+// The library reads an empty text as a path or a name; an unset field means none.
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+void SetProtocol(MYSQL* handle, mysql_protocol_type protocol) {
+    const unsigned value = protocol;
+    mysql_options(handle, MYSQL_OPT_PROTOCOL, &value);
+}
+
+}  // namespace
+
+CMySQLConnection::CMySQLConnection(MYSQL* handle, std::shared_ptr<tw::ConnectionStopper> stopper)
+    : Handle(handle), Stopper(std::move(stopper)) {}
+
+CMySQLConnection::~CMySQLConnection() { Close(); }
+
+int CMySQLConnection::Connect() {
+    Close();
+    mysql_init(Handle);
+    HandleOpen = true;
+
+    Target target{Narrow(Connection.Host), {}, static_cast<unsigned>(Connection.Port)};
+    const std::string user = Narrow(Connection.Username);
+    const std::string password = Narrow(Connection.Password);
+    const std::string database = Narrow(Connection.DatabaseName);
+    SetProtocol(Handle, MYSQL_PROTOCOL_TCP);
+    if (Connection.UseSSL) ApplySslOptions();
+    ApplyLocalTransport(target);
+    if (Connection.UseSSH) {
+        if (StartSshTunnel(TunnelPort) != 0) return -1;
+        target.Port = static_cast<unsigned>(TunnelPort);
+        target.Host = "localhost";
+        // A socket file or pipe would bypass the tunnel and reach a server on this machine.
+        SetProtocol(Handle, MYSQL_PROTOCOL_TCP);
+        target.Socket.clear();
+    }
+    if (Connection.UseCompression) mysql_options(Handle, MYSQL_OPT_COMPRESS, nullptr);
+    const my_bool reconnect = 0;
+    mysql_optionsv(Handle, MYSQL_OPT_RECONNECT, &reconnect);
+    if (ApplyCharset() != 0) {
+        StopTunnel();
+        return -1;
+    }
+
+    if (!mysql_real_connect(Handle, target.Host.c_str(), user.c_str(), password.c_str(), OrNull(database),
+                            target.Port, OrNull(target.Socket), 0)) {
+        StopTunnel();
+        ReportTunnelFailure();
+        return -1;
+    }
+    if (RequireEncryption() != 0) return -1;
+    Stopper->Attach(static_cast<int>(mysql_get_socket(Handle)));
+    return 0;
+}
+
+void CMySQLConnection::Close() {
+    if (HandleOpen) {
+        Stopper->Detach();
+        mysql_close(Handle);
+        HandleOpen = false;
+    }
+    StopTunnel();
+}
+
+void CMySQLConnection::StopTunnel() {
+    if (TunnelPort > 0) {
+        Tunnel.StopAccepting();
+        TunnelPort = -1;
+    }
+}
+
+bool CMySQLConnection::WantsUtf8() const { return Connection.Charset == kUtf8Marker; }
+
+void CMySQLConnection::ApplySslOptions() {
+    if (Connection.SSLVerifyServerCert) {
+        const my_bool verify = 1;
+        mysql_options(Handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    const TSSLOptions& ssl = Connection.SSLOptions;
+    const std::string key = ssl.UseAuthentication ? Narrow(ssl.ClientKey) : std::string();
+    const std::string certificate = ssl.UseAuthentication ? Narrow(ssl.ClientCertificate) : std::string();
+    const std::string ca = Narrow(ssl.CA);
+    const std::string cipher = Narrow(ssl.Cipher);
+    mysql_ssl_set(Handle, OrNull(key), OrNull(certificate), OrNull(ca), nullptr, OrNull(cipher));
+}
+
+void CMySQLConnection::ApplyLocalTransport(Target& target) {
+    if (Connection.UseSharedMemory) ApplySharedMemoryName(target);
+    if (Connection.UseSocketFile) {
+        SetProtocol(Handle, MYSQL_PROTOCOL_SOCKET);
+        target.Socket = Narrow(Connection.SocketFilePath);
+        // The library takes the socket file only for the host "localhost" and would go over
+        // TCP/IP to any other host name.
+        target.Host = "localhost";
+    }
+    // The later choice wins. There are no named pipes here: the library refuses the protocol.
+    if (Connection.UseNamedPIPE) {
+        SetProtocol(Handle, MYSQL_PROTOCOL_PIPE);
+        mysql_options(Handle, MYSQL_OPT_NAMED_PIPE, nullptr);
+        target.Host = Connection.Host == L"localhost" ? "." : Narrow(Connection.Host);
+        target.Socket = Narrow(Connection.NamedPIPEName);
+    }
+}
+
+void CMySQLConnection::ApplySharedMemoryName(Target& target) {
+    // This client library has no shared-memory transport: the name is handed over and the
+    // connection goes over TCP/IP to the library's default port.
+    const std::string name = Narrow(Connection.SharedMemoryName);
+    mysql_options(Handle, MYSQL_SHARED_MEMORY_BASE_NAME, name.c_str());
+    target.Port = 0;
+}
+
+int CMySQLConnection::StartSshTunnel(int& port) {
+    Tunnel.SetStopper(Stopper);
+    Tunnel.Configure(Connection.SSHOptions);
+    port = Tunnel.Open(Connection.Host, Connection.Port);
+    if (port > 0) return 0;
+    port = -1;
+    SetError(CR_CONN_HOST_ERROR, "SSH tunnel: " + Narrow(Tunnel.LastErrorText()));
+    return -1;
+}
+
+void CMySQLConnection::ReportTunnelFailure() {
+    // The client library saw only a lost connection; the tunnel knows why.
+    if (!Connection.UseSSH) return;
+    const std::wstring reason = Tunnel.ForwardingErrorText();
+    if (!reason.empty()) SetError(CR_CONN_HOST_ERROR, "SSH tunnel: " + Narrow(reason));
+}
+
+int CMySQLConnection::ApplyCharset() {
+    NoCharset = 0;
+    if (Connection.Charset.empty()) {
+        NoCharset = 1;
+        return 0;
+    }
+    // The 3-byte "utf8" of older servers turns every 4-byte character into "?"; the engine
+    // steps back to it after the connect when the server has nothing better.
+    const std::string name = WantsUtf8() ? "utf8mb4" : Narrow(Connection.Charset);
+    if (!tw::IsCharsetName(name)) {
+        SetError(CR_CANT_READ_CHARSET, "Invalid character set name \"" + name + "\"");
+        return -1;
+    }
+    mysql_options(Handle, MYSQL_SET_CHARSET_NAME, name.c_str());
+    return 0;
+}
+
+int CMySQLConnection::RequireEncryption() {
+    if (!Connection.UseSSL || mysql_get_ssl_cipher(Handle)) return 0;
+    // The library falls back to a plain connection when the server offers no TLS.
+    mysql_close(Handle);
+    mysql_init(Handle);
+    StopTunnel();
+    SetError(CR_SSL_CONNECTION_ERROR, "The server does not support TLS, and the connection asks for SSL");
+    return -1;
+}
+
+void CMySQLConnection::SetError(unsigned code, const std::string& text) {
+    // What mysql_errno and mysql_error report, as the library's own failures are reported.
+    Handle->net.last_errno = code;
+    std::snprintf(Handle->net.sqlstate, sizeof Handle->net.sqlstate, "%s", "HY000");
+    std::snprintf(Handle->net.last_error, sizeof Handle->net.last_error, "%s", text.c_str());
+}

@@ -1,0 +1,271 @@
+// The part of a MySQL engine that speaks SQL on its connection: statements as bytes or as
+// UTF-8, the server's version, character sets and clock, the session variables saved, set
+// and restored around a dump, and (in further files of this class) the dump generators.
+#pragma once
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/SelectionRecords.h"
+#include "engine/ConnectionStopper.h"
+
+class CMySQLCallBackBase;
+
+class CMySQLDumpSession {
+public:
+    // What QueryFirstValue found: whether a row came back, whether its first column was
+    // NULL, and its bytes.
+    struct FirstValue {
+        bool Row = false;
+        bool Null = false;
+        std::string Text;
+    };
+
+    CMySQLDumpSession() = default;
+    CMySQLDumpSession(const CMySQLDumpSession&) = delete;
+    CMySQLDumpSession& operator=(const CMySQLDumpSession&) = delete;
+
+    // The statement's bytes go out unchanged; any result set is left to the caller. Returns
+    // the mysql_real_query result (0 success).
+    int ExecuteQuery(std::string_view statement);
+    // The statement is UTF-8: the client and connection character sets are switched to
+    // UTF-8 (utf8mb4 where the server has it) for it and put back afterwards.
+    int ExecuteQueryUtf8(std::string_view utf8Statement);
+    // Reads and frees every result of the statement just sent, procedure results included,
+    // so that the connection is ready for the next one. 0, or the failure that a later
+    // result of a multi-result statement reported.
+    int DrainResults();
+    // Runs the statement and takes the first column of its first row; returns the
+    // statement's result.
+    int QueryFirstValue(std::string_view statement, FirstValue& value);
+
+    int GetConnectionCharset(std::string& name);
+    int GetConnectionCollation(std::string& name);
+    int GetServerCharset(std::string& name);
+    int GetDatabaseCharset(std::string& name);  // always 0
+    // The version text; returns the version number (major*10000 + minor*100 + patch).
+    int GetServerVersion(std::wstring& text);
+    int GetServerVersionText(std::wstring& text);  // always 0
+    // 0 when the database became the default one, 1 otherwise.
+    int SelectDatabase(const std::string& name);
+
+    // The server's "SELECT NOW()": 0 with the text, -1 for a NULL value, or the statement's
+    // failure. No row leaves the text empty with 0.
+    int QueryServerNow(std::string& text);
+    // The server's current instant in seconds since 1970 (UTC), read through the session
+    // time zone '+h:00' of `offsetHours` (-12..13), which is put back afterwards. 0 with the
+    // time, 0 with time 0 when no row came back, -1 for an offset out of range or a text that
+    // does not parse, or the failure of the statements (-2 when the zone could not be put
+    // back either).
+    int GetServerTime(int offsetHours, int64_t& time);
+    // GetServerTime through the local zone's standard-time offset in whole hours.
+    int GetServerTimeLocal(int64_t& time);
+
+    // Each set operation saves the variable and sets it for the dump, unless the server is
+    // too old for it; it returns the counted statement result and reports a failure to the
+    // receiver. Each restore returns -1 when nothing was saved, else its statement's result.
+    int SetTimeZoneUtc();
+    int RestoreTimeZone();
+    int DisableUniqueChecks();
+    int RestoreUniqueChecks();
+    int DisableForeignKeyChecks();
+    int RestoreForeignKeyChecks();
+    int SetSqlModeNoAutoValueOnZero();
+    int RestoreSqlMode();
+    int DisableSqlNotes();
+    int RestoreSqlNotes();
+    // A name other than letters, digits and underscores is refused (result 1, reported)
+    // without sending anything.
+    int SetSessionCharset(const std::string& name);
+    int RestoreSessionCharset();
+    // The end of every dump: restarts a stopped replica, unlocks tables, restores every
+    // saved variable and forgets the receiver. Always 0.
+    int RestoreSessionSettings();
+    int UnlockTables();
+
+    // Hands a failure code or an event to the receiver; its answer, or 1 without one.
+    int Report(int code, std::string text);
+
+    // Ends the connection at once (see ConnectionStopper): used before giving up on a result
+    // that is still streaming, so that releasing it does not read the rest.
+    void AbortConnection();
+
+    int ScriptOutput = 1;
+    MYSQL* Handle = nullptr;
+    int ServerVersion = 0;
+    std::wstring ServerVersionText;
+    int UniqueChecksSaved = 0;
+    int ForeignKeyChecksSaved = 0;
+    int SqlModeSaved = 0;
+    int SqlNotesSaved = 0;
+    int CharsetSaved = 0;
+    int TimeZoneSaved = 0;
+    int SlaveStopped = 0;
+    int ContinueOnError = 0;
+    int NoCharset = 0;
+    CMySQLCallBackBase* Receiver = nullptr;
+    int QuoteIdentifiers = 1;
+    std::string LineTerminator;
+    std::string Charset;
+    std::string Collation;
+    TAdvancedSettings Settings;
+    // Shared with the engine and with any thread that may have to stop the connection.
+    std::shared_ptr<tw::ConnectionStopper> Stopper;
+
+private:
+    // The results after the current one of a multi-result statement: 0, or the failure
+    // that one of them reported.
+    int DrainFollowingResults();
+    int SetCharsetOneByOne(const std::string& name);
+    void RestartStoppedSlave();
+    // The character set that stands for UTF-8 on this server.
+    const char* Utf8CharsetName() const;
+
+    // Statement road, catalogue and table dump
+public:
+    // The statement in a version comment (when `version` is nonzero and the settings ask for
+    // comments), followed by `terminator` in script output.
+    std::string FormatStatement(std::string_view statement, int version, std::string_view terminator) const;
+    // Appends the line terminator and hands the text to the receiver: its answer (0 stops the
+    // dump), or 1 without a receiver.
+    int EmitStatement(std::string formatted);
+    // The blocks that frame a script or an object section: 0 when all was emitted, 2 when the
+    // receiver stopped. An empty character-set name emits no character-set block.
+    int EmitCharsetBlock(const std::string& charset);
+    int EmitHeaderSettings(const std::string& charset, const std::string& collation);
+    int EmitFooterSettings();
+    // -1 for an empty name; else the client library's result (0: the name becomes Charset).
+    int SetClientCharset(const std::string& name);
+
+    // The server's catalogue; names are widened byte for byte through code page 437.
+    int ListDatabases(std::vector<std::wstring>& names);
+    int ListDatabaseObjects(TDatabaseItem& item, const std::wstring& database);
+    int ListDatabasesWithObjects(std::vector<TDatabaseItem>& items);
+
+    // One table (its name as the server's bytes) into the dump: 0 done, 1 a failure ended it,
+    // 2 the receiver stopped.
+    int DumpTable(const TBackupOptions& options, const std::string& table, int backupRecords, int backupStruct);
+    // The table's default character set, empty when it has none or it cannot be read. Always 0.
+    int GetTableCharset(const std::string& table, std::string& charset);
+    int SetResultsCharsetBinary();  // always 0
+    int SetResultsCharset(const std::string& name);
+    // Flushes the server's logs before each table when the settings ask for it; 0, or the
+    // failed statement's result (reported). It belongs with the lock and snapshot statements.
+    int FlushLogs();
+
+    // Binary-log dump (BinlogReader.cpp, BinlogRun.cpp)
+public:
+    // The statements of the binary log whose transactions committed in [start, end) (seconds
+    // since 1970 in the caller's clock, moved into the server's by the difference of the two
+    // UTC offsets): 0 finished, 1 failed, 2 stopped.
+    int RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
+                      CMySQLCallBackBase* receiver, int scriptOutput);
+    // The server's offset from UTC in whole hours: 0, or -1 when it could not be had.
+    int GetServerTimeZoneOffset(int& hours);
+    // Opens the connections that stream the log (one per request); set by the engine.
+    class CBinlogStreamSource* BinlogSource = nullptr;
+    // Where a dump starts when the caller kept the position the previous one reached (an
+    // empty file: search the logs by time), and where this one stopped: the first
+    // transaction it left to the next window, or the end of the log.
+    std::string BinlogStartFile;
+    uint64_t BinlogStartPosition = 0;
+    std::string BinlogReachedFile;
+    uint64_t BinlogReachedPosition = 0;
+
+    // Full dump: driver, database, views, stored programs, locks, tablespaces
+public:
+    // Where replication stood at the consistent point of a dump, read once and written into
+    // every script of that dump. Empty texts: not known.
+    struct ReplicationPosition {
+        bool Read = false;
+        std::string Host;
+        std::string Port;
+        std::string File;
+        std::string Position;
+    };
+
+    // The whole selection into the receiver: 0 done, 1 failed, 2 stopped by the receiver, or
+    // the result of a failing step passed on. `serverTime` (may be null) receives the server's
+    // clock at the consistent point, so that the next incremental window overlaps this dump.
+    int RunDump(const std::wstring& newDatabaseName, int64_t* serverTime, const TBackupOptions& options,
+                int perDatabaseFiles, CMySQLCallBackBase* receiver, int scriptOutput);
+    // The task's selection matched with the live catalogue; the progress total (0: nothing).
+    int ResolveSelection(const TBackupOptions& options, std::vector<TDatabaseItem>& resolved, int backupNewDatabases,
+                         int defaultBackupRecords, int defaultBackupStruct);
+    // One database: mode 0 the first pass of a shared output, 1 its own output, 2 the views
+    // pass of a shared output. 0 done, 1 failed, 2 stopped.
+    int DumpDatabase(const TBackupOptions& options, const TDatabaseItem& database, int mode,
+                     const std::wstring& newDatabaseName);
+    // A MariaDB sequence: its CREATE SEQUENCE and its current value.
+    int DumpSequence(const TBackupOptions& options, const std::string& sequence, int backupRecords, int backupStruct);
+
+    // Views: a stand-in with the view's columns where the view stands among the tables, and
+    // the definition once everything it may use exists. 0, 1 or 2 as above.
+    int DumpViewStructure(const TBackupOptions& options, const std::string& view);
+    int DumpView(const std::string& view, const TBackupOptions& options, const std::string& database);
+
+    // Stored programs, each restored under the session context it was created in.
+    int DumpTrigger(const std::string& newDatabase, const std::string& database, const std::string& trigger);
+    int DumpTriggerFromList(const std::string& newDatabase, const std::string& database, const std::string& trigger);
+    int DumpFunction(const std::string& database, const std::string& function);
+    int DumpProcedure(const std::string& database, const std::string& procedure);
+    int DumpEvent(const std::string& database, const std::string& event);
+    // "DELIMITER " + the text in script output (1 to go on, 0 stopped); nothing otherwise.
+    int EmitDelimiter(const std::string& delimiter);
+
+    // Statements to the dumped server.
+    int FlushTablesWithReadLock();
+    // start 0: stops the replica's SQL thread (nothing when it is already stopped); start 1:
+    // starts the replica that this session stopped. 0, -1 when a stopped replica runs again
+    // already, or the failed statements' result (reported).
+    int StopOrStartSlave(int start);
+    // Fills the positions of the databases to dump and, outside a snapshot, flushes and locks
+    // their selected tables and views. The statements' result (reported).
+    int LockSelectedTables(const std::vector<TDatabaseItem>& selection, std::vector<int>& order);
+    int GetMasterLogFile(std::string& file);
+    int StartConsistentSnapshot();
+    int SetGlobalNetBufferLength(int length);
+    int SetGlobalMaxAllowedPacket(int size);
+    int PurgeBinaryLogs(const std::string& file);
+    // Reads the master and replica positions that the settings ask for: 0, or the failed
+    // query's result (reported).
+    int ReadReplicationPositions();
+
+    // Statements written into the script: 0, or 2 when the receiver stopped.
+    int EmitChangeMasterFromMaster();
+    int EmitChangeMasterFromSlave();
+    int WriteScriptHeader();
+    int WriteScriptFooter();
+
+    // Disk-data tablespaces and log-file groups: 0, 1 or 2 as above.
+    int DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
+                                    const std::vector<int>& order);
+    int DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database);
+    int DumpTablespaces(const std::string& databaseList);
+
+    // The binary-log position that matches what the dump read (empty file: not known), read
+    // when the caller asked for the server's clock so that the chain's next window can begin
+    // exactly there. Under a snapshot it is the snapshot's own; under a read lock it is read
+    // while the lock holds; without a lock it is read before any table, so that a change made
+    // during the dump is read again rather than lost.
+    int ReadConsistentLogPosition();
+    std::string ConsistentLogFile;
+    uint64_t ConsistentLogPosition = 0;
+
+    ReplicationPosition MasterPosition;
+    ReplicationPosition SlavePosition;
+    // Set while the dump reads inside its consistent snapshot: nothing that would commit the
+    // snapshot (a lock or a flush) may be sent then.
+    int InSnapshot = 0;
+};
+
+// Every entry of the list taken whole (SelectState 3).
+void SelectWholeObjectList(std::vector<TDatabaseObjectItem>& list);
+// One entry per live object, in the live order: the task's entry of that name (exact name
+// first, then ignoring letter case) for its selection, else the object taken whole.
+void MergeObjectList(const std::vector<TDatabaseObjectItem>& live, const std::vector<TDatabaseObjectItem>& task,
+                     std::vector<TDatabaseObjectItem>& out);

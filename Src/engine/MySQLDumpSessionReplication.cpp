@@ -1,0 +1,160 @@
+// Where replication stood when the dump saw the server, and the statements that turn the
+// server a script is replayed on into a replica from that point: read once at the consistent
+// point of the dump and written into every script it produces.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/MySQLCallBackBase.h"
+#include "engine/MySQLDumpSession.h"
+#include "engine/NamedRow.h"
+#include "engine/SessionRows.h"
+#include "engine/SqlQuoting.h"
+#include "engine/WideTextHelpers.h"
+
+namespace {
+
+bool IsNumber(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+int Emit(CMySQLDumpSession& session, const std::string& statement) {
+    return session.EmitStatement(session.FormatStatement(statement, 0, ";")) == 0 ? 2 : 0;
+}
+
+// MariaDB states the binary-log position of the snapshot itself, which stays right however long
+// after START TRANSACTION it is read.
+void ReadSnapshotPosition(CMySQLDumpSession& session, CMySQLDumpSession::ReplicationPosition& position) {
+    std::string file;
+    std::string offset;
+    tw::ForEachRow(session, "SHOW STATUS LIKE 'binlog_snapshot_%'", [&](const tw::RowCells& row) {
+        if (EqualsNoCase(row.At(0), std::string_view("Binlog_snapshot_file")) == 1) file.assign(row.At(1));
+        if (EqualsNoCase(row.At(0), std::string_view("Binlog_snapshot_position")) == 1) offset.assign(row.At(1));
+    });
+    if (!file.empty() && IsNumber(offset)) {
+        position.File = file;
+        position.Position = offset;
+    }
+}
+
+int ReadMasterPosition(CMySQLDumpSession& session) {
+    CMySQLDumpSession::ReplicationPosition& position = session.MasterPosition;
+    position = {};
+    position.Read = true;
+    if (session.InSnapshot) {
+        ReadSnapshotPosition(session, position);
+        if (!position.File.empty()) return 0;
+    }
+    tw::NamedRow status;
+    const int result = tw::QueryNamedRow(session, "SHOW MASTER STATUS", status);
+    if (result != 0) {
+        session.Report(DUMP_FAIL_SHOW_MASTER_STATUS, "show master staus");
+        return result;
+    }
+    if (!status.Found()) return 0;
+    position.File = status.Get("File").value_or(std::string());
+    position.Position = status.Get("Position").value_or(std::string());
+    return 0;
+}
+
+int ReadSlavePosition(CMySQLDumpSession& session) {
+    CMySQLDumpSession::ReplicationPosition& position = session.SlavePosition;
+    position = {};
+    position.Read = true;
+    tw::NamedRow status;
+    const int result = tw::QueryNamedRow(session, "SHOW SLAVE STATUS", status);
+    if (result != 0) {
+        session.Report(DUMP_FAIL_SHOW_SLAVE_STATUS, "show slave staus");
+        return result;
+    }
+    if (!status.Found()) return 0;
+    position.Host = status.Get("Master_Host").value_or(std::string());
+    position.Port = status.Get("Master_Port").value_or(std::string());
+    position.File = status.Get("Relay_Master_Log_File").value_or(std::string());
+    position.Position = status.Get("Exec_Master_Log_Pos").value_or(std::string());
+    return 0;
+}
+
+// "MASTER_LOG_FILE='...', MASTER_LOG_POS=n"; empty when the position is not known.
+std::string LogClause(const CMySQLDumpSession::ReplicationPosition& position) {
+    if (position.File.empty() || !IsNumber(position.Position)) return {};
+    return "MASTER_LOG_FILE=" + tw::QuoteStringLiteral(position.File) + ", MASTER_LOG_POS=" + position.Position;
+}
+
+}  // namespace
+
+int CMySQLDumpSession::ReadReplicationPositions() {
+    MasterPosition = {};
+    SlavePosition = {};
+    int result = 0;
+    if (Settings.MakeSSFromMS) result += ReadMasterPosition(*this);
+    if (Settings.MakeNewSSFromOriginalSS) result += ReadSlavePosition(*this);
+    return result;
+}
+
+int CMySQLDumpSession::ReadConsistentLogPosition() {
+    ConsistentLogFile.clear();
+    ConsistentLogPosition = 0;
+    ReplicationPosition position;
+    if (InSnapshot) ReadSnapshotPosition(*this, position);
+    if (position.File.empty()) {
+        tw::NamedRow status;
+        if (const int result = tw::QueryNamedRow(*this, "SHOW MASTER STATUS", status); result != 0) return result;
+        if (!status.Found()) return 0;
+        position.File = status.Get("File").value_or(std::string());
+        position.Position = status.Get("Position").value_or(std::string());
+    }
+    uint64_t offset = 0;
+    const std::string& text = position.Position;
+    if (position.File.empty() || !IsNumber(text) ||
+        std::from_chars(text.data(), text.data() + text.size(), offset).ec != std::errc())
+        return 0;
+    ConsistentLogFile = position.File;
+    ConsistentLogPosition = offset;
+    return 0;
+}
+
+int CMySQLDumpSession::EmitChangeMasterFromMaster() {
+    if (!MasterPosition.Read) {
+        if (const int result = ReadMasterPosition(*this); result != 0) return result;
+    }
+    const std::string clause = LogClause(MasterPosition);
+    if (clause.empty()) return 0;
+    return Emit(*this, "CHANGE MASTER TO " + clause);
+}
+
+int CMySQLDumpSession::EmitChangeMasterFromSlave() {
+    if (!SlavePosition.Read) {
+        if (const int result = ReadSlavePosition(*this); result != 0) return result;
+    }
+    const std::string clause = LogClause(SlavePosition);
+    if (clause.empty()) return 0;
+    std::string statement = "CHANGE MASTER TO ";
+    if (Settings.IncludeMasterHostAndPort) {
+        if (!SlavePosition.Host.empty()) statement += "MASTER_HOST=" + tw::QuoteStringLiteral(SlavePosition.Host) + ", ";
+        if (IsNumber(SlavePosition.Port)) statement += "MASTER_PORT=" + SlavePosition.Port + ", ";
+    }
+    return Emit(*this, statement + clause);
+}
+
+int CMySQLDumpSession::WriteScriptHeader() {
+    if (EmitHeaderSettings(Charset, Collation) != 0) return 2;
+    if (Settings.AddSTOPSLAVEAndSTARTSLAVE && Emit(*this, "STOP SLAVE") != 0) return 2;
+    if (Settings.MakeSSFromMS) {
+        const int result = EmitChangeMasterFromMaster();
+        if (result == 2 || (result != 0 && !ContinueOnError)) return result;
+    }
+    if (Settings.MakeNewSSFromOriginalSS) {
+        const int result = EmitChangeMasterFromSlave();
+        if (result == 2 || (result != 0 && !ContinueOnError)) return result;
+    }
+    return 0;
+}
+
+int CMySQLDumpSession::WriteScriptFooter() {
+    if (Settings.AddSTOPSLAVEAndSTARTSLAVE && Emit(*this, "START SLAVE") != 0) return 2;
+    return EmitFooterSettings() != 0 ? 2 : 0;
+}

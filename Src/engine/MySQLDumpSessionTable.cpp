@@ -1,0 +1,358 @@
+// One table into the dump: its CREATE statement made safe to replay, then its rows as batched
+// INSERT (or REPLACE) statements whose values restore exactly what the server stores.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/MySQLCallBackBase.h"
+#include "engine/MySQLDumpSession.h"
+#include "engine/MySQLResult.h"
+#include "engine/ReplaceFirst.h"
+#include "engine/SessionRows.h"
+#include "engine/SqlQuoting.h"
+#include "engine/TableColumns.h"
+#include "engine/TableValueEncoder.h"
+#include "engine/UnescapeWideText.h"
+#include "engine/WideTextHelpers.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int kFirstResultsCharsetVersion = 40100;
+constexpr int kVersion40000 = 40000;
+constexpr int kVersion40101 = 40101;
+
+// A row statement stays below the smallest max_allowed_packet a restoring server is likely to
+// have (1 MiB on old servers); only a single row larger than this makes a larger statement.
+constexpr std::size_t kMaxStatementBytes = 1000000;
+
+// Outcome of a step: go on, or end the table with this result.
+constexpr int kGoOn = -1;
+
+// What one call works with besides the session.
+struct TableJob {
+    const TAdvancedSettings& Settings;
+    std::string Table;       // the name as the server has it
+    std::string OutputName;  // the name as the dump writes it
+};
+
+// 1 when a failed step ends the table, kGoOn when the dump continues on errors.
+int FailedStep(const CMySQLDumpSession& session) { return session.ContinueOnError ? kGoOn : 1; }
+
+int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
+    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
+}
+
+// The table's options follow the column list's closing parenthesis at the start of a line;
+// searching there keeps column comments from being taken for the table's character set.
+std::string CharsetFromCreateText(const std::string& createText) {
+    const std::size_t optionsStart = createText.rfind("\n)");
+    const std::string lower = ToLowerCopy(createText);
+    const std::size_t found =
+        lower.find(" charset=", optionsStart == std::string::npos ? 0 : optionsStart);
+    if (found == std::string::npos) return {};
+    const std::size_t begin = found + std::string_view(" charset=").size();
+    std::size_t end = createText.find(' ', begin);
+    if (end == std::string::npos) end = createText.find('\r', begin);
+    if (end == std::string::npos) end = createText.find('\n', begin);
+    std::string name = createText.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    return tw::IsCharsetName(name) ? name : std::string();
+}
+
+// The second column of SHOW CREATE TABLE's row; false when the statement failed or gave none.
+bool ReadCreateText(CMySQLDumpSession& session, const std::string& table, std::string& text, int& result) {
+    bool found = false;
+    text.clear();
+    result = tw::ForEachRow(session, "SHOW CREATE TABLE " + tw::QuoteIdentifier(table), [&](const tw::RowCells& row) {
+        if (found) return;
+        found = true;
+        text.assign(row.At(1));
+    });
+    return found;
+}
+
+std::string ReplayableCreateText(const std::string& createText, const std::string& lineTerminator) {
+    const std::string text = ReplaceAll(createText, "\n", lineTerminator);
+    std::string out;
+    if (ReplaceFirst("CREATE TABLE ", out, text, "CREATE TABLE IF NOT EXISTS ", 0) != 0)
+        ReplaceFirst("CREATE TEMPORARY TABLE ", out, text, "CREATE TEMPORARY TABLE IF NOT EXISTS ", 0);
+    return out;
+}
+
+int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::string& createText) {
+    if (job.Settings.AddDropTables && Emit(session, "DROP TABLE IF EXISTS " + job.OutputName, 0) == 0) return 2;
+    if (Emit(session, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    if (Emit(session, "SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
+    if (Emit(session, ReplayableCreateText(createText, session.LineTerminator), 0) == 0) return 2;
+    if (Emit(session, "SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    return kGoOn;
+}
+
+int DumpStructure(CMySQLDumpSession& session, const TableJob& job) {
+    const bool quoted = job.Settings.KeywordsColumnNames || session.QuoteIdentifiers;
+    if (session.ExecuteQuery(quoted ? "SET SQL_QUOTE_SHOW_CREATE=1" : "SET SQL_QUOTE_SHOW_CREATE=0") != 0) {
+        session.Report(DUMP_FAIL_SQL_QUOTE_SHOW_CREATE, "sql quote show create");
+        if (FailedStep(session) != kGoOn) return 1;
+    }
+    // The definition passes as the server's raw bytes; the results character set is put back
+    // before anything is emitted, so a stop leaves the session as it was.
+    session.SetResultsCharsetBinary();
+    std::string createText;
+    int shown = 0;
+    const bool found = ReadCreateText(session, job.Table, createText, shown);
+    if (shown != 0) session.Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
+    const int restored = session.SetResultsCharset(session.Charset);
+    if (shown != 0 && FailedStep(session) != kGoOn) return 1;
+    if (found) {
+        if (const int emitted = EmitStructure(session, job, createText); emitted != kGoOn) return emitted;
+    }
+    if (restored != 0 && FailedStep(session) != kGoOn) return 1;
+    return kGoOn;
+}
+
+// The columns as SHOW FIELDS lists them, read in the connection's character set: the names go
+// back to this server in the row query and into INSERT statements replayed under that same
+// character set. `listed` is false when the listing failed and the dump goes on without it.
+int ReadColumns(CMySQLDumpSession& session, const TableJob& job, std::vector<tw::TableColumn>& columns,
+                bool& listed) {
+    columns.clear();
+    const int result =
+        tw::ForEachRow(session, "SHOW FIELDS FROM " + tw::QuoteIdentifier(job.Table), [&](const tw::RowCells& row) {
+            columns.push_back(tw::DescribeColumn(row.At(0), row.At(1), row.At(5)));
+        });
+    listed = result == 0 && !columns.empty();
+    if (result != 0) {
+        session.Report(DUMP_FAIL_SHOW_FIELDS, "show fields from");
+        return FailedStep(session);
+    }
+    return kGoOn;
+}
+
+// " ORDER BY" and the primary key's columns in key order; empty for a table without one.
+int ReadOrderClause(CMySQLDumpSession& session, const TableJob& job, std::string& clause) {
+    clause.clear();
+    std::string columns;
+    const int result =
+        tw::ForEachRow(session, "SHOW KEYS FROM " + tw::QuoteIdentifier(job.Table), [&](const tw::RowCells& row) {
+            if (row.At(2) != "PRIMARY") return;
+            if (!columns.empty()) columns += ',';
+            columns += tw::QuoteIdentifier(row.At(4));
+        });
+    if (result != 0) {
+        session.Report(DUMP_FAIL_SHOW_KEYS, "show keys from");
+        return FailedStep(session);
+    }
+    if (!columns.empty()) clause = " ORDER BY " + columns;
+    return kGoOn;
+}
+
+std::string InsertPrefix(const TableJob& job, const std::vector<tw::TableColumn>& columns, bool listed,
+                         bool quoteColumns) {
+    const TAdvancedSettings& settings = job.Settings;
+    std::string prefix = settings.UseReplaceToInsert ? "REPLACE " : "INSERT ";
+    if (settings.UseInsertDelayed) prefix += "DELAYED ";
+    // REPLACE takes no IGNORE: it already settles every duplicate.
+    if (settings.UseInsertIgnore && !settings.UseReplaceToInsert) prefix += "IGNORE ";
+    prefix += "INTO " + job.OutputName + " ";
+    if (listed && (settings.UseCompleteInsert || tw::NeedsColumnList(columns)))
+        prefix += "(" + tw::InsertColumnList(columns, quoteColumns) + ") ";
+    prefix += "VALUES ";
+    return prefix;
+}
+
+std::string RowQuery(const TableJob& job, const std::vector<tw::TableColumn>& columns, bool listed,
+                     const std::string& orderClause) {
+    const std::string selected = listed ? tw::SelectList(columns) : std::string();
+    std::string query = "SELECT /*!40001 SQL_NO_CACHE */ ";
+    query += selected.empty() ? std::string("*") : selected;
+    query += " FROM " + tw::QuoteIdentifier(job.Table);
+    if (job.Settings.UseSelectFromWhere) query += " WHERE " + tw::WideToCp437(job.Settings.Where);
+    query += orderClause;
+    return query;
+}
+
+char Enclosure(const TAdvancedSettings& settings) {
+    if (!settings.UseFieldsEnclosed) return '"';
+    std::wstring decoded;
+    UnescapeWideText(settings.FieldsEnclosed, decoded);
+    return tw::CTableValueEncoder::ChooseEnclosure(decoded);
+}
+
+int RowsPerStatement(const TAdvancedSettings& settings) {
+    return settings.UseMultipleRowInsert ? std::max(1, settings.MultipleRowNumber) : 1;
+}
+
+// Gives up on a row stream the dump no longer reads. Releasing it would first read every
+// remaining row of the table, so the connection is ended instead, unless the session still has
+// to restart the replica it stopped on this connection.
+void AbandonRowStream(CMySQLDumpSession& session, tw::MySqlResult& rows) {
+    if (!session.SlaveStopped) session.AbortConnection();
+    rows.reset();
+}
+
+// Batches rows into statements of at most rows-per-statement rows and about
+// kMaxStatementBytes bytes. 0 when the stream ended, 2 when the receiver stopped, 1 when
+// reading failed and the dump does not continue on errors.
+int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES* rows, const std::string& prefix) {
+    const unsigned count = mysql_num_fields(rows);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
+    const bool introduceText = tw::IsCharsetName(session.Charset);
+    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0,
+                                   introduceText ? session.Charset : std::string());
+    const int rowsPerStatement = RowsPerStatement(job.Settings);
+
+    std::string statement = prefix;
+    std::string row;
+    int batched = 0;
+    const auto flush = [&]() {
+        const int answer = Emit(session, statement, 0);
+        statement.assign(prefix);
+        batched = 0;
+        return answer;
+    };
+    while (MYSQL_ROW cells = mysql_fetch_row(rows)) {
+        const unsigned long* lengths = mysql_fetch_lengths(rows);
+        row.assign("(");
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) row += ',';
+            encoder.Append(row, cells[i], lengths[i], fields[i]);
+        }
+        row += ')';
+        if (batched > 0 && statement.size() + 1 + row.size() > kMaxStatementBytes && flush() == 0) return 2;
+        if (batched > 0) statement += ',';
+        statement += row;
+        if (++batched >= rowsPerStatement && flush() == 0) return 2;
+    }
+    // The rows read before a broken stream are still written, then the break is a failure.
+    const bool broken = mysql_errno(session.Handle) != 0;
+    if (batched > 0 && flush() == 0) return 2;
+    if (broken) {
+        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+        return FailedStep(session) == kGoOn ? 0 : 1;
+    }
+    return 0;
+}
+
+int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
+    const TAdvancedSettings& settings = job.Settings;
+    if (settings.SurroundInsertWithAlterTbale &&
+        Emit(session, "ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
+        return 2;
+    if (settings.AddLockTables && Emit(session, "LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
+    if (settings.AddSetAutoCommit && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
+    if (settings.AddDeleteAll && Emit(session, "DELETE FROM " + job.OutputName, 0) == 0) return 2;
+    return kGoOn;
+}
+
+int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
+    const TAdvancedSettings& settings = job.Settings;
+    if (settings.AddLockTables && Emit(session, "UNLOCK TABLES", 0) == 0) return 2;
+    if (settings.SurroundInsertWithAlterTbale &&
+        Emit(session, "ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
+        return 2;
+    if (settings.AddSetAutoCommit && Emit(session, "COMMIT", 0) == 0) return 2;
+    return kGoOn;
+}
+
+// The rows read from the open stream, between the statements that surround them.
+int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::MySqlResult& rows, const std::string& prefix) {
+    if (const int before = EmitBeforeRows(session, job); before != kGoOn) {
+        AbandonRowStream(session, rows);
+        return before;
+    }
+    if (mysql_num_fields(rows.get()) == 0 || mysql_fetch_fields(rows.get()) == nullptr) {
+        session.Report(DUMP_FAIL_FIELD, "field");
+        if (FailedStep(session) != kGoOn) {
+            rows.reset();
+            return 1;
+        }
+    } else {
+        // The rows arrive in the connection's character set, so that is what replays them.
+        if (job.Settings.AddSetNamesCharacter && session.EmitCharsetBlock(session.Charset) == 2) {
+            AbandonRowStream(session, rows);
+            return 2;
+        }
+        const int emitted = EmitRowStatements(session, job, rows.get(), prefix);
+        if (emitted == 2) {
+            AbandonRowStream(session, rows);
+            return 2;
+        }
+        if (emitted == 1) {
+            rows.reset();
+            return 1;
+        }
+    }
+    rows.reset();
+    return EmitAfterRows(session, job);
+}
+
+int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
+    const bool quoteColumns = job.Settings.KeywordsColumnNames || session.QuoteIdentifiers;
+    std::vector<tw::TableColumn> columns;
+    bool listed = false;
+    if (const int step = ReadColumns(session, job, columns, listed); step != kGoOn) return step;
+    const std::string prefix = InsertPrefix(job, columns, listed, quoteColumns);
+
+    std::string orderClause;
+    if (session.Settings.SortByPrimaryKey) {
+        if (const int step = ReadOrderClause(session, job, orderClause); step != kGoOn) return step;
+    }
+    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause)) != 0) {
+        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+        return FailedStep(session);
+    }
+    tw::MySqlResult rows(mysql_use_result(session.Handle));
+    if (!rows) return kGoOn;
+    return DumpRowStream(session, job, rows, prefix);
+}
+
+}  // namespace
+
+int CMySQLDumpSession::GetTableCharset(const std::string& table, std::string& charset) {
+    charset.clear();
+    std::string createText;
+    int result = 0;
+    const bool found = ReadCreateText(*this, table, createText, result);
+    if (result != 0) Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
+    // A table without a character set (a sequence, say) gets none, rather than its whole text.
+    if (found) charset = CharsetFromCreateText(createText);
+    return 0;
+}
+
+int CMySQLDumpSession::SetResultsCharsetBinary() {
+    if (ServerVersion >= kFirstResultsCharsetVersion) ExecuteQuery("SET SESSION character_set_results = 'binary'");
+    return 0;
+}
+
+int CMySQLDumpSession::SetResultsCharset(const std::string& name) {
+    if (ServerVersion < kFirstResultsCharsetVersion) return 0;
+    const int result = ExecuteQuery("SET SESSION character_set_results = " + tw::QuoteStringLiteral(name));
+    if (result != 0) Report(DUMP_FAIL_SESSION_CHARSET, "session charset");
+    return result;
+}
+
+int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::string& table, int backupRecords,
+                                 int backupStruct) {
+    const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
+
+    std::string tableCharset;
+    GetTableCharset(table, tableCharset);
+    // Without a requested character set the table's own carries its text unconverted.
+    std::string keptCharset;
+    const bool switchCharset = NoCharset && !tableCharset.empty();
+    if (switchCharset) {
+        GetConnectionCharset(keptCharset);
+        SetClientCharset(tableCharset);
+    }
+
+    if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;
+    if (backupStruct) {
+        if (const int step = DumpStructure(*this, job); step != kGoOn) return step;
+    }
+    if (backupRecords) {
+        if (const int step = DumpRows(*this, job); step != kGoOn) return step;
+    }
+    if (switchCharset) SetClientCharset(keptCharset);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// Views into the dump in two steps. Where a view stands among the tables, a stand-in view with
+// the same columns and no dependencies takes its place, so that views and routines written
+// before its definition can name it; the definition itself follows once every table, routine
+// and stand-in exists, with its definer set apart and under the character sets it was created
+// with.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/MySQLCallBackBase.h"
+#include "engine/MySQLDumpSession.h"
+#include "engine/NamedRow.h"
+#include "engine/SessionRows.h"
+#include "engine/SqlQuoting.h"
+#include "engine/SqlTextHelpers.h"
+#include "engine/WideTextHelpers.h"
+
+namespace {
+
+constexpr int kViewVersion = 50001;
+constexpr int kDefinerVersion = 50013;
+
+int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
+    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
+}
+
+std::string StandIn(const std::string& quotedView, const std::vector<std::string>& columns) {
+    std::string text = "CREATE VIEW " + quotedView + " AS SELECT ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "1 AS " + tw::QuoteIdentifier(columns[i]);
+    }
+    return text;
+}
+
+// The view's columns as raw bytes; the statement's result.
+int ReadViewColumns(CMySQLDumpSession& session, const std::string& view, std::vector<std::string>& columns) {
+    columns.clear();
+    session.SetResultsCharsetBinary();
+    const int result = tw::ForEachRow(session, "SHOW FIELDS FROM " + tw::QuoteIdentifier(view),
+                                      [&](const tw::RowCells& row) { columns.emplace_back(row.At(0)); });
+    return result;
+}
+
+// SHOW CREATE VIEW's text as raw bytes; false when the statement failed or gave no row.
+bool ReadViewText(CMySQLDumpSession& session, const std::string& view, std::string& text, int& result) {
+    bool found = false;
+    text.clear();
+    session.SetResultsCharsetBinary();
+    result = tw::ForEachRow(session, "SHOW CREATE VIEW " + tw::QuoteIdentifier(view), [&](const tw::RowCells& row) {
+        if (found) return;
+        found = true;
+        text.assign(row.At(1));
+    });
+    return found;
+}
+
+// The definer clause moved into a version comment of its own, so that servers too old for it,
+// or accounts that may not set it, still create the view.
+std::string DefinerSetApart(const CMySQLDumpSession& session, const std::string& viewText, const tw::NamedRow& info) {
+    const bool quote = session.Settings.KeywordsColumnNames && session.QuoteIdentifiers;
+    std::string user;
+    std::string host;
+    SplitAtFirst(info.Get("DEFINER").value_or(std::string()), "@", user, host);
+    const auto quoted = [&](const std::string& name) { return quote ? tw::QuoteIdentifier(name) : name; };
+    const std::string definer = "DEFINER=" + quoted(user) + "@" + quoted(host) + " SQL SECURITY " +
+                                info.Get("SECURITY_TYPE").value_or(std::string());
+    const std::string& lt = session.LineTerminator;
+    const std::string setApart = "*/" + lt + "/*!" + std::to_string(kDefinerVersion) + " " + definer + " */" + lt +
+                                 "/*!" + std::to_string(kViewVersion);
+    return ReplaceAll(viewText, definer, setApart);
+}
+
+}  // namespace
+
+int CMySQLDumpSession::DumpViewStructure(const TBackupOptions& options, const std::string& view) {
+    if (options.AdvancedSettings.FlushLog && !InSnapshot && FlushLogs() != 0 && !ContinueOnError) return 1;
+    if (ExecuteQuery("SET SQL_QUOTE_SHOW_CREATE=1") != 0) {
+        Report(DUMP_FAIL_SQL_QUOTE_SHOW_CREATE, "sql quote show create");
+        if (!ContinueOnError) return 1;
+    }
+    std::vector<std::string> columns;
+    const int listed = ReadViewColumns(*this, view, columns);
+    if (listed != 0) Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
+    const int restored = SetResultsCharset(Charset);
+    if ((listed != 0 || restored != 0) && !ContinueOnError) return 1;
+    if (columns.empty()) return 0;
+
+    const std::string quoted = tw::QuoteIdentifierIf(view, QuoteIdentifiers != 0);
+    if (Emit(*this, "DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
+    if (Emit(*this, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (Emit(*this, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    if (Emit(*this, "SET CHARACTER_SET_CLIENT=utf8", 0) == 0) return 2;
+    if (Emit(*this, StandIn(quoted, columns), kViewVersion) == 0) return 2;
+    if (Emit(*this, "SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    return 0;
+}
+
+int CMySQLDumpSession::DumpView(const std::string& view, const TBackupOptions& options, const std::string& database) {
+    std::string viewText;
+    int shown = 0;
+    const bool found = ReadViewText(*this, view, viewText, shown);
+    if (shown != 0) Report(DUMP_FAIL_SHOW_CREATE_VIEW, "show create view");
+    const int restored = SetResultsCharset(Charset);
+    if ((shown != 0 || restored != 0) && !ContinueOnError) return 1;
+    // Without its definition nothing is written: an empty statement would fail the restore.
+    if (!found || viewText.empty()) return 0;
+
+    tw::NamedRow info;
+    const int read = tw::QueryNamedRow(*this,
+                                       "SELECT CHECK_OPTION, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, "
+                                       "COLLATION_CONNECTION FROM information_schema.views WHERE table_name=" +
+                                           tw::QuoteStringLiteral(view) +
+                                           " AND table_schema=" + tw::QuoteStringLiteral(database),
+                                       info);
+
+    const std::string quoted = tw::QuoteIdentifierIf(view, QuoteIdentifiers != 0);
+    if (Emit(*this, "DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (Emit(*this, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    const std::string charset = info.Get("CHARACTER_SET_CLIENT").value_or(std::string());
+    const std::string collation = info.Get("COLLATION_CONNECTION").value_or(std::string());
+    if (read != 0 || !info.Found() || !tw::IsCharsetName(charset) || !tw::IsCharsetName(collation))
+        return Emit(*this, viewText, kViewVersion) == 0 ? 2 : 0;
+
+    const std::string statement =
+        options.AdvancedSettings.StatementsWithComments ? DefinerSetApart(*this, viewText, info) : viewText;
+    const std::vector<std::string> framed = {
+        "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT",
+        "SET @OLD_TEMP_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS",
+        "SET @OLD_TEMP_COLLATION_CONNECTION=@@COLLATION_CONNECTION",
+        "SET CHARACTER_SET_CLIENT=" + charset,
+        "SET CHARACTER_SET_RESULTS=" + charset,
+        "SET COLLATION_CONNECTION=" + collation,
+        statement,
+        "SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT",
+        "SET CHARACTER_SET_RESULTS=@OLD_TEMP_CHARACTER_SET_RESULTS",
+        "SET COLLATION_CONNECTION=@OLD_TEMP_COLLATION_CONNECTION",
+    };
+    for (const std::string& text : framed) {
+        if (Emit(*this, text, kViewVersion) == 0) return 2;
+    }
+    return 0;
+}

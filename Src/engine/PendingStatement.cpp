@@ -1,0 +1,117 @@
+#include "engine/PendingStatement.h"
+
+namespace tw {
+
+namespace {
+
+bool IsEndByte(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string_view TrimStatementEnds(std::string_view text) {
+    size_t first = 0;
+    while (first < text.size() && IsEndByte(text[first])) ++first;
+    size_t last = text.size();
+    while (last > first && IsEndByte(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+void PendingStatement::Track(size_t from) {
+    // Scanning from the end stops at the first character, so a long line costs a few bytes here.
+    size_t end = raw_.size();
+    while (end > from && IsEndByte(raw_[end - 1])) --end;
+    if (end == from) return;
+    last_ = end - 1;
+    if (first_ != std::string::npos) return;
+    while (IsEndByte(raw_[from])) ++from;
+    first_ = from;
+}
+
+void PendingStatement::Append(std::string_view bytes) {
+    releasedSize_ = std::string::npos;
+    if (bytes.empty()) return;
+    const size_t from = raw_.size();
+    if (bytes.back() == '\n') {
+        raw_.append(bytes.data(), bytes.size() - 1);
+        // A line that ends in CR LF keeps only the LF, even when the CR came in an earlier piece.
+        if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
+        raw_.push_back('\n');
+    } else {
+        raw_.append(bytes);
+    }
+    // The carriage return dropped above may lie before `from`; it is no character of the
+    // flattened text, so the bytes before `from` keep their places.
+    if (from < raw_.size()) Track(from);
+}
+
+void PendingStatement::Clear() {
+    raw_.clear();
+    first_ = std::string::npos;
+    last_ = 0;
+    releasedSize_ = std::string::npos;
+}
+
+std::string PendingStatement::FlatHead(size_t count) const {
+    std::string head;
+    if (FlatEmpty()) return head;
+    for (size_t i = first_; i <= last_ && head.size() < count; ++i) {
+        const char c = raw_[i];
+        if (c != '\r') head.push_back(c == '\n' ? ' ' : c);
+    }
+    return head;
+}
+
+bool PendingStatement::FlatEndsWith(std::string_view suffix) const {
+    if (suffix.empty()) return true;
+    if (FlatEmpty()) return false;
+    size_t want = suffix.size();
+    for (size_t i = last_ + 1; i > first_; --i) {
+        const char c = raw_[i - 1];
+        if (c == '\r') continue;
+        if ((c == '\n' ? ' ' : c) != suffix[want - 1]) return false;
+        if (--want == 0) return true;
+    }
+    return false;
+}
+
+std::string PendingStatement::Flat() const {
+    return FlatEmpty() ? std::string() : FlatHead(last_ - first_ + 1);
+}
+
+std::string PendingStatement::TakeStatement(size_t delimiterLength, std::string into) {
+    const std::string_view text = TrimStatementEnds(raw_);
+    size_t end = text.size();
+    for (size_t taken = 0; taken < delimiterLength && end > 0; --end)
+        if (text[end - 1] != '\r') ++taken;
+    into.assign(text.data(), end);
+    Clear();
+    return into;
+}
+
+void PendingStatement::DropFront(size_t count) {
+    raw_.erase(0, count < raw_.size() ? count : raw_.size());
+    first_ = std::string::npos;
+    last_ = 0;
+    releasedSize_ = std::string::npos;
+    Track(0);
+}
+
+std::string PendingStatement::Release() {
+    releasedSize_ = raw_.size();
+    std::string out = std::move(raw_);
+    raw_.clear();
+    return out;
+}
+
+void PendingStatement::Resume(std::string raw) {
+    if (releasedSize_ != std::string::npos && raw.size() == releasedSize_) {
+        raw_ = std::move(raw);
+        releasedSize_ = std::string::npos;
+        return;
+    }
+    Clear();
+    raw_ = std::move(raw);
+    Track(0);
+}
+
+}  // namespace tw

@@ -1,0 +1,59 @@
+// The text of the statement that the splitter is collecting. It keeps the original bytes (a
+// carriage return before a line feed dropped). The delimiter and comment tests read the
+// flattened text (line feeds as blanks, no carriage returns, blanks cut at both ends); only
+// the positions of its first and last characters are kept, and the few characters a test
+// reads are flattened when it reads them, so a statement of any length costs one append.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class PendingStatement {
+public:
+    // Appends bytes of one line; a line feed, when present, is the last byte.
+    void Append(std::string_view bytes);
+    void Clear();
+    bool Empty() const { return raw_.empty(); }
+    const std::string& Raw() const { return raw_; }
+
+    // Whether the flattened text is empty (only blanks, line feeds and carriage returns).
+    bool FlatEmpty() const { return first_ == std::string::npos; }
+    // The first `count` characters of the flattened text (fewer when it is shorter).
+    std::string FlatHead(size_t count) const;
+    // Whether the flattened text ends with `suffix`.
+    bool FlatEndsWith(std::string_view suffix) const;
+    // The whole flattened text.
+    std::string Flat() const;
+
+    // Raw() with blanks, line feeds and carriage returns cut at both ends and then the last
+    // `delimiterLength` characters of the flattened text taken off its end, written into
+    // `into` (whose memory is reused when large enough); the statement is empty afterwards and
+    // keeps its memory for the next one.
+    std::string TakeStatement(size_t delimiterLength, std::string into = {});
+
+    // Drops the first `count` bytes (a byte-order mark at the start of a text).
+    void DropFront(size_t count);
+
+    // Hands the original bytes over (to be held as the unfinished tail) and keeps the positions
+    // of the flattened text, so that Resume of the same tail need not look for them again.
+    std::string Release();
+    // Takes an unfinished tail back: reuses the kept positions when `raw` is what Release gave,
+    // else finds them in `raw`.
+    void Resume(std::string raw);
+
+private:
+    // Finds the flattened text's ends in the bytes from `from` on.
+    void Track(size_t from);
+
+    std::string raw_;
+    size_t first_ = std::string::npos;  // first byte of raw_ that is not blank, line feed or carriage return
+    size_t last_ = 0;                   // last such byte
+    size_t releasedSize_ = std::string::npos;
+};
+
+// Cuts blanks, line feeds and carriage returns at both ends.
+std::string_view TrimStatementEnds(std::string_view text);
+
+}  // namespace tw

@@ -1,0 +1,197 @@
+#include "engine/ReceiverHelpers.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
+#include "core/TextHelpers.h"
+#include "engine/MySQLCallBackBase.h"
+#include "engine/SqlScriptParser.h"
+#include "engine/SqlTokenReader.h"
+#include "platform/TextCodec.h"
+#include "platform/ThreadRegistry.h"
+#include "platform/Wait.h"
+
+namespace tw {
+
+bool TakeStopRequest() {
+    ThreadMessage message;
+    return PeekThreadMessage(message, true) && message.message == WM_STOP_THREAD;
+}
+
+void PauseBetweenStatements() {
+    int delay = 0;
+    {
+        const std::lock_guard lock(g_OptionsLock);
+        delay = g_Options.Delay;
+    }
+    if (delay > 0) SleepInterruptible(static_cast<unsigned>(delay));
+}
+
+int OptionBatchSize() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
+}
+
+std::wstring TaskLineTerminator(const TAdvancedSettings& settings) {
+    return settings.UseLinesTerminated ? UnescapeText(settings.LinesTerminated) : std::wstring(L"\r\n");
+}
+
+double StepPercent(int doneSteps, int totalSteps) {
+    if (totalSteps <= 0) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(doneSteps) / static_cast<double>(totalSteps) * 100.0;
+}
+
+void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, int& doneSteps, int& lastPercent) {
+    if (kind == DUMP_PROGRESS_TOTAL) {
+        totalSteps = n;
+    } else if (kind == DUMP_PROGRESS_STEP) {
+        doneSteps += n;
+        UpdateTaskPercent(item, StepPercent(doneSteps, totalSteps), lastPercent);
+    }
+}
+
+void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent) {
+    if (!std::isfinite(percent)) return;
+    const int whole = static_cast<int>(std::trunc(percent));
+    if (whole == lastPercent) return;
+    if (item) item->Progress = whole;
+    SignalTaskStatusChanged();
+    lastPercent = whole;
+}
+
+namespace {
+
+// Statements that change only the session and are needed wherever they stand in a script.
+bool IsSessionStatement(const std::string& statement) {
+    SqlTokenReader reader(statement);
+    const SqlToken first = reader.Next();
+    for (const std::string_view word : {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK"})
+        if (first.IsWord(word)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
+                            int takeDefaults) {
+    int kind = 0;
+    std::string objectName;
+    std::string databaseName;
+    if (parser.ClassifyStatement(kind, objectName, statement, databaseName) == 1) return true;
+    if (objectName.empty() && databaseName.empty()) {
+        const std::string* current = parser.CurrentDatabaseName();
+        if (!current || IsSessionStatement(statement)) return false;
+        return IsObjectSelected(Cp437ToWide(*current), Cp437ToWide(*current), SQL_KIND_DATABASE, options,
+                                takeDefaults) == 0;
+    }
+    return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults) == 0;
+}
+
+namespace {
+
+bool IsWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+
+bool SameWord(std::string_view word, std::string_view upper) {
+    if (word.size() != upper.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(word[i])) != upper[i]) return false;
+    return true;
+}
+
+// The end of the literal that opens at `from` (one past its closing quote, or the text's end
+// when it is not closed), with doubled quotes and backslash escapes inside it.
+size_t LiteralEnd(std::string_view text, size_t from) {
+    const char quote = text[from];
+    size_t i = from + 1;
+    while (i < text.size()) {
+        if (text[i] == '\\' && quote != '`') {
+            i += 2;
+            continue;
+        }
+        if (text[i] == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::string MaskQuotedPasswords(std::string_view statement) {
+    std::string out;
+    out.reserve(statement.size());
+    bool masking = false;
+    size_t i = 0;
+    while (i < statement.size()) {
+        const char c = statement[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            const size_t end = LiteralEnd(statement, i);
+            if (masking && c != '`') {
+                out += c;
+                out += "***";
+                if (end <= statement.size() && end > i + 1 && statement[end - 1] == c) out += c;
+            } else {
+                out.append(statement.substr(i, end - i));
+            }
+            i = end;
+            continue;
+        }
+        if (IsWordByte(static_cast<unsigned char>(c))) {
+            size_t end = i;
+            while (end < statement.size() && IsWordByte(static_cast<unsigned char>(statement[end]))) ++end;
+            const std::string_view word = statement.substr(i, end - i);
+            if (SameWord(word, "IDENTIFIED") || SameWord(word, "PASSWORD") || SameWord(word, "OLD_PASSWORD"))
+                masking = true;
+            out.append(word);
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+std::wstring StatementForLog(std::string_view statement) {
+    // Only the head of a statement reaches the log; a literal cut here is masked to its end.
+    constexpr size_t kHead = 4096;
+    const std::string masked = MaskQuotedPasswords(statement.substr(0, std::min(statement.size(), kHead)));
+    return TruncateForLog(Cp437ToWide(masked));
+}
+
+void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {
+    TLogEntry scratch;
+    const std::wstring line = PostTaskLogLine(entry ? *entry : scratch, 1, text);
+    if (errorText) errorText->append(line);
+}
+
+void PostGeneralLine(TLogEntry* entry, const std::wstring& text) {
+    TLogEntry scratch;
+    PostTaskLogLine(entry ? *entry : scratch, 0, text);
+}
+
+std::wstring FormatLogText(std::wstring_view pattern, std::initializer_list<std::wstring> values) {
+    std::wstring out;
+    auto next = values.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'%' && i + 1 < pattern.size() && (pattern[i + 1] == L's' || pattern[i + 1] == L'd') &&
+            next != values.end()) {
+            out += *next++;
+            ++i;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+}  // namespace tw

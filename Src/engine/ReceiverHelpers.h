@@ -1,0 +1,70 @@
+// What the dump and restore receivers share: the stop request taken from the thread's queue,
+// the pause between statements, the progress of a task, the selection filter of statements
+// and the form in which a statement may appear in a log line.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/OptionsRecords.h"
+#include "core/SelectionRecords.h"
+#include "core/TaskRecord.h"
+
+class CSqlScriptParser;
+
+namespace tw {
+
+// Takes the first message of the calling thread's queue; true when it was WM_STOP_THREAD.
+// Any other message is dropped: no other message is posted to a thread that runs a dump.
+bool TakeStopRequest();
+
+// Sleeps the Delay of the global options. A message arriving meanwhile (a stop request) ends
+// the pause early and stays queued for the next stop check.
+void PauseBetweenStatements();
+
+// The batch size the options ask for: HowmanyRecordsInBuffer when UseBufferMode is set, else 0.
+int OptionBatchSize();
+
+// The terminator the engine appends to each generated statement, as a task's advanced
+// settings define it: their LinesTerminated decoded, or carriage return and line feed.
+std::wstring TaskLineTerminator(const TAdvancedSettings& settings);
+
+// The percent truncated toward zero; when it differs from lastPercent it goes into the item's
+// Progress, the change is signalled and lastPercent keeps it. A percent that is not a number
+// (an empty total) changes nothing.
+void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent);
+
+// DoneSteps / TotalSteps as a percent, or NaN while the total is not above 0.
+double StepPercent(int doneSteps, int totalSteps);
+
+// Follows a dump's progress report: DUMP_PROGRESS_TOTAL sets the total of steps,
+// DUMP_PROGRESS_STEP adds the steps done and moves the item's percent.
+void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, int& doneSteps, int& lastPercent);
+
+// The selection filter of statements. Classifies the statement with the parser (so that the
+// parser's catalogue and current database follow the statements) and answers true when it
+// is to be dropped: it cannot be placed, or what it names is not selected. A statement that
+// names nothing belongs to the database of the last USE: after a USE of an unselected
+// database, a TRUNCATE, RENAME or CALL would otherwise run in the previous database. Session
+// statements (SET, transaction control) are kept wherever they stand.
+bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
+                            int takeDefaults);
+
+// Every quoted literal after IDENTIFIED or PASSWORD replaced by '***', so that a statement
+// that creates an account or sets a password never carries the password into a log line.
+std::string MaskQuotedPasswords(std::string_view statement);
+
+// A statement as it appears in a log line: passwords masked, widened by the code page 437
+// rule and cut to the log length.
+std::wstring StatementForLog(std::string_view statement);
+
+// PostTaskLogLine at level 1, its returned line appended to the error text (when given).
+void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text);
+// PostTaskLogLine at level 0.
+void PostGeneralLine(TLogEntry* entry, const std::wstring& text);
+
+// A printf-like replacement of each "%s" (in order) and of "%d"; enough for the log texts.
+std::wstring FormatLogText(std::wstring_view pattern, std::initializer_list<std::wstring> values);
+
+}  // namespace tw

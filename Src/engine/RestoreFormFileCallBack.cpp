@@ -1,0 +1,125 @@
+#include "engine/RestoreFormFileCallBack.h"
+
+#include <vector>
+
+#include "core/TaskTable.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "engine/SqlScriptParser.h"
+
+namespace {
+
+struct RestoreSwitches {
+    int OnlySelected = 0;
+    int ContinueOnError = TAdvancedSettings{}.ContinueEvenIfError;
+};
+
+RestoreSwitches ReadSwitches(const CTaskListItem* item) {
+    RestoreSwitches switches;
+    if (!item) return switches;
+    const auto lock = tw::LockTaskTable();
+    switches.OnlySelected = item->Task.NotUseAllSoureFile;
+    switches.ContinueOnError = item->Task.BackupOptions.AdvancedSettings.ContinueEvenIfError;
+    return switches;
+}
+
+bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string& statement) {
+    const auto lock = tw::LockTaskTable();
+    return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
+}
+
+}  // namespace
+
+int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
+                             CMySQLEngine& engine, TLogEntry& logEntry) {
+    std::vector<std::string> statements;
+    parser.TakeStatements(statements);
+    parser.Reset();  // an unterminated last statement is never executed
+    const RestoreSwitches switches = ReadSwitches(item);
+
+    for (const std::string& statement : statements) {
+        if (tw::TakeStopRequest()) return 2;
+        if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
+        if (engine.Execute(std::string_view(statement), 1, 0) != 0) {
+            tw::PostErrorLine(&logEntry, errorText,
+                              tw::FormatLogText(L"Failed to execute the SQL statement : \"%s\".",
+                                                {tw::StatementForLog(statement)}));
+            if (!switches.ContinueOnError) return 1;
+        }
+        tw::PauseBetweenStatements();
+    }
+    return 0;
+}
+
+CRestoreFormFileCallBack::CRestoreFormFileCallBack(TLogEntry* logEntry, CTaskListItem* item, std::wstring* errorText,
+                                                   CMySQLEngine* engine, CSqlScriptParser* parser)
+    : Item(item), LogEntry(logEntry), ErrorText(errorText), Engine(engine), Parser(parser) {}
+
+void CRestoreFormFileCallBack::ReportPosition(std::int64_t value) {
+    std::int64_t p = 0;
+    if (value <= 1) {
+        ++Position;
+        p = Position;
+    } else {
+        PendingPosition = value;
+        p = Position + value;
+    }
+    // An empty text or no files gives no share to compute; the progress stays as it is.
+    if (FileCount <= 0 || TextSize <= 0) return;
+    const double fileShare = 100.0 / FileCount;
+    const double done = static_cast<double>(p) / static_cast<double>(TextSize);
+    double percent = 0;
+    if (PartCount > 0) {
+        const double partShare = fileShare / PartCount;
+        percent = fileShare * FileIndex + partShare * PartIndex + partShare * done;
+    } else {
+        percent = fileShare * FileIndex + fileShare * done;
+    }
+    tw::UpdateTaskPercent(Item, percent, LastPercent);
+}
+
+int CRestoreFormFileCallBack::ExecuteBatch() {
+    StatementCount = 0;
+    if (!Parser || !Engine) return 0;
+    TLogEntry scratch;
+    const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch);
+    if (r == 2) {
+        Cancelled = 1;
+        return 0;
+    }
+    return r == 1 ? 0 : 1;
+}
+
+int CRestoreFormFileCallBack::OnScriptProgress(int kind, std::int64_t value) {
+    if (tw::TakeStopRequest()) {
+        Cancelled = 1;
+        return 0;
+    }
+    switch (kind) {
+        case SCRIPT_PROGRESS_POSITION:
+            ReportPosition(value);
+            return 1;
+        case SCRIPT_PROGRESS_TEXT_LENGTH:
+            if (Chunked == 0) {
+                TextSize = value;
+                Position = 0;
+                PendingPosition = 0;
+            } else {
+                Position += PendingPosition;
+                PendingPosition = 0;
+            }
+            return 1;
+        case SCRIPT_PROGRESS_FILE_SIZE:
+            Chunked = 1;
+            TextSize = value;
+            Position = 0;
+            PendingPosition = 0;
+            return 1;
+        case SCRIPT_PROGRESS_STATEMENTS:
+            ++StatementCount;
+            if (BatchSize > 0 && StatementCount < BatchSize) return 1;
+            return ExecuteBatch();
+        default:
+            return 1;
+    }
+}

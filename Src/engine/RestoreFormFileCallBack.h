@@ -1,0 +1,53 @@
+// The execution of a restore from backup files while they are still being read: the script
+// reader reports its progress here, which becomes the task's progress across all files, and
+// every N completed statements the parser's statements are executed on the destination.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/OptionsRecords.h"
+#include "core/TaskRecord.h"
+#include "engine/AnalyzeCallBackBase.h"
+
+class CMySQLEngine;
+class CSqlScriptParser;
+
+// Executes the statements the parser has completed so far and resets it (an unterminated last
+// statement is dropped). With the task's NotUseAllSoureFile, statements of objects the task
+// does not restore are skipped. 0 all handled, 1 stopped by a failed statement, 2 stopped by
+// a stop request.
+int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
+                             CMySQLEngine& engine, TLogEntry& logEntry);
+
+class CRestoreFormFileCallBack : public CAnalyzeCallBackBase {
+public:
+    CRestoreFormFileCallBack(TLogEntry* logEntry, CTaskListItem* item, std::wstring* errorText, CMySQLEngine* engine,
+                             CSqlScriptParser* parser);
+    CRestoreFormFileCallBack(const CRestoreFormFileCallBack&) = delete;
+    CRestoreFormFileCallBack& operator=(const CRestoreFormFileCallBack&) = delete;
+
+    int OnScriptProgress(int kind, std::int64_t value) override;
+
+    int Cancelled = 0;
+    int FileCount = 0;
+    int PartCount = 0;
+    int PartIndex = 0;
+    int FileIndex = 0;
+    int BatchSize = 0;
+    CTaskListItem* Item;
+    TLogEntry* LogEntry;
+    std::wstring* ErrorText;
+    CMySQLEngine* Engine;
+    CSqlScriptParser* Parser;
+    int StatementCount = 0;
+    std::int64_t TextSize = 0;
+    std::int64_t Position = 0;
+    std::int64_t PendingPosition = 0;
+    int Chunked = 0;
+    int LastPercent = 0;
+
+private:
+    void ReportPosition(std::int64_t value);
+    int ExecuteBatch();
+};

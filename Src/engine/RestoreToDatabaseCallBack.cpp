@@ -1,0 +1,5 @@
+#include "engine/RestoreToDatabaseCallBack.h"
+
+CRestoreToDatabaseCallBack::CRestoreToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
+                                                       TLogEntry* logEntry)
+    : CBackupToDatabaseCallBack(errorText, item, logEntry, Wording::Restore) {}

@@ -1,0 +1,144 @@
+#include "engine/ScriptCatalogue.h"
+
+#include "engine/SqlScriptParser.h"
+#include "engine/WideTextHelpers.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// A commit settles the bits: dropped in the transaction becomes dropped, created in it
+// becomes present, anything else keeps only its committed drop.
+int FoldForCommit(int bits) {
+    if (bits & CATALOGUE_DROP_PENDING) return CATALOGUE_DROPPED;
+    if (bits & CATALOGUE_CREATE_PENDING) return 0;
+    return bits & CATALOGUE_DROPPED;
+}
+
+void CommitNode(TScriptDatabaseNode& node) {
+    node.Flags = FoldForCommit(node.Flags);
+    for (TScriptObjectEntry& entry : node.Objects) entry.IsDelete = FoldForCommit(entry.IsDelete);
+    for (TScriptObjectEntry& entry : node.PendingObjects) {
+        entry.IsDelete = FoldForCommit(entry.IsDelete);
+        node.Objects.push_back(std::move(entry));
+    }
+    node.PendingObjects.clear();
+}
+
+TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
+    for (TScriptObjectEntry& entry : list) {
+        const bool kindMatches = tableOrView ? (entry.Type == OBJECT_KIND_TABLE || entry.Type == OBJECT_KIND_VIEW)
+                                             : entry.Type == kind;
+        if (kindMatches && EqualsNoCase(std::string_view(entry.Name), name)) return &entry;
+    }
+    return nullptr;
+}
+
+std::vector<TDatabaseObjectItem>* ListOfKind(TDatabaseItem& item, int kind) {
+    switch (kind) {
+        case OBJECT_KIND_TABLE: return &item.arrTableList;
+        case OBJECT_KIND_VIEW: return &item.arrViewList;
+        case OBJECT_KIND_TRIGGER: return &item.arrTriggerList;
+        case OBJECT_KIND_PROCEDURE: return &item.arrStoredProcedures;
+        case OBJECT_KIND_FUNCTION: return &item.arrFunctions;
+        case OBJECT_KIND_EVENT: return &item.arrEvents;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+TScriptDatabaseNode* CSqlScriptParser::FindDatabaseNode(std::string_view name) {
+    if (TransactionMode == 1)
+        for (TScriptDatabaseNode& node : PendingCatalogue)
+            if (EqualsNoCase(std::string_view(node.Name), name)) return &node;
+    if (TransactionMode == 0 || TransactionMode == 1)
+        for (TScriptDatabaseNode& node : Catalogue)
+            if (EqualsNoCase(std::string_view(node.Name), name)) return &node;
+    return nullptr;
+}
+
+TScriptDatabaseNode* CSqlScriptParser::AddDatabaseNode(std::string_view name) {
+    std::list<TScriptDatabaseNode>* list = TransactionMode == 0   ? &Catalogue
+                                           : TransactionMode == 1 ? &PendingCatalogue
+                                                                  : nullptr;
+    if (!list) return nullptr;
+    TScriptDatabaseNode& node = list->emplace_back();
+    node.Name.assign(name);
+    return &node;
+}
+
+TScriptDatabaseNode* CSqlScriptParser::FindOrAddDatabaseNode(std::string_view name) {
+    TScriptDatabaseNode* node = FindDatabaseNode(name);
+    return node ? node : AddDatabaseNode(name);
+}
+
+TScriptObjectEntry* CSqlScriptParser::FindTableOrView(TScriptDatabaseNode& node, std::string_view name) {
+    if (TransactionMode == 1)
+        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, true, 0)) return entry;
+    if (TransactionMode == 0 || TransactionMode == 1) return FindIn(node.Objects, name, true, 0);
+    return nullptr;
+}
+
+TScriptObjectEntry* CSqlScriptParser::FindObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind) {
+    if (TransactionMode == 1)
+        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, false, kind)) return entry;
+    if (TransactionMode == 0 || TransactionMode == 1) return FindIn(node.Objects, name, false, kind);
+    return nullptr;
+}
+
+TScriptObjectEntry* CSqlScriptParser::AddObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind) {
+    if (kind < OBJECT_KIND_TABLE || kind > OBJECT_KIND_EVENT) return nullptr;
+    std::vector<TScriptObjectEntry>* list = TransactionMode == 0   ? &node.Objects
+                                            : TransactionMode == 1 ? &node.PendingObjects
+                                                                   : nullptr;
+    if (!list) return nullptr;
+    TScriptObjectEntry& entry = list->emplace_back();
+    entry.Type = kind;
+    entry.Name.assign(name);
+    return &entry;
+}
+
+void CSqlScriptParser::CommitCatalogue() {
+    for (TScriptDatabaseNode& node : Catalogue) CommitNode(node);
+    for (TScriptDatabaseNode& node : PendingCatalogue) CommitNode(node);
+    // Splicing keeps the nodes where they are, so a CurrentDatabase among them stays valid.
+    Catalogue.splice(Catalogue.end(), PendingCatalogue);
+}
+
+void CSqlScriptParser::RollbackCatalogue() {
+    for (TScriptDatabaseNode& node : Catalogue) {
+        node.Flags &= CATALOGUE_DROPPED;
+        for (TScriptObjectEntry& entry : node.Objects) entry.IsDelete &= CATALOGUE_DROPPED;
+        node.PendingObjects.clear();
+    }
+    for (const TScriptDatabaseNode& node : PendingCatalogue)
+        if (CurrentDatabase == &node) CurrentDatabase = nullptr;
+    PendingCatalogue.clear();
+}
+
+void CSqlScriptParser::ClearCatalogue() {
+    TransactionMode = 0;
+    CurrentDatabase = nullptr;
+    Catalogue.clear();
+    PendingCatalogue.clear();
+}
+
+void CSqlScriptParser::ExportCatalogue(std::vector<TDatabaseItem>& out) const {
+    out.clear();
+    for (const TScriptDatabaseNode& node : Catalogue) {
+        TDatabaseItem item;
+        item.Name = tw::Cp437ToWide(node.Name);
+        item.IsDelete = node.Flags & CATALOGUE_DROPPED;
+        for (const TScriptObjectEntry& entry : node.Objects) {
+            std::vector<TDatabaseObjectItem>* list = ListOfKind(item, entry.Type);
+            if (!list) continue;
+            TDatabaseObjectItem object;
+            object.Type = entry.Type;
+            object.Name = tw::Cp437ToWide(entry.Name);
+            object.SelectState = entry.SelectState;
+            object.IsDelete = entry.IsDelete & CATALOGUE_DROPPED;
+            list->push_back(std::move(object));
+        }
+        out.push_back(std::move(item));
+    }
+}

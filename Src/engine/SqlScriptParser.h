@@ -1,0 +1,128 @@
+// SQL text into statements, and statements into what they touch. The splitter works on lines:
+// a statement ends only at a line end whose text ends with the current delimiter, "DELIMITER "
+// lines change that delimiter, and whole-line comments between statements are skipped. Text
+// may come in pieces; the unfinished statement is carried from one piece to the next. The
+// classifier records every database and object that statements create, use, change or drop
+// in a catalogue that knows about open transactions.
+//
+// SQL is bytes here: statements keep the bytes of the text they came from, line feeds
+// included, so that comments and multi-line literals inside routine bodies stay intact.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/SelectionRecords.h"
+#include "engine/AnalyzeCallBackBase.h"
+#include "engine/PendingStatement.h"
+#include "engine/ScriptCatalogue.h"
+#include "engine/StatementClassifier.h"
+
+// The kinds that ClassifyStatement adds to the object kinds 0 to 5.
+constexpr int SQL_KIND_DATABASE = -1;
+constexpr int SQL_KIND_OTHER = -2;
+
+class CSqlScriptParser {
+public:
+    CSqlScriptParser() = default;
+    // CurrentDatabase points into the catalogue lists, which a copy would not share.
+    CSqlScriptParser(const CSqlScriptParser&) = delete;
+    CSqlScriptParser& operator=(const CSqlScriptParser&) = delete;
+    CSqlScriptParser(CSqlScriptParser&&) = default;
+    CSqlScriptParser& operator=(CSqlScriptParser&&) = default;
+
+    // ---- splitting ----
+
+    // Splits one piece of text and appends the statements it completes. Returns the number of
+    // statements held afterwards, an unterminated tail included (and those a receiver took
+    // out during the call), or -1 when the receiver stopped it or memory ran out.
+    int SplitText(CAnalyzeCallBackBase* receiver, std::string_view text);
+
+    // Every complete statement into `out` (the last one with its ends trimmed); returns the
+    // number held, the unterminated tail included. The parser is not changed.
+    int TakeStatements(std::vector<std::string>& out) const;
+
+    // Returns the unterminated tail (empty when there is none), then starts a new text: no
+    // statements, delimiter ";". The catalogue is kept.
+    std::string Reset();
+
+    // ---- script files ----
+
+    // Reads a file into the splitter, whole when it is not larger than `chunk` (or `chunk`
+    // < 1), else in views. Returns the last SplitText result, -1 when the file cannot be opened
+    // or read or is empty, -2 when the receiver stopped it.
+    int ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBackBase* receiver, int chunk);
+
+    // Reads a file and records every statement in the catalogue. Returns 0 when all were
+    // recorded, 1 when the file holds no statement or one cannot be placed, 2 when the
+    // receiver stopped it, -1 when the file cannot be opened or read, is empty, or memory ran
+    // out.
+    int AnalyzeFile(const std::wstring& path, CAnalyzeCallBackBase* receiver, int chunk);
+
+    // ---- classifying ----
+
+    // Tells what a statement touches and records it. `kind` is SQL_KIND_DATABASE, an object
+    // kind 0 to 5 or SQL_KIND_OTHER; the names are the server's bytes, unquoted. Returns 0, or
+    // 1 (kind SQL_KIND_OTHER, empty names, catalogue unchanged) when no database is known for
+    // the object or a CREATE statement makes none of the six kinds.
+    int ClassifyStatement(int& kind, std::string& objectName, const std::string& statement,
+                          std::string& databaseName);
+    // ClassifyStatement for its effect on the catalogue only.
+    int CatalogueStatement(const std::string& statement);
+
+    void ClearCatalogue();
+    // The committed catalogue as selection records; names are widened by the code page 437
+    // rule, as every name the engine shows.
+    void ExportCatalogue(std::vector<TDatabaseItem>& out) const;
+
+    // The database of the last USE, or null when there is none.
+    const std::string* CurrentDatabaseName() const { return CurrentDatabase ? &CurrentDatabase->Name : nullptr; }
+
+    // ---- split state ----
+    std::vector<std::string> Statements;  // without their delimiters; the last may be a tail
+    std::vector<std::string> Delimiters;  // parallel; empty marks the unterminated tail
+    int AtStatementStart = 1;
+    std::string Delimiter = ";";
+
+    // ---- catalogue state ----
+    std::list<TScriptDatabaseNode> Catalogue;
+    std::list<TScriptDatabaseNode> PendingCatalogue;
+    int TransactionMode = 0;  // 0 none, 1 open, 2 applying COMMIT, 3 applying ROLLBACK
+    TScriptDatabaseNode* CurrentDatabase = nullptr;
+
+private:
+    int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text);
+    void DropStatementsBeforeLast();
+    int RecordHeldStatements(CAnalyzeCallBackBase* receiver);
+
+    // Classifier steps (StatementClassifier.cpp).
+    int ClassifyDatabaseStatement(int row, const std::string& name, int& kind, std::string& objectName,
+                                  std::string& databaseName);
+    int ClassifyObjectStatement(int row, int objectKind, const tw::ScriptObjectName& name, int& kind,
+                                std::string& objectName, std::string& databaseName);
+
+    // Catalogue operations (ScriptCatalogue.cpp).
+    TScriptDatabaseNode* FindDatabaseNode(std::string_view name);
+    TScriptDatabaseNode* AddDatabaseNode(std::string_view name);
+    TScriptDatabaseNode* FindOrAddDatabaseNode(std::string_view name);
+    TScriptObjectEntry* FindTableOrView(TScriptDatabaseNode& node, std::string_view name);
+    TScriptObjectEntry* FindObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind);
+    TScriptObjectEntry* AddObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind);
+    void CommitCatalogue();
+    void RollbackCatalogue();
+
+    // Memory of statements already dealt with, for the next statements to be written into:
+    // the smallest that holds `size` bytes, else the largest.
+    std::string TakeSpare(size_t size);
+    void KeepSpare(std::string&& statement);
+
+    tw::PendingStatement pending_;
+    // Fresh memory costs a page fault per page on first touch, far more than the bytes copied
+    // into it, so the memory of catalogued statements is reused, up to a bound.
+    std::multimap<size_t, std::string> spare_;  // by capacity
+    size_t spareBytes_ = 0;  // capacity held in spare_
+    int atTextStart_ = 1;  // nothing of the current text seen yet (a byte-order mark may come)
+};

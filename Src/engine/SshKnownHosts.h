@@ -1,0 +1,25 @@
+// The SSH servers this program has met, in an OpenSSH known-hosts file: a host seen for the
+// first time is recorded, a host whose key has changed since is refused.
+#pragma once
+
+#include <libssh2.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tw {
+
+// "known_hosts" in the data folder; empty while no data folder is set.
+std::filesystem::path DefaultKnownHostsPath();
+
+// "SHA256:" and the unpadded base64 of the server key's SHA-256, as OpenSSH shows it; empty
+// when the session has no key yet.
+std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session);
+
+// Checks the key the server of `host`:`port` showed on `session` against `file`: a known key
+// passes, an unknown host is recorded, a different key is refused with its fingerprint.
+// 0, or -1 with the reason in `error`.
+int CheckSshHostKey(LIBSSH2_SESSION* session, const std::string& host, int port, const std::filesystem::path& file,
+                    std::string& error);
+
+}  // namespace tw

@@ -1,0 +1,144 @@
+#include "engine/TableValueEncoder.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace tw {
+namespace {
+
+// The character-set number of binary strings, BLOBs and BIT values.
+constexpr unsigned kBinaryCharsetNumber = 63;
+
+bool IsBinaryDumpType(enum_field_types type) {
+    switch (type) {
+        case MYSQL_TYPE_BIT:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_TINY_BLOB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Servers since 5.0 send exact decimals as NEWDECIMAL; both are written between enclosures.
+bool IsDecimalType(enum_field_types type) {
+    return type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL;
+}
+
+// The backslash escapes the client library writes, by byte (0: the byte passes unchanged).
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> table{};
+    table[0] = '0';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\\'] = '\\';
+    table['\''] = '\'';
+    table['"'] = '"';
+    table['\032'] = 'Z';
+    return table;
+}();
+
+// Whether no byte of a multibyte character of `charset` is an ASCII byte, so that escaping
+// byte by byte gives what the library gives. In sjis, big5, gbk, cp932 and the like a second
+// byte may be a backslash or a quote, and only the library knows where characters begin.
+bool CharsetEscapesByteWise(const MARIADB_CHARSET_INFO* charset) {
+    if (charset == nullptr || charset->csname == nullptr) return false;
+    if (charset->char_maxlen <= 1) return true;
+    const std::string_view name = charset->csname;
+    return name == "utf8" || name == "utf8mb3" || name == "utf8mb4";
+}
+
+void AppendEscapedBytes(std::string& out, const char* data, unsigned long length) {
+    const char* const end = data + length;
+    const char* run = data;
+    for (const char* p = data; p != end; ++p) {
+        const char escape = kEscapes[static_cast<unsigned char>(*p)];
+        if (escape == 0) continue;
+        out.append(run, p);
+        out += '\\';
+        out += escape;
+        run = p + 1;
+    }
+    out.append(run, end);
+}
+
+}  // namespace
+
+bool CTableValueEncoder::EscapesByteWise(MYSQL* handle) {
+    return handle != nullptr && (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0 &&
+           CharsetEscapesByteWise(handle->charset);
+}
+
+CTableValueEncoder::CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset)
+    : handle_(handle),
+      enclosure_(enclosure),
+      dumpBinaryColumns_(dumpBinaryColumns),
+      textCharset_(std::move(textCharset)) {}
+
+char CTableValueEncoder::ChooseEnclosure(const std::wstring& decodedSetting) {
+    if (decodedSetting == L"'") return '\'';
+    return '"';
+}
+
+void CTableValueEncoder::Append(std::string& out, const char* data, unsigned long length,
+                                const MYSQL_FIELD& field) {
+    if (data == nullptr) {
+        out += "NULL";
+        return;
+    }
+    // Emptiness goes by the length, so a value that begins with a NUL byte keeps all its bytes.
+    if (length == 0) {
+        out += enclosure_;
+        out += enclosure_;
+        return;
+    }
+    if ((field.flags & NUM_FLAG) != 0) {
+        if (IsDecimalType(field.type)) {
+            out += enclosure_;
+            out.append(data, length);
+            out += enclosure_;
+        } else {
+            out.append(data, length);
+        }
+        return;
+    }
+    if (dumpBinaryColumns_ && IsBinaryDumpType(field.type)) {
+        AppendHex(out, data, length, field);
+        return;
+    }
+    out += enclosure_;
+    AppendEscaped(out, data, length);
+    out += enclosure_;
+}
+
+void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsigned long length) {
+    // The connection's character set and mode can change between rows (SET NAMES, sql_mode),
+    // so they are looked at for every value; both are fields of the handle.
+    if (EscapesByteWise(handle_)) {
+        AppendEscapedBytes(out, data, length);
+        return;
+    }
+    scratch_.resize(static_cast<std::size_t>(length) * 2 + 1);
+    unsigned long written = static_cast<unsigned long>(-1);
+    if (handle_ != nullptr) written = mysql_real_escape_string(handle_, scratch_.data(), data, length);
+    // The library answers -1 when it cannot escape for the connection's character set.
+    if (written > scratch_.size()) written = mysql_escape_string(scratch_.data(), data, length);
+    out.append(scratch_.data(), written);
+}
+
+void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
+                                   const MYSQL_FIELD& field) {
+    scratch_.resize(static_cast<std::size_t>(length) * 2 + 1);
+    const unsigned long written = mysql_hex_string(scratch_.data(), data, length);
+    if (field.charsetnr != kBinaryCharsetNumber && !textCharset_.empty()) out += "_" + textCharset_ + " ";
+    out += "0x";
+    out.append(scratch_.data(), written);
+}
+
+}  // namespace tw

@@ -1,0 +1,43 @@
+// How one column value of a row is written into a VALUES list. The server's bytes pass
+// unchanged: text is escaped for the connection's character set exactly as the client library
+// escapes it, so no byte can end the literal early, and binary output is hexadecimal.
+#pragma once
+
+#include <mysql.h>
+
+#include <string>
+
+namespace tw {
+
+class CTableValueEncoder {
+public:
+    // `handle` escapes for its connection's character set; without one (tests) the escaping
+    // assumes a single-byte character set. `enclosure` must be ' or ", the two delimiters the
+    // escaping protects. `textCharset` is the character set the values arrive in: hexadecimal
+    // text values name it, so that they are converted into their column's character set on
+    // replay instead of being taken as that set's bytes (empty: bare hexadecimal).
+    CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset = {});
+
+    // Appends the value (null `data`: SQL NULL) of a column described by `field`.
+    void Append(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field);
+
+    // The enclosure a dump may use for its INSERT values: ' or " as set, the double quote for
+    // anything else, since no other character delimits an SQL string.
+    static char ChooseEnclosure(const std::wstring& decodedSetting);
+
+    // Whether values for `handle` are escaped here byte by byte rather than by the library:
+    // backslash escapes on and a character set whose multibyte characters hold no ASCII byte.
+    static bool EscapesByteWise(MYSQL* handle);
+
+private:
+    void AppendEscaped(std::string& out, const char* data, unsigned long length);
+    void AppendHex(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field);
+
+    MYSQL* handle_;
+    char enclosure_;
+    bool dumpBinaryColumns_;
+    std::string textCharset_;
+    std::string scratch_;
+};
+
+}  // namespace tw

@@ -1,0 +1,5 @@
+#include "engine/UnescapeWideText.h"
+
+#include "core/TextHelpers.h"
+
+void UnescapeWideText(std::wstring_view escaped, std::wstring& out) { out = UnescapeText(escaped); }

@@ -1,0 +1,295 @@
+#include "execution/ArchiveDriver.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "kit/GzipFile.h"
+#include "kit/RandomHex.h"
+#include "kit/SelfExtractorWriter.h"
+#include "platform/FolderCreation.h"
+#include "platform/FolderRemoval.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMakerAddress = "https://www.tarnwell.example/";
+
+fs::path P(const std::wstring& text) { return tw::WideToPath(text); }
+
+// A folder path without its trailing "/", as the folder removal wants it.
+fs::path FolderPath(const std::wstring& folder) {
+    std::wstring text = folder;
+    while (text.size() > 1 && text.back() == L'/') text.pop_back();
+    return P(text);
+}
+
+std::wstring Folder(const std::wstring& path) {
+    return path.empty() || path.back() == L'/' ? path : path + L"/";
+}
+
+}  // namespace
+
+CArchiveBuilder::CArchiveBuilder(const TCompress& settings, const std::wstring& tempBase, const std::wstring& iconFile)
+    : m_Settings(settings), m_IconFile(iconFile) {
+    if (IsZip()) SetupZip();
+    else SetupTarGz(tempBase);
+}
+
+CArchiveBuilder::~CArchiveBuilder() {
+    if (!m_TempFolder.empty()) tw::RemoveFolderTree(FolderPath(m_TempFolder));
+}
+
+void CArchiveBuilder::SetError(const std::string& text) { m_ErrorText = tw::Utf8ToWide(text); }
+
+void CArchiveBuilder::SetStopCheck(tw::StopCheck stop) {
+    m_Stop = std::move(stop);
+    m_Zip.SetStopCheck(m_Stop);
+    m_Tar.SetStopCheck(m_Stop);
+}
+
+void CArchiveBuilder::SetupZip() {
+    m_Zip.SetCompressionLevel(m_Settings.Level);
+    if (m_Settings.UseEncrypt) {
+        // Only method 4 names AES; every other value, 0 included (the record's default, which
+        // would otherwise write no encryption at all), is the classic ZIP password. A
+        // self-extracting archive always uses AES.
+        if (m_Settings.EncryptMethod == 4) {
+            m_Encryption = m_Settings.Strength == 256   ? tw::ZipEncryption::Aes256
+                           : m_Settings.Strength == 192 ? tw::ZipEncryption::Aes192
+                                                        : tw::ZipEncryption::Aes128;
+        } else {
+            m_Encryption = m_Settings.SelfExtracting ? tw::ZipEncryption::Aes128 : tw::ZipEncryption::Classic;
+        }
+        m_Zip.SetPassword(tw::WideToUtf8(m_Settings.Password));
+    }
+    m_Comment = std::string("This ZIP created by Tarnwell for MySQL (") + kMakerAddress + ").";
+}
+
+void CArchiveBuilder::SetupTarGz(const std::wstring& tempBase) {
+    m_TempFolder = Folder(tempBase) + L"GZ" + tw::Utf8ToWide(tw::RandomHex(7)) + L"/";
+    tw::CreateFolderTree(FolderPath(m_TempFolder));
+}
+
+void CArchiveBuilder::ResetTempFolder() {
+    tw::RemoveFolderTree(FolderPath(m_TempFolder));
+    tw::CreateFolderTree(FolderPath(m_TempFolder));
+}
+
+int CArchiveBuilder::Begin(const std::wstring& basePath) {
+    m_BasePath = basePath;
+    return IsZip() ? BeginZip() : BeginTarGz();
+}
+
+int CArchiveBuilder::BeginZip() {
+    m_ZipPath = m_BasePath + (m_Settings.SelfExtracting ? L".exe.zip" : L".zip");
+    if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(P(m_ZipPath).parent_path()))) {
+        SetError("Cannot create the folder of " + tw::WideToUtf8(m_ZipPath));
+        return -1;
+    }
+    if (!m_Zip.Create(P(m_ZipPath))) {
+        SetError(m_Zip.LastError());
+        return -1;
+    }
+    m_Zip.SetEncryption(m_Encryption, tw::WideToUtf8(m_Settings.Password));
+    m_Zip.SetComment(m_Comment);
+    return 0;
+}
+
+int CArchiveBuilder::BeginTarGz() {
+    const fs::path parent = P(m_BasePath).parent_path();
+    if (!parent.empty() && !tw::FolderCreationSucceeded(tw::CreateFolderTree(parent))) {
+        SetError("Cannot create the folder " + parent.string());
+        return -1;
+    }
+    return 0;
+}
+
+int CArchiveBuilder::AddFolder(const std::wstring& folder) {
+    return IsZip() ? AddFolderZip(folder) : AddFolderTarGz(folder);
+}
+
+int CArchiveBuilder::AddFolderZip(const std::wstring& folder) {
+    if (!m_Zip.AddFolder(P(folder))) {
+        SetError(m_Zip.LastError());
+        return -1;
+    }
+    return 0;
+}
+
+int CArchiveBuilder::AddFolderTarGz(const std::wstring& folder) {
+    const fs::path source = P(folder);
+    const fs::path target = P(m_TempFolder);
+    std::error_code ec;
+    fs::recursive_directory_iterator it(source, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const fs::path copy = target / it->path().lexically_relative(source);
+        fs::create_directories(copy.parent_path(), ec);
+        if (!ec) fs::copy_file(it->path(), copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            SetError("Cannot copy " + it->path().string() + ": " + ec.message());
+            return -1;
+        }
+        if (tw::StopRequested(m_Stop)) {
+            SetError("Stopped");
+            return -1;
+        }
+    }
+    if (ec) {
+        SetError("Cannot read the folder " + source.string() + ": " + ec.message());
+        return -1;
+    }
+    return 0;
+}
+
+int CArchiveBuilder::WriteZip(std::wstring& outPath) {
+    std::error_code ec;
+    if (!m_Settings.SelfExtracting) {
+        outPath = m_BasePath + L".zip";
+        if (!m_Zip.Close()) {
+            SetError(m_Zip.LastError());
+            return 1;
+        }
+        // libzip writes no file at all for an archive without entries.
+        if (!fs::exists(P(outPath), ec)) {
+            SetError("There were no files to put into the archive.");
+            return 1;
+        }
+        return 0;
+    }
+    outPath = m_BasePath + L".exe";
+    if (m_IconFile.empty() || !fs::is_regular_file(P(m_IconFile), ec)) {
+        m_Zip.Discard();
+        SetError("The extractor \"resource.dll\" is missing.");
+        return 1;
+    }
+    if (!m_Zip.Close()) {
+        SetError(m_Zip.LastError());
+        return 1;
+    }
+    std::string error;
+    const bool ok = tw::WriteSelfExtractor(P(m_IconFile), P(m_ZipPath), P(outPath), &error);
+    fs::remove(P(m_ZipPath), ec);
+    if (!ok) {
+        SetError(error);
+        return 1;
+    }
+    return 0;
+}
+
+int CArchiveBuilder::WriteTarGz(std::wstring& outPath) {
+    outPath = m_BasePath + L".tar.gz";
+    const bool ok = m_Tar.WriteFolder(P(m_TempFolder), P(outPath));
+    if (!ok) SetError(m_Tar.LastError());
+    ResetTempFolder();
+    return ok ? 0 : 1;
+}
+
+int CArchiveBuilder::OpenZipFile(const std::wstring& archivePath, bool readOnly) {
+    if (!m_Zip.Open(P(archivePath), readOnly)) {
+        SetError(m_Zip.LastError());
+        return -1;
+    }
+    m_Zip.SetEncryption(m_Encryption, tw::WideToUtf8(m_Settings.Password));
+    return 0;
+}
+
+int CArchiveBuilder::Open(const std::wstring& archivePath) {
+    m_BasePath = archivePath;
+    if (IsZip()) return OpenZipFile(archivePath, false);
+    ResetTempFolder();
+    return ExtractTarGz(archivePath, m_TempFolder) == 0 ? 0 : -1;
+}
+
+int CArchiveBuilder::Close() {
+    if (IsZip()) {
+        if (!m_Zip.Close()) {
+            SetError(m_Zip.LastError());
+            return -1;
+        }
+        return 0;
+    }
+    // Written beside the old archive first, so that a failure keeps the old one.
+    const std::wstring part = m_BasePath + L".twpart";
+    bool ok = m_Tar.WriteFolder(P(m_TempFolder), P(part));
+    if (!ok) SetError(m_Tar.LastError());
+    std::error_code ec;
+    if (ok) {
+        fs::rename(P(part), P(m_BasePath), ec);
+        if (ec) {
+            SetError("Cannot replace " + tw::WideToUtf8(m_BasePath) + ": " + ec.message());
+            fs::remove(P(part), ec);
+            ok = false;
+        }
+    }
+    ResetTempFolder();
+    return ok ? 0 : -1;
+}
+
+int CArchiveBuilder::Extract(const std::wstring& archivePath, const std::wstring& folder) {
+    return IsZip() ? ExtractZip(archivePath, folder) : ExtractTarGz(archivePath, folder);
+}
+
+int CArchiveBuilder::ExtractZip(const std::wstring& archivePath, const std::wstring& folder) {
+    if (m_Settings.SelfExtracting) return ExtractSelfExtractor(archivePath, folder);
+    if (OpenZipFile(archivePath, true) != 0) return -1;
+    const auto files = m_Zip.ExtractTo(P(folder));
+    if (files < 0) SetError(m_Zip.LastError());
+    m_Zip.Discard();
+    return files < 0 ? -1 : static_cast<int>(files);
+}
+
+int CArchiveBuilder::ExtractTarGz(const std::wstring& archivePath, const std::wstring& folder) {
+    if (m_Tar.ExtractTo(P(archivePath), P(folder))) return 0;
+    // A tar archive with a refused entry stays refused; only a file that holds no tar at all
+    // is tried as one gzip file.
+    if (m_Tar.Refused()) {
+        SetError(m_Tar.LastError());
+        return 1;
+    }
+    std::wstring name = tw::PathToWide(P(archivePath).filename());
+    auto dropSuffix = [&name](const std::wstring& suffix) {
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            name.resize(name.size() - suffix.size());
+    };
+    dropSuffix(L".gz");
+    dropSuffix(L".tar");
+    std::string error;
+    const fs::path target = P(folder);
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (!tw::GunzipFile(P(archivePath), target / P(name), &error, m_Stop)) {
+        SetError(error);
+        return 1;
+    }
+    return 0;
+}
+
+int CArchiveBuilder::ExtractSelfExtractor(const std::wstring& archivePath, const std::wstring& folder) {
+    // The extractor is never run: the ZIP behind it is read directly (its offsets count from
+    // the start of the file, so it opens as it is).
+    if (OpenZipFile(archivePath, true) != 0) return -1;
+    const auto files = m_Zip.ExtractTo(P(folder));
+    if (files < 0) SetError(m_Zip.LastError());
+    m_Zip.Discard();
+    return files < 0 ? -1 : 0;
+}
+
+int CArchiveBuilder::OpensWithoutPassword(const std::wstring& archivePath) {
+    if (OpenZipFile(archivePath, true) != 0) return 0;
+    int result = 0;
+    if (!m_Zip.IsPasswordProtected()) result = m_Zip.CheckPassword(tw::WideToUtf8(m_Settings.Password)) ? 1 : 0;
+    m_Zip.Discard();
+    return result;
+}
+
+int CArchiveBuilder::VerifyPassword(const std::wstring& archivePath, const std::wstring& password) {
+    if (OpenZipFile(archivePath, true) != 0) return -1;
+    const bool fits = m_Zip.CheckPassword(tw::WideToUtf8(password));
+    if (!fits) SetError(m_Zip.LastError());
+    m_Zip.Discard();
+    return fits ? 1 : 0;
+}

@@ -1,0 +1,75 @@
+// The program's one object for archives: builds the ZIP, self-extracting or tar.gz archive of
+// a backup run from a staging folder, adds later files to an existing archive, extracts
+// archives for a restore and answers password questions. One object serves one archive.
+#pragma once
+
+#include <string>
+
+#include "core/BackupFileRecords.h"
+#include "kit/StopCheck.h"
+#include "kit/TarGzArchive.h"
+#include "kit/ZipArchive.h"
+
+class CArchiveBuilder {
+public:
+    // settings: how the archive is compressed and encrypted; tempBase: the folder below which
+    // the tar.gz side stages its files (ends with "/"); iconFile: the extractor ("resource.dll")
+    // that leads a self-extracting archive.
+    CArchiveBuilder(const TCompress& settings, const std::wstring& tempBase, const std::wstring& iconFile);
+    ~CArchiveBuilder();
+    CArchiveBuilder(const CArchiveBuilder&) = delete;
+    CArchiveBuilder& operator=(const CArchiveBuilder&) = delete;
+
+    // The archive's path without extension. 0 or -1.
+    int Begin(const std::wstring& basePath);
+    int AddFolder(const std::wstring& folder);
+    // out := the archive written (base + ".zip" or ".exe"). 0 written, 1 failed.
+    int WriteZip(std::wstring& outPath);
+    // out := base + ".tar.gz". 0 written, non-zero failed.
+    int WriteTarGz(std::wstring& outPath);
+
+    // An existing archive to extend; Close writes it under the same name. 0 or -1.
+    int Open(const std::wstring& archivePath);
+    int Close();
+
+    // ZIP side: the number of files, or -1. tar.gz side: 0, or non-zero on failure.
+    int Extract(const std::wstring& archivePath, const std::wstring& folder);
+    int ExtractZip(const std::wstring& archivePath, const std::wstring& folder);
+    int ExtractTarGz(const std::wstring& archivePath, const std::wstring& folder);
+    int ExtractSelfExtractor(const std::wstring& archivePath, const std::wstring& folder);
+
+    // 1 when the archive opens and needs no password (or the builder's own), else 0.
+    int OpensWithoutPassword(const std::wstring& archivePath);
+    // 1 the password fits, 0 it does not, -1 the archive cannot be opened.
+    int VerifyPassword(const std::wstring& archivePath, const std::wstring& password);
+
+    // Asked between blocks of every archive operation.
+    void SetStopCheck(tw::StopCheck stop);
+    const std::wstring& GetErrorText() const { return m_ErrorText; }
+    int GetErrorCode() const { return m_ErrorCode; }
+
+private:
+    void SetupZip();
+    void SetupTarGz(const std::wstring& tempBase);
+    int BeginZip();
+    int BeginTarGz();
+    int AddFolderZip(const std::wstring& folder);
+    int AddFolderTarGz(const std::wstring& folder);
+    int OpenZipFile(const std::wstring& archivePath, bool readOnly);
+    void ResetTempFolder();
+    bool IsZip() const { return m_Settings.CompressFormat == 0; }
+    void SetError(const std::string& text);
+
+    TCompress m_Settings;
+    tw::ZipArchive m_Zip;
+    tw::TarGzArchive m_Tar;
+    tw::ZipEncryption m_Encryption = tw::ZipEncryption::None;
+    std::wstring m_BasePath;
+    std::wstring m_ZipPath;  // where the ZIP is being written
+    std::wstring m_TempFolder;
+    std::wstring m_IconFile;
+    std::string m_Comment;
+    tw::StopCheck m_Stop;
+    std::wstring m_ErrorText;
+    int m_ErrorCode = 0;
+};

@@ -1,0 +1,220 @@
+// The delivery side of a backup to SQL files: the archive of the run's files, the upload, the
+// mail, the deletion of what was sent, the history record and the keep-the-newest-N rule.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/LogQueue.h"
+#include "core/TaskStore.h"
+#include "core/TextHelpers.h"
+#include "engine/ReceiverHelpers.h"
+#include "execution/ArchiveDriver.h"
+#include "execution/BackupToFilesRun.h"
+#include "execution/MailDriver.h"
+#include "execution/UploadDriver.h"
+#include "platform/PathText.h"
+#include "stores/BackupHistory.h"
+#include "stores/ScratchFolder.h"
+
+namespace tw {
+
+namespace {
+
+bool FileOpensForReading(const std::wstring& path) {
+    std::ifstream file(WideToPath(path), std::ios::binary);
+    return file.is_open();
+}
+
+bool RemoveFile(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::remove(WideToPath(path), error) && !error;
+}
+
+}  // namespace
+
+int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath) {
+    const TBackupFilesOptions& files = Files();
+    const bool newArchive =
+        newChain_ || files.Compress.SelfExtracting || entry_.FileList.empty() || entry_.LastIsRealZip == 0;
+    if (!newArchive) {
+        // The chain is kept in one archive: this run's files join it.
+        archivePath = entry_.FileList.back();
+        if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0) return -1;
+        entry_.LastIsRealZip = 1;
+        return 0;
+    }
+    // The name is expanded again without ".sql", so that x.sql gives x.sql.zip.
+    std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
+    SanitizeFileName(archiveName);
+    if (builder.Begin(realFolder_ + archiveName) != 0 || builder.AddFolder(staging_.Path()) != 0) return -1;
+    const int written = files.Compress.CompressFormat == 0 ? builder.WriteZip(archivePath) : builder.WriteTarGz(archivePath);
+    if (written != 0) return -1;
+    entry_.LastIsRealZip = files.Compress.SelfExtracting ? 0 : 1;
+    entry_.BackupPath = realFolder_;
+    runFiles_.push_back(archivePath);
+    return 0;
+}
+
+int BackupToFilesRun::Compress() {
+    if (!compress_) {
+        sink_.GetOutputFiles(runFiles_);
+        entry_.BackupPath = outputFolder_;
+        entry_.LastIsRealZip = 0;
+        return 0;
+    }
+    PostGeneralLine(&target_, L"Creating compress file...");
+    const std::wstring icon = GetProgramFolderCached() + L"resource.dll";
+    const auto fail = [this] {
+        staging_.Remove();
+        PostErrorLine(&target_, &errorText_, L"Failed to create compress file.");
+        return -1;
+    };
+    if (!FileOpensForReading(icon)) return fail();
+    std::wstring archivePath;
+    {
+        CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);
+        builder.SetStopCheck(stop_.AsCheck());
+        if (WriteArchive(builder, archivePath) != 0) {
+            if (stop_.Requested()) {
+                staging_.Remove();
+                return CancelRun(target_);
+            }
+            return fail();
+        }
+    }
+    staging_.Remove();
+    PostGeneralLine(&target_, FormatLogText(L"Successfully create compress file: %s.", {ShortenPathForLog(archivePath)}));
+    return 0;
+}
+
+int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
+    TFTPConnect settings = Files().FtpConnect;
+    PostGeneralLine(&target_, FormatLogText(L"Connecting to the FTP server (%s:%d)... ",
+                                            {settings.Host, std::to_wstring(settings.Port)}));
+    if (!subfolder_.empty()) settings.RemoteFloder += L"/" + subfolder_;
+    CRemoteUploader uploader(settings);
+    uploader.SetStopCheck(stop_.AsCheck());
+    if (uploader.Connect() != 0) {
+        if (stop_.Requested()) return 2;
+        PostErrorLine(&target_, &errorText_, L"Failed to connect to the FTP server!");
+        return 1;
+    }
+    PostGeneralLine(&target_, L"Successfully connected to the FTP server.");
+    int result = 0;
+    for (const std::wstring& file : files) {
+        if (stop_.Requested()) {
+            uploader.Disconnect();
+            return 2;
+        }
+        const std::wstring name = LastPathPart(file);
+        PostGeneralLine(&target_, FormatLogText(L"Upload the file: %s.", {name}));
+        const int sent = settings.FTPType != 0 ? uploader.UploadSftp(file, name) : uploader.UploadFtp(file, name);
+        if (sent != 0) {
+            if (stop_.Requested()) {
+                uploader.Disconnect();
+                return 2;
+            }
+            PostErrorLine(&target_, &errorText_, L"Failed to upload the file!");
+            result = 1;
+        } else {
+            PostGeneralLine(&target_, L"Successfully upload the file.");
+        }
+    }
+    uploader.Disconnect();
+    return result;
+}
+
+int BackupToFilesRun::Mail(const std::vector<std::wstring>& files) {
+    TEmail mail = Files().Email;
+    std::wstring body;
+    sink_.BuildHeader(body, 0, 0);
+    mail.BodySize = static_cast<int>(body.size());
+    mail.Body = std::move(body);
+    mail.AttachmentsPathList = files;
+    mail.AttcchmentCount = static_cast<int>(files.size());
+    mail.ZipAttachments = subfolder_.empty() ? 0 : 1;
+    mail.ZipName = subfolder_;
+    PostGeneralLine(&target_, L"Sending email with the backup files...");
+    CMailSender sender(Files().SMTP);
+    sender.SetStopCheck(stop_.AsCheck());
+    if (sender.Send(mail) != 0) {
+        PostErrorLine(&target_, &errorText_, L"Failed to send the email with the backup files!");
+        return 1;
+    }
+    PostGeneralLine(&target_, L"Successfully sent the email.");
+    return 0;
+}
+
+void BackupToFilesRun::DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry) {
+    PostGeneralLine(&target_, L"Deleting the backup files after successfully upload...");
+    std::vector<std::wstring> kept;
+    for (const std::wstring& file : files) {
+        if (RemoveFile(file)) continue;
+        PostErrorLine(&target_, &errorText_, FormatLogText(L"Failed delete the file: %s!", {ShortenPathForLog(file)}));
+        kept.push_back(file);
+    }
+    files = kept;
+    if (fromEntry) entry_.FileList = files;
+    PostGeneralLine(&target_, L"Completed delete the backup files.");
+}
+
+int BackupToFilesRun::Deliver() {
+    const TBackupFilesOptions& options = Files();
+    if (!options.UseUpload) {
+        entry_.FileList.insert(entry_.FileList.end(), runFiles_.begin(), runFiles_.end());
+        return 0;
+    }
+    const bool fromEntry = runFiles_.empty();
+    std::vector<std::wstring> sendList = fromEntry ? entry_.FileList : runFiles_;
+    bool uploaded = false;
+    bool uploadFailed = false;
+    if (options.UseFTP) {
+        const int result = Upload(sendList);
+        if (result == 2) return CancelRun(target_);
+        uploaded = result == 0;
+        uploadFailed = result != 0;
+    }
+    if (stop_.Requested()) return CancelRun(target_);
+    bool mailed = false;
+    if (options.UseSMTP) mailed = Mail(sendList) == 0;
+    if (stop_.Requested()) return CancelRun(target_);
+
+    if (options.DeleteFileAfterUploaded && !uploadFailed) {
+        if (uploaded || mailed) {
+            DeleteSentFiles(sendList, fromEntry);
+            if (!fromEntry) runFiles_ = sendList;
+        } else {
+            // Deleting now would lose the only copy of the backup.
+            PostGeneralLine(&target_, L"The backup files were not delivered anywhere: the local files are kept.");
+        }
+    }
+    entry_.FileList.insert(entry_.FileList.end(), runFiles_.begin(), runFiles_.end());
+    return 0;
+}
+
+void BackupToFilesRun::Record() {
+    ++entry_.BackupTimes;
+    const int written = newChain_ ? AppendHistoryEntry(entry_, history_.Folder, history_.Path)
+                                  : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
+    if (written != 0) PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
+}
+
+void BackupToFilesRun::KeepNewestChains() {
+    const TBackupFilesOptions& options = Files();
+    if (options.DataToNew != 0 || !options.DeleteBackupFileByTimes) return;
+    std::vector<TBackupHistoryEntry> entries;
+    if (LoadHistoryEntries(history_.Path, entries) != 0) return;
+    const int excess = static_cast<int>(entries.size()) - options.DeleteBuckupFileNumberByTimes;
+    std::vector<int> positions;
+    for (int index = excess - 1; index >= 0; --index) {
+        const TBackupHistoryEntry& old = entries[static_cast<std::size_t>(index)];
+        // An unfinished chain may still be continued: it stays whatever its age.
+        if (old.IsFinish != 1) continue;
+        for (const std::wstring& file : old.FileList) RemoveFile(file);
+        positions.push_back(index);
+    }
+    if (!positions.empty()) DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions);
+}
+
+}  // namespace tw

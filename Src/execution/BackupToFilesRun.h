@@ -1,0 +1,84 @@
+// One run of a backup to SQL files, step by step (see BackupToFilesRunner.h). The dump side
+// lives in BackupToFilesRunner.cpp, the delivery side (archive, upload, mail, deletion,
+// retention) in BackupFilesDelivery.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/OptionsRecords.h"
+#include "core/TaskRecord.h"
+#include "engine/BackupToFileCallBack.h"
+#include "engine/MySQLEngine.h"
+#include "execution/RunnerSupport.h"
+
+class CArchiveBuilder;
+
+namespace tw {
+
+class BackupToFilesRun {
+public:
+    BackupToFilesRun(std::wstring& errorText, CTaskListItem& item);
+    BackupToFilesRun(const BackupToFilesRun&) = delete;
+    BackupToFilesRun& operator=(const BackupToFilesRun&) = delete;
+
+    int Run();
+
+private:
+    // Dump side.
+    int PrepareChain();
+    bool ContinuesChain() const;
+    void StartNewChain();
+    int Connect();
+    void SetUpSink();
+    int PlanOutput();
+    int CreateOutput();
+    int DumpData();
+    int DumpFragment();
+    int FinishOutput();
+    void CleanUpPartialOutput();
+    int Cancel();
+    int CancelAndCleanUp();
+    int Fail(const std::wstring& line);
+
+    // Delivery side.
+    int Compress();
+    int WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath);
+    int Deliver();
+    // 0 all files sent, 1 a connection or a file failed, 2 cancelled.
+    int Upload(const std::vector<std::wstring>& files);
+    // 0 sent, 1 failed.
+    int Mail(const std::vector<std::wstring>& files);
+    void DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry);
+    void Record();
+    void KeepNewestChains();
+
+    const TBackupFilesOptions& Files() const { return run_.Task.BackupFilesOptions; }
+    const TBackupOptions& Options() const { return run_.Task.BackupOptions; }
+
+    std::wstring& errorText_;
+    CTaskListItem& item_;
+    RunTask run_;
+    TLogEntry& target_;
+    RunStop stop_;
+    std::int64_t start_ = 0;
+    HistoryFiles history_;
+    TBackupHistoryEntry entry_;
+    bool newChain_ = true;
+    std::wstring suffix_;
+    CMySQLEngine engine_;
+    CBackupToFileCallBack sink_;
+    std::wstring serverVersion_;
+    bool compress_ = false;
+    bool perDatabaseFiles_ = false;
+    RunScratchFolder staging_;
+    std::wstring realFolder_;    // where the files (or the archive) of this run end up
+    std::wstring outputFolder_;  // where the sink writes: the staging folder or realFolder_
+    std::wstring name_;
+    std::wstring subfolder_;
+    bool madeSubfolder_ = false;
+    std::vector<std::wstring> runFiles_;
+};
+
+}  // namespace tw

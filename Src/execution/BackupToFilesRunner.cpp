@@ -1,0 +1,295 @@
+#include "execution/BackupToFilesRunner.h"
+
+#include <cwchar>
+#include <filesystem>
+#include <system_error>
+
+#include "core/LogQueue.h"
+#include "core/TextHelpers.h"
+#include "engine/ReceiverHelpers.h"
+#include "execution/BackupToFilesRun.h"
+#include "execution/ScriptsBeforeAfter.h"
+#include "execution/TaskThread.h"
+#include "platform/PathText.h"
+#include "stores/BackupHistory.h"
+
+namespace tw {
+
+namespace {
+
+std::wstring FragmentSuffix(int backupType, int number) {
+    wchar_t text[32] = {};
+    std::swprintf(text, 32, backupType == 1 ? L"_inc%03d" : L"_diff%03d", number);
+    return text;
+}
+
+// The name with the suffix before its last "." (or at its end when it has none).
+std::wstring InsertSuffix(const std::wstring& name, const std::wstring& suffix) {
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot == std::wstring::npos) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+std::wstring WithSeparator(const std::wstring& folder) {
+    return folder.empty() || folder.back() == L'/' ? folder : AppendBackslash(folder);
+}
+
+bool FolderExists(const std::wstring& folder) {
+    std::error_code error;
+    return std::filesystem::is_directory(WideToPath(folder), error);
+}
+
+}  // namespace
+
+BackupToFilesRun::BackupToFilesRun(std::wstring& errorText, CTaskListItem& item)
+    : errorText_(errorText),
+      item_(item),
+      run_(CopyRunTask(item)),
+      target_(run_.Target),
+      sink_(&errorText, &item, &run_.Target) {}
+
+int BackupToFilesRun::Cancel() {
+    engine_.Disconnect();
+    return CancelRun(target_);
+}
+
+int BackupToFilesRun::CancelAndCleanUp() {
+    engine_.Disconnect();
+    CleanUpPartialOutput();
+    return CancelRun(target_);
+}
+
+int BackupToFilesRun::Fail(const std::wstring& line) {
+    engine_.Disconnect();
+    sink_.CloseOutputFile();
+    CleanUpPartialOutput();
+    PostErrorLine(&target_, &errorText_, line);
+    return -1;
+}
+
+int BackupToFilesRun::PrepareChain() {
+    start_ = CurrentLocalTime64();
+    if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
+    ReadLastHistoryEntry(history_.Path, entry_);
+    newChain_ = !ContinuesChain();
+    if (newChain_) StartNewChain();
+    return 0;
+}
+
+bool BackupToFilesRun::ContinuesChain() const {
+    const TBackupOptions& options = Options();
+    if (options.BackupType != 1 && options.BackupType != 2) return false;
+    if (options.BackupType != entry_.BackupType) return false;
+    if (options.BackupType == 1 && !options.OnlyFirstFullBackupByIncremental &&
+        options.FullBackupTimesByIncremental < entry_.BackupTimes)
+        return false;
+    if (options.BackupType == 2 && !options.OnlyFirstFullBackupByDifferential &&
+        options.FullBackupTimesByDifferential < entry_.BackupTimes)
+        return false;
+    if (entry_.IsFinish == 1) return false;
+    // A chain kept as loose files cannot go on inside an archive.
+    return !(entry_.LastIsRealZip == 0 && Files().UseCompress == 1 && Files().Compress.SelfExtracting == 0);
+}
+
+void BackupToFilesRun::StartNewChain() {
+    if (entry_.IsFinish != 1) {
+        entry_.IsFinish = 1;
+        ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
+        // A fixed file replaces the whole previous chain: its fragments go with it.
+        if (Files().DataToNew == 1 && !entry_.FileList.empty() && entry_.FileList.front() == Files().DataToSameFilePath) {
+            for (const std::wstring& file : entry_.FileList) {
+                std::error_code error;
+                std::filesystem::remove(WideToPath(file), error);
+            }
+        }
+    }
+    const TBackupHistoryEntry previous = entry_;
+    entry_ = TBackupHistoryEntry{};
+    entry_.Date = entry_.LastDate = start_;
+    entry_.IsFinish = 0;
+    entry_.BackupType = Options().BackupType;
+    // The clock bounds stay until a full dump sets them afresh.
+    entry_.ServerDate = previous.ServerDate;
+    entry_.ServerLastDate = previous.ServerLastDate;
+    entry_.TimeZone = previous.TimeZone;
+}
+
+int BackupToFilesRun::Connect() {
+    const TConnection& source = run_.Task.SourceServer;
+    PostGeneralLine(&target_, FormatLogText(L"Connecting to the source MySQL server (%s:%d)... ",
+                                            {source.Host, std::to_wstring(source.Port)}));
+    if (stop_.Requested()) return CancelRun(target_);
+    const int connected = ConnectForRun(engine_, source, target_, errorText_, stop_);
+    if (connected == 2) return Cancel();
+    if (connected != 0) return -1;
+    engine_.GetDumpSession().GetServerVersionText(serverVersion_);
+    if (stop_.Requested()) return Cancel();
+    const TTask& task = run_.Task;
+    if (task.UseSQLCmd && task.UseSQLCmdBegin && RunBeforeScript(engine_, task.SQLCmdBegin, errorText_, target_) == 2)
+        return Cancel();
+    if (stop_.Requested()) return Cancel();
+    return 0;
+}
+
+void BackupToFilesRun::SetUpSink() {
+    sink_.TimeCode = start_;
+    sink_.BufferLimit = OptionBatchSize();
+    if (newChain_) {
+        sink_.BackupKind = 0;
+        return;
+    }
+    sink_.BackupKind = entry_.BackupType;
+    sink_.SetParentBackup(entry_.LastBackupName, entry_.BackupType == 1 ? entry_.LastDate : entry_.Date);
+    suffix_ = FragmentSuffix(entry_.BackupType, entry_.BackupTimes);
+}
+
+int BackupToFilesRun::PlanOutput() {
+    const TBackupFilesOptions& files = Files();
+    if (files.DataToNew == 1) {
+        const std::wstring& fixed = files.DataToSameFilePath;
+        const std::size_t slash = fixed.find_last_of(L'/');
+        realFolder_ = slash == std::wstring::npos ? std::wstring() : fixed.substr(0, slash + 1);
+        name_ = slash == std::wstring::npos ? fixed : fixed.substr(slash + 1);
+        if (!newChain_) name_ = InsertSuffix(name_, suffix_);
+    } else {
+        realFolder_ = WithSeparator(files.DataToNewPath);
+        if (files.CreateNewFolderStoringFiles) {
+            if (newChain_)
+                sink_.FormatFileName(subfolder_, L"%DATE%_%TIME%", start_, 0);
+            else
+                subfolder_ = LastPathPart(entry_.BackupPath);
+            if (!subfolder_.empty()) realFolder_ += subfolder_ + L"/";
+        }
+        perDatabaseFiles_ = files.SplitFileWith != 0 && newChain_;
+        name_ = files.SplitFileWithNoNameFormat + (newChain_ ? std::wstring() : suffix_);
+        if (!perDatabaseFiles_) name_ = sink_.FormatFileNameNow(name_, 1);
+    }
+    outputFolder_ = realFolder_;
+    compress_ = files.UseCompress != 0;
+    if (compress_) {
+        // Staged in a folder of this run alone; the archive then goes to the real folder.
+        if (!staging_.Create(L"backup", run_.Task.ID)) {
+            engine_.Disconnect();
+            PostErrorLine(&target_, &errorText_, L"Failed to create temporary file for compressing the file!");
+            return -1;
+        }
+        outputFolder_ = staging_.Path();
+    } else {
+        madeSubfolder_ = newChain_ && !subfolder_.empty() && !FolderExists(realFolder_);
+    }
+    return 0;
+}
+
+int BackupToFilesRun::CreateOutput() {
+    if (perDatabaseFiles_) {
+        sink_.SetPerDatabaseOutput(outputFolder_, name_);
+        return 0;
+    }
+    PostGeneralLine(&target_, FormatLogText(L"Creating file: %s.", {name_}));
+    // No folder means no place to write: the file would land in the working folder.
+    if (outputFolder_.empty() || name_.empty() || sink_.CreateOutputFile(outputFolder_, name_, serverVersion_, 1) != 1)
+        return Fail(FormatLogText(L"Failed to create file: %s!", {ShortenPathForLog(realFolder_ + name_)}));
+    return 0;
+}
+
+int BackupToFilesRun::DumpFragment() {
+    std::int64_t end = 0;
+    if (engine_.GetDumpSession().GetServerTime(entry_.TimeZone, end) != 0 || end == 0) return 1;
+    const std::int64_t begin = entry_.BackupType == 1 ? entry_.ServerLastDate : entry_.ServerDate;
+    PostGeneralLine(&target_, FormatLogText(L"Backing up the incremental data between %s and %s.",
+                                            {LogTimeText(begin), LogTimeText(end)}));
+    StartAtChainLogPosition(engine_.GetDumpSession(), entry_);
+    const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
+    if (result == 0) {
+        entry_.ServerLastDate = end;
+        KeepReachedLogPosition(engine_.GetDumpSession(), entry_);
+    }
+    return result;
+}
+
+int BackupToFilesRun::DumpData() {
+    PostGeneralLine(&target_, L"Backing up the selected databases and tables...");
+    const std::size_t errorsBefore = errorText_.size();
+    int result = 0;
+    if (newChain_) {
+        std::int64_t serverTime = 0;
+        const bool wantsTime = Options().BackupType != 0;
+        result = engine_.Dump(wantsTime ? &serverTime : nullptr, perDatabaseFiles_ ? 1 : 0, &sink_, std::wstring(), 1,
+                              Options());
+        if (result == 0 && wantsTime) {
+            entry_.ServerDate = entry_.ServerLastDate = serverTime;
+            GetTimeZoneOffsetHours(entry_.TimeZone);
+            KeepConsistentLogPosition(engine_.GetDumpSession(), entry_);
+        }
+    } else {
+        result = DumpFragment();
+    }
+    if (sink_.Cancelled) stop_.Note();
+    if (result != 0) {
+        if (stop_.Requested()) {
+            engine_.Disconnect();
+            sink_.CloseOutputFile();
+            return CancelAndCleanUp();
+        }
+        return Fail(L"Failed to back up!");
+    }
+    ReportDumpErrors(target_, errorText_, errorsBefore);
+    return 0;
+}
+
+int BackupToFilesRun::FinishOutput() {
+    // A buffer that cannot be written leaves a file without its last statements.
+    if (sink_.CloseOutputFile() != 1) return Fail(L"Failed to back up!");
+    if (stop_.Requested()) return CancelAndCleanUp();
+    const TTask& task = run_.Task;
+    if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
+        return CancelAndCleanUp();
+    engine_.Disconnect();
+
+    entry_.LastDate = start_;
+    std::vector<std::wstring> created;
+    sink_.GetOutputFiles(created);
+    if (created.empty()) return Fail(L"Failed to back up!");
+    // A differential fragment always continues the full backup, which stays the parent.
+    if (newChain_ || entry_.BackupType != 2) entry_.LastBackupName = LastPathPart(created.back());
+    return 0;
+}
+
+void BackupToFilesRun::CleanUpPartialOutput() {
+    if (compress_) {
+        staging_.Remove();
+        return;
+    }
+    sink_.DeleteOutputFiles();
+    if (madeSubfolder_) {
+        // Only an empty folder goes: nothing but this run's files was ever in it.
+        std::error_code error;
+        std::filesystem::remove(WideToPath(realFolder_.substr(0, realFolder_.size() - 1)), error);
+    }
+}
+
+int BackupToFilesRun::Run() {
+    errorText_.clear();
+    if (PrepareChain() != 0) return -1;
+    const TaskStopScope stopScope(item_, engine_.GetStopper());
+    if (const int connected = Connect(); connected != 0) return connected;
+    SetUpSink();
+    if (PlanOutput() != 0) return -1;
+    if (CreateOutput() != 0) return -1;
+    if (const int dumped = DumpData(); dumped != 0) return dumped;
+    if (const int finished = FinishOutput(); finished != 0) return finished;
+    if (const int compressed = Compress(); compressed != 0) return compressed;
+    if (stop_.Requested()) return CancelRun(target_);
+    if (const int delivered = Deliver(); delivered != 0) return delivered;
+    Record();
+    if (stop_.Requested()) return CancelRun(target_);
+    KeepNewestChains();
+    return 0;
+}
+
+}  // namespace tw
+
+int RunBackupToFilesTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    tw::BackupToFilesRun run(errorText, item);
+    return run.Run();
+}

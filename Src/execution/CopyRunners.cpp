@@ -1,0 +1,264 @@
+#include "execution/CopyRunners.h"
+
+#include "core/LogQueue.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "engine/BackupToDatabaseCallBack.h"
+#include "engine/BackupToFileCallBack.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "engine/RestoreToDatabaseCallBack.h"
+#include "execution/RunnerSupport.h"
+#include "execution/ScriptsBeforeAfter.h"
+#include "execution/TaskThread.h"
+#include "stores/BackupHistory.h"
+
+using tw::FormatLogText;
+using tw::PostErrorLine;
+using tw::PostGeneralLine;
+
+namespace {
+
+struct CopyPlan {
+    int type = 1;
+    const wchar_t* startText = L"";
+    const wchar_t* errorLine = L"";
+};
+
+constexpr CopyPlan kBackupToServer{1, L"Backing up the selected databases and tables...", L"Failed to Back up."};
+constexpr CopyPlan kBackupToDatabase{2, L"Backing up the selected databases and tables...", L"Failed to Back up."};
+constexpr CopyPlan kRestoreFromServer{4, L"Restoring the selected databases and tables...", L"Failed to restore."};
+constexpr CopyPlan kRestoreFromDatabase{5, L"Restoring the selected databases and tables...", L"Failed to restore."};
+
+bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type == 5; }
+
+// The chain state of a type-1 task: its history entry, whether this run continues the chain
+// from the binary log, and where the entry is kept.
+class ServerCopyHistory {
+public:
+    // Steps H1 to H3. 0, or -1 when the task's history folder cannot be made.
+    int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
+    // Steps H4 and H5: the dump of this run into the sink.
+    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
+    // Step H6.
+    void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
+
+private:
+    bool Continues(const TBackupOptions& options) const;
+
+    TBackupHistoryEntry entry_;
+    std::int64_t start_ = 0;
+    bool continued_ = false;
+    std::wstring path_;
+    std::wstring folder_;
+};
+
+int ServerCopyHistory::Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText) {
+    start_ = CurrentLocalTime64();
+    tw::HistoryFiles files;
+    if (!tw::PrepareHistoryFiles(item, task, target, errorText, files)) return -1;
+    path_ = files.Path;
+    folder_ = files.Folder;
+    const int type = task.BackupOptions.BackupType;
+    if (ReadLastHistoryEntry(path_, entry_) != 0 || entry_.BackupType != type) {
+        entry_.Date = entry_.LastDate = start_;
+        entry_.BackupType = type;
+        entry_.BackupTimes = 0;
+        entry_.FileList.clear();
+    }
+    return 0;
+}
+
+bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
+    if (options.BackupType == 0 || entry_.BackupTimes == 0 || entry_.IsFinish == 1) return false;
+    if (options.BackupType == 1)
+        return options.OnlyFirstFullBackupByIncremental || entry_.BackupTimes <= options.FullBackupTimesByIncremental;
+    if (options.BackupType == 2)
+        return options.OnlyFirstFullBackupByDifferential ||
+               entry_.BackupTimes <= options.FullBackupTimesByDifferential;
+    return false;
+}
+
+int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task,
+                            TLogEntry& target) {
+    const TBackupOptions& options = task.BackupOptions;
+    continued_ = Continues(options);
+    if (continued_) {
+        std::int64_t end = 0;
+        // Without the server's clock the window has no end: the run fails and keeps no history.
+        if (source.GetDumpSession().GetServerTime(entry_.TimeZone, end) != 0 || end == 0) return 1;
+        const std::int64_t begin = options.BackupType == 1 ? entry_.ServerLastDate : entry_.ServerDate;
+        PostGeneralLine(&target, FormatLogText(L"Backing up the datas between %s and %s.",
+                                               {tw::LogTimeText(begin), tw::LogTimeText(end)}));
+        // Only the selected objects' statements may reach the destination.
+        sink.Incremental = 1;
+        tw::StartAtChainLogPosition(source.GetDumpSession(), entry_);
+        const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
+        if (result == 0) {
+            entry_.ServerLastDate = end;
+            tw::KeepReachedLogPosition(source.GetDumpSession(), entry_);
+        }
+        return result;
+    }
+    std::int64_t serverTime = 0;
+    const bool wantsTime = options.BackupType != 0;
+    const int result = source.Dump(wantsTime ? &serverTime : nullptr, 0, &sink, std::wstring(), 0, options);
+    if (result == 0 && wantsTime) {
+        entry_.ServerDate = entry_.ServerLastDate = serverTime;
+        GetTimeZoneOffsetHours(entry_.TimeZone);
+        tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_);
+    }
+    return result;
+}
+
+void ServerCopyHistory::Record(const TTask& task, TLogEntry& target, std::wstring& errorText) {
+    entry_.LastDate = start_;
+    if (continued_) {
+        ++entry_.BackupTimes;
+        entry_.IsFinish = 0;
+    } else {
+        entry_.Date = start_;
+        entry_.BackupTimes = 1;
+        entry_.BackupType = task.BackupOptions.BackupType;
+        entry_.IsFinish = entry_.BackupType == 0 ? 1 : 0;
+    }
+    if (ReplaceLastHistoryEntry(entry_, folder_, path_) != 0)
+        PostErrorLine(&target, &errorText, L"Failed to write the backup history!");
+}
+
+// Both connections of a run, closed on every way out.
+struct CopyConnections {
+    CMySQLEngine source;
+    CMySQLEngine destination;
+
+    void DisconnectBoth() {
+        source.Disconnect();
+        destination.Disconnect();
+    }
+};
+
+int Cancel(CopyConnections& connections, TLogEntry& target) {
+    connections.DisconnectBoth();
+    return tw::CancelRun(target);
+}
+
+template <class Sink>
+int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) {
+    errorText.clear();
+    tw::RunTask run = tw::CopyRunTask(item);
+    const TTask& task = run.Task;
+    TLogEntry& target = run.Target;
+    tw::RunStop stop;
+    ServerCopyHistory history;
+    if (plan.type == 1 && history.Prepare(item, run.Task, target, errorText) != 0) return -1;
+
+    PostGeneralLine(&target, FormatLogText(L"Connecting to the source MySQL server (%s:%d)... ",
+                                           {task.SourceServer.Host, std::to_wstring(task.SourceServer.Port)}));
+    if (stop.Requested()) return tw::CancelRun(target);
+    CopyConnections connections;
+    const tw::TaskStopScope sourceScope(item, connections.source.GetStopper());
+    const tw::TaskStopScope destinationScope(item, connections.destination.GetStopper());
+    const int sourceConnected = tw::ConnectForRun(connections.source, task.SourceServer, target, errorText, stop);
+    if (sourceConnected == 2) return Cancel(connections, target);
+    if (sourceConnected != 0) return -1;
+    if (stop.Requested()) return Cancel(connections, target);
+    if (task.UseSQLCmd && task.UseSQLCmdBegin &&
+        RunBeforeScript(connections.source, task.SQLCmdBegin, errorText, target) == 2)
+        return Cancel(connections, target);
+    if (stop.Requested()) return Cancel(connections, target);
+
+    Sink sink(&errorText, &item, &target);
+    sink.BatchSize = tw::OptionBatchSize();
+    PostGeneralLine(&target, FormatLogText(L"Connecting to the destination MySQL server (%s:%d)... ",
+                                           {task.DestinationServer.Host, std::to_wstring(task.DestinationServer.Port)}));
+    const int destinationConnected =
+        tw::ConnectForRun(connections.destination, task.DestinationServer, target, errorText, stop);
+    if (destinationConnected == 2) return Cancel(connections, target);
+    if (destinationConnected != 0) {
+        connections.DisconnectBoth();
+        return -1;
+    }
+    sink.Destination = &connections.destination;
+    PostGeneralLine(&target, plan.startText);
+
+    const std::size_t errorsBefore = errorText.size();
+    int dumped = 0;
+    if (plan.type == 1) {
+        dumped = history.Dump(connections.source, sink, task, target);
+    } else {
+        const std::wstring database =
+            IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
+        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
+    }
+    if (dumped != 0) {
+        if (sink.Cancelled || stop.Requested()) return Cancel(connections, target);
+        connections.DisconnectBoth();
+        PostErrorLine(&target, &errorText, plan.errorLine);
+        return -1;
+    }
+    if (sink.ExecuteQueued() != 0) {
+        if (stop.Requested()) return Cancel(connections, target);
+        PostErrorLine(&target, &errorText, plan.errorLine);
+        connections.DisconnectBoth();
+        return -1;
+    }
+    tw::ReportDumpErrors(target, errorText, errorsBefore);
+    if (plan.type == 1) history.Record(task, target, errorText);
+    if (stop.Requested()) return Cancel(connections, target);
+    if (task.UseSQLCmd && task.UseSQLCmdEnd &&
+        RunAfterScript(connections.source, task.SQLCmdEnd, errorText, target) == 2)
+        return Cancel(connections, target);
+    connections.DisconnectBoth();
+    return 0;
+}
+
+// A name cut to the server's limit; a database name must not end with a blank either.
+std::wstring LimitDatabaseName(std::wstring name) {
+    if (name.size() > tw::kMaxDatabaseNameLength) name.resize(tw::kMaxDatabaseNameLength);
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    return name;
+}
+
+std::wstring ReplaceEvery(std::wstring text, const std::wstring& what, const std::wstring& with) {
+    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+namespace tw {
+
+std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now) {
+    std::wstring pattern;
+    std::wstring firstDatabase;
+    {
+        const auto table = LockTaskTable();
+        if (!item.Task.ToDestinationNewDB) return item.Task.DestCurDBName;
+        pattern = item.Task.DestNewDBName;
+        if (!item.Task.BackupOptions.arrDatabase.empty()) firstDatabase = item.Task.BackupOptions.arrDatabase[0].Name;
+    }
+    // The file-name rules of the backup writer fill in the task's name, its host and the time.
+    const CBackupToFileCallBack names(nullptr, &item, nullptr);
+    std::wstring name;
+    names.FormatFileName(name, ReplaceEvery(pattern, L"%DATABASE%", firstDatabase), now, 0);
+    return LimitDatabaseName(name);
+}
+
+}  // namespace tw
+
+int RunBackupToServerTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    return RunCopy<CBackupToDatabaseCallBack>(errorText, item, kBackupToServer);
+}
+
+int RunBackupToDatabaseTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    return RunCopy<CBackupToDatabaseCallBack>(errorText, item, kBackupToDatabase);
+}
+
+int RunRestoreFromServerTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    return RunCopy<CRestoreToDatabaseCallBack>(errorText, item, kRestoreFromServer);
+}
+
+int RunRestoreFromDatabaseTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    return RunCopy<CRestoreToDatabaseCallBack>(errorText, item, kRestoreFromDatabase);
+}

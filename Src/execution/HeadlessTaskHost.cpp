@@ -1,0 +1,37 @@
+#include "execution/HeadlessTaskHost.h"
+
+#include <mutex>
+#include <vector>
+
+#include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
+#include "stores/RunLogs.h"
+
+void CHeadlessTaskHost::OnTaskRunStarted(int taskId, int logSetId) {
+    BeginRunLog(logSetId, taskId);
+    runStarts_.fetch_add(1);
+}
+
+void CHeadlessTaskHost::OnTaskListRefresh() { refreshes_.fetch_add(1); }
+
+void CHeadlessTaskHost::OnTaskLogEvents() { tw::DrainLogEventQueue(); }
+
+namespace tw {
+
+std::size_t DrainLogEventQueue() {
+    std::vector<TLogEntry> taken;
+    for (;;) {
+        TLogEntry entry;
+        const int popped = g_LogEventQueue.PopOldest(entry);
+        if (popped < 0) break;
+        taken.push_back(std::move(entry));
+        if (popped == 1) break;
+    }
+    const std::lock_guard lock(g_ErrorReportsLock);
+    for (const auto& entry : taken) {
+        if (entry.LogType == 1) g_ErrorReports.insert(g_ErrorReports.begin(), entry);
+    }
+    return taken.size();
+}
+
+}  // namespace tw

@@ -1,0 +1,28 @@
+// Sends one e-mail over SMTP: the backup files of a run or the error report of a run.
+#pragma once
+
+#include <string>
+
+#include "core/BackupFileRecords.h"
+#include "kit/SmtpMailer.h"
+#include "kit/StopCheck.h"
+
+class CMailSender {
+public:
+    explicit CMailSender(const TSMTPOptions& settings);
+    CMailSender(const CMailSender&) = delete;
+    CMailSender& operator=(const CMailSender&) = delete;
+
+    // 0 sent, -1 failed (the error text says why).
+    int Send(const TEmail& mail);
+
+    void SetStopCheck(tw::StopCheck stop) { m_Stop = std::move(stop); }
+    const std::wstring& GetErrorText() const { return m_ErrorText; }
+    int GetErrorCode() const { return m_ErrorCode; }
+
+private:
+    tw::SmtpSettings m_Settings;
+    tw::StopCheck m_Stop;
+    std::wstring m_ErrorText;
+    int m_ErrorCode = 0;
+};

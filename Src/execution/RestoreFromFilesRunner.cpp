@@ -1,0 +1,238 @@
+#include "execution/RestoreFromFilesRunner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
+#include "engine/BackupChainReader.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "engine/RestoreFormFileCallBack.h"
+#include "engine/SqlScriptParser.h"
+#include "execution/ArchiveDriver.h"
+#include "execution/RunnerSupport.h"
+#include "execution/ScriptsBeforeAfter.h"
+#include "execution/TaskThread.h"
+#include "platform/PathText.h"
+#include "stores/ScratchFolder.h"
+
+using tw::FormatLogText;
+using tw::PostErrorLine;
+using tw::PostGeneralLine;
+
+namespace {
+
+// The top-level "*.sql" files of an unpacked archive, by name: a directory listing has no
+// order of its own here.
+std::vector<std::wstring> ListSqlFiles(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(tw::WideToPath(folder), error);
+    for (const auto end = std::filesystem::directory_iterator(); !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+        if (it->path().extension() != ".sql") continue;
+        files.push_back(tw::PathToWide(it->path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The archive as the driver must open it: a ZIP with the item's password (an unverified one
+// is tried empty), or the tar.gz and gzip side.
+TCompress DescribeArchive(const TBackupFileItem& file) {
+    TCompress compress;
+    if (file.Type == 3) {
+        compress.CompressFormat = 1;
+        return compress;
+    }
+    compress.CompressFormat = 0;
+    compress.UseEncrypt = 1;
+    if (file.Type == 1) compress.Password = file.Password;
+    return compress;
+}
+
+class RestoreRun {
+public:
+    RestoreRun(std::wstring& errorText, CTaskListItem& item)
+        : errorText_(errorText), item_(item), run_(tw::CopyRunTask(item)), target_(run_.Target) {}
+
+    int Run();
+
+private:
+    int Connect();
+    int PrepareServer();
+    int CollectFiles(std::vector<TBackupFileItem>& ordered);
+    int RestoreFile(const TBackupFileItem& file);
+    int RestoreArchive(const TBackupFileItem& file);
+    // Reads one SQL file and executes what it holds: 0, or the run's result.
+    int ReadAndExecute(const std::wstring& path);
+    int Cancel();
+    int Fail(const std::wstring& line);
+
+    std::wstring& errorText_;
+    CTaskListItem& item_;
+    tw::RunTask run_;
+    TLogEntry& target_;
+    tw::RunStop stop_;
+    CMySQLEngine engine_;
+    CSqlScriptParser parser_;
+    CRestoreFormFileCallBack* callback_ = nullptr;
+    int chunk_ = 0;
+};
+
+int RestoreRun::Cancel() {
+    engine_.Disconnect();
+    return tw::CancelRun(target_);
+}
+
+int RestoreRun::Fail(const std::wstring& line) {
+    engine_.Disconnect();
+    PostErrorLine(&target_, &errorText_, line);
+    return -1;
+}
+
+int RestoreRun::Connect() {
+    const TConnection& destination = run_.Task.DestinationServer;
+    PostGeneralLine(&target_, FormatLogText(L"Connecting to the destination MySQL server (%s:%d)... ",
+                                            {destination.Host, std::to_wstring(destination.Port)}));
+    if (stop_.Requested()) return tw::CancelRun(target_);
+    const int connected = tw::ConnectForRun(engine_, destination, target_, errorText_, stop_);
+    if (connected == 2) return Cancel();
+    if (connected != 0) return -1;
+    if (stop_.Requested()) return Cancel();
+    return 0;
+}
+
+int RestoreRun::PrepareServer() {
+    const TTask& task = run_.Task;
+    if (task.UseSQLCmd && task.UseSQLCmdBegin && RunBeforeScript(engine_, task.SQLCmdBegin, errorText_, target_) == 2)
+        return Cancel();
+    const TAdvancedSettings& settings = task.BackupOptions.AdvancedSettings;
+    CMySQLDumpSession& session = engine_.GetDumpSession();
+    const auto refused = [&](int result) {
+        if (result == 0) return false;
+        PostErrorLine(&target_, &errorText_, L"Failed to set MySQL server!");
+        return !settings.ContinueEvenIfError;
+    };
+    if (settings.SetNetBuffer && refused(session.SetGlobalNetBufferLength(settings.NetBufferLength))) {
+        engine_.Disconnect();
+        return -1;
+    }
+    if (settings.SetMaxPacket && refused(session.SetGlobalMaxAllowedPacket(settings.MaxPacketSize))) {
+        engine_.Disconnect();
+        return -1;
+    }
+    return 0;
+}
+
+int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered) {
+    PostGeneralLine(&target_, L"Collecting information from the files.");
+    CBackupChainReader reader;
+    for (const TBackupFileItem& file : run_.Task.SoureBackupList) {
+        const int added = reader.AddFile(file.FullPath, 0, &file, std::wstring());
+        if (added == -2)
+            return Fail(FormatLogText(L"The incremental/differential backup is uncomplete: %s", {file.FileName}));
+        if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
+    }
+    reader.GetBackupFileItems(ordered);
+    return 0;
+}
+
+int RestoreRun::ReadAndExecute(const std::wstring& path) {
+    if (parser_.ReadAndSplitFile(path, callback_, chunk_) < 0) {
+        if (callback_->Cancelled || stop_.Requested()) return Cancel();
+        return Fail(L"Failed to Restore.");
+    }
+    const int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_);
+    if (executed == 2) return Cancel();
+    if (executed != 0) {
+        // A stop ends the connection under a running statement: that is a cancel.
+        if (stop_.Requested()) return Cancel();
+        return Fail(L"Failed to Restore.");
+    }
+    return 0;
+}
+
+int RestoreRun::RestoreArchive(const TBackupFileItem& file) {
+    // Unique to this run: two restores started together never read each other's statements.
+    tw::RunScratchFolder unpack;
+    if (!unpack.Create(L"restore", run_.Task.ID))
+        return Fail(FormatLogText(L"Failed to create temporary file for uncompressing the file \"%s\"!", {file.FileName}));
+    const TCompress compress = DescribeArchive(file);
+    {
+        CArchiveBuilder builder(compress, tw::ScratchFolder(), std::wstring());
+        builder.SetStopCheck(stop_.AsCheck());
+        const int extracted = builder.Extract(file.FullPath, unpack.Path());
+        const bool failed = compress.CompressFormat == 0 ? extracted < 0 : extracted != 0;
+        if (failed) {
+            if (stop_.Requested()) return Cancel();
+            return Fail(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}));
+        }
+    }
+    CBackupChainReader reader;
+    for (const std::wstring& path : ListSqlFiles(unpack.Path())) {
+        const int added = reader.AddFile(path, 0, nullptr, std::wstring());
+        if (added == -2)
+            return Fail(FormatLogText(L"The incremental/differential backup is uncomplete in the compress file: %s",
+                                      {file.FileName}));
+        if (added < 0)
+            return Fail(
+                FormatLogText(L"Faild to collect information from the item in the compress file: %s", {file.FileName}));
+    }
+    std::vector<std::wstring> paths;
+    reader.GetFilePaths(paths);
+    callback_->PartCount = static_cast<int>(paths.size());
+    for (std::size_t part = 0; part < paths.size(); ++part) {
+        callback_->PartIndex = static_cast<int>(part);
+        if (const int result = ReadAndExecute(paths[part]); result != 0) return result;
+    }
+    callback_->PartCount = 0;
+    callback_->PartIndex = 0;
+    return 0;
+}
+
+int RestoreRun::RestoreFile(const TBackupFileItem& file) {
+    if (stop_.Requested()) return Cancel();
+    PostGeneralLine(&target_, FormatLogText(L"Restoring... %s", {file.FileName}));
+    if (file.Type >= 1 && file.Type <= 3) return RestoreArchive(file);
+    return ReadAndExecute(file.FullPath);
+}
+
+int RestoreRun::Run() {
+    errorText_.clear();
+    const tw::TaskStopScope stopScope(item_, engine_.GetStopper());
+    if (const int connected = Connect(); connected != 0) return connected;
+    if (const int prepared = PrepareServer(); prepared != 0) return prepared;
+    std::vector<TBackupFileItem> ordered;
+    if (const int collected = CollectFiles(ordered); collected != 0) return collected;
+
+    chunk_ = tw::CopyOptions().FileBuffSize;
+    parser_.Reset();
+    CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
+    callback.FileCount = static_cast<int>(ordered.size());
+    callback.BatchSize = tw::OptionBatchSize();
+    callback_ = &callback;
+    PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
+                                            {std::to_wstring(ordered.size())}));
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        callback.FileIndex = static_cast<int>(index);
+        callback.Chunked = 0;
+        if (const int result = RestoreFile(ordered[index]); result != 0) return result;
+    }
+    const TTask& task = run_.Task;
+    if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
+        return Cancel();
+    engine_.Disconnect();
+    return 0;
+}
+
+}  // namespace
+
+int RunRestoreFromFilesTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskListItem& item) {
+    RestoreRun run(errorText, item);
+    return run.Run();
+}

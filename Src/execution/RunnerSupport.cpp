@@ -1,0 +1,161 @@
+#include "execution/RunnerSupport.h"
+
+#include "core/LogQueue.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "kit/RandomHex.h"
+#include "platform/FolderCreation.h"
+#include "platform/FolderRemoval.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "stores/BackupHistory.h"
+#include "stores/ScratchFolder.h"
+#include "stores/StorePaths.h"
+
+namespace tw {
+
+RunTask CopyRunTask(const CTaskListItem& item) {
+    const auto table = LockTaskTable();
+    RunTask run;
+    run.Task = item.Task;
+    run.Target.LogID = item.LogSetId;
+    run.Target.CurrentTaskID = item.Task.ID;
+    return run;
+}
+
+bool RunStop::Requested() {
+    if (!seen_) seen_ = TakeStopRequest();
+    return seen_;
+}
+
+StopCheck RunStop::AsCheck() {
+    return [this] { return Requested(); };
+}
+
+bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
+                         HistoryFiles& files) {
+    if (task.HistoryFilePath.empty()) {
+        std::wstring relative;
+        if (MakeHistoryIndexPath(task.ID, relative) == 0) {
+            task.HistoryFilePath = relative;
+            {
+                const auto table = LockTaskTable();
+                item.Task.HistoryFilePath = relative;
+            }
+            UpdateTask(TaskListFilePath(), task);
+        }
+    }
+    files.Path = task.HistoryFilePath.empty() ? std::wstring() : HistoryPathOf(task.HistoryFilePath);
+    if (files.Path.empty()) {
+        PostErrorLine(&target, &errorText, L"Failed to write the backup history!");
+        return false;
+    }
+    files.Folder = DropSuffix(files.Path, kHistoryFileName);
+    return true;
+}
+
+int CancelRun(TLogEntry& target) {
+    PostGeneralLine(&target, L"User cancel.");
+    return 2;
+}
+
+int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
+                  RunStop& stop) {
+    TConnection copy = connection;
+    copy.NormalizeCharset();
+    if (engine.Connect(copy) != 0) {
+        // A stop ends a connection attempt that hangs: that is a cancel, not a failure.
+        if (stop.Requested()) return 2;
+        std::wstring reason;
+        engine.GetLastErrorText(reason);
+        PostErrorLine(&target, &errorText,
+                      FormatLogText(L"Failed to connect to the MySQL server! Error NO. %d \"%s\".",
+                                    {std::to_wstring(mysql_errno(engine.GetHandle())), reason}));
+        return -1;
+    }
+    std::wstring version;
+    engine.GetDumpSession().GetServerVersionText(version);
+    PostGeneralLine(&target, FormatLogText(L"Successfully connected to the MySQL server. MySQL version: %s.", {version}));
+    return 0;
+}
+
+RunScratchFolder::~RunScratchFolder() { Remove(); }
+
+bool RunScratchFolder::Create(const std::wstring& kind, int taskId) {
+    Remove();
+    const std::wstring base = ScratchFolder();
+    if (base.empty()) return false;
+    // Two runs of one task (or of two tasks) started in the same second must never share a
+    // folder: each would unpack into, archive or delete the other's files.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::wstring folder =
+            base + kind + L"-" + std::to_wstring(taskId) + L"-" + Utf8ToWide(RandomHex(8)) + L"/";
+        const int code = CreateFolderTree(WideToPath(folder));
+        if (code == kFolderCreated) {
+            path_ = folder;
+            return true;
+        }
+        if (!FolderCreationSucceeded(code)) return false;
+    }
+    return false;
+}
+
+void RunScratchFolder::Remove() {
+    if (path_.empty()) return;
+    RemoveFolderTree(WideToPath(path_.substr(0, path_.size() - 1)));
+    path_.clear();
+}
+
+void ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore) {
+    if (errorText.size() <= errorsBefore) return;
+    PostErrorLine(&target, &errorText,
+                  L"The run went on after errors: the objects named in the errors above are missing or incomplete.");
+}
+
+std::wstring LogTimeText(std::int64_t time) {
+    std::wstring text;
+    FormatTime64(L"%Y-%m-%d %H:%M:%S", text, time);
+    return text;
+}
+
+std::wstring LastPathPart(const std::wstring& path) {
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] == L'/') --end;
+    const std::size_t slash = path.find_last_of(L'/', end == 0 ? 0 : end - 1);
+    const std::size_t begin = (slash == std::wstring::npos || end == 0) ? 0 : slash + 1;
+    return path.substr(begin, end - begin);
+}
+
+namespace {
+
+// A stored position that a dump can start from: a log named and a place after its header.
+bool HasLogPosition(const TBackupHistoryEntry& entry) {
+    return !entry.ServerLastLogFile.empty() && entry.ServerLastLogPos >= 4;
+}
+
+}  // namespace
+
+void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
+    entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
+    entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
+}
+
+void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
+    const bool known = HasLogPosition(entry);
+    session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
+    session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
+}
+
+void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
+    // A window read by the clock may have passed transactions beyond where it stopped, so
+    // only a window read from a position hands its end on; a differential starts again from
+    // the full dump's.
+    if (entry.BackupType != 1 || !HasLogPosition(entry) || session.BinlogReachedFile.empty()) return;
+    entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
+    entry.ServerLastLogPos = session.BinlogReachedPosition;
+}
+
+}  // namespace tw

@@ -1,0 +1,99 @@
+// What the runners of backups, restores and copies share: the task as one run sees it, the
+// stop request that stays seen once taken, the connect step with its log lines, and a scratch
+// folder that belongs to one run alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/OptionsRecords.h"
+#include "core/TaskRecord.h"
+#include "kit/StopCheck.h"
+
+class CMySQLDumpSession;
+class CMySQLEngine;
+
+namespace tw {
+
+// The task record and the run's log target, copied once under the task-table lock.
+struct RunTask {
+    TTask Task;
+    TLogEntry Target;
+};
+RunTask CopyRunTask(const CTaskListItem& item);
+
+// A stop request is taken from the thread's queue once; every later check, and the kit
+// operations through AsCheck, must still see it.
+class RunStop {
+public:
+    bool Requested();
+    // Marks the stop as seen (a receiver took the message first).
+    void Note() { seen_ = true; }
+    StopCheck AsCheck();
+
+private:
+    bool seen_ = false;
+};
+
+// The task's history index: when the task has none yet, its history folder is made and the
+// path stored in the item and in the task-list file. False (after an error line) when the
+// folder cannot be made or the stored path leads outside the history folder.
+struct HistoryFiles {
+    std::wstring Path;    // the index file
+    std::wstring Folder;  // its folder, ending with "/"
+};
+bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
+                         HistoryFiles& files);
+
+// Posts "User cancel." and returns 2, the runners' cancelled result.
+int CancelRun(TLogEntry& target);
+
+// Connects the engine to a copy of the connection with its character set normalised and logs
+// the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
+// 2 when a stop ended the attempt.
+int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
+                  RunStop& stop);
+
+// A folder below this process's scratch folder that no other run shares: named after the
+// task id and random bytes, and deleted again (with what it holds) by its owner only.
+class RunScratchFolder {
+public:
+    RunScratchFolder() = default;
+    ~RunScratchFolder();
+    RunScratchFolder(const RunScratchFolder&) = delete;
+    RunScratchFolder& operator=(const RunScratchFolder&) = delete;
+
+    // Makes a new folder "<kind>-<task id>-<random>/"; false when it cannot be made. A
+    // folder made before by this object is removed first.
+    bool Create(const std::wstring& kind, int taskId);
+    void Remove();
+    // The folder with a trailing "/", empty when none is held.
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// After a dump that ended well although some of its steps failed (ContinueEvenIfError): when
+// error lines were added since `errorsBefore` (the error text's length before the dump), an
+// error line says that the output lacks the objects named in them, so that such a run never
+// passes for a clean one.
+void ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore);
+
+// The local time formatted as the log lines show dates: "%Y-%m-%d %H:%M:%S".
+std::wstring LogTimeText(std::int64_t time);
+
+// The last part of a path (after the last "/"), trailing separators ignored.
+std::wstring LastPathPart(const std::wstring& path);
+
+// The binary-log position a chain continues from, so that each transaction lands in exactly one
+// of its files: the full dump's consistent point is kept in the chain's history entry; a
+// fragment reads from the kept position (a differential from the full dump's, an incremental
+// from where the previous one stopped) and an incremental keeps where it stopped. A chain
+// without a position (an older history, a server without a binary log) keeps to the clock.
+void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
+void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry);
+void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
+
+}  // namespace tw

@@ -1,0 +1,15 @@
+// The runner of each task type. A runner runs on the task thread, appends one line per error
+// entry to the error text, and returns 0 done, -1 failed or 2 cancelled (it found
+// WM_STOP_THREAD in the thread's queue and wrote "User cancel.").
+#pragma once
+
+#include <string>
+
+#include "core/TaskRecord.h"
+
+class CTaskManager;
+
+using TaskRunner = int (*)(std::wstring& errorText, CTaskManager& manager, CTaskListItem& item);
+
+// The runner of a task type, or nullptr for a type that has none (its runs do no work).
+TaskRunner FindTaskRunner(int type);

@@ -1,0 +1,65 @@
+// Sends backup files to a remote server over FTP (plain, implicit or explicit TLS) or SFTP
+// (password, key or both): connects, makes sure the remote folder exists, uploads files one by
+// one with retries that resume a broken transfer, and disconnects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/BackupFileRecords.h"
+#include "kit/FtpClient.h"
+#include "kit/SftpClient.h"
+#include "kit/StopCheck.h"
+
+class CRemoteUploader {
+public:
+    explicit CRemoteUploader(const TFTPConnect& settings);
+    ~CRemoteUploader();
+    CRemoteUploader(const CRemoteUploader&) = delete;
+    CRemoteUploader& operator=(const CRemoteUploader&) = delete;
+
+    // 0 connected and in the remote folder, -1 failed.
+    int Connect();
+    int ConnectFtp();
+    int ConnectSftp();
+    // 0 uploaded (and the remote size matches the local one), 1 failed after the retries.
+    int UploadFtp(const std::wstring& localPath, const std::wstring& remoteName);
+    int UploadSftp(const std::wstring& localPath, const std::wstring& remoteName);
+    int Disconnect();
+
+    std::wstring GetErrorText() const;
+    int GetErrorCode() const { return m_ErrorCode; }
+    // The remote folder as normalised by the constructor ("a/b/", or "/" for none).
+    const std::wstring& GetRemoteFolder() const { return m_Settings.RemoteFloder; }
+
+    // Asked during every transfer and every wait between two tries.
+    void SetStopCheck(tw::StopCheck stop);
+
+private:
+    void ConfigureFtp();
+    void ConfigureSftp();
+    // Waits the configured pause; false when a stop request ended it.
+    bool PauseBeforeRetry();
+    void SetError(const std::string& text);
+    void CreateLevels(bool sftp);
+
+    TFTPConnect m_Settings;
+    std::unique_ptr<tw::FtpClient> m_Ftp;
+    std::unique_ptr<tw::SftpClient> m_Sftp;
+    tw::StopCheck m_Stop;
+    std::wstring m_ErrorText;
+    int m_ErrorCode = 0;
+};
+
+namespace tw {
+
+// Certificates of TLS peers trusted beside the system's store: "trusted-certs.pem" (PEM) in
+// the data folder, for a server with a self-signed certificate or a private CA.
+std::wstring TrustedCertificatesPath();
+
+// Every "\" becomes "/", leading and trailing "/" are dropped, doubled ones joined, and one
+// "/" is appended: "\a//b\" -> "a/b/", "" -> "/".
+std::wstring NormaliseRemoteFolder(std::wstring folder);
+
+}  // namespace tw

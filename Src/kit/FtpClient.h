@@ -1,0 +1,73 @@
+// An FTP session over libcurl: plain, implicit TLS or explicit AUTH TLS, passive or active,
+// through an optional proxy. The connection stays open between the calls (curl keeps it).
+// Remote folders are relative to the login folder and use "/".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/CurlEasy.h"
+#include "kit/StopCheck.h"
+#include "kit/TransferSettings.h"
+
+namespace tw {
+
+enum class FtpTls { None, Implicit, Explicit };
+
+struct FtpSettings {
+    std::string host;
+    int port = 21;
+    std::string user;
+    std::string password;
+    FtpTls tls = FtpTls::None;
+    bool passive = true;
+    ProxySettings proxy;
+    TlsTrust trust;
+    long connectTimeoutSeconds = 30;
+};
+
+class FtpClient {
+public:
+    explicit FtpClient(FtpSettings settings);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    bool Connect();
+    bool IsConnected() const { return connected_; }
+    void Disconnect();
+
+    // Makes `folder` the current folder when it exists.
+    bool ChangeDir(const std::string& folder);
+    bool CreateDir(const std::string& folder);
+    // Transfers are binary; true while connected.
+    bool SetBinary();
+
+    // Stores `local` as `remoteName` in the current folder. With `resume` the transfer goes on
+    // from the size the server already holds. *sent receives the bytes this attempt sent.
+    bool Put(const std::filesystem::path& local, const std::string& remoteName, bool resume,
+             std::uint64_t* sent = nullptr);
+    // The size of a file in the current folder, as the server reports it.
+    std::optional<std::uint64_t> RemoteSize(const std::string& remoteName);
+
+    void SetStopCheck(StopCheck stop);
+    const std::string& LastError() const { return error_; }
+
+private:
+    std::string Url(const std::string& path) const;
+    void PrepareRequest();
+    bool Run();
+    bool Fail(std::string text);
+
+    FtpSettings settings_;
+    std::unique_ptr<CurlEasy> curl_;
+    std::string folder_;  // current folder, "" or ending with "/"
+    bool connected_ = false;
+    StopCheck stop_;
+    std::string error_;
+};
+
+}  // namespace tw

@@ -1,0 +1,17 @@
+// A self-extracting archive is the extractor program followed by a ZIP whose offsets count
+// from the start of the whole file, so that ZIP readers (and the extractor reading itself)
+// still open it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tw {
+
+// Writes `extractor` followed by `zipPath` into `outPath` (made executable), moving every
+// offset of the ZIP's central directory by the extractor's size. false with *error set when a
+// file cannot be read or written or the ZIP is not one.
+bool WriteSelfExtractor(const std::filesystem::path& extractor, const std::filesystem::path& zipPath,
+                        const std::filesystem::path& outPath, std::string* error);
+
+}  // namespace tw

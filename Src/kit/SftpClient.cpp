@@ -1,0 +1,220 @@
+#include "kit/SftpClient.h"
+
+#include <sstream>
+#include <system_error>
+
+#include "kit/RemotePath.h"
+#include "kit/UploadSource.h"
+
+namespace tw {
+namespace {
+
+constexpr std::size_t kMaxListing = 64u << 20;
+
+std::string Trimmed(std::string path) {
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// A path argument of a curl SFTP quote command, in double quotes.
+std::string QuotedArgument(const std::string& path) {
+    std::string out = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+SftpClient::SftpClient(SftpSettings settings) : settings_(std::move(settings)) {}
+
+SftpClient::~SftpClient() { Disconnect(); }
+
+bool SftpClient::Fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+}
+
+void SftpClient::SetStopCheck(StopCheck stop) {
+    stop_ = std::move(stop);
+    if (curl_) curl_->SetStopCheck(stop_);
+}
+
+std::string SftpClient::Url(const std::string& path) const {
+    return "sftp://" + UrlHost(settings_.host) + ":" + std::to_string(settings_.port) + "/~/" + EscapeRemotePath(path);
+}
+
+int SftpClient::OnHostKey(CURL*, const curl_khkey*, const curl_khkey*, enum curl_khmatch match, void* self) {
+    auto* me = static_cast<SftpClient*>(self);
+    switch (match) {
+        case CURLKHMATCH_OK: return CURLKHSTAT_FINE;
+        case CURLKHMATCH_MISSING: return CURLKHSTAT_FINE_ADD_TO_FILE;  // trust on first use
+        default: me->hostKeyChanged_ = true; return CURLKHSTAT_REJECT;
+    }
+}
+
+void SftpClient::PrepareRequest() {
+    curl_->ResetRequest();
+    CURL* h = curl_->get();
+    curl_easy_setopt(h, CURLOPT_USERNAME, settings_.user.c_str());
+    long auth = 0;
+    if (settings_.usePassword) {
+        curl_easy_setopt(h, CURLOPT_PASSWORD, settings_.password.c_str());
+        auth |= CURLSSH_AUTH_PASSWORD;
+    }
+    if (settings_.useKey && keyReadable_) {
+        curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE, settings_.privateKey.c_str());
+        curl_easy_setopt(h, CURLOPT_SSH_PUBLIC_KEYFILE, "");
+        if (!settings_.keyPassphrase.empty()) curl_easy_setopt(h, CURLOPT_KEYPASSWD, settings_.keyPassphrase.c_str());
+        auth |= CURLSSH_AUTH_PUBLICKEY;
+    }
+    curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, auth);
+    curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, settings_.knownHosts.c_str());
+    curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &SftpClient::OnHostKey);
+    curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.idleTimeoutMs / 1000));
+    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0644L);
+    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
+}
+
+bool SftpClient::Run() {
+    hostKeyChanged_ = false;
+    if (curl_->Perform() == CURLE_OK) return true;
+    if (hostKeyChanged_)
+        return Fail("The host key of " + settings_.host + " differs from the one recorded in " +
+                    settings_.knownHosts.string() + "; the connection was refused.");
+    return Fail(curl_->ErrorText());
+}
+
+std::size_t SftpClient::OnListing(char* data, std::size_t size, std::size_t count, void* target) {
+    auto* text = static_cast<std::string*>(target);
+    const std::size_t n = size * count;
+    if (!text) return n;
+    if (text->size() + n > kMaxListing) return 0;
+    text->append(data, n);
+    return n;
+}
+
+bool SftpClient::List(const std::string& folder, std::string* listing, bool namesOnly) {
+    PrepareRequest();
+    CURL* h = curl_->get();
+    const std::string path = Trimmed(folder);
+    curl_easy_setopt(h, CURLOPT_URL, Url(path.empty() ? "" : path + "/").c_str());
+    curl_easy_setopt(h, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &SftpClient::OnListing);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, listing);
+    return Run();
+}
+
+bool SftpClient::Connect() {
+    Disconnect();
+    if (settings_.knownHosts.empty()) return Fail("No known-hosts file is set; the host cannot be checked.");
+    std::error_code ec;
+    std::filesystem::create_directories(settings_.knownHosts.parent_path(), ec);
+    keyReadable_ = false;
+    if (settings_.useKey) {
+        std::FILE* key = std::fopen(settings_.privateKey.c_str(), "rbe");
+        keyReadable_ = key != nullptr;
+        if (key) std::fclose(key);
+        if (!keyReadable_ && !settings_.usePassword)
+            return Fail("Cannot read the private key file " + settings_.privateKey.string());
+    }
+    if (!settings_.usePassword && !settings_.useKey) return Fail("No login method is set.");
+    curl_ = std::make_unique<CurlEasy>();
+    if (!*curl_) return Fail("The network library could not be prepared.");
+    curl_->SetProxy(settings_.proxy);
+    curl_->SetStopCheck(stop_);
+    if (!List("", nullptr, true)) {
+        curl_.reset();
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+void SftpClient::Disconnect() {
+    curl_.reset();
+    connected_ = false;
+}
+
+bool SftpClient::OpenDir(const std::string& folder) {
+    if (!connected_) return Fail("Not connected.");
+    return List(folder, nullptr, true);
+}
+
+bool SftpClient::CreateDir(const std::string& folder) {
+    if (!connected_) return Fail("Not connected.");
+    const std::string path = Trimmed(folder);
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return Fail("Invalid folder name.");
+    CurlSlist commands;
+    // Relative to the login folder: curl does not expand "/~/" in commands.
+    AppendLine(commands, "mkdir " + QuotedArgument(path));
+    PrepareRequest();
+    CURL* h = curl_->get();
+    curl_easy_setopt(h, CURLOPT_URL, Url("").c_str());
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(h, CURLOPT_QUOTE, commands.get());
+    return Run();
+}
+
+bool SftpClient::Upload(const std::filesystem::path& local, const std::string& remotePath, bool resume,
+                        std::uint64_t* sent) {
+    if (sent) *sent = 0;
+    if (!connected_) return Fail("Not connected.");
+    const std::string path = Trimmed(remotePath);
+    if (path.empty()) return Fail("Invalid remote path.");
+    UploadSource source;
+    std::string why;
+    if (!source.Open(local, &why)) return Fail(why);
+    PrepareRequest();
+    CURL* h = curl_->get();
+    curl_easy_setopt(h, CURLOPT_URL, Url(path).c_str());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    source.Attach(h);
+    if (resume) curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(-1));
+    const bool ok = Run();
+    curl_off_t uploaded = 0;
+    if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && sent && uploaded > 0)
+        *sent = static_cast<std::uint64_t>(uploaded);
+    return ok;
+}
+
+std::optional<std::uint64_t> SftpClient::RemoteSize(const std::string& remotePath) {
+    if (!connected_) return Fail("Not connected."), std::nullopt;
+    const std::string path = Trimmed(remotePath);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string listing;
+    if (!List(folder, &listing, false)) return std::nullopt;
+    // Lines as "ls -l" writes them: mode, links, owner, group, size, month, day, time or
+    // year, then the name.
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() != '-') continue;
+        std::istringstream fields(line);
+        std::string field[8];
+        bool complete = true;
+        for (auto& f : field) complete = complete && static_cast<bool>(fields >> f);
+        if (!complete) continue;
+        std::string rest;
+        std::getline(fields, rest);
+        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+        if (rest != name) continue;
+        try {
+            return static_cast<std::uint64_t>(std::stoull(field[4]));
+        } catch (...) {
+            break;
+        }
+    }
+    return Fail("The server did not report the size of " + remotePath), std::nullopt;
+}
+
+}  // namespace tw

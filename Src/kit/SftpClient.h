@@ -1,0 +1,77 @@
+// An SFTP session over libcurl (libssh2): password, key or both, the server's host key checked
+// against a known-hosts file (a new host is added, a changed key refused). Remote paths are
+// relative to the login's home folder and use "/".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/CurlEasy.h"
+#include "kit/StopCheck.h"
+#include "kit/TransferSettings.h"
+
+namespace tw {
+
+struct SftpSettings {
+    std::string host;
+    int port = 22;
+    std::string user;
+    std::string password;
+    bool usePassword = true;
+    std::filesystem::path privateKey;  // OpenSSH private key file
+    bool useKey = false;
+    std::string keyPassphrase;
+    std::filesystem::path knownHosts;  // required: no host is trusted without it
+    ProxySettings proxy;
+    long connectTimeoutMs = 15000;
+    long idleTimeoutMs = 15000;
+};
+
+class SftpClient {
+public:
+    explicit SftpClient(SftpSettings settings);
+    ~SftpClient();
+    SftpClient(const SftpClient&) = delete;
+    SftpClient& operator=(const SftpClient&) = delete;
+
+    // Connects, checks the host key, logs in and starts SFTP.
+    bool Connect();
+    bool IsConnected() const { return connected_; }
+    void Disconnect();
+
+    // True when `folder` exists and can be listed.
+    bool OpenDir(const std::string& folder);
+    bool CreateDir(const std::string& folder);
+    // Stores `local` at `remotePath`; with `resume` the transfer goes on from the size the
+    // server already holds. *sent receives the bytes this attempt sent.
+    bool Upload(const std::filesystem::path& local, const std::string& remotePath, bool resume,
+                std::uint64_t* sent = nullptr);
+    std::optional<std::uint64_t> RemoteSize(const std::string& remotePath);
+
+    void SetStopCheck(StopCheck stop);
+    const std::string& LastError() const { return error_; }
+    // True when the last failure was a host key that differs from the known one.
+    bool HostKeyChanged() const { return hostKeyChanged_; }
+
+private:
+    std::string Url(const std::string& path) const;
+    void PrepareRequest();
+    bool Run();
+    bool Fail(std::string text);
+    bool List(const std::string& folder, std::string* listing, bool namesOnly);
+    static int OnHostKey(CURL*, const curl_khkey*, const curl_khkey*, enum curl_khmatch, void* self);
+    static std::size_t OnListing(char* data, std::size_t size, std::size_t count, void* target);
+
+    SftpSettings settings_;
+    std::unique_ptr<CurlEasy> curl_;
+    bool connected_ = false;
+    bool keyReadable_ = false;
+    bool hostKeyChanged_ = false;
+    StopCheck stop_;
+    std::string error_;
+};
+
+}  // namespace tw

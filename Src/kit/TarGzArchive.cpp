@@ -1,0 +1,193 @@
+#include "kit/TarGzArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "kit/SafeEntryName.h"
+#include "platform/UniqueFd.h"
+
+namespace fs = std::filesystem;
+
+namespace tw {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+
+struct ReadCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteCloser {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+struct EntryFree {
+    void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+using ReadArchive = std::unique_ptr<archive, ReadCloser>;
+using WriteArchive = std::unique_ptr<archive, WriteCloser>;
+using Entry = std::unique_ptr<archive_entry, EntryFree>;
+
+std::string ErrorOf(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "unknown error";
+}
+
+std::string EntryName(archive_entry* entry) {
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8) return utf8;
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? raw : "";
+}
+
+}  // namespace
+
+bool TarGzArchive::Fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+}
+
+bool TarGzArchive::Refuse(std::string text) {
+    refused_ = true;
+    return Fail(std::move(text));
+}
+
+bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
+    EnsureUtf8CharacterLocale();
+    WriteArchive out(archive_write_new());
+    if (!out) return Fail("Out of memory.");
+    if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
+        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
+        archive_write_open_filename(out.get(), archivePath.c_str()) != ARCHIVE_OK)
+        return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
+
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    if (ec) return Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
+    std::vector<char> buffer(kBlock);
+    bool ok = true;
+    for (const fs::recursive_directory_iterator end; ok && it != end; it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        UniqueFd in(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (!in || ::fstat(in.get(), &st) != 0) {
+            ok = Fail("Cannot read " + it->path().string() + ": " + std::generic_category().message(errno));
+            break;
+        }
+        Entry entry(archive_entry_new());
+        archive_entry_set_pathname_utf8(entry.get(), it->path().lexically_relative(folder).generic_string().c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), st.st_size);
+        archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
+        if (archive_write_header(out.get(), entry.get()) != ARCHIVE_OK) {
+            ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+            break;
+        }
+        for (;;) {
+            const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+            if (n < 0) {
+                ok = Fail("Cannot read " + it->path().string() + ": " + std::generic_category().message(errno));
+            } else if (n == 0) {
+                break;
+            } else if (archive_write_data(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
+                ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+            } else if (StopRequested(stop_)) {
+                ok = Fail("Stopped");
+            }
+            if (!ok) break;
+        }
+    }
+    if (ok && ec) ok = Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
+    if (archive_write_close(out.get()) != ARCHIVE_OK && ok)
+        ok = Fail("Cannot write " + archivePath.string() + ": " + ErrorOf(out.get()));
+    if (!ok) fs::remove(archivePath, ec);
+    return ok;
+}
+
+// One walk through the archive: checks every entry, and with a folder also writes it.
+bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
+    ReadArchive in(archive_read_new());
+    if (!in) return Fail("Out of memory.");
+    archive_read_support_filter_gzip(in.get());
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_gnutar(in.get());
+    if (archive_read_open_filename(in.get(), archivePath.c_str(), kBlock) != ARCHIVE_OK)
+        return Fail("Cannot open " + archivePath.string() + ": " + ErrorOf(in.get()));
+    std::vector<char> buffer(kBlock);
+    archive_entry* entry = nullptr;
+    int entries = 0;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+        ++entries;
+        const std::string name = EntryName(entry);
+        const auto relative = SafeEntryPath(name);
+        if (!relative) return Refuse("Refused the entry \"" + name + "\": its name leaves the folder.");
+        const auto type = archive_entry_filetype(entry);
+        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+            return Refuse("Refused the entry \"" + name + "\": links and devices are not extracted.");
+        if (StopRequested(stop_)) return Fail("Stopped");
+        if (!folder) {
+            if (archive_read_data_skip(in.get()) != ARCHIVE_OK) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+            continue;
+        }
+        const fs::path target = *folder / *relative;
+        std::error_code ec;
+        if (type == AE_IFDIR) {
+            fs::create_directories(target, ec);
+            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message());
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message());
+        const fs::path part = target.string() + ".twpart";
+        ::unlink(part.c_str());
+        UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
+        bool ok = true;
+        for (;;) {
+            const la_ssize_t n = archive_read_data(in.get(), buffer.data(), buffer.size());
+            if (n < 0) {
+                ok = Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+            } else if (n == 0) {
+                break;
+            } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
+                ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
+            } else if (StopRequested(stop_)) {
+                ok = Fail("Stopped");
+            }
+            if (!ok) break;
+        }
+        out.Reset();
+        if (ok && ::rename(part.c_str(), target.c_str()) != 0)
+            ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
+        if (!ok) {
+            ::unlink(part.c_str());
+            return false;
+        }
+    }
+    if (entries == 0) return Fail(archivePath.string() + " holds no tar archive.");
+    return true;
+}
+
+bool TarGzArchive::ExtractTo(const fs::path& archivePath, const fs::path& folder) {
+    EnsureUtf8CharacterLocale();
+    refused_ = false;
+    // The first pass only reads the headers, so that a refused entry anywhere in the archive
+    // stops the unpacking before a single file is written.
+    if (!Pass(archivePath, nullptr)) return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message());
+    return Pass(archivePath, &folder);
+}
+
+}  // namespace tw

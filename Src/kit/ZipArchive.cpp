@@ -1,0 +1,289 @@
+#include "kit/ZipArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <system_error>
+#include <vector>
+
+#include "kit/SafeEntryName.h"
+#include "platform/UniqueFd.h"
+
+namespace fs = std::filesystem;
+
+namespace tw {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 16;
+
+zip_uint16_t LibzipMethod(ZipEncryption method) {
+    switch (method) {
+        case ZipEncryption::Classic: return ZIP_EM_TRAD_PKWARE;
+        case ZipEncryption::Aes128: return ZIP_EM_AES_128;
+        case ZipEncryption::Aes192: return ZIP_EM_AES_192;
+        case ZipEncryption::Aes256: return ZIP_EM_AES_256;
+        case ZipEncryption::None: break;
+    }
+    return ZIP_EM_NONE;
+}
+
+std::string OpenErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+int CancelRequested(zip*, void* state) {
+    const auto* stop = static_cast<const StopCheck*>(state);
+    return StopRequested(*stop) ? 1 : 0;
+}
+
+bool IsRefusedType(zip* archive, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+    if (opsys != ZIP_OPSYS_UNIX) return false;
+    const mode_t mode = attributes >> 16;
+    const mode_t type = mode & S_IFMT;
+    return type != 0 && type != S_IFREG && type != S_IFDIR;
+}
+
+}  // namespace
+
+ZipArchive::~ZipArchive() { Discard(); }
+
+bool ZipArchive::Fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+}
+
+bool ZipArchive::FailFromArchive(const std::string& what) {
+    return Fail(what + ": " + (archive_ ? zip_strerror(archive_) : "no archive"));
+}
+
+bool ZipArchive::Create(const fs::path& path) {
+    Discard();
+    int code = 0;
+    archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive_) return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+    zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
+    return true;
+}
+
+bool ZipArchive::Open(const fs::path& path, bool readOnly) {
+    Discard();
+    int code = 0;
+    archive_ = zip_open(path.c_str(), readOnly ? ZIP_RDONLY : 0, &code);
+    if (!archive_) return Fail("Cannot open the archive " + path.string() + ": " + OpenErrorText(code));
+    zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
+    if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
+    return true;
+}
+
+void ZipArchive::SetEncryption(ZipEncryption method, std::string password) {
+    encryption_ = method;
+    encryptPassword_ = std::move(password);
+}
+
+void ZipArchive::SetPassword(std::string password) {
+    readPassword_ = std::move(password);
+    if (archive_) zip_set_default_password(archive_, readPassword_.empty() ? nullptr : readPassword_.c_str());
+}
+
+bool ZipArchive::SetComment(const std::string& comment) {
+    if (!archive_) return Fail("No archive is open.");
+    if (comment.size() > 0xFFFF) return Fail("The archive comment is too long.");
+    if (zip_set_archive_comment(archive_, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
+        return FailFromArchive("Cannot set the archive comment");
+    return true;
+}
+
+std::string ZipArchive::Comment() const {
+    if (!archive_) return {};
+    int length = 0;
+    const char* text = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
+    return text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool ZipArchive::AddFile(const fs::path& file, const std::string& entryName) {
+    if (!archive_) return Fail("No archive is open.");
+    zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, 0);
+    if (!source) return FailFromArchive("Cannot read " + file.string());
+    const zip_int64_t index =
+        zip_file_add(archive_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return FailFromArchive("Cannot add " + entryName);
+    }
+    const auto at = static_cast<zip_uint64_t>(index);
+    const bool store = level_ == 0;
+    const int level = (level_ >= 1 && level_ <= 9) ? level_ : 6;
+    if (zip_set_file_compression(archive_, at, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : static_cast<zip_uint32_t>(level)) != 0)
+        return FailFromArchive("Cannot set the compression of " + entryName);
+    if (encryption_ != ZipEncryption::None &&
+        zip_file_set_encryption(archive_, at, LibzipMethod(encryption_), encryptPassword_.c_str()) != 0)
+        return FailFromArchive("Cannot encrypt " + entryName);
+    return true;
+}
+
+bool ZipArchive::AddFolder(const fs::path& folder) {
+    if (!archive_) return Fail("No archive is open.");
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    if (ec) return Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::string name = it->path().lexically_relative(folder).generic_string();
+        if (!AddFile(it->path(), name)) return false;
+    }
+    if (ec) return Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
+    return true;
+}
+
+bool ZipArchive::Close() {
+    if (!archive_) return Fail("No archive is open.");
+    if (zip_close(archive_) != 0) {
+        const bool ok = FailFromArchive(StopRequested(stop_) ? "Stopped" : "Cannot write the archive");
+        Discard();
+        return ok;
+    }
+    archive_ = nullptr;
+    return true;
+}
+
+void ZipArchive::Discard() {
+    if (archive_) zip_discard(archive_);
+    archive_ = nullptr;
+}
+
+bool ZipArchive::IsPasswordProtected() const {
+    if (!archive_) return false;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return true;
+    }
+    return false;
+}
+
+bool ZipArchive::ReadWholeEntry(std::int64_t index) {
+    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return FailFromArchive("Cannot open an entry");
+    std::vector<char> buffer(kBlock);
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = Fail(std::string("Cannot read an entry: ") + zip_file_strerror(file));
+            break;
+        }
+        if (n == 0) break;
+        if (StopRequested(stop_)) {
+            ok = Fail("Stopped");
+            break;
+        }
+    }
+    if (zip_fclose(file) != 0 && ok) ok = Fail("The entry's checksum does not match.");
+    return ok;
+}
+
+bool ZipArchive::CheckPassword(const std::string& password) {
+    if (!archive_) return Fail("No archive is open.");
+    // The quick check bytes of the classic method let about one wrong password in a hundred
+    // through; only a whole entry with its checksum proves the password. The smallest one
+    // keeps that cheap.
+    std::int64_t chosen = -1;
+    zip_uint64_t chosenSize = 0;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
+        if (chosen < 0 || st.size < chosenSize) {
+            chosen = i;
+            chosenSize = st.size;
+        }
+    }
+    if (chosen < 0) return true;
+    zip_set_default_password(archive_, password.empty() ? nullptr : password.c_str());
+    const bool ok = ReadWholeEntry(chosen);
+    zip_set_default_password(archive_, readPassword_.empty() ? nullptr : readPassword_.c_str());
+    return ok;
+}
+
+bool ZipArchive::ValidateEntries() {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!name) return FailFromArchive("Cannot read an entry name");
+        if (!SafeEntryPath(name)) return Fail(std::string("Refused the entry \"") + name + "\": its name leaves the folder.");
+        if (IsRefusedType(archive_, static_cast<zip_uint64_t>(i)))
+            return Fail(std::string("Refused the entry \"") + name + "\": links and devices are not extracted.");
+    }
+    return true;
+}
+
+bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& target) {
+    const fs::path part = target.string() + ".twpart";
+    ::unlink(part.c_str());
+    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
+    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+    bool ok = file != nullptr;
+    if (!ok) FailFromArchive("Cannot open " + target.filename().string());
+    std::vector<char> buffer(kBlock);
+    while (ok) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = Fail("Cannot read " + target.filename().string() + ": " + zip_file_strerror(file));
+        } else if (n == 0) {
+            break;
+        } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
+            ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
+        } else if (StopRequested(stop_)) {
+            ok = Fail("Stopped");
+        }
+    }
+    if (file && zip_fclose(file) != 0 && ok) ok = Fail("The checksum of " + target.filename().string() + " does not match.");
+    if (ok && ::fsync(out.get()) != 0) ok = Fail("Cannot write " + part.string());
+    out.Reset();
+    if (ok && ::rename(part.c_str(), target.c_str()) != 0)
+        ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
+    if (!ok) ::unlink(part.c_str());
+    return ok;
+}
+
+std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {
+    if (!archive_) return Fail("No archive is open."), -1;
+    if (!ValidateEntries()) return -1;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message()), -1;
+    std::int64_t files = 0;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const std::string_view view(name);
+        const fs::path target = folder / *SafeEntryPath(view);
+        if (view.back() == '/' || view.back() == '\\') {
+            fs::create_directories(target, ec);
+            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message()), -1;
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message()), -1;
+        if (!ExtractEntry(i, target)) return -1;
+        ++files;
+    }
+    return files;
+}
+
+}  // namespace tw

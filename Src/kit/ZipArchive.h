@@ -1,0 +1,78 @@
+// One ZIP archive on disk, read or written through libzip: new archives, archives opened to be
+// read or extended, safe extraction and password checks. Encryption and compression settings
+// apply to every entry added, also to entries added to an existing archive.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "kit/StopCheck.h"
+
+struct zip;
+
+namespace tw {
+
+enum class ZipEncryption { None, Classic, Aes128, Aes192, Aes256 };
+
+class ZipArchive {
+public:
+    ZipArchive() = default;
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // A new, empty archive at `path` (an existing file there is replaced at Close).
+    bool Create(const std::filesystem::path& path);
+    // An existing archive, to read, extract or extend.
+    bool Open(const std::filesystem::path& path, bool readOnly = false);
+    bool IsOpen() const { return archive_ != nullptr; }
+
+    // 0 stores; 1 to 9 deflate at that level; other values use 6.
+    void SetCompressionLevel(int level) { level_ = level; }
+    // The encryption and password of every entry added from now on.
+    void SetEncryption(ZipEncryption method, std::string password);
+    // The password used to read encrypted entries.
+    void SetPassword(std::string password);
+    bool SetComment(const std::string& comment);
+    std::string Comment() const;
+
+    // Adds every regular file below `folder` (subfolders included, links skipped) under its
+    // path relative to `folder`; an entry of the same name is replaced.
+    bool AddFolder(const std::filesystem::path& folder);
+    bool AddFile(const std::filesystem::path& file, const std::string& entryName);
+
+    // Writes the archive and closes it; false leaves no half-written archive behind.
+    bool Close();
+    // Closes without writing.
+    void Discard();
+
+    // Unpacks every entry below `folder`: the number of files written, or -1. Nothing is
+    // written when an entry's name is absolute or has "..", or the entry is a link or device.
+    std::int64_t ExtractTo(const std::filesystem::path& folder);
+    // True when at least one entry is encrypted.
+    bool IsPasswordProtected() const;
+    // True when `password` decrypts an encrypted entry completely (its checksum verified);
+    // true as well when no entry is encrypted. The reading password is kept.
+    bool CheckPassword(const std::string& password);
+
+    void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
+    const std::string& LastError() const { return error_; }
+
+private:
+    bool Fail(std::string text);
+    bool FailFromArchive(const std::string& what);
+    bool ValidateEntries();
+    bool ExtractEntry(std::int64_t index, const std::filesystem::path& target);
+    bool ReadWholeEntry(std::int64_t index);
+
+    zip* archive_ = nullptr;
+    int level_ = 6;
+    ZipEncryption encryption_ = ZipEncryption::None;
+    std::string encryptPassword_;
+    std::string readPassword_;
+    StopCheck stop_;
+    std::string error_;
+};
+
+}  // namespace tw

@@ -1,0 +1,3 @@
+#include "kit/SelfExtractor.h"
+
+int main(int argc, char** argv) { return tw::RunSelfExtractor(argc, argv); }

@@ -1,0 +1,128 @@
+// The service program: owns and runs the tasks without a window, so that scheduled backups
+// go on without a desktop session. While the user's program owns the tasks it asks for them
+// and waits; then it serves that program over the link until it is told to stop.
+#include <signal.h>
+#include <sys/signalfd.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "core/LogQueue.h"
+#include "core/TaskTable.h"
+#include "execution/ServiceChannels.h"
+#include "execution/TaskManager.h"
+#include "platform/LockFile.h"
+#include "platform/UniqueFd.h"
+#include "service/LinkServer.h"
+#include "service/ServiceTaskHost.h"
+#include "service/ServiceTasks.h"
+
+namespace {
+
+// How often the role is tried while the program holds it.
+constexpr int kRoleRetryMs = 250;
+// Commands that arrive before the tasks are ours wait; a client that sends more is dropped.
+constexpr std::size_t kMaxPendingCommands = 10000;
+
+// SIGTERM and SIGINT arrive as readable input, so that the main loop ends cleanly.
+tw::UniqueFd BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) return {};
+    ::signal(SIGPIPE, SIG_IGN);
+    return tw::UniqueFd(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+}
+
+class CService {
+public:
+    int Run();
+
+private:
+    void TryTakeRole();
+    void ServeClientCommand();
+
+    CServiceLinkServer link_;
+    CServiceTaskHost host_{link_};
+    bool owns_ = false;
+    bool askedProgram_ = false;
+    std::deque<tw::ServiceCommand> pending_;
+};
+
+void CService::TryTakeRole() {
+    g_TaskManager.Start(&host_, 0);
+    if (!g_TaskManager.RunsTasksLocally()) {
+        if (!askedProgram_) {
+            // The program gives the role up when it learns that the service has started.
+            tw::ReleaseNamedSignal(tw::LinkPath(tw::kRoleServiceStart));
+            askedProgram_ = true;
+        }
+        return;
+    }
+    owns_ = true;
+    const int loaded = LoadServiceTasks();
+    std::fprintf(stderr, "tarnwell-service: running %d task(s) from %ls\n", loaded, g_DataFolder.c_str());
+    g_TaskManager.StartAutomaticTasks();
+    for (; !pending_.empty(); pending_.pop_front()) ExecuteServiceCommand(pending_.front());
+    SignalTaskStatusChanged();
+}
+
+void CService::ServeClientCommand() {
+    tw::ServiceCommand command;
+    if (link_.ReadCommand(command) != tw::LinkRead::Complete) return;
+    if (command.Code == PIPE_CMD_DISCONNECT) {
+        link_.DropClient();
+    } else if (owns_) {
+        ExecuteServiceCommand(command);
+    } else if (pending_.size() < kMaxPendingCommands) {
+        pending_.push_back(std::move(command));
+    } else {
+        link_.DropClient();
+    }
+}
+
+int CService::Run() {
+    const tw::UniqueFd stopSignals = BlockStopSignals();
+    if (!stopSignals) return 1;
+    if (!ChooseServiceDataFolder()) return 1;
+    tw::LockFile instance;
+    const auto instanceFile = tw::LinkPath(tw::kRoleServiceInstance);
+    if (instanceFile.empty() || !instance.TryLock(instanceFile)) {
+        std::fprintf(stderr, "tarnwell-service: another service is running, or the runtime folder is not private\n");
+        return 1;
+    }
+    // The objects of the link exist before the role is asked for: the program connects as
+    // soon as it has given the role up.
+    if (!link_.Open()) {
+        std::fprintf(stderr, "tarnwell-service: the link objects cannot be created\n");
+        return 1;
+    }
+    InitTaskTable();
+    g_TaskManager.SetIsService(1);
+    const auto onClient = [this] { host_.OnClientConnected(); };
+    for (;;) {
+        if (!owns_) TryTakeRole();
+        const int ready = tw::WaitReadable({stopSignals.get(), link_.ListenInFd(), link_.ListenOutFd(),
+                                            link_.ClientInFd(), link_.ServiceInFd()},
+                                           owns_ ? -1 : kRoleRetryMs);
+        if (ready == 0) break;
+        if (ready == 1) link_.AcceptIn(onClient);
+        if (ready == 2) link_.AcceptOut(onClient);
+        if (ready == 3) ServeClientCommand();
+        if (ready == 4) link_.TakeServiceInSignals();
+    }
+    std::fprintf(stderr, "tarnwell-service: stopping\n");
+    g_TaskManager.StopAllTasks();
+    // Gives the role up, then signals "servicestop", so the program can take the tasks back.
+    g_TaskManager.Stop(1);
+    link_.Close();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    CService service;
+    return service.Run();
+}

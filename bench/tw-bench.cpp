@@ -1,0 +1,229 @@
+// The benchmark driver: each command runs one of the program's hot paths exactly as its task
+// runner does (same receivers, same options from g_Options), so that bench/run can time it
+// against the stock tool that does the same job. A development tool, not part of the program.
+//
+//   tw-bench dump    HOST PORT USER PASSWORD DATABASE OUT.sql
+//   tw-bench restore HOST PORT USER PASSWORD FILE.sql
+//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
+//   tw-bench split   FILE.sql
+//
+// The exit status is 0 only when the run succeeded and logged no error line.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/ProgramGlobals.h"
+#include "core/TaskRecord.h"
+#include "engine/BackupChainReader.h"
+#include "engine/BackupToFileCallBack.h"
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "engine/RestoreFormFileCallBack.h"
+#include "engine/SqlScriptParser.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+struct Server {
+    std::string Host, Port, User, Password;
+};
+
+TConnection ConnectionTo(const Server& server) {
+    TConnection connection;
+    connection.Host = tw::Utf8ToWide(server.Host);
+    connection.Port = std::stoi(server.Port);
+    connection.Username = tw::Utf8ToWide(server.User);
+    connection.Password = tw::Utf8ToWide(server.Password);
+    connection.NormalizeCharset();
+    return connection;
+}
+
+// One database taken whole, read in a consistent snapshot as `--single-transaction` does.
+TBackupOptions WholeDatabase(const std::string& database) {
+    TBackupOptions options;
+    TDatabaseItem item;
+    item.Name = tw::Utf8ToWide(database);
+    options.arrDatabase.push_back(item);
+    options.BackupNewDatabases = 0;
+    options.AdvancedSettings.SingleTransaction = 1;
+    return options;
+}
+
+int FileBufferSize() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.FileBuffSize;
+}
+
+// Splits a path into the folder (with its "/") and the file name, as the runners pass them.
+std::pair<std::wstring, std::wstring> FolderAndName(const std::string& path) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    return {tw::Utf8ToWide(absolute.parent_path().string()) + L"/", tw::Utf8ToWide(absolute.filename().string())};
+}
+
+int Finish(int result, const std::wstring& errors, const char* what) {
+    if (!errors.empty()) std::fprintf(stderr, "%s: %s\n", what, tw::WideToUtf8(errors).c_str());
+    if (result != 0) std::fprintf(stderr, "%s: result %d\n", what, result);
+    return result != 0 || !errors.empty() ? 1 : 0;
+}
+
+int Connect(CMySQLEngine& engine, const Server& server) {
+    if (engine.Connect(ConnectionTo(server)) == 0) return 0;
+    std::wstring text;
+    engine.GetLastErrorText(text);
+    std::fprintf(stderr, "connect: %s\n", tw::WideToUtf8(text).c_str());
+    return 1;
+}
+
+// The backup runner's receiver: one output file under the header, buffered as the options say.
+class FileOutput {
+public:
+    FileOutput(const TBackupOptions& options, int backupKind) {
+        item_.Task.Name = L"bench";
+        item_.Task.BackupOptions = options;
+        writer_ = std::make_unique<CBackupToFileCallBack>(&errors_, &item_, &log_);
+        writer_->TimeCode = static_cast<std::int64_t>(std::time(nullptr));
+        writer_->BackupKind = backupKind;
+        writer_->BufferLimit = tw::OptionBatchSize();
+    }
+    int Open(CMySQLEngine& engine, const std::string& path) {
+        std::wstring version;
+        engine.GetDumpSession().GetServerVersionText(version);
+        const auto [folder, name] = FolderAndName(path);
+        return writer_->CreateOutputFile(folder, name, version, 1) == 1 ? 0 : 1;
+    }
+    int Close() { return writer_->CloseOutputFile() == 1 ? 0 : 1; }
+    CBackupToFileCallBack* Receiver() { return writer_.get(); }
+    const std::wstring& Errors() const { return errors_; }
+
+private:
+    CTaskListItem item_;
+    TLogEntry log_;
+    std::wstring errors_;
+    std::unique_ptr<CBackupToFileCallBack> writer_;
+};
+
+#ifndef TW_BENCH_TABLE_DUMP_ONLY
+int FullDump(CMySQLEngine& engine, FileOutput& output, const TBackupOptions& options) {
+    std::int64_t serverTime = 0;
+    return engine.Dump(&serverTime, 0, output.Receiver(), L"", 1, options);
+}
+#else
+// Until the full dump exists: every table of the database through the table dump, framed by
+// the script's header and footer settings, which is the bulk of a full dump's work.
+int FullDump(CMySQLEngine& engine, FileOutput& output, const TBackupOptions& options) {
+    const std::wstring& database = options.arrDatabase.front().Name;
+    TDatabaseItem objects;
+    if (engine.ListObjects(objects, database) != 0 || engine.SelectDatabase(database) != 0) return 1;
+    CMySQLDumpSession& session = engine.GetDumpSession();
+    session.Receiver = output.Receiver();
+    session.LineTerminator = tw::WideToCp437(tw::TaskLineTerminator(options.AdvancedSettings));
+    int result = session.EmitHeaderSettings("utf8mb4", "utf8mb4_general_ci");
+    for (const TDatabaseObjectItem& table : objects.arrTableList) {
+        if (result != 0) break;
+        result = session.DumpTable(options, tw::WideToCp437(table.Name), 1, 1);
+    }
+    if (result == 0) result = session.EmitFooterSettings();
+    session.Receiver = nullptr;
+    return result;
+}
+#endif
+
+int Dump(const Server& server, const std::string& database, const std::string& out) {
+    CMySQLEngine engine;
+    if (Connect(engine, server) != 0) return 1;
+    const TBackupOptions options = WholeDatabase(database);
+    FileOutput output(options, 0);
+    if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "dump: cannot create the file");
+    const int result = FullDump(engine, output, options);
+    const int closed = output.Close();
+    return Finish(result != 0 ? result : closed, output.Errors(), "dump");
+}
+
+int Binlog(const Server& server, const std::string& database, std::int64_t start, std::int64_t end,
+           const std::string& out) {
+    CMySQLEngine engine;
+    if (Connect(engine, server) != 0) return 1;
+    const TBackupOptions options = WholeDatabase(database);
+    FileOutput output(options, 1);
+    output.Receiver()->SetParentBackup(L"full.sql", start);
+    if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "binlog: cannot create the file");
+    const int result = engine.DumpBinlog(start, end, 0, output.Receiver(), 1, options);
+    const int closed = output.Close();
+    return Finish(result != 0 ? result : closed, output.Errors(), "binlog");
+}
+
+// The restore runner's path for one file: chain reader, splitter in views of FileBuffSize,
+// statements executed by the restore receiver while the file is read.
+int Restore(const Server& server, const std::string& file) {
+    CMySQLEngine engine;
+    if (Connect(engine, server) != 0) return 1;
+    CBackupChainReader chain;
+    if (chain.AddFile(tw::Utf8ToWide(std::filesystem::absolute(file).string()), 0, nullptr, L"") < 0) {
+        std::fprintf(stderr, "restore: the chain reader refused %s\n", file.c_str());
+        return 1;
+    }
+    std::vector<TBackupFileItem> items;
+    chain.GetBackupFileItems(items);
+
+    CTaskListItem item;
+    TLogEntry log;
+    std::wstring errors;
+    CSqlScriptParser parser;
+    CRestoreFormFileCallBack receiver(&log, &item, &errors, &engine, &parser);
+    receiver.FileCount = static_cast<int>(items.size());
+    receiver.BatchSize = tw::OptionBatchSize();
+    const int chunk = FileBufferSize();
+    for (size_t i = 0; i < items.size(); ++i) {
+        receiver.FileIndex = static_cast<int>(i);
+        receiver.Chunked = 0;
+        if (parser.ReadAndSplitFile(items[i].FullPath, &receiver, chunk) < 0) return Finish(1, errors, "restore");
+        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log) != 0) return Finish(1, errors, "restore");
+    }
+    return Finish(0, errors, "restore");
+}
+
+// Split and classify without a server: the backup-file analysis.
+int Split(const std::string& file) {
+    CSqlScriptParser parser;
+    const int result = parser.AnalyzeFile(tw::Utf8ToWide(std::filesystem::absolute(file).string()), nullptr,
+                                          FileBufferSize());
+    std::vector<TDatabaseItem> catalogue;
+    parser.ExportCatalogue(catalogue);
+    size_t objects = 0;
+    for (const TDatabaseItem& database : catalogue)
+        objects += database.arrTableList.size() + database.arrViewList.size() + database.arrTriggerList.size() +
+                   database.arrStoredProcedures.size() + database.arrFunctions.size();
+    std::fprintf(stderr, "split: %zu databases, %zu objects\n", catalogue.size(), objects);
+    return Finish(result, L"", "split");
+}
+
+int Usage() {
+    std::fputs(
+        "usage: tw-bench dump    HOST PORT USER PASSWORD DATABASE OUT.sql\n"
+        "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
+        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
+        "       tw-bench split   FILE.sql\n",
+        stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    const std::string& command = args[0];
+    if (command == "split" && args.size() == 2) return Split(args[1]);
+    if (args.size() < 5) return Usage();
+    const Server server{args[1], args[2], args[3], args[4]};
+    if (command == "dump" && args.size() == 7) return Dump(server, args[5], args[6]);
+    if (command == "restore" && args.size() == 6) return Restore(server, args[5]);
+    if (command == "binlog" && args.size() == 9)
+        return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8]);
+    return Usage();
+}

@@ -1,0 +1,324 @@
+// The backup-file writer: buffering, one file per database, safe file names and paths, the
+// incremental filter, the stop request and progress; and a table dumped through the writer
+// restored by the stock client.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/BackupChainReader.h"
+#include "engine/BackupToFileCallBack.h"
+#include "engine/RestoreFormFileCallBack.h"
+#include "engine/MySQLEngine.h"
+#include "MySqlTestPeer.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "platform/ThreadRegistry.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using tw::test::ReadFileBytes;
+using tw::test::TempDir;
+
+constexpr std::string_view kHeaderEnd = "-- ------------------------------------------------------\r\n\r\n\r\n";
+
+std::string Statement(int n) { return "INSERT INTO t VALUES (" + std::to_string(n) + ");\r\n"; }
+
+// The text after the header and its two empty lines.
+std::string Body(const std::string& file) {
+    const size_t at = file.find(kHeaderEnd);
+    return at == std::string::npos ? std::string("<no header>") : file.substr(at + kHeaderEnd.size());
+}
+
+std::string Lines(int from, int to) {
+    std::string out;
+    for (int n = from; n <= to; ++n) out += Statement(n);
+    return out;
+}
+
+class Writer : public ::testing::Test {
+protected:
+    Writer() {
+        item.Task.Name = L"nightly";
+        item.Task.SourceServer.Host = L"localhost";
+    }
+    void Make() { writer = std::make_unique<CBackupToFileCallBack>(&errors, &item, &entry); }
+    std::wstring Folder() const { return tw::Utf8ToWide(dir.str()) + L"/"; }
+    std::string File(const std::wstring& path) const { return ReadFileBytes(tw::WideToPath(path)); }
+    std::vector<std::wstring> Files() const {
+        std::vector<std::wstring> files;
+        writer->GetOutputFiles(files);
+        return files;
+    }
+
+    TempDir dir;
+    CTaskListItem item;
+    std::wstring errors;
+    TLogEntry entry;
+    std::unique_ptr<CBackupToFileCallBack> writer;
+};
+
+TEST_F(Writer, BufferIsWrittenEveryLimitStatementsAndAtClose) {
+    Make();
+    writer->BufferLimit = 3;
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"one.sql", L"10.11", 1), 1);
+    const std::wstring path = Folder() + L"one.sql";
+    for (int n = 1; n <= 7; ++n) {
+        ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
+        // Statement n arrives after the buffer of the earlier complete groups was written.
+        const int written = (n - 1) / 3 * 3;
+        EXPECT_EQ(Body(File(path)), Lines(1, written)) << n;
+    }
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(Body(File(path)), Lines(1, 7));
+    EXPECT_EQ(Files(), std::vector<std::wstring>{path});
+
+    // Without a buffer every statement is in the file when it arrives.
+    Make();
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"two.sql", L"", 1), 1);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
+        EXPECT_EQ(Body(File(Folder() + L"two.sql")), Lines(1, n));
+    }
+    EXPECT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(writer->CloseOutputFile(), 1);  // closing twice is harmless
+}
+
+TEST_F(Writer, FolderWithOrWithoutSeparatorGivesTheSamePath) {
+    Make();
+    const std::wstring bare = tw::Utf8ToWide((dir.path() / "out").string());
+    ASSERT_EQ(writer->CreateOutputFile(bare, L"a.sql", L"", 1), 1);  // the folder is created
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    ASSERT_EQ(writer->CreateOutputFile(bare + L"/", L"b.sql", L"", 1), 1);
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(Files(), (std::vector<std::wstring>{bare + L"/a.sql", bare + L"/b.sql"}));
+    EXPECT_EQ(writer->DeleteOutputFiles(), 1);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
+}
+
+TEST_F(Writer, OneFilePerDatabaseEachWithItsHeaderAndChainLine) {
+    Make();
+    writer->TimeCode = 1384849800;
+    writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%_%TASKNAME%");
+    const std::vector<std::string> databases = {"alpha", "beta", "gamma"};
+    for (const std::string& db : databases) {
+        writer->OnReport(DUMP_EVT_FILE_BEGIN, db);
+        writer->OnReport(DUMP_EVT_DATABASE_BEGIN, db);
+        ASSERT_EQ(writer->OnSqlText("USE `" + db + "`;\r\n"), 1);
+        writer->OnReport(DUMP_EVT_DATABASE_END, db);
+        EXPECT_EQ(writer->DatabaseName, tw::Utf8ToWide(db));  // kept until the file ends
+        writer->OnReport(DUMP_EVT_FILE_END, db);
+        EXPECT_TRUE(writer->DatabaseName.empty());
+    }
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 3u);
+    std::string previous;
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i], Folder() + tw::Utf8ToWide(databases[i]) + L"_nightly.sql");
+        const std::string text = File(files[i]);
+        EXPECT_TRUE(text.starts_with("-- Tarnwell for MySQL 5.8\r\n"));
+        EXPECT_NE(text.find("-- Behind File: " + previous + "\r\n"), std::string::npos) << text;
+        EXPECT_EQ(Body(text), "USE `" + databases[i] + "`;\r\n");
+        previous = databases[i] + "_nightly.sql";
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Writer, NeverOverwritesAFileOfTheSameRun) {
+    Make();
+    writer->SetPerDatabaseOutput(Folder(), L"backup");  // no %DATABASE%: every file has one name
+    for (const std::string db : {"alpha", "beta", "gamma"}) {
+        writer->OnReport(DUMP_EVT_FILE_BEGIN, db);
+        ASSERT_EQ(writer->OnSqlText("-- " + db + "\r\n"), 1);
+        writer->OnReport(DUMP_EVT_FILE_END, db);
+    }
+    const auto files = Files();
+    EXPECT_EQ(files, (std::vector<std::wstring>{Folder() + L"backup.sql", Folder() + L"backup_2.sql",
+                                                Folder() + L"backup_3.sql"}));
+    EXPECT_EQ(Body(File(files[0])), "-- alpha\r\n");
+    EXPECT_EQ(Body(File(files[2])), "-- gamma\r\n");
+}
+
+TEST_F(Writer, UnwritableBufferAtTheEndOfADatabaseStopsTheDump) {
+    Make();
+    writer->BufferLimit = 10;
+    writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%");
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, "alpha");
+    ASSERT_EQ(writer->OnSqlText("-- alpha\r\n"), 1);
+    writer->OutFile.Reset();  // the file can no longer be written
+    writer->OnReport(DUMP_EVT_FILE_END, "alpha");
+    EXPECT_EQ(writer->Failed, 1);
+    EXPECT_EQ(writer->FileOpen, 0);
+    EXPECT_NE(errors.find(L"Failed to write file: \"alpha.sql\"!"), std::wstring::npos);
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, "beta");
+    EXPECT_EQ(writer->OnSqlText("-- beta\r\n"), 0);
+    EXPECT_EQ(writer->CloseOutputFile(), 1);
+    // Nothing of alpha reached beta's file.
+    for (const std::wstring& path : Files()) EXPECT_EQ(File(path).find("-- alpha"), std::string::npos);
+}
+
+TEST_F(Writer, NamesFromOutsideStayInsideTheOutputFolder) {
+    TempDir outside;
+    const auto victim = outside.path() / "victim.sql";
+    tw::test::WriteFileBytes(victim, "precious");
+    // A file of an earlier run that is now a link pointing elsewhere.
+    std::filesystem::create_symlink(victim, dir.path() / "plain.sql");
+
+    Make();
+    writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%");
+    const std::string crafted = "a/../../" + std::filesystem::relative(outside.path(), dir.path()).string() + "/victim";
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, crafted);
+    ASSERT_EQ(writer->OnSqlText("-- one\r\n"), 1);
+    writer->OnReport(DUMP_EVT_FILE_END, crafted);
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"plain.sql", L"", 1), 1);
+    ASSERT_EQ(writer->OnSqlText("-- two\r\n"), 1);
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+
+    EXPECT_EQ(ReadFileBytes(victim), "precious");
+    for (const std::wstring& path : Files()) {
+        const auto native = tw::WideToPath(path);
+        EXPECT_EQ(native.parent_path(), dir.path()) << native;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(native))) << native;
+    }
+    EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(Writer, IncrementalRunDropsStatementsOfUnselectedObjects) {
+    TDatabaseItem shop;
+    shop.Name = L"shop";
+    shop.BackupNewContents = 1;
+    shop.arrTableList = {{OBJECT_KIND_TABLE, L"orders", 3, 0}, {OBJECT_KIND_TABLE, L"secret", 1, 0}};
+    TDatabaseItem hidden;
+    hidden.Name = L"hidden";
+    hidden.SelectState = 1;
+    item.Task.BackupOptions.arrDatabase = {shop, hidden};
+    item.Task.BackupOptions.BackupNewDatabases = 0;
+    Make();
+    writer->BackupKind = 2;
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"diff.sql", L"", 1), 1);
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"SET NAMES utf8mb4;\r\n", true},                      // names nothing
+        {"USE `shop`;\r\n", true},
+        {"INSERT INTO `orders` VALUES (1);\r\n", true},        // selected
+        {"INSERT INTO `secret` VALUES (2);\r\n", false},       // unselected
+        {"INSERT INTO `fresh` VALUES (3);\r\n", true},         // new table, database takes new ones
+        {"USE `hidden`;\r\n", false},
+        {"TRUNCATE TABLE `anything`;\r\n", false},             // would run in `shop` otherwise
+        {"SET FOREIGN_KEY_CHECKS=0;\r\n", true},               // session statements stay
+        {"USE `shop`;\r\n", true},
+        {"TRUNCATE TABLE `orders`;\r\n", true},
+    };
+    std::string expected;
+    for (const auto& [text, kept] : cases) {
+        ASSERT_EQ(writer->OnSqlText(text), 1) << text;
+        if (kept) expected += text;
+    }
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(Body(File(Folder() + L"diff.sql")), expected);
+}
+
+TEST_F(Writer, StopRequestEndsTheDumpAndWritesNothingMore) {
+    Make();
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"stop.sql", L"", 1), 1);
+    ASSERT_EQ(writer->OnSqlText(Statement(1)), 1);
+    writer->OnReport(DUMP_EVT_TABLE_BEGIN, "t");  // reports never look at the queue
+    ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
+    writer->OnReport(DUMP_EVT_TABLE_END, "t");
+    EXPECT_EQ(writer->OnSqlText(Statement(2)), 0);
+    EXPECT_EQ(writer->Cancelled, 1);
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(Body(File(Folder() + L"stop.sql")), Lines(1, 1));
+
+    // A poll of 0 steps also sees the request.
+    Make();
+    ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
+    EXPECT_EQ(writer->OnProgress(DUMP_PROGRESS_STEP, 0), 0);
+    EXPECT_EQ(writer->Cancelled, 1);
+}
+
+TEST_F(Writer, ProgressAndFailures) {
+    Make();
+    EXPECT_EQ(writer->OnProgress(DUMP_PROGRESS_STEP, 1), 1);  // no total yet: unchanged
+    EXPECT_EQ(item.Progress.load(), 0);
+    writer->OnProgress(DUMP_PROGRESS_TOTAL, 3);
+    writer->OnProgress(DUMP_PROGRESS_STEP, 1);
+    EXPECT_EQ(item.Progress.load(), 66);  // the step before the total counts as well
+    writer->OnProgress(DUMP_PROGRESS_STEP, 1);
+    EXPECT_EQ(item.Progress.load(), 100);
+
+    // A statement with no open file is a failure, not silently dropped.
+    EXPECT_EQ(writer->OnSqlText(Statement(1)), 0);
+    EXPECT_NE(errors.find(L"Failed to write file: \"INSERT INTO t VALUES (1);"), std::wstring::npos);
+    EXPECT_EQ(writer->Cancelled, 0);
+
+    // A file that cannot be created inside a dump stops it.
+    tw::test::WriteFileBytes(dir.path() / "blocker", "x");
+    writer->SetPerDatabaseOutput(Folder() + L"blocker/", L"%DATABASE%");
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, "db");
+    EXPECT_EQ(writer->Failed, 1);
+    EXPECT_NE(errors.find(L"Failed to create file!"), std::wstring::npos);
+    EXPECT_EQ(writer->OnSqlText(Statement(2)), 0);
+    EXPECT_EQ(writer->OnProgress(DUMP_PROGRESS_STEP, 0), 0);
+
+    // Failure codes become error lines; unknown codes change nothing.
+    errors.clear();
+    writer->OnReport(DUMP_FAIL_SELECT_DATABASE, "gone");
+    writer->OnReport(DUMP_FAIL_NET_BUFFER, "net buffer");
+    writer->OnReport(-38, "x");
+    writer->OnReport(23, "x");
+    EXPECT_NE(errors.find(L"Failed to use database: \"gone\"!"), std::wstring::npos);
+    EXPECT_NE(errors.find(L"Failed to set MySQL server!"), std::wstring::npos);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 2);
+}
+
+TEST_F(Writer, TableDumpedThroughTheWriterRestoresWithTheStockClient) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    tw::test::ScratchDatabase source(db);
+    tw::test::ScratchDatabase target(db);
+    source.Query(
+        "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), price DECIMAL(10,2), note TEXT, raw BLOB);"
+        "INSERT INTO t VALUES (1,'plain',1.50,'semi;colon','\\0\\n'),(2,'quote''s',NULL,'multi\nline',NULL),"
+        "(3,'ünïcödé',-3.25,REPEAT('x',3000),UNHEX('FF00FE'));");
+    const std::string expected = source.Query("CHECKSUM TABLE t");
+    ASSERT_NE(expected.find('\t'), std::string::npos) << expected;
+
+    Make();
+    ASSERT_EQ(writer->CreateOutputFile(Folder(), L"table.sql", L"10.11", 1), 1);
+    CMySQLEngine engine;
+    ASSERT_EQ(engine.Connect(tw::test::PeerConnection(db)), 0);
+    ASSERT_EQ(engine.SelectDatabase(source.wname()), 0);
+    CMySQLDumpSession& session = engine.GetDumpSession();
+    session.Receiver = writer.get();
+    session.LineTerminator = "\r\n";
+    TBackupOptions options;
+    ASSERT_EQ(session.EmitHeaderSettings("utf8mb4", "utf8mb4_general_ci"), 0);
+    ASSERT_EQ(session.DumpTable(options, "t", 1, 1), 0);
+    ASSERT_EQ(session.EmitFooterSettings(), 0);
+    session.Receiver = nullptr;
+    ASSERT_EQ(writer->CloseOutputFile(), 1);
+
+    std::string error;
+    ASSERT_TRUE(tw::test::RunStockClient(db, ReadFileBytes(dir.path() / "table.sql"), target.name(), &error)) << error;
+    EXPECT_EQ(target.Query("CHECKSUM TABLE t").substr(target.name().size()),
+              expected.substr(source.name().size()));
+
+    // The same file through the chain reader and the restore executor.
+    tw::test::ScratchDatabase ours(db);
+    CBackupChainReader chain;
+    ASSERT_EQ(chain.AddFile(Files().front(), 0, nullptr, L""), 0);
+    EXPECT_EQ(chain.Entries[0].TimeCode.size(), 14u);
+    ASSERT_EQ(engine.SelectDatabase(ours.wname()), 0);
+    CSqlScriptParser parser;
+    CRestoreFormFileCallBack restore(&entry, &item, &errors, &engine, &parser);
+    restore.FileCount = 1;
+    ASSERT_GT(parser.ReadAndSplitFile(chain.Entries[0].Path, &restore, 0), 0);
+    ASSERT_EQ(ExecuteRestoreStatements(&item, &errors, parser, engine, entry), 0) << tw::WideToUtf8(errors);
+    EXPECT_EQ(ours.Query("CHECKSUM TABLE t").substr(ours.name().size()), expected.substr(source.name().size()));
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// Backup-file headers as the writer builds them, and the chain reader that orders backup files
+// by their headers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/BackupChainReader.h"
+#include "engine/BackupFileHeader.h"
+#include "engine/BackupToFileCallBack.h"
+#include "platform/TextCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using tw::test::ReadFileBytes;
+using tw::test::TempDir;
+using tw::test::Utc;
+using tw::test::WriteFileBytes;
+
+class UtcClock : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+};
+const auto* const kUtc = ::testing::AddGlobalTestEnvironment(new UtcClock);
+
+std::string Fixture(const char* name) {
+    return ReadFileBytes(std::filesystem::path(TW_SOURCE_DIR) / "tests/fixtures/backup" / name);
+}
+
+// Line 6 holds the time of the call; the golden text has a fixed one there.
+std::string WithFixedClockLine(const std::wstring& header, const std::string& end) {
+    std::string text = tw::WideToCp437(header);
+    size_t at = 0;
+    for (int line = 0; line < 6; ++line) at = text.find(end, at) + end.size();
+    const size_t stop = text.find(end, at);
+    EXPECT_TRUE(text.substr(at, 3) == "-- " && stop - at == 22) << text.substr(at, stop - at);
+    return text.replace(at, stop - at, "-- 2013-11-19 08:30:00");
+}
+
+struct HeaderWriter {
+    CTaskListItem item;
+    std::wstring errors;
+    TLogEntry entry;
+    std::unique_ptr<CBackupToFileCallBack> writer;
+
+    HeaderWriter() {
+        item.Task.SourceServer.Host = L"db.example.org";
+        item.Task.SourceServer.Port = 3307;
+        writer = std::make_unique<CBackupToFileCallBack>(&errors, &item, &entry);
+        writer->ServerVersionText = L"10.11.6-MariaDB";
+        writer->TimeCode = Utc(2013, 11, 19, 8, 30, 0);
+    }
+};
+
+TEST(BackupHeader, EqualsTheGoldenTexts) {
+    HeaderWriter full;
+    std::wstring header;
+    full.writer->BuildHeader(header, 1, 1);
+    EXPECT_EQ(WithFixedClockLine(header, "\r\n"), Fixture("header_full.txt"));
+
+    HeaderWriter fragment;
+    fragment.writer->BackupKind = 1;
+    fragment.writer->TimeCode = Utc(2013, 11, 20, 9, 15, 0);
+    fragment.writer->SetParentBackup(L"shop_full.sql", Utc(2013, 11, 19, 8, 30, 0));
+    fragment.writer->BuildHeader(header, 1, 1);
+    EXPECT_EQ(WithFixedClockLine(header, "\r\n"), Fixture("header_incremental.txt"));
+
+    // The mail body: line feeds, no time-code lines.
+    HeaderWriter mail;
+    mail.writer->BackupKind = 2;
+    mail.writer->SetParentBackup(L"shop_full.sql", Utc(2013, 11, 19, 8, 30, 0));
+    mail.writer->BuildHeader(header, 0, 0);
+    EXPECT_EQ(WithFixedClockLine(header, "\n"), Fixture("header_mail.txt"));
+}
+
+TEST(BackupHeader, CustomLineTerminatorEndsEveryLine) {
+    CTaskListItem item;
+    item.Task.BackupOptions.AdvancedSettings.LinesTerminated = L"\\n";
+    std::wstring errors;
+    TLogEntry entry;
+    CBackupToFileCallBack writer(&errors, &item, &entry);
+    std::wstring header;
+    writer.BuildHeader(header, 1, 1);
+    EXPECT_EQ(header.find(L'\r'), std::wstring::npos);
+    EXPECT_EQ(std::count(header.begin(), header.end(), L'\n'), 17);
+}
+
+TEST(BackupFileNames, FieldsAreReplacedAndOutsideNamesSanitised) {
+    CTaskListItem item;
+    item.Task.Name = L"nightly";
+    item.Task.SourceServer.Host = L"db/../etc";
+    std::wstring errors;
+    TLogEntry entry;
+    CBackupToFileCallBack writer(&errors, &item, &entry);
+    writer.DatabaseName = L"a/../../x";
+    std::wstring name;
+    writer.FormatFileName(name, L"%TASKNAME%_%HOST%_%DATABASE%_%DATE%_%TIME%", Utc(2013, 11, 19, 8, 30, 5), 1);
+    EXPECT_EQ(name, L"nightly_db_.._etc_a_.._.._x_2013-11-19_08-30-05.sql");
+    EXPECT_EQ(name.find(L'/'), std::wstring::npos);
+
+    writer.DatabaseName = L"..";
+    writer.FormatFileName(name, L"%DATABASE%", 0, 0);
+    EXPECT_EQ(name, L"__");
+}
+
+// ---- chain reader ----
+
+struct HeaderFields {
+    int kind = 0;  // 0 full, 1 incremental, 2 differential
+    std::string timeCode;
+    std::string behindTimeCode;
+    std::string behindFile;
+};
+
+std::string HeaderText(const HeaderFields& fields, const std::string& end = "\r\n") {
+    const char* kinds[] = {"-- This is a full backup", "-- This is a incremental backup fragment",
+                           "-- This is a differential backup fragment"};
+    const std::vector<std::string> lines = {"-- Tarnwell for MySQL 5.8",
+                                            "--",
+                                            "-- Host: localhost:3306",
+                                            "--",
+                                            "-- MySQL Server Version: 10.11",
+                                            "--",
+                                            "-- 2013-11-19 08:30:00",
+                                            "--",
+                                            kinds[fields.kind],
+                                            "--",
+                                            "-- Time Code: " + fields.timeCode,
+                                            "--",
+                                            "-- Behind Time Code: " + fields.behindTimeCode,
+                                            "--",
+                                            "-- Behind File: " + fields.behindFile,
+                                            "--",
+                                            "-- ------------------------------------------------------"};
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text + end + end + "SELECT 1;" + end;
+}
+
+class ChainFolder : public ::testing::Test {
+protected:
+    std::wstring Write(const std::string& name, const std::string& bytes) {
+        WriteFileBytes(dir.path() / name, bytes);
+        return Path(name);
+    }
+    std::wstring Write(const std::string& name, const HeaderFields& fields) { return Write(name, HeaderText(fields)); }
+    std::wstring Path(const std::string& name) const { return tw::Utf8ToWide((dir.path() / name).string()); }
+    int Add(CBackupChainReader& reader, const std::string& name) { return reader.AddFile(Path(name), 0, nullptr, L""); }
+    std::vector<std::string> Order(const CBackupChainReader& reader) const {
+        std::vector<std::wstring> paths;
+        EXPECT_EQ(reader.GetFilePaths(paths), 0);
+        std::vector<std::string> names;
+        for (const auto& path : paths) names.push_back(std::filesystem::path(tw::WideToUtf8(path)).filename().string());
+        return names;
+    }
+
+    TempDir dir;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ChainFolder, PlainFilesKeepTheOrderOfAdding) {
+    Write("b.sql", "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1);\n");
+    // Fifteen line feeds: still too short for a header.
+    Write("a.sql", std::string(15, '\n') + "-- Time Code: 1\n");
+    Write("lf.sql", HeaderText({0, "20130101000000", "", ""}, "\n"));
+    Write("crlf.sql", HeaderText({0, "20130102000000", "", ""}, "\r\n"));
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "b.sql"), 0);
+    EXPECT_EQ(Add(reader, "a.sql"), 1);
+    EXPECT_EQ(Add(reader, "lf.sql"), 2);
+    EXPECT_EQ(Add(reader, "crlf.sql"), 3);
+    EXPECT_EQ(Order(reader), (Names{"b.sql", "a.sql", "lf.sql", "crlf.sql"}));
+    EXPECT_EQ(reader.Entries[2].TimeCode, L"20130101000000");
+    EXPECT_EQ(reader.Entries[3].TimeCode, L"20130102000000");
+    EXPECT_EQ(reader.Entries[0].Type, 0);
+    EXPECT_EQ(reader.AddFile(Path("missing.sql"), 0, nullptr, L""), -1);
+}
+
+TEST_F(ChainFolder, IncrementalsGivenOutOfOrderComeBackInOrder) {
+    Write("full.sql", {0, "20130101000000", "", ""});
+    Write("inc1.sql", {1, "20130102000000", "20130101000000", "full.sql"});
+    Write("inc2.sql", {1, "20130103000000", "20130102000000", "inc1.sql"});
+    CBackupChainReader reader;
+    TBackupFileItem chosen;
+    chosen.FileName = L"inc2.sql";
+    chosen.FullPath = Path("inc2.sql");
+    chosen.Type = 0;
+    EXPECT_EQ(reader.AddFile(Path("inc2.sql"), 0, &chosen, L""), 2);
+    EXPECT_EQ(Add(reader, "full.sql"), 0);  // listed already with the same time code
+    EXPECT_EQ(Add(reader, "inc1.sql"), 1);
+    EXPECT_EQ(Order(reader), (Names{"full.sql", "inc1.sql", "inc2.sql"}));
+
+    // Pulled-in parents come back as default items with their path filled in.
+    std::vector<TBackupFileItem> items;
+    EXPECT_EQ(reader.GetBackupFileItems(items), 0);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].FullPath, Path("full.sql"));
+    EXPECT_EQ(items[0].FileName, L"full.sql");
+    EXPECT_EQ(items[0].Type, -1);
+    EXPECT_EQ(items[2], chosen);
+}
+
+TEST_F(ChainFolder, MissingOrMismatchedParentIsAnIncompleteChain) {
+    Write("full.sql", {0, "20130101000000", "", ""});
+    Write("orphan.sql", {1, "20130103000000", "20130102000000", "inc1.sql"});
+    Write("stale.sql", {1, "20130103000000", "20121231000000", "full.sql"});  // wrong behind time code
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "orphan.sql"), -2);
+    EXPECT_EQ(Add(reader, "stale.sql"), -2);
+    // A fragment's kind line must be one of the three.
+    std::string bad = HeaderText({1, "20130104000000", "20130101000000", "full.sql"});
+    bad.replace(bad.find("-- This is a incremental"), 24, "-- This is an unknown kin");
+    Write("badkind.sql", bad);
+    EXPECT_EQ(Add(reader, "badkind.sql"), -1);
+}
+
+TEST_F(ChainFolder, PerDatabaseFullBackupIsOrderedWhenReachedAsParent) {
+    Write("f1.sql", {0, "20130101000000", "", ""});
+    Write("f2.sql", {0, "20130101000000", "", "f1.sql"});
+    Write("f3.sql", {0, "20130101000000", "", "f2.sql"});
+    Write("inc.sql", {1, "20130102000000", "20130101000000", "f3.sql"});
+    {
+        CBackupChainReader alone;
+        EXPECT_EQ(Add(alone, "f3.sql"), 0);
+        EXPECT_EQ(Add(alone, "f1.sql"), 1);
+        EXPECT_EQ(Add(alone, "f2.sql"), 2);
+        EXPECT_EQ(Order(alone), (Names{"f3.sql", "f1.sql", "f2.sql"}));
+    }
+    CBackupChainReader reader;
+    TBackupFileItem chosen;
+    chosen.FullPath = Path("f3.sql");
+    chosen.FileName = L"f3.sql";
+    chosen.Type = 0;
+    EXPECT_EQ(reader.AddFile(Path("f3.sql"), 0, &chosen, L""), 0);
+    EXPECT_EQ(Add(reader, "inc.sql"), 3);
+    EXPECT_EQ(Order(reader), (Names{"f1.sql", "f2.sql", "f3.sql", "inc.sql"}));
+    EXPECT_EQ(reader.Entries[2].Item, chosen);  // the chooser's description stays with the file
+}
+
+TEST_F(ChainFolder, OnlyTheNewestDifferentialOfABaseIsKept) {
+    Write("full.sql", {0, "20130101000000", "", ""});
+    Write("d1.sql", {2, "20130102000000", "20130101000000", "full.sql"});
+    Write("d2.sql", {2, "20130103000000", "20130101000000", "full.sql"});
+    Write("d2b.sql", {2, "20130103000000", "20130101000000", "full.sql"});  // same run as d2
+    {
+        CBackupChainReader reader;
+        EXPECT_EQ(Add(reader, "d1.sql"), 1);
+        EXPECT_EQ(Add(reader, "d2.sql"), 1);
+        EXPECT_EQ(Order(reader), (Names{"full.sql", "d2.sql"}));
+    }
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "d2.sql"), 1);
+    EXPECT_EQ(Add(reader, "d1.sql"), 0);
+    EXPECT_EQ(Add(reader, "d2b.sql"), 0);
+    EXPECT_EQ(Order(reader), (Names{"full.sql", "d2.sql"}));
+}
+
+TEST_F(ChainFolder, SamePathTwice) {
+    Write("full.sql", {0, "20130101000000", "", ""});
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "full.sql"), 0);
+    EXPECT_EQ(Add(reader, "full.sql"), 0);
+    Write("full.sql", {0, "20130105000000", "", ""});
+    EXPECT_EQ(Add(reader, "full.sql"), -3);
+    EXPECT_EQ(reader.Entries.size(), 1u);
+}
+
+TEST_F(ChainFolder, CyclesFailAsBrokenChains) {
+    Write("self.sql", {1, "20130102000000", "20130102000000", "self.sql"});
+    Write("a.sql", {1, "20130102000000", "20130103000000", "b.sql"});
+    Write("b.sql", {1, "20130103000000", "20130102000000", "a.sql"});
+    Write("fa.sql", {0, "20130101000000", "", "fb.sql"});
+    Write("fb.sql", {0, "20130101000000", "", "fa.sql"});
+    Write("inc.sql", {1, "20130102000000", "20130101000000", "fa.sql"});
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "self.sql"), -2);
+    EXPECT_EQ(Add(reader, "a.sql"), -2);
+    EXPECT_EQ(Add(reader, "inc.sql"), -2);
+}
+
+TEST_F(ChainFolder, ParentMustBeAPlainFileOfTheSameFolder) {
+    TempDir outside;
+    WriteFileBytes(outside.path() / "full.sql", HeaderText({0, "20130101000000", "", ""}));
+    std::filesystem::create_directory(dir.path() / "sub");
+    WriteFileBytes(dir.path() / "sub" / "full.sql", HeaderText({0, "20130101000000", "", ""}));
+    const std::string up = std::filesystem::relative(outside.path() / "full.sql", dir.path()).string();
+    Write("up.sql", {1, "20130102000000", "20130101000000", up});
+    Write("abs.sql", {1, "20130102000000", "20130101000000", (outside.path() / "full.sql").string()});
+    Write("down.sql", {1, "20130102000000", "20130101000000", "sub/full.sql"});
+    Write("back.sql", {1, "20130102000000", "20130101000000", "sub\\full.sql"});
+    Write("dots.sql", {1, "20130102000000", "20130101000000", ".."});
+    std::filesystem::create_symlink(outside.path() / "full.sql", dir.path() / "link.sql");
+    Write("link-child.sql", {1, "20130102000000", "20130101000000", "link.sql"});
+    CBackupChainReader reader;
+    for (const char* name : {"up.sql", "abs.sql", "down.sql", "back.sql", "dots.sql", "link-child.sql"})
+        EXPECT_EQ(Add(reader, name), -2) << name;
+    EXPECT_TRUE(reader.Entries.empty());
+}
+
+}  // namespace

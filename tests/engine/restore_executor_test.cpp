@@ -1,0 +1,271 @@
+// The restore executor: statements executed in batches while a script is split, selection
+// filtering, failures, stop requests, progress across files, masked passwords in log lines,
+// and a stock dump restored by the executor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/MySQLEngine.h"
+#include "engine/ReceiverHelpers.h"
+#include "engine/RestoreFormFileCallBack.h"
+#include "engine/SqlScriptParser.h"
+#include "MySqlTestPeer.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "platform/ThreadRegistry.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using tw::test::ScratchDatabase;
+
+std::string Inserts(int from, int to, const std::string& table = "log") {
+    std::string text;
+    for (int n = from; n <= to; ++n) text += "INSERT INTO " + table + " VALUES (" + std::to_string(n) + ");\n";
+    return text;
+}
+
+// Notes the size of every batch the receiver executes while the text is split.
+class BatchRecorder : public CRestoreFormFileCallBack {
+public:
+    using CRestoreFormFileCallBack::CRestoreFormFileCallBack;
+    int OnScriptProgress(int kind, std::int64_t value) override {
+        const size_t before = Parser->Statements.size();
+        const int answer = CRestoreFormFileCallBack::OnScriptProgress(kind, value);
+        if (kind == SCRIPT_PROGRESS_STATEMENTS && Parser->Statements.empty()) batches.push_back(static_cast<int>(before));
+        return answer;
+    }
+    std::vector<int> batches;
+};
+
+class Restore : public tw::test::ScratchDatabaseTest {
+protected:
+    std::unique_ptr<BatchRecorder> Receiver() {
+        auto receiver = std::make_unique<BatchRecorder>(&entry, &item, &errors, &engine, &parser);
+        receiver->FileCount = 1;
+        return receiver;
+    }
+    int Finish() { return ExecuteRestoreStatements(&item, &errors, parser, engine, entry); }
+
+    CSqlScriptParser parser;
+};
+
+TEST_F(Restore, StatementsRunInBatchesAndTheRestAtTheEnd) {
+    struct Case {
+        int batchSize;
+        int statements;
+        std::vector<int> batches;
+        int left;
+    };
+    const Case cases[] = {{2, 5, {2, 2}, 1}, {100, 250, {100, 100}, 50}, {0, 3, {1, 1, 1}, 0}};
+    db->Query("CREATE TABLE log (n INT)");
+    for (const Case& c : cases) {
+        db->Query("DELETE FROM log");
+        auto receiver = Receiver();
+        receiver->BatchSize = c.batchSize;
+        EXPECT_EQ(parser.SplitText(receiver.get(), Inserts(1, c.statements)), c.statements) << c.batchSize;
+        EXPECT_EQ(receiver->batches, c.batches) << c.batchSize;
+        EXPECT_EQ(db->Query("SELECT COUNT(*) FROM log"), std::to_string(c.statements - c.left));
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(db->Query("SELECT COUNT(*) FROM log"), std::to_string(c.statements));
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Restore, FailureInsideABatchStopsOrGoesOn) {
+    db->Query("CREATE TABLE log (n INT)");
+    const std::string text = Inserts(1, 2) + "INSERT INTO nowhere VALUES (3);\n" + Inserts(4, 5);
+
+    auto stopping = Receiver();
+    stopping->BatchSize = 5;
+    EXPECT_EQ(parser.SplitText(stopping.get(), text), -1);
+    EXPECT_EQ(stopping->Cancelled, 0);  // a failure, not a user's stop
+    EXPECT_EQ(Rows(), "1,2");
+    EXPECT_NE(errors.find(L"Failed to execute the SQL statement : \"INSERT INTO nowhere VALUES (3)\"."),
+              std::wstring::npos)
+        << errors;
+
+    db->Query("DELETE FROM log");
+    parser.Reset();
+    errors.clear();
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    auto going = Receiver();
+    going->BatchSize = 5;
+    EXPECT_EQ(parser.SplitText(going.get(), text), 5);
+    EXPECT_EQ(Rows(), "1,2,4,5");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+}
+
+TEST_F(Restore, LastStatementWithoutDelimiterIsNotExecuted) {
+    db->Query("CREATE TABLE log (n INT)");
+    tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "s.sql", Inserts(1, 2) + "INSERT INTO log VALUES (3)");
+    auto receiver = Receiver();
+    receiver->BatchSize = 10;
+    EXPECT_EQ(parser.ReadAndSplitFile(tw::PathToWide(dir.path() / "s.sql"), receiver.get(), 10000000), 3);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Rows(), "1,2");
+    EXPECT_EQ(item.Progress.load(), 100);
+}
+
+TEST_F(Restore, StopRequestBetweenBatches) {
+    db->Query("CREATE TABLE log (n INT)");
+    auto receiver = Receiver();
+    receiver->BatchSize = 2;
+    ASSERT_EQ(parser.SplitText(receiver.get(), Inserts(1, 3)), 3);
+    ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
+    EXPECT_EQ(Finish(), 2);
+    EXPECT_EQ(Rows(), "1,2");
+
+    // Seen by the receiver: it stops the reading and tells the caller it was a stop.
+    ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
+    EXPECT_EQ(parser.SplitText(receiver.get(), Inserts(4, 5)), -1);
+    EXPECT_EQ(receiver->Cancelled, 1);
+    EXPECT_EQ(Rows(), "1,2");
+}
+
+TEST_F(Restore, OnlySelectedObjectsAreRestored) {
+    ScratchDatabase other(*peer);
+    db->Query("CREATE TABLE kept (n INT); CREATE TABLE secret (n INT); CREATE TABLE fresh (n INT);"
+              "INSERT INTO kept VALUES (0)");
+    TDatabaseItem selected;
+    selected.Name = db->wname();
+    selected.BackupNewContents = 1;
+    selected.arrTableList = {{OBJECT_KIND_TABLE, L"kept", 3, 0}, {OBJECT_KIND_TABLE, L"secret", 1, 0}};
+    TDatabaseItem unselected;
+    unselected.Name = other.wname();
+    unselected.SelectState = 1;
+    item.Task.BackupOptions.arrDatabase = {selected, unselected};
+    item.Task.NotUseAllSoureFile = 1;
+
+    const std::string text = "USE `" + db->name() + "`;\n" + Inserts(1, 1, "kept") + Inserts(2, 2, "secret") +
+                             Inserts(3, 3, "fresh") + "SET @marker = 1;\n" + "USE `" + other.name() + "`;\n" +
+                             "TRUNCATE TABLE kept;\n" + "SET @after = 2;\n";
+    auto receiver = Receiver();
+    EXPECT_EQ(parser.SplitText(receiver.get(), text), 8);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(Rows("kept"), "0,1");
+    EXPECT_EQ(Rows("secret"), "");
+    EXPECT_EQ(Rows("fresh"), "");  // not in the selection: skipped even though new contents are taken
+    EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+}
+
+TEST_F(Restore, PasswordsNeverReachTheLog) {
+    const std::string statement = "ALTER USER 'tw_nobody_" + db->name() + "'@'%' IDENTIFIED BY 'hunter2'";
+    auto receiver = Receiver();
+    EXPECT_EQ(parser.SplitText(receiver.get(), statement + ";\n"), -1);
+    EXPECT_EQ(errors.find(L"hunter2"), std::wstring::npos);
+    EXPECT_NE(errors.find(L"IDENTIFIED BY '***'"), std::wstring::npos) << tw::WideToUtf8(errors);
+}
+
+TEST(MaskQuotedPasswords, HidesEveryPasswordForm) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"CREATE USER 'u'@'h' IDENTIFIED BY 'secret'", "CREATE USER 'u'@'h' IDENTIFIED BY '***'"},
+        {"GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '*ABCD'", "GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '***'"},
+        {"ALTER USER u IDENTIFIED VIA ed25519 USING PASSWORD(\"p'w\")",
+         "ALTER USER u IDENTIFIED VIA ed25519 USING PASSWORD(\"***\")"},
+        {"SET PASSWORD FOR u = 'it''s'", "SET PASSWORD FOR u = '***'"},
+        {"CREATE USER u identified by 'cut in the midd", "CREATE USER u identified by '***"},
+        {"INSERT INTO t VALUES ('IDENTIFIED', 'kept')", "INSERT INTO t VALUES ('IDENTIFIED', 'kept')"},
+        {"SELECT `password`, 'x' FROM t", "SELECT `password`, 'x' FROM t"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(tw::MaskQuotedPasswords(in), out) << in;
+}
+
+TEST(RestoreProgress, PercentRunsAcrossFilesArchivesAndChunks) {
+    CTaskListItem item;
+    TLogEntry entry;
+    std::wstring errors;
+    CRestoreFormFileCallBack receiver(&entry, &item, &errors, nullptr, nullptr);
+    // Three backup files, the second an archive of two SQL files: halfway through its second
+    // file the run is at 100/3 + 100/6 + 100/12.
+    receiver.FileCount = 3;
+    receiver.FileIndex = 1;
+    receiver.PartCount = 2;
+    receiver.PartIndex = 1;
+    EXPECT_EQ(receiver.OnScriptProgress(SCRIPT_PROGRESS_TEXT_LENGTH, 1000), 1);
+    EXPECT_EQ(receiver.OnScriptProgress(SCRIPT_PROGRESS_POSITION, 500), 1);
+    EXPECT_EQ(item.Progress.load(), 58);
+
+    // A file read in chunks: positions restart in every chunk, the percent keeps rising.
+    receiver.FileCount = 1;
+    receiver.FileIndex = 0;
+    receiver.PartCount = 0;
+    receiver.PartIndex = 0;
+    receiver.Chunked = 0;
+    EXPECT_EQ(receiver.OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, 300), 1);
+    int last = -1;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        receiver.OnScriptProgress(SCRIPT_PROGRESS_TEXT_LENGTH, 100);
+        for (int position : {40, 100}) {
+            receiver.OnScriptProgress(SCRIPT_PROGRESS_POSITION, position);
+            EXPECT_GT(item.Progress.load(), last);
+            last = item.Progress.load();
+        }
+    }
+    EXPECT_EQ(last, 100);
+
+    // Units of one (the analysis' statements) and an empty text leave no undefined percent.
+    receiver.OnScriptProgress(SCRIPT_PROGRESS_TEXT_LENGTH, 0);
+    EXPECT_EQ(receiver.OnScriptProgress(SCRIPT_PROGRESS_POSITION, 1), 1);
+    EXPECT_EQ(item.Progress.load(), 100);
+    EXPECT_EQ(receiver.OnScriptProgress(SCRIPT_PROGRESS_COUNT, 7), 1);
+}
+
+TEST_F(Restore, StockDumpRestoredByTheExecutorMatchesTheSource) {
+    ScratchDatabase source(*peer);
+    const std::string fixture =
+        tw::test::ReadFileBytes(std::filesystem::path(TW_SOURCE_DIR) / "tests/fixtures/backup/shop_fixture.sql");
+    std::string error;
+    ASSERT_TRUE(tw::test::RunStockClient(*peer, fixture, source.name(), &error)) << error;
+    // One statement far longer than a view of the reader, so that it spans views.
+    source.Query("INSERT INTO customers (name, note) VALUES ('big', REPEAT('0123456789', 20000))");
+
+    tw::test::TempDir dir;
+    const auto dumpPath = dir.path() / "stock.sql";
+    std::string dump;
+    ASSERT_EQ(tw::test::RunCommand({"mariadb-dump", "--no-defaults", "-h", peer->host, "-P", std::to_string(peer->port),
+                                    "-u", peer->user, "--password=" + peer->password, "--routines", "--triggers",
+                                    "--events", source.name()},
+                                   &dump),
+              0);
+    tw::test::WriteFileBytes(dumpPath, dump);
+    ASSERT_GT(dump.size(), 3u * 65536u);
+
+    for (const int chunk : {0, 65536}) {
+        ScratchDatabase target(*peer);
+        ASSERT_EQ(engine.SelectDatabase(target.wname()), 0);
+        item.Progress = 0;
+        auto receiver = Receiver();
+        receiver->BatchSize = 7;
+        ASSERT_GT(parser.ReadAndSplitFile(tw::PathToWide(dumpPath), receiver.get(), chunk), 0);
+        ASSERT_EQ(Finish(), 0) << tw::WideToUtf8(errors);
+        EXPECT_EQ(receiver->Chunked, chunk > 0 ? 1 : 0);
+        EXPECT_EQ(item.Progress.load(), 100);
+
+        for (const char* table : {"customers", "orders", "audit"}) {
+            const std::string sql = std::string("CHECKSUM TABLE ") + table;
+            EXPECT_EQ(target.Query(sql).substr(target.name().size()), source.Query(sql).substr(source.name().size()))
+                << table;
+        }
+        const auto definitions = [&](const ScratchDatabase& d) {
+            return d.Query("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
+                           "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()), "
+                           "(SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
+                           "WHERE TRIGGER_SCHEMA = DATABASE()), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) "
+                           "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()), (SELECT COUNT(*) FROM "
+                           "information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()))");
+        };
+        const std::string expected = definitions(source);
+        EXPECT_NE(expected.find("add_customer"), std::string::npos) << expected;
+        EXPECT_EQ(definitions(target), expected);
+        EXPECT_EQ(target.Query("SELECT COUNT(*) FROM big_orders"), source.Query("SELECT COUNT(*) FROM big_orders"));
+    }
+    EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+}
+
+}  // namespace

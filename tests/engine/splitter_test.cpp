@@ -1,0 +1,206 @@
+// The statement splitter: statements end at line ends that end with the delimiter, keep their
+// own lines, and come out the same however the text is cut into pieces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/SqlScriptParser.h"
+
+namespace {
+
+using Split = std::vector<std::pair<std::string, std::string>>;  // statement, delimiter
+
+Split Held(const CSqlScriptParser& parser) {
+    Split out;
+    for (size_t i = 0; i < parser.Statements.size(); ++i) out.emplace_back(parser.Statements[i], parser.Delimiters[i]);
+    return out;
+}
+
+Split SplitWhole(std::string_view text) {
+    CSqlScriptParser parser;
+    parser.SplitText(nullptr, text);
+    return Held(parser);
+}
+
+Split SplitInPieces(std::string_view text, const std::vector<size_t>& cuts) {
+    CSqlScriptParser parser;
+    size_t from = 0;
+    for (const size_t cut : cuts) {
+        parser.SplitText(nullptr, text.substr(from, cut - from));
+        from = cut;
+    }
+    parser.SplitText(nullptr, text.substr(from));
+    return Held(parser);
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    Split expected;
+};
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTable, GivesTheStatementsAndDelimiters) {
+    EXPECT_EQ(SplitWhole(GetParam().text), GetParam().expected);
+}
+
+const std::string kRoutine =
+    "CREATE PROCEDURE p()\n"
+    "BEGIN\n"
+    "  -- a comment that must not swallow the rest of the body\n"
+    "  SELECT 'first line\n"
+    "second line;' AS t; # another comment\n"
+    "END";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTable,
+    ::testing::Values(
+        SplitCase{"One", "SELECT 1;\n", {{"SELECT 1", ";"}}},
+        SplitCase{"TwoOnOneLine", "SELECT 1; SELECT 2;\n", {{"SELECT 1; SELECT 2", ";"}}},
+        SplitCase{"LinesKept", "INSERT INTO t\nVALUES (1),\n(2);\n", {{"INSERT INTO t\nVALUES (1),\n(2)", ";"}}},
+        SplitCase{"BlankBeforeDelimiterKept", "SELECT 1 ;\n", {{"SELECT 1 ", ";"}}},
+        SplitCase{"DelimiterAloneOnItsLine", "SELECT 1\n;\n", {{"SELECT 1\n", ";"}}},
+        SplitCase{"DelimiterLines",
+                  "delimiter $$\nCREATE PROCEDURE p()\nBEGIN\nSELECT 1;\nEND$$\nDELIMITER ;\nSELECT 2;\n",
+                  {{"CREATE PROCEDURE p()\nBEGIN\nSELECT 1;\nEND", "$$"}, {"SELECT 2", ";"}}},
+        SplitCase{"RoutineBodyKeepsCommentsAndLiterals", "DELIMITER ;;\n" + kRoutine + " ;;\nDELIMITER ;\n",
+                  {{kRoutine + " ", ";;"}}},
+        SplitCase{"BareDelimiterWordStartsAStatement", "DELIMITER\nSELECT 1;\nDELIMITER  \nSELECT 2;\n",
+                  {{"DELIMITER\nSELECT 1", ";"}, {"DELIMITER  \nSELECT 2", ";"}}},
+        SplitCase{"CommentLinesBetweenStatements", "-- x\n# x\n// x\n\n   \nSELECT 1;\n", {{"SELECT 1", ";"}}},
+        SplitCase{"CommentLinesInsideAStatement", "SELECT 1\n-- x\n# y\n// z\n;\n", {{"SELECT 1\n-- x\n# y\n// z\n", ";"}}},
+        SplitCase{"CarriageReturnBeforeLineFeedDropped", "SELECT\r\n1;\r\nSELECT 'a\rb';\r\n",
+                  {{"SELECT\n1", ";"}, {"SELECT 'a\rb'", ";"}}},
+        SplitCase{"TabsKeptBlanksTrimmed", "  \tSELECT\t1; \n", {{"\tSELECT\t1", ";"}}},
+        SplitCase{"NulBytesKept", std::string("SELECT '\0x';\nSELECT 2;\n", 23),
+                  {{std::string("SELECT '\0x'", 11), ";"}, {"SELECT 2", ";"}}},
+        SplitCase{"ByteOrderMarkAndSandboxLine",
+                  "\xEF\xBB\xBF/*M!999999\\- enable the sandbox mode */\n-- MariaDB dump\n"
+                  "/*!40101 SET NAMES utf8mb4 */;\n",
+                  {{"/*!40101 SET NAMES utf8mb4 */", ";"}}},
+        SplitCase{"ByteOrderMarkBeforeAStatement", "\xEF\xBB\xBFSELECT 1;\n", {{"SELECT 1", ";"}}},
+        SplitCase{"ByteOrderMarkOnlyAtTheStart", "SELECT '\xEF\xBB\xBF';\n", {{"SELECT '\xEF\xBB\xBF'", ";"}}},
+        SplitCase{"TailWithoutLineFeed", "SELECT 1;\nSELECT 2;", {{"SELECT 1", ";"}, {"SELECT 2;", ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Splitter, TailIsHeldUntilTheNextPieceAndResetReturnsItUntrimmed) {
+    CSqlScriptParser parser;
+    EXPECT_EQ(parser.SplitText(nullptr, "SELECT 1;\n  SELECT 2  "), 2);
+    std::vector<std::string> taken{"stale"};
+    EXPECT_EQ(parser.TakeStatements(taken), 2);
+    EXPECT_EQ(taken, std::vector<std::string>{"SELECT 1"});
+    EXPECT_EQ(parser.Reset(), "  SELECT 2  ");
+    EXPECT_TRUE(parser.Statements.empty());
+    EXPECT_EQ(parser.Delimiter, ";");
+    EXPECT_EQ(parser.Reset(), "");
+}
+
+TEST(Splitter, TakeStatementsTrimsTheLastCompleteStatement) {
+    CSqlScriptParser parser;
+    parser.SplitText(nullptr, "SELECT 1 ;\nSELECT 2 ;\n");
+    std::vector<std::string> taken;
+    EXPECT_EQ(parser.TakeStatements(taken), 2);
+    EXPECT_EQ(taken, (std::vector<std::string>{"SELECT 1 ", "SELECT 2"}));
+}
+
+TEST(Splitter, DelimiterAndStartFlagCarryAcrossPieces) {
+    CSqlScriptParser parser;
+    parser.SplitText(nullptr, "DELIMITER //\nSELECT 1;\n");
+    EXPECT_EQ(parser.Delimiter, "//");
+    EXPECT_EQ(parser.AtStatementStart, 0);
+    parser.SplitText(nullptr, "SELECT 2//\n");
+    EXPECT_EQ(Held(parser), (Split{{"SELECT 1;\nSELECT 2", "//"}}));
+}
+
+// Every place where a file view or a pipe read may cut the text: inside a line, inside a
+// delimiter, inside CR LF, inside the byte-order mark.
+TEST(Splitter, EveryCutGivesTheSameStatements) {
+    const std::string text =
+        "\xEF\xBB\xBF/*M!999999\\- enable the sandbox mode */\r\n"
+        "-- header\r\n\r\n"
+        "CREATE TABLE t (\r\n  a INT\r\n);\r\n"
+        "INSERT INTO t VALUES\n(1),\n(2);\n"
+        "DELIMITER $$\n" +
+        kRoutine + "$$\nDELIMITER ;\n   \nSELECT 'x'; SELECT 'y' ;\nSELECT 3";
+    const Split whole = SplitWhole(text);
+    ASSERT_EQ(whole.size(), 5u);
+    EXPECT_EQ(whole[0].first, "CREATE TABLE t (\n  a INT\n)");
+    EXPECT_EQ(whole[3], (std::pair<std::string, std::string>{"SELECT 'x'; SELECT 'y' ", ";"}));
+    for (size_t cut = 0; cut <= text.size(); ++cut) ASSERT_EQ(SplitInPieces(text, {cut}), whole) << "cut at " << cut;
+    for (size_t cut = 0; cut + 7 <= text.size(); ++cut)
+        ASSERT_EQ(SplitInPieces(text, {cut, cut + 1, cut + 7}), whole) << "cuts at " << cut;
+    std::vector<size_t> everyByte;
+    for (size_t cut = 1; cut < text.size(); ++cut) everyByte.push_back(cut);
+    EXPECT_EQ(SplitInPieces(text, everyByte), whole);
+}
+
+// A statement of many lines (one row per line) carried across many pieces: the pending text is
+// looked at once per byte, not once per line.
+TEST(Splitter, LongStatementsSplitInOnePass) {
+    std::string text = "INSERT INTO t VALUES\n";
+    constexpr int kRows = 200000;
+    for (int i = 0; i < kRows; ++i) text += "(" + std::to_string(i) + ",'row'),\n";
+    text += "(-1,'last');\nSELECT 1;\n";
+    CSqlScriptParser parser;
+    for (size_t from = 0; from < text.size(); from += 65536)
+        ASSERT_GE(parser.SplitText(nullptr, std::string_view(text).substr(from, 65536)), 1);
+    ASSERT_EQ(parser.Statements.size(), 2u);
+    EXPECT_EQ(parser.Statements[0].size(), text.size() - std::string(";\nSELECT 1;\n").size());
+    EXPECT_EQ(parser.Statements[1], "SELECT 1");
+}
+
+struct Recorder : CAnalyzeCallBackBase {
+    std::vector<std::pair<int, int64_t>> calls;
+    int stopAtKind = -1;
+    int stopAtCall = -1;
+    CSqlScriptParser* drain = nullptr;
+    std::vector<std::string> drained;
+
+    int OnScriptProgress(int kind, int64_t value) override {
+        calls.emplace_back(kind, value);
+        if (drain && kind == SCRIPT_PROGRESS_STATEMENTS) {
+            std::vector<std::string> taken;
+            drain->TakeStatements(taken);
+            drained.insert(drained.end(), taken.begin(), taken.end());
+            drain->Reset();
+        }
+        if (kind == stopAtKind && (stopAtCall < 0 || static_cast<int>(calls.size()) == stopAtCall)) return 0;
+        return 1;
+    }
+};
+
+TEST(Splitter, ReportsProgressAtLineEndsAndStatements) {
+    Recorder receiver;
+    CSqlScriptParser parser;
+    EXPECT_EQ(parser.SplitText(&receiver, "a;\nb\n;\nc"), 3);
+    const std::vector<std::pair<int, int64_t>> expected = {
+        {SCRIPT_PROGRESS_TEXT_LENGTH, 8}, {SCRIPT_PROGRESS_POSITION, 3}, {SCRIPT_PROGRESS_STATEMENTS, 1},
+        {SCRIPT_PROGRESS_POSITION, 5},    {SCRIPT_PROGRESS_POSITION, 7}, {SCRIPT_PROGRESS_STATEMENTS, 2},
+        {SCRIPT_PROGRESS_POSITION, 8}};
+    EXPECT_EQ(receiver.calls, expected);
+}
+
+TEST(Splitter, ReceiverStopsTheSplit) {
+    for (const int kind : {SCRIPT_PROGRESS_TEXT_LENGTH, SCRIPT_PROGRESS_POSITION, SCRIPT_PROGRESS_STATEMENTS}) {
+        Recorder receiver;
+        receiver.stopAtKind = kind;
+        CSqlScriptParser parser;
+        EXPECT_EQ(parser.SplitText(&receiver, "SELECT 1;\nSELECT 2;\n"), -1) << kind;
+    }
+}
+
+TEST(Splitter, ReceiverMayDrainThePendingStatementsWhileSplitting) {
+    Recorder receiver;
+    CSqlScriptParser parser;
+    receiver.drain = &parser;
+    EXPECT_EQ(parser.SplitText(&receiver, "DELIMITER ;;\nSELECT 1;;\nSELECT 2;;\nSELECT 3"), 3);
+    EXPECT_EQ(receiver.drained, (std::vector<std::string>{"SELECT 1", "SELECT 2"}));
+    // The split kept its own delimiter although the receiver reset the parser.
+    EXPECT_EQ(parser.Delimiter, ";;");
+    EXPECT_EQ(Held(parser), (Split{{"SELECT 3", ""}}));
+}
+
+}  // namespace

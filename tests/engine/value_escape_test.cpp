@@ -1,0 +1,138 @@
+// Text values of a dump are escaped byte by byte for the character sets where that is safe;
+// the client library's escaping is the reference it must equal, byte for byte, for every byte
+// value and for multibyte characters, valid or cut short. No server is needed: the handle only
+// carries the character set and the server's backslash mode.
+#include <mysql.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/TableValueEncoder.h"
+
+namespace {
+
+struct HandleCloser {
+    void operator()(MYSQL* handle) const { mysql_close(handle); }
+};
+using Handle = std::unique_ptr<MYSQL, HandleCloser>;
+
+Handle HandleFor(const char* charset) {
+    Handle handle(mysql_init(nullptr));
+    if (handle) handle->charset = mariadb_get_charset_by_name(charset);
+    return handle;
+}
+
+MYSQL_FIELD TextField() {
+    MYSQL_FIELD field{};
+    field.type = MYSQL_TYPE_VAR_STRING;
+    field.charsetnr = 33;
+    return field;
+}
+
+// What the library writes for the value, between the enclosures.
+std::string LibraryEscaped(MYSQL* handle, const std::string& value, char enclosure) {
+    std::string buffer(value.size() * 2 + 1, '\0');
+    const unsigned long written = mysql_real_escape_string(handle, buffer.data(), value.data(), value.size());
+    return enclosure + buffer.substr(0, written) + enclosure;
+}
+
+std::string Encoded(MYSQL* handle, const std::string& value, char enclosure) {
+    tw::CTableValueEncoder encoder(handle, enclosure, false);
+    std::string out;
+    encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), TextField());
+    return out;
+}
+
+// Every byte alone, between letters, and all 256 in one value.
+std::vector<std::string> EveryByte() {
+    std::vector<std::string> values;
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        values.emplace_back(1, c);
+        values.push_back(std::string("a") + c + "z");
+        all += c;
+    }
+    values.push_back(all);
+    return values;
+}
+
+// UTF-8 characters of two to four bytes, next to every escaped byte, and sequences cut short
+// just before an escaped byte.
+std::vector<std::string> Utf8Samples() {
+    return {
+        "caf\xC3\xA9 'x' \"y\" \\z",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\r\x1A",
+        "\xF0\x9F\x98\x80'\xF0\x9F\x98\x80\\",
+        std::string("\xC3\xA9\0\xC3\xA9", 5),
+        "\xC3'",
+        "\xE6\x97\\",
+        "\xF0\x9F\x98\"",
+        "\x80\xBF'\xFF\xFE\\",
+        "\xED\xA0\x80'",
+    };
+}
+
+// Double-byte characters whose second byte is a backslash or a quote.
+std::vector<std::string> DoubleByteSamples() {
+    return {
+        "\x83\x5C",          // sjis and cp932: a katakana whose second byte is "\"
+        "\xB3\x5C'",         // big5
+        "\x81\x5C\"x",       // gbk
+        "\x95\x5C\\\x81\x27",  // cp932, then a lead byte before a quote
+        "\x83",              // a lead byte at the very end
+    };
+}
+
+TEST(ValueEscape, ByteLoopEqualsTheLibraryForEveryByteInSingleByteAndUtf8Sets) {
+    for (const char* charset : {"utf8mb4", "utf8mb3", "utf8", "latin1", "latin2", "ascii", "binary", "cp1251",
+                                "cp1252", "koi8r", "greek", "hebrew", "swe7"}) {
+        const Handle handle = HandleFor(charset);
+        ASSERT_TRUE(handle && handle->charset) << charset;
+        EXPECT_TRUE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;
+        for (const char enclosure : {'\'', '"'})
+            for (const std::string& value : EveryByte())
+                EXPECT_EQ(Encoded(handle.get(), value, enclosure), LibraryEscaped(handle.get(), value, enclosure))
+                    << charset << " value of " << value.size() << " bytes starting " << int(value[0]);
+    }
+}
+
+TEST(ValueEscape, ByteLoopEqualsTheLibraryForUtf8CharactersWholeAndCutShort) {
+    for (const char* charset : {"utf8mb4", "utf8mb3", "utf8"}) {
+        const Handle handle = HandleFor(charset);
+        ASSERT_TRUE(handle && handle->charset) << charset;
+        for (const std::string& value : Utf8Samples())
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''))
+                << charset << " " << value;
+    }
+}
+
+TEST(ValueEscape, SetsWithAsciiSecondBytesKeepTheLibrary) {
+    for (const char* charset : {"sjis", "cp932", "big5", "gbk"}) {
+        const Handle handle = HandleFor(charset);
+        ASSERT_TRUE(handle && handle->charset) << charset;
+        EXPECT_FALSE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;
+        for (const std::string& value : DoubleByteSamples())
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''))
+                << charset << " " << value;
+    }
+    // The reason: a byte loop would take the second byte of the sjis character for a backslash.
+    const Handle sjis = HandleFor("sjis");
+    ASSERT_TRUE(sjis && sjis->charset);
+    EXPECT_EQ(LibraryEscaped(sjis.get(), "\x83\x5C", '\''), "'\x83\x5C'");
+}
+
+TEST(ValueEscape, ServerWithoutBackslashEscapesKeepsTheLibrary) {
+    const Handle handle = HandleFor("utf8mb4");
+    ASSERT_TRUE(handle && handle->charset);
+    handle->server_status |= SERVER_STATUS_NO_BACKSLASH_ESCAPES;
+    EXPECT_FALSE(tw::CTableValueEncoder::EscapesByteWise(handle.get()));
+    const std::string value = "it's a \\ \"test\"\n";
+    EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''));
+    EXPECT_EQ(Encoded(handle.get(), value, '\''), "'it''s a \\ \"test\"\n'");
+}
+
+}  // namespace

@@ -1,0 +1,534 @@
+#include "execution/BackupToFilesRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "core/TextHelpers.h"
+#include "execution/ArchiveDriver.h"
+#include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerSupport.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "execution/upload_test_peers.h"
+#include "stores/BackupHistory.h"
+
+using namespace tw;
+using namespace tw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsProgram(const fs::path& file) { return ReadFileBytes(file).rfind("\x7f" "ELF", 0) == 0; }
+
+// The extractor beside this test program, as beside the real one: the built one when the build
+// made it, else a stand-in that serves every archive form but the self-extracting one.
+// A child run of the self-extracting case below has exactly what its parent put beside it.
+void EnsureProgramExtractor() {
+    if (std::getenv("TW_CHILD_EXTRACTOR")) return;
+    const fs::path target = WideToPath(GetProgramFolderCached()) / "resource.dll";
+    std::error_code error;
+    if (fs::exists(target, error) && IsProgram(target)) return;
+    fs::path built;
+    for (fs::path dir = target.parent_path().parent_path(); !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path())
+        if (fs::exists(dir / "resource.dll", error) && IsProgram(dir / "resource.dll")) {
+            built = dir / "resource.dll";
+            break;
+        }
+    if (fs::exists(target, error) && built.empty()) return;
+    // Other test processes may do the same at once: each renames a whole file into place.
+    const fs::path part = target.string() + "." + std::to_string(::getpid());
+    if (built.empty())
+        WriteFileBytes(part, "stand-in extractor");
+    else
+        fs::copy_file(built, part, fs::copy_options::overwrite_existing);
+    fs::rename(part, target);
+}
+
+class BackupRunner : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        EnsureProgramExtractor();
+        peer_ = FindMariaDb();
+        peer2_ = FindMariaDb("MARIADB2");
+        if (!peer_ || !peer2_) return;
+        drop_ = std::make_unique<DropDatabases>(*peer_);
+        drop2_ = std::make_unique<DropDatabases>(*peer2_);
+        database_ = drop_->Add(UniqueDatabaseName("tw_bk"));
+        drop2_->Add(database_);
+        MakeSampleDatabase(*peer_, database_);
+        out_ = temp_.path() / "out";
+    }
+
+    bool PeersMissing() const { return !peer_ || !peer2_; }
+
+    TTask BackupTask(int backupType) const {
+        TTask task = MakeTask(0, 11, PeerConnection(*peer_), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database_));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupOptions.BackupType = backupType;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(out_);
+        return task;
+    }
+
+    int Run(CTaskListItem& item, std::wstring& errors) { return RunBackupToFilesTask(errors, g_TaskManager, item); }
+
+    TBackupHistoryEntry Newest(const CTaskListItem& item) const {
+        TBackupHistoryEntry entry;
+        EXPECT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), entry), 0);
+        return entry;
+    }
+    std::vector<TBackupHistoryEntry> History(const CTaskListItem& item) const {
+        std::vector<TBackupHistoryEntry> entries;
+        LoadHistoryEntries(HistoryPathOf(item.Task.HistoryFilePath), entries);
+        return entries;
+    }
+
+    // Restores the files into the second server with a type-3 run; 0 when it succeeded.
+    int RestoreOnSecondServer(const std::vector<TBackupFileItem>& files) {
+        TTask task = MakeTask(3, 12, {}, PeerConnection(*peer2_));
+        task.SoureBackupList = files;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        return result;
+    }
+
+    static TBackupFileItem FileItem(const std::wstring& path, int type, const std::wstring& password = {}) {
+        TBackupFileItem item;
+        item.FullPath = path;
+        item.FileName = LastPathPart(path);
+        item.Type = type;
+        item.Password = password;
+        return item;
+    }
+
+    void Change(int round) {
+        ChangeSampleDatabase(*peer_, database_, round);
+        WaitForNextServerSecond(*peer_);
+    }
+
+    std::optional<MariaDbPeer> peer_;
+    std::optional<MariaDbPeer> peer2_;
+    std::unique_ptr<DropDatabases> drop_;
+    std::unique_ptr<DropDatabases> drop2_;
+    std::string database_;
+    fs::path out_;
+};
+
+#define REQUIRE_SERVERS()                                                     \
+    do {                                                                      \
+        if (PeersMissing()) {                                                 \
+            if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";     \
+            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
+        }                                                                     \
+    } while (0)
+
+TEST_F(BackupRunner, AFullBackupRestoresToEqualTables) {
+    REQUIRE_SERVERS();
+    CTaskListItem item = MakeItem(BackupTask(0));
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    EXPECT_TRUE(Logged(Log(), L"Creating file: "));
+
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 1u);
+    const fs::path file = WideToPath(entry.FileList[0]);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    // The run's own subfolder, named after its start.
+    EXPECT_EQ(file.parent_path().parent_path(), out_);
+    EXPECT_EQ(entry.BackupPath, PathToWide(file.parent_path()) + L"/");
+    EXPECT_EQ(entry.LastBackupName, PathToWide(file.filename()));
+    EXPECT_EQ(entry.BackupTimes, 1);
+
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], 0)}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+    // The stock client reads the same file to the same tables.
+    Sql(*peer2_, "DROP DATABASE " + Quoted(database_) + ";");
+    Sql(*peer2_, ReadFileBytes(file));
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+}
+
+struct ChainCase {
+    const char* name;
+    int format;
+    int method;  // 4 AES, else the classic ZIP password
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+
+std::string DebugArchive(const std::wstring& archive, int format) {
+    TempDir into;
+    TCompress compress;
+    compress.CompressFormat = format;
+    compress.UseEncrypt = format == 0 ? 1 : 0;
+    compress.Password = L"geh eim!";
+    CArchiveBuilder builder(compress, PathToWide(into.path()) + L"/", L"");
+    builder.Extract(archive, PathToWide(into.path() / "x"));
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(into.path() / "x"))
+        text += "\n==== " + entry.path().filename().string() + "\n" + ReadFileBytes(entry.path());
+    return text;
+}
+
+class BackupRunnerArchive : public BackupRunner, public ::testing::WithParamInterface<ChainCase> {};
+
+// full, _inc001, _inc002 into one archive, then a new chain; the archive restores to the
+// tables as they were at the last fragment.
+TEST_P(BackupRunnerArchive, AnIncrementalChainGrowsOneArchiveAndRestores) {
+    REQUIRE_SERVERS();
+    const ChainCase& c = GetParam();
+    TTask task = BackupTask(1);
+    task.BackupOptions.OnlyFirstFullBackupByIncremental = 0;
+    task.BackupOptions.FullBackupTimesByIncremental = 2;
+    task.BackupFilesOptions.UseCompress = 1;
+    task.BackupFilesOptions.Compress.CompressFormat = c.format;
+    task.BackupFilesOptions.Compress.UseEncrypt = c.format == 0 ? 1 : 0;
+    task.BackupFilesOptions.Compress.EncryptMethod = c.method;
+    task.BackupFilesOptions.Compress.Strength = 128;
+    task.BackupFilesOptions.Compress.Password = L"geh eim!";
+    CTaskListItem item = MakeItem(task);
+    WaitForNextServerSecond(*peer_);
+
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const TBackupHistoryEntry first = Newest(item);
+    ASSERT_EQ(first.FileList.size(), 1u);
+    const std::wstring archive = first.FileList[0];
+    EXPECT_TRUE(archive.ends_with(c.format == 0 ? L".sql.zip" : L".sql.tar.gz")) << WideToUtf8(archive);
+    EXPECT_EQ(first.LastIsRealZip, 1);
+
+    for (int round = 1; round <= 2; ++round) {
+        Change(round);
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        const TBackupHistoryEntry entry = Newest(item);
+        EXPECT_EQ(entry.FileList, first.FileList);
+        EXPECT_EQ(entry.BackupTimes, round + 1);
+        EXPECT_TRUE(entry.LastBackupName.find(round == 1 ? L"_inc001" : L"_inc002") != std::wstring::npos)
+            << WideToUtf8(entry.LastBackupName);
+    }
+    ASSERT_EQ(History(item).size(), 1u);
+    if (c.format == 0) {
+        CArchiveBuilder probe(task.BackupFilesOptions.Compress, PathToWide(temp_.path()) + L"/", L"");
+        EXPECT_EQ(probe.VerifyPassword(archive, L"wrong"), 0);
+    }
+    const auto expected = TableChecksums(*peer_, database_);
+
+    // The next run starts a new chain and closes this one.
+    Change(3);
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const auto entries = History(item);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].IsFinish, 1);
+    EXPECT_EQ(entries[1].IsFinish, 0);
+    EXPECT_EQ(entries[1].BackupTimes, 1);
+
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(archive, c.format == 0 ? 1 : 3, L"geh eim!")}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), expected)
+        << Sql(*peer2_, "SELECT * FROM t1; SELECT * FROM t2;", database_) << "\nsource now:\n"
+        << Sql(*peer_, "SELECT * FROM t1; SELECT * FROM t2;", database_) << DebugArchive(archive, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BackupRunnerArchive,
+                         ::testing::Values(ChainCase{"ZipAes", 0, 4}, ChainCase{"ZipClassic", 0, 0},
+                                           ChainCase{"TarGz", 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRunner, DifferentialsKeepTheFullBackupAsParent) {
+    REQUIRE_SERVERS();
+    CTaskListItem item = MakeItem(BackupTask(2));
+    WaitForNextServerSecond(*peer_);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const std::wstring full = Newest(item).LastBackupName;
+    for (int round = 1; round <= 2; ++round) {
+        Change(round);
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(Newest(item).LastBackupName, full);
+    }
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 3u);
+    EXPECT_NE(entry.FileList[2].find(L"_diff002"), std::wstring::npos);
+    // Only the newest differential is chosen: the full backup is pulled in before it.
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[2], 0)}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+}
+
+TEST_F(BackupRunner, AFixedFileChainIsReplacedByTheNextFullBackup) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(1);
+    task.BackupOptions.OnlyFirstFullBackupByIncremental = 0;
+    task.BackupOptions.FullBackupTimesByIncremental = 1;
+    task.BackupFilesOptions.DataToNew = 1;
+    const fs::path fixed = out_ / "fixed.sql";
+    const fs::path fragment = out_ / "fixed_inc001.sql";
+    task.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem item = MakeItem(task);
+    WaitForNextServerSecond(*peer_);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    Change(1);
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_TRUE(fs::is_regular_file(fragment));
+    EXPECT_EQ(Newest(item).FileList, (std::vector<std::wstring>{PathToWide(fixed), PathToWide(fragment)}));
+    const auto expected = TableChecksums(*peer_, database_);
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fragment), 0)}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), expected);
+
+    // The third run starts a new chain in the same file: the old fragment goes.
+    Change(2);
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_TRUE(fs::is_regular_file(fixed));
+    EXPECT_FALSE(fs::exists(fragment));
+    const auto entries = History(item);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].FileList, std::vector<std::wstring>{PathToWide(fixed)});
+}
+
+TEST_F(BackupRunner, OneFilePerDatabaseAllGoIntoTheHistory) {
+    REQUIRE_SERVERS();
+    const std::string second = drop_->Add(UniqueDatabaseName("tw_bk2"));
+    drop2_->Add(second);
+    MakeSampleDatabase(*peer_, second);
+    TTask task = BackupTask(0);
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(second));
+    task.BackupFilesOptions.SplitFileWith = 1;
+    task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%_%DATE%";
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 2u);
+    std::vector<TBackupFileItem> files;
+    for (const std::wstring& file : entry.FileList) {
+        EXPECT_TRUE(fs::is_regular_file(WideToPath(file)));
+        files.push_back(FileItem(file, 0));
+    }
+    EXPECT_EQ(LastPathPart(entry.FileList[1]), entry.LastBackupName);
+    ASSERT_EQ(RestoreOnSecondServer(files), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+    EXPECT_EQ(TableChecksums(*peer2_, second), TableChecksums(*peer_, second));
+}
+
+TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
+    REQUIRE_SERVERS();
+    const auto ftp = FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
+    const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
+    const std::string maildir = PeerEnv("TW_SMTP_MAILDIR");
+    if (!ftp || !sftp || maildir.empty()) {
+        if (PeersUp()) FAIL() << "peer missing: FTP, SFTP or SMTP";
+        GTEST_SKIP() << "peers not started";
+    }
+    for (const int ftpType : {0, 2}) {
+        SCOPED_TRACE(ftpType);
+        const TransferPeer& peer = ftpType == 0 ? *ftp : *sftp;
+        const std::string remote = UniqueName("runner-up");
+        TTask task = BackupTask(0);
+        TBackupFilesOptions& files = task.BackupFilesOptions;
+        files.UseUpload = 1;
+        files.UseFTP = 1;
+        files.DeleteFileAfterUploaded = 1;
+        files.FtpConnect.FTPType = ftpType;
+        files.FtpConnect.Host = Utf8ToWide(peer.host);
+        files.FtpConnect.Port = peer.port;
+        files.FtpConnect.Username = Utf8ToWide(peer.user);
+        files.FtpConnect.Password = Utf8ToWide(peer.password);
+        files.FtpConnect.RemoteFloder = Utf8ToWide(remote);
+        files.UseSMTP = 1;
+        files.SMTP.Host = Utf8ToWide(PeerEnv("TW_SMTP_HOST"));
+        files.SMTP.Port = std::stoi(PeerEnv("TW_SMTP_NOAUTH_PORT"));
+        files.Email.Subject = Utf8ToWide(remote);
+        files.Email.FromAddress = L"backup@example.org";
+        files.Email.ToList.push_back({L"Admin", L"admin@example.org"});
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const auto lines = Log();
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors) << Joined(lines);
+        EXPECT_TRUE(Logged(lines, L"Successfully upload the file.")) << Joined(lines);
+        EXPECT_TRUE(Logged(lines, L"Successfully sent the email.")) << Joined(lines);
+        EXPECT_TRUE(Logged(lines, L"Completed delete the backup files.")) << Joined(lines);
+
+        // remote/<run subfolder>/<file>, and nothing left locally or in the history.
+        const fs::path remoteRoot = fs::path(peer.root) / remote;
+        std::size_t uploaded = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(remoteRoot))
+            if (entry.is_regular_file() && entry.path().extension() == ".sql") ++uploaded;
+        EXPECT_EQ(uploaded, 1u);
+        EXPECT_TRUE(Newest(item).FileList.empty());
+        std::size_t local = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(out_))
+            if (entry.is_regular_file()) ++local;
+        EXPECT_EQ(local, 0u);
+        bool mailed = false;
+        for (const auto& entry : fs::directory_iterator(maildir))
+            if (entry.path().extension() == ".eml" && ReadFileBytes(entry.path()).find(remote) != std::string::npos)
+                mailed = true;
+        EXPECT_TRUE(mailed);
+    }
+}
+
+TEST_F(BackupRunner, FilesNotDeliveredAnywhereAreKept) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    TBackupFilesOptions& files = task.BackupFilesOptions;
+    files.UseUpload = 1;
+    files.UseFTP = 0;
+    files.DeleteFileAfterUploaded = 1;
+    files.UseSMTP = 1;
+    files.SMTP.Host = L"127.0.0.1";
+    files.SMTP.Port = 1;  // nothing listens there
+    files.Email.FromAddress = L"backup@example.org";
+    files.Email.ToList.push_back({L"", L"admin@example.org"});
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const auto lines = Log();
+    EXPECT_NE(errors.find(L"Failed to send the email with the backup files!"), std::wstring::npos);
+    EXPECT_TRUE(Logged(lines, L"the local files are kept")) << Joined(lines);
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(WideToPath(entry.FileList[0])));
+}
+
+TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 3;
+    CTaskListItem item = MakeItem(task);
+    std::wstring relative;
+    ASSERT_EQ(MakeHistoryIndexPath(item.Task.ID, relative), 0);
+    item.Task.HistoryFilePath = relative;
+    const std::wstring index = HistoryPathOf(relative);
+    const std::wstring folder = DropSuffix(index, kHistoryFileName);
+    // Four older chains, the oldest still open; each with a file of its own.
+    std::vector<fs::path> old;
+    for (int i = 0; i < 4; ++i) {
+        old.push_back(temp_.path() / ("old" + std::to_string(i) + ".sql"));
+        WriteFileBytes(old.back(), "-- old\n");
+        TBackupHistoryEntry entry;
+        entry.Date = entry.LastDate = 1000 + i;
+        entry.IsFinish = i == 0 ? 0 : 1;
+        entry.FileList = {PathToWide(old.back())};
+        ASSERT_EQ(AppendHistoryEntry(entry, folder, index), 0);
+    }
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const auto entries = History(item);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].Date, 1000);
+    EXPECT_EQ(entries[1].Date, 1002);
+    EXPECT_EQ(entries[2].Date, 1003);
+    EXPECT_TRUE(fs::exists(old[0]));
+    EXPECT_FALSE(fs::exists(old[1]));
+    EXPECT_TRUE(fs::exists(old[2]));
+}
+
+TEST_F(BackupRunner, ObjectsThatFailedAreNamedAndTheRunSaysSo) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    TDatabaseItem& database = task.BackupOptions.arrDatabase[0];
+    database.BackupNewContents = 0;
+    for (const wchar_t* name : {L"t1", L"gone_table"}) {
+        database.arrTableList.push_back(TDatabaseObjectItem{});
+        database.arrTableList.back().Name = name;
+    }
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_NE(errors.find(L"gone_table"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
+}
+
+TEST_F(BackupRunner, AStopBeforeConnectingLeavesNothing) {
+    REQUIRE_SERVERS();
+    CTaskListItem item = MakeItem(BackupTask(0));
+    std::wstring errors;
+    RequestStop();
+    EXPECT_EQ(Run(item, errors), 2);
+    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_FALSE(fs::exists(out_));
+    EXPECT_TRUE(History(item).empty());
+}
+
+TEST(RunScratchFolder, EachRunHasAFolderOfItsOwn) {
+    TempDir temp;
+    g_DataFolder = PathToWide(temp.path()) + L"/";
+    RunScratchFolder first;
+    RunScratchFolder second;
+    ASSERT_TRUE(first.Create(L"backup", 5));
+    ASSERT_TRUE(second.Create(L"backup", 5));
+    EXPECT_NE(first.Path(), second.Path());
+    WriteFileBytes(WideToPath(first.Path()) / "a.sql", "x");
+    first.Remove();
+    EXPECT_FALSE(fs::exists(WideToPath(first.Path())));
+    EXPECT_TRUE(fs::is_directory(WideToPath(second.Path())));
+    g_DataFolder.clear();
+}
+
+// The self-extracting form, run in a copy of this program in a folder of its own: with the
+// extractor beside it, and without (then the run fails and leaves the history as it was).
+TEST_F(BackupRunner, DISABLED_SelfExtractingChild) {
+    REQUIRE_SERVERS();
+    const bool withExtractor = std::getenv("TW_CHILD_EXTRACTOR") && std::string(std::getenv("TW_CHILD_EXTRACTOR")) == "1";
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.UseCompress = 1;
+    task.BackupFilesOptions.Compress.SelfExtracting = 1;
+    task.BackupFilesOptions.Compress.UseEncrypt = 1;
+    task.BackupFilesOptions.Compress.Password = L"sfx pass";
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    if (!withExtractor) {
+        EXPECT_EQ(Run(item, errors), -1);
+        EXPECT_NE(errors.find(L"Failed to create compress file."), std::wstring::npos);
+        EXPECT_TRUE(History(item).empty());
+        return;
+    }
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 1u);
+    EXPECT_TRUE(entry.FileList[0].ends_with(L".exe"));
+    EXPECT_EQ(entry.LastIsRealZip, 0);
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], 1, L"sfx pass")}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+}
+
+TEST(BackupRunnerSelfExtracting, NeedsTheExtractorBesideTheProgram) {
+    EnsureProgramExtractor();
+    const fs::path extractor = WideToPath(GetProgramFolderCached()) / "resource.dll";
+    TempDir temp;
+    const fs::path bin = temp.path() / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "runner_child");
+    for (const bool withExtractor : {false, true}) {
+        SCOPED_TRACE(withExtractor);
+        if (withExtractor) {
+            if (!IsProgram(extractor)) {
+                if (PeersUp()) ADD_FAILURE() << "resource.dll is not built (the tw_sfx target)";
+                continue;
+            }
+            fs::copy_file(extractor, bin / "resource.dll");
+        }
+        std::string out;
+        ::setenv("TW_CHILD_EXTRACTOR", withExtractor ? "1" : "0", 1);
+        const int status = RunCommand({(bin / "runner_child").string(), "--gtest_also_run_disabled_tests",
+                                       "--gtest_filter=BackupRunner.DISABLED_SelfExtractingChild"},
+                                      &out);
+        // Only the child may see the marker: it keeps this program's fixtures from the extractor.
+        ::unsetenv("TW_CHILD_EXTRACTOR");
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    }
+}
+
+}  // namespace

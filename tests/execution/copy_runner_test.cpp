@@ -1,0 +1,216 @@
+#include "execution/CopyRunners.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "core/TaskStore.h"
+#include "stores/BackupHistory.h"
+#include "stores/StorePaths.h"
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+class CopyRunner : public RunnerTest {};
+
+TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
+    struct Case {
+        std::wstring taskName;
+        std::wstring pattern;
+        std::wstring firstDatabase;
+        std::wstring expected;
+    };
+    const std::wstring longName(70, L'd');
+    const Case cases[] = {
+        {L"t", L"%DATABASE%_copy", L"shop", L"shop_copy"},
+        {L"It`s", L"%TASKNAME%_%DATABASE%", L"shop", L"It`s_shop"},
+        {L"t", L"%DATABASE%_x", longName, longName.substr(0, 64)},
+        // A cut that ends in blanks would name a database the server refuses.
+        {L"t", std::wstring(62, L'a') + L"  bc", L"", std::wstring(62, L'a')},
+        {L"t", L"%DATE%", L"", L"2026-03-04"},
+    };
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 2;
+    moment.tm_mday = 4;
+    moment.tm_hour = 12;
+    moment.tm_isdst = -1;
+    const std::int64_t when = std::mktime(&moment);
+    for (const Case& c : cases) {
+        TTask task = MakeTask(2, 1, {}, {});
+        task.Name = c.taskName;
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = c.pattern;
+        if (!c.firstDatabase.empty()) {
+            task.BackupOptions.arrDatabase.push_back(TDatabaseItem{});
+            task.BackupOptions.arrDatabase[0].Name = c.firstDatabase;
+        }
+        CTaskListItem item = MakeItem(task);
+        EXPECT_EQ(DestinationDatabaseName(item, when), c.expected) << WideToUtf8(c.pattern);
+    }
+    TTask existing = MakeTask(2, 1, {}, {});
+    existing.DestCurDBName = L"chosen";
+    existing.DestNewDBName = L"ignored";
+    CTaskListItem item = MakeItem(existing);
+    EXPECT_EQ(DestinationDatabaseName(item, when), L"chosen");
+}
+
+TEST_F(CopyRunner, IntoOneDatabaseCopiesEveryTableAndQuotesAnOddNewName) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    DropDatabases drop(peer);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_src"));
+    MakeSampleDatabase(peer, source);
+
+    for (const int type : {2, 5}) {
+        SCOPED_TRACE(type);
+        TTask task = MakeTask(type, 3, PeerConnection(peer), PeerConnection(peer));
+        task.Name = L"It`s; DROP";
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = L"%TASKNAME%_" + std::to_wstring(type) + L"_%DATABASE%";
+        const std::string target = drop.Add("It`s; DROP_" + std::to_string(type) + "_" + source);
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        EXPECT_EQ((type == 2 ? RunBackupToDatabaseTask : RunRestoreFromDatabaseTask)(errors, g_TaskManager, item), 0)
+            << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(TableChecksums(peer, target), TableChecksums(peer, source));
+        EXPECT_EQ(TableChecksums(peer, source).size(), 2u);
+        EXPECT_EQ(Sql(peer, "SELECT COUNT(*) FROM v1;", target), Sql(peer, "SELECT COUNT(*) FROM v1;", source));
+    }
+}
+
+TEST_F(CopyRunner, ToAnotherServerKeepsTheNamesAndGoesOnIncrementally) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_inc"));
+    drop2.Add(name);
+    MakeSampleDatabase(peer, name);
+    WaitForNextServerSecond(peer);
+
+    TTask task = MakeTask(1, 4, PeerConnection(peer), PeerConnection(peer2));
+    // Only t1 is copied: the incremental copy must leave t2's changes out.
+    TDatabaseItem database = WholeDatabase(name);
+    database.BackupNewContents = 0;
+    database.arrTableList.push_back(TDatabaseObjectItem{});
+    database.arrTableList[0].Name = L"t1";
+    task.BackupOptions.arrDatabase.push_back(database);
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.BackupType = 1;
+    // A failed statement before the copy is logged and the copy goes on.
+    task.UseSQLCmd = 1;
+    task.SQLCmdBegin = L"SELECT * FROM tw_no_such_table;";
+    task.UseSQLCmdEnd = 0;
+    CTaskListItem* added = AddTaskListItem(MakeItem(task));
+    ASSERT_NE(added, nullptr);
+    CTaskListItem& item = *added;
+    ASSERT_EQ(SaveTaskList(TaskListFilePath(), g_DataFolder), 0);
+
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+    EXPECT_NE(errors.find(L"tw_no_such_table"), std::wstring::npos) << WideToUtf8(errors);
+    ASSERT_FALSE(item.Task.HistoryFilePath.empty());
+    std::vector<TTask> stored;
+    ASSERT_EQ(LoadTaskList(stored, TaskListFilePath()), 0);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].HistoryFilePath, item.Task.HistoryFilePath);
+    TBackupHistoryEntry entry;
+    ASSERT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), entry), 0);
+    EXPECT_EQ(entry.BackupTimes, 1);
+    EXPECT_EQ(entry.IsFinish, 0);
+    EXPECT_NE(entry.ServerDate, 0);
+    EXPECT_EQ(TableChecksums(peer2, name).count("t2"), 0u);
+    Log();
+
+    item.Task.UseSQLCmd = 0;
+    for (int round = 1; round <= 2; ++round) {
+        ChangeSampleDatabase(peer, name, round);
+        WaitForNextServerSecond(peer);
+        ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        const auto lines = Log();
+        EXPECT_TRUE(Logged(lines, L"Backing up the datas between")) << Joined(lines);
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(TableChecksums(peer2, name).at("t1"), TableChecksums(peer, name).at("t1"));
+        EXPECT_EQ(TableChecksums(peer2, name).count("t2"), 0u);
+    }
+    ASSERT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), entry), 0);
+    EXPECT_EQ(entry.BackupTimes, 3);
+}
+
+TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_rs"));
+    drop2.Add(name);
+    MakeSampleDatabase(peer, name);
+    TTask task = MakeTask(4, 5, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+    EXPECT_TRUE(Logged(Log(), L"Restoring the selected databases and tables..."));
+    EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
+}
+
+TEST_F(CopyRunner, AStopDuringTheDumpCancels) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    DropDatabases drop(peer);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_stop"));
+    const std::string target = drop.Add(source + "_to");
+    MakeSampleDatabase(peer, source);
+    TOptions options;
+    options.Delay = 50;
+    ReplaceOptions(options);
+    TTask task = MakeTask(2, 8, PeerConnection(peer), PeerConnection(peer));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.DestCurDBName = Utf8ToWide(target);
+    CTaskListItem item = MakeItem(task);
+
+    // The stop comes once the copy has begun to write into the destination.
+    const std::uint32_t runner = CurrentThreadId();
+    CurrentThreadQueue();
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done && Sql(peer, "SHOW DATABASES LIKE '" + Escaped(target) + "';").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        PostThreadMessage(runner, WM_STOP_THREAD);
+    });
+    std::wstring errors;
+    const int result = RunBackupToDatabaseTask(errors, g_TaskManager, item);
+    done = true;
+    stopper.join();
+    EXPECT_EQ(result, 2) << Joined(Log());
+    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_EQ(errors.find(L"Failed to Back up."), std::wstring::npos) << WideToUtf8(errors);
+}
+
+TEST_F(CopyRunner, StopAndConnectFailuresEndTheRun) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TTask task = MakeTask(2, 6, PeerConnection(peer), PeerConnection(peer));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase("tw_never_there"));
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors = L"left from before";
+    RequestStop();
+    EXPECT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), 2);
+    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_TRUE(errors.empty());
+
+    item.Task.DestinationServer.Password = L"wrong password";
+    EXPECT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), -1);
+    EXPECT_TRUE(Logged(Log(), L"Failed to connect to the MySQL server! Error NO. 1045"));
+    EXPECT_NE(errors.find(L"Failed to connect"), std::wstring::npos);
+}
+
+}  // namespace

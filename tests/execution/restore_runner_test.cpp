@@ -1,0 +1,241 @@
+#include "execution/RestoreFromFilesRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "execution/ArchiveDriver.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "stores/ScratchFolder.h"
+
+using namespace tw;
+using namespace tw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A backup file as the writer makes it: the 17 header lines, then the statements.
+std::string BackupFile(int kind, const std::string& timeCode, const std::string& behindTimeCode,
+                       const std::string& behindFile, const std::string& statements) {
+    const char* kinds[] = {"-- This is a full backup", "-- This is a incremental backup fragment",
+                           "-- This is a differential backup fragment"};
+    return "-- Tarnwell for MySQL 1.0\n--\n-- Host: 127.0.0.1:3306\n--\n-- MySQL Server Version: 10.11\n--\n"
+           "-- 2026-12-14 06:00:00\n--\n" +
+           std::string(kinds[kind]) + "\n--\n-- Time Code: " + timeCode + "\n--\n-- Behind Time Code: " +
+           behindTimeCode + "\n--\n-- Behind File: " + behindFile + "\n--\n-- ----\n\n" + statements;
+}
+
+class RestoreRunner : public RunnerTest {
+protected:
+    // A database of this test on the second server, and the statements of a chain that
+    // records the order in which its files ran.
+    void SetUp() override {
+        RunnerTest::SetUp();
+        peer_ = FindMariaDb("MARIADB2");
+        if (!peer_) return;
+        drop_ = std::make_unique<DropDatabases>(*peer_);
+        database_ = drop_->Add(UniqueDatabaseName("tw_rs"));
+        files_ = temp_.path() / "files";
+        fs::create_directories(files_);
+    }
+
+    std::string Full() const {
+        return BackupFile(0, "20261214060000", "", "",
+                          "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +
+                              ";\nCREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(40));\n"
+                              "INSERT INTO t VALUES (1, 'a');\n");
+    }
+    std::string Fragment(int kind, const std::string& timeCode, const std::string& behindCode,
+                         const std::string& behindFile, const std::string& mark) const {
+        return BackupFile(kind, timeCode, behindCode, behindFile,
+                          "USE " + Quoted(database_) + ";\nUPDATE t SET v = CONCAT(v, '" + mark + "');\n");
+    }
+
+    TBackupFileItem Item(const fs::path& path, int type, const std::wstring& password = {}) const {
+        TBackupFileItem item;
+        item.FullPath = PathToWide(path);
+        item.FileName = PathToWide(path.filename());
+        item.Type = type;
+        item.Password = password;
+        return item;
+    }
+
+    int Restore(const std::vector<TBackupFileItem>& files, std::wstring& errors) {
+        TTask task = MakeTask(3, 7, {}, PeerConnection(*peer_));
+        task.SoureBackupList = files;
+        item_ = MakeItem(task);
+        return RunRestoreFromFilesTask(errors, g_TaskManager, item_);
+    }
+
+    std::string Value() const { return Sql(*peer_, "SELECT v FROM t WHERE id = 1;", database_); }
+    bool DatabaseExists() const {
+        return !Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_) + "';").empty();
+    }
+
+    std::optional<MariaDbPeer> peer_;
+    std::unique_ptr<DropDatabases> drop_;
+    std::string database_;
+    fs::path files_;
+    CTaskListItem item_;
+};
+
+#define REQUIRE_SECOND_SERVER()                                               \
+    do {                                                                      \
+        if (!peer_) {                                                         \
+            if (PeersUp()) FAIL() << "peer missing: MARIADB2";                \
+            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
+        }                                                                     \
+    } while (0)
+
+TEST_F(RestoreRunner, AChosenFragmentPullsInItsChainInOrder) {
+    REQUIRE_SECOND_SERVER();
+    WriteFileBytes(files_ / "full.sql", Full());
+    WriteFileBytes(files_ / "full_inc001.sql", Fragment(1, "20261214060100", "20261214060000", "full.sql", "b"));
+    WriteFileBytes(files_ / "full_inc002.sql",
+                   Fragment(1, "20261214060200", "20261214060100", "full_inc001.sql", "c"));
+    std::wstring errors;
+    ASSERT_EQ(Restore({Item(files_ / "full_inc002.sql", 0)}, errors), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    EXPECT_EQ(Value(), "abc\n");
+    EXPECT_TRUE(Logged(Log(), L"Restoring MySQL databases from SQL/ZIP/GZIP files: 3 files"));
+}
+
+TEST_F(RestoreRunner, OnlyTheNewestDifferentialRuns) {
+    REQUIRE_SECOND_SERVER();
+    WriteFileBytes(files_ / "full.sql", Full());
+    WriteFileBytes(files_ / "full_diff001.sql", Fragment(2, "20261214060100", "20261214060000", "full.sql", "1"));
+    WriteFileBytes(files_ / "full_diff002.sql", Fragment(2, "20261214060200", "20261214060000", "full.sql", "2"));
+    std::wstring errors;
+    ASSERT_EQ(Restore({Item(files_ / "full_diff002.sql", 0), Item(files_ / "full_diff001.sql", 0),
+                       Item(files_ / "full.sql", 0)},
+                      errors),
+              0)
+        << Joined(Log());
+    EXPECT_EQ(Value(), "a2\n");
+}
+
+TEST_F(RestoreRunner, AMissingParentFailsBeforeAnyStatement) {
+    REQUIRE_SECOND_SERVER();
+    WriteFileBytes(files_ / "full.sql", Full());
+    WriteFileBytes(files_ / "orphan.sql", Fragment(1, "20261214060100", "20261214060000", "gone.sql", "b"));
+    std::wstring errors;
+    EXPECT_EQ(Restore({Item(files_ / "full.sql", 0), Item(files_ / "orphan.sql", 0)}, errors), -1);
+    EXPECT_TRUE(Logged(Log(), L"The incremental/differential backup is uncomplete: orphan.sql"));
+    EXPECT_NE(errors.find(L"uncomplete"), std::wstring::npos);
+    EXPECT_FALSE(DatabaseExists());
+}
+
+TEST_F(RestoreRunner, EmptyListAndEmptyFile) {
+    REQUIRE_SECOND_SERVER();
+    std::wstring errors;
+    EXPECT_EQ(Restore({}, errors), 0);
+    EXPECT_TRUE(Logged(Log(), L"Restoring MySQL databases from SQL/ZIP/GZIP files: 0 files"));
+
+    WriteFileBytes(files_ / "empty.sql", "");
+    EXPECT_EQ(Restore({Item(files_ / "empty.sql", 0)}, errors), -1);
+    EXPECT_TRUE(Logged(Log(), L"Failed to Restore."));
+}
+
+struct ArchiveCase {
+    const char* name;
+    int format;  // 0 ZIP, 1 tar.gz
+    int encrypt;
+    int method;
+    int itemType;
+    const wchar_t* password;
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
+
+class RestoreRunnerArchive : public RestoreRunner, public ::testing::WithParamInterface<ArchiveCase> {};
+
+// Every file of the archive runs in chain order, the last statements of each file too when
+// they are fewer than a batch, and the unpack folder goes with the run.
+TEST_P(RestoreRunnerArchive, UnpacksAndRestoresTheChainInside) {
+    REQUIRE_SECOND_SERVER();
+    const ArchiveCase& c = GetParam();
+    TOptions options;
+    options.UseBufferMode = 1;
+    options.HowmanyRecordsInBuffer = 3;
+    ReplaceOptions(options);
+
+    const fs::path stage = temp_.path() / "stage";
+    fs::create_directories(stage);
+    // Names sort against the chain order: the reader must order them by their headers.
+    WriteFileBytes(stage / "c_full.sql", Full());
+    WriteFileBytes(stage / "b_inc001.sql", Fragment(1, "20261214060100", "20261214060000", "c_full.sql", "b"));
+    WriteFileBytes(stage / "a_inc002.sql", Fragment(1, "20261214060200", "20261214060100", "b_inc001.sql", "c"));
+    WriteFileBytes(stage / "notes.txt", "not sql");
+
+    TCompress compress;
+    compress.CompressFormat = c.format;
+    compress.UseEncrypt = c.encrypt;
+    compress.EncryptMethod = c.method;
+    compress.Strength = 256;
+    compress.Password = c.password;
+    std::wstring archive;
+    {
+        CArchiveBuilder builder(compress, PathToWide(temp_.path()) + L"/", L"");
+        ASSERT_EQ(builder.Begin(PathToWide(files_ / "chain.sql")), 0);
+        ASSERT_EQ(builder.AddFolder(PathToWide(stage)), 0);
+        ASSERT_EQ(c.format == 0 ? builder.WriteZip(archive) : builder.WriteTarGz(archive), 0);
+    }
+    std::wstring errors;
+    ASSERT_EQ(Restore({Item(WideToPath(archive), c.itemType, c.password)}, errors), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    EXPECT_EQ(Value(), "abc\n");
+    EXPECT_EQ(item_.Progress.load(), 100);
+    // Nothing of the run stays in the scratch folder.
+    for (const auto& entry : fs::directory_iterator(WideToPath(ScratchFolder())))
+        EXPECT_EQ(entry.path().filename().string().rfind("restore-", 0), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RestoreRunnerArchive,
+    ::testing::Values(ArchiveCase{"ZipAes", 0, 1, 4, 1, L"pa$$ wört"}, ArchiveCase{"ZipClassic", 0, 1, 0, 1, L"secret"},
+                      ArchiveCase{"ZipUnverifiedWithoutPassword", 0, 0, 0, 2, L""},
+                      ArchiveCase{"TarGz", 1, 0, 0, 3, L""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
+    REQUIRE_SECOND_SERVER();
+    std::string many = "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +
+                       ";\nCREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(40));\n";
+    for (int i = 0; i < 2000; ++i) many += "INSERT INTO t VALUES (" + std::to_string(i) + ", 'x');\n";
+    WriteFileBytes(files_ / "many.sql", many);
+
+    std::wstring errors;
+    RequestStop();
+    EXPECT_EQ(Restore({Item(files_ / "many.sql", 0)}, errors), 2);
+    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+
+    // The stop arrives once the table exists, while the file's statements are being executed.
+    TOptions options;
+    options.Delay = 1;
+    ReplaceOptions(options);
+    TTask task = MakeTask(3, 7, {}, PeerConnection(*peer_));
+    task.SoureBackupList = {Item(files_ / "many.sql", 0)};
+    item_ = MakeItem(task);
+    const std::uint32_t runner = CurrentThreadId();
+    CurrentThreadQueue();
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done && Sql(*peer_, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" +
+                                        Escaped(database_) + "';") != "1\n")
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        PostThreadMessage(runner, WM_STOP_THREAD);
+    });
+    const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item_);
+    done = true;
+    stopper.join();
+    EXPECT_EQ(result, 2) << Joined(Log());
+    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_EQ(errors.find(L"Failed to Restore."), std::wstring::npos);
+}
+
+}  // namespace

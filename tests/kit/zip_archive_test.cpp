@@ -1,0 +1,164 @@
+#include "kit/ZipArchive.h"
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include "kit/KitTestFiles.h"
+
+namespace fs = std::filesystem;
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+struct EncryptionCase {
+    ZipEncryption method;
+    zip_uint16_t libzipMethod;
+    const char* name;
+};
+
+class ZipEncryptionTest : public ::testing::TestWithParam<EncryptionCase> {};
+
+// Each entry's encryption as stored in the archive, read by libzip directly.
+std::map<std::string, zip_uint16_t> EntryEncryption(const fs::path& path) {
+    std::map<std::string, zip_uint16_t> result;
+    int error = 0;
+    zip* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!z) return result;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        result[st.name] = st.encryption_method;
+    }
+    zip_discard(z);
+    return result;
+}
+
+TEST_P(ZipEncryptionTest, RoundTripsExtendsAndKeepsEncryption) {
+    const auto& param = GetParam();
+    TempDir tmp;
+    const auto files = SampleFiles();
+    WriteTree(tmp.path() / "src", files);
+    const fs::path archive = tmp.path() / "out.zip";
+    const std::string password = "pässwörd-1";
+
+    ZipArchive writer;
+    ASSERT_TRUE(writer.Create(archive)) << writer.LastError();
+    writer.SetEncryption(param.method, password);
+    ASSERT_TRUE(writer.SetComment("This ZIP created by Tarnwell for MySQL."));
+    ASSERT_TRUE(writer.AddFolder(tmp.path() / "src")) << writer.LastError();
+    ASSERT_TRUE(writer.Close()) << writer.LastError();
+
+    // Extending an existing archive sets the same encryption on the new entry.
+    WriteTree(tmp.path() / "more", {{"c.sql", "-- added later\n"}});
+    ZipArchive extender;
+    ASSERT_TRUE(extender.Open(archive)) << extender.LastError();
+    extender.SetEncryption(param.method, password);
+    ASSERT_TRUE(extender.AddFolder(tmp.path() / "more")) << extender.LastError();
+    ASSERT_TRUE(extender.Close()) << extender.LastError();
+
+    auto expected = files;
+    expected["c.sql"] = "-- added later\n";
+    const auto methods = EntryEncryption(archive);
+    ASSERT_EQ(methods.size(), expected.size());
+    for (const auto& [name, method] : methods) EXPECT_EQ(method, param.libzipMethod) << name;
+
+    // Independent readers accept it.
+    EXPECT_EQ(RunCommand({"7z", "t", "-p" + password, archive.string()}), 0);
+    if (param.method == ZipEncryption::None || param.method == ZipEncryption::Classic) {
+        EXPECT_EQ(RunCommand({"unzip", "-tq", "-P", password, archive.string()}), 0);
+    }
+
+    ZipArchive reader;
+    ASSERT_TRUE(reader.Open(archive, true));
+    EXPECT_EQ(reader.Comment(), "This ZIP created by Tarnwell for MySQL.");
+    EXPECT_EQ(reader.IsPasswordProtected(), param.method != ZipEncryption::None);
+    EXPECT_TRUE(reader.CheckPassword(password));
+    if (param.method != ZipEncryption::None) {
+        EXPECT_FALSE(reader.CheckPassword("wrong"));
+        EXPECT_EQ(reader.ExtractTo(tmp.path() / "bad"), -1);
+        for (const auto& [name, content] : ReadTree(tmp.path() / "bad"))
+            EXPECT_EQ(name.find(".twpart"), std::string::npos) << "partial file left: " << name;
+    }
+    reader.SetPassword(password);
+    EXPECT_EQ(reader.ExtractTo(tmp.path() / "x"), static_cast<std::int64_t>(expected.size())) << reader.LastError();
+    EXPECT_EQ(ReadTree(tmp.path() / "x"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ZipEncryptionTest,
+                         ::testing::Values(EncryptionCase{ZipEncryption::None, ZIP_EM_NONE, "None"},
+                                           EncryptionCase{ZipEncryption::Classic, ZIP_EM_TRAD_PKWARE, "Classic"},
+                                           EncryptionCase{ZipEncryption::Aes128, ZIP_EM_AES_128, "Aes128"},
+                                           EncryptionCase{ZipEncryption::Aes192, ZIP_EM_AES_192, "Aes192"},
+                                           EncryptionCase{ZipEncryption::Aes256, ZIP_EM_AES_256, "Aes256"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The classic method's check bytes let about one wrong password in a hundred pass; reading
+// the whole entry must still reject every one.
+TEST(ZipArchive, ClassicPasswordCheckRejectsEveryWrongPassword) {
+    TempDir tmp;
+    WriteTree(tmp.path() / "src", {{"a.sql", std::string(5000, 'x') + "tail"}});
+    const fs::path archive = tmp.path() / "c.zip";
+    ZipArchive writer;
+    ASSERT_TRUE(writer.Create(archive));
+    writer.SetEncryption(ZipEncryption::Classic, "right");
+    ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
+    ASSERT_TRUE(writer.Close());
+
+    ZipArchive reader;
+    ASSERT_TRUE(reader.Open(archive, true));
+    int accepted = 0;
+    for (int i = 0; i < 600; ++i) accepted += reader.CheckPassword("wrong-" + std::to_string(i)) ? 1 : 0;
+    EXPECT_EQ(accepted, 0);
+    EXPECT_TRUE(reader.CheckPassword("right"));
+}
+
+// Hostile archives written by Python's zipfile: nothing may be written anywhere.
+TEST(ZipArchive, RefusesEntriesThatLeaveTheFolderOrAreLinks) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        bool symlink;
+    };
+    const Case cases[] = {{"parent", "../evil.sql", false},
+                          {"nested-parent", "ok/../../evil.sql", false},
+                          {"backslash-parent", "ok\\\\..\\\\..\\\\evil.sql", false},
+                          {"absolute", "/tmp/evil.sql", false},
+                          {"drive", "C:/evil.sql", false},
+                          {"symlink", "link.sql", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path archive = tmp.path() / "evil.zip";
+        const std::string script =
+            std::string("import zipfile\n"
+                        "z = zipfile.ZipFile('") + archive.string() + "', 'w')\n"
+            "z.writestr('good.sql', 'fine')\n"
+            "i = zipfile.ZipInfo('" + c.entry + "')\n" +
+            (c.symlink ? "i.create_system = 3\ni.external_attr = 0o120777 << 16\nz.writestr(i, '/etc/passwd')\n"
+                       : "z.writestr(i, 'evil')\n") +
+            "z.close()\n";
+        ASSERT_EQ(RunPython(script), 0);
+        ZipArchive reader;
+        ASSERT_TRUE(reader.Open(archive, true));
+        EXPECT_EQ(reader.ExtractTo(tmp.path() / "out" / "in"), -1);
+        EXPECT_NE(reader.LastError().find("Refused"), std::string::npos) << reader.LastError();
+        EXPECT_TRUE(ReadTree(tmp.path() / "out").empty());
+        EXPECT_FALSE(fs::exists(tmp.path() / "out" / "evil.sql"));
+        EXPECT_FALSE(fs::exists(tmp.path() / "evil.sql"));
+    }
+}
+
+TEST(ZipArchive, StopRequestEndsWritingWithoutAnArchive) {
+    TempDir tmp;
+    WriteTree(tmp.path() / "src", SampleFiles());
+    ZipArchive writer;
+    ASSERT_TRUE(writer.Create(tmp.path() / "s.zip"));
+    writer.SetStopCheck([] { return true; });
+    ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
+    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(fs::exists(tmp.path() / "s.zip"));
+}
+
+}  // namespace

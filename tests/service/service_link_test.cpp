@@ -1,0 +1,273 @@
+// Two processes against the test server: this program's task manager (headless host) and the
+// service program. The service takes the tasks over, runs them, and hands them back; the
+// program forwards every task operation and mirrors states and log entries.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "engine/MySqlTestPeer.h"
+#include "execution/ExecutionFixture.h"
+#include "execution/ServiceChannels.h"
+#include "execution/ServiceLink.h"
+#include "execution/TaskManager.h"
+#include "platform/LockFile.h"
+#include "platform/PathText.h"
+#include "stores/DataFolder.h"
+#include "stores/StorePaths.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tw::test;
+
+std::string ServiceProgram() {
+    if (const char* program = std::getenv("TW_SERVICE_PROGRAM"); program && *program) return program;
+#ifdef TW_SERVICE_PROGRAM
+    return TW_SERVICE_PROGRAM;
+#else
+    return {};
+#endif
+}
+
+class ServiceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Both processes find the same data folder and runtime folder through the
+        // environment, as two programs of one user do.
+        const auto home = temp_.path() / "home";
+        const auto run = temp_.path() / "run";
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(temp_.path() / "shared");
+        std::filesystem::create_directories(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("TW_SHARED_ROOT", (temp_.path() / "shared").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        g_DataFolder = tw::DataRootBelow(tw::PathToWide(home / "Documents"));
+        for (const wchar_t* sub : {L"Logs", L"History", L"Temp"})
+            std::filesystem::create_directories(tw::WideToPath(g_DataFolder + sub));
+        tw::ReplaceOptions(TOptions{});
+        {
+            const std::lock_guard lock(g_TaskLogSetsLock);
+            g_TaskLogSets.clear();
+        }
+        InitTaskTable();
+        TakePostedEntries();
+    }
+
+    void TearDown() override {
+        g_TaskManager.StopAllTasks();
+        g_TaskManager.Stop(1);
+        StopService();
+        DestroyTaskTable();
+    }
+
+    void StartService() {
+        const std::string program = ServiceProgram();
+        ASSERT_FALSE(program.empty());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        ASSERT_EQ(::posix_spawn(&service_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    }
+
+    // SIGTERM, as systemd stops it; true when it ended cleanly.
+    bool StopService() {
+        if (service_ <= 0) return true;
+        ::kill(service_, SIGTERM);
+        int status = 0;
+        bool ended = WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 30);
+        if (!ended) {
+            ::kill(service_, SIGKILL);
+            ::waitpid(service_, &status, 0);
+        }
+        service_ = 0;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Adds a task of this program with its log folder; the id it got.
+    int AddTask(TTask task) {
+        CTaskListItem item;
+        EXPECT_NE(g_TaskManager.AddTask(item, task), nullptr);
+        EXPECT_EQ(CreateTaskLogFolder(task.ID), 0);
+        return task.ID;
+    }
+
+    static TTask SqlTask(const MariaDbPeer& peer, const ScratchDatabase& db, const std::wstring& name,
+                         const std::wstring& statement) {
+        TTask task;
+        task.Name = name;
+        task.Type = 6;
+        task.SourceServer = PeerConnection(peer);
+        task.SourceServer.DatabaseName = db.wname();
+        task.SQLStatements = {statement};
+        return task;
+    }
+
+    // A daily task whose next run lies a year ahead: its thread waits.
+    static TTask WaitingTask(const MariaDbPeer& peer, const ScratchDatabase& db) {
+        TTask task = SqlTask(peer, db, L"waits", L"SELECT 1");
+        task.UseScheduler = 1;
+        task.SchedulerData.SchedulerType = 2;
+        task.SchedulerData.DailyType = 0;
+        task.SchedulerData.DailyDays = 1;
+        task.SchedulerData.BeginDate = CurrentLocalTime64() + 365 * 86400;
+        task.SchedulerData.DailyHMS = task.SchedulerData.BeginDate;
+        return task;
+    }
+
+    static CTaskListItem& Item(int id) { return *GetTaskListItem(id); }
+
+    // Runs the task at once through the link and waits until the service reports the run
+    // begun and ended (the mirrored states): a run now reaches only a task that is not
+    // running any more.
+    static bool RunAndWait(int id) {
+        g_TaskManager.RunTaskNow(Item(id));
+        return WaitUntil([&] { return Item(id).State == 2; }, 60) && WaitUntil([&] { return Item(id).State == 1; }, 60);
+    }
+
+    static bool LogHas(int id, const std::wstring& text) {
+        bool found = false;
+        tw::WithTaskLogSet(Item(id).LogSetId, [&](TTaskLogSet& set) {
+            for (const auto& entry : set.Entries) found = found || entry.LogInformation == text;
+        });
+        return found;
+    }
+
+    static std::string DumpLog(int id) {
+        std::string out;
+        tw::WithTaskLogSet(Item(id).LogSetId, [&](TTaskLogSet& set) {
+            for (const auto& entry : set.Entries) out += std::to_string(entry.Date) + " " + std::to_string(entry.LogID) + " " + tw::WideToUtf8(entry.LogInformation) + "\n";
+        });
+        return out;
+    }
+
+    static int RowsOf(const ScratchDatabase& db, const std::string& tag) {
+        return std::stoi(db.Query("SELECT COUNT(*) FROM runs WHERE tag = '" + tag + "'"));
+    }
+
+    static bool ServiceOwns() { return tw::LockFile::IsHeldByAnyone(tw::LinkPath(tw::kRoleTaskManager)); }
+
+    TempDir temp_;
+    CHeadlessTaskHost host_;
+    pid_t service_ = 0;
+};
+
+TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE runs (tag VARCHAR(10))");
+    const int waiting = AddTask(WaitingTask(peer, db));
+    const int manual = AddTask(SqlTask(peer, db, L"manual", L"INSERT INTO runs VALUES ('a')"));
+    ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+
+    ASSERT_EQ(g_TaskManager.Start(&host_, 1), 1);
+    g_TaskManager.StartAutomaticTasks();
+    ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0; }));
+
+    // The service asks for the tasks: this program stops its own and becomes the client.
+    StartService();
+    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 0; }, 30));
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+    // The service started the automatic task itself: its state comes over the link.
+    ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }, 30));
+
+    g_TaskManager.RunTaskNow(Item(manual));
+    ASSERT_TRUE(WaitUntil([&] { return LogHas(manual, L"Finished."); }, 60));
+    EXPECT_EQ(RowsOf(db, "a"), 1);
+    EXPECT_TRUE(LogHas(manual, L"Running..."));
+    EXPECT_TRUE(WaitUntil([&] { return Item(manual).Task.LastRunTime > 0; }));
+    // The service wrote the run log itself, in the folder both share.
+    EXPECT_TRUE(WaitUntil([&] { return !CurrentRunLog(Item(manual).LogSetId).empty(); }));
+
+    // The service stops: this program takes the tasks back and starts its automatic task.
+    EXPECT_TRUE(StopService());
+    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 1; }, 30));
+    EXPECT_TRUE(WaitUntil([&] { return Item(waiting).ThreadId != 0 && Item(waiting).State == 0; }));
+    EXPECT_EQ(Item(manual).State, 1);
+
+    // A restart of this program finds no signal left over: it stays the owner.
+    g_TaskManager.StopAllTasks();
+    g_TaskManager.Stop(1);
+    for (const char* role : {tw::kRoleServiceStart, tw::kRoleServiceStop}) {
+        tw::NamedSignal probe;
+        ASSERT_TRUE(probe.Open(tw::LinkPath(role)));
+        EXPECT_EQ(probe.TakeAll(), 0) << role;
+    }
+    ASSERT_EQ(g_TaskManager.Start(&host_, 1), 1);
+    EXPECT_EQ(g_TaskManager.RunsTasksLocally(), 1);
+}
+
+TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE runs (tag VARCHAR(10))");
+    StartService();
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+
+    // The service owns the tasks: the manager starts as its client, connected at once.
+    EXPECT_EQ(g_TaskManager.Start(&host_, 1), 0);
+    EXPECT_EQ(g_TaskManager.RunsTasksLocally(), 0);
+
+    // Added here, with its id given before it is sent.
+    const int id = AddTask(SqlTask(peer, db, L"forwarded", L"INSERT INTO runs VALUES ('a')"));
+    ASSERT_TRUE(RunAndWait(id));
+    EXPECT_EQ(RowsOf(db, "a"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"Finished."); }));
+
+    // Changed here, run there with the new statement.
+    TTask changed = Item(id).Task;
+    changed.SQLStatements = {L"INSERT INTO runs VALUES ('b')"};
+    g_TaskManager.ModifyTask(Item(id), changed);
+    ASSERT_TRUE(RunAndWait(id));
+    EXPECT_EQ(RowsOf(db, "b"), 1);
+
+    // Deleted and restored: it runs again.
+    g_TaskManager.DeleteTask(id);
+    EXPECT_EQ(Item(id).Task.Deleted, 1);
+    g_TaskManager.RestoreTask(id);
+    EXPECT_EQ(Item(id).Task.Deleted, 0);
+    ASSERT_TRUE(RunAndWait(id));
+    EXPECT_EQ(RowsOf(db, "b"), 2);
+
+    // A long run is stopped through the link: the service cancels it.
+    TTask slow = changed;
+    slow.SQLStatements = {L"SELECT SLEEP(60)"};
+    g_TaskManager.ModifyTask(Item(id), slow);
+    g_TaskManager.RunTaskNow(Item(id));
+    // Stopped once the statement runs on the server (a stop before the run only ends the
+    // thread, with no cancel to write).
+    const auto sleeping = [&] {
+        return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = 'SELECT SLEEP(60)'") == "1";
+    };
+    ASSERT_TRUE(WaitUntil(sleeping, 60)) << DumpLog(id);
+    g_TaskManager.StopTask(Item(id));
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"User cancel."); }, 30));
+    EXPECT_TRUE(WaitUntil([&] { return Item(id).State == 1; }, 30));
+
+    // An automatic task started here waits there.
+    const int waiting = AddTask(WaitingTask(peer, db));
+    g_TaskManager.StartTask(Item(waiting), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }, 30));
+
+    // Purged here and there: later states leave the other task untouched.
+    g_TaskManager.PurgeTask(id);
+    EXPECT_EQ(GetTaskListItem(id), nullptr);
+    EXPECT_EQ(Item(waiting).State, 0);
+    EXPECT_TRUE(StopService());
+}
+
+}  // namespace
