@@ -1,5 +1,7 @@
 #include "execution/RunnerSupport.h"
 
+#include "execution/TaskManager.h"
+
 #include "core/LogQueue.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
@@ -45,7 +47,9 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
                 const auto table = LockTaskTable();
                 item.Task.HistoryFilePath = relative;
             }
-            UpdateTask(TaskListFilePath(), task);
+            // The service program never writes the task-list file: the history path reaches it
+            // through the program, which the status message tells.
+            if (!g_TaskManager.IsService()) UpdateTask(TaskListFilePath(), task);
         }
     }
     files.Path = task.HistoryFilePath.empty() ? std::wstring() : HistoryPathOf(task.HistoryFilePath);

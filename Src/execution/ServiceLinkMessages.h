@@ -52,7 +52,7 @@ constexpr std::int32_t kMaxLinkTextUnits = 16 * 1024 * 1024;
 constexpr std::size_t kMaxStatusRecords = 1'000'000;
 constexpr std::size_t kMaxLogEntriesPerMessage = 1'000'000;
 
-// The wire pieces.
+// Building blocks of the wire format.
 void AppendInt32(std::string& out, std::int32_t value);
 void AppendText(std::string& out, const std::wstring& text);
 void AppendTaskStatus(std::string& out, const TServiceTaskStatus& status);

@@ -29,13 +29,16 @@ int CreateTaskLogFolder(int taskId) {
         const std::lock_guard lock(g_TaskLogSetsLock);
         g_TaskLogSets.push_back(set);
     }
-    const auto table = tw::LockTaskTable();
-    CTaskListItem* item = GetTaskListItem(taskId);
-    if (!item) return -1;
-    item->LogSetId = set.Id;
-    item->Task.LogPath = stored;
-    item->Task.LogFileName.clear();
-    item->Task.HistoryFilePath.clear();
+    {
+        const auto table = tw::LockTaskTable();
+        CTaskListItem* item = GetTaskListItem(taskId);
+        if (!item) return -1;
+        item->LogSetId = set.Id;
+        item->Task.LogPath = stored;
+        item->Task.LogFileName.clear();
+        item->Task.HistoryFilePath.clear();
+    }
+    // Outside the table lock: the send may wait for a slow service.
     g_TaskManager.SendTaskLogReset(taskId);
     return 0;
 }

@@ -62,6 +62,8 @@ public:
     // The service program's manager: it runs the tasks itself and, having held the role,
     // signals "servicestop" when it gives the role up. Set before Start.
     void SetIsService(int isService) { isService_ = isService; }
+    // The service program never writes the task-list file: this program owns it.
+    int IsService() const { return isService_; }
     static int ServiceLinkThread(CTaskManager* manager);
     // --- end of service link ---
 

@@ -95,6 +95,19 @@ void ModifyTask(int taskId, TTask task) {
     g_TaskManager.ModifyTask(*item, task);
 }
 
+// Removes the task and its log set: a long-running service does not keep what is gone.
+void PurgeTask(int taskId) {
+    int logSetId = 0;
+    {
+        const auto table = tw::LockTaskTable();
+        if (const CTaskListItem* item = GetTaskListItem(taskId)) logSetId = item->LogSetId;
+    }
+    g_TaskManager.PurgeTask(taskId);
+    if (GetTaskListItem(taskId)) return;
+    const std::lock_guard lock(g_TaskLogSetsLock);
+    std::erase_if(g_TaskLogSets, [logSetId](const TTaskLogSet& set) { return set.Id == logSetId; });
+}
+
 void ReloadOptions(int workForUser) {
     LoadOptions(tw::OptionsFilePath());
     if (workForUser != tw::CopyOptions().WorkForUser)
@@ -167,7 +180,7 @@ void ExecuteServiceCommand(const tw::ServiceCommand& command) {
         g_TaskManager.RestoreTask(command.TaskId);
         break;
     case PIPE_CMD_PURGE_TASK:
-        g_TaskManager.PurgeTask(command.TaskId);
+        PurgeTask(command.TaskId);
         break;
     case PIPE_CMD_CLEAR_TASKS:
         g_TaskManager.ClearAllTasks();

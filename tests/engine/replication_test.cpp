@@ -60,10 +60,14 @@ protected:
 
         auto source = Connect(master);
         const std::string user = std::string("'") + kReplicationUser + "'@'%'";
+        // Kept out of the shared binary log: other tests replay their windows of it on the
+        // second server, where this account does not exist.
+        ASSERT_EQ(Statement(*source, "SET SESSION sql_log_bin = 0"), "");
         ASSERT_EQ(Statement(*source, "CREATE USER IF NOT EXISTS " + user + " IDENTIFIED BY '" +
                                          kReplicationPassword + "'"),
                   "");
         ASSERT_EQ(Statement(*source, "GRANT REPLICATION SLAVE ON *.* TO " + user), "");
+        ASSERT_EQ(Statement(*source, "SET SESSION sql_log_bin = 1"), "");
         const tw::NamedRow position = Status(*source, "SHOW MASTER STATUS");
         ASSERT_TRUE(position.Found());
 

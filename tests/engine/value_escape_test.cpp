@@ -89,7 +89,7 @@ std::vector<std::string> DoubleByteSamples() {
 
 TEST(ValueEscape, ByteLoopEqualsTheLibraryForEveryByteInSingleByteAndUtf8Sets) {
     for (const char* charset : {"utf8mb4", "utf8mb3", "utf8", "latin1", "latin2", "ascii", "binary", "cp1251",
-                                "cp1252", "koi8r", "greek", "hebrew", "swe7"}) {
+                                "cp1250", "koi8r", "greek", "hebrew", "swe7"}) {
         const Handle handle = HandleFor(charset);
         ASSERT_TRUE(handle && handle->charset) << charset;
         EXPECT_TRUE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;

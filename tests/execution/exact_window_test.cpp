@@ -7,9 +7,11 @@
 #include <atomic>
 #include <thread>
 
+#include "core/TextHelpers.h"
 #include "execution/BackupToFilesRunner.h"
 #include "execution/CopyRunners.h"
 #include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
@@ -72,6 +74,8 @@ private:
                                  Run("COMMIT");
             if (!ok) return;
             ++committed_;
+            // Paced only to keep the fragments small; nothing waits for it.
+            if (!Run("DO SLEEP(0.002)")) return;
         }
     }
 
@@ -130,11 +134,16 @@ protected:
         return task;
     }
 
-    int Run(CTaskListItem& item) {
+    // A fragment holds what every test wrote to the shared server in its window, and some of
+    // those statements (grants, say) fail on the second server: only the tables below tell.
+    int Run(CTaskListItem& item, bool replaysLog) {
         std::wstring errors;
         const int result = GetParam().road == Road::Files ? RunBackupToFilesTask(errors, g_TaskManager, item)
                                                           : RunBackupToServerTask(errors, g_TaskManager, item);
-        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        if (!replaysLog) {
+            EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        }
+        replayErrors_ += errors;
         return result;
     }
 
@@ -156,7 +165,7 @@ protected:
         CTaskListItem item = MakeItem(task);
         std::wstring errors;
         EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, item), 0) << Joined(Log());
-        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        replayErrors_ += errors;
     }
 
     std::string Counts(const MariaDbPeer& peer) {
@@ -168,6 +177,7 @@ protected:
     std::unique_ptr<DropDatabases> drop_;
     std::unique_ptr<DropDatabases> drop2_;
     std::string database_;
+    std::wstring replayErrors_;
 };
 
 TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
@@ -181,7 +191,7 @@ TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
     ASSERT_TRUE(writer.Connected());
     writer.WaitForMore(20);
 
-    ASSERT_EQ(Run(item), 0) << Joined(Log());
+    ASSERT_EQ(Run(item, false), 0) << Joined(Log());
     const TBackupHistoryEntry full = Newest(item);
     // The full dump's consistent point is where the chain goes on.
     ASSERT_FALSE(full.ServerLastLogFile.empty());
@@ -190,7 +200,10 @@ TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
     TBackupHistoryEntry previous = full;
     for (int round = 1; round <= 3; ++round) {
         if (round < 3) {
+            // Transactions of an earlier second than the run's clock, so that the fragment
+            // holds some, while the writer goes on through the run.
             writer.WaitForMore(20);
+            WaitForNextServerSecond(*peer_);
             ASSERT_FALSE(writer.Failed());
         } else {
             // The last round runs after the writer has stopped and takes the rest: what
@@ -199,7 +212,7 @@ TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
             ASSERT_TRUE(writer.Failure().empty()) << writer.Failure();
             WaitForNextServerSecond(*peer_);
         }
-        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        ASSERT_EQ(Run(item, c.road == Road::Copy), 0) << Joined(Log());
         const TBackupHistoryEntry entry = Newest(item);
         EXPECT_EQ(entry.BackupTimes, round + 1);
         if (c.backupType == 2) {
@@ -216,8 +229,8 @@ TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
     EXPECT_GT(writer.Committed(), 40);
 
     if (c.road == Road::Files) RestoreFiles(previous);
-    EXPECT_EQ(Counts(*peer2_), Counts(*peer_));
-    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+    EXPECT_EQ(Counts(*peer2_), Counts(*peer_)) << WideToUtf8(replayErrors_);
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_)) << WideToUtf8(replayErrors_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ExactWindow,

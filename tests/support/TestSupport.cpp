@@ -38,14 +38,16 @@ int RunCommand(const std::vector<std::string>& args, std::string* out, const std
     int inPipe[2], outPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0) return -1;
     if (pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+    // Built before the fork: the child of a threaded process must not allocate (another
+    // thread may have held the allocator's lock at the fork, and the child would wait forever).
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         dup2(inPipe[0], 0);
         dup2(outPipe[1], 1);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
