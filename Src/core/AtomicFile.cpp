@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "platform/WriteAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,17 +37,6 @@ private:
     int fd_;
     std::string path_;
 };
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -83,7 +74,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     // A replaced file keeps its permissions; a new one stays readable by its owner only.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.fd(), old.st_mode & 07777);
-    if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.Close()) return false;
+    if (!WriteAllBytes(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.Close()) return false;
     if (::rename(name.data(), path.c_str()) != 0) return false;
     temp.Keep();
     SyncFolder(path.parent_path());

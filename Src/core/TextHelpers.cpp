@@ -1,5 +1,7 @@
 #include "core/TextHelpers.h"
 
+#include "platform/WriteAll.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,15 +56,7 @@ std::wstring DecodeUnmarked(std::string_view bytes) {
 int WriteAllAtEnd(int fd, std::string_view bytes) {
     if (fd < 0) return 0;
     if (::lseek(fd, 0, SEEK_END) < 0) return -1;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    return tw::WriteAllBytes(fd, bytes) ? 0 : -1;
 }
 
 const wchar_t* MonthName(int month) {

@@ -14,22 +14,13 @@
 #include "engine/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
+#include "platform/WriteAll.h"
 
 namespace {
 
 // The output is opened with O_APPEND, so every write lands at its end without a seek: one
 // system call per statement. 0, or -1 on an error.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
+int WriteAll(int fd, std::string_view bytes) { return tw::WriteAllBytes(fd, bytes) ? 0 : -1; }
 
 }  // namespace
 

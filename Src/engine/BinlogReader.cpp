@@ -92,6 +92,12 @@ int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int6
     if (failed(DisableUniqueChecks()) || failed(DisableForeignKeyChecks()) || failed(SetSqlModeNoAutoValueOnZero()) ||
         failed(DisableSqlNotes()))
         return finish(1);
+    if (Settings.SetNetBuffer && failed(SetGlobalNetBufferLength(Settings.NetBufferLength))) return finish(1);
+    if (Settings.SetMaxPacket && failed(SetGlobalMaxAllowedPacket(Settings.MaxPacketSize))) return finish(1);
+    if (Settings.MakeNewSSFromOriginalSS && failed(StopOrStartSlave(0))) return finish(1);
+    if ((Settings.MakeSSFromMS || (Settings.SingleTransaction && Settings.FlushLog)) &&
+        failed(FlushTablesWithReadLock()))
+        return finish(1);
     const bool flushAsked =
         Settings.MakeSSFromMS || Settings.DelMasterLogs || (Settings.SingleTransaction && Settings.FlushLog);
     if (flushAsked && (Settings.FlushLog || Settings.DelMasterLogs) && failed(FlushLogs())) return finish(1);
@@ -100,7 +106,12 @@ int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int6
     BinlogReachedFile.clear();
     BinlogReachedPosition = 0;
     tw::BinlogRun run(*this, start, end);
-    return finish(run.Run());
+    const int result = run.Run();
+    // The replica started again here reports its own failure; every other exit restarts it
+    // through RestoreSessionSettings.
+    if (result == 0 && Settings.MakeNewSSFromOriginalSS && SlaveStopped && failed(StopOrStartSlave(1) == 0 ? 0 : 1))
+        return finish(1);
+    return finish(result);
 }
 
 int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,

@@ -228,8 +228,13 @@ public:
     int LockSelectedTables(const std::vector<TDatabaseItem>& selection, std::vector<int>& order);
     int GetMasterLogFile(std::string& file);
     int StartConsistentSnapshot();
+    // Both remember the server's value before the first change, and RestoreSessionSettings
+    // puts it back: a dump must not leave the server's global settings changed.
     int SetGlobalNetBufferLength(int length);
     int SetGlobalMaxAllowedPacket(int size);
+    void RestoreGlobalSettings();
+    std::string SavedNetBufferLength;
+    std::string SavedMaxAllowedPacket;
     int PurgeBinaryLogs(const std::string& file);
     // Reads the master and replica positions that the settings ask for: 0, or the failed
     // query's result (reported).

@@ -110,13 +110,38 @@ int CMySQLDumpSession::StartConsistentSnapshot() {
     return result;
 }
 
+namespace {
+
+// The global's value before this session first changed it (kept only once).
+void RememberGlobal(CMySQLDumpSession& session, const char* name, std::string& saved) {
+    if (!saved.empty()) return;
+    CMySQLDumpSession::FirstValue value;
+    if (session.QueryFirstValue(std::string("SELECT @@GLOBAL.") + name, value) == 0 && value.Row && !value.Null)
+        saved = value.Text;
+}
+
+bool IsDecimal(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+void CMySQLDumpSession::RestoreGlobalSettings() {
+    if (IsDecimal(SavedNetBufferLength)) ExecuteQuery("SET GLOBAL NET_BUFFER_LENGTH = " + SavedNetBufferLength);
+    if (IsDecimal(SavedMaxAllowedPacket)) ExecuteQuery("SET GLOBAL MAX_ALLOWED_PACKET = " + SavedMaxAllowedPacket);
+    SavedNetBufferLength.clear();
+    SavedMaxAllowedPacket.clear();
+}
+
 int CMySQLDumpSession::SetGlobalNetBufferLength(int length) {
+    RememberGlobal(*this, "net_buffer_length", SavedNetBufferLength);
     const int result = ExecuteQuery("SET GLOBAL NET_BUFFER_LENGTH = " + std::to_string(length));
     if (result != 0) Report(DUMP_FAIL_NET_BUFFER, "net buffer");
     return result;
 }
 
 int CMySQLDumpSession::SetGlobalMaxAllowedPacket(int size) {
+    RememberGlobal(*this, "max_allowed_packet", SavedMaxAllowedPacket);
     const int result = ExecuteQuery("SET GLOBAL MAX_ALLOWED_PACKET = " + std::to_string(size));
     if (result != 0) Report(DUMP_FAIL_MAX_PACKET, "max packet");
     return result;

@@ -147,6 +147,7 @@ void CMySQLDumpSession::RestartStoppedSlave() {
 int CMySQLDumpSession::RestoreSessionSettings() {
     if (SlaveStopped == 1) RestartStoppedSlave();
     UnlockTables();
+    RestoreGlobalSettings();
     RestoreSessionCharset();
     RestoreUniqueChecks();
     RestoreForeignKeyChecks();
