@@ -19,12 +19,12 @@
 
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
-#include "engine/BackupChainReader.h"
-#include "engine/BackupToFileCallBack.h"
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
-#include "engine/RestoreFormFileCallBack.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/files/BackupChainReader.h"
+#include "engine/files/BackupToFileCallBack.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
+#include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
 namespace {

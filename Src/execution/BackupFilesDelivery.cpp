@@ -8,7 +8,7 @@
 #include "core/LogQueue.h"
 #include "core/TaskStore.h"
 #include "core/TextHelpers.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/MailDriver.h"

@@ -9,8 +9,8 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/BackupToFileCallBack.h"
-#include "engine/MySQLEngine.h"
+#include "engine/files/BackupToFileCallBack.h"
+#include "engine/connection/MySQLEngine.h"
 #include "execution/RunnerSupport.h"
 
 class CArchiveBuilder;

@@ -6,7 +6,7 @@
 
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"

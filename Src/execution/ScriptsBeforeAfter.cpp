@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
+#include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/ServiceLinkMessages.h"
 #include "execution/TaskManager.h"
 #include "platform/LockFile.h"

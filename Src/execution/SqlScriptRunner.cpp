@@ -1,8 +1,8 @@
 #include "execution/SqlScriptRunner.h"
 
 #include "core/LogQueue.h"
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"

@@ -8,7 +8,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/MailDriver.h"
 #include "platform/PathText.h"
 #include "platform/ThreadRegistry.h"

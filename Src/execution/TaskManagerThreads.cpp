@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/LogQueue.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/HeadlessTaskHost.h"
 #include "execution/TaskManager.h"
 #include "platform/Wait.h"

@@ -9,7 +9,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/NextRunCalculation.h"
 #include "execution/TaskErrorMail.h"
 #include "execution/TaskManager.h"

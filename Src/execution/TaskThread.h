@@ -9,7 +9,7 @@
 
 #include "core/ScheduleRecord.h"
 #include "core/TaskRecord.h"
-#include "engine/ConnectionStopper.h"
+#include "engine/connection/ConnectionStopper.h"
 
 class CTaskManager;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ProgramGlobals.h"
-#include "engine/SshKnownHosts.h"
+#include "engine/ssh/SshKnownHosts.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 

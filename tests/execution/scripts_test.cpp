@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/MySQLEngine.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/ScriptsBeforeAfter.h"

@@ -1,14 +1,14 @@
-#include "engine/BinlogDecoder.h"
+#include "engine/binlog/BinlogDecoder.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/BinlogEventTypes.h"
-#include "engine/BinlogValueText.h"
-#include "engine/CollationTable.h"
-#include "engine/SqlQuoting.h"
+#include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogValueText.h"
+#include "engine/binlog/CollationTable.h"
+#include "engine/connection/SqlQuoting.h"
 
 namespace {
 

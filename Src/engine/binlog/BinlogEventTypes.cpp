@@ -1,4 +1,4 @@
-#include "engine/BinlogEventTypes.h"
+#include "engine/binlog/BinlogEventTypes.h"
 
 int BinlogEventIsSkipped(int type) {
     switch (type) {

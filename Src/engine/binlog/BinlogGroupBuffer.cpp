@@ -1,4 +1,4 @@
-#include "engine/BinlogGroupBuffer.h"
+#include "engine/binlog/BinlogGroupBuffer.h"
 
 #include <cstdint>
 

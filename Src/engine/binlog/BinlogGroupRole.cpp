@@ -1,9 +1,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/BinlogDecoder.h"
-#include "engine/BinlogEventTypes.h"
-#include "engine/BinlogValueText.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogValueText.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "core/TextHelpers.h"
-#include "engine/BinlogRun.h"
-#include "engine/BinlogStream.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
-#include "engine/SqlTextHelpers.h"
-#include "engine/UnescapeWideText.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/binlog/BinlogRun.h"
+#include "engine/binlog/BinlogStream.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlTextHelpers.h"
+#include "engine/text/UnescapeWideText.h"
+#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

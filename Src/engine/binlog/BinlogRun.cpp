@@ -1,13 +1,13 @@
-#include "engine/BinlogRun.h"
+#include "engine/binlog/BinlogRun.h"
 
 #include <zlib.h>
 
 #include <ctime>
 
-#include "engine/BinlogEventTypes.h"
-#include "engine/BinlogValueText.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
+#include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogValueText.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 namespace tw {
 namespace {

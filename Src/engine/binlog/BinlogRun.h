@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/BinlogDecoder.h"
-#include "engine/BinlogGroupBuffer.h"
-#include "engine/BinlogStream.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/BinlogGroupBuffer.h"
+#include "engine/binlog/BinlogStream.h"
 
 class CMySQLDumpSession;
 

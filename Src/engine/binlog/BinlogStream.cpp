@@ -1,8 +1,8 @@
-#include "engine/BinlogStream.h"
+#include "engine/binlog/BinlogStream.h"
 
 #include <mariadb_com.h>
 
-#include "engine/MySQLResult.h"
+#include "engine/connection/MySQLResult.h"
 
 namespace tw {
 namespace {

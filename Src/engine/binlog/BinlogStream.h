@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/ConnectionRecords.h"
-#include "engine/ConnectionStopper.h"
-#include "engine/MySQLConnection.h"
+#include "engine/connection/ConnectionStopper.h"
+#include "engine/connection/MySQLConnection.h"
 
 namespace tw {
 

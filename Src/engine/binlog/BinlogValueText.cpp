@@ -1,8 +1,8 @@
-#include "engine/BinlogValueText.h"
+#include "engine/binlog/BinlogValueText.h"
 
 #include <cstdio>
 
-#include "engine/SqlQuoting.h"
+#include "engine/connection/SqlQuoting.h"
 
 namespace tw {
 namespace {

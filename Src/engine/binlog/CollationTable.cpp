@@ -1,4 +1,4 @@
-#include "engine/CollationTable.h"
+#include "engine/binlog/CollationTable.h"
 
 #include <string_view>
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/BinlogDecoder.h"
-#include "engine/BinlogEventTypes.h"
-#include "engine/BinlogValueText.h"
-#include "engine/SqlQuoting.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogValueText.h"
+#include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/ConnectionStopper.h"
+#include "engine/connection/ConnectionStopper.h"
 
 #include <sys/socket.h>
 

@@ -1,10 +1,10 @@
-#include "engine/MySQLConnection.h"
+#include "engine/connection/MySQLConnection.h"
 
 #include <errmsg.h>
 
 #include <cstdio>
 
-#include "engine/SqlQuoting.h"
+#include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
 namespace {

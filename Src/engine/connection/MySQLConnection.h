@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ConnectionRecords.h"
-#include "engine/ConnectionStopper.h"
-#include "engine/SshTunnel.h"
+#include "engine/connection/ConnectionStopper.h"
+#include "engine/ssh/SshTunnel.h"
 
 class CMySQLConnection {
 public:

@@ -1,8 +1,8 @@
-#include "engine/MySQLEngine.h"
+#include "engine/connection/MySQLEngine.h"
 
 #include <mutex>
 
-#include "engine/SqlTextHelpers.h"
+#include "engine/connection/SqlTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "core/ConnectionRecords.h"
-#include "engine/ConnectionStopper.h"
-#include "engine/MySQLConnection.h"
-#include "engine/MySQLDumpSession.h"
+#include "engine/connection/ConnectionStopper.h"
+#include "engine/connection/MySQLConnection.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 class CMySQLEngine {
 public:

@@ -1,10 +1,10 @@
-#include "engine/NamedRow.h"
+#include "engine/connection/NamedRow.h"
 
 #include <mysql.h>
 
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLResult.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLResult.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace tw {
 

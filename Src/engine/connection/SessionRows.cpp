@@ -1,7 +1,7 @@
-#include "engine/SessionRows.h"
+#include "engine/connection/SessionRows.h"
 
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLResult.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLResult.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "engine/SqlQuoting.h"
+#include "engine/connection/SqlQuoting.h"
 
 namespace tw {
 namespace {

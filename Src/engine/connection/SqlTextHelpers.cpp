@@ -1,6 +1,6 @@
-#include "engine/SqlTextHelpers.h"
+#include "engine/connection/SqlTextHelpers.h"
 
-#include "engine/WideTextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

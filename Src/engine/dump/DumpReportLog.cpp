@@ -1,7 +1,7 @@
-#include "engine/DumpReportLog.h"
+#include "engine/dump/DumpReportLog.h"
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace tw {

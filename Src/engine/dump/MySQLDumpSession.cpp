@@ -1,10 +1,10 @@
-#include "engine/MySQLDumpSession.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 #include <errmsg.h>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLResult.h"
-#include "engine/SqlTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/connection/MySQLResult.h"
+#include "engine/connection/SqlTextHelpers.h"
 
 namespace {
 

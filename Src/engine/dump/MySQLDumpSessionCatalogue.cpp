@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/MySQLDumpSession.h"
-#include "engine/SessionRows.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/SessionRows.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/ReplaceFirst.h"
-#include "engine/SessionRows.h"
-#include "engine/SqlQuoting.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ReplaceFirst.h"
+#include "engine/connection/SessionRows.h"
+#include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
 namespace {

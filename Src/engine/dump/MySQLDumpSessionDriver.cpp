@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/UnescapeWideText.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/text/UnescapeWideText.h"
 #include "platform/TextCodec.h"
 
 namespace {

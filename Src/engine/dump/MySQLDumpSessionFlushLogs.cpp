@@ -1,5 +1,5 @@
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 int CMySQLDumpSession::FlushLogs() {
     // The refresh command needs no statement parser; servers that refuse it get the statement.

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/SqlQuoting.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/SqlQuoting.h"
 
 namespace {
 

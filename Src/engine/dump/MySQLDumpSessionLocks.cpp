@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/NamedRow.h"
-#include "engine/SqlQuoting.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/NamedRow.h"
+#include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
 namespace {

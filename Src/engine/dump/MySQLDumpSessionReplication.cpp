@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/NamedRow.h"
-#include "engine/SessionRows.h"
-#include "engine/SqlQuoting.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/NamedRow.h"
+#include "engine/connection/SessionRows.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace {
 

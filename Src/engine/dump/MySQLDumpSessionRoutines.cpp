@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/NamedRow.h"
-#include "engine/SqlQuoting.h"
-#include "engine/SqlTextHelpers.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/NamedRow.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/connection/SqlTextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace {
 

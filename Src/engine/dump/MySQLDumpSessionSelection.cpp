@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace {
 

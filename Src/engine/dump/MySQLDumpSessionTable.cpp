@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLResult.h"
-#include "engine/ReplaceFirst.h"
-#include "engine/SessionRows.h"
-#include "engine/SqlQuoting.h"
-#include "engine/TableColumns.h"
-#include "engine/TableValueEncoder.h"
-#include "engine/UnescapeWideText.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLResult.h"
+#include "engine/dump/ReplaceFirst.h"
+#include "engine/connection/SessionRows.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/dump/TableColumns.h"
+#include "engine/dump/TableValueEncoder.h"
+#include "engine/text/UnescapeWideText.h"
+#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/SessionRows.h"
-#include "engine/SqlQuoting.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/SessionRows.h"
+#include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
 namespace {

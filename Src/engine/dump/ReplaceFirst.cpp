@@ -1,4 +1,4 @@
-#include "engine/ReplaceFirst.h"
+#include "engine/dump/ReplaceFirst.h"
 
 #include <utility>
 

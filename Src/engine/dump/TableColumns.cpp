@@ -1,9 +1,9 @@
-#include "engine/TableColumns.h"
+#include "engine/dump/TableColumns.h"
 
 #include <utility>
 
-#include "engine/SqlQuoting.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace tw {
 namespace {

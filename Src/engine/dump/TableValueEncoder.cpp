@@ -1,4 +1,4 @@
-#include "engine/TableValueEncoder.h"
+#include "engine/dump/TableValueEncoder.h"
 
 #include <array>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "engine/BackupChainReader.h"
+#include "engine/files/BackupChainReader.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/BackupFileHeader.h"
-#include "engine/MappedFileReader.h"
+#include "engine/files/BackupFileHeader.h"
+#include "engine/script/MappedFileReader.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 

@@ -1,11 +1,11 @@
 // The header and the names of backup files, written by CBackupToFileCallBack.
-#include "engine/BackupFileHeader.h"
+#include "engine/files/BackupFileHeader.h"
 
 #include <algorithm>
 
 #include "core/TextHelpers.h"
-#include "engine/BackupToFileCallBack.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/files/BackupToFileCallBack.h"
+#include "engine/text/WideTextHelpers.h"
 
 bool HasDumpHeaderLines(std::string_view text) {
     return std::count(text.begin(), text.end(), '\n') >= tw::kHeaderMinLineFeeds;

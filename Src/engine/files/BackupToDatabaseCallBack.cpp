@@ -1,10 +1,10 @@
-#include "engine/BackupToDatabaseCallBack.h"
+#include "engine/files/BackupToDatabaseCallBack.h"
 
 #include <new>
 
 #include "core/TaskTable.h"
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
 
 using tw::FormatLogText;
 

@@ -10,9 +10,9 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/DumpReportLog.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/dump/DumpReportLog.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/script/SqlScriptParser.h"
 
 class CMySQLEngine;
 

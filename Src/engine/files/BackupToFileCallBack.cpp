@@ -1,4 +1,4 @@
-#include "engine/BackupToFileCallBack.h"
+#include "engine/files/BackupToFileCallBack.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/WriteAll.h"

@@ -1,4 +1,4 @@
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/SqlScriptParser.h"
-#include "engine/SqlTokenReader.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/script/SqlScriptParser.h"
+#include "engine/script/SqlTokenReader.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/Wait.h"

@@ -1,11 +1,11 @@
-#include "engine/RestoreFormFileCallBack.h"
+#include "engine/files/RestoreFormFileCallBack.h"
 
 #include <vector>
 
 #include "core/TaskTable.h"
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
+#include "engine/script/SqlScriptParser.h"
 
 namespace {
 

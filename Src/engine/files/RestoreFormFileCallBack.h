@@ -8,7 +8,7 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/AnalyzeCallBackBase.h"
+#include "engine/script/AnalyzeCallBackBase.h"
 
 class CMySQLEngine;
 class CSqlScriptParser;

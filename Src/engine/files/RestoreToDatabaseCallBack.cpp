@@ -1,4 +1,4 @@
-#include "engine/RestoreToDatabaseCallBack.h"
+#include "engine/files/RestoreToDatabaseCallBack.h"
 
 CRestoreToDatabaseCallBack::CRestoreToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
                                                        TLogEntry* logEntry)

@@ -2,7 +2,7 @@
 // CBackupToDatabaseCallBack that logs in restore wording and never filters statements.
 #pragma once
 
-#include "engine/BackupToDatabaseCallBack.h"
+#include "engine/files/BackupToDatabaseCallBack.h"
 
 class CRestoreToDatabaseCallBack : public CBackupToDatabaseCallBack {
 public:

@@ -1,4 +1,4 @@
-#include "engine/MappedFileReader.h"
+#include "engine/script/MappedFileReader.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/PendingStatement.h"
+#include "engine/script/PendingStatement.h"
 
 namespace tw {
 

@@ -1,7 +1,7 @@
-#include "engine/ScriptCatalogue.h"
+#include "engine/script/ScriptCatalogue.h"
 
-#include "engine/SqlScriptParser.h"
-#include "engine/WideTextHelpers.h"
+#include "engine/script/SqlScriptParser.h"
+#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // receiver as they complete (restore), the other records them in the catalogue (analysis).
 #include <new>
 
-#include "engine/MappedFileReader.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/script/MappedFileReader.h"
+#include "engine/script/SqlScriptParser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/SqlScriptParser.h"
+#include "engine/script/SqlScriptParser.h"
 
 #include <new>
 
-#include "engine/WideTextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/SelectionRecords.h"
-#include "engine/AnalyzeCallBackBase.h"
-#include "engine/PendingStatement.h"
-#include "engine/ScriptCatalogue.h"
-#include "engine/StatementClassifier.h"
+#include "engine/script/AnalyzeCallBackBase.h"
+#include "engine/script/PendingStatement.h"
+#include "engine/script/ScriptCatalogue.h"
+#include "engine/script/StatementClassifier.h"
 
 // The kinds that ClassifyStatement adds to the object kinds 0 to 5.
 constexpr int SQL_KIND_DATABASE = -1;

@@ -1,6 +1,6 @@
-#include "engine/SqlTokenReader.h"
+#include "engine/script/SqlTokenReader.h"
 
-#include "engine/WideTextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 
 namespace tw {
 

@@ -1,8 +1,8 @@
-#include "engine/StatementClassifier.h"
+#include "engine/script/StatementClassifier.h"
 
 #include <array>
 
-#include "engine/SqlScriptParser.h"
+#include "engine/script/SqlScriptParser.h"
 
 using tw::SqlToken;
 using tw::SqlTokenKind;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/SqlTokenReader.h"
+#include "engine/script/SqlTokenReader.h"
 
 namespace tw {
 

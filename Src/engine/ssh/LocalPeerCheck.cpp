@@ -1,4 +1,4 @@
-#include "engine/LocalPeerCheck.h"
+#include "engine/ssh/LocalPeerCheck.h"
 
 #include <dirent.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "engine/SshForwarder.h"
+#include "engine/ssh/SshForwarder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/LocalPeerCheck.h"
+#include "engine/ssh/LocalPeerCheck.h"
 
 namespace tw {
 namespace {

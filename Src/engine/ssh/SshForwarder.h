@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SshSession.h"
-#include "engine/SshTransport.h"
+#include "engine/ssh/SshSession.h"
+#include "engine/ssh/SshTransport.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "engine/SshKnownHosts.h"
+#include "engine/ssh/SshKnownHosts.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SshPrivateKey.h"
+#include "engine/ssh/SshPrivateKey.h"
 
 #include <openssl/evp.h>
 

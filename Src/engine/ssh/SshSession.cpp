@@ -1,10 +1,10 @@
-#include "engine/SshSession.h"
+#include "engine/ssh/SshSession.h"
 
 #include <mutex>
 
 #include "core/AtomicFile.h"
-#include "engine/SshKnownHosts.h"
-#include "engine/SshPrivateKey.h"
+#include "engine/ssh/SshKnownHosts.h"
+#include "engine/ssh/SshPrivateKey.h"
 #include "kit/CurlEasy.h"
 #include "platform/TextCodec.h"
 

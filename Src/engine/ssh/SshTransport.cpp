@@ -1,4 +1,4 @@
-#include "engine/SshTransport.h"
+#include "engine/ssh/SshTransport.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "engine/SshTunnel.h"
+#include "engine/ssh/SshTunnel.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/SshForwarder.h"
-#include "engine/SshKnownHosts.h"
+#include "engine/ssh/SshForwarder.h"
+#include "engine/ssh/SshKnownHosts.h"
 #include "platform/TextCodec.h"
 
 CSshTunnelHolder::CSshTunnelHolder() = default;

@@ -1,4 +1,4 @@
-#include "engine/UnescapeWideText.h"
+#include "engine/text/UnescapeWideText.h"
 
 #include "core/TextHelpers.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/BinlogDecoder.h"
-#include "engine/BinlogGroupBuffer.h"
-#include "engine/BinlogValueText.h"
-#include "engine/CollationTable.h"
-#include "engine/binlog_test_events.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/BinlogGroupBuffer.h"
+#include "engine/binlog/BinlogValueText.h"
+#include "engine/binlog/CollationTable.h"
+#include "engine/binlog/binlog_test_events.h"
 
 namespace {
 

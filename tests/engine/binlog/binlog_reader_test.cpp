@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLEngine.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "support/TestSupport.h"
 

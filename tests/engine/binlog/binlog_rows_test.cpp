@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/BinlogDecoder.h"
-#include "engine/binlog_test_events.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/binlog_test_events.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BinlogDecoder.h"
+#include "engine/binlog/BinlogDecoder.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/MySQLEngine.h"
-#include "engine/MySQLResult.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/connection/MySQLResult.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLEngine.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/SqlTextHelpers.h"
+#include "engine/connection/SqlTextHelpers.h"
 #include "support/TestSupport.h"
 
 namespace {

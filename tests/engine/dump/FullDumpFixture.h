@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {

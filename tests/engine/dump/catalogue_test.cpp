@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

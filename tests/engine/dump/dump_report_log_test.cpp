@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/DumpReportLog.h"
-#include "engine/MySQLCallBackBase.h"
+#include "engine/dump/DumpReportLog.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {

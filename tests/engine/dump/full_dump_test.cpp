@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FullDumpFixture.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
+#include "engine/dump/FullDumpFixture.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

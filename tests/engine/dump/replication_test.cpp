@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/FullDumpFixture.h"
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
+#include "engine/dump/FullDumpFixture.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/NamedRow.h"
+#include "engine/connection/NamedRow.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/BackupToDatabaseCallBack.h"
-#include "engine/MySQLEngine.h"
-#include "engine/RestoreToDatabaseCallBack.h"
-#include "MySqlTestPeer.h"
+#include "engine/files/BackupToDatabaseCallBack.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/RestoreToDatabaseCallBack.h"
+#include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "support/TestSupport.h"

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/ReplaceFirst.h"
-#include "engine/SqlQuoting.h"
-#include "engine/TableColumns.h"
+#include "engine/dump/ReplaceFirst.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/dump/TableColumns.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TableValueEncoder.h"
+#include "engine/dump/TableValueEncoder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/BackupChainReader.h"
-#include "engine/BackupToFileCallBack.h"
-#include "engine/RestoreFormFileCallBack.h"
-#include "engine/MySQLEngine.h"
-#include "MySqlTestPeer.h"
+#include "engine/files/BackupChainReader.h"
+#include "engine/files/BackupToFileCallBack.h"
+#include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/BackupChainReader.h"
-#include "engine/BackupFileHeader.h"
-#include "engine/BackupToFileCallBack.h"
+#include "engine/files/BackupChainReader.h"
+#include "engine/files/BackupFileHeader.h"
+#include "engine/files/BackupToFileCallBack.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLCallBackBase.h"
-#include "engine/MySQLDumpSession.h"
-#include "engine/MySQLEngine.h"
+#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/ReceiverHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "platform/Messages.h"
 #include "platform/ThreadRegistry.h"
 #include "support/TestSupport.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/MySQLEngine.h"
-#include "engine/ReceiverHelpers.h"
-#include "engine/RestoreFormFileCallBack.h"
-#include "engine/SqlScriptParser.h"
-#include "MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/ReceiverHelpers.h"
+#include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/script/SqlScriptParser.h"
+#include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"

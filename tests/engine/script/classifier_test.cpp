@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SqlScriptParser.h"
+#include "engine/script/SqlScriptParser.h"
 
 namespace {
 

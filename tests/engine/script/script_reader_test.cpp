@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/MappedFileReader.h"
-#include "engine/MySQLEngine.h"
+#include "engine/script/MappedFileReader.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/SqlScriptParser.h"
+#include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/SqlScriptParser.h"
+#include "engine/script/SqlScriptParser.h"
 
 namespace {
 

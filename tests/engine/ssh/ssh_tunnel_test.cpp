@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/ProgramGlobals.h"
-#include "engine/MySQLEngine.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "platform/UniqueFd.h"

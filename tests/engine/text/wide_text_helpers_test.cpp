@@ -1,4 +1,4 @@
-#include "engine/WideTextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 
 #include <gtest/gtest.h>
 
