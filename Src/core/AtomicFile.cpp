@@ -3,13 +3,14 @@
 #include "platform/WriteAll.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <vector>
-
 
 namespace tw {
 
@@ -20,8 +21,9 @@ class TempFile {
 public:
     TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
+        // Removed while still locked, so that a clean-up never sees it unheld.
         if (!path_.empty()) ::unlink(path_.c_str());
+        if (fd_ >= 0) ::close(fd_);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -45,6 +47,50 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// A new temporary file beside the target, locked for as long as this process holds it: a
+// start-up clean-up removes only the unlocked ones, which a killed save left behind.
+int CreateLockedTempFile(const std::filesystem::path& path, std::string& tempPath) {
+    const std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // A clean-up may have taken the new file before the lock: then it is gone and
+        // another name is tried.
+        struct stat byFd {};
+        struct stat byName {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(name.data(), &byName) == 0 &&
+            byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev) {
+            tempPath = name.data();
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool IsSaveTempName(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes the file when no process holds its lock.
+bool RemoveIfUnheld(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat byFd {};
+    struct stat byName {};
+    if (::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(file.c_str(), &byName) == 0 && byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev)
+        removed = ::unlink(file.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
@@ -65,20 +111,32 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     if (path.filename().empty()) return false;
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string tempPath;
+    const int fd = CreateLockedTempFile(path, tempPath);
     if (fd < 0) return false;
-    TempFile temp(fd, name.data());
+    TempFile temp(fd, tempPath);
     // A replaced file keeps its permissions; a new one stays readable by its owner only.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.fd(), old.st_mode & 07777);
-    if (!WriteAllBytes(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.Close()) return false;
-    if (::rename(name.data(), path.c_str()) != 0) return false;
+    if (!WriteAllBytes(temp.fd(), bytes) || ::fsync(temp.fd()) != 0) return false;
+    // Renamed while still locked, so that no clean-up can take it first.
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) return false;
     temp.Keep();
+    temp.Close();
     SyncFolder(path.parent_path());
     return true;
+}
+
+int RemoveAbandonedSaveFiles(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+        if (IsSaveTempName(it->path().filename().string()) && RemoveIfUnheld(it->path())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tw

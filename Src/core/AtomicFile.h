@@ -15,4 +15,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 // temporary file removed) on any failure.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
+// Removes, below the folder, the temporary files of saves that were killed before their
+// rename: those of WriteFileAtomically's naming that no running process holds. The number
+// removed.
+int RemoveAbandonedSaveFiles(const std::filesystem::path& folder);
+
 }  // namespace tw

@@ -107,6 +107,7 @@ bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& s
         return false;
     tw::EmptyTempFolder();
     if (!CreateFolderOrFail(tw::TempFolder())) return false;
+    tw::RemoveAbandonedSaveFiles(tw::WideToPath(g_DataFolder));
     tw::ScratchFolder();
     return true;
 }

@@ -14,7 +14,8 @@ bool GetBaseFolders(std::wstring& userDocuments, std::wstring& sharedDocuments, 
 void QueryMyDocumentsPath(std::wstring& path);
 
 // Reads (or creates holding "0") WorkFor.dat in the all-users root, sets g_DataFolder, makes
-// it with "Logs/", "History/" and "Temp/", and empties "Temp/". false on any failure (a
+// it with "Logs/", "History/" and "Temp/", empties "Temp/" and removes the temporary files
+// that killed saves left in the data folder. false on any failure (a
 // folder that cannot be made has been reported through the message hook).
 bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& sharedDocuments);
 

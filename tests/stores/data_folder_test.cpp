@@ -1,8 +1,16 @@
 #include "stores/DataFolder.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "StoresFixture.h"
+#include "core/AtomicFile.h"
 #include "core/TaskStore.h"
 #include "platform/LockFile.h"
 #include "platform/TextCodec.h"
@@ -94,6 +102,41 @@ TEST_F(DataFolderTest, StartEmptiesTempButSparesOtherRunningProcesses)
     EXPECT_EQ(left, (std::set<std::string>{own, "p2"}));
     EXPECT_TRUE(std::filesystem::exists(temp / "p2" / "staging.zip"));
     EXPECT_FALSE(std::filesystem::exists(WideToPath(ScratchFolder()) / "mine"));
+}
+
+// Saves killed with SIGKILL leave their temporary files; the next start removes them, but not
+// the one a running save still holds.
+TEST_F(DataFolderTest, StartRemovesTheFilesOfKilledSavesOnly)
+{
+    ASSERT_TRUE(PrepareDataFolders(user_, shared_));
+    const std::filesystem::path data = WideToPath(g_DataFolder);
+    const std::filesystem::path file = data / kConnectionsFileName;
+    const std::string content(400 * 1024, 'c');
+    std::mt19937 random(20261214);
+    for (int kill = 0; kill < 50; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) WriteFileAtomically(file, content);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    const std::filesystem::path held = data / ".options.dat.Ab12Cd";
+    WriteFileBytes(held, "a save in progress");
+    LockFile running;
+    ASSERT_TRUE(running.TryLock(held));
+
+    ASSERT_TRUE(PrepareDataFolders(user_, shared_));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        if (entry.path().filename().string().starts_with(".")) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{held.filename().string()});
+    if (std::filesystem::exists(file)) {
+        EXPECT_EQ(std::filesystem::file_size(file), content.size());
+    }
 }
 
 TEST_F(DataFolderTest, ALinkInPlaceOfTempIsRemovedNotFollowed)
