@@ -64,13 +64,15 @@ int BackupToFilesRun::Compress() {
         return 0;
     }
     PostGeneralLine(&target_, L"Creating compress file...");
-    const std::wstring icon = GetProgramFolderCached() + L"resource.dll";
+    // Only the self-extracting form carries the extractor; a ZIP or tar.gz never needs it.
+    const bool selfExtracting = Files().Compress.CompressFormat == 0 && Files().Compress.SelfExtracting != 0;
+    const std::wstring icon = selfExtracting ? GetProgramFolderCached() + L"resource.dll" : std::wstring();
     const auto fail = [this] {
         staging_.Remove();
         PostErrorLine(&target_, &errorText_, L"Failed to create compress file.");
         return -1;
     };
-    if (!FileOpensForReading(icon)) return fail();
+    if (selfExtracting && !FileOpensForReading(icon)) return fail();
     std::wstring archivePath;
     {
         CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);

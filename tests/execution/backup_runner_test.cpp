@@ -22,36 +22,10 @@ namespace {
 
 bool IsProgram(const fs::path& file) { return ReadFileBytes(file).rfind("\x7f" "ELF", 0) == 0; }
 
-// The extractor beside this test program, as beside the real one: the built one when the build
-// made it, else a stand-in that serves every archive form but the self-extracting one.
-// A child run of the self-extracting case below has exactly what its parent put beside it.
-void EnsureProgramExtractor() {
-    if (std::getenv("TW_CHILD_EXTRACTOR")) return;
-    const fs::path target = WideToPath(GetProgramFolderCached()) / "resource.dll";
-    std::error_code error;
-    if (fs::exists(target, error) && IsProgram(target)) return;
-    fs::path built;
-    for (fs::path dir = target.parent_path().parent_path(); !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path())
-        if (fs::exists(dir / "resource.dll", error) && IsProgram(dir / "resource.dll")) {
-            built = dir / "resource.dll";
-            break;
-        }
-    if (fs::exists(target, error) && built.empty()) return;
-    // Other test processes may do the same at once: each renames a whole file into place.
-    const fs::path part = target.string() + "." + std::to_string(::getpid());
-    if (built.empty())
-        WriteFileBytes(part, "stand-in extractor");
-    else
-        fs::copy_file(built, part, fs::copy_options::overwrite_existing);
-    fs::rename(part, target);
-}
-
 class BackupRunner : public RunnerTest {
 protected:
     void SetUp() override {
         RunnerTest::SetUp();
-        EnsureProgramExtractor();
         peer_ = FindMariaDb();
         peer2_ = FindMariaDb("MARIADB2");
         if (!peer_ || !peer2_) return;
@@ -477,10 +451,25 @@ TEST(RunScratchFolder, EachRunHasAFolderOfItsOwn) {
 }
 
 // The self-extracting form, run in a copy of this program in a folder of its own: with the
-// extractor beside it, and without (then the run fails and leaves the history as it was).
+// extractor beside it, and without (then the run fails and leaves the history as it was,
+// while a ZIP and a tar.gz are made as ever).
 TEST_F(BackupRunner, DISABLED_SelfExtractingChild) {
     REQUIRE_SERVERS();
     const bool withExtractor = std::getenv("TW_CHILD_EXTRACTOR") && std::string(std::getenv("TW_CHILD_EXTRACTOR")) == "1";
+    if (!withExtractor) {
+        for (const int format : {0, 1}) {
+            TTask plain = BackupTask(0);
+            plain.ID = 20 + format;
+            plain.BackupFilesOptions.UseCompress = 1;
+            plain.BackupFilesOptions.Compress.CompressFormat = format;
+            CTaskListItem plainItem = MakeItem(plain);
+            std::wstring plainErrors;
+            EXPECT_EQ(Run(plainItem, plainErrors), 0) << format << " " << WideToUtf8(plainErrors);
+            const TBackupHistoryEntry entry = Newest(plainItem);
+            ASSERT_EQ(entry.FileList.size(), 1u);
+            EXPECT_TRUE(entry.FileList[0].ends_with(format == 0 ? L".zip" : L".tar.gz")) << WideToUtf8(entry.FileList[0]);
+        }
+    }
     TTask task = BackupTask(0);
     task.BackupFilesOptions.UseCompress = 1;
     task.BackupFilesOptions.Compress.SelfExtracting = 1;
@@ -504,7 +493,6 @@ TEST_F(BackupRunner, DISABLED_SelfExtractingChild) {
 }
 
 TEST(BackupRunnerSelfExtracting, NeedsTheExtractorBesideTheProgram) {
-    EnsureProgramExtractor();
     const fs::path extractor = WideToPath(GetProgramFolderCached()) / "resource.dll";
     TempDir temp;
     const fs::path bin = temp.path() / "bin";
@@ -514,7 +502,7 @@ TEST(BackupRunnerSelfExtracting, NeedsTheExtractorBesideTheProgram) {
         SCOPED_TRACE(withExtractor);
         if (withExtractor) {
             if (!IsProgram(extractor)) {
-                if (PeersUp()) ADD_FAILURE() << "resource.dll is not built (the tw_sfx target)";
+                ADD_FAILURE() << "resource.dll is not beside the test programs (the tw_sfx target)";
                 continue;
             }
             fs::copy_file(extractor, bin / "resource.dll");

@@ -41,7 +41,7 @@ inline int RunPython(const std::string& script, std::string* out = nullptr) {
     return RunCommand({"/usr/bin/python3", "-c", script}, out);
 }
 
-// The extractor the build copies to "resource.dll" at the top of the build folder.
+// The extractor the build puts beside the test programs as "resource.dll".
 inline std::filesystem::path FindExtractor() {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();

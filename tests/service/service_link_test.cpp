@@ -166,6 +166,75 @@ protected:
     pid_t service_ = 0;
 };
 
+// The first file below `folder` whose name ends with `suffix`; empty when none.
+std::filesystem::path FindFile(const std::filesystem::path& folder, const std::string& suffix) {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().filename().string().ends_with(suffix)) return it->path();
+    return {};
+}
+
+// The service program as built (its folder as the build left it, nothing added by a test) runs
+// due backups into a ZIP, a tar.gz and a self-extracting archive; the stock tools read them.
+TEST_F(ServiceLinkTest, TheBuiltServiceMakesEveryArchiveForm) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)); INSERT INTO t VALUES (1, 'one'), (2, 'two')");
+    struct Form {
+        const char* name;
+        int format;
+        int selfExtracting;
+        const char* suffix;
+    };
+    const Form forms[] = {{"zip", 0, 0, ".zip"}, {"tgz", 1, 0, ".tar.gz"}, {"sfx", 0, 1, ".exe"}};
+    const std::int64_t now = CurrentLocalTime64();
+    for (const Form& form : forms) {
+        TTask task;
+        task.Name = tw::Utf8ToWide(form.name);
+        task.Type = 0;
+        task.SourceServer = PeerConnection(peer);
+        TDatabaseItem database;
+        database.Name = db.wname();
+        task.BackupOptions.arrDatabase.push_back(database);
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupFilesOptions.DataToNewPath = tw::PathToWide(temp_.path() / "out" / form.name);
+        task.BackupFilesOptions.UseCompress = 1;
+        task.BackupFilesOptions.Compress.CompressFormat = form.format;
+        task.BackupFilesOptions.Compress.SelfExtracting = form.selfExtracting;
+        // Daily, due a few seconds ago: the service runs it at its first wake.
+        task.UseScheduler = 1;
+        task.SchedulerData.SchedulerType = 2;
+        task.SchedulerData.DailyType = 0;
+        task.SchedulerData.DailyDays = 1;
+        task.SchedulerData.BeginDate = now - 10;
+        task.SchedulerData.DailyHMS = now - 10;
+        AddTask(task);
+    }
+    ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+    StartService();
+
+    const auto opens = [&](const Form& form, std::string& out) {
+        const auto archive = FindFile(temp_.path() / "out" / form.name, form.suffix);
+        if (archive.empty()) return false;
+        if (form.format == 1) return RunCommand({"tar", "-tzf", archive.string()}, &out) == 0;
+        return RunCommand({"unzip", "-t", archive.string()}, &out) == 0;
+    };
+    for (const Form& form : forms) {
+        std::string out;
+        EXPECT_TRUE(WaitUntil([&] { return opens(form, out); }, 180)) << form.name << ": " << out;
+        EXPECT_NE(out.find(".sql"), std::string::npos) << form.name << ": " << out;
+    }
+    // The self-extracting archive unpacks itself.
+    const auto sfx = FindFile(temp_.path() / "out" / "sfx", ".exe");
+    ASSERT_FALSE(sfx.empty());
+    std::filesystem::permissions(sfx, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const auto unpacked = temp_.path() / "unpacked";
+    std::string out;
+    EXPECT_EQ(RunCommand({sfx.string(), "-d", unpacked.string()}, &out), 0) << out;
+    EXPECT_FALSE(FindFile(unpacked, ".sql").empty()) << out;
+    EXPECT_TRUE(StopService());
+}
+
 TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     ScratchDatabase db(peer);
