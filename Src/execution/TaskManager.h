@@ -28,6 +28,9 @@ public:
     // Time-outs of a stop: a task thread, and the manager's own threads.
     static constexpr unsigned kTaskThreadStopMs = 2500;
     static constexpr unsigned kManagerThreadStopMs = 3000;
+    // How long a task thread waits after a run for the log writer and the host to take the
+    // run's entries.
+    static constexpr unsigned kRunEntriesWaitMs = 15000;
     // A run can start no earlier than this after the previous start, and a due time counts
     // for this long, so one due time never runs twice.
     static constexpr std::int64_t kRunGuardSeconds = 46;
@@ -99,6 +102,7 @@ public:
     static int LogWriterThread(CTaskManager* manager);
 
 private:
+    static int TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param);
     int StartTaskThread(CTaskListItem& item, int runOnce, bool runNow);
     // Stops the item's thread whatever the task's flags say; true when it had one.
     bool StopTaskThread(CTaskListItem& item);

@@ -1,11 +1,34 @@
 #include "execution/TaskRunners.h"
 
+#include <atomic>
+
 #include "execution/BackupToFilesRunner.h"
 #include "execution/CopyRunners.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/SqlScriptRunner.h"
 
+namespace {
+
+struct ReplacedRunner {
+    std::atomic<int> type{-1};
+    std::atomic<TaskRunner> runner{nullptr};
+};
+
+ReplacedRunner& Replaced() {
+    static ReplacedRunner replaced;
+    return replaced;
+}
+
+}  // namespace
+
+void ReplaceTaskRunnerForTests(int type, TaskRunner runner) {
+    Replaced().runner = nullptr;
+    Replaced().type = runner ? type : -1;
+    Replaced().runner = runner;
+}
+
 TaskRunner FindTaskRunner(int type) {
+    if (const TaskRunner replaced = Replaced().runner; replaced && Replaced().type == type) return replaced;
     switch (type) {
         case 0:
             return &RunBackupToFilesTask;

@@ -13,3 +13,7 @@ using TaskRunner = int (*)(std::wstring& errorText, CTaskManager& manager, CTask
 
 // The runner of a task type, or nullptr for a type that has none (its runs do no work).
 TaskRunner FindTaskRunner(int type);
+
+// For tests: runs of the type call `runner` in place of their own until it is set back with
+// nullptr (a runner that throws, say).
+void ReplaceTaskRunnerForTests(int type, TaskRunner runner);

@@ -3,6 +3,7 @@
 #include "execution/TaskThread.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 #include "core/LogQueue.h"
@@ -14,6 +15,7 @@
 #include "execution/TaskErrorMail.h"
 #include "execution/TaskManager.h"
 #include "execution/TaskRunners.h"
+#include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/Wait.h"
 
@@ -131,15 +133,31 @@ bool QueueSettled(const CLogEntryQueue& queue, std::int64_t finish) {
 }
 
 // Lets the log writer and the host take every entry of the run before the task shows as idle.
-// A message (a stop) ends the wait early.
+// A message (a stop) ends the wait early, and a host that stopped draining cannot hold the
+// thread longer than CTaskManager::kRunEntriesWaitMs.
 void WaitForRunEntries() {
     if (tw::SleepInterruptible(kLogSettleMs)) return;
     const std::int64_t finish = CurrentLocalTime64();
-    for (;;) {
+    for (unsigned waited = 0; waited < CTaskManager::kRunEntriesWaitMs; waited += kLogSettleMs) {
         g_LogEventSemaphore.Release();
         if (tw::SleepInterruptible(kLogSettleMs)) return;
         if (QueueSettled(g_LogEventQueue, finish) && QueueSettled(g_LogWriteQueue, finish)) return;
     }
+}
+
+// The runner's result; a runner that throws has failed, and says so in the run log and the
+// error text like any other failure.
+int CallRunner(TaskRunner runner, std::wstring& errorText, TLogEntry& target, const TTaskThreadParam& param) {
+    std::wstring what;
+    try {
+        return runner(errorText, *param.Manager, *param.Item);
+    } catch (const std::exception& error) {
+        what = tw::Utf8ToWide(error.what());
+    } catch (...) {
+        what = L"unknown";
+    }
+    tw::PostErrorLine(&target, &errorText, L"The run ended with an unexpected error: " + what + L".");
+    return -1;
 }
 
 // 2 when the run was cancelled.
@@ -152,7 +170,7 @@ int Run(const TTaskThreadParam& param, const RunFacts& facts) {
 
     std::wstring errorText;
     const TaskRunner runner = FindTaskRunner(facts.type);
-    const int result = runner ? runner(errorText, *param.Manager, *param.Item) : 0;
+    const int result = runner ? CallRunner(runner, errorText, target, param) : 0;
     g_LogEventSemaphore.Release();
     if (result == 2) return 2;
 
@@ -188,6 +206,20 @@ int CTaskManager::TaskThread(const std::shared_ptr<TTaskThreadParam>& param) {
     CTaskListItem& item = *param->Item;
     // However the thread ends, the item stops naming it (unless a stopper took it already).
     const ScopeExit release([&param] { param->Manager->ReleaseThreadOf(*param); });
+    try {
+        return TaskThreadLoop(param);
+    } catch (...) {
+        // Failures of the runner itself are taken in the run; anything else still must not
+        // leave the task shown as running.
+        item.State = 1;
+        param->Manager->ReleaseThreadOf(*param);
+        SignalTaskStatusChanged();
+        return -1;
+    }
+}
+
+int CTaskManager::TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param) {
+    CTaskListItem& item = *param->Item;
     for (;;) {
         if (tw::TakeStopRequest()) return 0;
         const std::int64_t earliest = EarliestNextRun(item);

@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +17,7 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
+#include "execution/TaskRunners.h"
 #include "execution/TaskThread.h"
 #include "stores/ErrorReports.h"
 #include "stores/StorePaths.h"
@@ -71,6 +75,16 @@ TEST(TaskWakeTest, DueWindowAndRunGuard) {
     }
 }
 
+// The headless host, which can be told to stop draining the log-event queue, as a window
+// that hangs would.
+class TestHost : public CHeadlessTaskHost {
+public:
+    void OnTaskLogEvents() override {
+        if (drains) CHeadlessTaskHost::OnTaskLogEvents();
+    }
+    std::atomic<bool> drains{true};
+};
+
 class TaskManagerTest : public StoresTest {
 protected:
     void SetUp() override {
@@ -82,6 +96,7 @@ protected:
     void TearDown() override {
         manager_.ClearAllTasks();
         manager_.Stop(1);
+        ReplaceTaskRunnerForTests(6, nullptr);
         StoresTest::TearDown();
     }
 
@@ -118,7 +133,7 @@ protected:
         return WaitUntil([&] { return HasText(CurrentRunLog(item.LogSetId), text); }, seconds);
     }
 
-    CHeadlessTaskHost host_;
+    TestHost host_;
     CTaskManager manager_;
 };
 
@@ -304,14 +319,8 @@ std::vector<std::string> MailsWith(const std::string& marker) {
     return mails;
 }
 
-TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
-    TW_REQUIRE_PEER(peer, FindMariaDb());
-    if (PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {
-        if (PeersUp()) FAIL() << "SMTP sink missing";
-        GTEST_SKIP() << "SMTP sink not started";
-    }
-    ScratchDatabase db(peer);
-    const std::string subject = "tw-error-mail-" + std::to_string(::getpid()) + "-" + db.name();
+// Options that send error mails to the SMTP sink under `subject`.
+TOptions ErrorMailOptions(const std::string& subject) {
     TOptions options;
     options.UseSMTP = 1;
     options.EmailErrorReport = 1;
@@ -321,6 +330,21 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     options.EMail.Subject = tw::Utf8ToWide(subject);
     options.EMail.FromAddress = L"tarnwell@example.org";
     options.EMail.ToList = {{L"Admin", L"admin@example.org"}};
+    return options;
+}
+
+#define REQUIRE_SMTP_SINK()                                      \
+    if (PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {                \
+        if (PeersUp()) FAIL() << "SMTP sink missing";            \
+        GTEST_SKIP() << "SMTP sink not started";                 \
+    }
+
+TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    REQUIRE_SMTP_SINK();
+    ScratchDatabase db(peer);
+    const std::string subject = "tw-error-mail-" + std::to_string(::getpid()) + "-" + db.name();
+    TOptions options = ErrorMailOptions(subject);
     tw::ReplaceOptions(options);
 
     // A "/" in the task's name must not break the attachment's file name.
@@ -356,6 +380,62 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     ASSERT_EQ(manager_.RunTaskNow(clean), 1);
     ASSERT_TRUE(WaitUntil([&] { return clean.State == 1 && !HasThread(clean); }, 60));
     EXPECT_EQ(MailsWith(subject).size(), 2u);
+}
+
+int ThrowingRunner(std::wstring&, CTaskManager&, CTaskListItem&) { throw std::runtime_error("broken runner"); }
+
+// A runner that throws fails its run like any other failure: the error line, "Finished.", the
+// error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
+TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
+    REQUIRE_SMTP_SINK();
+    const std::string subject = "tw-thrown-" + std::to_string(::getpid());
+    tw::ReplaceOptions(ErrorMailOptions(subject));
+    ReplaceTaskRunnerForTests(6, &ThrowingRunner);
+    TTask task;
+    task.Name = L"throws";
+    task.Type = 6;
+    CTaskListItem& once = Add(task);
+    task.ID = -1;
+    task.UseScheduler = 1;
+    task.SchedulerData = DailyAt(CurrentLocalTime64() + 365 * kDay);
+    CTaskListItem& scheduled = Add(task);
+    ASSERT_EQ(manager_.StartTask(scheduled, 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return scheduled.State == 0; }));
+
+    struct Case {
+        CTaskListItem* item;
+        int endState;
+        bool thread;
+    };
+    int runs = 0;
+    for (const Case& c : {Case{&once, 1, false}, Case{&scheduled, 0, true}}) {
+        SCOPED_TRACE(c.endState);
+        ASSERT_EQ(manager_.RunTaskNow(*c.item), 1);
+        ASSERT_TRUE(RunLogHas(*c.item, L"Successfully sent the email.", 60));
+        ASSERT_TRUE(WaitUntil([&] { return c.item->State == c.endState && HasThread(*c.item) == c.thread; }, 60));
+        const auto texts = TextsOf(CurrentRunLog(c.item->LogSetId));
+        const auto error = std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
+        ASSERT_NE(error, texts.end());
+        EXPECT_NE(std::find(error, texts.end(), L"Finished."), texts.end());
+        EXPECT_TRUE(WaitUntil([&] { return MailsWith(subject).size() == static_cast<std::size_t>(runs + 1); }));
+        ++runs;
+    }
+    EXPECT_NE(MailsWith(subject)[0].find("Task Name: throws"), std::string::npos);
+}
+
+// A host that stops draining its log events holds a task thread no longer than the bound.
+TEST_F(TaskManagerTest, UndrainedLogQueueDoesNotHoldTheThread) {
+    host_.drains = false;
+    TTask task;
+    task.Name = L"no work";
+    task.Type = 99;
+    CTaskListItem& item = Add(task);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(manager_.RunTaskNow(item), 1);
+    const int bound = static_cast<int>(CTaskManager::kRunEntriesWaitMs / 1000);
+    EXPECT_TRUE(WaitUntil([&] { return item.State == 1 && !HasThread(item); }, bound + 30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    host_.drains = true;
 }
 
 }  // namespace
