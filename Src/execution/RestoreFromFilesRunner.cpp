@@ -66,10 +66,11 @@ private:
     int Connect();
     int PrepareServer();
     int CollectFiles(std::vector<TBackupFileItem>& ordered);
-    int RestoreFile(const TBackupFileItem& file);
-    int RestoreArchive(const TBackupFileItem& file);
+    // The callback lives in Run and is handed down, so nothing keeps it past the run.
+    int RestoreFile(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
+    int RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
     // Reads one SQL file and executes what it holds: 0, or the run's result.
-    int ReadAndExecute(const std::wstring& path);
+    int ReadAndExecute(const std::wstring& path, CRestoreFormFileCallBack& callback);
     int Cancel();
     int Fail(const std::wstring& line);
 
@@ -80,7 +81,6 @@ private:
     tw::RunStop stop_;
     CMySQLEngine engine_;
     CSqlScriptParser parser_;
-    CRestoreFormFileCallBack* callback_ = nullptr;
     int chunk_ = 0;
 };
 
@@ -142,9 +142,9 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered) {
     return 0;
 }
 
-int RestoreRun::ReadAndExecute(const std::wstring& path) {
-    if (parser_.ReadAndSplitFile(path, callback_, chunk_) < 0) {
-        if (callback_->Cancelled || stop_.Requested()) return Cancel();
+int RestoreRun::ReadAndExecute(const std::wstring& path, CRestoreFormFileCallBack& callback) {
+    if (parser_.ReadAndSplitFile(path, &callback, chunk_) < 0) {
+        if (callback.Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");
     }
     const int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_);
@@ -157,7 +157,7 @@ int RestoreRun::ReadAndExecute(const std::wstring& path) {
     return 0;
 }
 
-int RestoreRun::RestoreArchive(const TBackupFileItem& file) {
+int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback) {
     // Unique to this run: two restores started together never read each other's statements.
     tw::RunScratchFolder unpack;
     if (!unpack.Create(L"restore", run_.Task.ID))
@@ -185,21 +185,21 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file) {
     }
     std::vector<std::wstring> paths;
     reader.GetFilePaths(paths);
-    callback_->PartCount = static_cast<int>(paths.size());
+    callback.PartCount = static_cast<int>(paths.size());
     for (std::size_t part = 0; part < paths.size(); ++part) {
-        callback_->PartIndex = static_cast<int>(part);
-        if (const int result = ReadAndExecute(paths[part]); result != 0) return result;
+        callback.PartIndex = static_cast<int>(part);
+        if (const int result = ReadAndExecute(paths[part], callback); result != 0) return result;
     }
-    callback_->PartCount = 0;
-    callback_->PartIndex = 0;
+    callback.PartCount = 0;
+    callback.PartIndex = 0;
     return 0;
 }
 
-int RestoreRun::RestoreFile(const TBackupFileItem& file) {
+int RestoreRun::RestoreFile(const TBackupFileItem& file, CRestoreFormFileCallBack& callback) {
     if (stop_.Requested()) return Cancel();
     PostGeneralLine(&target_, FormatLogText(L"Restoring... %s", {file.FileName}));
-    if (file.Type >= 1 && file.Type <= 3) return RestoreArchive(file);
-    return ReadAndExecute(file.FullPath);
+    if (file.Type >= 1 && file.Type <= 3) return RestoreArchive(file, callback);
+    return ReadAndExecute(file.FullPath, callback);
 }
 
 int RestoreRun::Run() {
@@ -215,13 +215,12 @@ int RestoreRun::Run() {
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
     callback.FileCount = static_cast<int>(ordered.size());
     callback.BatchSize = tw::OptionBatchSize();
-    callback_ = &callback;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
                                             {std::to_wstring(ordered.size())}));
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         callback.FileIndex = static_cast<int>(index);
         callback.Chunked = 0;
-        if (const int result = RestoreFile(ordered[index]); result != 0) return result;
+        if (const int result = RestoreFile(ordered[index], callback); result != 0) return result;
     }
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
