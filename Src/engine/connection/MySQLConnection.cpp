@@ -119,8 +119,9 @@ void CMySQLConnection::ApplyLocalTransport(Target& target) {
 }
 
 void CMySQLConnection::ApplySharedMemoryName(Target& target) {
-    // This client library has no shared-memory transport: the name is handed over and the
-    // connection goes over TCP/IP to the library's default port.
+    // There is no shared memory transport here: the library refuses the protocol, as it
+    // does named pipes, rather than reaching some server over TCP/IP.
+    SetProtocol(Handle, MYSQL_PROTOCOL_MEMORY);
     const std::string name = Narrow(Connection.SharedMemoryName);
     mysql_options(Handle, MYSQL_SHARED_MEMORY_BASE_NAME, name.c_str());
     target.Port = 0;

@@ -136,6 +136,12 @@ TEST(Connection, RefusesWhatItCannotTrustOrDo) {
              c.UseNamedPIPE = 1;
          },
          CR_CONN_UNKNOWN_PROTOCOL},
+        {"shared memory",
+         [](TConnection& c) {
+             c.UseSharedMemory = 1;
+             c.SharedMemoryName = L"MYSQL";
+         },
+         CR_CONN_UNKNOWN_PROTOCOL},
         {"ssh tunnel", [](TConnection& c) { c.UseSSH = 1; }, CR_CONN_HOST_ERROR},
         {"character set name that is not a name",
          [](TConnection& c) { c.Charset = L"latin1'; DROP DATABASE mysql; -- "; }, CR_CANT_READ_CHARSET},
