@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <system_error>
-#include <vector>
 
+#include "kit/PartFile.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {
@@ -36,34 +36,22 @@ bool GunzipFile(const std::filesystem::path& source, const std::filesystem::path
     if (!in) return Fail(error, "Cannot open " + source.string());
     gzbuffer(in.get(), 1 << 16);
 
-    const std::filesystem::path part = target.string() + ".twpart";
-    ::unlink(part.c_str());
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out) return Fail(error, "Cannot create " + part.string() + ": " + std::generic_category().message(errno));
-    std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const int n = gzread(in.get(), buffer.data(), static_cast<unsigned>(buffer.size()));
+    const BlockReader read = [&](char* buffer, std::size_t size, std::string& text) -> std::int64_t {
+        const int n = gzread(in.get(), buffer, static_cast<unsigned>(size));
+        int code = Z_OK;
         if (n < 0) {
-            int code = 0;
-            ok = Fail(error, "Cannot decompress " + source.string() + ": " + gzerror(in.get(), &code));
-        } else if (n == 0) {
-            int code = 0;
-            gzerror(in.get(), &code);
-            if (code != Z_OK) ok = Fail(error, source.string() + " is damaged or cut short.");
-            break;
-        } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-            ok = Fail(error, "Cannot write " + part.string() + ": " + std::generic_category().message(errno));
-        } else if (StopRequested(stop)) {
-            ok = Fail(error, "Stopped");
+            text = "Cannot decompress " + source.string() + ": " + gzerror(in.get(), &code);
+            return -1;
         }
-        if (!ok) break;
-    }
-    out.Reset();
-    if (ok && ::rename(part.c_str(), target.c_str()) != 0)
-        ok = Fail(error, "Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-    if (!ok) ::unlink(part.c_str());
-    return ok;
+        if (n == 0) gzerror(in.get(), &code);
+        if (code != Z_OK) {
+            text = source.string() + " is damaged or cut short.";
+            return -1;
+        }
+        return n;
+    };
+    std::string text;
+    return CopyIntoFile(read, target, stop, text) || Fail(error, std::move(text));
 }
 
 }  // namespace tw

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "kit/PartFile.h"
 #include "kit/SafeEntryName.h"
+#include "kit/Utf8Locale.h"
 #include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +60,7 @@ bool TarGzArchive::Refuse(std::string text) {
 }
 
 bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
-    EnsureUtf8CharacterLocale();
+    const Utf8CharacterLocale utf8;
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
@@ -120,7 +122,6 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
     archive_read_support_format_gnutar(in.get());
     if (archive_read_open_filename(in.get(), archivePath.c_str(), kBlock) != ARCHIVE_OK)
         return Fail("Cannot open " + archivePath.string() + ": " + ErrorOf(in.get()));
-    std::vector<char> buffer(kBlock);
     archive_entry* entry = nullptr;
     int entries = 0;
     for (;;) {
@@ -148,38 +149,20 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
         }
         fs::create_directories(target.parent_path(), ec);
         if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message());
-        const fs::path part = target.string() + ".twpart";
-        ::unlink(part.c_str());
-        UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
-        bool ok = true;
-        for (;;) {
-            const la_ssize_t n = archive_read_data(in.get(), buffer.data(), buffer.size());
-            if (n < 0) {
-                ok = Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
-            } else if (n == 0) {
-                break;
-            } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-                ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
-            } else if (StopRequested(stop_)) {
-                ok = Fail("Stopped");
-            }
-            if (!ok) break;
-        }
-        out.Reset();
-        if (ok && ::rename(part.c_str(), target.c_str()) != 0)
-            ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-        if (!ok) {
-            ::unlink(part.c_str());
-            return false;
-        }
+        const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+            const la_ssize_t n = archive_read_data(in.get(), data, size);
+            if (n < 0) text = "Cannot read " + archivePath.string() + ": " + ErrorOf(in.get());
+            return n < 0 ? -1 : n;
+        };
+        std::string text;
+        if (!CopyIntoFile(read, target, stop_, text)) return Fail(std::move(text));
     }
     if (entries == 0) return Fail(archivePath.string() + " holds no tar archive.");
     return true;
 }
 
 bool TarGzArchive::ExtractTo(const fs::path& archivePath, const fs::path& folder) {
-    EnsureUtf8CharacterLocale();
+    const Utf8CharacterLocale utf8;
     refused_ = false;
     // The first pass only reads the headers, so that a refused entry anywhere in the archive
     // stops the unpacking before a single file is written.

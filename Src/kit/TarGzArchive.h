@@ -33,9 +33,4 @@ private:
     bool refused_ = false;
 };
 
-// libarchive converts entry names through the C library's character type; in the "C" locale
-// it cannot represent non-ASCII names. Switches LC_CTYPE to UTF-8 once per process when it is
-// still the "C" or "POSIX" locale.
-void EnsureUtf8CharacterLocale();
-
 }  // namespace tw

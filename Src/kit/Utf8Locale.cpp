@@ -1,18 +1,27 @@
-#include <clocale>
-#include <cstring>
-#include <mutex>
-
-#include "kit/TarGzArchive.h"
+#include "kit/Utf8Locale.h"
 
 namespace tw {
 
-void EnsureUtf8CharacterLocale() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* current = std::setlocale(LC_CTYPE, nullptr);
-        if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0) return;
-        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
-    });
+namespace {
+
+// Made once and kept for the life of the process: threads may still use it at exit.
+locale_t Utf8Ctype() {
+    static const locale_t utf8 = [] {
+        locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (!made) made = ::newlocale(LC_CTYPE_MASK, "C.utf8", locale_t{});
+        return made;
+    }();
+    return utf8;
+}
+
+}  // namespace
+
+Utf8CharacterLocale::Utf8CharacterLocale() {
+    if (const locale_t utf8 = Utf8Ctype()) previous_ = ::uselocale(utf8);
+}
+
+Utf8CharacterLocale::~Utf8CharacterLocale() {
+    if (previous_) ::uselocale(previous_);
 }
 
 }  // namespace tw

@@ -6,8 +6,10 @@
 #include <zip.h>
 
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "kit/PartFile.h"
 #include "kit/SafeEntryName.h"
 #include "platform/UniqueFd.h"
 
@@ -232,33 +234,21 @@ bool ZipArchive::ValidateEntries() {
 }
 
 bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& target) {
-    const fs::path part = target.string() + ".twpart";
-    ::unlink(part.c_str());
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-    bool ok = file != nullptr;
-    if (!ok) FailFromArchive("Cannot open " + target.filename().string());
-    std::vector<char> buffer(kBlock);
-    while (ok) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
-        if (n < 0) {
-            ok = Fail("Cannot read " + target.filename().string() + ": " + zip_file_strerror(file));
-        } else if (n == 0) {
-            break;
-        } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-            ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
-        } else if (StopRequested(stop_)) {
-            ok = Fail("Stopped");
-        }
-    }
-    if (file && zip_fclose(file) != 0 && ok) ok = Fail("The checksum of " + target.filename().string() + " does not match.");
-    if (ok && ::fsync(out.get()) != 0) ok = Fail("Cannot write " + part.string());
-    out.Reset();
-    if (ok && ::rename(part.c_str(), target.c_str()) != 0)
-        ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-    if (!ok) ::unlink(part.c_str());
-    return ok;
+    if (!file) return FailFromArchive("Cannot open " + target.filename().string());
+    const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+        const zip_int64_t n = zip_fread(file, data, size);
+        if (n < 0) text = "Cannot read " + target.filename().string() + ": " + zip_file_strerror(file);
+        if (n != 0) return n < 0 ? -1 : n;
+        // The checksum is known only once the entry has been read whole.
+        const int closed = zip_fclose(std::exchange(file, nullptr));
+        if (closed != 0) text = "The checksum of " + target.filename().string() + " does not match.";
+        return closed != 0 ? -1 : 0;
+    };
+    std::string text;
+    const bool ok = CopyIntoFile(read, target, stop_, text);
+    if (file) zip_fclose(file);
+    return ok || Fail(std::move(text));
 }
 
 std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {

@@ -18,6 +18,7 @@
 #include "execution/TaskManager.h"
 #include "platform/TextCodec.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"
 #include "stores/RunLogs.h"
@@ -149,7 +150,7 @@ bool TaskFromPayloadXml(const std::wstring& xml, TTask& task) {
     tw::UniqueFd fd(::mkstemp(path.data()));
     if (!fd) return false;
     const std::string bytes = tw::WideToUtf8(xml);
-    const bool written = static_cast<std::size_t>(::write(fd.get(), bytes.data(), bytes.size())) == bytes.size();
+    const bool written = tw::WriteAllBytes(fd.get(), bytes);
     fd.Reset();
     CEncryptedXmlDocument doc;
     const bool loaded = written && doc.Load(tw::Utf8ToWide(path), L"", L"Task") == 0;

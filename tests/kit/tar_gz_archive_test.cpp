@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "kit/GzipFile.h"
 #include "kit/KitTestFiles.h"
 
@@ -25,6 +27,9 @@ TEST(TarGzArchive, RoundTripsAndTarListsIt) {
 
     ASSERT_TRUE(tar.ExtractTo(archive, tmp.path() / "out")) << tar.LastError();
     EXPECT_EQ(ReadTree(tmp.path() / "out"), files);
+    // Names beyond ASCII pass although the process stays in the "C" locale: other threads may
+    // read it, so the archive code never changes it.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
 
 // Hostile archives written by Python's tarfile: the archive is refused whole and nothing is
