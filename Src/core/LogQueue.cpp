@@ -7,6 +7,18 @@ int CLogEntryQueue::Push(const TLogEntry& entry) {
     return 0;
 }
 
+std::vector<TLogEntry> CLogEntryQueue::TakeSnapshot() {
+    std::vector<TLogEntry> taken;
+    for (;;) {
+        TLogEntry entry;
+        const int popped = PopOldest(entry);
+        if (popped < 0) break;
+        taken.push_back(std::move(entry));
+        if (popped == 1) break;
+    }
+    return taken;
+}
+
 int CLogEntryQueue::PopOldest(TLogEntry& out) {
     std::lock_guard<std::mutex> guard(lock_);
     if (snapshotLeft_ == 0) {

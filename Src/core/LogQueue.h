@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/OptionsRecords.h"
 #include "platform/Semaphore.h"
@@ -26,6 +27,8 @@ public:
     // Consumer only: -1 nothing to take (out untouched), 1 the entry was the last of the
     // snapshot, 0 more of the snapshot remain.
     int PopOldest(TLogEntry& out);
+    // Consumer only: every entry of one drain, oldest first.
+    std::vector<TLogEntry> TakeSnapshot();
     // Date of the newest queued entry; false (out untouched) when the queue is empty.
     bool GetNewestDate(std::int64_t& out) const;
 

@@ -19,14 +19,7 @@ void CHeadlessTaskHost::OnTaskLogEvents() { tw::DrainLogEventQueue(); }
 namespace tw {
 
 std::size_t DrainLogEventQueue() {
-    std::vector<TLogEntry> taken;
-    for (;;) {
-        TLogEntry entry;
-        const int popped = g_LogEventQueue.PopOldest(entry);
-        if (popped < 0) break;
-        taken.push_back(std::move(entry));
-        if (popped == 1) break;
-    }
+    const std::vector<TLogEntry> taken = g_LogEventQueue.TakeSnapshot();
     const std::lock_guard lock(g_ErrorReportsLock);
     for (const auto& entry : taken) {
         if (entry.LogType == 1) g_ErrorReports.insert(g_ErrorReports.begin(), entry);

@@ -33,19 +33,6 @@ void StopManagerThread(tw::WorkerThread& worker, std::initializer_list<tw::Semap
         worker.Abandon();
 }
 
-// Takes what g_LogWriteQueue holds, oldest first.
-std::vector<TLogEntry> TakeQueuedEntries() {
-    std::vector<TLogEntry> entries;
-    for (;;) {
-        TLogEntry entry;
-        const int popped = g_LogWriteQueue.PopOldest(entry);
-        if (popped < 0) break;
-        entries.push_back(std::move(entry));
-        if (popped == 1) break;
-    }
-    return entries;
-}
-
 void WriteEntries(std::vector<TLogEntry> entries) {
     if (entries.empty()) return;
     std::vector<TLogEntry> errors;
@@ -129,11 +116,12 @@ int CTaskManager::LogWriterThread(CTaskManager* /*manager*/) {
     for (;;) {
         // A stop still writes what is queued: the last entries of stopped runs are not lost.
         if (tw::TakeStopRequest()) {
-            for (auto left = TakeQueuedEntries(); !left.empty(); left = TakeQueuedEntries()) WriteEntries(std::move(left));
+            for (auto left = g_LogWriteQueue.TakeSnapshot(); !left.empty(); left = g_LogWriteQueue.TakeSnapshot())
+                WriteEntries(std::move(left));
             return 0;
         }
         if (tw::WaitForAny({written.get()}, tw::kInfinite, true) < 0) return -1;
-        WriteEntries(TakeQueuedEntries());
+        WriteEntries(g_LogWriteQueue.TakeSnapshot());
         tw::SleepInterruptible(kPassPauseMs);
     }
 }

@@ -7,22 +7,6 @@
 #include "core/TaskTable.h"
 #include "stores/RunLogs.h"
 
-namespace {
-
-std::vector<TLogEntry> TakeLogEvents() {
-    std::vector<TLogEntry> taken;
-    for (;;) {
-        TLogEntry entry;
-        const int popped = g_LogEventQueue.PopOldest(entry);
-        if (popped < 0) break;
-        taken.push_back(std::move(entry));
-        if (popped == 1) break;
-    }
-    return taken;
-}
-
-}  // namespace
-
 void CServiceTaskHost::OnTaskRunStarted(int taskId, int logSetId) {
     BeginRunLog(logSetId, taskId);
     link_.Send(tw::EncodeTaskLogChanged(taskId));
@@ -57,7 +41,7 @@ void CServiceTaskHost::OnTaskListRefresh() {
 }
 
 void CServiceTaskHost::OnTaskLogEvents() {
-    const std::vector<TLogEntry> entries = TakeLogEvents();
+    const std::vector<TLogEntry> entries = g_LogEventQueue.TakeSnapshot();
     if (!entries.empty()) link_.Send(tw::EncodeLogEntriesMessage(entries));
 }
 
