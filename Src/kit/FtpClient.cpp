@@ -17,19 +17,9 @@ std::string AsFolder(std::string folder) {
 
 }  // namespace
 
-FtpClient::FtpClient(FtpSettings settings) : settings_(std::move(settings)) {}
+FtpClient::FtpClient(FtpSettings settings) : CurlSession(std::move(settings)) {}
 
 FtpClient::~FtpClient() { Disconnect(); }
-
-bool FtpClient::Fail(std::string text) {
-    error_ = std::move(text);
-    return false;
-}
-
-void FtpClient::SetStopCheck(StopCheck stop) {
-    stop_ = std::move(stop);
-    if (curl_) curl_->SetStopCheck(stop_);
-}
 
 std::string FtpClient::Url(const std::string& path) const {
     const char* scheme = settings_.tls == FtpTls::Implicit ? "ftps://" : "ftp://";
@@ -61,11 +51,8 @@ bool FtpClient::Connect() {
     if (settings_.user.find_first_of("\r\n") != std::string::npos ||
         settings_.password.find_first_of("\r\n") != std::string::npos)
         return Fail("The user name or password holds a line break.");
-    curl_ = std::make_unique<CurlEasy>();
-    if (!*curl_) return Fail("The network library could not be prepared.");
-    curl_->SetProxy(settings_.proxy);
+    if (!OpenHandle()) return false;
     curl_->SetTrust(settings_.trust);
-    curl_->SetStopCheck(stop_);
     PrepareRequest();
     curl_easy_setopt(curl_->get(), CURLOPT_URL, Url("").c_str());
     curl_easy_setopt(curl_->get(), CURLOPT_NOBODY, 1L);
@@ -79,8 +66,7 @@ bool FtpClient::Connect() {
 }
 
 void FtpClient::Disconnect() {
-    curl_.reset();
-    connected_ = false;
+    CloseHandle();
     folder_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/CurlEasy.h"
+#include "kit/CurlSession.h"
 #include "kit/StopCheck.h"
 #include "kit/TransferSettings.h"
 
@@ -29,15 +30,12 @@ struct FtpSettings {
     long connectTimeoutSeconds = 30;
 };
 
-class FtpClient {
+class FtpClient : public CurlSession<FtpSettings> {
 public:
     explicit FtpClient(FtpSettings settings);
     ~FtpClient();
-    FtpClient(const FtpClient&) = delete;
-    FtpClient& operator=(const FtpClient&) = delete;
 
     bool Connect();
-    bool IsConnected() const { return connected_; }
     void Disconnect();
 
     // Makes `folder` the current folder when it exists.
@@ -53,21 +51,13 @@ public:
     // The size of a file in the current folder, as the server reports it.
     std::optional<std::uint64_t> RemoteSize(const std::string& remoteName);
 
-    void SetStopCheck(StopCheck stop);
-    const std::string& LastError() const { return error_; }
 
 private:
     std::string Url(const std::string& path) const;
     void PrepareRequest();
     bool Run();
-    bool Fail(std::string text);
 
-    FtpSettings settings_;
-    std::unique_ptr<CurlEasy> curl_;
     std::string folder_;  // current folder, "" or ending with "/"
-    bool connected_ = false;
-    StopCheck stop_;
-    std::string error_;
 };
 
 }  // namespace tw

@@ -29,19 +29,9 @@ std::string QuotedArgument(const std::string& path) {
 
 }  // namespace
 
-SftpClient::SftpClient(SftpSettings settings) : settings_(std::move(settings)) {}
+SftpClient::SftpClient(SftpSettings settings) : CurlSession(std::move(settings)) {}
 
 SftpClient::~SftpClient() { Disconnect(); }
-
-bool SftpClient::Fail(std::string text) {
-    error_ = std::move(text);
-    return false;
-}
-
-void SftpClient::SetStopCheck(StopCheck stop) {
-    stop_ = std::move(stop);
-    if (curl_) curl_->SetStopCheck(stop_);
-}
 
 std::string SftpClient::Url(const std::string& path) const {
     return "sftp://" + UrlHost(settings_.host) + ":" + std::to_string(settings_.port) + "/~/" + EscapeRemotePath(path);
@@ -125,10 +115,7 @@ bool SftpClient::Connect() {
             return Fail("Cannot read the private key file " + settings_.privateKey.string());
     }
     if (!settings_.usePassword && !settings_.useKey) return Fail("No login method is set.");
-    curl_ = std::make_unique<CurlEasy>();
-    if (!*curl_) return Fail("The network library could not be prepared.");
-    curl_->SetProxy(settings_.proxy);
-    curl_->SetStopCheck(stop_);
+    if (!OpenHandle()) return false;
     if (!List("", nullptr, true)) {
         curl_.reset();
         return false;
@@ -138,8 +125,7 @@ bool SftpClient::Connect() {
 }
 
 void SftpClient::Disconnect() {
-    curl_.reset();
-    connected_ = false;
+    CloseHandle();
 }
 
 bool SftpClient::OpenDir(const std::string& folder) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kit/CurlEasy.h"
+#include "kit/CurlSession.h"
 #include "kit/StopCheck.h"
 #include "kit/TransferSettings.h"
 
@@ -30,16 +31,13 @@ struct SftpSettings {
     long idleTimeoutMs = 15000;
 };
 
-class SftpClient {
+class SftpClient : public CurlSession<SftpSettings> {
 public:
     explicit SftpClient(SftpSettings settings);
     ~SftpClient();
-    SftpClient(const SftpClient&) = delete;
-    SftpClient& operator=(const SftpClient&) = delete;
 
     // Connects, checks the host key, logs in and starts SFTP.
     bool Connect();
-    bool IsConnected() const { return connected_; }
     void Disconnect();
 
     // True when `folder` exists and can be listed.
@@ -51,8 +49,6 @@ public:
                 std::uint64_t* sent = nullptr);
     std::optional<std::uint64_t> RemoteSize(const std::string& remotePath);
 
-    void SetStopCheck(StopCheck stop);
-    const std::string& LastError() const { return error_; }
     // True when the last failure was a host key that differs from the known one.
     bool HostKeyChanged() const { return hostKeyChanged_; }
 
@@ -60,18 +56,12 @@ private:
     std::string Url(const std::string& path) const;
     void PrepareRequest();
     bool Run();
-    bool Fail(std::string text);
     bool List(const std::string& folder, std::string* listing, bool namesOnly);
     static int OnHostKey(CURL*, const curl_khkey*, const curl_khkey*, enum curl_khmatch, void* self);
     static std::size_t OnListing(char* data, std::size_t size, std::size_t count, void* target);
 
-    SftpSettings settings_;
-    std::unique_ptr<CurlEasy> curl_;
-    bool connected_ = false;
     bool keyReadable_ = false;
     bool hostKeyChanged_ = false;
-    StopCheck stop_;
-    std::string error_;
 };
 
 }  // namespace tw
