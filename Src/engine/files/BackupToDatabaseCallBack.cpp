@@ -88,13 +88,3 @@ void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
 void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
     tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
 }
-
-int CBackupToDatabaseCallBack::OnReport(int code, std::string text) {
-    const auto wide = tw::DumpReportText(code, text);
-    if (!wide) return 0;
-    if (code < 0)
-        LogFailure(code, *wide);
-    else
-        LogEvent(code, *wide);
-    return 0;
-}

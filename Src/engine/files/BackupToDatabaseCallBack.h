@@ -11,19 +11,18 @@
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/DumpReportLog.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/files/DumpReportReceiver.h"
 #include "engine/script/SqlScriptParser.h"
 
 class CMySQLEngine;
 
-class CBackupToDatabaseCallBack : public CMySQLCallBackBase {
+class CBackupToDatabaseCallBack : public CDumpReportReceiver {
 public:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry);
     CBackupToDatabaseCallBack(const CBackupToDatabaseCallBack&) = delete;
     CBackupToDatabaseCallBack& operator=(const CBackupToDatabaseCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
-    int OnReport(int code, std::string text) override;
     int OnProgress(int kind, int n) override;
 
     // Executes the queued statements in order: 0 done (or nothing queued), 1 stopped at a
@@ -56,8 +55,8 @@ protected:
 private:
     // 0 executed, 1 failed.
     int ExecuteOne(const std::string& statement);
-    void LogEvent(int code, const std::wstring& text);
-    void LogFailure(int code, const std::wstring& text);
+    void LogEvent(int code, const std::wstring& text) override;
+    void LogFailure(int code, const std::wstring& text) override;
     tw::DumpReportLog ReportLog() const;
 
     Wording wording_;

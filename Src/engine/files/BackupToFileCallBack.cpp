@@ -239,13 +239,3 @@ void CBackupToFileCallBack::LogFailure(int code, const std::wstring& text) {
 tw::DumpReportLog CBackupToFileCallBack::ReportLog() const {
     return {LogEntry, ErrorText, tw::DumpWording::Backup, L"Failed to set MySQL server!"};
 }
-
-int CBackupToFileCallBack::OnReport(int code, std::string text) {
-    const auto wide = tw::DumpReportText(code, text);
-    if (!wide) return 0;
-    if (code < 0)
-        LogFailure(code, *wide);
-    else
-        LogEvent(code, *wide);
-    return 0;
-}

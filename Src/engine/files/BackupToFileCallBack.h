@@ -14,18 +14,17 @@
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/DumpReportLog.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/files/DumpReportReceiver.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/UniqueFd.h"
 
-class CBackupToFileCallBack : public CMySQLCallBackBase {
+class CBackupToFileCallBack : public CDumpReportReceiver {
 public:
     CBackupToFileCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry);
     CBackupToFileCallBack(const CBackupToFileCallBack&) = delete;
     CBackupToFileCallBack& operator=(const CBackupToFileCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
-    int OnReport(int code, std::string text) override;
     int OnProgress(int kind, int n) override;
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
@@ -92,8 +91,8 @@ private:
     void ResetParser();
     // A name no file of this run has, in the folder given.
     std::wstring UnusedName(const std::wstring& folder, const std::wstring& name) const;
-    void LogFailure(int code, const std::wstring& text);
-    void LogEvent(int code, const std::wstring& text);
+    void LogFailure(int code, const std::wstring& text) override;
+    void LogEvent(int code, const std::wstring& text) override;
     tw::DumpReportLog ReportLog() const;
 
     TaskView task_;

@@ -1,0 +1,17 @@
+// The receivers that log a dump's reports take them the same way: a failure becomes an error
+// line, an event its line, anything else is ignored.
+#pragma once
+
+#include <string>
+
+#include "engine/files/MySQLCallBackBase.h"
+
+class CDumpReportReceiver : public CMySQLCallBackBase {
+public:
+    int OnReport(int code, std::string text) final;
+
+protected:
+    ~CDumpReportReceiver() = default;
+    virtual void LogEvent(int code, const std::wstring& text) = 0;
+    virtual void LogFailure(int code, const std::wstring& text) = 0;
+};
