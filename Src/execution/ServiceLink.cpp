@@ -8,7 +8,8 @@
 #include "core/TaskTable.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ServiceLinkMessages.h"
-#include "execution/TaskManager.h"
+#include "execution/TaskHost.h"
+#include "execution/TaskTimes.h"
 #include "platform/LockFile.h"
 #include "platform/Wait.h"
 #include "stores/BackupHistory.h"
@@ -113,52 +114,43 @@ bool IsOwnHistoryPath(int taskId, const std::wstring& path) {
     return path.empty() || path == TaskFolderNameForId(taskId) + L"\\" + kHistoryFileName;
 }
 
-}  // namespace tw
-
-int CTaskManager::AcquireRole(int& serviceOwns) {
+int ServiceLinkClient::AcquireRole(int& serviceOwns) {
     serviceOwns = 0;
-    runsTasksLocally_ = 0;
-    if (role_.IsLocked()) {
-        runsTasksLocally_ = 1;
-        return 1;
-    }
+    if (role_.IsLocked()) return 1;
     if (!isService_) {
-        if (!g_ServiceStartSemaphore.IsOpen()) g_ServiceStartSemaphore.Create(tw::LinkPath(tw::kRoleServiceStart));
-        if (!g_ServiceStopSemaphore.IsOpen()) g_ServiceStopSemaphore.Create(tw::LinkPath(tw::kRoleServiceStop));
+        if (!g_ServiceStartSemaphore.IsOpen()) g_ServiceStartSemaphore.Create(LinkPath(kRoleServiceStart));
+        if (!g_ServiceStopSemaphore.IsOpen()) g_ServiceStopSemaphore.Create(LinkPath(kRoleServiceStop));
     }
-    const auto file = tw::LinkPath(tw::kRoleTaskManager);
+    const auto file = LinkPath(kRoleTaskManager);
     if (file.empty()) return 0;
-    if (role_.TryLock(file)) {
-        runsTasksLocally_ = 1;
-        return 1;
-    }
-    if (!tw::LockFile::IsHeldByAnyone(file)) return 0;
+    if (role_.TryLock(file)) return 1;
+    if (!LockFile::IsHeldByAnyone(file)) return 0;
     // Another process holds the role: for this program the service, for the service this
     // program.
     serviceOwns = 1;
     return 1;
 }
 
-void CTaskManager::ReleaseRole() {
+void ServiceLinkClient::ReleaseRole() {
     if (!role_.IsLocked()) return;
     role_.Unlock();
     // The role is free before the program is told, so that it can take it at once.
-    if (isService_) tw::ReleaseNamedSignal(tw::LinkPath(tw::kRoleServiceStop));
+    if (isService_) ReleaseNamedSignal(LinkPath(kRoleServiceStop));
 }
 
-int CTaskManager::ConnectToService() {
+int ServiceLinkClient::Connect() {
     if (IsConnected()) return 1;
     {
         const std::lock_guard guard(g_PipeWriteLock);
-        if (!g_ServiceInSemaphore.IsOpen() && !g_ServiceInSemaphore.Open(tw::LinkPath(tw::kRoleServiceIn))) return 0;
+        if (!g_ServiceInSemaphore.IsOpen() && !g_ServiceInSemaphore.Open(LinkPath(kRoleServiceIn))) return 0;
     }
-    if (!g_ServiceOutSemaphore.IsOpen() && !g_ServiceOutSemaphore.Open(tw::LinkPath(tw::kRoleServiceOut))) return 0;
-    tw::UniqueFd out = ConnectPipeOut();
+    if (!g_ServiceOutSemaphore.IsOpen() && !g_ServiceOutSemaphore.Open(LinkPath(kRoleServiceOut))) return 0;
+    UniqueFd out = ConnectPipeOut();
     if (!out) return 0;
-    tw::UniqueFd in = tw::ConnectLink(tw::LinkPath(tw::kRolePipeIn));
+    UniqueFd in = ConnectLink(LinkPath(kRolePipeIn));
     if (!in) return 0;
     // The service signals once when it has taken both connections.
-    if (tw::WaitReadable({g_ServiceOutSemaphore.Fd(), s_linkWake.Fd()}, tw::kServiceWaitMs) != 0 ||
+    if (WaitReadable({g_ServiceOutSemaphore.Fd(), s_linkWake.Fd()}, kServiceWaitMs) != 0 ||
         !g_ServiceOutSemaphore.TryTake())
         return 0;
     g_PipeOut = std::move(out);
@@ -167,12 +159,12 @@ int CTaskManager::ConnectToService() {
     return 1;
 }
 
-int CTaskManager::DisconnectFromService() {
+int ServiceLinkClient::Disconnect() {
     {
         const std::lock_guard guard(g_PipeWriteLock);
         if (g_PipeIn) {
             g_ServiceInSemaphore.Release();
-            tw::WriteAll(g_PipeIn.get(), tw::EncodeDisconnect());
+            WriteAll(g_PipeIn.get(), EncodeDisconnect());
             g_PipeIn.Reset();
         }
         g_ServiceInSemaphore.Close();
@@ -182,91 +174,55 @@ int CTaskManager::DisconnectFromService() {
     return 1;
 }
 
-void CTaskManager::SendOptionsChanged(int workForUser) {
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeOptionsChanged(workForUser));
-}
-
-void CTaskManager::SendTaskLogReset(int taskId) {
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_TASK_LOG_RESET, taskId));
-}
-
-bool CTaskManager::StartServiceLink(int serviceOwns) {
+bool ServiceLinkClient::Start(int serviceOwns) {
     if (s_linkWake.Fd() < 0) s_linkWake.Create();
     s_linkWake.Reset();
-    if (serviceOwns) ConnectToService();
-    if (!serviceLink_.IsStarted() || serviceLink_.HasEnded()) {
-        if (serviceLink_.IsStarted()) serviceLink_.Join(0);
-        serviceLink_.Start([this] { return ServiceLinkThread(this); });
+    if (serviceOwns) Connect();
+    if (!thread_.IsStarted() || thread_.HasEnded()) {
+        if (thread_.IsStarted()) thread_.Join(0);
+        thread_.Start([this] { return Run(); });
     }
-    return serviceLink_.IsStarted() && !serviceLink_.HasEnded();
+    return thread_.IsStarted() && !thread_.HasEnded();
 }
 
-void CTaskManager::StopServiceLink() {
-    if (serviceLink_.IsStarted()) {
-        serviceLink_.Post(WM_STOP_THREAD);
+void ServiceLinkClient::Stop() {
+    if (thread_.IsStarted()) {
+        thread_.Post(WM_STOP_THREAD);
         s_linkWake.Set();
-        if (WaitForHandlePumping(serviceLink_.EndSignal(), kManagerThreadStopMs) == 0)
-            serviceLink_.Join(0);
+        if (WaitPumping(*thread_.EndSignal(), kManagerThreadStopMs) == 0)
+            thread_.Join(0);
         else
-            serviceLink_.Abandon();
+            thread_.Abandon();
     }
-    DisconnectFromService();
+    Disconnect();
     g_ServiceStartSemaphore.Close();
     g_ServiceStopSemaphore.Close();
 }
 
-void CTaskManager::OnServiceStarted() {
-    if (!runsTasksLocally_) {
-        ConnectToService();
-        return;
-    }
-    ConnectToService();
-    StopAllTasks();
-    Stop(0);
-    runsTasksLocally_ = 0;
-    if (CTaskHost* host = Host()) host->OnTaskListRefresh();
+void ServiceLinkClient::OnServiceStarted() {
+    Connect();
+    if (owner_.RunsTasksLocally()) owner_.HandTasksToService();
 }
 
-int CTaskManager::ResumeLocalMode() {
-    // A second signal, or one left over, must not start a second set of threads.
-    if (runsTasksLocally_) return 1;
-    // Items mirrored as running would start a run of their own at once.
-    {
-        const auto table = tw::LockTaskTable();
-        for (auto& item : g_TaskList) {
-            item.State = 1;
-            item.Progress = 0;
-        }
-    }
-    if (Start(Host(), 0) == 0) {
-        // Someone holds the role again: the service is still the owner.
-        if (!runsTasksLocally_) return 0;
-    }
-    StartAutomaticTasks();
-    DisconnectFromService();
-    if (CTaskHost* host = Host()) host->OnTaskListRefresh();
-    return 1;
-}
-
-void CTaskManager::OnServiceLost() {
-    DisconnectFromService();
+void ServiceLinkClient::OnServiceLost() {
+    Disconnect();
     // A service that ended without its stop signal has left the role free.
-    const auto file = tw::LinkPath(tw::kRoleTaskManager);
-    if (!file.empty() && !tw::LockFile::IsHeldByAnyone(file)) ResumeLocalMode();
+    const auto file = LinkPath(kRoleTaskManager);
+    if (!file.empty() && !LockFile::IsHeldByAnyone(file)) owner_.ResumeLocalMode();
 }
 
-void CTaskManager::ReadServiceMessages() {
+void ServiceLinkClient::ReadMessages() {
     while (g_PipeOut && g_ServiceOutSemaphore.TryTake()) {
-        tw::SocketByteSource source(g_PipeOut.get(), s_linkWake.Fd(), tw::kServiceWaitMs);
-        tw::ServiceMessage message;
-        const tw::LinkRead read = tw::ReadServiceMessage(source, message);
-        if (read == tw::LinkRead::Broken) {
+        SocketByteSource source(g_PipeOut.get(), s_linkWake.Fd(), kServiceWaitMs);
+        ServiceMessage message;
+        const LinkRead read = ReadServiceMessage(source, message);
+        if (read == LinkRead::Broken) {
             // A read cut short by a stop is no loss of the service.
-            if (tw::WaitReadable({s_linkWake.Fd()}, 0) != 0) OnServiceLost();
+            if (WaitReadable({s_linkWake.Fd()}, 0) != 0) OnServiceLost();
             return;
         }
-        if (read == tw::LinkRead::UnknownCode) continue;
-        CTaskHost* host = Host();
+        if (read == LinkRead::UnknownCode) continue;
+        CTaskHost* host = owner_.Host();
         switch (message.Code) {
         case PIPE_MSG_TASK_STATUS:
             ApplyStatuses(message.Statuses);
@@ -288,27 +244,29 @@ void CTaskManager::ReadServiceMessages() {
     }
 }
 
-int CTaskManager::ServiceLinkThread(CTaskManager* manager) {
+int ServiceLinkClient::Run() {
     auto lastAttempt = std::chrono::steady_clock::now();
     for (;;) {
-        if (tw::TakeStopRequest()) return 0;
+        if (TakeStopRequest()) return 0;
         const bool connected = IsConnected();
         // Without a connection in client mode the wait also times the next attempt.
-        const int timeout = !manager->RunsTasksLocally() && !connected ? 1000 : -1;
-        tw::WaitReadable({g_ServiceStartSemaphore.Fd(), g_ServiceStopSemaphore.Fd(),
-                          connected ? g_ServiceOutSemaphore.Fd() : -1, s_linkWake.Fd()},
-                         timeout);
-        if (tw::TakeStopRequest()) return 0;
+        const int timeout = !owner_.RunsTasksLocally() && !connected ? 1000 : -1;
+        WaitReadable({g_ServiceStartSemaphore.Fd(), g_ServiceStopSemaphore.Fd(),
+                      connected ? g_ServiceOutSemaphore.Fd() : -1, s_linkWake.Fd()},
+                     timeout);
+        if (TakeStopRequest()) return 0;
         const bool started = g_ServiceStartSemaphore.TakeAll() > 0;
         const bool stopped = g_ServiceStopSemaphore.TakeAll() > 0;
-        if (started) manager->OnServiceStarted();
-        if (stopped) manager->ResumeLocalMode();
-        manager->ReadServiceMessages();
-        if (!manager->RunsTasksLocally() && !IsConnected() &&
+        if (started) OnServiceStarted();
+        if (stopped) owner_.ResumeLocalMode();
+        ReadMessages();
+        if (!owner_.RunsTasksLocally() && !IsConnected() &&
             std::chrono::steady_clock::now() - lastAttempt >= kReconnectInterval) {
             lastAttempt = std::chrono::steady_clock::now();
-            manager->ConnectToService();
+            Connect();
         }
-        if (tw::SleepInterruptible(kLinkPassPauseMs) != 0 && tw::TakeStopRequest()) return 0;
+        if (SleepInterruptible(kLinkPassPauseMs) != 0 && TakeStopRequest()) return 0;
     }
 }
+
+}  // namespace tw

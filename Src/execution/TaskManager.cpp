@@ -146,6 +146,7 @@ int CTaskManager::StartTaskThread(CTaskListItem& item, int runOnce, bool runNow)
     if (const auto running = ThreadBlockOf(item); running && !running->HasEnded()) return 0;
 
     auto param = std::make_shared<TTaskThreadParam>();
+    param->Owner = this;
     param->Manager = this;
     param->Item = &item;
     param->RunOnce = runOnce;
@@ -153,7 +154,7 @@ int CTaskManager::StartTaskThread(CTaskListItem& item, int runOnce, bool runNow)
     // A run asked for at once must be in place before the thread looks at the state.
     const int stateBefore = item.State;
     if (runNow) item.State = 2;
-    if (!worker->Start([param]() { return TaskThread(param); })) {
+    if (!worker->Start([param]() { return tw::RunTaskThread(param); })) {
         item.State = stateBefore;
         return 0;
     }

@@ -56,7 +56,7 @@ int CTaskManager::Start(CTaskHost* host, int withLink) {
     int serviceOwns = 0;
     if (AcquireRole(serviceOwns) == 0) return 0;
     host_ = host;
-    const bool linked = withLink == 0 || StartServiceLink(serviceOwns);
+    const bool linked = withLink == 0 || link_.Start(serviceOwns);
     if (!runsTasksLocally_) return 0;
     InstallSemaphore(g_TaskStatusSemaphore);
     InstallSemaphore(g_LogEventSemaphore);
@@ -69,7 +69,7 @@ int CTaskManager::Start(CTaskHost* host, int withLink) {
 
 int CTaskManager::Stop(int full) {
     // The link thread goes first: it may itself be switching the mode.
-    if (full) StopServiceLink();
+    if (full) link_.Stop();
     if (runsTasksLocally_) {
         StopManagerThread(notifier_, {&g_TaskStatusSemaphore, &g_LogEventSemaphore});
         StopManagerThread(logWriter_, {&g_LogWriteSemaphore});

@@ -13,7 +13,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/NextRunCalculation.h"
 #include "execution/TaskErrorMail.h"
-#include "execution/TaskManager.h"
+#include "execution/TaskHost.h"
 #include "execution/TaskRunners.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
@@ -56,7 +56,7 @@ std::int64_t RoundDownToMinute(std::int64_t time) { return time - time % 60; }
 // The earliest moment of the next run: a run never starts again within the guard.
 std::int64_t EarliestNextRun(const CTaskListItem& item) {
     const auto table = tw::LockTaskTable();
-    return item.Task.LastRunTime + CTaskManager::kRunGuardSeconds;
+    return item.Task.LastRunTime + tw::kRunGuardSeconds;
 }
 
 // Moves a state other than "run requested" to "waiting"; false when a run was requested.
@@ -101,7 +101,7 @@ WaitEnd WaitForRun(const TTaskThreadParam& param, std::int64_t earliest, bool& d
                 due = true;
                 return WaitEnd::Run;
             }
-            if (wake.next == CTaskManager::kNoFurtherRun) return WaitEnd::NoFurtherRun;
+            if (wake.next == tw::kNoFurtherRun) return WaitEnd::NoFurtherRun;
         }
         tw::SleepInterruptible(kWakeMs);
         if (item.State == 2) return WaitEnd::Run;
@@ -134,11 +134,11 @@ bool QueueSettled(const CLogEntryQueue& queue, std::int64_t finish) {
 
 // Lets the log writer and the host take every entry of the run before the task shows as idle.
 // A message (a stop) ends the wait early, and a host that stopped draining cannot hold the
-// thread longer than CTaskManager::kRunEntriesWaitMs.
+// thread longer than tw::kRunEntriesWaitMs.
 void WaitForRunEntries() {
     if (tw::SleepInterruptible(kLogSettleMs)) return;
     const std::int64_t finish = CurrentLocalTime64();
-    for (unsigned waited = 0; waited < CTaskManager::kRunEntriesWaitMs; waited += kLogSettleMs) {
+    for (unsigned waited = 0; waited < tw::kRunEntriesWaitMs; waited += kLogSettleMs) {
         g_LogEventSemaphore.Release();
         if (tw::SleepInterruptible(kLogSettleMs)) return;
         if (QueueSettled(g_LogEventQueue, finish) && QueueSettled(g_LogWriteQueue, finish)) return;
@@ -162,7 +162,7 @@ int CallRunner(TaskRunner runner, std::wstring& errorText, TLogEntry& target, co
 
 // 2 when the run was cancelled.
 int Run(const TTaskThreadParam& param, const RunFacts& facts) {
-    if (CTaskHost* host = param.Manager->Host()) host->OnTaskRunStarted(facts.id, facts.logSetId);
+    if (CTaskHost* host = param.Owner->Host()) host->OnTaskRunStarted(facts.id, facts.logSetId);
     TLogEntry target;
     target.LogID = facts.logSetId;
     target.CurrentTaskID = facts.id;
@@ -180,45 +180,7 @@ int Run(const TTaskThreadParam& param, const RunFacts& facts) {
     return result;
 }
 
-}  // namespace
-
-namespace tw {
-
-TaskWake ComputeTaskWake(std::int64_t now, std::int64_t earliest, const TSchedulerData& schedule) {
-    TaskWake wake;
-    // The calculation never answers a moment before the one it is asked from: asked from now,
-    // a due time would count only at a wake on its very second. Asking from the start of the
-    // due window lets a late wake still run it; the guard after a run keeps it from running
-    // twice.
-    const std::int64_t windowStart = now - (CTaskManager::kDueWindowSeconds - 1);
-    wake.next = CScheduleCalculator::NextRunTime(std::max(earliest, windowStart), schedule);
-    if (wake.next == 0) {
-        wake.next = CTaskManager::kNoFurtherRun;
-        return wake;
-    }
-    wake.due = wake.next <= now && now < wake.next + CTaskManager::kDueWindowSeconds;
-    return wake;
-}
-
-}  // namespace tw
-
-int CTaskManager::TaskThread(const std::shared_ptr<TTaskThreadParam>& param) {
-    CTaskListItem& item = *param->Item;
-    // However the thread ends, the item stops naming it (unless a stopper took it already).
-    const ScopeExit release([&param] { param->Manager->ReleaseThreadOf(*param); });
-    try {
-        return TaskThreadLoop(param);
-    } catch (...) {
-        // Failures of the runner itself are taken in the run; anything else still must not
-        // leave the task shown as running.
-        item.State = 1;
-        param->Manager->ReleaseThreadOf(*param);
-        SignalTaskStatusChanged();
-        return -1;
-    }
-}
-
-int CTaskManager::TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param) {
+int TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param) {
     CTaskListItem& item = *param->Item;
     for (;;) {
         if (tw::TakeStopRequest()) return 0;
@@ -230,7 +192,7 @@ int CTaskManager::TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param)
             if (end == WaitEnd::NoFurtherRun) {
                 // The item may be removed once the thread has left it: the state goes first.
                 item.State = 1;
-                param->Manager->ReleaseThreadOf(*param);
+                param->Owner->ReleaseThreadOf(*param);
                 SignalTaskStatusChanged();
                 return 0;
             }
@@ -240,7 +202,7 @@ int CTaskManager::TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param)
         SignalTaskStatusChanged();
         if (param->RunOnce != 0) {
             item.State = 1;
-            param->Manager->ReleaseThreadOf(*param);
+            param->Owner->ReleaseThreadOf(*param);
             SignalTaskStatusChanged();
             return 0;
         }
@@ -248,3 +210,41 @@ int CTaskManager::TaskThreadLoop(const std::shared_ptr<TTaskThreadParam>& param)
         SignalTaskStatusChanged();
     }
 }
+
+}  // namespace
+
+namespace tw {
+
+TaskWake ComputeTaskWake(std::int64_t now, std::int64_t earliest, const TSchedulerData& schedule) {
+    TaskWake wake;
+    // The calculation never answers a moment before the one it is asked from: asked from now,
+    // a due time would count only at a wake on its very second. Asking from the start of the
+    // due window lets a late wake still run it; the guard after a run keeps it from running
+    // twice.
+    const std::int64_t windowStart = now - (kDueWindowSeconds - 1);
+    wake.next = CScheduleCalculator::NextRunTime(std::max(earliest, windowStart), schedule);
+    if (wake.next == 0) {
+        wake.next = kNoFurtherRun;
+        return wake;
+    }
+    wake.due = wake.next <= now && now < wake.next + kDueWindowSeconds;
+    return wake;
+}
+
+int RunTaskThread(const std::shared_ptr<TTaskThreadParam>& param) {
+    CTaskListItem& item = *param->Item;
+    // However the thread ends, the item stops naming it (unless a stopper took it already).
+    const ScopeExit release([&param] { param->Owner->ReleaseThreadOf(*param); });
+    try {
+        return TaskThreadLoop(param);
+    } catch (...) {
+        // Failures of the runner itself are taken in the run; anything else still must not
+        // leave the task shown as running.
+        item.State = 1;
+        param->Owner->ReleaseThreadOf(*param);
+        SignalTaskStatusChanged();
+        return -1;
+    }
+}
+
+}  // namespace tw

@@ -1,5 +1,5 @@
-// The parameter block of a task thread, and how a runner lets a stop reach the server
-// connections it waits on.
+// The task thread, its parameter block, what it needs of the manager that started it, and how a
+// runner lets a stop reach the server connections it waits on.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,11 @@
 #include "core/ScheduleRecord.h"
 #include "core/TaskRecord.h"
 #include "engine/connection/ConnectionStopper.h"
+#include "execution/TaskTimes.h"
 
 class CTaskManager;
+class CTaskHost;
+struct TTaskThreadParam;
 
 namespace tw {
 
@@ -30,10 +33,29 @@ private:
     bool stopped_ = false;
 };
 
+// What a task thread asks of the manager that started it.
+class TaskThreadOwner {
+public:
+    // Where the run's start is reported; nullptr when nobody listens.
+    virtual CTaskHost* Host() const = 0;
+    // Called by a task thread that ends: when the item still names it, the thread leaves the
+    // item and the item's thread fields are cleared.
+    virtual void ReleaseThreadOf(TTaskThreadParam& param) = 0;
+
+protected:
+    ~TaskThreadOwner() = default;
+};
+
+// The body of a task thread: waits for the next due time (or a request to run at once), runs,
+// reports and waits again; a run-once thread ends after its run. 0, 2 after a cancelled run.
+int RunTaskThread(const std::shared_ptr<TTaskThreadParam>& param);
+
 }  // namespace tw
 
 // Shared by the thread and its item; it outlives a thread that had to be abandoned.
 struct TTaskThreadParam {
+    tw::TaskThreadOwner* Owner = nullptr;
+    // Handed to the runners, which take the manager as their contract says.
     CTaskManager* Manager = nullptr;
     CTaskListItem* Item = nullptr;
     int RunOnce = 0;
@@ -64,8 +86,8 @@ private:
 namespace tw {
 
 // What a waiting task thread learns at one wake: the next run at or after `earliest` whose
-// due window (CTaskManager::kDueWindowSeconds from the run on) has not passed at `now`
-// (CTaskManager::kNoFurtherRun when the schedule has none), and whether `now` lies in it.
+// due window (kDueWindowSeconds from the run on) has not passed at `now` (kNoFurtherRun when
+// the schedule has none), and whether `now` lies in it.
 struct TaskWake {
     std::int64_t next = 0;
     bool due = false;
