@@ -47,7 +47,8 @@ protected:
 };
 
 // The body of a task thread: waits for the next due time (or a request to run at once), runs,
-// reports and waits again; a run-once thread ends after its run. 0, 2 after a cancelled run.
+// reports and waits again; a run-once thread ends after its run. 0, 2 after a cancelled run,
+// -1 when something outside a run failed (the task is then left stopped).
 int RunTaskThread(const std::shared_ptr<TTaskThreadParam>& param);
 
 }  // namespace tw

@@ -201,17 +201,18 @@ bool ZipArchive::CheckPassword(const std::string& password) {
     if (!archive_) return Fail("No archive is open.");
     // The quick check bytes of the classic method let about one wrong password in a hundred
     // through; only a whole entry with its checksum proves the password. The smallest one
-    // keeps that cheap.
+    // keeps that cheap, but not an empty one: its checksum holds for any password.
     std::int64_t chosen = -1;
-    zip_uint64_t chosenSize = 0;
+    zip_uint64_t chosenRank = 0;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
         if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
-        if (chosen < 0 || st.size < chosenSize) {
+        const zip_uint64_t rank = st.size == 0 ? UINT64_MAX : st.size;
+        if (chosen < 0 || rank < chosenRank) {
             chosen = i;
-            chosenSize = st.size;
+            chosenRank = rank;
         }
     }
     if (chosen < 0) return true;

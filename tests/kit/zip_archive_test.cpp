@@ -95,10 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Methods, ZipEncryptionTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The classic method's check bytes let about one wrong password in a hundred pass; reading
-// the whole entry must still reject every one.
+// the whole entry must still reject every one. An empty entry proves nothing (its checksum
+// holds for any password), so it is never the one read.
 TEST(ZipArchive, ClassicPasswordCheckRejectsEveryWrongPassword) {
     TempDir tmp;
-    WriteTree(tmp.path() / "src", {{"a.sql", std::string(5000, 'x') + "tail"}});
+    WriteTree(tmp.path() / "src", {{"a.sql", std::string(5000, 'x') + "tail"}, {"empty.sql", ""}});
     const fs::path archive = tmp.path() / "c.zip";
     ZipArchive writer;
     ASSERT_TRUE(writer.Create(archive));
