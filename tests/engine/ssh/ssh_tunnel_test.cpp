@@ -305,19 +305,25 @@ TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
 TEST_F(SshTunnel, RefusesAChangedHostKeyNamingItsFingerprint) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     TW_REQUIRE_PEER(ssh, FindSsh());
-    const std::string otherKey = (dataFolder_.path() / "other_host").string();
-    ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", otherKey}), 0);
-    const std::string recorded = "[" + ssh.host + "]:" + std::to_string(ssh.port) + " ssh-ed25519 " +
-                                 KeyField(tw::test::ReadFileBytes(otherKey + ".pub")) + "\n";
-    tw::test::WriteFileBytes(KnownHosts(), recorded);
+    // The server shows only its ed25519 key: another ed25519 key, or a key of another type,
+    // recorded for it is a changed host.
+    for (const std::string type : {"ed25519", "ecdsa"}) {
+        SCOPED_TRACE(type);
+        const std::string otherKey = (dataFolder_.path() / ("other_host_" + type)).string();
+        ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", type, "-N", "", "-f", otherKey}), 0);
+        const std::string line = tw::test::ReadFileBytes(otherKey + ".pub");
+        const std::string recorded = "[" + ssh.host + "]:" + std::to_string(ssh.port) + " " +
+                                     line.substr(0, line.find(' ')) + " " + KeyField(line) + "\n";
+        tw::test::WriteFileBytes(KnownHosts(), recorded);
 
-    CMySQLEngine engine;
-    EXPECT_EQ(engine.Connect(TunnelledConnection(db, ssh)), -1);
-    const std::string error = ErrorText(engine);
-    EXPECT_NE(error.find("has changed"), std::string::npos) << error;
-    EXPECT_NE(error.find(Fingerprint(ssh.hostKeyFile)), std::string::npos) << error;
-    // The recorded key stays: a changed key is never trusted in its place.
-    EXPECT_EQ(tw::test::ReadFileBytes(KnownHosts()), recorded);
+        CMySQLEngine engine;
+        EXPECT_EQ(engine.Connect(TunnelledConnection(db, ssh)), -1);
+        const std::string error = ErrorText(engine);
+        EXPECT_NE(error.find("has changed"), std::string::npos) << error;
+        EXPECT_NE(error.find(Fingerprint(ssh.hostKeyFile)), std::string::npos) << error;
+        // The recorded key stays: a changed key is never trusted in its place.
+        EXPECT_EQ(tw::test::ReadFileBytes(KnownHosts()), recorded);
+    }
 }
 
 TEST_F(SshTunnel, TwoTunnelsAtOnceCarryLargeResults) {
