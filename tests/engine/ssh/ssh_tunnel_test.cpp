@@ -27,6 +27,7 @@ using tw::Utf8ToWide;
 using tw::test::ErrorText;
 using tw::test::PeerConnection;
 using tw::test::PeerEnv;
+using tw::test::SilentServer;
 using tw::test::Value;
 
 struct SshPeer {
@@ -111,29 +112,6 @@ bool Accepts(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
-
-// A loopback listener that takes connections into its backlog and never says a word.
-class SilentServer {
-public:
-    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_.get(), 4);
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    int port() const { return port_; }
-    // Waits for the next connection and keeps it open.
-    void AcceptOne() { accepted_.Reset(::accept(fd_.get(), nullptr, nullptr)); }
-
-private:
-    tw::UniqueFd fd_;
-    tw::UniqueFd accepted_;
-    int port_ = 0;
-};
 
 // Every test keeps its known hosts in a data folder of its own.
 class SshTunnel : public ::testing::Test {
