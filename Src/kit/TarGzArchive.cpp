@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/SafeEntryName.h"
 #include "platform/UniqueFd.h"
 
@@ -111,8 +114,9 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
     return ok;
 }
 
-// One walk through the archive: checks every entry, and with a folder also writes it.
-bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
+// One walk through the archive: checks every entry and lists it, or, with a target, writes it.
+bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, std::vector<fs::path>* entries,
+                        std::uint64_t* declared) {
     ReadArchive in(archive_read_new());
     if (!in) return Fail("Out of memory.");
     archive_read_support_filter_gzip(in.get());
@@ -122,12 +126,12 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
         return Fail("Cannot open " + archivePath.string() + ": " + ErrorOf(in.get()));
     std::vector<char> buffer(kBlock);
     archive_entry* entry = nullptr;
-    int entries = 0;
+    int count = 0;
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
-        ++entries;
+        ++count;
         const std::string name = EntryName(entry);
         const auto relative = SafeEntryPath(name);
         if (!relative) return Refuse("Refused the entry \"" + name + "\": its name leaves the folder.");
@@ -135,46 +139,30 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
         if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
             return Refuse("Refused the entry \"" + name + "\": links and devices are not extracted.");
         if (StopRequested(stop_)) return Fail("Stopped");
-        if (!folder) {
+        const std::uint64_t size =
+            archive_entry_size_is_set(entry) ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
+                                             : UINT64_MAX;
+        if (!target) {
+            entries->push_back(*relative);
+            if (type == AE_IFREG) *declared += std::min(size, UINT64_MAX - *declared);
             if (archive_read_data_skip(in.get()) != ARCHIVE_OK) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
             continue;
         }
-        const fs::path target = *folder / *relative;
-        std::error_code ec;
         if (type == AE_IFDIR) {
-            fs::create_directories(target, ec);
-            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message());
+            if (!target->MakeFolder(*relative)) return Fail(target->LastError());
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message());
-        const fs::path part = target.string() + ".twpart";
-        ::unlink(part.c_str());
-        UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
-        bool ok = true;
+        if (!target->BeginFile(*relative, size)) return Fail(target->LastError());
         for (;;) {
             const la_ssize_t n = archive_read_data(in.get(), buffer.data(), buffer.size());
-            if (n < 0) {
-                ok = Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
-            } else if (n == 0) {
-                break;
-            } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-                ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
-            } else if (StopRequested(stop_)) {
-                ok = Fail("Stopped");
-            }
-            if (!ok) break;
+            if (n < 0) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+            if (n == 0) break;
+            if (!target->Write(buffer.data(), static_cast<std::size_t>(n))) return Fail(target->LastError());
+            if (StopRequested(stop_)) return Fail("Stopped");
         }
-        out.Reset();
-        if (ok && ::rename(part.c_str(), target.c_str()) != 0)
-            ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-        if (!ok) {
-            ::unlink(part.c_str());
-            return false;
-        }
+        if (!target->EndFile()) return Fail(target->LastError());
     }
-    if (entries == 0) return Fail(archivePath.string() + " holds no tar archive.");
+    if (count == 0) return Fail(archivePath.string() + " holds no tar archive.");
     return true;
 }
 
@@ -183,11 +171,14 @@ bool TarGzArchive::ExtractTo(const fs::path& archivePath, const fs::path& folder
     refused_ = false;
     // The first pass only reads the headers, so that a refused entry anywhere in the archive
     // stops the unpacking before a single file is written.
-    if (!Pass(archivePath, nullptr)) return false;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message());
-    return Pass(archivePath, &folder);
+    std::vector<fs::path> entries;
+    std::uint64_t declared = 0;
+    if (!Pass(archivePath, nullptr, &entries, &declared)) return false;
+    ExtractionTarget target(folder, freeSpaceMargin_);
+    if (!target.Open(entries, declared)) return Fail(target.LastError());
+    if (!Pass(archivePath, &target, nullptr, nullptr)) return false;
+    target.Commit();
+    return true;
 }
 
 }  // namespace tw

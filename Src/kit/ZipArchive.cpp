@@ -5,9 +5,12 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/SafeEntryName.h"
 #include "platform/UniqueFd.h"
 
@@ -231,58 +234,58 @@ bool ZipArchive::ValidateEntries() {
     return true;
 }
 
-bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& target) {
-    const fs::path part = target.string() + ".twpart";
-    ::unlink(part.c_str());
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out) return Fail("Cannot create " + part.string() + ": " + std::generic_category().message(errno));
+bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, ExtractionTarget& target) {
+    zip_stat_t st;
+    const bool sized = zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (!target.BeginFile(relative, sized ? st.size : UINT64_MAX)) return Fail(target.LastError());
+    const std::string name = relative.filename().string();
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     bool ok = file != nullptr;
-    if (!ok) FailFromArchive("Cannot open " + target.filename().string());
+    if (!ok) FailFromArchive("Cannot open " + name);
     std::vector<char> buffer(kBlock);
     while (ok) {
         const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0) {
-            ok = Fail("Cannot read " + target.filename().string() + ": " + zip_file_strerror(file));
+            ok = Fail("Cannot read " + name + ": " + zip_file_strerror(file));
         } else if (n == 0) {
             break;
-        } else if (::write(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-            ok = Fail("Cannot write " + part.string() + ": " + std::generic_category().message(errno));
+        } else if (!target.Write(buffer.data(), static_cast<std::size_t>(n))) {
+            ok = Fail(target.LastError());
         } else if (StopRequested(stop_)) {
             ok = Fail("Stopped");
         }
     }
-    if (file && zip_fclose(file) != 0 && ok) ok = Fail("The checksum of " + target.filename().string() + " does not match.");
-    if (ok && ::fsync(out.get()) != 0) ok = Fail("Cannot write " + part.string());
-    out.Reset();
-    if (ok && ::rename(part.c_str(), target.c_str()) != 0)
-        ok = Fail("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-    if (!ok) ::unlink(part.c_str());
+    if (file && zip_fclose(file) != 0 && ok) ok = Fail("The checksum of " + name + " does not match.");
+    if (ok && !target.EndFile()) ok = Fail(target.LastError());
     return ok;
 }
 
 std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {
     if (!archive_) return Fail("No archive is open."), -1;
     if (!ValidateEntries()) return -1;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message()), -1;
-    std::int64_t files = 0;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    std::vector<fs::path> entries;
+    std::uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        const std::string_view view(name);
-        const fs::path target = folder / *SafeEntryPath(view);
-        if (view.back() == '/' || view.back() == '\\') {
-            fs::create_directories(target, ec);
-            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message()), -1;
+        entries.push_back(*SafeEntryPath(zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS)));
+        zip_stat_t st;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            declared += std::min<std::uint64_t>(st.size, UINT64_MAX - declared);
+    }
+    ExtractionTarget target(folder, freeSpaceMargin_);
+    if (!target.Open(entries, declared)) return Fail(target.LastError()), -1;
+    std::int64_t files = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const std::string_view name(zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+        const fs::path& relative = entries[static_cast<std::size_t>(i)];
+        if (name.back() == '/' || name.back() == '\\') {
+            if (!target.MakeFolder(relative)) return Fail(target.LastError()), -1;
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message()), -1;
-        if (!ExtractEntry(i, target)) return -1;
+        if (!ExtractEntry(i, relative, target)) return -1;
         ++files;
     }
+    target.Commit();
     return files;
 }
 
