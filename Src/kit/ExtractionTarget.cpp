@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/FolderCreation.h"
 #include "platform/WriteAll.h"
 
 namespace fs = std::filesystem;
@@ -40,20 +41,9 @@ bool ExtractionTarget::Fail(std::string text) {
 }
 
 bool ExtractionTarget::MakeFolders(const fs::path& folder) {
-    // Folder by folder, so that each one made is known and taken back on a failure; made
-    // only for this user, as the files in them hold databases.
-    fs::path path;
-    for (const fs::path& part : folder) {
-        path /= part;
-        if (::mkdir(path.c_str(), 0700) == 0) {
-            madeFolders_.push_back(path);
-            continue;
-        }
-        struct stat st {};
-        if (errno != EEXIST || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return Fail("Cannot create the folder " + path.string() + ": " + ErrnoText());
-    }
-    return true;
+    // Each folder made is known and taken back on a failure.
+    if (FolderCreationSucceeded(CreatePrivateFolderTree(folder, &madeFolders_))) return true;
+    return Fail("Cannot create the folder " + folder.string());
 }
 
 bool ExtractionTarget::ChooseStage(const std::vector<fs::path>& entries) {

@@ -38,7 +38,7 @@ bool GunzipFile(const std::filesystem::path& source, const std::filesystem::path
 
     const std::filesystem::path part = target.string() + ".twpart";
     ::unlink(part.c_str());
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return Fail(error, "Cannot create " + part.string() + ": " + std::generic_category().message(errno));
     std::vector<char> buffer(1 << 16);
     bool ok = true;

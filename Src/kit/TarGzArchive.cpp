@@ -14,6 +14,7 @@
 
 #include "kit/ExtractionTarget.h"
 #include "kit/SafeEntryName.h"
+#include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
@@ -62,11 +63,12 @@ bool TarGzArchive::Refuse(std::string text) {
 
 bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
     EnsureUtf8CharacterLocale();
+    const UniqueFd file = OpenPrivateFile(archivePath, O_WRONLY | O_TRUNC);
+    if (!file) return Fail("Cannot create " + archivePath.string() + ": " + std::generic_category().message(errno));
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
-        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
-        archive_write_open_filename(out.get(), archivePath.c_str()) != ARCHIVE_OK)
+        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK || archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
         return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
 
     std::error_code ec;

@@ -12,6 +12,7 @@
 
 #include "kit/ExtractionTarget.h"
 #include "kit/SafeEntryName.h"
+#include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
@@ -70,9 +71,19 @@ bool ZipArchive::FailFromArchive(const std::string& what) {
 
 bool ZipArchive::Create(const fs::path& path) {
     Discard();
+    // The library writes the archive beside the file and gives it the mode of the file it
+    // replaces, or a mode readable by everybody when there is none: a private file must be
+    // there first.
+    bool created = false;
+    if (!OpenPrivateFile(path, O_WRONLY, &created))
+        return Fail("Cannot create the archive " + path.string() + ": " + std::generic_category().message(errno));
+    if (created) createdPath_ = path;
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive_) return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+    if (!archive_) {
+        Discard();
+        return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+    }
     zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
     return true;
 }
@@ -157,12 +168,16 @@ bool ZipArchive::Close() {
         return ok;
     }
     archive_ = nullptr;
+    createdPath_.clear();
     return true;
 }
 
 void ZipArchive::Discard() {
     if (archive_) zip_discard(archive_);
     archive_ = nullptr;
+    // The empty file made for an archive that was never written goes too.
+    if (!createdPath_.empty()) ::unlink(createdPath_.c_str());
+    createdPath_.clear();
 }
 
 bool ZipArchive::IsPasswordProtected() const {

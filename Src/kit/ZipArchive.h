@@ -79,6 +79,7 @@ private:
     StopCheck stop_;
     std::string error_;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
+    std::filesystem::path createdPath_;  // made by Create, until the archive is written
 };
 
 }  // namespace tw
