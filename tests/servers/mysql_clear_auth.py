@@ -14,6 +14,8 @@ import ssl
 import struct
 import threading
 
+from peer_io import read_exact
+
 CLIENT_LONG_PASSWORD = 0x1
 CLIENT_PROTOCOL_41 = 0x200
 CLIENT_SSL = 0x800
@@ -25,15 +27,6 @@ CAPABILITIES = CLIENT_LONG_PASSWORD | CLIENT_PROTOCOL_41 | CLIENT_SSL | CLIENT_S
 def packet(sequence, body):
     return struct.pack("<I", len(body))[:3] + bytes([sequence & 0xFF]) + body
 
-
-def read_exact(conn, size):
-    data = b""
-    while len(data) < size:
-        chunk = conn.recv(size - len(data))
-        if not chunk:
-            raise ConnectionError("closed")
-        data += chunk
-    return data
 
 
 def read_packet(conn):
