@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     explicit ReceivedBytes(std::string_view bytes) : bytes_(bytes) {}
     bool ReadExact(void* data, std::size_t size) override {
         if (size > bytes_.size() - used_) {
-            ranOut_ = true;
+            wanted_ = used_ + size;
             return false;
         }
         std::memcpy(data, bytes_.data() + used_, size);
@@ -32,12 +33,13 @@ public:
         return true;
     }
     std::size_t Used() const { return used_; }
-    bool RanOut() const { return ranOut_; }
+    // How many bytes the read that ran out needed in all; 0 when none ran out.
+    std::size_t Wanted() const { return wanted_; }
 
 private:
     std::string_view bytes_;
     std::size_t used_ = 0;
-    bool ranOut_ = false;
+    std::size_t wanted_ = 0;
 };
 
 }  // namespace
@@ -119,15 +121,18 @@ bool CServiceLinkServer::Receive() {
 }
 
 bool CServiceLinkServer::NextCommand(tw::ServiceCommand& command) {
-    while (clientIn_ && inboxRead_ < inbox_.size()) {
+    // A long text is not read again and again while its bytes trickle in.
+    while (clientIn_ && inbox_.size() - inboxRead_ > 0 && inbox_.size() - inboxRead_ >= awaited_) {
         ReceivedBytes source(std::string_view(inbox_).substr(inboxRead_));
         const tw::LinkRead read = tw::ReadServiceCommand(source, command);
         if (read == tw::LinkRead::Broken) {
             // Not all there yet: the rest may follow until the deadline, within the largest size.
-            if (!source.RanOut() || inbox_.size() - inboxRead_ > kMaxCommandBytes) DropClient();
+            awaited_ = source.Wanted();
+            if (awaited_ == 0 || awaited_ > kMaxCommandBytes) DropClient();
             return false;
         }
         inboxRead_ += source.Used();
+        awaited_ = 0;
         // What is left begins the next command, whose time starts now.
         commandDeadline_ = Clock::now() + kCommandTimeLimit;
         if (read == tw::LinkRead::Complete) return true;
@@ -150,6 +155,7 @@ void CServiceLinkServer::DropClient() {
     inbox_.clear();
     inbox_.shrink_to_fit();
     inboxRead_ = 0;
+    awaited_ = 0;
     const std::lock_guard guard(sendLock_);
     clientOut_.Reset();
 }

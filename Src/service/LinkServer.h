@@ -70,6 +70,7 @@ private:
     tw::UniqueFd clientIn_;  // main loop only
     std::string inbox_;      // received; from inboxRead_ on not yet read as commands
     std::size_t inboxRead_ = 0;
+    std::size_t awaited_ = 0;  // the bytes from inboxRead_ the begun command needs at least
     Clock::time_point commandDeadline_;
     mutable std::mutex sendLock_;
     tw::UniqueFd clientOut_;  // under sendLock_
