@@ -70,12 +70,12 @@ void CArchiveBuilder::SetupZip() {
 
 void CArchiveBuilder::SetupTarGz(const std::wstring& tempBase) {
     m_TempFolder = Folder(tempBase) + L"GZ" + tw::Utf8ToWide(tw::RandomHex(7)) + L"/";
-    tw::CreateFolderTree(FolderPath(m_TempFolder));
+    tw::CreatePrivateFolderTree(FolderPath(m_TempFolder));
 }
 
 void CArchiveBuilder::ResetTempFolder() {
     tw::RemoveFolderTree(FolderPath(m_TempFolder));
-    tw::CreateFolderTree(FolderPath(m_TempFolder));
+    tw::CreatePrivateFolderTree(FolderPath(m_TempFolder));
 }
 
 int CArchiveBuilder::Begin(const std::wstring& basePath) {
@@ -85,7 +85,7 @@ int CArchiveBuilder::Begin(const std::wstring& basePath) {
 
 int CArchiveBuilder::BeginZip() {
     m_ZipPath = m_BasePath + (m_Settings.SelfExtracting ? L".exe.zip" : L".zip");
-    if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(P(m_ZipPath).parent_path()))) {
+    if (!tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(P(m_ZipPath).parent_path()))) {
         SetError("Cannot create the folder of " + tw::WideToUtf8(m_ZipPath));
         return -1;
     }
@@ -100,7 +100,7 @@ int CArchiveBuilder::BeginZip() {
 
 int CArchiveBuilder::BeginTarGz() {
     const fs::path parent = P(m_BasePath).parent_path();
-    if (!parent.empty() && !tw::FolderCreationSucceeded(tw::CreateFolderTree(parent))) {
+    if (!parent.empty() && !tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(parent))) {
         SetError("Cannot create the folder " + parent.string());
         return -1;
     }

@@ -26,12 +26,62 @@ bool FileOpensForReading(const std::wstring& path) {
     return file.is_open();
 }
 
-bool RemoveFile(const std::wstring& path) {
+namespace fs = std::filesystem;
+
+// True when `inner` is `outer` or lies below it; both are canonical.
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
+    auto part = inner.begin();
+    for (const fs::path& level : outer) {
+        if (level.empty()) continue;  // the trailing separator of a folder
+        if (part == inner.end() || *part != level) return false;
+        ++part;
+    }
+    return true;
+}
+
+// The folder a path names, with every link in it resolved; empty when it cannot be had.
+fs::path CanonicalFolder(const std::wstring& folder) {
     std::error_code error;
-    return std::filesystem::remove(WideToPath(path), error) && !error;
+    fs::path resolved = fs::canonical(WideToPath(folder), error);
+    return error ? fs::path() : resolved;
 }
 
 }  // namespace
+
+std::vector<fs::path> BackupToFilesRun::DeletableFolders() const {
+    const TBackupFilesOptions& files = Files();
+    std::wstring own = files.DataToNewPath;
+    if (files.DataToNew == 1) {
+        const std::size_t slash = files.DataToSameFilePath.find_last_of(L'/');
+        own = slash == std::wstring::npos ? std::wstring() : files.DataToSameFilePath.substr(0, slash + 1);
+    }
+    std::vector<fs::path> folders;
+    for (const std::wstring& folder : {own, ScratchFolder()})
+        if (!folder.empty())
+            if (fs::path resolved = CanonicalFolder(folder); !resolved.empty()) folders.push_back(std::move(resolved));
+    return folders;
+}
+
+bool BackupToFilesRun::RemoveFile(const std::wstring& path) {
+    // The history names files by path, and whoever can write the history could name any file
+    // of the user: only a regular file (not a link) inside the task's backup folder or the
+    // scratch folder is ever deleted.
+    const fs::path file = WideToPath(path);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (status.type() == fs::file_type::not_found) return false;
+    const fs::path folder = file.has_parent_path() ? CanonicalFolder(PathToWide(file.parent_path())) : fs::path();
+    const std::vector<fs::path> allowed = DeletableFolders();
+    const bool inside = !folder.empty() && std::any_of(allowed.begin(), allowed.end(),
+                                                       [&](const fs::path& root) { return IsWithin(folder, root); });
+    if (error || !fs::is_regular_file(status) || !inside) {
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"Refused to delete %s: only backup files in the task's backup folder are deleted.",
+                                    {ShortenPathForLog(path)}));
+        return false;
+    }
+    return fs::remove(file, error) && !error;
+}
 
 int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath) {
     const TBackupFilesOptions& files = Files();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ private:
     // 0 sent, 1 failed.
     int Mail(const std::vector<std::wstring>& files);
     void DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry);
+    // Deletes a file of this task's backups; a path elsewhere, a link or anything but a
+    // regular file is refused and logged. False when nothing was deleted.
+    bool RemoveFile(const std::wstring& path);
+    // The folders whose files RemoveFile may delete: the task's backup folder and the
+    // scratch folder, with their links resolved.
+    std::vector<std::filesystem::path> DeletableFolders() const;
     void Record();
     void KeepNewestChains();
 

@@ -97,10 +97,7 @@ void BackupToFilesRun::StartNewChain() {
         ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
         // A fixed file replaces the whole previous chain: its fragments go with it.
         if (Files().DataToNew == 1 && !entry_.FileList.empty() && entry_.FileList.front() == Files().DataToSameFilePath) {
-            for (const std::wstring& file : entry_.FileList) {
-                std::error_code error;
-                std::filesystem::remove(WideToPath(file), error);
-            }
+            for (const std::wstring& file : entry_.FileList) RemoveFile(file);
         }
     }
     const TBackupHistoryEntry previous = entry_;

@@ -97,7 +97,7 @@ bool RunScratchFolder::Create(const std::wstring& kind, int taskId) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::wstring folder =
             base + kind + L"-" + std::to_wstring(taskId) + L"-" + Utf8ToWide(RandomHex(8)) + L"/";
-        const int code = CreateFolderTree(WideToPath(folder));
+        const int code = CreatePrivateFolderTree(WideToPath(folder));
         if (code == kFolderCreated) {
             path_ = folder;
             return true;

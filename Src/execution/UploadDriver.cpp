@@ -142,7 +142,10 @@ void CRemoteUploader::ConfigureSftp() {
     // With both methods the password also opens a key that has a pass phrase.
     if (m_Settings.FTPType == 3) s.keyPassphrase = s.password;
     // The same file that the SSH tunnel of server connections checks host keys against.
-    s.knownHosts = tw::DefaultKnownHostsPath();
+    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::DefaultKnownHostsPath()](
+                         const char* key, std::size_t keyLength, std::string& error) {
+        return tw::CheckSshHostKeyBlob(key, keyLength, host, port, file, error) == 0;
+    };
     s.proxy = ProxyOf(m_Settings);
     s.connectTimeoutMs = 15000;
     s.idleTimeoutMs = 15000;

@@ -22,28 +22,30 @@ bool Fail(std::string& error, std::string text) {
 
 std::string ErrnoText() { return std::generic_category().message(errno); }
 
-bool CopyBlocks(const BlockReader& read, int out, const std::filesystem::path& part, const StopCheck& stop,
-                std::string& error) {
+}  // namespace
+
+bool PumpBlocks(const BlockReader& read, const BlockWriter& write, const StopCheck& stop, std::string& error) {
     std::vector<char> buffer(kBlock);
     for (;;) {
         const std::int64_t n = read(buffer.data(), buffer.size(), error);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAllBytes(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
-            return Fail(error, "Cannot write " + part.string() + ": " + ErrnoText());
+        if (!write(buffer.data(), static_cast<std::size_t>(n), error)) return false;
         if (StopRequested(stop)) return Fail(error, "Stopped");
     }
 }
-
-}  // namespace
 
 bool CopyIntoFile(const BlockReader& read, const std::filesystem::path& target, const StopCheck& stop,
                   std::string& error) {
     const std::filesystem::path part = target.string() + ".twpart";
     ::unlink(part.c_str());
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return Fail(error, "Cannot create " + part.string() + ": " + ErrnoText());
-    bool ok = CopyBlocks(read, out.get(), part, stop, error);
+    const BlockWriter write = [&](const char* data, std::size_t size, std::string& text) {
+        return WriteAllBytes(out.get(), std::string_view(data, size)) ||
+               Fail(text, "Cannot write " + part.string() + ": " + ErrnoText());
+    };
+    bool ok = PumpBlocks(read, write, stop, error);
     if (ok && ::fsync(out.get()) != 0) ok = Fail(error, "Cannot write " + part.string() + ": " + ErrnoText());
     out.Reset();
     if (ok && ::rename(part.c_str(), target.c_str()) != 0)

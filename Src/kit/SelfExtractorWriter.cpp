@@ -1,11 +1,14 @@
 #include "kit/SelfExtractorWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "platform/PrivateFile.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +155,8 @@ bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, cons
 
     const fs::path part = outPath.string() + ".twpart";
     {
+        // The stream keeps the mode of a file that is there: a private one.
+        if (!OpenPrivateFile(part, O_WRONLY | O_TRUNC)) return Fail(error, "Cannot create " + outPath.string());
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         std::ifstream stub(extractor, std::ios::binary);
         if (!out || !stub) return Fail(error, "Cannot create " + outPath.string());

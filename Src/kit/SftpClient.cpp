@@ -37,13 +37,12 @@ std::string SftpClient::Url(const std::string& path) const {
     return "sftp://" + UrlHost(settings_.host) + ":" + std::to_string(settings_.port) + "/~/" + EscapeRemotePath(path);
 }
 
-int SftpClient::OnHostKey(CURL*, const curl_khkey*, const curl_khkey*, enum curl_khmatch match, void* self) {
+int SftpClient::OnHostKey(void* self, int, const char* key, std::size_t keyLength) {
     auto* me = static_cast<SftpClient*>(self);
-    switch (match) {
-        case CURLKHMATCH_OK: return CURLKHSTAT_FINE;
-        case CURLKHMATCH_MISSING: return CURLKHSTAT_FINE_ADD_TO_FILE;  // trust on first use
-        default: me->hostKeyChanged_ = true; return CURLKHSTAT_REJECT;
-    }
+    std::string error;
+    if (me->settings_.hostKeyCheck && me->settings_.hostKeyCheck(key, keyLength, error)) return CURLKHMATCH_OK;
+    me->hostKeyError_ = error.empty() ? "The host key of " + me->settings_.host + " cannot be checked." : error;
+    return CURLKHMATCH_MISMATCH;
 }
 
 void SftpClient::PrepareRequest() {
@@ -62,9 +61,10 @@ void SftpClient::PrepareRequest() {
         auth |= CURLSSH_AUTH_PUBLICKEY;
     }
     curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, auth);
-    curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS, settings_.knownHosts.c_str());
-    curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &SftpClient::OnHostKey);
-    curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
+    // The key is checked here rather than against curl's known-hosts file: curl looks only for
+    // keys of the type the server shows, and would trust a host recorded with another type.
+    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, &SftpClient::OnHostKey);
+    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.idleTimeoutMs / 1000));
@@ -73,11 +73,9 @@ void SftpClient::PrepareRequest() {
 }
 
 bool SftpClient::Run() {
-    hostKeyChanged_ = false;
+    hostKeyError_.clear();
     if (curl_->Perform() == CURLE_OK) return true;
-    if (hostKeyChanged_)
-        return Fail("The host key of " + settings_.host + " differs from the one recorded in " +
-                    settings_.knownHosts.string() + "; the connection was refused.");
+    if (!hostKeyError_.empty()) return Fail(hostKeyError_);
     return Fail(curl_->ErrorText());
 }
 
@@ -103,9 +101,7 @@ bool SftpClient::List(const std::string& folder, std::string* listing, bool name
 
 bool SftpClient::Connect() {
     Disconnect();
-    if (settings_.knownHosts.empty()) return Fail("No known-hosts file is set; the host cannot be checked.");
-    std::error_code ec;
-    std::filesystem::create_directories(settings_.knownHosts.parent_path(), ec);
+    if (!settings_.hostKeyCheck) return Fail("No known-hosts file is set; the host cannot be checked.");
     keyReadable_ = false;
     if (settings_.useKey) {
         std::FILE* key = std::fopen(settings_.privateKey.c_str(), "rbe");

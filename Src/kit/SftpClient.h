@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,9 @@ struct SftpSettings {
     std::filesystem::path privateKey;  // OpenSSH private key file
     bool useKey = false;
     std::string keyPassphrase;
-    std::filesystem::path knownHosts;  // required: no host is trusted without it
+    // Required: no host is trusted without it. True when the server's key (in the form the
+    // SSH protocol sends it) may be trusted, else false with the reason.
+    std::function<bool(const char* key, std::size_t keyLength, std::string& error)> hostKeyCheck;
     ProxySettings proxy;
     long connectTimeoutMs = 15000;
     long idleTimeoutMs = 15000;
@@ -49,19 +52,17 @@ public:
                 std::uint64_t* sent = nullptr);
     std::optional<std::uint64_t> RemoteSize(const std::string& remotePath);
 
-    // True when the last failure was a host key that differs from the known one.
-    bool HostKeyChanged() const { return hostKeyChanged_; }
 
 private:
     std::string Url(const std::string& path) const;
     void PrepareRequest();
     bool Run();
     bool List(const std::string& folder, std::string* listing, bool namesOnly);
-    static int OnHostKey(CURL*, const curl_khkey*, const curl_khkey*, enum curl_khmatch, void* self);
+    static int OnHostKey(void* self, int keyType, const char* key, std::size_t keyLength);
     static std::size_t OnListing(char* data, std::size_t size, std::size_t count, void* target);
 
     bool keyReadable_ = false;
-    bool hostKeyChanged_ = false;
+    std::string hostKeyError_;  // why the server's key was refused
 };
 
 }  // namespace tw

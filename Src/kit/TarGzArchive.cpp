@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/PartFile.h"
 #include "kit/SafeEntryName.h"
 #include "kit/Utf8Locale.h"
+#include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
@@ -61,11 +65,12 @@ bool TarGzArchive::Refuse(std::string text) {
 
 bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
     const Utf8CharacterLocale utf8;
+    const UniqueFd file = OpenPrivateFile(archivePath, O_WRONLY | O_TRUNC);
+    if (!file) return Fail("Cannot create " + archivePath.string() + ": " + std::generic_category().message(errno));
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
-        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
-        archive_write_open_filename(out.get(), archivePath.c_str()) != ARCHIVE_OK)
+        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK || archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
         return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
 
     std::error_code ec;
@@ -113,8 +118,9 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
     return ok;
 }
 
-// One walk through the archive: checks every entry, and with a folder also writes it.
-bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
+// One walk through the archive: checks every entry and lists it, or, with a target, writes it.
+bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, std::vector<fs::path>* entries,
+                        std::uint64_t* declared) {
     ReadArchive in(archive_read_new());
     if (!in) return Fail("Out of memory.");
     archive_read_support_filter_gzip(in.get());
@@ -123,12 +129,12 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
     if (archive_read_open_filename(in.get(), archivePath.c_str(), kBlock) != ARCHIVE_OK)
         return Fail("Cannot open " + archivePath.string() + ": " + ErrorOf(in.get()));
     archive_entry* entry = nullptr;
-    int entries = 0;
+    int count = 0;
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
-        ++entries;
+        ++count;
         const std::string name = EntryName(entry);
         const auto relative = SafeEntryPath(name);
         if (!relative) return Refuse("Refused the entry \"" + name + "\": its name leaves the folder.");
@@ -136,28 +142,30 @@ bool TarGzArchive::Pass(const fs::path& archivePath, const fs::path* folder) {
         if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
             return Refuse("Refused the entry \"" + name + "\": links and devices are not extracted.");
         if (StopRequested(stop_)) return Fail("Stopped");
-        if (!folder) {
+        const std::uint64_t size =
+            archive_entry_size_is_set(entry) ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
+                                             : UINT64_MAX;
+        if (!target) {
+            entries->push_back(*relative);
+            if (type == AE_IFREG) *declared += std::min(size, UINT64_MAX - *declared);
             if (archive_read_data_skip(in.get()) != ARCHIVE_OK) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
             continue;
         }
-        const fs::path target = *folder / *relative;
-        std::error_code ec;
         if (type == AE_IFDIR) {
-            fs::create_directories(target, ec);
-            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message());
+            if (!target->MakeFolder(*relative)) return Fail(target->LastError());
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message());
+        if (!target->BeginFile(*relative, size)) return Fail(target->LastError());
         const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
             const la_ssize_t n = archive_read_data(in.get(), data, size);
             if (n < 0) text = "Cannot read " + archivePath.string() + ": " + ErrorOf(in.get());
             return n < 0 ? -1 : n;
         };
         std::string text;
-        if (!CopyIntoFile(read, target, stop_, text)) return Fail(std::move(text));
+        if (!PumpBlocks(read, target->Writer(), stop_, text)) return Fail(std::move(text));
+        if (!target->EndFile()) return Fail(target->LastError());
     }
-    if (entries == 0) return Fail(archivePath.string() + " holds no tar archive.");
+    if (count == 0) return Fail(archivePath.string() + " holds no tar archive.");
     return true;
 }
 
@@ -166,11 +174,14 @@ bool TarGzArchive::ExtractTo(const fs::path& archivePath, const fs::path& folder
     refused_ = false;
     // The first pass only reads the headers, so that a refused entry anywhere in the archive
     // stops the unpacking before a single file is written.
-    if (!Pass(archivePath, nullptr)) return false;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message());
-    return Pass(archivePath, &folder);
+    std::vector<fs::path> entries;
+    std::uint64_t declared = 0;
+    if (!Pass(archivePath, nullptr, &entries, &declared)) return false;
+    ExtractionTarget target(folder, freeSpaceMargin_);
+    if (!target.Open(entries, declared)) return Fail(target.LastError());
+    if (!Pass(archivePath, &target, nullptr, nullptr)) return false;
+    target.Commit();
+    return true;
 }
 
 }  // namespace tw

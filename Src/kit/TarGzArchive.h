@@ -2,9 +2,12 @@
 // and the safe unpacking of such an archive.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/StopCheck.h"
 
 namespace tw {
@@ -14,8 +17,12 @@ public:
     // Writes every regular file below `folder` (links skipped) under its relative path.
     bool WriteFolder(const std::filesystem::path& folder, const std::filesystem::path& archivePath);
     // Unpacks below `folder`. Nothing is written when an entry's name is absolute or has
-    // "..", or the entry is a link or device; the archive is then refused whole.
+    // "..", or the entry is a link or device; the archive is then refused whole. Nothing is
+    // kept when the files would leave less than the margin free on the disk, when an entry
+    // holds more than its declared size, or on any other failure.
     bool ExtractTo(const std::filesystem::path& archivePath, const std::filesystem::path& folder);
+    // The free space, in bytes, that an extraction must leave on the target's file system.
+    void SetFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
@@ -24,13 +31,15 @@ public:
 
 private:
     bool Fail(std::string text);
-    bool Pass(const std::filesystem::path& archivePath, const std::filesystem::path* folder);
+    bool Pass(const std::filesystem::path& archivePath, ExtractionTarget* target,
+              std::vector<std::filesystem::path>* entries, std::uint64_t* declared);
 
     bool Refuse(std::string text);
 
     StopCheck stop_;
     std::string error_;
     bool refused_ = false;
+    std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
 };
 
 }  // namespace tw

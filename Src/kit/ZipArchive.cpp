@@ -5,12 +5,16 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/PartFile.h"
 #include "kit/SafeEntryName.h"
+#include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 
 namespace fs = std::filesystem;
@@ -69,9 +73,19 @@ bool ZipArchive::FailFromArchive(const std::string& what) {
 
 bool ZipArchive::Create(const fs::path& path) {
     Discard();
+    // The library writes the archive beside the file and gives it the mode of the file it
+    // replaces, or a mode readable by everybody when there is none: a private file must be
+    // there first.
+    bool created = false;
+    if (!OpenPrivateFile(path, O_WRONLY, &created))
+        return Fail("Cannot create the archive " + path.string() + ": " + std::generic_category().message(errno));
+    if (created) createdPath_ = path;
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive_) return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+    if (!archive_) {
+        Discard();
+        return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+    }
     zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
     return true;
 }
@@ -156,12 +170,16 @@ bool ZipArchive::Close() {
         return ok;
     }
     archive_ = nullptr;
+    createdPath_.clear();
     return true;
 }
 
 void ZipArchive::Discard() {
     if (archive_) zip_discard(archive_);
     archive_ = nullptr;
+    // The empty file made for an archive that was never written goes too.
+    if (!createdPath_.empty()) ::unlink(createdPath_.c_str());
+    createdPath_.clear();
 }
 
 bool ZipArchive::IsPasswordProtected() const {
@@ -234,46 +252,55 @@ bool ZipArchive::ValidateEntries() {
     return true;
 }
 
-bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& target) {
+bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, ExtractionTarget& target) {
+    zip_stat_t st;
+    const bool sized = zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (!target.BeginFile(relative, sized ? st.size : UINT64_MAX)) return Fail(target.LastError());
+    const std::string name = relative.filename().string();
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return FailFromArchive("Cannot open " + target.filename().string());
+    if (!file) return FailFromArchive("Cannot open " + name);
     const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
         const zip_int64_t n = zip_fread(file, data, size);
-        if (n < 0) text = "Cannot read " + target.filename().string() + ": " + zip_file_strerror(file);
+        if (n < 0) text = "Cannot read " + name + ": " + zip_file_strerror(file);
         if (n != 0) return n < 0 ? -1 : n;
         // The checksum is known only once the entry has been read whole.
         const int closed = zip_fclose(std::exchange(file, nullptr));
-        if (closed != 0) text = "The checksum of " + target.filename().string() + " does not match.";
+        if (closed != 0) text = "The checksum of " + name + " does not match.";
         return closed != 0 ? -1 : 0;
     };
     std::string text;
-    const bool ok = CopyIntoFile(read, target, stop_, text);
+    const bool ok = PumpBlocks(read, target.Writer(), stop_, text);
     if (file) zip_fclose(file);
-    return ok || Fail(std::move(text));
+    if (!ok) return Fail(std::move(text));
+    return target.EndFile() || Fail(target.LastError());
 }
 
 std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {
     if (!archive_) return Fail("No archive is open."), -1;
     if (!ValidateEntries()) return -1;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return Fail("Cannot create the folder " + folder.string() + ": " + ec.message()), -1;
-    std::int64_t files = 0;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    std::vector<fs::path> entries;
+    std::uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        const std::string_view view(name);
-        const fs::path target = folder / *SafeEntryPath(view);
-        if (view.back() == '/' || view.back() == '\\') {
-            fs::create_directories(target, ec);
-            if (ec) return Fail("Cannot create the folder " + target.string() + ": " + ec.message()), -1;
+        entries.push_back(*SafeEntryPath(zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS)));
+        zip_stat_t st;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            declared += std::min<std::uint64_t>(st.size, UINT64_MAX - declared);
+    }
+    ExtractionTarget target(folder, freeSpaceMargin_);
+    if (!target.Open(entries, declared)) return Fail(target.LastError()), -1;
+    std::int64_t files = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const std::string_view name(zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+        const fs::path& relative = entries[static_cast<std::size_t>(i)];
+        if (name.back() == '/' || name.back() == '\\') {
+            if (!target.MakeFolder(relative)) return Fail(target.LastError()), -1;
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return Fail("Cannot create the folder " + target.parent_path().string() + ": " + ec.message()), -1;
-        if (!ExtractEntry(i, target)) return -1;
+        if (!ExtractEntry(i, relative, target)) return -1;
         ++files;
     }
+    target.Commit();
     return files;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/ExtractionTarget.h"
 #include "kit/StopCheck.h"
 
 struct zip;
@@ -48,8 +49,12 @@ public:
     void Discard();
 
     // Unpacks every entry below `folder`: the number of files written, or -1. Nothing is
-    // written when an entry's name is absolute or has "..", or the entry is a link or device.
+    // written when an entry's name is absolute or has "..", or the entry is a link or device;
+    // nothing is kept when the files would leave less than the margin free on the disk, when
+    // an entry holds more than its declared size, or on any other failure.
     std::int64_t ExtractTo(const std::filesystem::path& folder);
+    // The free space, in bytes, that an extraction must leave on the target's file system.
+    void SetFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
     // True when at least one entry is encrypted.
     bool IsPasswordProtected() const;
     // True when `password` decrypts an encrypted entry completely (its checksum verified);
@@ -63,7 +68,7 @@ private:
     bool Fail(std::string text);
     bool FailFromArchive(const std::string& what);
     bool ValidateEntries();
-    bool ExtractEntry(std::int64_t index, const std::filesystem::path& target);
+    bool ExtractEntry(std::int64_t index, const std::filesystem::path& relative, ExtractionTarget& target);
     bool ReadWholeEntry(std::int64_t index);
 
     zip* archive_ = nullptr;
@@ -73,6 +78,8 @@ private:
     std::string readPassword_;
     StopCheck stop_;
     std::string error_;
+    std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
+    std::filesystem::path createdPath_;  // made by Create, until the archive is written
 };
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 #include "platform/FolderCreation.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -39,6 +41,25 @@ int CreateFolderTree(const std::filesystem::path& folder) {
     if (std::filesystem::create_directories(folder, error)) return kFolderCreated;
     if (!error && std::filesystem::is_directory(folder, error)) return kFolderAlreadyExists;  // raced with another creator
     return CodeOf(error ? error : std::make_error_code(std::errc::io_error));
+}
+
+int CreatePrivateFolderTree(const std::filesystem::path& folder, std::vector<std::filesystem::path>* made) {
+    if (folder.empty()) return kFolderBadPath;
+    std::filesystem::path path;
+    bool created = false;
+    for (const std::filesystem::path& part : folder) {
+        path /= part;
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            created = true;
+            if (made) made->push_back(path);
+            continue;
+        }
+        const int error = errno;
+        struct stat st {};
+        if (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return error == EEXIST ? kFolderNotADirectory : CodeOf(std::error_code(error, std::generic_category()));
+    }
+    return created ? kFolderCreated : kFolderAlreadyExists;
 }
 
 bool FolderCreationSucceeded(int code) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace tw {
 
@@ -21,6 +22,10 @@ constexpr int kFolderBadPath = 161;
 constexpr int kFolderGeneralFailure = 31;
 
 int CreateFolderTree(const std::filesystem::path& folder);
+// The same for folders that will hold backups: each folder it makes is for this user only
+// (0700); folders that exist are left as they are. The folders made are appended to `made`,
+// outermost first, when it is given.
+int CreatePrivateFolderTree(const std::filesystem::path& folder, std::vector<std::filesystem::path>* made = nullptr);
 
 // True for the codes that mean the folder is there (0, 80, 183).
 bool FolderCreationSucceeded(int code);

@@ -2,6 +2,7 @@
 // "serviceout" signals, and the one client (this user's program) it serves at a time.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,8 +34,16 @@ public:
     // release of "serviceout", and `onClient` runs.
     void AcceptIn(const std::function<void()>& onClient);
     void AcceptOut(const std::function<void()>& onClient);
-    // Reads one command of the client. Broken: the client was dropped.
-    tw::LinkRead ReadCommand(tw::ServiceCommand& command);
+    // Takes what the client has sent so far without waiting for more; false when it hung up
+    // (it is dropped then).
+    bool Receive();
+    // The next whole command received; false while none is complete, or when the client sent
+    // what is no command (it is dropped then). A code this side does not know is skipped.
+    bool NextCommand(tw::ServiceCommand& command);
+    // Milliseconds left for the command the client has begun; -1 while it has begun none.
+    int MillisToDeadline() const;
+    // Drops the client when its command has run out of time.
+    void DropLateClient();
     // Forgets the "servicein" releases; the commands themselves are read from the socket.
     void TakeServiceInSignals() const { serviceIn_.TakeAll(); }
     void DropClient();
@@ -57,7 +66,12 @@ private:
     int pendingInPid_ = 0;
     int pendingOutPid_ = 0;
 
+    using Clock = std::chrono::steady_clock;
     tw::UniqueFd clientIn_;  // main loop only
+    std::string inbox_;      // received; from inboxRead_ on not yet read as commands
+    std::size_t inboxRead_ = 0;
+    std::size_t awaited_ = 0;  // the bytes from inboxRead_ the begun command needs at least
+    Clock::time_point commandDeadline_;
     mutable std::mutex sendLock_;
     tw::UniqueFd clientOut_;  // under sendLock_
 };

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -41,7 +42,11 @@ public:
 
 private:
     void TryTakeRole();
-    void ServeClientCommand();
+    // Reads what the client sent and runs every command that is complete; a command that
+    // is not waits for its rest while the loop serves everything else.
+    void ServeClientCommands();
+    // How long the loop may wait: the role's retry and the deadline of a command begun.
+    int WaitLimitMs() const;
 
     CServiceLinkServer link_;
     CServiceTaskHost host_{link_};
@@ -68,18 +73,27 @@ void CService::TryTakeRole() {
     SignalTaskStatusChanged();
 }
 
-void CService::ServeClientCommand() {
+void CService::ServeClientCommands() {
+    if (!link_.Receive()) return;
     tw::ServiceCommand command;
-    if (link_.ReadCommand(command) != tw::LinkRead::Complete) return;
-    if (command.Code == PIPE_CMD_DISCONNECT) {
-        link_.DropClient();
-    } else if (owns_) {
-        ExecuteServiceCommand(command);
-    } else if (pending_.size() < kMaxPendingCommands) {
-        pending_.push_back(std::move(command));
-    } else {
-        link_.DropClient();
+    while (link_.NextCommand(command)) {
+        if (command.Code == PIPE_CMD_DISCONNECT) {
+            link_.DropClient();
+        } else if (owns_) {
+            ExecuteServiceCommand(command);
+        } else if (pending_.size() < kMaxPendingCommands) {
+            pending_.push_back(std::move(command));
+        } else {
+            link_.DropClient();
+        }
     }
+}
+
+int CService::WaitLimitMs() const {
+    const int roleRetry = owns_ ? -1 : kRoleRetryMs;
+    const int command = link_.MillisToDeadline();
+    if (command < 0) return roleRetry;
+    return roleRetry < 0 ? command : std::min(roleRetry, command);
 }
 
 int CService::Run() {
@@ -105,12 +119,13 @@ int CService::Run() {
         if (!owns_) TryTakeRole();
         const int ready = tw::WaitReadable({stopSignals.get(), link_.ListenInFd(), link_.ListenOutFd(),
                                             link_.ClientInFd(), link_.ServiceInFd()},
-                                           owns_ ? -1 : kRoleRetryMs);
+                                           WaitLimitMs());
         if (ready == 0) break;
         if (ready == 1) link_.AcceptIn(onClient);
         if (ready == 2) link_.AcceptOut(onClient);
-        if (ready == 3) ServeClientCommand();
+        if (ready == 3) ServeClientCommands();
         if (ready == 4) link_.TakeServiceInSignals();
+        link_.DropLateClient();
     }
     std::fprintf(stderr, "tarnwell-service: stopping\n");
     g_TaskManager.StopAllTasks();

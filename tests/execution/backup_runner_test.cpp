@@ -1,6 +1,7 @@
 #include "execution/BackupToFilesRunner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,23 @@
 using namespace tw;
 using namespace tw::test;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The umask most systems run with, for the test's length: modes meant to be private must not
+// depend on a stricter one.
+class UmaskOf022 {
+public:
+    UmaskOf022() : old_(::umask(022)) {}
+    ~UmaskOf022() { ::umask(old_); }
+    UmaskOf022(const UmaskOf022&) = delete;
+    UmaskOf022& operator=(const UmaskOf022&) = delete;
+
+private:
+    mode_t old_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -102,8 +120,16 @@ protected:
         }                                                                     \
     } while (0)
 
+// The mode bits of a file or folder, as `ls -l` shows them.
+unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
 TEST_F(BackupRunner, AFullBackupRestoresToEqualTables) {
     REQUIRE_SERVERS();
+    const UmaskOf022 umask;
     CTaskListItem item = MakeItem(BackupTask(0));
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
@@ -119,6 +145,10 @@ TEST_F(BackupRunner, AFullBackupRestoresToEqualTables) {
     EXPECT_EQ(entry.BackupPath, PathToWide(file.parent_path()) + L"/");
     EXPECT_EQ(entry.LastBackupName, PathToWide(file.filename()));
     EXPECT_EQ(entry.BackupTimes, 1);
+    // A whole database: for this user only, and so is the folder made for it.
+    EXPECT_EQ(ModeOf(file), 0600u);
+    EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(out_), 0700u);
 
     ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], 0)}), 0) << Joined(Log());
     EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
@@ -157,6 +187,7 @@ class BackupRunnerArchive : public BackupRunner, public ::testing::WithParamInte
 // tables as they were at the last fragment.
 TEST_P(BackupRunnerArchive, AnIncrementalChainGrowsOneArchiveAndRestores) {
     REQUIRE_SERVERS();
+    const UmaskOf022 umask;
     const ChainCase& c = GetParam();
     TTask task = BackupTask(1);
     task.BackupOptions.OnlyFirstFullBackupByIncremental = 0;
@@ -177,6 +208,7 @@ TEST_P(BackupRunnerArchive, AnIncrementalChainGrowsOneArchiveAndRestores) {
     const std::wstring archive = first.FileList[0];
     EXPECT_TRUE(archive.ends_with(c.format == 0 ? L".sql.zip" : L".sql.tar.gz")) << WideToUtf8(archive);
     EXPECT_EQ(first.LastIsRealZip, 1);
+    EXPECT_EQ(ModeOf(WideToPath(archive)), 0600u);
 
     for (int round = 1; round <= 2; ++round) {
         Change(round);
@@ -187,6 +219,7 @@ TEST_P(BackupRunnerArchive, AnIncrementalChainGrowsOneArchiveAndRestores) {
         EXPECT_EQ(entry.BackupTimes, round + 1);
         EXPECT_TRUE(entry.LastBackupName.find(round == 1 ? L"_inc001" : L"_inc002") != std::wstring::npos)
             << WideToUtf8(entry.LastBackupName);
+        EXPECT_EQ(ModeOf(WideToPath(archive)), 0600u);  // the grown archive too
     }
     ASSERT_EQ(History(item).size(), 1u);
     if (c.format == 0) {
@@ -384,15 +417,28 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     item.Task.HistoryFilePath = relative;
     const std::wstring index = HistoryPathOf(relative);
     const std::wstring folder = DropSuffix(index, kHistoryFileName);
-    // Four older chains, the oldest still open; each with a file of its own.
+    // Four older chains, the oldest still open; each with a file of its own in the backup
+    // folder.
     std::vector<fs::path> old;
+    fs::create_directories(out_ / "chain");
     for (int i = 0; i < 4; ++i) {
-        old.push_back(temp_.path() / ("old" + std::to_string(i) + ".sql"));
+        old.push_back(out_ / "chain" / ("old" + std::to_string(i) + ".sql"));
         WriteFileBytes(old.back(), "-- old\n");
+    }
+    // The history can name any file: one outside the backup folder, a link in it to such a
+    // file, and a folder are never deleted.
+    const fs::path outside = temp_.path() / "mine.txt";
+    WriteFileBytes(outside, "not a backup\n");
+    fs::create_symlink(outside, out_ / "link.sql");
+    fs::create_directories(out_ / "folder.sql");
+    const std::vector<std::vector<fs::path>> lists = {
+        {old[0]}, {old[1], outside, out_ / "link.sql", out_ / "chain" / ".." / ".." / "mine.txt", out_ / "folder.sql"},
+        {old[2]}, {old[3]}};
+    for (int i = 0; i < 4; ++i) {
         TBackupHistoryEntry entry;
         entry.Date = entry.LastDate = 1000 + i;
         entry.IsFinish = i == 0 ? 0 : 1;
-        entry.FileList = {PathToWide(old.back())};
+        for (const fs::path& file : lists[static_cast<std::size_t>(i)]) entry.FileList.push_back(PathToWide(file));
         ASSERT_EQ(AppendHistoryEntry(entry, folder, index), 0);
     }
     std::wstring errors;
@@ -405,6 +451,10 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     EXPECT_TRUE(fs::exists(old[0]));
     EXPECT_FALSE(fs::exists(old[1]));
     EXPECT_TRUE(fs::exists(old[2]));
+    EXPECT_EQ(ReadFileBytes(outside), "not a backup\n");
+    EXPECT_TRUE(fs::is_symlink(out_ / "link.sql"));
+    EXPECT_TRUE(fs::is_directory(out_ / "folder.sql"));
+    EXPECT_TRUE(Logged(Log(), L"Refused to delete ")) << Joined(Log());
 }
 
 TEST_F(BackupRunner, ObjectsThatFailedAreNamedAndTheRunSaysSo) {

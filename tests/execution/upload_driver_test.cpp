@@ -228,8 +228,10 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     const fs::path stored = fs::path(peer.root) / top / "inner" / "s.sql";
     EXPECT_EQ(ReadFileBytes(stored), payload);
     fs::remove_all(fs::path(peer.root) / top);
-    // The host was trusted on first use and recorded (curl records the host without its port).
-    EXPECT_NE(ReadKnownHosts(data).find("127.0.0.1 ssh-ed25519 "), std::string::npos) << ReadKnownHosts(data);
+    // The host was trusted on first use and recorded under the name OpenSSH gives it.
+    EXPECT_NE(ReadKnownHosts(data).find("[127.0.0.1]:" + std::to_string(peer.port) + " ssh-ed25519 "),
+              std::string::npos)
+        << ReadKnownHosts(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logins, SftpUpload,
@@ -249,15 +251,28 @@ TEST(SftpTrust, ChangedHostKeyAndWrongLoginAreRefused) {
         CRemoteUploader again(s);
         EXPECT_EQ(again.Connect(), 0) << WideToUtf8(again.GetErrorText());
     }
-    // Another key recorded for the same host and port: the server's own key no longer matches.
+    // Another key recorded for the same host and port: the server's own key no longer matches,
+    // whether the recorded key has the type of the server's (ed25519) or another one.
     TempDir keys;
-    ASSERT_EQ(RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (keys.path() / "k").string()}), 0);
-    const std::string other = ReadFileBytes(keys.path() / "k.pub");
-    WriteFileBytes(data.path() / "known_hosts",
-                   "[127.0.0.1]:" + std::to_string(peer.port) + " " + other.substr(0, other.rfind(' ')) + "\n");
-    CRemoteUploader changed(s);
-    EXPECT_EQ(changed.Connect(), -1);
-    EXPECT_NE(WideToUtf8(changed.GetErrorText()).find("differs"), std::string::npos) << WideToUtf8(changed.GetErrorText());
+    std::string serverKeyPrint;
+    ASSERT_EQ(RunCommand({"ssh-keygen", "-l", "-E", "sha256", "-f", PeerEnv("TW_SSH_HOST_KEY")}, &serverKeyPrint), 0);
+    serverKeyPrint = serverKeyPrint.substr(serverKeyPrint.find(' ') + 1);
+    serverKeyPrint = serverKeyPrint.substr(0, serverKeyPrint.find(' '));
+    for (const std::string type : {"ed25519", "ecdsa"}) {
+        SCOPED_TRACE(type);
+        const fs::path key = keys.path() / type;
+        ASSERT_EQ(RunCommand({"ssh-keygen", "-q", "-t", type, "-N", "", "-f", key.string()}), 0);
+        const std::string other = ReadFileBytes(key.string() + ".pub");
+        const std::string recorded =
+            "[127.0.0.1]:" + std::to_string(peer.port) + " " + other.substr(0, other.rfind(' ')) + "\n";
+        WriteFileBytes(data.path() / "known_hosts", recorded);
+        CRemoteUploader changed(s);
+        EXPECT_EQ(changed.Connect(), -1);
+        const std::string error = WideToUtf8(changed.GetErrorText());
+        EXPECT_NE(error.find("differs"), std::string::npos) << error;
+        EXPECT_NE(error.find(serverKeyPrint), std::string::npos) << error;
+        EXPECT_EQ(ReadKnownHosts(data), recorded);
+    }
 
     TestDataFolder fresh(false);
     TFTPConnect wrong = s;

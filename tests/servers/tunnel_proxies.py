@@ -14,6 +14,8 @@ import struct
 import sys
 import threading
 
+from peer_io import read_exact
+
 ARGS = None
 LOG_LOCK = threading.Lock()
 
@@ -21,16 +23,6 @@ LOG_LOCK = threading.Lock()
 def log(kind, host, port):
     with LOG_LOCK:
         print(f"{kind} {host}:{port}", flush=True)
-
-
-def read_exact(sock, n):
-    data = b""
-    while len(data) < n:
-        chunk = sock.recv(n - len(data))
-        if not chunk:
-            raise ConnectionError("short read")
-        data += chunk
-    return data
 
 
 def read_until_nul(sock, limit=1024):

@@ -5,9 +5,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -337,6 +339,79 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     EXPECT_EQ(GetTaskListItem(id), nullptr);
     EXPECT_EQ(Item(waiting).State, 0);
     EXPECT_TRUE(StopService());
+}
+
+// A client of the link made of two raw sockets of this process, as a stalling or hostile
+// program would hold them.
+struct RawLinkClient {
+    tw::UniqueFd in = tw::ConnectLink(tw::LinkPath(tw::kRolePipeIn));
+    tw::UniqueFd out = tw::ConnectLink(tw::LinkPath(tw::kRolePipeOut));
+
+    // True when the service greeted this client with the task states: it is being served.
+    bool Served() const {
+        tw::SocketByteSource source(out.get(), -1, 20000);
+        tw::ServiceMessage message;
+        return tw::ReadServiceMessage(source, message) == tw::LinkRead::Complete &&
+               message.Code == PIPE_MSG_TASK_STATUS;
+    }
+};
+
+// Announces a task text of the largest length and then sends a byte now and then, never the
+// whole: a command that would hold a reader for as long as the sender likes.
+class StallingSender {
+public:
+    explicit StallingSender(int fd) : fd_(fd) {
+        std::string start;
+        tw::AppendInt32(start, PIPE_CMD_ADD_TASK);
+        tw::AppendInt32(start, tw::kMaxLinkTextUnits);
+        start += "ab";
+        tw::WriteAll(fd_, start);
+        thread_ = std::thread([this] {
+            while (!done_) {
+                ::send(fd_, "c", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+    }
+    ~StallingSender() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    int fd_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST_F(ServiceLinkTest, AStallingClientHoldsNeitherOtherClientsNorTheStop) {
+    StartService();
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+
+    RawLinkClient stalling;
+    ASSERT_TRUE(stalling.in && stalling.out);
+    ASSERT_TRUE(stalling.Served());
+    {
+        const StallingSender sender(stalling.in.get());
+        RawLinkClient other;
+        ASSERT_TRUE(other.in && other.out);
+        EXPECT_TRUE(other.Served());
+    }
+
+    RawLinkClient last;
+    ASSERT_TRUE(last.in && last.out);
+    ASSERT_TRUE(last.Served());
+    const StallingSender sender(last.in.get());
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the service is amid the command
+    ::kill(service_, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 3));
+    if (::waitpid(service_, &status, WNOHANG) == 0) {
+        ::kill(service_, SIGKILL);
+        ::waitpid(service_, &status, 0);
+    }
+    service_ = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
 // The seconds since the epoch of a calendar time in UTC.
+// A loopback listener that takes connections into its backlog and never says a word.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return port_; }
+    // Waits for the next connection and keeps it open.
+    void AcceptOne();
+
+private:
+    int fd_ = -1;
+    int accepted_ = -1;
+    int port_ = 0;
+};
+
 std::int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 }  // namespace tw::test

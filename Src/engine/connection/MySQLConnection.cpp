@@ -1,7 +1,10 @@
 #include "engine/connection/MySQLConnection.h"
 
 #include <errmsg.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/connection/SqlQuoting.h"
@@ -17,6 +20,36 @@ std::string Narrow(const std::wstring& text) { return tw::WideToUtf8(text); }
 
 // The library reads an empty text as a path or a name; an unset field means none.
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+// A server that accepts and then says nothing must not hold a run: the whole connect, the
+// handshake and the login included, has this long.
+constexpr auto kConnectTimeLimit = std::chrono::seconds(20);
+// How often a connect in progress looks at the stop flag.
+constexpr int kStopPollMs = 100;
+
+// The login methods that never give the password away: challenge and response only.
+constexpr char kChallengeLogins[] = "mysql_native_password,client_ed25519,caching_sha2_password";
+// The methods that send the password itself (in clear, or encrypted with a key the server
+// hands over): only to a server whose certificate was verified, or over the socket file.
+constexpr char kAllLogins[] =
+    "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password,mysql_clear_password,dialog";
+
+// What the connect waits for, in poll's terms, and back.
+short PollEvents(int status) {
+    short events = 0;
+    if (status & MYSQL_WAIT_READ) events |= POLLIN;
+    if (status & MYSQL_WAIT_WRITE) events |= POLLOUT;
+    if (status & MYSQL_WAIT_EXCEPT) events |= POLLPRI;
+    return events;
+}
+
+int ReadyStatus(short revents) {
+    int ready = 0;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) ready |= MYSQL_WAIT_READ;
+    if (revents & (POLLOUT | POLLHUP | POLLERR)) ready |= MYSQL_WAIT_WRITE;
+    if (revents & POLLPRI) ready |= MYSQL_WAIT_EXCEPT;
+    return ready;
+}
 
 void SetProtocol(MYSQL* handle, mysql_protocol_type protocol) {
     const unsigned value = protocol;
@@ -50,6 +83,7 @@ int CMySQLConnection::Connect() {
         SetProtocol(Handle, MYSQL_PROTOCOL_TCP);
         target.Socket.clear();
     }
+    RestrictLogins(target);
     if (Connection.UseCompression) mysql_options(Handle, MYSQL_OPT_COMPRESS, nullptr);
     const my_bool reconnect = 0;
     mysql_optionsv(Handle, MYSQL_OPT_RECONNECT, &reconnect);
@@ -58,8 +92,7 @@ int CMySQLConnection::Connect() {
         return -1;
     }
 
-    if (!mysql_real_connect(Handle, target.Host.c_str(), user.c_str(), password.c_str(), OrNull(database),
-                            target.Port, OrNull(target.Socket), 0)) {
+    if (!ConnectWithinLimit(target, user, password, database)) {
         StopTunnel();
         ReportTunnelFailure();
         return -1;
@@ -67,6 +100,65 @@ int CMySQLConnection::Connect() {
     if (RequireEncryption() != 0) return -1;
     Stopper->Attach(static_cast<int>(mysql_get_socket(Handle)));
     return 0;
+}
+
+bool CMySQLConnection::ConnectWithinLimit(const Target& target, const std::string& user, const std::string& password,
+                                          const std::string& database) {
+    // The library's non-blocking connect, so that every wait of it is ours: bounded in time
+    // and ended by a stop, which has no socket to shut down before the connect returns.
+    mysql_options(Handle, MYSQL_OPT_NONBLOCK, nullptr);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kConnectTimeLimit;
+    const auto libraryDeadline = [this](int status) {
+        return (status & MYSQL_WAIT_TIMEOUT) ? Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(Handle))
+                                             : Clock::time_point::max();
+    };
+    MYSQL* connected = nullptr;
+    int status = mysql_real_connect_start(&connected, Handle, target.Host.c_str(), user.c_str(), password.c_str(),
+                                          OrNull(database), target.Port, OrNull(target.Socket), 0);
+    auto libraryWaitEnd = libraryDeadline(status);
+    while (status != 0) {
+        // The unfinished connect is given up here; Close ends it with the handle.
+        if (Stopper->Stopped()) {
+            SetError(CR_CONN_HOST_ERROR, "Stopped while connecting to the server.");
+            return false;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            SetError(CR_CONN_HOST_ERROR, "Can't connect to the server on '" + target.Host + "': no answer within " +
+                                             std::to_string(kConnectTimeLimit.count()) + " seconds");
+            return false;
+        }
+        const auto wait = std::min({std::chrono::milliseconds(kStopPollMs),
+                                    std::chrono::ceil<std::chrono::milliseconds>(deadline - now),
+                                    std::chrono::ceil<std::chrono::milliseconds>(
+                                        std::max(libraryWaitEnd, now) - now)});
+        pollfd socket{static_cast<int>(mysql_get_socket(Handle)), PollEvents(status), 0};
+        const int polled = ::poll(&socket, 1, static_cast<int>(wait.count()));
+        int ready = 0;
+        if (polled > 0)
+            ready = ReadyStatus(socket.revents);
+        else if (polled == 0 && Clock::now() >= libraryWaitEnd)
+            ready = MYSQL_WAIT_TIMEOUT;
+        if (ready == 0) continue;
+        status = mysql_real_connect_cont(&connected, Handle, ready);
+        libraryWaitEnd = libraryDeadline(status);
+    }
+    return connected != nullptr;
+}
+
+void CMySQLConnection::RestrictLogins(const Target& target) {
+    // A server that asks for the password itself gets it only where nobody can stand in for
+    // the server: a verified certificate, or the socket file of this machine.
+    const bool verifiedTls = Connection.UseSSL && Connection.SSLVerifyServerCert;
+    const bool socketFile = !target.Socket.empty() && !Connection.UseNamedPIPE && !Connection.UseSSH;
+    mysql_optionsv(Handle, MARIADB_OPT_RESTRICTED_AUTH, verifiedTls || socketFile ? kAllLogins : kChallengeLogins);
+    // Without this the library falls back to plain text when the server offers no TLS, and
+    // would log in there before the connection is found unencrypted.
+    if (Connection.UseSSL) {
+        const my_bool enforce = 1;
+        mysql_options(Handle, MYSQL_OPT_SSL_ENFORCE, &enforce);
+    }
 }
 
 void CMySQLConnection::Close() {

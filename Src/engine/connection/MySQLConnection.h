@@ -42,6 +42,11 @@ private:
         unsigned Port = 0;
     };
 
+    // mysql_real_connect within the time limit, given up when the stopper is stopped.
+    bool ConnectWithinLimit(const Target& target, const std::string& user, const std::string& password,
+                            const std::string& database);
+    // The login methods the server may ask for, by how far the connection can be trusted.
+    void RestrictLogins(const Target& target);
     void ApplySslOptions();
     // Shared memory, socket file or named pipe, when the connection asks for one.
     void ApplyLocalTransport(Target& target);

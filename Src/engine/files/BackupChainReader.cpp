@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/files/BackupFileHeader.h"
 #include "engine/script/MappedFileReader.h"
@@ -34,18 +35,6 @@ std::vector<std::wstring> HeaderLines(std::string_view text) {
     }
     return lines;
 }
-
-// Removes the path from the list of followed files however AddFile returns.
-class FollowGuard {
-public:
-    FollowGuard(std::vector<std::wstring>& list, const std::wstring& path) : list_(list) { list_.push_back(path); }
-    ~FollowGuard() { list_.pop_back(); }
-    FollowGuard(const FollowGuard&) = delete;
-    FollowGuard& operator=(const FollowGuard&) = delete;
-
-private:
-    std::vector<std::wstring>& list_;
-};
 
 }  // namespace
 
@@ -90,31 +79,64 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
     return -1;
 }
 
-int CBackupChainReader::AddFile(const std::wstring& path, int chunkSize, const TBackupFileItem* item,
-                                const std::wstring& expectedTimeCode) {
-    ChunkSize = chunkSize;
-    // A chain that leads back to a file being followed would never end.
-    if (std::find(following_.begin(), following_.end(), path) != following_.end()) return -1;
-    const FollowGuard guard(following_, path);
-
+TBackupChainEntry CBackupChainReader::NewEntry(const std::wstring& path, const TBackupFileItem* item) {
     TBackupChainEntry entry;
     entry.Path = path;
     const size_t slash = path.find_last_of(L'/');
     entry.Folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
     entry.FileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
     if (item) entry.Item = *item;
+    return entry;
+}
 
-    const int header = ReadHeader(entry, expectedTimeCode);
-    if (header < 0) return -1;
-    if (header == 1) {
-        entry.Type = 0;
-        return AppendEntry(entry);
+int CBackupChainReader::AddFile(const std::wstring& path, int chunkSize, const TBackupFileItem* item,
+                                const std::wstring& expectedTimeCode) {
+    ChunkSize = chunkSize;
+    // The chain is walked up to its base first and the fragments are placed on the way back
+    // down: a chain of many thousand fragments must not cost a stack frame each.
+    std::vector<TBackupChainEntry> waiting;  // the files whose parents are being followed, newest first
+    std::unordered_set<std::wstring> following;
+    std::wstring current = path;
+    std::wstring expected = expectedTimeCode;
+    int placed = -1;
+    for (;;) {
+        // A failure beyond the first file leaves the chain incomplete.
+        const bool first = waiting.empty();
+        // A chain that leads back to a file being followed would never end.
+        if (!following.insert(current).second) return first ? -1 : -2;
+        TBackupChainEntry entry = NewEntry(current, first ? item : nullptr);
+        const int header = ReadHeader(entry, expected);
+        if (header < 0) return first ? -1 : -2;
+        if (header == 1) {
+            entry.Type = 0;
+            placed = AppendEntry(entry);
+            break;
+        }
+        const int listed = FindEntry(entry);
+        if (listed == -2) return first ? -3 : -2;
+        if (listed >= 0) {
+            TBackupChainEntry& known = Entries[static_cast<size_t>(listed)];
+            if (!(known.BehindFile.empty() && !entry.BehindFile.empty())) {
+                placed = listed;
+                break;
+            }
+            // Listed on its own before, now met as somebody's parent: it moves to its place in
+            // the chain, keeping the description its chooser gave it.
+            if (entry.Item == TBackupFileItem{}) entry.Item = known.Item;
+            Entries.erase(Entries.begin() + listed);
+        }
+        if (entry.Type == 0 && entry.BehindFile.empty()) {
+            placed = AppendEntry(entry);
+            break;
+        }
+        const std::wstring parent = ParentPath(entry);
+        if (parent.empty()) return -2;
+        expected = entry.Type == 0 ? entry.TimeCode : entry.BehindTimeCode;
+        current = parent;
+        waiting.push_back(std::move(entry));
     }
-    const int r = LinkToParent(entry);
-    if (r == -2) return -3;
-    if (r == -1) return -2;
-    if (r < 0) return -3;
-    return r;
+    for (auto child = waiting.rbegin(); child != waiting.rend(); ++child) placed = PlaceAfterParent(*child, placed);
+    return placed;
 }
 
 int CBackupChainReader::FindEntry(const TBackupChainEntry& entry) const {
@@ -137,33 +159,12 @@ std::wstring CBackupChainReader::ParentPath(const TBackupChainEntry& entry) cons
     return path;
 }
 
-int CBackupChainReader::LinkToParent(TBackupChainEntry& entry) {
-    const int listed = FindEntry(entry);
-    if (listed == -2) return -2;
-    if (listed >= 0) {
-        TBackupChainEntry& known = Entries[static_cast<size_t>(listed)];
-        if (!(known.BehindFile.empty() && !entry.BehindFile.empty())) return listed;
-        // Listed on its own before, now met as somebody's parent: it moves to its place in
-        // the chain, keeping the description its chooser gave it.
-        if (entry.Item == TBackupFileItem{}) entry.Item = known.Item;
-        Entries.erase(Entries.begin() + listed);
-    }
-
+int CBackupChainReader::PlaceAfterParent(const TBackupChainEntry& entry, int parent) {
     if (entry.Type == 0) {
-        if (entry.BehindFile.empty()) return AppendEntry(entry);
-        const std::wstring parent = ParentPath(entry);
-        if (parent.empty()) return -1;
-        const int p = AddFile(parent, ChunkSize, nullptr, entry.TimeCode);
-        if (p < 0) return -1;
-        Entries.insert(Entries.begin() + p + 1, entry);
-        return p + 1;
+        Entries.insert(Entries.begin() + parent + 1, entry);
+        return parent + 1;
     }
-
-    const std::wstring parent = ParentPath(entry);
-    if (parent.empty()) return -1;
-    const int p = AddFile(parent, ChunkSize, nullptr, entry.BehindTimeCode);
-    if (p < 0) return -1;
-    size_t at = static_cast<size_t>(p) + 1;
+    size_t at = static_cast<size_t>(parent) + 1;
     while (at < Entries.size() && Entries[at].TimeCode == entry.BehindTimeCode) ++at;
     if (entry.Type == 2) {
         while (at < Entries.size() && Entries[at].BehindTimeCode == entry.BehindTimeCode) {

@@ -43,7 +43,10 @@ public:
 private:
     // The entry's index when listed with the same time code, -2 with another, -1 when absent.
     int FindEntry(const TBackupChainEntry& entry) const;
-    int LinkToParent(TBackupChainEntry& entry);
+    static TBackupChainEntry NewEntry(const std::wstring& path, const TBackupFileItem* item);
+    // Puts a fragment after its parent, which stands at `parent`: the fragment's index, or 0
+    // when a newer differential of the same base is listed already.
+    int PlaceAfterParent(const TBackupChainEntry& entry, int parent);
     int AppendEntry(const TBackupChainEntry& entry);
     // Fills the entry from its file's header: 0 read, 1 the file has no header, -1 the file
     // cannot be read or its header is not what the caller expects.
@@ -51,6 +54,4 @@ private:
     // The path of the file the entry continues, or empty when its header names no plain
     // file name of a regular file in the entry's folder.
     std::wstring ParentPath(const TBackupChainEntry& entry) const;
-
-    std::vector<std::wstring> following_;  // the files whose parents are being followed
 };

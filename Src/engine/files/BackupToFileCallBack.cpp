@@ -78,7 +78,7 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
 
     std::wstring base = folder;
     while (base.size() > 1 && base.back() == L'/') base.pop_back();
-    if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(tw::WideToPath(base)))) return 0;
+    if (!tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(tw::WideToPath(base)))) return 0;
 
     // The name may come from a database or host name: it must stay one file in this folder.
     std::wstring name = fileName;
@@ -92,7 +92,7 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
     // and O_EXCL|O_NOFOLLOW then refuses anything that appeared in its place meanwhile.
     const std::filesystem::path native = tw::WideToPath(path);
     ::unlink(native.c_str());
-    tw::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    tw::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) return 0;
     OutFile = std::move(fd);
     currentPath_ = path;

@@ -1,5 +1,6 @@
 // The SSH servers this program has met, in an OpenSSH known-hosts file: a host seen for the
-// first time is recorded, a host whose key has changed since is refused.
+// first time is recorded, a host that shows any other key than one recorded for it (of
+// whatever type) is refused.
 #pragma once
 
 #include <libssh2.h>
@@ -21,5 +22,9 @@ std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session);
 // 0, or -1 with the reason in `error`.
 int CheckSshHostKey(LIBSSH2_SESSION* session, const std::string& host, int port, const std::filesystem::path& file,
                     std::string& error);
+// The same for a key in the form the SSH protocol sends it (its type name first), as a
+// transfer library hands it over.
+int CheckSshHostKeyBlob(const char* key, std::size_t keyLength, const std::string& host, int port,
+                        const std::filesystem::path& file, std::string& error);
 
 }  // namespace tw

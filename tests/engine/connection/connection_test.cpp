@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -243,6 +244,77 @@ TEST(Connection, RefusesAServerWithoutTlsWhenSslIsAsked) {
     EXPECT_EQ(engine.Connect(connection), -1);
     EXPECT_EQ(mysql_errno(engine.GetHandle()), static_cast<unsigned>(CR_SSL_CONNECTION_ERROR));
     EXPECT_NE(ErrorText(engine).find("TLS"), std::string::npos);
+}
+
+// An impostor server asks for the password in clear text, in its greeting or by switching the
+// login: the password never reaches it unless the server's certificate was verified.
+TEST(Connection, GivesThePasswordInClearOnlyToAVerifiedServer) {
+    const auto impostorLog = [] {
+        const std::string log = tw::test::PeerEnv("TW_CLEAR_AUTH_LOG");
+        return log.empty() ? std::nullopt : std::optional(log);
+    };
+    TW_REQUIRE_PEER(log, impostorLog());
+    struct Case {
+        const char* name;
+        const char* portVariable;
+        int tls;  // 0 none, 1 without a CA, 2 verified
+    };
+    const Case cases[] = {
+        {"greeting, plain", "TW_CLEAR_AUTH_GREET_PORT", 0},    {"switch, plain", "TW_CLEAR_AUTH_SWITCH_PORT", 0},
+        {"greeting, tls without a CA", "TW_CLEAR_AUTH_GREET_PORT", 1},
+        {"switch, tls without a CA", "TW_CLEAR_AUTH_SWITCH_PORT", 1},
+        {"switch, verified tls", "TW_CLEAR_AUTH_SWITCH_PORT", 2},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string password = "tw-clear-" + std::to_string(::getpid()) + "-" + std::to_string(++round);
+        TConnection connection;
+        connection.Host = L"127.0.0.1";
+        connection.Port = std::stoi(tw::test::PeerEnv(c.portVariable));
+        connection.Username = L"someone";
+        connection.Password = tw::Utf8ToWide(password);
+        connection.UseSSL = c.tls > 0;
+        if (c.tls == 2) {
+            connection.SSLOptions.CA = tw::Utf8ToWide(tw::test::PeerEnv("TW_TEST_CA"));
+            connection.SSLVerifyServerCert = 1;
+        }
+        CMySQLEngine engine;
+        EXPECT_EQ(engine.Connect(connection), -1);
+        // The impostor logs what it got before it answers.
+        const bool received = tw::test::ReadFileBytes(log).find(password) != std::string::npos;
+        EXPECT_EQ(received, c.tls == 2) << ErrorText(engine);
+    }
+}
+
+TEST(Connection, ASilentServerFailsTheConnectInTimeAndAStopEndsItAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    tw::test::SilentServer silent;
+    TConnection connection;
+    connection.Host = L"127.0.0.1";
+    connection.Port = silent.port();
+    {
+        CMySQLEngine engine;
+        const auto start = Clock::now();
+        EXPECT_EQ(engine.Connect(connection), -1);
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::seconds(15));
+        EXPECT_LT(took, std::chrono::seconds(60));
+        EXPECT_NE(ErrorText(engine).find("no answer within 20 seconds"), std::string::npos) << ErrorText(engine);
+    }
+    CMySQLEngine engine;
+    Clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        silent.AcceptOne();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the connect
+        stoppedAt = Clock::now();
+        engine.GetStopper()->Stop();
+    });
+    EXPECT_EQ(engine.Connect(connection), -1);
+    const auto ended = Clock::now();
+    stopper.join();
+    EXPECT_LT(ended - stoppedAt, std::chrono::seconds(3));
+    EXPECT_NE(ErrorText(engine).find("Stopped"), std::string::npos) << ErrorText(engine);
 }
 
 struct CharsetCase {

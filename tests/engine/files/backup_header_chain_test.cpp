@@ -306,4 +306,19 @@ TEST_F(ChainFolder, ParentMustBeAPlainFileOfTheSameFolder) {
     EXPECT_TRUE(reader.Entries.empty());
 }
 
+
+TEST_F(ChainFolder, VeryLongChainIsFollowedToItsBase) {
+    constexpr int kFragments = 20000;
+    const auto code = [](int n) { return std::to_string(20130000000000LL + n); };
+    const auto name = [](int n) { return "f" + std::to_string(n) + ".sql"; };
+    Write(name(0), {0, code(0), "", ""});
+    for (int n = 1; n < kFragments; ++n) Write(name(n), {1, code(n), code(n - 1), name(n - 1)});
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, name(kFragments - 1)), kFragments - 1);
+    const Names order = Order(reader);
+    ASSERT_EQ(order.size(), static_cast<size_t>(kFragments));
+    for (int n = 0; n < kFragments; n += 997) EXPECT_EQ(order[static_cast<size_t>(n)], name(n));
+    EXPECT_EQ(order.back(), name(kFragments - 1));
+}
+
 }  // namespace

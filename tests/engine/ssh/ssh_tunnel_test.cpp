@@ -27,6 +27,7 @@ using tw::Utf8ToWide;
 using tw::test::ErrorText;
 using tw::test::PeerConnection;
 using tw::test::PeerEnv;
+using tw::test::SilentServer;
 using tw::test::Value;
 
 struct SshPeer {
@@ -111,29 +112,6 @@ bool Accepts(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
-
-// A loopback listener that takes connections into its backlog and never says a word.
-class SilentServer {
-public:
-    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_.get(), 4);
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    int port() const { return port_; }
-    // Waits for the next connection and keeps it open.
-    void AcceptOne() { accepted_.Reset(::accept(fd_.get(), nullptr, nullptr)); }
-
-private:
-    tw::UniqueFd fd_;
-    tw::UniqueFd accepted_;
-    int port_ = 0;
-};
 
 // Every test keeps its known hosts in a data folder of its own.
 class SshTunnel : public ::testing::Test {
@@ -305,19 +283,25 @@ TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
 TEST_F(SshTunnel, RefusesAChangedHostKeyNamingItsFingerprint) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     TW_REQUIRE_PEER(ssh, FindSsh());
-    const std::string otherKey = (dataFolder_.path() / "other_host").string();
-    ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", otherKey}), 0);
-    const std::string recorded = "[" + ssh.host + "]:" + std::to_string(ssh.port) + " ssh-ed25519 " +
-                                 KeyField(tw::test::ReadFileBytes(otherKey + ".pub")) + "\n";
-    tw::test::WriteFileBytes(KnownHosts(), recorded);
+    // The server shows only its ed25519 key: another ed25519 key, or a key of another type,
+    // recorded for it is a changed host.
+    for (const std::string type : {"ed25519", "ecdsa"}) {
+        SCOPED_TRACE(type);
+        const std::string otherKey = (dataFolder_.path() / ("other_host_" + type)).string();
+        ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", type, "-N", "", "-f", otherKey}), 0);
+        const std::string line = tw::test::ReadFileBytes(otherKey + ".pub");
+        const std::string recorded = "[" + ssh.host + "]:" + std::to_string(ssh.port) + " " +
+                                     line.substr(0, line.find(' ')) + " " + KeyField(line) + "\n";
+        tw::test::WriteFileBytes(KnownHosts(), recorded);
 
-    CMySQLEngine engine;
-    EXPECT_EQ(engine.Connect(TunnelledConnection(db, ssh)), -1);
-    const std::string error = ErrorText(engine);
-    EXPECT_NE(error.find("has changed"), std::string::npos) << error;
-    EXPECT_NE(error.find(Fingerprint(ssh.hostKeyFile)), std::string::npos) << error;
-    // The recorded key stays: a changed key is never trusted in its place.
-    EXPECT_EQ(tw::test::ReadFileBytes(KnownHosts()), recorded);
+        CMySQLEngine engine;
+        EXPECT_EQ(engine.Connect(TunnelledConnection(db, ssh)), -1);
+        const std::string error = ErrorText(engine);
+        EXPECT_NE(error.find("has changed"), std::string::npos) << error;
+        EXPECT_NE(error.find(Fingerprint(ssh.hostKeyFile)), std::string::npos) << error;
+        // The recorded key stays: a changed key is never trusted in its place.
+        EXPECT_EQ(tw::test::ReadFileBytes(KnownHosts()), recorded);
+    }
 }
 
 TEST_F(SshTunnel, TwoTunnelsAtOnceCarryLargeResults) {
