@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/XmlElement.h"
+
 namespace tw {
 
 namespace {
@@ -228,16 +230,7 @@ bool UiXmlAttribute(std::wstring_view tag, std::wstring_view name, std::wstring&
 
 std::wstring EscapeUiXmlAttribute(std::wstring_view value) {
     std::wstring out;
-    for (const wchar_t c : value) {
-        switch (c) {
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'&': out += L"&amp;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\'': out += L"&apos;"; break;
-            default: out += c;
-        }
-    }
+    AppendXmlEscaped(out, value);
     return out;
 }
 

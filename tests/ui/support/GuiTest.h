@@ -47,6 +47,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // The exit status, 128 + the signal when a signal ended it, or nullopt when it still runs
     // after the limit.
     std::optional<int> WaitExit(std::chrono::milliseconds limit);
@@ -55,9 +56,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// The top-level windows titled exactly `title` (xdotool search --sync), waiting up to the
-// limit; empty when none appeared.
-std::vector<unsigned long> FindWindowsByTitle(const std::string& title, std::chrono::seconds limit);
+// The top-level windows of the process titled exactly `title` (xdotool search --sync), waiting
+// up to the limit; empty when none appeared. Other tests' windows share the display, hence the
+// process.
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit);
 
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool CloseWindowLikeTheUser(unsigned long window);

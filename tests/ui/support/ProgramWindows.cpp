@@ -46,9 +46,10 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds limit) {
     }
 }
 
-std::vector<unsigned long> FindWindowsByTitle(const std::string& title, std::chrono::seconds limit) {
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit) {
     std::string out;
-    RunCommand({"timeout", std::to_string(limit.count()), "xdotool", "search", "--sync", "--name", "^" + title + "$"},
+    RunCommand({"timeout", std::to_string(limit.count()), "xdotool", "search", "--sync", "--all", "--pid",
+                std::to_string(process), "--name", "^" + title + "$"},
                &out);
     std::vector<unsigned long> windows;
     std::istringstream lines(out);
