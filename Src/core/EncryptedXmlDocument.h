@@ -68,7 +68,8 @@ namespace tw {
 std::wstring StorePassword();
 // Replaces the setting (an empty value restores the default).
 void SetStorePassword(const std::wstring& password);
-// The built-in value: the UI-text file keeps it whatever the setting says.
+// The built-in value, the default of the setting. The UI-text file always uses it: it is packed
+// at build time and holds no secret, so a store password set later must not lock it.
 const std::wstring& BuiltInStorePassword();
 
 }  // namespace tw

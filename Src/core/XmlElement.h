@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw {
@@ -26,6 +27,10 @@ constexpr int kMaxXmlDepth = 256;
 // The whole document as the program writes it: declaration line, one element per line
 // indented four spaces per level, CR LF line ends, the five entities in text.
 std::wstring WriteXmlText(const XmlElement* root);
+
+// Appends the text with "&", "<", ">" and both quotes written as the five entities: safe in
+// element text and in attribute values.
+void AppendXmlEscaped(std::wstring& out, std::wstring_view text);
 
 // Parses XML text into a tree. nullptr when it is not well-formed, holds a DOCTYPE or an
 // unknown entity, or nests deeper than kMaxXmlDepth.

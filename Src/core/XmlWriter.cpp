@@ -4,9 +4,7 @@
 
 namespace tw {
 
-namespace {
-
-void AppendEscaped(std::wstring& out, const std::wstring& text) {
+void AppendXmlEscaped(std::wstring& out, std::wstring_view text) {
     for (const wchar_t c : text) {
         switch (c) {
             case L'&': out += L"&amp;"; break;
@@ -19,6 +17,8 @@ void AppendEscaped(std::wstring& out, const std::wstring& text) {
     }
 }
 
+namespace {
+
 void AppendElement(std::wstring& out, const XmlElement& element, int level) {
     const std::wstring indent(static_cast<std::size_t>(level) * 4, L' ');
     out += indent;
@@ -30,14 +30,14 @@ void AppendElement(std::wstring& out, const XmlElement& element, int level) {
             return;
         }
         out += L'>';
-        AppendEscaped(out, element.Text);
+        AppendXmlEscaped(out, element.Text);
         out += L"</";
         out += element.Tag;
         out += L">\r\n";
         return;
     }
     out += L'>';
-    AppendEscaped(out, element.Text);
+    AppendXmlEscaped(out, element.Text);
     out += L"\r\n";
     for (const auto& child : element.Children) AppendElement(out, *child, level + 1);
     out += indent;

@@ -1,0 +1,52 @@
+#include "ui/controls/UiMessageBox.h"
+
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <utility>
+
+#include "platform/TextCodec.h"
+#include "stores/MessageHook.h"
+
+namespace tw::ui {
+
+namespace {
+
+MessageAnswerHook& AnswerHook() {
+    static MessageAnswerHook hook;
+    return hook;
+}
+
+long IconStyle(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return wxICON_INFORMATION;
+        case MessageIcon::Warning: return wxICON_WARNING;
+        case MessageIcon::Error: return wxICON_ERROR;
+    }
+    return wxICON_INFORMATION;
+}
+
+}  // namespace
+
+void SetMessageAnswerHook(MessageAnswerHook hook) { AnswerHook() = std::move(hook); }
+
+int ShowMessage(const wxString& text, long style, wxWindow* parent) {
+    const wxString caption(kProductTitle);
+    if (AnswerHook()) return AnswerHook()(text, caption, style);
+    return wxMessageBox(text, caption, style, parent);
+}
+
+void RouteLibraryMessagesToWindows() {
+    SetMessageBoxHook([](const std::wstring& caption, const std::wstring& text, MessageIcon icon) {
+        // Worker threads never touch a window: their messages go to standard error.
+        if (!wxIsMainThread()) {
+            std::fwprintf(stderr, L"%ls: %ls\n", caption.c_str(), text.c_str());
+            return;
+        }
+        ShowMessage(wxString(text), wxOK | IconStyle(icon));
+    });
+}
+
+}  // namespace tw::ui

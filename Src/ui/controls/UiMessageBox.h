@@ -1,0 +1,25 @@
+// Every message box of the program goes through here, captioned with the product title. Tests
+// answer the boxes through a hook instead of a modal window.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxWindow;
+
+namespace tw::ui {
+
+// Returns the answer as wxMessageBox does (wxOK, wxYES, wxNO, wxCANCEL).
+using MessageAnswerHook = std::function<int(const wxString& text, const wxString& caption, long style)>;
+
+// Replaces the modal box (an empty function puts it back).
+void SetMessageAnswerHook(MessageAnswerHook hook);
+
+// style: the wxMessageBox buttons and icon (wxOK | wxICON_ERROR, wxYES_NO | wxICON_QUESTION, ...).
+int ShowMessage(const wxString& text, long style, wxWindow* parent = nullptr);
+
+// Routes the messages of the libraries below the user interface (tw::ShowMessageBox) here.
+void RouteLibraryMessagesToWindows();
+
+}  // namespace tw::ui

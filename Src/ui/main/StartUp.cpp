@@ -1,0 +1,14 @@
+#include "ui/main/StartUp.h"
+
+#include <wx/uilocale.h>
+
+#include "ui/controls/UiMessageBox.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/UiResource.h"
+
+CMainFrame* StartUpProgram(const std::wstring& programFolder) {
+    wxUILocale::UseDefault();
+    tw::ui::RouteLibraryMessagesToWindows();
+    if (!LoadUiResource(programFolder)) return nullptr;
+    return new CMainFrame();  // a top-level window: wx owns and destroys it
+}

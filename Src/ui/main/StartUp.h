@@ -1,0 +1,11 @@
+// The start-up of the program window, apart from the application object so that tests run it.
+#pragma once
+
+#include <string>
+
+class CMainFrame;
+
+// The user's locale, library messages shown as message boxes, the UI texts from programFolder,
+// then the main window (not shown yet). nullptr when start-up must end; the reason has been
+// shown.
+CMainFrame* StartUpProgram(const std::wstring& programFolder);

@@ -1,0 +1,63 @@
+// Helpers of the tests that run windows (on the virtual display ./test starts). The test main
+// runs GoogleTest inside a wxApp, sends wxLog to standard error, answers every message box
+// through a hook and gives each test a guard timer.
+#pragma once
+
+#include <wx/string.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::test {
+
+struct AnsweredMessage {
+    wxString Text;
+    wxString Caption;
+    long Style = 0;
+};
+
+// The boxes answered since the test began, in order.
+const std::vector<AnsweredMessage>& AnsweredMessages();
+// The answer for the next box (wxOK, wxYES, wxNO, wxCANCEL); without one a box gets wxOK, or
+// wxNO when it asks yes or no.
+void QueueMessageAnswer(int answer);
+
+// Runs the event loop until the condition holds or the time is up; true when it holds.
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+// Where the build put the program, its UI texts and its tools.
+const char* ProgramFolder();
+
+// A program started in the background; killed and reaped when still running at destruction.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& args);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // The exit status, 128 + the signal when a signal ended it, or nullopt when it still runs
+    // after the limit.
+    std::optional<int> WaitExit(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The top-level windows of the process titled exactly `title` (xdotool search --sync), waiting
+// up to the limit; empty when none appeared. Other tests' windows share the display, hence the
+// process.
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit);
+
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool CloseWindowLikeTheUser(unsigned long window);
+
+}  // namespace tw::test

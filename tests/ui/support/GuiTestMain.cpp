@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "GuiTest.h"
+#include "ui/controls/UiMessageBox.h"
+
+namespace {
+
+// A test that is still running after this fails; its modal windows are ended so that it can
+// return. Past the second limit the process ends, so no test can hang the suite.
+constexpr int kGuardSeconds = 90;
+constexpr int kHardStopSeconds = kGuardSeconds + 30;
+
+std::vector<tw::test::AnsweredMessage> g_answered;
+std::deque<int> g_answers;
+
+int AnswerMessage(const wxString& text, const wxString& caption, long style) {
+    g_answered.push_back({text, caption, style});
+    if (!g_answers.empty()) {
+        const int answer = g_answers.front();
+        g_answers.pop_front();
+        return answer;
+    }
+    return (style & wxYES_NO) ? wxNO : wxOK;
+}
+
+// The guard timer of each test, and behind it a watchdog thread for a test that no longer
+// runs the event loop at all.
+class GuardListener : public testing::EmptyTestEventListener {
+public:
+    GuardListener() : watchdog_([this] { Watch(); }) {
+        timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { GuardExpired(); });
+    }
+    ~GuardListener() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        watchdog_.join();
+    }
+
+    void OnTestStart(const testing::TestInfo& info) override {
+        g_answered.clear();
+        g_answers.clear();
+        timer_.StartOnce(kGuardSeconds * 1000);
+        std::lock_guard<std::mutex> lock(mutex_);
+        name_ = std::string(info.test_suite_name()) + "." + info.name();
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(kHardStopSeconds);
+        running_ = true;
+        wake_.notify_all();
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override {
+        timer_.Stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+
+private:
+    static void GuardExpired() {
+        ADD_FAILURE() << "the guard timer expired after " << kGuardSeconds << " s";
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        }
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop != wxTheApp->GetMainLoop())
+            loop->Exit();
+    }
+
+    void Watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            if (running_ && std::chrono::steady_clock::now() >= deadline_) {
+                std::fprintf(stderr, "%s: still running after %d s, stopping the process\n", name_.c_str(),
+                             kHardStopSeconds);
+                std::_Exit(124);
+            }
+            wake_.wait_for(lock, std::chrono::seconds(1));
+        }
+    }
+
+    wxTimer timer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string name_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool running_ = false;
+    bool quit_ = false;
+    std::thread watchdog_;
+};
+
+class CGuiTestApp : public wxApp {
+public:
+    bool OnInit() override {
+        // Errors logged by wx would open modal boxes of their own.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        tw::ui::SetMessageAnswerHook(AnswerMessage);
+        CallAfter([this] {
+            // Made and removed while wx runs: its timer belongs to the event loop.
+            testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+            auto* guard = new GuardListener();
+            listeners.Append(guard);
+            result_ = RUN_ALL_TESTS();
+            delete listeners.Release(guard);
+            ExitMainLoop();
+        });
+        return true;
+    }
+
+    int OnRun() override {
+        wxApp::OnRun();
+        return result_;
+    }
+
+private:
+    int result_ = 1;
+};
+
+}  // namespace
+
+namespace tw::test {
+
+const std::vector<AnsweredMessage>& AnsweredMessages() { return g_answered; }
+
+void QueueMessageAnswer(int answer) { g_answers.push_back(answer); }
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    return true;
+}
+
+const char* ProgramFolder() { return TW_PROGRAM_FOLDER; }
+
+}  // namespace tw::test
+
+wxIMPLEMENT_APP_NO_MAIN(CGuiTestApp);
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 0);
+    // Listing the tests needs no display.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    return wxEntry(argc, argv);
+}

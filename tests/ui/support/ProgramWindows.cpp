@@ -1,0 +1,75 @@
+// Driving a program window from outside its process: start it, find its window on the
+// display, close it.
+#include "GuiTest.h"
+#include "support/TestSupport.h"
+
+// After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tw::test {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+}
+
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit) {
+    std::string out;
+    RunCommand({"timeout", std::to_string(limit.count()), "xdotool", "search", "--sync", "--all", "--pid",
+                std::to_string(process), "--name", "^" + title + "$"},
+               &out);
+    std::vector<unsigned long> windows;
+    std::istringstream lines(out);
+    for (unsigned long window = 0; lines >> window;) windows.push_back(window);
+    return windows;
+}
+
+bool CloseWindowLikeTheUser(unsigned long window) {
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
+}
+
+}  // namespace tw::test
