@@ -302,3 +302,23 @@ TEST_F(BinlogFidelity, AChainWithoutAConsistentPointSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each row change of a wide table looks up every column's name on the restoring server.
+TEST_F(BinlogFidelity, WideTableDifferentialRestores) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    std::string columns = "id INT PRIMARY KEY";
+    for (int i = 1; i <= 300; ++i) columns += ", c" + std::to_string(i) + " INT DEFAULT " + std::to_string(i);
+    Write("CREATE TABLE w (" + columns + ") ENGINE=InnoDB; INSERT INTO w (id) VALUES (1), (2), (3);");
+    CTaskListItem item = ChainTask(2);
+    Full(item);
+    Write("SET SESSION binlog_format = ROW; UPDATE w SET c2 = c2 + 1; DELETE FROM w WHERE id = 3;"
+          "INSERT INTO w (id, c300) VALUES (4, 0);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string expected = Values(*source_);
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Values(*target_), expected);
+}
+
+}  // namespace
