@@ -85,14 +85,7 @@ protected:
     }
 
     void Restore(const std::vector<std::wstring>& files) {
-        TTask task = MakeTask(3, 43, {}, PeerConnection(*target_));
-        for (const std::wstring& path : files) {
-            TBackupFileItem file;
-            file.FullPath = path;
-            file.FileName = LastPathPart(path);
-            task.SoureBackupList.push_back(file);
-        }
-        CTaskListItem item = MakeItem(task);
+        CTaskListItem item = MakeItem(RestoreTask(43, PeerConnection(*target_), files));
         std::wstring errors;
         EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, item), 0) << Joined(Log());
         EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
@@ -212,7 +205,7 @@ TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
     EXPECT_NE(fractions, "0\n") << "no fraction to keep";
 }
 
-// Compressed events on the second server, which no other test reads the log of.
+// Compressed events on the second server, whose log no other test reads.
 TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
     ServerLock lock(*source_, "tw_second_server_log");
@@ -236,8 +229,12 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     ExpectChainAndStockReplayEqual(Newest(item));
 }
 
+// On the second server: every window over the shared log would meet the event that cannot
+// be replayed.
 TEST_F(BinlogFidelity, AFragmentThatCannotReadItsLogKeepsTheChainWhereItWas) {
-    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ServerLock lock(*source_, "tw_second_server_log");
+    ASSERT_TRUE(lock.Held());
     Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;

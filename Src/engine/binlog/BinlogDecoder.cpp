@@ -215,6 +215,8 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         case BINLOG_MARIA_GTID_EVENT:
             return ParseMariaGtid();
         case BINLOG_INCIDENT_EVENT: {
+            // Only a window that holds it misses changes.
+            if (!Decoding) return 1;
             std::string message;
             if (Need(3)) {
                 Cursor += 2;
@@ -228,7 +230,8 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
             break;
     }
     if (BinlogEventIsSkipped(type)) return 0;
-    if (const char* why = BinlogEventRefusal(type)) return Fail(why);
+    // An event outside the window changes no state a replay needs, whatever it is.
+    if (const char* why = BinlogEventRefusal(type)) return Decoding ? Fail(why) : 1;
     if (flags & kIgnorableFlag) return 0;
     return Fail("unknown event type " + std::to_string(type));
 }

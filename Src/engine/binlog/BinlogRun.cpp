@@ -86,14 +86,9 @@ int BinlogRun::StartPurged(const std::string& log) {
 }
 
 int BinlogRun::ReadEndPosition(const std::string& first) {
-    std::string error;
-    stream_ = session_.BinlogSource ? session_.BinlogSource->Open(error) : nullptr;
-    if (!stream_) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
-        return kFailed;
-    }
     std::vector<BinlogFileEntry> logs;
-    if (stream_->ListLogs(logs) != 0 || stream_->CurrentPosition(endLog_, endPosition_) != 0) {
+    if (ListServerLogs(logs) != kGoOn) return kFailed;
+    if (stream_->CurrentPosition(endLog_, endPosition_) != 0) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + stream_->LastError());
         stream_.reset();
         return kFailed;
@@ -137,14 +132,13 @@ int BinlogRun::Run() {
     return kGoOn;
 }
 
-int BinlogRun::FindFirstLog(std::string& first) {
+int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
     std::string error;
     stream_ = session_.BinlogSource ? session_.BinlogSource->Open(error) : nullptr;
     if (!stream_) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
         return kFailed;
     }
-    std::vector<BinlogFileEntry> logs;
     if (stream_->ListLogs(logs) != 0 || logs.empty()) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + (logs.empty() && stream_->LastError().empty()
                                                            ? std::string("the server keeps no binary log")
@@ -152,6 +146,12 @@ int BinlogRun::FindFirstLog(std::string& first) {
         stream_.reset();
         return kFailed;
     }
+    return kGoOn;
+}
+
+int BinlogRun::FindFirstLog(std::string& first) {
+    std::vector<BinlogFileEntry> logs;
+    if (ListServerLogs(logs) != kGoOn) return kFailed;
     stream_.reset();
     // Logs are opened in time order: the last one opened before the start holds the start,
     // so a binary search reads the first event of a few logs only. A log that cannot be read

@@ -38,6 +38,8 @@ private:
     // A failure of the stream or the decoder: reported; kFailed unless the run goes on.
     int ReadFailure(const std::string& text, bool always);
 
+    // Opens stream_ and lists the server's logs (at least one); a failure is reported.
+    int ListServerLogs(std::vector<BinlogFileEntry>& logs);
     int FindFirstLog(std::string& first);
     // Position mode: checks that the starting log still exists and reads where the window ends.
     int ReadEndPosition(const std::string& first);
