@@ -122,11 +122,14 @@ protected:
         ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
                               "--port=" + std::to_string(source_->port), "--user=" + source_->user,
                               "--password=" + source_->password, "--to-last-log", "--database=" + database_,
+                              // The shared log holds other tests' replays of another server's GTIDs.
+                              "--skip-gtid-strict-mode",
                               "--start-position=" + std::to_string(fullPosition_),
                               WideToUtf8(firstLog_)},
                              &replay),
                   0);
-        Sql(*target_, replay);
+        // Kept out of the target's log: its GTIDs and server id are the source's.
+        Sql(*target_, "SET SESSION sql_log_bin = 0;\n" + replay);
         EXPECT_EQ(Values(*target_), expected) << "stock replay";
     }
 

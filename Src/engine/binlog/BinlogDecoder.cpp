@@ -430,7 +430,10 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
                 if (!need(1)) return tooShort();
                 const size_t size = static_cast<size_t>(Take(1));
                 if (!need(size)) return tooShort();
-                KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size), CHANGED_TIME_ZONE);
+                // No name is no zone to set (SET time_zone='' fails).
+                if (size > 0)
+                    KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size),
+                             CHANGED_TIME_ZONE);
                 Cursor += size;
                 continue;
             }
