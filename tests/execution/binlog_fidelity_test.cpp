@@ -20,8 +20,7 @@ using namespace tw::test;
 
 namespace {
 
-// Holds a named lock on a server for the test's length: the tests that change how the second
-// server writes or keeps its log do not run at once.
+// Holds a named lock on a server while it lives.
 class ServerLock {
 public:
     ServerLock(const MariaDbPeer& peer, const std::string& name) {
@@ -144,12 +143,20 @@ protected:
 
     void Write(const std::string& sql) { Sql(*source_, sql, database_); }
 
+    // For the test's length: the tests that change how the second server writes or keeps its
+    // log do not run at once.
+    bool LockSourceLog() {
+        lock_ = std::make_unique<ServerLock>(*source_, "tw_second_server_log");
+        return lock_->Held();
+    }
+
     std::optional<MariaDbPeer> source_, target_;
     std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
     std::string database_;
     std::wstring firstLog_;
     uint64_t fullPosition_ = 0;
     std::string last_;
+    std::unique_ptr<ServerLock> lock_;
 };
 
 #define TW_REQUIRE_PEERS(source, target)                                      \
@@ -211,8 +218,7 @@ TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
 // Compressed events on the second server, whose log no other test reads.
 TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ServerLock lock(*source_, "tw_second_server_log");
-    ASSERT_TRUE(lock.Held());
+    ASSERT_TRUE(LockSourceLog());
     Sql(*source_, "SET GLOBAL log_bin_compress = ON; SET GLOBAL log_bin_compress_min_len = 10;");
     struct Reset {
         const MariaDbPeer& peer;
@@ -236,8 +242,7 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
 // be replayed.
 TEST_F(BinlogFidelity, AFragmentThatCannotReadItsLogKeepsTheChainWhereItWas) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ServerLock lock(*source_, "tw_second_server_log");
-    ASSERT_TRUE(lock.Held());
+    ASSERT_TRUE(LockSourceLog());
     Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
@@ -258,8 +263,7 @@ TEST_F(BinlogFidelity, AFragmentThatCannotReadItsLogKeepsTheChainWhereItWas) {
 // Purges the second server's log, which no other test reads.
 TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ServerLock lock(*source_, "tw_second_server_log");
-    ASSERT_TRUE(lock.Held());
+    ASSERT_TRUE(LockSourceLog());
     Write("CREATE TABLE p (id INT PRIMARY KEY) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     Full(item);
