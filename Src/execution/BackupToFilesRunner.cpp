@@ -101,6 +101,7 @@ void BackupToFilesRun::StartNewChain() {
         }
     }
     const TBackupHistoryEntry previous = entry_;
+    ExplainChainAfterPurgedLog(previous, target_);
     entry_ = TBackupHistoryEntry{};
     entry_.Date = entry_.LastDate = start_;
     entry_.IsFinish = 0;
@@ -195,11 +196,14 @@ int BackupToFilesRun::DumpFragment() {
     const std::int64_t begin = entry_.BackupType == 1 ? entry_.ServerLastDate : entry_.ServerDate;
     PostGeneralLine(&target_, FormatLogText(L"Backing up the incremental data between %s and %s.",
                                             {LogTimeText(begin), LogTimeText(end)}));
+    NoteMissingConsistentPoint(Options(), target_);
     StartAtChainLogPosition(engine_.GetDumpSession(), entry_);
     const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
     if (result == 0) {
         entry_.ServerLastDate = end;
         KeepReachedLogPosition(engine_.GetDumpSession(), entry_);
+    } else if (CloseChainOfPurgedLog(engine_.GetDumpSession(), entry_, target_)) {
+        ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     }
     return result;
 }
@@ -217,6 +221,7 @@ int BackupToFilesRun::DumpData() {
             entry_.ServerDate = entry_.ServerLastDate = serverTime;
             GetTimeZoneOffsetHours(entry_.TimeZone);
             KeepConsistentLogPosition(engine_.GetDumpSession(), entry_);
+            NoteMissingConsistentPoint(Options(), target_);
         }
     } else {
         result = DumpFragment();

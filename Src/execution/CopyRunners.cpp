@@ -93,13 +93,17 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
         // Only the selected objects' statements may reach the destination.
         sink.Incremental = 1;
         tw::StartAtChainLogPosition(source.GetDumpSession(), entry_);
+        tw::NoteMissingConsistentPoint(options, target);
         const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
         if (result == 0) {
             entry_.ServerLastDate = end;
             tw::KeepReachedLogPosition(source.GetDumpSession(), entry_);
+        } else if (tw::CloseChainOfPurgedLog(source.GetDumpSession(), entry_, target)) {
+            ReplaceLastHistoryEntry(entry_, folder_, path_);
         }
         return result;
     }
+    tw::ExplainChainAfterPurgedLog(entry_, target);
     std::int64_t serverTime = 0;
     const bool wantsTime = options.BackupType != 0;
     const int result = source.Dump(wantsTime ? &serverTime : nullptr, 0, &sink, std::wstring(), 0, options);
@@ -107,6 +111,7 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
         entry_.ServerDate = entry_.ServerLastDate = serverTime;
         GetTimeZoneOffsetHours(entry_.TimeZone);
         tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_);
+        tw::NoteMissingConsistentPoint(options, target);
     }
     return result;
 }

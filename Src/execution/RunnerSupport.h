@@ -96,4 +96,15 @@ void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryE
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry);
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
 
+// A full dump fixes the position its chain goes on from only inside a snapshot or under
+// locks; without them the first fragment repeats what changed while the dump ran. A run of
+// such a chain (its full backup and every fragment) says so in its log.
+void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target);
+// After a fragment that failed because the log its chain goes on from has been purged: the
+// chain is closed in `entry` (to be written back by the caller) so that the next run begins
+// a new one, and the log says so. True when it was closed.
+bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target);
+// The run that begins a new chain after such a close says why.
+void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target);
+
 }  // namespace tw

@@ -148,6 +148,19 @@ protected:
         return database;
     }
 
+    // A restore task (type 3) of backup files onto the server.
+    static TTask RestoreTask(int id, const TConnection& destination, const std::vector<std::wstring>& files) {
+        TTask task = MakeTask(3, id, {}, destination);
+        for (const std::wstring& path : files) {
+            TBackupFileItem file;
+            file.FullPath = path;
+            const std::size_t slash = path.find_last_of(L'/');
+            file.FileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+            task.SoureBackupList.push_back(file);
+        }
+        return task;
+    }
+
     static CTaskListItem MakeItem(const TTask& task) {
         CTaskListItem item;
         item.Task = task;

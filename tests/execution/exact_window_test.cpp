@@ -155,14 +155,7 @@ protected:
 
     // The chain's files restored onto the second server by a type-3 run.
     void RestoreFiles(const TBackupHistoryEntry& entry) {
-        TTask task = MakeTask(3, 33, {}, PeerConnection(*peer2_));
-        for (const std::wstring& path : entry.FileList) {
-            TBackupFileItem file;
-            file.FullPath = path;
-            file.FileName = LastPathPart(path);
-            task.SoureBackupList.push_back(file);
-        }
-        CTaskListItem item = MakeItem(task);
+        CTaskListItem item = MakeItem(RestoreTask(33, PeerConnection(*peer2_), entry.FileList));
         std::wstring errors;
         EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, item), 0) << Joined(Log());
         replayErrors_ += errors;

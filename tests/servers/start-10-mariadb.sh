@@ -25,11 +25,14 @@ start_instance() {
   local name=$1 server_id=$2
   local dir="$run/$name" port
   port=$(free_port)
-  mkdir -p "$dir"
+  # A temporary folder of its own: a server that starts removes every "#sql" file in its
+  # temporary folder, so a shared /tmp loses the internal temporary tables of running ones
+  # (an information_schema query then fails with "Error on delete").
+  mkdir -p "$dir/tmp"
   cp -a "$template" "$dir/data"
   rm -f "$dir/data/.done"
   mariadbd --no-defaults "${user_args[@]}" --datadir="$dir/data" --bind-address=127.0.0.1 --port="$port" \
-    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
     --log-bin="$dir/data/binlog" --server-id="$server_id" --binlog-format=MIXED \
     --skip-name-resolve --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
     --max-allowed-packet=64M --event-scheduler=OFF \

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogInflate.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/binlog/CollationTable.h"
 #include "engine/connection/SqlQuoting.h"
@@ -117,8 +118,9 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     if (!event || length <= kTypeOffset) return Fail("event shorter than its header");
     Decoding = 1;
     Handle = handle;
-    const int type = event[kTypeOffset];
-    int result = ParseEvent(event, length, type);
+    int result = ParseEvent(event, length, event[kTypeOffset]);
+    // A compressed event was read as its plain form.
+    const int type = EventType;
     if (result == 0) {
         switch (type) {
             case BINLOG_QUERY_EVENT:
@@ -174,6 +176,12 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
     }
     if (BodyEnd < Cursor) return Fail("event shorter than its header");
 
+    if (const int plain = BinlogPlainType(type)) {
+        // Tracking reads nothing of a query or rows event but its type.
+        if (Decoding) return ParseCompressed(plain);
+        type = plain;
+        EventType = plain;
+    }
     const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
     // The table maps that come next belong to a new statement, also when this event is only
     // tracked (tracking does not read rows events).
@@ -207,6 +215,8 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         case BINLOG_MARIA_GTID_EVENT:
             return ParseMariaGtid();
         case BINLOG_INCIDENT_EVENT: {
+            // Only a window that holds it misses changes.
+            if (!Decoding) return 1;
             std::string message;
             if (Need(3)) {
                 Cursor += 2;
@@ -220,9 +230,68 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
             break;
     }
     if (BinlogEventIsSkipped(type)) return 0;
-    if (const char* why = BinlogEventRefusal(type)) return Fail(why);
+    // An event outside the window changes no state a replay needs, whatever it is.
+    if (const char* why = BinlogEventRefusal(type)) return Decoding ? Fail(why) : 1;
     if (flags & kIgnorableFlag) return 0;
     return Fail("unknown event type " + std::to_string(type));
+}
+
+size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
+    const size_t start = Cursor;
+    if (plain == BINLOG_QUERY_EVENT) {
+        size_t postHeader = FormatVersion >= 4 ? 13 : 11;
+        if (PostHeaderLengths.size() >= BINLOG_QUERY_EVENT && PostHeaderLengths[BINLOG_QUERY_EVENT - 1] >= postHeader)
+            postHeader = PostHeaderLengths[BINLOG_QUERY_EVENT - 1];
+        if (postHeader < 13 || !Need(postHeader)) return 0;
+        const size_t databaseLength = Event[start + 8];
+        const size_t statusLength = static_cast<size_t>(ReadLittleEndian(Event + start + 11, 2));
+        const size_t length = postHeader + statusLength + databaseLength + 1;
+        return Need(length) ? length : 0;
+    }
+    // Rows: post-header, extra data (version 2), column count and bitmaps stay plain.
+    const size_t idBytes = PostHeaderLengths.size() >= static_cast<size_t>(plain) &&
+                                   PostHeaderLengths[static_cast<size_t>(plain) - 1] == 6
+                               ? 4
+                               : 6;
+    if (!Need(idBytes + 2)) return 0;
+    Cursor += idBytes + 2;
+    if (plain >= BINLOG_WRITE_ROWS_EVENT_V2) {
+        if (!Need(2)) return 0;
+        const size_t extra = static_cast<size_t>(Take(2));
+        if (extra < 2 || !Need(extra - 2)) return 0;
+        Cursor += extra - 2;
+    }
+    bool ok = true;
+    const uint64_t count = ReadPackedLength(ok);
+    const bool update = plain == BINLOG_UPDATE_ROWS_EVENT_V1 || plain == BINLOG_UPDATE_ROWS_EVENT_V2;
+    const uint64_t bitmaps = (count + 7) / 8 * (update ? 2 : 1);
+    if (!ok || bitmaps > BodyEnd - Cursor) return 0;
+    const size_t length = Cursor + static_cast<size_t>(bitmaps) - start;
+    Cursor = start;
+    return length;
+}
+
+int CMySQLBinlogDecoder::ParseCompressed(int plain) {
+    const size_t plainPart = PlainPartLength(plain);
+    if (plainPart == 0) return Fail("compressed event too short");
+    const size_t packed = Cursor + plainPart;
+    std::string inflated;
+    std::string why;
+    if (tw::InflateBinlogPart(Event + packed, BodyEnd - packed, inflated, why) != 0) return Fail(why);
+    // The event as it would have been written uncompressed, checksum included, so that it
+    // reads like any other.
+    std::string event(reinterpret_cast<const char*>(Event), packed);
+    event += inflated;
+    event[kTypeOffset] = static_cast<char>(plain);
+    const size_t length = event.size() + (ChecksumCrc32 ? kChecksumBytes : 0);
+    if (length > UINT32_MAX) return Fail("compressed event too large");
+    for (size_t i = 0; i < 4; ++i) event[kSizeOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    if (ChecksumCrc32) {
+        const uLong sum = crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(event.size()));
+        for (size_t i = 0; i < 4; ++i) event += static_cast<char>((sum >> (8 * i)) & 0xFF);
+    }
+    Inflated.assign(event.begin(), event.end());
+    return ParseEvent(Inflated.data(), Inflated.size(), plain);
 }
 
 int CMySQLBinlogDecoder::VerifyChecksum() {
@@ -268,6 +337,7 @@ int CMySQLBinlogDecoder::ParseStartV3() {
 
 int CMySQLBinlogDecoder::ParseQuery() {
     SuppressUse = (ReadLittleEndian(Event + kFlagsOffset, 2) & kSuppressUseFlag) ? 1 : 0;
+    HasStartMicroseconds = 0;
     for (int& flag : Changed) flag = 0;
     const size_t fixed = FormatVersion >= 4 ? 13 : 11;
     if (!Need(fixed)) return Fail("query event too short");
@@ -360,7 +430,10 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
                 if (!need(1)) return tooShort();
                 const size_t size = static_cast<size_t>(Take(1));
                 if (!need(size)) return tooShort();
-                KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size), CHANGED_TIME_ZONE);
+                // No name is no zone to set (SET time_zone='' fails).
+                if (size > 0)
+                    KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size),
+                             CHANGED_TIME_ZONE);
                 Cursor += size;
                 continue;
             }
@@ -404,9 +477,13 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
                 if (!ok) return tooShort();
                 continue;
             }
-            case 13:
-                skip = 3;
-                break;  // microseconds
+            case 13:     // MySQL: microseconds of the start time
+            case 128: {  // MariaDB: the same, "high-resolution start time"
+                if (!need(3)) return tooShort();
+                StartMicroseconds = static_cast<uint32_t>(Take(3));
+                HasStartMicroseconds = StartMicroseconds < 1000000 ? 1 : 0;
+                continue;
+            }
             case 16:
                 skip = 1;
                 break;  // explicit_defaults_for_timestamp
@@ -422,9 +499,6 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
             case 20:
                 skip = 1;
                 break;  // default_table_encryption
-            case 128:
-                skip = 3;
-                break;  // MariaDB: high-resolution start time
             case 129:
                 skip = 8;
                 break;  // MariaDB: transaction id
@@ -540,7 +614,14 @@ int CMySQLBinlogDecoder::ParseMariaGtid() {
 void CMySQLBinlogDecoder::BuildQueryStatements(std::vector<std::string>& out) const {
     int64_t time = 0;
     ReadEventTime(Event, time);
-    out.push_back("SET TIMESTAMP = " + std::to_string(time));
+    std::string timestamp = "SET TIMESTAMP = " + std::to_string(time);
+    // NOW(6) and CURRENT_TIMESTAMP(6) in the statement read the fraction as well.
+    if (HasStartMicroseconds) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%06u", static_cast<unsigned>(StartMicroseconds));
+        timestamp += fraction;
+    }
+    out.push_back(std::move(timestamp));
     // A statement of a session without a default database gets no USE: the database of an
     // earlier statement may be gone by now (dropped), and the statement names its tables fully.
     if (QueryHasDatabase && !DatabaseName.empty() && !SuppressUse)

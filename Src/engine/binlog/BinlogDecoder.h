@@ -22,6 +22,15 @@ public:
         int Type = 0;
         unsigned Meta = 0;
         int RealType = 0;
+        // From the server's own column list: a generated column takes no value, and BINARY
+        // values are compared at their full length.
+        bool Generated = false;
+        bool Binary = false;
+    };
+    // What the server's column list says of a table's columns, by ordinal position (0-based).
+    struct TColumnFacts {
+        std::vector<char> Generated;
+        std::vector<char> Binary;
     };
     // A table as the last table-map event with its id described it.
     struct TTableMap {
@@ -36,8 +45,8 @@ public:
     CMySQLBinlogDecoder& operator=(const CMySQLBinlogDecoder&) = delete;
 
     // 0 with the event's statements (possibly none), 1 when there is nothing to emit, -1 when
-    // the event is malformed or cannot be replayed (LastError says why). `handle` is kept for
-    // the call's duration; the decoder needs none, since every text goes out as hex.
+    // the event is malformed or cannot be replayed (LastError says why). `handle` (may be null)
+    // is kept for the call's duration: a table map asks it for the table's column list.
     int DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
                     const unsigned char* event, size_t length);
     // Keeps the state (format, table maps, variables) of an event that is not replayed:
@@ -94,6 +103,9 @@ public:
     int SuppressUse = 0;
     // The current query event names its default database (a session without one names none).
     int QueryHasDatabase = 0;
+    // The microseconds of the current query event's start time, when it carries them.
+    int HasStartMicroseconds = 0;
+    uint32_t StartMicroseconds = 0;
 
     int IntvarSubtype = 0;
     std::string IntvarValue;
@@ -103,6 +115,9 @@ public:
     // Row events: every table map by its id, since a statement may write several tables
     // (a trigger's) and the rows name the table they belong to.
     std::map<uint64_t, TTableMap> TableMaps;
+    // The column lists read from the server while decoding, by database and table (joined by
+    // a zero byte); asked once per table and run.
+    std::map<std::string, TColumnFacts> ColumnFacts;
     uint64_t LastTableId = 0;
     // The tables of the statement being read (its table maps come before its rows). Rows of
     // one of them that another one's trigger wrote are written again by that trigger when
@@ -129,6 +144,11 @@ private:
     int ParseXid();
     int ParseMariaGtid();
     int VerifyChecksum();
+    // A compressed event: inflated into its plain form and parsed as that.
+    int ParseCompressed(int plain);
+    // Bytes of the body (from the cursor) that a compressed event of `plain`'s kind keeps
+    // uncompressed; 0 when they pass the event's end.
+    size_t PlainPartLength(int plain);
 
     void BuildQueryStatements(std::vector<std::string>& out) const;
     void BuildVariableStatements(int type, std::vector<std::string>& out) const;
@@ -136,13 +156,17 @@ private:
     // Row events (RowEvents.cpp).
     int ParseTableMap();
     int ReadColumnMetadata(TColumn& column);
+    void ApplyColumnFacts(TTableMap& map);
+    bool LoadColumnFacts(const TTableMap& map, TColumnFacts& facts) const;
     int ParseRowsEvent(int type);
     int DecodeRowImage(const TTableMap& map, const std::vector<int>& present, std::vector<std::string>& values);
     int FormatColumnValue(const TColumn& column, int columnNumber, std::string& out);
-    int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out);
+    int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out, size_t padTo = 0);
     std::vector<int> ReadBitmap(size_t bits);
     void BuildRowStatements(std::vector<std::string>& out) const;
     void BuildInsertGroup(const TTableMap& map, std::vector<std::string>& out) const;
+    // The positions in `present` of the columns that take a value (all but generated ones).
+    static std::vector<size_t> WrittenPositions(const TTableMap& map, const std::vector<int>& present);
     void BuildRowChangeGroup(const TTableMap& map, size_t row, std::vector<std::string>& out) const;
     void AppendPreparedRowStatement(const TTableMap& map, std::vector<std::string>& out, std::string statement) const;
     void AppendUnsignedLookups(const TTableMap& map, std::vector<std::string>& out) const;
@@ -162,8 +186,11 @@ private:
     int Decoding = 0;
     MYSQL* Handle = nullptr;
     std::vector<unsigned char> PostHeaderLengths;
+    // The plain form of the last compressed event, which Event points into while it is read.
+    std::vector<unsigned char> Inflated;
 
-    // The rows event being read.
+    // The rows event being read. Each row holds the literals of its image's present columns,
+    // in the order of Present (PresentAfter for the after images).
     int RowsType = 0;
     uint64_t RowsTableId = 0;
     std::vector<int> Present, PresentAfter;

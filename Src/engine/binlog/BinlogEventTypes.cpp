@@ -46,14 +46,6 @@ const char* BinlogEventRefusal(int type) {
             return "compressed transactions (binlog_transaction_compression) are not supported";
         case 164:
             return "encrypted binary logs are not supported";
-        case 165:
-        case 166:
-        case 167:
-        case 168:
-        case 169:
-        case 170:
-        case 171:
-            return "compressed events (log_bin_compress) are not supported";
         default:
             return nullptr;
     }
@@ -62,4 +54,12 @@ const char* BinlogEventRefusal(int type) {
 int BinlogIsRowsEvent(int type) {
     return (type >= BINLOG_WRITE_ROWS_EVENT_V1 && type <= BINLOG_DELETE_ROWS_EVENT_V1) ||
            (type >= BINLOG_WRITE_ROWS_EVENT_V2 && type <= BINLOG_DELETE_ROWS_EVENT_V2);
+}
+
+int BinlogPlainType(int type) {
+    static constexpr int kPlain[] = {BINLOG_QUERY_EVENT,          BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
+                                     BINLOG_DELETE_ROWS_EVENT_V1, BINLOG_WRITE_ROWS_EVENT_V2, BINLOG_UPDATE_ROWS_EVENT_V2,
+                                     BINLOG_DELETE_ROWS_EVENT_V2};
+    if (type < BINLOG_QUERY_COMPRESSED_EVENT || type > BINLOG_DELETE_ROWS_COMPRESSED_EVENT) return 0;
+    return kPlain[type - BINLOG_QUERY_COMPRESSED_EVENT];
 }

@@ -22,11 +22,15 @@ constexpr int BINLOG_UPDATE_ROWS_EVENT_V2 = 31;
 constexpr int BINLOG_DELETE_ROWS_EVENT_V2 = 32;
 constexpr int BINLOG_MARIA_ANNOTATE_ROWS_EVENT = 160;
 constexpr int BINLOG_MARIA_GTID_EVENT = 162;
+constexpr int BINLOG_QUERY_COMPRESSED_EVENT = 165;
+constexpr int BINLOG_DELETE_ROWS_COMPRESSED_EVENT = 171;
 
 // Events that carry nothing a replay needs (bookkeeping, GTID lists, annotations): 1 or 0.
 int BinlogEventIsSkipped(int type);
-// Why an event cannot be replayed (LOAD DATA, compressed or encrypted events, MySQL's
+// Why an event cannot be replayed (LOAD DATA, encrypted events, MySQL's
 // compressed transactions and partial JSON updates), or null for any other type.
 const char* BinlogEventRefusal(int type);
+// The plain type of a MariaDB compressed event (query, rows of either version), else 0.
+int BinlogPlainType(int type);
 // 1 for the rows events (either version) that write, update or delete.
 int BinlogIsRowsEvent(int type);

@@ -1,8 +1,10 @@
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogInflate.h"
 #include "engine/binlog/BinlogValueText.h"
 
 namespace {
@@ -35,7 +37,7 @@ CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned ch
         const size_t flags = static_cast<size_t>(HeaderLength) + 12;
         return flags < end && (event[flags] & 1) == 0 ? GROUP_BEGIN : GROUP_INSIDE;
     }
-    if (type != BINLOG_QUERY_EVENT) return GROUP_INSIDE;
+    if (type != BINLOG_QUERY_EVENT && type != BINLOG_QUERY_COMPRESSED_EVENT) return GROUP_INSIDE;
     size_t postHeader = FormatVersion >= 4 || FormatVersion == 0 ? 13 : 11;
     if (PostHeaderLengths.size() >= BINLOG_QUERY_EVENT && PostHeaderLengths[BINLOG_QUERY_EVENT - 1] >= postHeader)
         postHeader = PostHeaderLengths[BINLOG_QUERY_EVENT - 1];
@@ -46,6 +48,12 @@ CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned ch
     const size_t text = body + postHeader + statusLength + databaseLength + 1;
     if (text >= end) return GROUP_STATEMENT;
     std::string_view statement(reinterpret_cast<const char*>(event + text), end - text);
+    std::string inflated, error;
+    if (type == BINLOG_QUERY_COMPRESSED_EVENT) {
+        // A malformed one fails when it is decoded; here it only must not open a transaction.
+        if (tw::InflateBinlogPart(event + text, end - text, inflated, error) != 0) return GROUP_STATEMENT;
+        statement = inflated;
+    }
     statement = statement.substr(0, strnlen(statement.data(), statement.size()));
     while (!statement.empty() && (statement.front() == ' ' || statement.front() == '\n' || statement.front() == '\t'))
         statement.remove_prefix(1);

@@ -57,6 +57,7 @@ int CMySQLDumpSession::GetServerTimeZoneOffset(int& hours) {
 int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
                                      CMySQLCallBackBase* receiver, int scriptOutput) {
     Receiver = receiver;
+    BinlogStartPurged = false;
     int serverOffset = 0;
     if (GetServerTimeZoneOffset(serverOffset) != 0) {
         Report(DUMP_FAIL_SERVER_TIME, "Get server current time");

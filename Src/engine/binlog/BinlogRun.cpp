@@ -18,10 +18,14 @@ constexpr size_t kFlagsOffset = 17;
 constexpr unsigned kArtificialFlag = 0x20;
 constexpr size_t kChecksumBytes = 4;
 constexpr int64_t kSecondsPerDay = 86400;
-// A statement's commit time is when its COMMIT began; a long commit is written to the log
-// later, behind transactions with later times. Reading goes on this long past the end of the
-// window to find them.
-constexpr int64_t kCommitOrderSlack = 3600;
+// ER_MASTER_FATAL_ERROR_READING_BINLOG: what a dump request for a log that is gone gets.
+constexpr unsigned kLogNotFound = 1236;
+
+// Log names carry a number that grows by one per log; a longer number is a later log.
+bool PositionBefore(const std::string& log, uint64_t position, const std::string& otherLog, uint64_t other) {
+    if (log != otherLog) return log.size() != otherLog.size() ? log.size() < otherLog.size() : log < otherLog;
+    return position < other;
+}
 
 // Lines the script reader would end a statement at.
 bool AnyLineEndsWith(const std::string& text, std::string_view delimiter) {
@@ -68,8 +72,32 @@ int BinlogRun::Report(int code, const std::string& text) { return session_.Repor
 
 int BinlogRun::ReadFailure(const std::string& text, bool always) {
     if (session_.Stopper && session_.Stopper->Stopped()) return kStopped;
+    failed_ = true;
     Report(DUMP_FAIL_BINLOG_READ, (currentLog_.empty() ? std::string() : currentLog_ + ": ") + text);
     return always || !session_.ContinueOnError ? kFailed : kGoOn;
+}
+
+int BinlogRun::StartPurged(const std::string& log) {
+    session_.BinlogStartPurged = true;
+    return ReadFailure("the binary log " + log +
+                           " that holds the changes since the last backup has been purged from the server: "
+                           "they can no longer be read",
+                       true);
+}
+
+int BinlogRun::ReadEndPosition(const std::string& first) {
+    std::vector<BinlogFileEntry> logs;
+    if (ListServerLogs(logs) != kGoOn) return kFailed;
+    if (stream_->CurrentPosition(endLog_, endPosition_) != 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + stream_->LastError());
+        stream_.reset();
+        return kFailed;
+    }
+    stream_.reset();
+    for (const BinlogFileEntry& log : logs) {
+        if (log.Name == first) return kGoOn;
+    }
+    return StartPurged(first);
 }
 
 int BinlogRun::Run() {
@@ -80,6 +108,8 @@ int BinlogRun::Run() {
         const int found = FindFirstLog(first);
         if (found != kGoOn) return found;
         position = 4;
+    } else if (const int checked = ReadEndPosition(first); checked != kGoOn) {
+        return checked;
     }
     currentLog_ = first;
     nextPosition_ = position;
@@ -88,6 +118,7 @@ int BinlogRun::Run() {
     result = ReadLogs(first, position);
     stream_.reset();
     if (result != kGoOn && result != kWindowDone) return result;
+    if (failed_) return kFailed;
     if (!reachedSet_) {
         // Nothing was left for the next window: it begins where the log ended (a transaction
         // still being collected begins it).
@@ -101,14 +132,13 @@ int BinlogRun::Run() {
     return kGoOn;
 }
 
-int BinlogRun::FindFirstLog(std::string& first) {
+int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
     std::string error;
     stream_ = session_.BinlogSource ? session_.BinlogSource->Open(error) : nullptr;
     if (!stream_) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
         return kFailed;
     }
-    std::vector<BinlogFileEntry> logs;
     if (stream_->ListLogs(logs) != 0 || logs.empty()) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + (logs.empty() && stream_->LastError().empty()
                                                            ? std::string("the server keeps no binary log")
@@ -116,6 +146,12 @@ int BinlogRun::FindFirstLog(std::string& first) {
         stream_.reset();
         return kFailed;
     }
+    return kGoOn;
+}
+
+int BinlogRun::FindFirstLog(std::string& first) {
+    std::vector<BinlogFileEntry> logs;
+    if (ListServerLogs(logs) != kGoOn) return kFailed;
     stream_.reset();
     // Logs are opened in time order: the last one opened before the start holds the start,
     // so a binary search reads the first event of a few logs only. A log that cannot be read
@@ -135,6 +171,7 @@ int BinlogRun::FindFirstLog(std::string& first) {
         first = logs[0].Name;
         if (!logs[0].Name.ends_with(".000001")) {
             // The window begins before the oldest log the server kept: its first changes are gone.
+            session_.BinlogStartPurged = true;
             const int go = ReadFailure(
                 "the binary log of the window's start has been purged; changes before " + logs[0].Name + " are missing",
                 false);
@@ -211,6 +248,9 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
         const unsigned char* event = nullptr;
         size_t length = 0;
         const int read = stream_->ReadEvent(event, length);
+        // The log was purged between the check and the request.
+        if (read < 0 && stream_->LastServerError() == kLogNotFound && fromPosition_ && currentLog_ == first)
+            return StartPurged(first);
         if (read < 0) return ReadFailure(stream_->LastError(), true);
         if (read == 0) break;
         if (length < kHeaderBytes) {
@@ -279,17 +319,28 @@ int BinlogRun::FinishGroup() {
     inTransaction_ = false;
     const int64_t commitTime = groupTime_;
     int result = kGoOn;
-    if (commitTime >= end_) {
+    if (fromPosition_) {
+        if (PositionBefore(groupLog_, groupPosition_, endLog_, endPosition_)) {
+            result = EmitGroup(commitTime);
+        } else {
+            // The next window begins with this transaction, written after this run began.
+            reachedSet_ = true;
+            session_.BinlogReachedFile = groupLog_;
+            session_.BinlogReachedPosition = groupPosition_;
+            result = kWindowDone;
+        }
+    } else if (commitTime >= end_) {
         if (!reachedSet_) {
             // The next window begins with this transaction.
             reachedSet_ = true;
             session_.BinlogReachedFile = groupLog_;
             session_.BinlogReachedPosition = groupPosition_;
         }
-        if (fromPosition_ || commitTime >= end_ + kCommitOrderSlack) result = kWindowDone;
-    } else if (commitTime < start_ && !fromPosition_) {
+        // Reading goes on to the end of the log: a commit is written behind transactions with
+        // later times when it takes long, and a client may set any time (SET TIMESTAMP).
+    } else if (commitTime < start_) {
         result = group_.ForEach([this](const unsigned char* event, size_t length) { return TrackNow(event, length); });
-    } else if (!(reachedSet_ && fromPosition_)) {
+    } else {
         result = EmitGroup(commitTime);
     }
     group_.Clear();

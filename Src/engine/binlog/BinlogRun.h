@@ -2,7 +2,10 @@
 // the end in a single stream, and hands each transaction that committed inside the window,
 // whole, to the receiver as SQL. A transaction is judged by its commit time (the time of its
 // last event) so that it lands in exactly one window; when the caller keeps the log position
-// the previous run reached, the run starts there instead and no transaction is judged twice.
+// the previous run reached, the run starts there instead and ends at the position the server
+// had reached when the run began. Event times are then never read: a client sets them (SET
+// TIMESTAMP) and a server clock may step back. Any failure to read the log fails the run,
+// also when it was let go on, so that the position it reached is never kept.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,12 @@ private:
     // A failure of the stream or the decoder: reported; kFailed unless the run goes on.
     int ReadFailure(const std::string& text, bool always);
 
+    // Opens stream_ and lists the server's logs (at least one); a failure is reported.
+    int ListServerLogs(std::vector<BinlogFileEntry>& logs);
     int FindFirstLog(std::string& first);
+    // Position mode: checks that the starting log still exists and reads where the window ends.
+    int ReadEndPosition(const std::string& first);
+    int StartPurged(const std::string& log);
     int ProbeLogStart(const std::string& name, int64_t& time);
     int EmitFrame(bool closing);
     int ReadLogs(const std::string& first, uint32_t position);
@@ -52,6 +60,9 @@ private:
     int64_t start_;
     int64_t end_;
     bool fromPosition_ = false;
+    std::string endLog_;
+    uint64_t endPosition_ = 0;
+    bool failed_ = false;
     CMySQLBinlogDecoder decoder_;
     BinlogGroupBuffer group_;
     std::unique_ptr<BinlogStream> stream_;

@@ -2,6 +2,8 @@
 
 #include <mariadb_com.h>
 
+#include <cstdlib>
+
 #include "engine/connection/MySQLResult.h"
 
 namespace tw {
@@ -39,7 +41,8 @@ void BinlogStream::Close() {
 
 int BinlogStream::Fail(const std::string& what) {
     lastError_ = what;
-    if (open_ && mysql_errno(&handle_) != 0) lastError_ += ": " + std::string(mysql_error(&handle_));
+    lastServerError_ = open_ ? mysql_errno(&handle_) : 0;
+    if (lastServerError_ != 0) lastError_ += ": " + std::string(mysql_error(&handle_));
     return -1;
 }
 
@@ -78,6 +81,25 @@ int BinlogStream::ListLogs(std::vector<BinlogFileEntry>& logs) {
         logs.push_back(std::move(entry));
     }
     if (mysql_errno(&handle_) != 0) return Fail("SHOW BINARY LOGS");
+    return 0;
+}
+
+int BinlogStream::CurrentPosition(std::string& logName, uint64_t& position) {
+    logName.clear();
+    position = 0;
+    if (!open_) return Fail("not connected");
+    static constexpr char kStatement[] = "SHOW MASTER STATUS";
+    if (mysql_real_query(&handle_, kStatement, sizeof kStatement - 1) != 0) return Fail(kStatement);
+    MySqlResult rows(mysql_store_result(&handle_));
+    if (!rows) return Fail(kStatement);
+    const MYSQL_ROW row = mysql_fetch_row(rows.get());
+    if (!row || mysql_num_fields(rows.get()) < 2 || !row[0] || !row[1]) {
+        lastError_ = "SHOW MASTER STATUS: the server keeps no binary log";
+        lastServerError_ = 0;
+        return -1;
+    }
+    logName = row[0];
+    position = std::strtoull(row[1], nullptr, 10);
     return 0;
 }
 

@@ -35,6 +35,8 @@ public:
     // The server's logs, oldest first (SHOW BINARY LOGS). 0, or -1 with LastError (also when
     // the binary log is off).
     int ListLogs(std::vector<BinlogFileEntry>& logs);
+    // Where the server writes its next event (SHOW MASTER STATUS). 0, or -1 with LastError.
+    int CurrentPosition(std::string& logName, uint64_t& position);
     // Asks for the log from `position` on; the server then goes on through every later log
     // and ends with an end-of-data packet. 0, or -1 with LastError.
     int RequestDump(const std::string& logName, uint32_t position);
@@ -44,6 +46,8 @@ public:
     void Close();
 
     const std::string& LastError() const { return lastError_; }
+    // The server's error number of the last failure (0: none, or not the server's).
+    unsigned LastServerError() const { return lastServerError_; }
 
 private:
     int Query(const std::string& statement);
@@ -54,6 +58,7 @@ private:
     CMySQLConnection connection_;
     bool open_ = false;
     std::string lastError_;
+    unsigned lastServerError_ = 0;
 };
 
 }  // namespace tw

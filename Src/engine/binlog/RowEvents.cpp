@@ -137,6 +137,7 @@ int CMySQLBinlogDecoder::ParseTableMap() {
     }
     if (Cursor > metadataEnd) return Fail("table map metadata passes its block");
     Cursor = metadataEnd;
+    if (Decoding && result == 0) ApplyColumnFacts(map);
     return result;
 }
 
@@ -225,6 +226,7 @@ int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     bool ok = true;
     const uint64_t count = ReadPackedLength(ok);
     if (!ok) return Fail("rows event too short");
+    if (count == 0) return Fail("rows event without columns");
     if (count > map.Columns.size()) return Fail("rows event has more columns than its table map");
     const size_t bitmapBytes = (static_cast<size_t>(count) + 7) / 8;
     const bool update = type == BINLOG_UPDATE_ROWS_EVENT_V1 || type == BINLOG_UPDATE_ROWS_EVENT_V2;
@@ -232,13 +234,17 @@ int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     Present = ReadBitmap(static_cast<size_t>(count));
     PresentAfter.clear();
     if (update) PresentAfter = ReadBitmap(static_cast<size_t>(count));
+    // An image without columns reads nothing: its rows would never end.
+    if (Present.empty() || (update && PresentAfter.empty())) return Fail("rows event without any present column");
     while (Cursor < BodyEnd) {
+        const size_t before = Cursor;
         Rows.emplace_back();
         if (DecodeRowImage(map, Present, Rows.back()) != 0) return -1;
         if (update) {
             RowsAfter.emplace_back();
             if (DecodeRowImage(map, PresentAfter, RowsAfter.back()) != 0) return -1;
         }
+        if (Cursor <= before) return Fail("row image that reads no bytes");
     }
     Cursor = BodyEnd;
     return 0;
@@ -246,7 +252,7 @@ int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
 
 int CMySQLBinlogDecoder::DecodeRowImage(const TTableMap& map, const std::vector<int>& present,
                                         std::vector<std::string>& values) {
-    values.assign(map.Columns.size(), "NULL");
+    values.assign(present.size(), "NULL");
     if (!Need((present.size() + 7) / 8)) return Fail("row image passes the event's end");
     const std::vector<int> nulls = ReadBitmap(present.size());
     size_t nextNull = 0;
@@ -259,17 +265,26 @@ int CMySQLBinlogDecoder::DecodeRowImage(const TTableMap& map, const std::vector<
         if (column >= map.Columns.size()) return Fail("row column beyond its table map");
         std::string literal;
         if (FormatColumnValue(map.Columns[column], static_cast<int>(column) + 1, literal) != 0) return -1;
-        values[column] = std::move(literal);
+        values[position] = std::move(literal);
     }
     return 0;
 }
 
-int CMySQLBinlogDecoder::FormatLengthPrefixedValue(size_t lengthBytes, std::string& out) {
+int CMySQLBinlogDecoder::FormatLengthPrefixedValue(size_t lengthBytes, std::string& out, size_t padTo) {
     if (lengthBytes < 1 || lengthBytes > 4 || !Need(lengthBytes)) return Fail("value length passes the event's end");
     const size_t size = static_cast<size_t>(Take(lengthBytes));
     if (!Need(size)) return Fail("value passes the event's end");
-    tw::AppendHexLiteral(out, std::string_view(reinterpret_cast<const char*>(Event + Cursor), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(Event + Cursor), size);
     Cursor += size;
+    if (size >= padTo) {
+        tw::AppendHexLiteral(out, bytes);
+        return 0;
+    }
+    // The server drops the trailing zero bytes of a BINARY value from the row image but
+    // compares the column at its declared length.
+    std::string padded(bytes);
+    padded.resize(padTo, '\0');
+    tw::AppendHexLiteral(out, padded);
     return 0;
 }
 
@@ -400,7 +415,7 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
                 out += std::to_string(Take(bytes));
                 return 0;
             }
-            return FormatLengthPrefixedValue(column.Meta > 255 ? 2 : 1, out);
+            return FormatLengthPrefixedValue(column.Meta > 255 ? 2 : 1, out, column.Binary ? column.Meta : 0);
         }
         case kTypeTimestamp2:
         case kTypeDateTime2:
@@ -469,9 +484,14 @@ void CMySQLBinlogDecoder::AppendColumnLookups(const TTableMap& map, const std::v
 
 void CMySQLBinlogDecoder::BuildInsertGroup(const TTableMap& map, std::vector<std::string>& out) const {
     const std::string q = Quote();
-    const bool allPresent = Present.size() == map.Columns.size();
+    // Positions in Present of the columns that take a value: the server computes generated ones.
+    const std::vector<size_t> written = WrittenPositions(map, Present);
+    if (written.empty()) return;
+    const bool everyColumn = written.size() == map.Columns.size();
     AppendUnsignedLookups(map, out);
-    if (!allPresent) AppendColumnLookups(map, Present, out);
+    std::vector<int> named;
+    for (const size_t position : written) named.push_back(Present[position]);
+    if (!everyColumn) AppendColumnLookups(map, named, out);
 
     std::string prefix = "SET @sql = CONCAT(\"";
     prefix += Settings.UseReplaceToInsert ? "REPLACE " : "INSERT ";
@@ -480,11 +500,11 @@ void CMySQLBinlogDecoder::BuildInsertGroup(const TTableMap& map, std::vector<std
     prefix += "INTO ";
     AppendConcatPiece(
         prefix, tw::QuoteIdentifierIf(map.Database, !q.empty()) + "." + tw::QuoteIdentifierIf(map.Table, !q.empty()));
-    if (!allPresent) {
+    if (!everyColumn) {
         prefix += " (";
-        for (size_t i = 0; i < Present.size(); ++i) {
+        for (size_t i = 0; i < named.size(); ++i) {
             if (i > 0) prefix += ",";
-            prefix += "`\", @C" + std::to_string(Present[i] + 1) + ", \"`";
+            prefix += "`\", @C" + std::to_string(named[i] + 1) + ", \"`";
         }
         prefix += ")";
     }
@@ -504,10 +524,10 @@ void CMySQLBinlogDecoder::BuildInsertGroup(const TTableMap& map, std::vector<std
             if (r > first) statement += separator;
             statement += "(";
             bool firstValue = true;
-            for (const int column : Present) {
+            for (const size_t position : written) {
                 if (!firstValue) statement += ",";
                 firstValue = false;
-                statement += Rows[r][static_cast<size_t>(column)];
+                statement += Rows[r][position];
             }
             statement += ")";
         }
@@ -516,31 +536,48 @@ void CMySQLBinlogDecoder::BuildInsertGroup(const TTableMap& map, std::vector<std
     }
 }
 
+std::vector<size_t> CMySQLBinlogDecoder::WrittenPositions(const TTableMap& map, const std::vector<int>& present) {
+    std::vector<size_t> positions;
+    for (size_t position = 0; position < present.size(); ++position) {
+        if (!map.Columns[static_cast<size_t>(present[position])].Generated) positions.push_back(position);
+    }
+    return positions;
+}
+
 void CMySQLBinlogDecoder::BuildRowChangeGroup(const TTableMap& map, size_t row, std::vector<std::string>& out) const {
     const std::string q = Quote();
     const std::string table =
         tw::QuoteIdentifierIf(map.Database, !q.empty()) + "." + tw::QuoteIdentifierIf(map.Table, !q.empty());
+    // The columns a generated one is made of find the row as well; it stays in the condition
+    // only when the image holds nothing else.
+    std::vector<size_t> compared = WrittenPositions(map, Present);
+    if (compared.empty()) {
+        for (size_t position = 0; position < Present.size(); ++position) compared.push_back(position);
+    }
     auto condition = [&](std::string& text, const std::vector<std::string>& values) {
         bool first = true;
-        for (const int column : Present) {
-            const std::string& value = values[static_cast<size_t>(column)];
+        for (const size_t position : compared) {
+            const std::string& value = values[position];
             if (!first) text += " AND " + q + "\"";
             first = false;
-            text += ", @C" + std::to_string(column + 1) + ", \"" + q + (value == "NULL" ? " IS " : " = ") + value;
+            text += ", @C" + std::to_string(Present[position] + 1) + ", \"" + q + (value == "NULL" ? " IS " : " = ") +
+                    value;
         }
     };
     std::string statement = "SET @sql = CONCAT(\"";
     const bool update = RowsType == BINLOG_UPDATE_ROWS_EVENT_V1 || RowsType == BINLOG_UPDATE_ROWS_EVENT_V2;
     if (update) {
+        const std::vector<size_t> assigned = WrittenPositions(map, PresentAfter);
+        if (assigned.empty()) return;
         statement += "UPDATE ";
         AppendConcatPiece(statement, table);
         statement += " SET " + q + "\"";
         bool first = true;
-        for (const int column : PresentAfter) {
+        for (const size_t position : assigned) {
             if (!first) statement += ", " + q + "\"";
             first = false;
-            statement +=
-                ", @C" + std::to_string(column + 1) + ", \"" + q + " = " + RowsAfter[row][static_cast<size_t>(column)];
+            statement += ", @C" + std::to_string(PresentAfter[position] + 1) + ", \"" + q + " = " +
+                         RowsAfter[row][position];
         }
         statement += " WHERE " + q + "\"";
         condition(statement, Rows[row]);

@@ -175,6 +175,9 @@ public:
     uint64_t BinlogStartPosition = 0;
     std::string BinlogReachedFile;
     uint64_t BinlogReachedPosition = 0;
+    // Set by a dump that failed because the log it was to start in has been purged: the
+    // chain it continues can never go on.
+    bool BinlogStartPurged = false;
 
     // Full dump: driver, database, views, stored programs, locks, tablespaces
 public:

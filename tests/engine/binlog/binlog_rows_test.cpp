@@ -255,3 +255,74 @@ TEST(BinlogRows, VersionTwoRowsEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows events a broken or hostile server could send: each must fail the event, quickly and
+// without taking memory in proportion to anything but its own bytes.
+TEST(BinlogRows, CraftedRowsEventsFailCleanly) {
+    auto rows = [](int type, uint64_t count, const std::string& bitmaps, const std::string& rest) {
+        std::string body;
+        PutLe(body, 1, 6);
+        PutLe(body, 1, 2);
+        body += static_cast<char>(count);
+        return MakeEvent(type, body + bitmaps + rest);
+    };
+    std::vector<ColumnSpec> wide(200, ColumnSpec{1, ""});
+    struct Case {
+        const char* name;
+        std::vector<ColumnSpec> columns;
+        std::string event;
+    };
+    const Case cases[] = {
+        {"no present column", {{1, ""}}, rows(kWriteRows, 1, std::string(1, '\0'), "\x01")},
+        {"no present column after", {{1, ""}}, rows(kUpdateRows, 1, std::string("\x01\x00", 2), "\x00\x05\x00")},
+        {"column count 0", {{1, ""}}, rows(kWriteRows, 0, "", std::string(40, '\0'))},
+        {"value length past the end", {{15, std::string("\x2C\x01", 2)}},
+         rows(kWriteRows, 1, "\x01", std::string("\x00\xC8\x00", 3) + "ab")},
+        {"blob length past the end", {{252, "\x04"}}, rows(kWriteRows, 1, "\x01", std::string("\x00\xFF\xFF\xFF\xFF", 5))},
+        {"bitmap longer than the event", wide, rows(kWriteRows, 200, "\xFF\xFF", "")},
+        {"more columns than the table map", {{1, ""}}, rows(kWriteRows, 2, "\x03", std::string("\x00\x01\x02", 3))},
+        {"compressed rows that do not inflate", {{1, ""}}, rows(166, 1, "\x01", "\x81\x02xyz")},
+        {"compressed rows claiming 2 GB", {{1, ""}}, rows(166, 1, "\x01", "\x84\x7F\xFF\xFF\xFFxyz")},
+        {"compressed with another algorithm", {{1, ""}}, rows(166, 1, "\x01", "\x91\x02xyz")},
+    };
+    for (const Case& c : cases) {
+        CMySQLBinlogDecoder decoder;
+        Prime(decoder);
+        std::vector<std::string> statements;
+        ASSERT_EQ(Decode(decoder, MakeEvent(kTableMap, TableMapBody(1, "d", "t", c.columns)), statements), 0)
+            << c.name << ": " << decoder.LastError;
+        EXPECT_EQ(Decode(decoder, c.event, statements), -1) << c.name;
+        EXPECT_FALSE(decoder.LastError.empty()) << c.name;
+        EXPECT_TRUE(statements.empty()) << c.name;
+    }
+}
+
+// Generated columns take no value and BINARY values keep their declared length, as the
+// server's column list says.
+TEST(BinlogRows, GeneratedColumnsAndBinaryValuesFollowTheColumnList) {
+    CMySQLBinlogDecoder decoder;
+    Prime(decoder);
+    CMySQLBinlogDecoder::TColumnFacts facts;
+    facts.Generated = {0, 1, 0};
+    facts.Binary = {1, 0, 0};
+    decoder.ColumnFacts[std::string("d\0t", 3)] = facts;
+    const std::vector<ColumnSpec> columns = {{254, std::string("\xFE\x04", 2)}, {3, ""}, {3, ""}};
+    const std::string image = std::string(1, '\0') + "\x01" + "A" + std::string("\x02\0\0\0", 4) + std::string("\x01\0\0\0", 4);
+    // 0x00000000 as the row image holds it: no bytes at all.
+    const std::string after = std::string(2, '\0') + std::string("\x02\0\0\0", 4) + std::string("\x02\0\0\0", 4);
+    const std::vector<std::string> statements =
+        Statements(decoder, {MakeEvent(kTableMap, TableMapBody(1, "d", "t", columns)),
+                             MakeEvent(kWriteRows, RowsBody(1, 3, {image})),
+                             MakeEvent(kUpdateRows, RowsBody(1, 3, {image, after}, true))});
+    EXPECT_EQ(CountStarting(statements, "SET @sql = CONCAT(\"INSERT INTO `d`.`t` (`\", @C1, \"`,`\", @C3, \"`) "
+                                        "VALUE(0x41000000,IF(@UN3, 1, 1));\")"),
+              1u);
+    EXPECT_EQ(CountStarting(statements, "SET @sql = CONCAT(\"UPDATE `d`.`t` SET `\", @C1, \"` = 0x00000000, `\", @C3, "
+                                        "\"` = IF(@UN3, 2, 2) WHERE `\", @C1, \"` = 0x41000000 AND `\", @C3, "
+                                        "\"` = IF(@UN3, 1, 1) LIMIT 1;\")"),
+              1u);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// Chains whose fragments must repeat exactly what the server did: a transaction written with a
+// time far ahead, generated columns, BINARY keys, fractional seconds under statement logging,
+// compressed events. Each chain is restored on another server and compared value by value
+// with the source, and so is the same window replayed by the stock binary-log client. Then a
+// fragment that cannot read its log, and a chain whose log has been purged.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "core/TextHelpers.h"
+#include "execution/BackupToFilesRunner.h"
+#include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerSupport.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "stores/BackupHistory.h"
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+// Holds a named lock on a server while it lives.
+class ServerLock {
+public:
+    ServerLock(const MariaDbPeer& peer, const std::string& name) {
+        TConnection connection = PeerConnection(peer);
+        held_ = engine_.Connect(connection) == 0 &&
+                engine_.GetDumpSession().ExecuteQuery("DO GET_LOCK('" + name + "', 600)") == 0 &&
+                engine_.GetDumpSession().DrainResults() == 0;
+    }
+    bool Held() const { return held_; }
+
+private:
+    CMySQLEngine engine_;
+    bool held_ = false;
+};
+
+class BinlogFidelity : public RunnerTest {
+protected:
+    // `source` and `target` are the peers' prefixes.
+    bool Peers(const char* source, const char* target) {
+        source_ = FindMariaDb(source);
+        target_ = FindMariaDb(target);
+        if (!source_ || !target_) return false;
+        dropSource_ = std::make_unique<DropDatabases>(*source_);
+        dropTarget_ = std::make_unique<DropDatabases>(*target_);
+        database_ = dropSource_->Add(UniqueDatabaseName("tw_fidelity"));
+        dropTarget_->Add(database_);
+        Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
+        return true;
+    }
+
+    CTaskListItem ChainTask(int backupType) const {
+        TTask task = MakeTask(0, 41, PeerConnection(*source_), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database_));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupOptions.BackupType = backupType;
+        task.BackupOptions.OnlyFirstFullBackupByIncremental = 1;
+        task.BackupOptions.OnlyFirstFullBackupByDifferential = 1;
+        task.BackupOptions.AdvancedSettings.SingleTransaction = 1;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / "out");
+        return MakeItem(task);
+    }
+
+    // The run's result; the log lines go to `lines` when given.
+    int Backup(CTaskListItem& item, std::vector<std::wstring>* lines = nullptr) {
+        // Files are told apart by the second they were made in: of two differentials made in
+        // one second the restore cannot know the newer.
+        const std::time_t now = std::time(nullptr);
+        while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::wstring errors;
+        const int result = RunBackupToFilesTask(errors, g_TaskManager, item);
+        const std::vector<std::wstring> log = Log();
+        if (lines) *lines = log;
+        last_ = Joined(log);
+        return result;
+    }
+
+    TBackupHistoryEntry Newest(const CTaskListItem& item) const {
+        TBackupHistoryEntry entry;
+        EXPECT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), entry), 0);
+        return entry;
+    }
+
+    void Restore(const std::vector<std::wstring>& files) {
+        CTaskListItem item = MakeItem(RestoreTask(43, PeerConnection(*target_), files));
+        std::wstring errors;
+        EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    }
+
+    // Every value of every table in hexadecimal, rows in order, NULL told apart.
+    std::string Values(const MariaDbPeer& peer) {
+        std::string all;
+        for (const auto& [table, sum] : TableChecksums(peer, database_)) {
+            const std::string columns =
+                Sql(peer, "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', column_name, '`),''-'')') ORDER BY "
+                          "ordinal_position) FROM information_schema.columns WHERE table_schema = '" +
+                              Escaped(database_) + "' AND table_name = '" + Escaped(table) + "';");
+            // A long value shows its start and the digest of the whole row.
+            all += table + " " + sum + "\n" +
+                   Sql(peer, "SELECT CONCAT(LEFT(r, 80), ' ', MD5(r)) FROM (SELECT CONCAT_WS(',', " +
+                                 columns.substr(0, columns.size() - 1) + ") AS r FROM " + Quoted(table) +
+                                 ") x ORDER BY r;",
+                       database_);
+        }
+        return all;
+    }
+
+    // The chain restored on the target equals the source; so does the full backup followed by
+    // the stock client's replay of the log from the chain's start.
+    void ExpectChainAndStockReplayEqual(const TBackupHistoryEntry& chain) {
+        const std::string expected = Values(*source_);
+        Restore(chain.FileList);
+        EXPECT_EQ(Values(*target_), expected) << last_;
+
+        Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        Restore({chain.FileList.front()});
+        std::string replay;
+        ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
+                              "--port=" + std::to_string(source_->port), "--user=" + source_->user,
+                              "--password=" + source_->password, "--to-last-log", "--database=" + database_,
+                              // The shared log holds other tests' replays of another server's GTIDs.
+                              "--skip-gtid-strict-mode",
+                              "--start-position=" + std::to_string(fullPosition_),
+                              WideToUtf8(firstLog_)},
+                             &replay),
+                  0);
+        // Kept out of the target's log: its GTIDs and server id are the source's.
+        Sql(*target_, "SET SESSION sql_log_bin = 0;\n" + replay);
+        EXPECT_EQ(Values(*target_), expected) << "stock replay";
+    }
+
+    // Runs the full backup and remembers where its chain starts.
+    void Full(CTaskListItem& item) {
+        ASSERT_EQ(Backup(item), 0) << last_;
+        const TBackupHistoryEntry full = Newest(item);
+        ASSERT_FALSE(full.ServerLastLogFile.empty());
+        firstLog_ = full.ServerLastLogFile;
+        fullPosition_ = full.ServerLastLogPos;
+    }
+
+    void Write(const std::string& sql) { Sql(*source_, sql, database_); }
+
+    // For the test's length: the tests that change how the second server writes or keeps its
+    // log do not run at once.
+    bool LockSourceLog() {
+        lock_ = std::make_unique<ServerLock>(*source_, "tw_second_server_log");
+        return lock_->Held();
+    }
+
+    std::optional<MariaDbPeer> source_, target_;
+    std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
+    std::string database_;
+    std::wstring firstLog_;
+    uint64_t fullPosition_ = 0;
+    std::string last_;
+    std::unique_ptr<ServerLock> lock_;
+};
+
+#define TW_REQUIRE_PEERS(source, target)                                      \
+    if (!Peers(source, target)) {                                             \
+        if (PeersUp()) FAIL() << "peer missing: " << source << " or " << target; \
+        GTEST_SKIP() << "peers not started (run the tests through ./test)";   \
+    }
+
+class FutureTime : public BinlogFidelity, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FutureTime, LaterFragmentsHoldWhatFollowsATransactionWrittenAhead) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20), at DATETIME) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(GetParam());
+    Full(item);
+    Write("SET TIMESTAMP = UNIX_TIMESTAMP() + 30 * 86400; BEGIN; INSERT INTO t VALUES (1, 'ahead', NOW()); COMMIT;"
+          "SET TIMESTAMP = DEFAULT; INSERT INTO t VALUES (2, 'now', NOW());");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Write("INSERT INTO t VALUES (3, 'later', NOW()); UPDATE t SET note = 'changed' WHERE id = 2;");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    EXPECT_EQ(chain.BackupTimes, 3);
+    ExpectChainAndStockReplayEqual(chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, FutureTime, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
+
+TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE g (id INT PRIMARY KEY, a INT, v INT AS (a * 2) VIRTUAL, s VARCHAR(30) AS (CONCAT('s', a))"
+          " STORED, w INT) ENGINE=InnoDB;"
+          "CREATE TABLE b (k BINARY(4) PRIMARY KEY, n INT) ENGINE=InnoDB;"
+          "CREATE TABLE m (id INT PRIMARY KEY, d DATETIME(6), t TIMESTAMP(6) NULL, how VARCHAR(10)) ENGINE=InnoDB;"
+          "INSERT INTO g (id, a, w) VALUES (1, 1, 1), (2, 2, 2);"
+          "INSERT INTO b VALUES (0x41000000, 1), (0x00000000, 2), (0x41420000, 3);");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write("SET SESSION binlog_format = ROW;"
+          "INSERT INTO g (id, a, w) VALUES (3, 3, 3), (4, 4, 4);"
+          "UPDATE g SET a = a + 10 WHERE id IN (1, 3);"
+          "UPDATE g SET w = 0 WHERE id = 2;"
+          "DELETE FROM g WHERE id = 4;"
+          "UPDATE b SET n = n + 10 WHERE k IN (0x41000000, 0x00000000);"
+          "UPDATE b SET k = 0x00000001 WHERE k = 0x00000000;"
+          "DELETE FROM b WHERE k = 0x41000000;"
+          "INSERT INTO b VALUES (0x42000000, 4);"
+          "SET SESSION binlog_format = STATEMENT;"
+          "INSERT INTO m VALUES (1, NOW(6), CURRENT_TIMESTAMP(6), 'statement');"
+          "SET SESSION binlog_format = MIXED;"
+          "INSERT INTO m VALUES (2, NOW(6), CURRENT_TIMESTAMP(6), 'mixed');"
+          "UPDATE m SET t = NOW(6) WHERE id = 1;");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string fractions = Sql(*source_, "SELECT COUNT(*) FROM m WHERE MICROSECOND(d) > 0;", database_);
+    ExpectChainAndStockReplayEqual(Newest(item));
+    EXPECT_NE(fractions, "0\n") << "no fraction to keep";
+}
+
+// Compressed events on the second server, whose log no other test reads.
+TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Sql(*source_, "SET GLOBAL log_bin_compress = ON; SET GLOBAL log_bin_compress_min_len = 10;");
+    struct Reset {
+        const MariaDbPeer& peer;
+        ~Reset() { RunStockClient(peer, "SET GLOBAL log_bin_compress = OFF; SET GLOBAL log_bin_compress_min_len = 256;"); }
+    } reset{*source_};
+    Write("CREATE TABLE c (id INT PRIMARY KEY, body LONGBLOB, note VARCHAR(200)) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write("SET SESSION binlog_format = ROW;"
+          "INSERT INTO c VALUES (1, REPEAT('a', 300000), 'large row'), (2, 'x', 'small');"
+          "UPDATE c SET body = CONCAT(body, 'tail') WHERE id = 1;"
+          "DELETE FROM c WHERE id = 2;"
+          "SET SESSION binlog_format = STATEMENT;"
+          "INSERT INTO c VALUES (3, REPEAT('q', 5000), CONCAT('statement ', REPEAT('z', 150)));"
+          "CREATE TABLE c2 (id INT PRIMARY KEY, padding_column_with_a_long_name VARCHAR(255) DEFAULT 'default');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ExpectChainAndStockReplayEqual(Newest(item));
+}
+
+// On the second server: every window over the shared log would meet the event that cannot
+// be replayed.
+TEST_F(BinlogFidelity, AFragmentThatCannotReadItsLogKeepsTheChainWhereItWas) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    Full(item);
+    const std::string file = (temp_.path() / "rows.txt").string();
+    WriteFileBytes(file, "1\tone\n2\ttwo\n");
+    // LOAD DATA logged as a statement carries its file in the log, which cannot be replayed.
+    Write("SET SESSION binlog_format = STATEMENT; LOAD DATA INFILE '" + Escaped(file) + "' INTO TABLE l;");
+    const TBackupHistoryEntry before = Newest(item);
+    const std::string historyBefore = ReadFileBytes(WideToPath(HistoryPathOf(item.Task.HistoryFilePath)));
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"LOAD DATA")) << last_;
+    EXPECT_EQ(Newest(item), before);
+    EXPECT_EQ(ReadFileBytes(WideToPath(HistoryPathOf(item.Task.HistoryFilePath))), historyBefore);
+}
+
+// Purges the second server's log, which no other test reads.
+TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Write("CREATE TABLE p (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write("INSERT INTO p VALUES (1);");
+    Sql(*source_, "FLUSH BINARY LOGS;");
+    std::string current = Sql(*source_, "SHOW MASTER STATUS;");
+    current = current.substr(0, current.find('\t'));
+    // The server keeps a log until its checkpoint has moved on to the next one.
+    const auto kept = [&] { return Sql(*source_, "SHOW BINARY LOGS;").find(WideToUtf8(firstLog_) + "\t"); };
+    for (int i = 0; i < 300 && kept() != std::string::npos; ++i) {
+        Sql(*source_, "PURGE BINARY LOGS TO '" + current + "';");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(kept(), std::string::npos);
+
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"has been purged from the server: the chain cannot go on")) << last_;
+    EXPECT_EQ(Newest(item).BackupTimes, 1);
+
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    EXPECT_EQ(chain.BackupTimes, 1);
+    EXPECT_EQ(chain.IsFinish, 0);
+    EXPECT_GE(chain.ServerLastLogPos, 4u);
+}
+
+TEST_F(BinlogFidelity, AChainWithoutAConsistentPointSaysSo) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE n (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    item.Task.BackupOptions.AdvancedSettings.SingleTransaction = 0;
+    item.Task.BackupOptions.AdvancedSettings.LockTables = 0;
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"This backup chain has no consistent point")) << last_;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"This backup chain has no consistent point")) << last_;
+}
+
+}  // namespace
+
+namespace {
+
+// Each row change of a wide table looks up every column's name on the restoring server.
+TEST_F(BinlogFidelity, WideTableDifferentialRestores) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    std::string columns = "id INT PRIMARY KEY";
+    for (int i = 1; i <= 300; ++i) columns += ", c" + std::to_string(i) + " INT DEFAULT " + std::to_string(i);
+    Write("CREATE TABLE w (" + columns + ") ENGINE=InnoDB; INSERT INTO w (id) VALUES (1), (2), (3);");
+    CTaskListItem item = ChainTask(2);
+    Full(item);
+    Write("SET SESSION binlog_format = ROW; UPDATE w SET c2 = c2 + 1; DELETE FROM w WHERE id = 3;"
+          "INSERT INTO w (id, c300) VALUES (4, 0);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string expected = Values(*source_);
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Values(*target_), expected);
+}
+
+}  // namespace
