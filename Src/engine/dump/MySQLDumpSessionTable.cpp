@@ -298,13 +298,16 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     if (session.Settings.SortByPrimaryKey) {
         if (const int step = ReadOrderClause(session, job, orderClause); step != kGoOn) return step;
     }
-    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause)) != 0) {
-        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
-        return FailedStep(session);
-    }
-    tw::MySqlResult rows(mysql_use_result(session.Handle));
-    if (!rows) return kGoOn;
-    return DumpRowStream(session, job, rows, prefix);
+    // Each column's values arrive with their own bytes and character set (see the encoder);
+    // the connection's results character set is put back once the rows are read.
+    session.SetResultsUnconverted();
+    const int selected = session.ExecuteQuery(RowQuery(job, columns, listed, orderClause));
+    tw::MySqlResult rows(selected == 0 ? mysql_use_result(session.Handle) : nullptr);
+    const int read = selected != 0 ? FailedStep(session) : !rows ? kGoOn : DumpRowStream(session, job, rows, prefix);
+    if (selected != 0) session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+    // A stop or a broken stream may have ended the connection: nothing more to put back then.
+    if (read != 2) session.SetResultsCharset(session.Charset);
+    return read;
 }
 
 // Switches a session without a requested character set to UTF-8 for one table and back.
@@ -341,6 +344,11 @@ int CMySQLDumpSession::GetTableCharset(const std::string& table, std::string& ch
 
 int CMySQLDumpSession::SetResultsCharsetBinary() {
     if (ServerVersion >= kFirstResultsCharsetVersion) ExecuteQuery("SET SESSION character_set_results = 'binary'");
+    return 0;
+}
+
+int CMySQLDumpSession::SetResultsUnconverted() {
+    if (ServerVersion >= kFirstResultsCharsetVersion) ExecuteQuery("SET SESSION character_set_results = NULL");
     return 0;
 }
 

@@ -75,6 +75,24 @@ bool MayHideEscapableByte(const char* data, unsigned long length) {
     return high && escapable;
 }
 
+// "utf8" is the older name of utf8mb3.
+std::string_view CanonicalName(std::string_view name) { return name == "utf8" ? std::string_view("utf8mb3") : name; }
+
+// The character set of a text column's values, or null when the library does not know it.
+const MARIADB_CHARSET_INFO* FieldCharset(const MYSQL_FIELD& field) {
+    const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(field.charsetnr);
+    return charset != nullptr && charset->csname != nullptr ? charset : nullptr;
+}
+
+// Whether the bytes of a value in `column` are text in the connection's character set `conn`,
+// so that they can stand between quotes in a statement the connection's SET NAMES replays.
+bool IsTextOfConnection(const MARIADB_CHARSET_INFO* column, const MARIADB_CHARSET_INFO* conn) {
+    if (column == nullptr || conn == nullptr || conn->csname == nullptr) return false;
+    const std::string_view columnName = CanonicalName(column->csname);
+    const std::string_view connName = CanonicalName(conn->csname);
+    return columnName == connName || columnName == "ascii" || (columnName == "utf8mb3" && connName == "utf8mb4");
+}
+
 void AppendEscapedBytes(std::string& out, const char* data, unsigned long length) {
     const char* const end = data + length;
     const char* run = data;
@@ -133,6 +151,15 @@ void CTableValueEncoder::Append(std::string& out, const char* data, unsigned lon
         AppendHex(out, data, length, field);
         return;
     }
+    // A column of another character set arrives with its own bytes: written as hexadecimal
+    // under its set's name, it keeps every byte, which no conversion through the connection's
+    // set promises.
+    if (handle_ != nullptr && field.charsetnr != kBinaryCharsetNumber &&
+        !IsTextOfConnection(FieldCharset(field), handle_->charset)) {
+        const MARIADB_CHARSET_INFO* charset = FieldCharset(field);
+        AppendCharsetHex(out, data, length, charset != nullptr ? charset->csname : std::string());
+        return;
+    }
     if (handle_ != nullptr && HasAsciiTrailBytes(handle_->charset) && MayHideEscapableByte(data, length)) {
         AppendCharsetHex(out, data, length, handle_->charset->csname);
         return;
@@ -159,7 +186,12 @@ void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsig
 
 void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
                                    const MYSQL_FIELD& field) {
-    AppendCharsetHex(out, data, length, field.charsetnr != kBinaryCharsetNumber ? textCharset_ : std::string());
+    std::string introducer;
+    if (field.charsetnr != kBinaryCharsetNumber) {
+        const MARIADB_CHARSET_INFO* charset = FieldCharset(field);
+        introducer = charset != nullptr ? charset->csname : textCharset_;
+    }
+    AppendCharsetHex(out, data, length, introducer);
 }
 
 void CTableValueEncoder::AppendCharsetHex(std::string& out, const char* data, unsigned long length,

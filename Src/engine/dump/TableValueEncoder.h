@@ -3,7 +3,9 @@
 // escapes it, so no byte can end the literal early, and binary output is hexadecimal. In a
 // character set whose trail bytes may be a backslash or a quote, a value that could hold such a
 // byte is written as hexadecimal with its character set named, so that a reader unaware of
-// the set cannot take the byte for its own.
+// the set cannot take the byte for its own. The rows may be read without conversion: a value
+// of a column whose character set is not the connection's is written as hexadecimal under its
+// own set's name.
 #pragma once
 
 #include <mysql.h>
@@ -16,9 +18,9 @@ class CTableValueEncoder {
 public:
     // `handle` escapes for its connection's character set; without one (tests) the escaping
     // assumes a single-byte character set. `enclosure` must be ' or ", the two delimiters the
-    // escaping protects. `textCharset` is the character set the values arrive in: hexadecimal
-    // text values name it, so that they are converted into their column's character set on
-    // replay instead of being taken as that set's bytes (empty: bare hexadecimal).
+    // escaping protects. `textCharset` is the connection's character set: it names hexadecimal
+    // text values whose column's set the library does not know, so that they are converted
+    // into their column's character set on replay (empty: bare hexadecimal).
     CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset = {});
 
     // Appends the value (null `data`: SQL NULL) of a column described by `field`.
