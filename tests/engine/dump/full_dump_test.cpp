@@ -249,6 +249,36 @@ TEST_F(FullDump, SnapshotLeavesOutAConcurrentWriterAndStatesItsOwnPosition) {
     EXPECT_LE(written, FindInBinlog(db, committed, during));
 }
 
+TEST_F(FullDump, ADefaultBackupUnderConcurrentTransfersRestoresASumThatHeld) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    TW_REQUIRE_PEER(db2, tw::test::FindMariaDb("MARIADB2"));
+    ScratchDatabase source(db);
+    source.Query("CREATE TABLE a (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+                 "CREATE TABLE b (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+                 "INSERT INTO a VALUES (1, 500), (2, 500); INSERT INTO b VALUES (1, 500), (2, 500);");
+    const std::string sum = "SELECT (SELECT SUM(v) FROM a) + (SELECT SUM(v) FROM b);";
+    auto engine = Connect(db);
+    FullDumpReceiver receiver;
+    // A transfer commits after the first table was read and before the second one is.
+    int transfers = 0;
+    receiver.onReport = [&](int code, const std::string& text) {
+        if (code != DUMP_EVT_TABLE_BEGIN || text != "b") return;
+        source.Query("START TRANSACTION; UPDATE a SET v = v - 181 WHERE id = 1; UPDATE b SET v = v + 181 WHERE id = 2;"
+                     " COMMIT;");
+        ++transfers;
+    };
+    // The options a new task starts with.
+    ASSERT_EQ(engine->Dump(nullptr, 0, &receiver, L"", 1, OptionsFor(source.name())), 0) << receiver.Failures();
+    ASSERT_EQ(transfers, 1);
+    EXPECT_EQ(source.Query(sum), "2000");
+
+    tw::test::RunStockClient(db2, "DROP DATABASE IF EXISTS " + source.name() + ";");
+    Restore(db2, receiver.all);
+    const auto restored = tw::test::RunStockClient(db2, sum, source.name());
+    EXPECT_EQ(restored.value_or("<failed>"), "2000\n");
+    tw::test::RunStockClient(db2, "DROP DATABASE IF EXISTS " + source.name() + ";");
+}
+
 // The session variables a dump changes, and whether a transaction is still open.
 std::string SessionState(CMySQLDumpSession& session) {
     CMySQLDumpSession::FirstValue value;
