@@ -5,12 +5,13 @@
 // byte is written as hexadecimal with its character set named, so that a reader unaware of
 // the set cannot take the byte for its own. The rows may be read without conversion: a value
 // of a column whose character set is not the connection's is written as hexadecimal under its
-// own set's name.
+// own set's name (latin1, which converts exactly, as UTF-8 text).
 #pragma once
 
 #include <mysql.h>
 
 #include <string>
+#include <vector>
 
 namespace tw {
 
@@ -35,6 +36,16 @@ public:
     static bool EscapesByteWise(MYSQL* handle);
 
 private:
+    // How values of a column's character set are written over the connection's set.
+    enum class Form { Text, Latin1AsUtf8, Hex };
+    struct CharsetForm {
+        unsigned Number;
+        const MARIADB_CHARSET_INFO* Connection;
+        Form Kind;
+        std::string Name;  // the column's set, for the hexadecimal's introducer
+    };
+    // Looked up once per character set (and connection set) of a dump's columns.
+    const CharsetForm& FormOf(unsigned charsetNumber);
     void AppendEscaped(std::string& out, const char* data, unsigned long length);
     void AppendHex(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field);
     // 0x and the bytes in hexadecimal, after the introducer of `charset` unless it is empty.
@@ -45,6 +56,8 @@ private:
     bool dumpBinaryColumns_;
     std::string textCharset_;
     std::string scratch_;
+    std::string converted_;
+    std::vector<CharsetForm> forms_;
 };
 
 }  // namespace tw

@@ -167,7 +167,8 @@ TEST(ValueEscape, ColumnsOfAnotherSetThanTheConnectionsKeepTheirBytesAsHex) {
     const std::string value = "\x95\x5C'";
     const Case cases[] = {
         {number("sjis"), "_sjis 0x955C27"},
-        {number("latin1"), "_latin1 0x955C27"},
+        {number("latin1"), "'\xE2\x80\xA2\\\\\\''"},  // latin1 converts exactly: 0x95 is U+2022
+        {number("latin2"), "_latin2 0x955C27"},
         {number("utf8mb3"), "'\x95\\\\\\''"},  // utf8mb3 text is utf8mb4 text
         {number("ascii"), "'\x95\\\\\\''"},
         {63, "'\x95\\\\\\''"},                 // binary strings stay escaped literals

@@ -111,11 +111,16 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
         parser.Reset();
         return parser.SplitText(receiver.get(), text);
     };
+    const auto inserts = [&]() {
+        return std::stoi(tw::test::Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                                                 " WHERE VARIABLE_NAME = 'COM_INSERT'"));
+    };
+    const int insertsBefore = inserts();
     ASSERT_EQ(split(Inserts(1, 3)), 3);
     EXPECT_EQ(Rows(), "");  // not yet committed: another session sees none
-    EXPECT_EQ(tw::test::Value(engine, "SELECT COUNT(*) FROM log"), "3");
     ASSERT_EQ(split(Inserts(4, 4, "other")), 1);
     EXPECT_EQ(Rows(), "1,2,3");  // rows of another table end the first table's transaction
+    EXPECT_EQ(inserts() - insertsBefore, 1);  // the three went to the server as one statement
     EXPECT_EQ(Rows("other"), "");
     ASSERT_EQ(split("SET @x = 1;\n"), 1);
     EXPECT_EQ(Rows("other"), "4");
@@ -125,6 +130,26 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
     EXPECT_EQ(tw::test::Value(engine, "SELECT @@AUTOCOMMIT"), "0");
     EXPECT_EQ(runner.FailedStatements, 0);
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+}
+
+TEST_F(Restore, AJoinedStatementThatFailsIsSentAgainOneByOne) {
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    // MyISAM keeps the rows before a failing one, so its statements are never joined.
+    for (const char* engineName : {"InnoDB", "MyISAM"}) {
+        SCOPED_TRACE(engineName);
+        db->Query(std::string("DROP TABLE IF EXISTS log; CREATE TABLE log (n INT PRIMARY KEY) ENGINE=") + engineName);
+        errors.clear();
+        tw::RestoreStatementRunner runner(engine);
+        auto receiver = Receiver();
+        receiver->Statements = &runner;
+        parser.Reset();
+        ASSERT_EQ(parser.SplitText(receiver.get(), Inserts(1, 2) + Inserts(2, 2) + Inserts(3, 3) + "SET @x = 1;\n"), 5);
+        EXPECT_EQ(Rows(), "1,2,3");
+        EXPECT_EQ(runner.FailedStatements, 1);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1) << tw::WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"\"INSERT INTO log VALUES (2)\". Error NO. 1062 "), std::wstring::npos)
+            << tw::WideToUtf8(errors);
+    }
 }
 
 TEST_F(Restore, AFailureNamesTheServersErrorAndALostConnectionStopsEvenWhenGoingOn) {
