@@ -25,6 +25,8 @@
 namespace {
 
 using tw::test::FullDumpReceiver;
+using tw::test::OptionsFor;
+using tw::test::HexOf;
 using tw::test::MariaDbPeer;
 
 // Names with CJK, a backquote, both quotes, a backslash, ";" and blanks. (Names on this server
@@ -37,16 +39,6 @@ const std::string kFunction = "f \xE6\x9D\xB1 " + kOdd;
 const std::string kEmoji = "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80";  // the value "東京😀"
 
 std::string Q(const std::string& name) { return tw::QuoteIdentifier(name); }
-
-std::string HexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
@@ -117,16 +109,6 @@ std::string CopyFingerprint(const MariaDbPeer& peer, const std::string& database
     sql += "SHOW CREATE VIEW " + Q(kView) + ";\nSHOW CREATE FUNCTION " + Q(kFunction) + ";\nSELECT HEX(" +
            Q(kFunction) + "());\n";
     return StockOutput(peer, sql);
-}
-
-TBackupOptions OptionsFor(const std::string& database) {
-    TBackupOptions options;
-    options.BackupNewDatabases = 0;
-    TDatabaseItem item;
-    // Task selections hold names as the catalogue lists them: the server's bytes, one per character.
-    item.Name = tw::Cp437ToWide(database);
-    options.arrDatabase.push_back(item);
-    return options;
 }
 
 std::unique_ptr<CMySQLEngine> ConnectWith(const MariaDbPeer& peer, const wchar_t* charset) {

@@ -20,6 +20,7 @@
 namespace {
 
 using tw::test::FullDumpReceiver;
+using tw::test::OptionsFor;
 using tw::test::MariaDbPeer;
 using tw::test::ScratchDatabase;
 
@@ -62,15 +63,6 @@ CREATE SEQUENCE seq START WITH 100 INCREMENT BY 5;
 SELECT NEXTVAL(seq);
 SELECT NEXTVAL(seq);
 )sql";
-
-TBackupOptions OptionsFor(const std::string& database) {
-    TBackupOptions options;
-    options.BackupNewDatabases = 0;
-    TDatabaseItem item;
-    item.Name = tw::Utf8ToWide(database);
-    options.arrDatabase.push_back(item);
-    return options;
-}
 
 class FullDump : public ::testing::Test {
 protected:

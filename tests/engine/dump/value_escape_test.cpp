@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dump/TableValueEncoder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -112,16 +113,6 @@ TEST(ValueEscape, ByteLoopEqualsTheLibraryForUtf8CharactersWholeAndCutShort) {
     }
 }
 
-std::string HexOf(const std::string& value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : value) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
     for (const char* charset : {"sjis", "cp932", "big5", "gbk"}) {
         const Handle handle = HandleFor(charset);
@@ -131,7 +122,7 @@ TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
         // second byte for a backslash or a quote: the value is not put between quotes at all.
         for (const std::string& value : DoubleByteSamples()) {
             const std::string expected = value == "\x83" ? LibraryEscaped(handle.get(), value, '\'')
-                                                           : "_" + std::string(charset) + " 0x" + HexOf(value);
+                                                           : "_" + std::string(charset) + " 0x" + tw::test::HexOf(value);
             EXPECT_EQ(Encoded(handle.get(), value, '\''), expected) << charset << " " << value;
         }
         // Without such a mix the library's escaping is safe for every reader.
