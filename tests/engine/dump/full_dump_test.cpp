@@ -467,6 +467,17 @@ TEST_F(FullDump, TriggerRebuiltFromTheTriggerListReplaysAsTheSameTrigger) {
 
     Restore(db, receiver.all, source.name());
     EXPECT_EQ(tw::test::Fingerprint(db, source.name()), before);
+
+    // A selected trigger the server no longer lists is a failure, never a silent skip.
+    receiver = FullDumpReceiver{};
+    session.Receiver = &receiver;
+    for (const int goOn : {0, 1}) {
+        session.ContinueOnError = goOn;
+        EXPECT_EQ(session.DumpTriggerFromList("", source.name(), "gone"), goOn ? 0 : 1);
+    }
+    session.Receiver = nullptr;
+    EXPECT_EQ(receiver.Failures(), std::to_string(DUMP_FAIL_SHOW_TRIGGERS) + ":show triggers from\n" +
+                                       std::to_string(DUMP_FAIL_SHOW_TRIGGERS) + ":show triggers from\n");
 }
 
 }  // namespace
