@@ -197,9 +197,7 @@ void AbandonRowStream(CMySQLDumpSession& session, tw::MySqlResult& rows) {
 int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES* rows, const std::string& prefix) {
     const unsigned count = mysql_num_fields(rows);
     const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
-    const bool introduceText = tw::IsCharsetName(session.Charset);
-    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0,
-                                   introduceText ? session.Charset : std::string());
+    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0);
     const int rowsPerStatement = RowsPerStatement(job.Settings);
 
     std::string statement = prefix;
@@ -363,8 +361,8 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
                                  int backupStruct) {
     const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
 
-    // Without a requested character set the rows are read in UTF-8 (a full dump has switched to
-    // it already): the table's own set would turn a column of another set into "?".
+    // Without a requested character set a table is written in UTF-8, as a full dump is (it has
+    // switched already): its names and text then read the same whatever sets its columns have.
     const Utf8ForTable utf8(*this);
 
     if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;

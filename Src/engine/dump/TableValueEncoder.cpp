@@ -78,6 +78,12 @@ bool MayHideEscapableByte(const char* data, unsigned long length) {
 // "utf8" is the older name of utf8mb3.
 std::string_view CanonicalName(std::string_view name) { return name == "utf8" ? std::string_view("utf8mb3") : name; }
 
+// The name a value's introducer gives a set: "utf8" for utf8mb3, which servers before that
+// name know as well.
+std::string IntroducerName(std::string_view name) {
+    return std::string(CanonicalName(name) == "utf8mb3" ? std::string_view("utf8") : name);
+}
+
 bool IsUtf8Name(std::string_view name) { return name == "utf8mb3" || name == "utf8mb4"; }
 
 // The character set of a number, or null when the library does not know it.
@@ -133,11 +139,8 @@ bool CTableValueEncoder::EscapesByteWise(MYSQL* handle) {
            CharsetEscapesByteWise(handle->charset);
 }
 
-CTableValueEncoder::CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset)
-    : handle_(handle),
-      enclosure_(enclosure),
-      dumpBinaryColumns_(dumpBinaryColumns),
-      textCharset_(std::move(textCharset)) {}
+CTableValueEncoder::CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns)
+    : handle_(handle), enclosure_(enclosure), dumpBinaryColumns_(dumpBinaryColumns) {}
 
 char CTableValueEncoder::ChooseEnclosure(const std::wstring& decodedSetting) {
     if (decodedSetting == L"'") return '\'';
@@ -202,7 +205,7 @@ const CTableValueEncoder::CharsetForm& CTableValueEncoder::FormOf(unsigned chars
     CharsetForm form{charsetNumber, connection, Form::Hex, {}};
     const MARIADB_CHARSET_INFO* column = KnownCharset(charsetNumber);
     if (column != nullptr && connection->csname != nullptr) {
-        form.Name = column->csname;
+        form.Name = IntroducerName(column->csname);
         const std::string_view columnName = CanonicalName(column->csname);
         const std::string_view connectionName = CanonicalName(connection->csname);
         // utf8mb3 and ASCII text is utf8mb4 text as it stands.
@@ -233,12 +236,11 @@ void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsig
 
 void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
                                    const MYSQL_FIELD& field) {
-    std::string introducer;
-    if (field.charsetnr != kBinaryCharsetNumber) {
-        const MARIADB_CHARSET_INFO* charset = KnownCharset(field.charsetnr);
-        introducer = charset != nullptr ? charset->csname : textCharset_;
-    }
-    AppendCharsetHex(out, data, length, introducer);
+    // The bytes are the column's own: its set names them, and a set the library does not know
+    // leaves them bare, which the column takes as they are.
+    const MARIADB_CHARSET_INFO* charset =
+        field.charsetnr != kBinaryCharsetNumber ? KnownCharset(field.charsetnr) : nullptr;
+    AppendCharsetHex(out, data, length, charset != nullptr ? IntroducerName(charset->csname) : std::string());
 }
 
 void CTableValueEncoder::AppendCharsetHex(std::string& out, const char* data, unsigned long length,

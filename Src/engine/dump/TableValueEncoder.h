@@ -19,10 +19,9 @@ class CTableValueEncoder {
 public:
     // `handle` escapes for its connection's character set; without one (tests) the escaping
     // assumes a single-byte character set. `enclosure` must be ' or ", the two delimiters the
-    // escaping protects. `textCharset` is the connection's character set: it names hexadecimal
-    // text values whose column's set the library does not know, so that they are converted
-    // into their column's character set on replay (empty: bare hexadecimal).
-    CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset = {});
+    // escaping protects. Hexadecimal text values name their column's character set, so that
+    // they are converted into the column's set on replay.
+    CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns);
 
     // Appends the value (null `data`: SQL NULL) of a column described by `field`.
     void Append(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field);
@@ -54,7 +53,6 @@ private:
     MYSQL* handle_;
     char enclosure_;
     bool dumpBinaryColumns_;
-    std::string textCharset_;
     std::string scratch_;
     std::string converted_;
     std::vector<CharsetForm> forms_;

@@ -166,7 +166,7 @@ TEST(ValueEscape, ColumnsOfAnotherSetThanTheConnectionsKeepTheirBytesAsHex) {
         {60000, "0x955C27"},                   // a set the library does not know: bare bytes
     };
     for (const Case& c : cases) {
-        tw::CTableValueEncoder encoder(handle.get(), '\'', false, "utf8mb4");
+        tw::CTableValueEncoder encoder(handle.get(), '\'', false);
         std::string out;
         encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), fieldOf(c.charsetnr));
         EXPECT_EQ(out, c.expected) << c.charsetnr;
