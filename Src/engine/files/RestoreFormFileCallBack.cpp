@@ -57,13 +57,18 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     std::optional<tw::RestoreStatementRunner> own;
     if (!runner) runner = &own.emplace(engine);
     runner->StopAtFailure = !switches.ContinueOnError;
-    const auto stopped = [&]() {
+    const auto afterFailures = [&]() {
+        // A stop ends the connection under a running statement: its failure is the stop's.
+        if (runner->Stopped() && tw::TakeStopRequest()) {
+            runner->TakeFailures();
+            return 2;
+        }
         LogStatementFailures(logEntry, errorText, *runner);
-        if (!runner->Stopped()) return false;
+        if (!runner->Stopped()) return 0;
         // What ran before a failure that left the connection usable stays restored.
         runner->Commit();
         LogStatementFailures(logEntry, errorText, *runner);
-        return true;
+        return 1;
     };
 
     for (const std::string& statement : statements) {
@@ -74,7 +79,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         }
         if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
         runner->Execute(statement);
-        if (stopped()) return 1;
+        if (const int ended = afterFailures(); ended != 0) return ended;
         tw::PauseBetweenStatements();
     }
     if (own) {

@@ -4,6 +4,8 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/connection/MySQLEngine.h"
@@ -101,24 +103,28 @@ bool RestoreStatementRunner::EndRows() {
 }
 
 bool RestoreStatementRunner::MayJoin(const std::string& head) {
-    const auto known = transactional_.find(head);
-    if (known != transactional_.end()) return known->second;
     // Only a table whose engine rolls a failed statement back whole may take joined rows: in
     // any other, the rows before a failing one would stay, and sending them again would
     // write them twice.
-    bool transactional = false;
-    if (const std::optional<RowTable> table = RowTableOf(head)) {
-        const std::string schema = table->Database.empty() ? "DATABASE()" : QuoteStringLiteral(table->Database);
-        CMySQLDumpSession::FirstValue value;
-        transactional = engine_.GetDumpSession().QueryFirstValue(
-                            "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
-                            " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = " + schema +
-                                " AND t.TABLE_NAME = " + QuoteStringLiteral(table->Name),
-                            value) == 0 &&
-                        value.Row && value.Text == "YES";
+    const std::optional<RowTable> table = RowTableOf(head);
+    if (!table) return false;
+    const std::string schema = table->Database.empty() ? "DATABASE()" : QuoteStringLiteral(table->Database);
+    CMySQLDumpSession& session = engine_.GetDumpSession();
+    CMySQLDumpSession::FirstValue value;
+    if (session.QueryFirstValue("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
+                                " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = " + schema +
+                                    " AND t.TABLE_NAME = " + QuoteStringLiteral(table->Name),
+                                value) != 0 ||
+        !value.Row || value.Text != "YES")
+        return false;
+    // A joined statement must fit the server's packet limit with room to spare.
+    if (joinLimit_ == 0) {
+        CMySQLDumpSession::FirstValue packet;
+        const bool read = session.QueryFirstValue("SELECT @@max_allowed_packet", packet) == 0 && packet.Row;
+        const std::size_t limit = read ? static_cast<std::size_t>(std::strtoull(packet.Text.c_str(), nullptr, 10)) : 0;
+        joinLimit_ = std::min(kMaxJoinedBytes, limit / 2);
     }
-    transactional_.emplace(head, transactional);
-    return transactional;
+    return joinLimit_ > 0;
 }
 
 void RestoreStatementRunner::SendWaiting() {
@@ -166,7 +172,7 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     // The statement from its head on, and its row list after the head.
     const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
     const std::string_view rows = text.substr(head->size());
-    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > kMaxJoinedBytes))
+    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_))
         SendWaiting();
     if (inRows_ && (*head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit)) {
         SendWaiting();
@@ -176,9 +182,10 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     if (!inRows_) {
         if (!BeginRows()) return found();
         rowsHead_.assign(*head);
+        joinable_ = MayJoin(rowsHead_);
     }
     rowBytes_ += text.size();
-    if (text.size() >= kMaxJoinedBytes || !MayJoin(rowsHead_)) {
+    if (!joinable_ || text.size() >= joinLimit_) {
         RunAlone(statement);
         return found();
     }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +59,7 @@ private:
     bool EndRows();
     // Sends the waiting statements: joined, or one by one once the joined one failed.
     void SendWaiting();
+    // Whether the rows of this head may be joined: asked of the server once per transaction.
     bool MayJoin(const std::string& head);
     void RunAlone(std::string_view statement);
 
@@ -73,7 +73,8 @@ private:
     std::string waitingHead_;
     std::string joined_;
     std::vector<std::string> waiting_;
-    std::map<std::string, bool> transactional_;  // by head
+    bool joinable_ = false;       // whether the rows of the transaction may be joined
+    std::size_t joinLimit_ = 0;   // the size a joined statement stays within, once known
     std::vector<Failure> failures_;
 };
 
