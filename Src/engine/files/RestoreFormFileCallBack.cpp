@@ -31,8 +31,6 @@ bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string&
     return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
 }
 
-}  // namespace
-
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
     tw::PostErrorLine(&logEntry, errorText,
@@ -40,6 +38,8 @@ void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                                         {tw::StatementForLog(failure.Statement), std::to_wstring(failure.Number),
                                          tw::Cp437ToWide(failure.Message)}));
 }
+
+}  // namespace
 
 int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner) {
     const std::vector<tw::RestoreStatementRunner::Failure> failures = runner.TakeFailures();
