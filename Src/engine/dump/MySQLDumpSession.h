@@ -140,6 +140,10 @@ public:
     int EmitFooterSettings();
     // -1 for an empty name; else the client library's result (0: the name becomes Charset).
     int SetClientCharset(const std::string& name);
+    // The connection switched to the server's UTF-8, the character set of a dump without a
+    // requested one; the library's result.
+    int UseUtf8ForDump();
+    bool IsUtf8ForDump() const;
 
     // The server's catalogue; names are widened byte for byte through code page 437.
     int ListDatabases(std::vector<std::wstring>& names);
@@ -152,6 +156,8 @@ public:
     // The table's default character set, empty when it has none or it cannot be read. Always 0.
     int GetTableCharset(const std::string& table, std::string& charset);
     int SetResultsCharsetBinary();  // always 0
+    // Results in each column's own character set, unconverted. Always 0.
+    int SetResultsUnconverted();
     int SetResultsCharset(const std::string& name);
     // Flushes the server's logs before each table when the settings ask for it; 0, or the
     // failed statement's result (reported). It belongs with the lock and snapshot statements.

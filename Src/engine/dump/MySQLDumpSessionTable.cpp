@@ -197,9 +197,7 @@ void AbandonRowStream(CMySQLDumpSession& session, tw::MySqlResult& rows) {
 int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES* rows, const std::string& prefix) {
     const unsigned count = mysql_num_fields(rows);
     const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
-    const bool introduceText = tw::IsCharsetName(session.Charset);
-    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0,
-                                   introduceText ? session.Charset : std::string());
+    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0);
     const int rowsPerStatement = RowsPerStatement(job.Settings);
 
     std::string statement = prefix;
@@ -298,14 +296,36 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     if (session.Settings.SortByPrimaryKey) {
         if (const int step = ReadOrderClause(session, job, orderClause); step != kGoOn) return step;
     }
-    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause)) != 0) {
-        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
-        return FailedStep(session);
-    }
-    tw::MySqlResult rows(mysql_use_result(session.Handle));
-    if (!rows) return kGoOn;
-    return DumpRowStream(session, job, rows, prefix);
+    // Each column's values arrive with their own bytes and character set (see the encoder);
+    // the connection's results character set is put back once the rows are read.
+    session.SetResultsUnconverted();
+    const int selected = session.ExecuteQuery(RowQuery(job, columns, listed, orderClause));
+    tw::MySqlResult rows(selected == 0 ? mysql_use_result(session.Handle) : nullptr);
+    const int read = selected != 0 ? FailedStep(session) : !rows ? kGoOn : DumpRowStream(session, job, rows, prefix);
+    if (selected != 0) session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+    // A stop or a broken stream may have ended the connection: nothing more to put back then.
+    if (read != 2) session.SetResultsCharset(session.Charset);
+    return read;
 }
+
+// Switches a session without a requested character set to UTF-8 for one table and back.
+class Utf8ForTable {
+public:
+    explicit Utf8ForTable(CMySQLDumpSession& session) : session_(session) {
+        if (!session_.NoCharset || session_.IsUtf8ForDump()) return;
+        kept_ = session_.Charset;
+        session_.UseUtf8ForDump();
+    }
+    ~Utf8ForTable() {
+        if (!kept_.empty()) session_.SetClientCharset(kept_);
+    }
+    Utf8ForTable(const Utf8ForTable&) = delete;
+    Utf8ForTable& operator=(const Utf8ForTable&) = delete;
+
+private:
+    CMySQLDumpSession& session_;
+    std::string kept_;
+};
 
 }  // namespace
 
@@ -325,6 +345,11 @@ int CMySQLDumpSession::SetResultsCharsetBinary() {
     return 0;
 }
 
+int CMySQLDumpSession::SetResultsUnconverted() {
+    if (ServerVersion >= kFirstResultsCharsetVersion) ExecuteQuery("SET SESSION character_set_results = NULL");
+    return 0;
+}
+
 int CMySQLDumpSession::SetResultsCharset(const std::string& name) {
     if (ServerVersion < kFirstResultsCharsetVersion) return 0;
     const int result = ExecuteQuery("SET SESSION character_set_results = " + tw::QuoteStringLiteral(name));
@@ -336,15 +361,9 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
                                  int backupStruct) {
     const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
 
-    std::string tableCharset;
-    GetTableCharset(table, tableCharset);
-    // Without a requested character set the table's own carries its text unconverted.
-    std::string keptCharset;
-    const bool switchCharset = NoCharset && !tableCharset.empty();
-    if (switchCharset) {
-        GetConnectionCharset(keptCharset);
-        SetClientCharset(tableCharset);
-    }
+    // Without a requested character set a table is written in UTF-8, as a full dump is (it has
+    // switched already): its names and text then read the same whatever sets its columns have.
+    const Utf8ForTable utf8(*this);
 
     if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;
     if (backupStruct) {
@@ -353,6 +372,9 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
     if (backupRecords) {
         if (const int step = DumpRows(*this, job); step != kGoOn) return step;
     }
-    if (switchCharset) SetClientCharset(keptCharset);
     return 0;
 }
+
+int CMySQLDumpSession::UseUtf8ForDump() { return SetClientCharset(Utf8CharsetName()); }
+
+bool CMySQLDumpSession::IsUtf8ForDump() const { return EqualsNoCase(Charset, Utf8CharsetName()) == 1; }

@@ -29,7 +29,6 @@ public:
     // failed statement (the rest of the queue is dropped).
     int ExecuteQueued();
 
-    int Cancelled = 0;
     int BatchSize = 0;
     int QueuedCount = 0;
     CTaskListItem* Item;
@@ -53,7 +52,8 @@ protected:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry, Wording wording);
 
 private:
-    // 0 executed, 1 failed.
+    // 0 executed, 1 failed, 2 failed with the destination's connection gone (which stops the
+    // copy whatever ContinueEvenIfError says).
     int ExecuteOne(const std::string& statement);
     void LogEvent(int code, const std::wstring& text) override;
     void LogFailure(int code, const std::wstring& text) override;

@@ -45,7 +45,6 @@ public:
     void BuildHeader(std::wstring& out, int useLineTerminator, int withTimeCodes) const;
     int WriteHeader();
 
-    int Cancelled = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;
     std::wstring* ErrorText;

@@ -22,6 +22,11 @@ bool TakeStopRequest() {
     return PeekThreadMessage(message, true) && message.message == WM_STOP_THREAD;
 }
 
+bool StopSeen(int& cancelled) {
+    if (cancelled == 0 && TakeStopRequest()) cancelled = 1;
+    return cancelled != 0;
+}
+
 void PauseBetweenStatements() {
     int delay = 0;
     {
@@ -166,6 +171,11 @@ std::wstring StatementForLog(std::string_view statement) {
     constexpr size_t kHead = 4096;
     const std::string masked = MaskQuotedPasswords(statement.substr(0, std::min(statement.size(), kHead)));
     return TruncateForLog(Cp437ToWide(masked));
+}
+
+std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message) {
+    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
+                         {StatementForLog(statement), std::to_wstring(number), Cp437ToWide(message)});
 }
 
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {

@@ -1,10 +1,12 @@
 #include "engine/files/RestoreFormFileCallBack.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/TaskTable.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace {
@@ -28,25 +30,58 @@ bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string&
     return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
 }
 
+void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
+                         const tw::RestoreStatementRunner::Failure& failure) {
+    tw::PostErrorLine(&logEntry, errorText, tw::StatementFailureLine(failure.Statement, failure.Number, failure.Message));
+}
+
 }  // namespace
 
+int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner) {
+    const std::vector<tw::RestoreStatementRunner::Failure> failures = runner.TakeFailures();
+    for (const tw::RestoreStatementRunner::Failure& failure : failures) LogStatementFailure(logEntry, errorText, failure);
+    return static_cast<int>(failures.size());
+}
+
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry) {
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
     parser.Reset();  // an unterminated last statement is never executed
     const RestoreSwitches switches = ReadSwitches(item);
+    // Without a runner of the caller's, what this call executes is committed before it returns.
+    std::optional<tw::RestoreStatementRunner> own;
+    if (!runner) runner = &own.emplace(engine);
+    runner->StopAtFailure = !switches.ContinueOnError;
+    const auto afterFailures = [&]() {
+        // A stop ends the connection under a running statement: its failure is the stop's.
+        if (runner->Stopped() && tw::TakeStopRequest()) {
+            runner->TakeFailures();
+            return 2;
+        }
+        LogStatementFailures(logEntry, errorText, *runner);
+        if (!runner->Stopped()) return 0;
+        // What ran before a failure that left the connection usable stays restored.
+        runner->Commit();
+        LogStatementFailures(logEntry, errorText, *runner);
+        return 1;
+    };
 
     for (const std::string& statement : statements) {
-        if (tw::TakeStopRequest()) return 2;
-        if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
-        if (engine.Execute(std::string_view(statement), 1, 0) != 0) {
-            tw::PostErrorLine(&logEntry, errorText,
-                              tw::FormatLogText(L"Failed to execute the SQL statement : \"%s\".",
-                                                {tw::StatementForLog(statement)}));
-            if (!switches.ContinueOnError) return 1;
+        if (tw::TakeStopRequest()) {
+            runner->Commit();
+            runner->TakeFailures();  // the stop cut them short: no failures of the restore
+            return 2;
         }
+        if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
+        runner->Execute(statement);
+        if (const int ended = afterFailures(); ended != 0) return ended;
         tw::PauseBetweenStatements();
+    }
+    if (own) {
+        own->Commit();
+        LogStatementFailures(logEntry, errorText, *own);
+        if (own->Stopped()) return 1;
     }
     return 0;
 }
@@ -82,7 +117,8 @@ int CRestoreFormFileCallBack::ExecuteBatch() {
     StatementCount = 0;
     if (!Parser || !Engine) return 0;
     TLogEntry scratch;
-    const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch);
+    const int r =
+        ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch, Statements);
     if (r == 2) {
         Cancelled = 1;
         return 0;

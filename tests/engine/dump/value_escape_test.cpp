@@ -1,6 +1,7 @@
 // Text values of a dump are escaped byte by byte for the character sets where that is safe;
 // the client library's escaping is the reference it must equal, byte for byte, for every byte
-// value and for multibyte characters, valid or cut short. No server is needed: the handle only
+// value and for multibyte characters, valid or cut short. In sets whose second bytes may be
+// ASCII, a value that could hide a backslash or a quote is written as hexadecimal. No server is needed: the handle only
 // carries the character set and the server's backslash mode.
 #include <mysql.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/dump/TableValueEncoder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -25,10 +27,11 @@ Handle HandleFor(const char* charset) {
     return handle;
 }
 
-MYSQL_FIELD TextField() {
+// A text column in the connection's own character set.
+MYSQL_FIELD TextField(const MYSQL* handle) {
     MYSQL_FIELD field{};
     field.type = MYSQL_TYPE_VAR_STRING;
-    field.charsetnr = 33;
+    field.charsetnr = handle != nullptr && handle->charset != nullptr ? handle->charset->nr : 33;
     return field;
 }
 
@@ -42,7 +45,7 @@ std::string LibraryEscaped(MYSQL* handle, const std::string& value, char enclosu
 std::string Encoded(MYSQL* handle, const std::string& value, char enclosure) {
     tw::CTableValueEncoder encoder(handle, enclosure, false);
     std::string out;
-    encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), TextField());
+    encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), TextField(handle));
     return out;
 }
 
@@ -110,19 +113,22 @@ TEST(ValueEscape, ByteLoopEqualsTheLibraryForUtf8CharactersWholeAndCutShort) {
     }
 }
 
-TEST(ValueEscape, SetsWithAsciiSecondBytesKeepTheLibrary) {
+TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
     for (const char* charset : {"sjis", "cp932", "big5", "gbk"}) {
         const Handle handle = HandleFor(charset);
         ASSERT_TRUE(handle && handle->charset) << charset;
         EXPECT_FALSE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;
-        for (const std::string& value : DoubleByteSamples())
-            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''))
-                << charset << " " << value;
+        // A reader that does not know the set (the stock client reading a file) would take the
+        // second byte for a backslash or a quote: the value is not put between quotes at all.
+        for (const std::string& value : DoubleByteSamples()) {
+            const std::string expected = value == "\x83" ? LibraryEscaped(handle.get(), value, '\'')
+                                                           : "_" + std::string(charset) + " 0x" + tw::test::HexOf(value);
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), expected) << charset << " " << value;
+        }
+        // Without such a mix the library's escaping is safe for every reader.
+        for (const std::string value : {"it's \\ \"x\"\n", "\x83\x40\x95\x7E"})
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\'')) << charset;
     }
-    // The reason: a byte loop would take the second byte of the sjis character for a backslash.
-    const Handle sjis = HandleFor("sjis");
-    ASSERT_TRUE(sjis && sjis->charset);
-    EXPECT_EQ(LibraryEscaped(sjis.get(), "\x83\x5C", '\''), "'\x83\x5C'");
 }
 
 TEST(ValueEscape, ServerWithoutBackslashEscapesKeepsTheLibrary) {
@@ -133,6 +139,38 @@ TEST(ValueEscape, ServerWithoutBackslashEscapesKeepsTheLibrary) {
     const std::string value = "it's a \\ \"test\"\n";
     EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''));
     EXPECT_EQ(Encoded(handle.get(), value, '\''), "'it''s a \\ \"test\"\n'");
+}
+
+TEST(ValueEscape, ColumnsOfAnotherSetThanTheConnectionsKeepTheirBytesAsHex) {
+    const Handle handle = HandleFor("utf8mb4");
+    ASSERT_TRUE(handle && handle->charset);
+    const auto fieldOf = [](unsigned charsetnr) {
+        MYSQL_FIELD field{};
+        field.type = MYSQL_TYPE_VAR_STRING;
+        field.charsetnr = charsetnr;
+        return field;
+    };
+    const auto number = [](const char* name) { return mariadb_get_charset_by_name(name)->nr; };
+    struct Case {
+        unsigned charsetnr;
+        std::string expected;
+    };
+    const std::string value = "\x95\x5C'";
+    const Case cases[] = {
+        {number("sjis"), "_sjis 0x955C27"},
+        {number("latin1"), "'\xE2\x80\xA2\\\\\\''"},  // latin1 converts exactly: 0x95 is U+2022
+        {number("latin2"), "_latin2 0x955C27"},
+        {number("utf8mb3"), "'\x95\\\\\\''"},  // utf8mb3 text is utf8mb4 text
+        {number("ascii"), "'\x95\\\\\\''"},
+        {63, "'\x95\\\\\\''"},                 // binary strings stay escaped literals
+        {60000, "0x955C27"},                   // a set the library does not know: bare bytes
+    };
+    for (const Case& c : cases) {
+        tw::CTableValueEncoder encoder(handle.get(), '\'', false);
+        std::string out;
+        encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), fieldOf(c.charsetnr));
+        EXPECT_EQ(out, c.expected) << c.charsetnr;
+    }
 }
 
 }  // namespace
