@@ -35,6 +35,12 @@ wxWindow* CWxFormView::Window(int id) const {
     return entry ? entry->Window : nullptr;
 }
 
+std::vector<wxWindow*> CWxFormView::Windows() const {
+    std::vector<wxWindow*> windows;
+    for (const Entry& entry : entries_) windows.push_back(entry.Window);
+    return windows;
+}
+
 int CWxFormView::IdOf(const wxWindow* window) const {
     for (const Entry& entry : entries_) {
         if (entry.Window == window) return entry.Id;
