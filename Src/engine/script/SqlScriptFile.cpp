@@ -7,6 +7,22 @@
 
 namespace {
 
+// Statements are catalogued as they complete for as long as it lives.
+class CataloguingScope {
+public:
+    CataloguingScope(int& cataloguing, size_t& catalogued, int& unplaced) : cataloguing_(cataloguing) {
+        cataloguing = 1;
+        catalogued = 0;
+        unplaced = 0;
+    }
+    CataloguingScope(const CataloguingScope&) = delete;
+    CataloguingScope& operator=(const CataloguingScope&) = delete;
+    ~CataloguingScope() { cataloguing_ = 0; }
+
+private:
+    int& cataloguing_;
+};
+
 bool ReadsWhole(const CMappedFileReader& reader, int chunk) {
     return chunk < 1 || reader.Size() <= static_cast<std::uint64_t>(chunk);
 }
@@ -48,13 +64,6 @@ int CSqlScriptParser::ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBac
     }
 }
 
-void CSqlScriptParser::DropStatementsBeforeLast() {
-    if (Statements.size() < 2) return;
-    for (auto it = Statements.begin(); it != Statements.end() - 1; ++it) KeepSpare(std::move(*it));
-    Statements.erase(Statements.begin(), Statements.end() - 1);
-    Delimiters.erase(Delimiters.begin(), Delimiters.end() - 1);
-}
-
 int CSqlScriptParser::RecordHeldStatements(CAnalyzeCallBackBase* receiver) {
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_COUNT, static_cast<int64_t>(Statements.size()))) {
         Reset();
@@ -91,23 +100,20 @@ int CSqlScriptParser::AnalyzeFile(const std::wstring& path, CAnalyzeCallBackBase
                 !receiver->OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, static_cast<int64_t>(reader.Size())))
                 return 2;
             Reset();
+            // Statements go to the catalogue as they complete, read where they lie in the view;
+            // only one that straddles two views is copied, so memory holds one view at a time.
+            const CataloguingScope scope(cataloguing_, catalogued_, unplaced_);
             for (;;) {
                 const int rc = reader.ReadChunk(text, static_cast<std::uint32_t>(chunk));
                 if (rc == 1) break;
                 if (rc != 0) return -1;
-                // Only the last statement (perhaps unfinished) is carried into the next view, so
-                // memory holds one view and its statements at a time.
-                if (Statements.size() > 2) {
-                    for (size_t i = 0; i + 1 < Statements.size(); ++i)
-                        if (CatalogueStatement(Statements[i]) == 1) return 1;
-                    DropStatementsBeforeLast();
-                }
-                count = SplitPiece(receiver, text);
-                if (count < 0) {
+                if (SplitPiece(receiver, text) < 0) {
+                    const int unplaced = unplaced_;
                     Reset();
-                    return 2;
+                    return unplaced ? 1 : 2;
                 }
             }
+            count = static_cast<int>(catalogued_ + Statements.size());
         }
         if (count == 0) {
             Reset();
