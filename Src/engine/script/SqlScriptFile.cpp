@@ -1,5 +1,6 @@
 // The two drivers that read a script file into the parser: one hands the statements to a
 // receiver as they complete (restore), the other records them in the catalogue (analysis).
+#include <algorithm>
 #include <new>
 
 #include "engine/script/MappedFileReader.h"
@@ -7,21 +8,28 @@
 
 namespace {
 
-// Statements are catalogued as they complete for as long as it lives.
+// Statements are catalogued as they complete, and unfinished ones read again with the next view,
+// for as long as it lives.
 class CataloguingScope {
 public:
-    CataloguingScope(int& cataloguing, size_t& catalogued, int& unplaced) : cataloguing_(cataloguing) {
+    CataloguingScope(int& cataloguing, int& holdBackTail) : cataloguing_(cataloguing), holdBackTail_(holdBackTail) {
         cataloguing = 1;
-        catalogued = 0;
-        unplaced = 0;
     }
     CataloguingScope(const CataloguingScope&) = delete;
     CataloguingScope& operator=(const CataloguingScope&) = delete;
-    ~CataloguingScope() { cataloguing_ = 0; }
+    ~CataloguingScope() {
+        cataloguing_ = 0;
+        holdBackTail_ = 0;
+    }
 
 private:
     int& cataloguing_;
+    int& holdBackTail_;
 };
+
+// Views of an analysed file: no statement is held whole, so they stay small, and the unfinished
+// statement at the end of one is read again with the next (copied only when larger than this).
+constexpr std::uint32_t kAnalysisViewBytes = 4u << 20;
 
 bool ReadsWhole(const CMappedFileReader& reader, int chunk) {
     return chunk < 1 || reader.Size() <= static_cast<std::uint64_t>(chunk);
@@ -102,16 +110,22 @@ int CSqlScriptParser::AnalyzeFile(const std::wstring& path, CAnalyzeCallBackBase
             Reset();
             // Statements go to the catalogue as they complete, read where they lie in the view;
             // only one that straddles two views is copied, so memory holds one view at a time.
-            const CataloguingScope scope(cataloguing_, catalogued_, unplaced_);
+            catalogued_ = 0;
+            unplaced_ = 0;
+            const CataloguingScope scope(cataloguing_, holdBackTail_);
+            const std::uint32_t view = std::min(static_cast<std::uint32_t>(chunk), kAnalysisViewBytes);
             for (;;) {
-                const int rc = reader.ReadChunk(text, static_cast<std::uint32_t>(chunk));
+                const int rc = reader.ReadChunk(text, view);
                 if (rc == 1) break;
                 if (rc != 0) return -1;
+                holdBackTail_ = reader.Position() < reader.Size();
+                heldBack_ = 0;
                 if (SplitPiece(receiver, text) < 0) {
                     const int unplaced = unplaced_;
                     Reset();
                     return unplaced ? 1 : 2;
                 }
+                reader.Rewind(heldBack_);
             }
             count = static_cast<int>(catalogued_ + Statements.size());
         }

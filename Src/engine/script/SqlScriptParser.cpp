@@ -33,13 +33,15 @@ size_t FindLineFeed(std::string_view text, size_t from) {
 CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed, int atStart,
                                                         const std::string& delimiter) {
     if (trimmed.empty()) return LineEnd::Blank;
-    if (atStart) {
-        // A few characters of the head tell a DELIMITER line or a comment; only then is more of
-        // the text flattened.
-        const std::string head = tw::FlatHead(trimmed, kHeadLength);
+    // A few characters of the head tell a DELIMITER line or a comment, and the first of them
+    // most often tells that it is neither.
+    const char first = trimmed.front();
+    if (atStart && (first == 'D' || first == 'd')) {
+        const std::string head = tw::FlatHead(trimmed, kDelimiterCommand.size() + 1);
         if (head.size() > 10 && EqualsNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand) == 1)
             return LineEnd::Delimiter;
-        if (IsCommentLine(head, trimmed)) return LineEnd::Comment;
+    } else if (atStart && (first == '-' || first == '/' || first == '#')) {
+        if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;
     }
     return tw::FlatEndsWith(trimmed, delimiter) ? LineEnd::Complete : LineEnd::Open;
 }
@@ -159,6 +161,14 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size())))
         return -1;
 
+    if (holdBackTail_ && pending_.Empty() && start > 0 && start < text.size()) {
+        // Every line before `start` is dealt with, so the next view starts a statement there.
+        heldBack_ = text.size() - start;
+        AtStatementStart = 1;
+        Delimiter = std::move(delimiter);
+        atTextStart_ = atTextStart;
+        return count;
+    }
     if (pending_.Empty() && start < text.size()) pending_.AppendLines(text.substr(start));
     if (!pending_.Empty()) {
         ++count;

@@ -128,4 +128,9 @@ private:
     int cataloguing_ = 0;
     size_t catalogued_ = 0;
     int unplaced_ = 0;
+    // While a file is analysed in views: an unfinished statement that begins after the start of
+    // a view is not kept but read again at the start of the next view, and heldBack_ says how
+    // many bytes at the end of the view that is.
+    int holdBackTail_ = 0;
+    size_t heldBack_ = 0;
 };
