@@ -53,7 +53,7 @@ struct TAdvancedSettings {
     int NetBufferLength = 16384;
     int SetMaxPacket = 0;
     int MaxPacketSize = 1048576;
-    int SingleTransaction = 0;
+    int SingleTransaction = 1;  // new tasks read inside a consistent snapshot
     int SetTimeZoneAsUTC = 1;
     int FlushPrivileges = 0;
     int ContinueEvenIfError = 1;

@@ -78,6 +78,7 @@ private:
     std::wstring name_;
     std::wstring subfolder_;
     bool madeSubfolder_ = false;
+    bool wentOnAfterErrors_ = false;  // the dump logged errors and went on
     std::vector<std::wstring> runFiles_;
 };
 

@@ -233,7 +233,7 @@ int BackupToFilesRun::DumpData() {
         }
         return Fail(L"Failed to back up!");
     }
-    ReportDumpErrors(target_, errorText_, errorsBefore);
+    wentOnAfterErrors_ = ReportDumpErrors(target_, errorText_, errorsBefore);
     return 0;
 }
 
@@ -284,7 +284,8 @@ int BackupToFilesRun::Run() {
     Record();
     if (stop_.Requested()) return CancelRun(target_);
     KeepNewestChains();
-    return 0;
+    // The files are kept and recorded, yet the run is not a clean one.
+    return wentOnAfterErrors_ ? -1 : 0;
 }
 
 }  // namespace tw

@@ -202,14 +202,14 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         connections.DisconnectBoth();
         return -1;
     }
-    tw::ReportDumpErrors(target, errorText, errorsBefore);
+    const bool wentOnAfterErrors = tw::ReportDumpErrors(target, errorText, errorsBefore);
     if (plan.type == 1) history.Record(task, target, errorText);
     if (stop.Requested()) return Cancel(connections, target);
     if (task.UseSQLCmd && task.UseSQLCmdEnd &&
         RunAfterScript(connections.source, task.SQLCmdEnd, errorText, target) == 2)
         return Cancel(connections, target);
     connections.DisconnectBoth();
-    return 0;
+    return wentOnAfterErrors ? -1 : 0;
 }
 
 // A name cut to the server's limit; a database name must not end with a blank either.

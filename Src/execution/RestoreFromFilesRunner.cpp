@@ -11,6 +11,7 @@
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/RunnerSupport.h"
@@ -72,6 +73,8 @@ private:
     int ReadAndExecute(const std::wstring& path);
     int Cancel();
     int Fail(const std::wstring& line);
+    // The closing line that counts the failed statements, when any failed.
+    void CountFailedStatements();
 
     std::wstring& errorText_;
     CTaskListItem& item_;
@@ -79,6 +82,7 @@ private:
     TLogEntry& target_;
     tw::RunStop stop_;
     CMySQLEngine engine_;
+    tw::RestoreStatementRunner statements_{engine_};
     CSqlScriptParser parser_;
     CRestoreFormFileCallBack* callback_ = nullptr;
     int chunk_ = 0;
@@ -86,13 +90,23 @@ private:
 
 int RestoreRun::Cancel() {
     engine_.Disconnect();
-    return tw::CancelRun(target_);
+    const int cancelled = tw::CancelRun(target_);
+    if (statements_.ExecutedStatements > 0)
+        PostGeneralLine(&target_, L"The databases are partly restored: only what ran before the stop is in them.");
+    return cancelled;
 }
 
 int RestoreRun::Fail(const std::wstring& line) {
     engine_.Disconnect();
     PostErrorLine(&target_, &errorText_, line);
+    CountFailedStatements();
     return -1;
+}
+
+void RestoreRun::CountFailedStatements() {
+    if (statements_.FailedStatements == 0) return;
+    PostErrorLine(&target_, &errorText_,
+                  FormatLogText(L"Failed SQL statements: %d.", {std::to_wstring(statements_.FailedStatements)}));
 }
 
 int RestoreRun::Connect() {
@@ -147,7 +161,12 @@ int RestoreRun::ReadAndExecute(const std::wstring& path) {
         if (callback_->Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");
     }
-    const int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_);
+    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_);
+    // A file's rows are committed before the next file or the statements to run after.
+    if (executed == 0 && statements_.Commit() != 0) {
+        executed = 1;
+        if (!stop_.Requested()) LogStatementFailure(target_, &errorText_, statements_.LastFailure());
+    }
     if (executed == 2) return Cancel();
     if (executed != 0) {
         // A stop ends the connection under a running statement: that is a cancel.
@@ -215,6 +234,7 @@ int RestoreRun::Run() {
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
     callback.FileCount = static_cast<int>(ordered.size());
     callback.BatchSize = tw::OptionBatchSize();
+    callback.Statements = &statements_;
     callback_ = &callback;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
                                             {std::to_wstring(ordered.size())}));
@@ -227,7 +247,10 @@ int RestoreRun::Run() {
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return Cancel();
     engine_.Disconnect();
-    return 0;
+    // Statements that failed while the run went on leave the databases incomplete.
+    if (statements_.FailedStatements == 0) return 0;
+    CountFailedStatements();
+    return -1;
 }
 
 }  // namespace

@@ -113,10 +113,11 @@ void RunScratchFolder::Remove() {
     path_.clear();
 }
 
-void ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore) {
-    if (errorText.size() <= errorsBefore) return;
+bool ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore) {
+    if (errorText.size() <= errorsBefore) return false;
     PostErrorLine(&target, &errorText,
                   L"The run went on after errors: the objects named in the errors above are missing or incomplete.");
+    return true;
 }
 
 std::wstring LogTimeText(std::int64_t time) {

@@ -78,8 +78,9 @@ private:
 // After a dump that ended well although some of its steps failed (ContinueEvenIfError): when
 // error lines were added since `errorsBefore` (the error text's length before the dump), an
 // error line says that the output lacks the objects named in them, so that such a run never
-// passes for a clean one.
-void ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore);
+// passes for a clean one. True when it did: the run then ends as failed once its output is
+// delivered.
+bool ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore);
 
 // The local time formatted as the log lines show dates: "%Y-%m-%d %H:%M:%S".
 std::wstring LogTimeText(std::int64_t time);

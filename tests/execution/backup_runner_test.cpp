@@ -445,9 +445,11 @@ TEST_F(BackupRunner, ObjectsThatFailedAreNamedAndTheRunSaysSo) {
     task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
     CTaskListItem item = MakeItem(task);
     std::wstring errors;
-    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    // The output is kept and recorded, and the run still counts as failed.
+    ASSERT_EQ(Run(item, errors), -1) << Joined(Log());
     EXPECT_NE(errors.find(L"gone_table"), std::wstring::npos) << WideToUtf8(errors);
     EXPECT_NE(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(History(item).size(), 1u);
 }
 
 TEST_F(BackupRunner, AStopBeforeConnectingLeavesNothing) {

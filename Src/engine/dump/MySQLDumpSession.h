@@ -140,6 +140,10 @@ public:
     int EmitFooterSettings();
     // -1 for an empty name; else the client library's result (0: the name becomes Charset).
     int SetClientCharset(const std::string& name);
+    // The connection switched to the server's UTF-8, the character set of a dump without a
+    // requested one; the library's result.
+    int UseUtf8ForDump();
+    bool IsUtf8ForDump() const;
 
     // The server's catalogue; names are widened byte for byte through code page 437.
     int ListDatabases(std::vector<std::wstring>& names);

@@ -44,7 +44,6 @@ struct DatabaseJob {
     std::string Name;       // the database as the server has it
     std::string Target;     // the database as the dump writes it
     std::string NewName;    // empty when the database keeps its name
-    std::string Charset;    // the database's default character set
     std::string Create;     // the formatted CREATE DATABASE statement, empty when none
     std::string Use;        // the formatted USE statement
 };
@@ -95,7 +94,9 @@ int ReadCreateDatabase(CMySQLDumpSession& session, DatabaseJob& job, std::string
 
 int EmitCreate(CMySQLDumpSession& session, const DatabaseJob& job) {
     if (!job.Options.AdvancedSettings.AddCreateDataBase || job.Create.empty()) return kGoOn;
-    if (job.Options.AdvancedSettings.AddSetNamesCharacter && session.EmitCharsetBlock(job.Charset) != 0) return 2;
+    // The names and texts that follow are in the connection's character set; the database's own
+    // default travels in the CREATE DATABASE text.
+    if (job.Options.AdvancedSettings.AddSetNamesCharacter && session.EmitCharsetBlock(session.Charset) != 0) return 2;
     if (session.EmitStatement(job.Create) == 0) return 2;
     return kGoOn;
 }
@@ -250,7 +251,7 @@ int DumpViewsPass(CMySQLDumpSession& session, const DatabaseJob& job) {
 int CMySQLDumpSession::DumpDatabase(const TBackupOptions& options, const TDatabaseItem& database, int mode,
                                     const std::wstring& newDatabaseName) {
     DatabaseJob job{options, database, mode, tw::WideToCp437(database.Name), {}, tw::WideToCp437(newDatabaseName),
-                    {}, {}, {}};
+                    {}, {}};
     job.Target = job.NewName.empty() ? job.Name : job.NewName;
 
     if (SelectDatabase(job.Name) != 0) {
@@ -259,17 +260,10 @@ int CMySQLDumpSession::DumpDatabase(const TBackupOptions& options, const TDataba
         // Its objects would be read from whichever database was selected before: leave it out.
         return Step(*this, ProgressOf(database, mode)) == 0 ? 2 : 0;
     }
-    GetDatabaseCharset(job.Charset);
-    std::string keptCharset;
-    if (NoCharset) {
-        GetConnectionCharset(keptCharset);
-        SetClientCharset(job.Charset);
-    }
 
     if (const int framed = WriteFrame(*this, job); framed != kGoOn) return framed;
     const int result = mode == 2 ? DumpViewsPass(*this, job) : DumpObjects(*this, job);
     if (result != kGoOn) return result;
-    if (NoCharset) SetClientCharset(keptCharset);
     return 0;
 }
 

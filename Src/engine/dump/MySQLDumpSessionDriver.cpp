@@ -59,12 +59,11 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
     ConsistentLogFile.clear();
     ConsistentLogPosition = 0;
     InSnapshot = 0;
+    // Without a requested character set the whole dump speaks the server's UTF-8: it holds every
+    // name the catalogue has and every value of every column's own character set, whereas the
+    // server's or a table's default set turns what it lacks into "?".
+    if (NoCharset) UseUtf8ForDump();
     GetConnectionCollation(Collation);
-    if (NoCharset) {
-        std::string serverCharset;
-        GetServerCharset(serverCharset);
-        SetClientCharset(serverCharset);
-    }
     const ReconnectOff reconnectOff(Handle);
 
     // The end of every run: the snapshot released and the session as it was.

@@ -188,7 +188,11 @@ int DumpProgram(CMySQLDumpSession& session, const ProgramKind& kind, const std::
     if (const int read = ReadProgramRow(session, kind, ShowStatement(session, kind, database, name), row);
         read != kGoOn)
         return read;
-    if (!row.Found()) return 0;
+    // A selected object that is gone, or that this account cannot see, is not dumped: say so.
+    if (!row.Found()) {
+        session.Report(kind.FailureCode, kind.FailureText);
+        return FailedStep(session) == kGoOn ? 0 : 1;
+    }
     const std::optional<std::string> create = CreateTextOf(session, kind, row);
     // Without its text the object is left out entirely: a DROP alone would delete it on restore.
     if (!create) return FailedStep(session) == kGoOn ? 0 : 1;

@@ -307,6 +307,25 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     return DumpRowStream(session, job, rows, prefix);
 }
 
+// Switches a session without a requested character set to UTF-8 for one table and back.
+class Utf8ForTable {
+public:
+    explicit Utf8ForTable(CMySQLDumpSession& session) : session_(session) {
+        if (!session_.NoCharset || session_.IsUtf8ForDump()) return;
+        kept_ = session_.Charset;
+        session_.UseUtf8ForDump();
+    }
+    ~Utf8ForTable() {
+        if (!kept_.empty()) session_.SetClientCharset(kept_);
+    }
+    Utf8ForTable(const Utf8ForTable&) = delete;
+    Utf8ForTable& operator=(const Utf8ForTable&) = delete;
+
+private:
+    CMySQLDumpSession& session_;
+    std::string kept_;
+};
+
 }  // namespace
 
 int CMySQLDumpSession::GetTableCharset(const std::string& table, std::string& charset) {
@@ -336,15 +355,9 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
                                  int backupStruct) {
     const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
 
-    std::string tableCharset;
-    GetTableCharset(table, tableCharset);
-    // Without a requested character set the table's own carries its text unconverted.
-    std::string keptCharset;
-    const bool switchCharset = NoCharset && !tableCharset.empty();
-    if (switchCharset) {
-        GetConnectionCharset(keptCharset);
-        SetClientCharset(tableCharset);
-    }
+    // Without a requested character set the rows are read in UTF-8 (a full dump has switched to
+    // it already): the table's own set would turn a column of another set into "?".
+    const Utf8ForTable utf8(*this);
 
     if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;
     if (backupStruct) {
@@ -353,6 +366,9 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
     if (backupRecords) {
         if (const int step = DumpRows(*this, job); step != kGoOn) return step;
     }
-    if (switchCharset) SetClientCharset(keptCharset);
     return 0;
 }
+
+int CMySQLDumpSession::UseUtf8ForDump() { return SetClientCharset(Utf8CharsetName()); }
+
+bool CMySQLDumpSession::IsUtf8ForDump() const { return EqualsNoCase(Charset, Utf8CharsetName()) == 1; }

@@ -54,6 +54,27 @@ bool CharsetEscapesByteWise(const MARIADB_CHARSET_INFO* charset) {
     return name == "utf8" || name == "utf8mb3" || name == "utf8mb4";
 }
 
+// Whether `charset` has multibyte characters whose later bytes may be ASCII (sjis, cp932, big5,
+// gbk and the like).
+bool HasAsciiTrailBytes(const MARIADB_CHARSET_INFO* charset) {
+    return charset != nullptr && charset->csname != nullptr && charset->char_maxlen > 1 &&
+           !CharsetEscapesByteWise(charset);
+}
+
+// Whether a value may hold a multibyte character with an escapable trail byte. A reader that
+// does not know the character set (the stock client reading a file, say) takes such a byte for
+// a backslash or a quote of its own, so the value cannot go between quotes safely.
+bool MayHideEscapableByte(const char* data, unsigned long length) {
+    bool high = false;
+    bool escapable = false;
+    for (unsigned long i = 0; i < length && !(high && escapable); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        high = high || byte >= 0x80;
+        escapable = escapable || kEscapes[byte] != 0;
+    }
+    return high && escapable;
+}
+
 void AppendEscapedBytes(std::string& out, const char* data, unsigned long length) {
     const char* const end = data + length;
     const char* run = data;
@@ -112,6 +133,10 @@ void CTableValueEncoder::Append(std::string& out, const char* data, unsigned lon
         AppendHex(out, data, length, field);
         return;
     }
+    if (handle_ != nullptr && HasAsciiTrailBytes(handle_->charset) && MayHideEscapableByte(data, length)) {
+        AppendCharsetHex(out, data, length, handle_->charset->csname);
+        return;
+    }
     out += enclosure_;
     AppendEscaped(out, data, length);
     out += enclosure_;
@@ -134,9 +159,14 @@ void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsig
 
 void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
                                    const MYSQL_FIELD& field) {
+    AppendCharsetHex(out, data, length, field.charsetnr != kBinaryCharsetNumber ? textCharset_ : std::string());
+}
+
+void CTableValueEncoder::AppendCharsetHex(std::string& out, const char* data, unsigned long length,
+                                          const std::string& charset) {
     scratch_.resize(static_cast<std::size_t>(length) * 2 + 1);
     const unsigned long written = mysql_hex_string(scratch_.data(), data, length);
-    if (field.charsetnr != kBinaryCharsetNumber && !textCharset_.empty()) out += "_" + textCharset_ + " ";
+    if (!charset.empty()) out += "_" + charset + " ";
     out += "0x";
     out.append(scratch_.data(), written);
 }

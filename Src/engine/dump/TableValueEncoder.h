@@ -1,6 +1,9 @@
 // How one column value of a row is written into a VALUES list. The server's bytes pass
 // unchanged: text is escaped for the connection's character set exactly as the client library
-// escapes it, so no byte can end the literal early, and binary output is hexadecimal.
+// escapes it, so no byte can end the literal early, and binary output is hexadecimal. In a
+// character set whose trail bytes may be a backslash or a quote, a value that could hold such a
+// byte is written as hexadecimal with its character set named, so that a reader unaware of
+// the set cannot take the byte for its own.
 #pragma once
 
 #include <mysql.h>
@@ -32,6 +35,8 @@ public:
 private:
     void AppendEscaped(std::string& out, const char* data, unsigned long length);
     void AppendHex(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field);
+    // 0x and the bytes in hexadecimal, after the introducer of `charset` unless it is empty.
+    void AppendCharsetHex(std::string& out, const char* data, unsigned long length, const std::string& charset);
 
     MYSQL* handle_;
     char enclosure_;

@@ -44,10 +44,7 @@ int CBackupToDatabaseCallBack::ExecuteQueued() {
 }
 
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
-    if (tw::TakeStopRequest()) {
-        Cancelled = 1;
-        return 0;
-    }
+    if (tw::StopSeen(Cancelled)) return 0;
     std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
     tw::PauseBetweenStatements();
     if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
@@ -68,10 +65,7 @@ int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
 }
 
 int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {
-    if (tw::TakeStopRequest()) {
-        Cancelled = 1;
-        return 0;
-    }
+    if (tw::StopSeen(Cancelled)) return 0;
     tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);
     return 1;
 }
@@ -92,6 +86,7 @@ void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
 int CBackupToDatabaseCallBack::OnReport(int code, std::string text) {
     const auto wide = tw::DumpReportText(code, text);
     if (!wide) return 0;
+    if (code < 0 && tw::StopSeen(Cancelled)) return 0;
     if (code < 0)
         LogFailure(code, *wide);
     else

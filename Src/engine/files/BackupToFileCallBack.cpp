@@ -155,10 +155,7 @@ int CBackupToFileCallBack::WriteStatement(const std::string& text) {
 
 int CBackupToFileCallBack::OnSqlText(std::string text) {
     if (Failed) return 0;
-    if (tw::TakeStopRequest()) {
-        Cancelled = 1;
-        return 0;
-    }
+    if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements();
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
 
@@ -187,10 +184,7 @@ int CBackupToFileCallBack::OnSqlText(std::string text) {
 
 int CBackupToFileCallBack::OnProgress(int kind, int n) {
     if (Failed) return 0;
-    if (tw::TakeStopRequest()) {
-        Cancelled = 1;
-        return 0;
-    }
+    if (tw::StopSeen(Cancelled)) return 0;
     tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);
     return 1;
 }
@@ -243,6 +237,7 @@ tw::DumpReportLog CBackupToFileCallBack::ReportLog() const {
 int CBackupToFileCallBack::OnReport(int code, std::string text) {
     const auto wide = tw::DumpReportText(code, text);
     if (!wide) return 0;
+    if (code < 0 && tw::StopSeen(Cancelled)) return 0;
     if (code < 0)
         LogFailure(code, *wide);
     else

@@ -22,6 +22,11 @@ bool TakeStopRequest() {
     return PeekThreadMessage(message, true) && message.message == WM_STOP_THREAD;
 }
 
+bool StopSeen(int& cancelled) {
+    if (cancelled == 0 && TakeStopRequest()) cancelled = 1;
+    return cancelled != 0;
+}
+
 void PauseBetweenStatements() {
     int delay = 0;
     {

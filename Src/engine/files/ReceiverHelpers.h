@@ -18,6 +18,10 @@ namespace tw {
 // Takes the first message of the calling thread's queue; true when it was WM_STOP_THREAD.
 // Any other message is dropped: no other message is posted to a thread that runs a dump.
 bool TakeStopRequest();
+// Whether a receiver has seen a stop: `cancelled` already set, or a stop request taken now
+// (which sets it). Once stopped, a receiver takes nothing more, and the failures of the
+// statements the stop cut short are no failures of the run.
+bool StopSeen(int& cancelled);
 
 // Sleeps the Delay of the global options. A message arriving meanwhile (a stop request) ends
 // the pause early and stays queued for the next stop check.

@@ -1,11 +1,14 @@
 #include "engine/files/RestoreFormFileCallBack.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/TaskTable.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -30,24 +33,42 @@ bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string&
 
 }  // namespace
 
+void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
+                         const tw::RestoreStatementRunner::Failure& failure) {
+    tw::PostErrorLine(&logEntry, errorText,
+                      tw::FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
+                                        {tw::StatementForLog(failure.Statement), std::to_wstring(failure.Number),
+                                         tw::Cp437ToWide(failure.Message)}));
+}
+
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry) {
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
     parser.Reset();  // an unterminated last statement is never executed
     const RestoreSwitches switches = ReadSwitches(item);
+    // Without a runner of the caller's, what this call executes is committed before it returns.
+    std::optional<tw::RestoreStatementRunner> own;
+    if (!runner) runner = &own.emplace(engine);
+    const auto failed = [&]() {
+        LogStatementFailure(logEntry, errorText, runner->LastFailure());
+        return !switches.ContinueOnError || tw::RestoreStatementRunner::EndsTheRestore(runner->LastFailure().Number);
+    };
 
     for (const std::string& statement : statements) {
-        if (tw::TakeStopRequest()) return 2;
+        if (tw::TakeStopRequest()) {
+            runner->Commit();
+            return 2;
+        }
         if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
-        if (engine.Execute(std::string_view(statement), 1, 0) != 0) {
-            tw::PostErrorLine(&logEntry, errorText,
-                              tw::FormatLogText(L"Failed to execute the SQL statement : \"%s\".",
-                                                {tw::StatementForLog(statement)}));
-            if (!switches.ContinueOnError) return 1;
+        if (runner->Execute(statement) != 0 && failed()) {
+            // What ran before a failure that leaves the connection usable stays restored.
+            if (!tw::RestoreStatementRunner::EndsTheRestore(runner->LastFailure().Number)) runner->Commit();
+            return 1;
         }
         tw::PauseBetweenStatements();
     }
+    if (own && own->Commit() != 0 && failed()) return 1;
     return 0;
 }
 
@@ -82,7 +103,8 @@ int CRestoreFormFileCallBack::ExecuteBatch() {
     StatementCount = 0;
     if (!Parser || !Engine) return 0;
     TLogEntry scratch;
-    const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch);
+    const int r =
+        ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch, Statements);
     if (r == 2) {
         Cancelled = 1;
         return 0;

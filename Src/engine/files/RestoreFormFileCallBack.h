@@ -8,6 +8,7 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/AnalyzeCallBackBase.h"
 
 class CMySQLEngine;
@@ -15,10 +16,18 @@ class CSqlScriptParser;
 
 // Executes the statements the parser has completed so far and resets it (an unterminated last
 // statement is dropped). With the task's NotUseAllSoureFile, statements of objects the task
-// does not restore are skipped. 0 all handled, 1 stopped by a failed statement, 2 stopped by
-// a stop request.
+// does not restore are skipped. A failure is logged with the server's error number and message.
+// 0 all handled, 1 stopped by a failed statement (any failure that leaves the connection or the
+// open transaction unusable stops, whatever the task's ContinueEvenIfError), 2 stopped by a
+// stop request. `runner` carries the open transaction of rows and the failure count from one
+// call to the next; without it the call commits what it executed before it returns.
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry);
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner = nullptr);
+
+// The error line of a failed restore statement: the statement, the server's error number and
+// message.
+void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
+                         const tw::RestoreStatementRunner::Failure& failure);
 
 class CRestoreFormFileCallBack : public CAnalyzeCallBackBase {
 public:
@@ -40,6 +49,8 @@ public:
     std::wstring* ErrorText;
     CMySQLEngine* Engine;
     CSqlScriptParser* Parser;
+    // The runner that keeps the restore's transaction of rows across batches (may be null).
+    tw::RestoreStatementRunner* Statements = nullptr;
     int StatementCount = 0;
     std::int64_t TextSize = 0;
     std::int64_t Position = 0;

@@ -14,6 +14,7 @@
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/TableColumns.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -480,15 +481,13 @@ TEST_F(TableDump, FailuresAreReportedAndEndTheTableUnlessTheDumpGoesOn) {
     options.AdvancedSettings.ContinueEvenIfError = 0;
     options.AdvancedSettings.SortByPrimaryKey = 1;
     EXPECT_EQ(Dump(source, "missing", options), 1);
-    const std::vector<std::pair<int, std::string>> stopped = {{DUMP_FAIL_SHOW_CREATE_TABLE, "show create table"},
-                                                              {DUMP_FAIL_SHOW_CREATE_TABLE, "show create table"}};
+    const std::vector<std::pair<int, std::string>> stopped = {{DUMP_FAIL_SHOW_CREATE_TABLE, "show create table"}};
     EXPECT_EQ(receiver.reports, stopped);
 
     receiver = CollectingReceiver{};
     options.AdvancedSettings.ContinueEvenIfError = 1;
     EXPECT_EQ(Dump(source, "missing", options), 0);
     const std::vector<std::pair<int, std::string>> continued = {{DUMP_FAIL_SHOW_CREATE_TABLE, "show create table"},
-                                                                {DUMP_FAIL_SHOW_CREATE_TABLE, "show create table"},
                                                                 {DUMP_FAIL_SHOW_FIELDS, "show fields from"},
                                                                 {DUMP_FAIL_SHOW_KEYS, "show keys from"},
                                                                 {DUMP_FAIL_SELECT_TABLE, "select table"}};
@@ -515,28 +514,60 @@ TEST_F(TableDump, TableCharsetIsTheTablesOwnOrNone) {
     }
 }
 
-TEST_F(TableDump, WithoutARequestedCharsetTheTablesOwnCarriesTheRows) {
+TEST_F(TableDump, WithoutARequestedCharsetRowsAreReadInUtf8WhateverTheTablesOwnSet) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     ScratchDatabase source(db);
     ScratchDatabase target(db);
+    // The table's own set holds neither column's characters.
     ASSERT_TRUE(tw::test::RunStockClient(
         db,
-        "SET NAMES utf8mb4; CREATE TABLE w (s VARCHAR(20)) DEFAULT CHARSET=latin1;"
-        "INSERT INTO w VALUES ('caf\xC3\xA9 \xC3\x9F');",
+        "SET NAMES utf8mb4; CREATE TABLE w (s VARCHAR(20), u VARCHAR(20) CHARACTER SET utf8mb4,"
+        " g VARCHAR(20) CHARACTER SET gbk) DEFAULT CHARSET=latin1;"
+        "INSERT INTO w VALUES ('caf\xC3\xA9 \xC3\x9F', '\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80',"
+        " '\xE4\xB8\xAD\xE6\x96\x87');",
         source.name()));
     Connect(db, L"");
     ASSERT_EQ(session().NoCharset, 1);
-    const std::string before = session().Charset;
+    ASSERT_EQ(session().SetClientCharset("latin1"), 0);
     TBackupOptions options;
     ASSERT_EQ(Dump(source, "w", options), 0);
-    EXPECT_EQ(session().Charset, before);
+    EXPECT_EQ(session().Charset, "latin1");  // put back after the table
     const auto insert = std::find_if(receiver.texts.begin(), receiver.texts.end(),
                                      [](const std::string& text) { return text.rfind("INSERT", 0) == 0; });
     ASSERT_NE(insert, receiver.texts.begin());
     ASSERT_NE(insert, receiver.texts.end());
-    EXPECT_EQ(*(insert - 1), "/*!40101 SET NAMES 'latin1' */;\r\n");
+    EXPECT_EQ(*(insert - 1), "/*!40101 SET NAMES 'utf8mb4' */;\r\n");
+    EXPECT_EQ(insert->find('?'), std::string::npos) << *insert;
     Restore(db, target);
     EXPECT_EQ(ChecksumOf(target, "w"), ChecksumOf(source, "w"));
+    const std::string hex = "SELECT HEX(s), HEX(u), HEX(g) FROM w;";
+    EXPECT_EQ(target.Query(hex), source.Query(hex));
+}
+
+TEST_F(TableDump, ValuesOfSetsWithABackslashSecondByteLoadInTheStockClient) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    // A character per set whose second byte is "\" (0x5C), beside a quote and a backslash.
+    const std::pair<const wchar_t*, const char*> sets[] = {
+        {L"sjis", "955C"}, {L"cp932", "955C"}, {L"big5", "A55C"}, {L"gbk", "955C"}};
+    for (const auto& [charset, character] : sets) {
+        const std::string name = tw::WideToUtf8(charset);
+        const std::string value = std::string("_") + name + " 0x" + character;
+        ScratchDatabase source(db);
+        ScratchDatabase target(db);
+        ASSERT_TRUE(tw::test::RunStockClient(
+            db,
+            "CREATE TABLE m (id INT PRIMARY KEY, s VARCHAR(20)) DEFAULT CHARSET=" + name + ";" +
+                "INSERT INTO m VALUES (1, " + value + "), (2, " + value + "275C41" + character +
+                "), (3, 'plain \\'text\\'');",
+            source.name()));
+        Connect(db, charset);
+        receiver = CollectingReceiver{};
+        TBackupOptions options;
+        ASSERT_EQ(Dump(source, "m", options), 0) << name;
+        Restore(db, target);
+        const std::string hex = "SELECT GROUP_CONCAT(HEX(s) ORDER BY id) FROM m;";
+        EXPECT_EQ(target.Query(hex), source.Query(hex)) << name;
+    }
 }
 
 }  // namespace

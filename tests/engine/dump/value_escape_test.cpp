@@ -1,6 +1,7 @@
 // Text values of a dump are escaped byte by byte for the character sets where that is safe;
 // the client library's escaping is the reference it must equal, byte for byte, for every byte
-// value and for multibyte characters, valid or cut short. No server is needed: the handle only
+// value and for multibyte characters, valid or cut short. In sets whose second bytes may be
+// ASCII, a value that could hide a backslash or a quote is written as hexadecimal. No server is needed: the handle only
 // carries the character set and the server's backslash mode.
 #include <mysql.h>
 
@@ -110,19 +111,32 @@ TEST(ValueEscape, ByteLoopEqualsTheLibraryForUtf8CharactersWholeAndCutShort) {
     }
 }
 
-TEST(ValueEscape, SetsWithAsciiSecondBytesKeepTheLibrary) {
+std::string HexOf(const std::string& value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : value) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
     for (const char* charset : {"sjis", "cp932", "big5", "gbk"}) {
         const Handle handle = HandleFor(charset);
         ASSERT_TRUE(handle && handle->charset) << charset;
         EXPECT_FALSE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;
-        for (const std::string& value : DoubleByteSamples())
-            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''))
-                << charset << " " << value;
+        // A reader that does not know the set (the stock client reading a file) would take the
+        // second byte for a backslash or a quote: the value is not put between quotes at all.
+        for (const std::string& value : DoubleByteSamples()) {
+            const std::string expected = value == "\x83" ? LibraryEscaped(handle.get(), value, '\'')
+                                                           : "_" + std::string(charset) + " 0x" + HexOf(value);
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), expected) << charset << " " << value;
+        }
+        // Without such a mix the library's escaping is safe for every reader.
+        for (const std::string value : {"it's \\ \"x\"\n", "\x83\x40\x95\x7E"})
+            EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\'')) << charset;
     }
-    // The reason: a byte loop would take the second byte of the sjis character for a backslash.
-    const Handle sjis = HandleFor("sjis");
-    ASSERT_TRUE(sjis && sjis->charset);
-    EXPECT_EQ(LibraryEscaped(sjis.get(), "\x83\x5C", '\''), "'\x83\x5C'");
 }
 
 TEST(ValueEscape, ServerWithoutBackslashEscapesKeepsTheLibrary) {
