@@ -28,6 +28,7 @@
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
@@ -187,15 +188,18 @@ int Restore(const Server& server, const std::string& file) {
     TLogEntry log;
     std::wstring errors;
     CSqlScriptParser parser;
+    tw::RestoreStatementRunner statements(engine);
     CRestoreFormFileCallBack receiver(&log, &item, &errors, &engine, &parser);
     receiver.FileCount = static_cast<int>(items.size());
     receiver.BatchSize = tw::OptionBatchSize();
+    receiver.Statements = &statements;
     const int chunk = FileBufferSize();
     for (size_t i = 0; i < items.size(); ++i) {
         receiver.FileIndex = static_cast<int>(i);
         receiver.Chunked = 0;
         if (parser.ReadAndSplitFile(items[i].FullPath, &receiver, chunk) < 0) return Finish(1, errors, "restore");
-        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log) != 0) return Finish(1, errors, "restore");
+        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log, &statements) != 0 || statements.Commit() != 0)
+            return Finish(1, errors, "restore");
     }
     return Finish(0, errors, "restore");
 }
