@@ -202,26 +202,40 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES
                                    introduceText ? session.Charset : std::string());
     const int rowsPerStatement = RowsPerStatement(job.Settings);
 
-    std::string statement = prefix;
-    std::string row;
+    // Rows are encoded straight into the statement, which goes to the receiver in its own
+    // memory; a row that would make it too long is moved into the next one.
+    std::string statement;
+    const auto startStatement = [&](std::size_t lastSize) {
+        statement = std::string();
+        statement.reserve(std::max<std::size_t>(lastSize, 4096) + 2 + session.LineTerminator.size());
+        statement.assign(prefix);
+    };
+    startStatement(0);
     int batched = 0;
     const auto flush = [&]() {
-        const int answer = Emit(session, statement, 0);
-        statement.assign(prefix);
+        const std::size_t size = statement.size();
+        const int answer = session.EmitPlainStatement(std::move(statement));
+        startStatement(size);
         batched = 0;
         return answer;
     };
+    std::string carried;
     while (MYSQL_ROW cells = mysql_fetch_row(rows)) {
         const unsigned long* lengths = mysql_fetch_lengths(rows);
-        row.assign("(");
-        for (unsigned i = 0; i < count; ++i) {
-            if (i > 0) row += ',';
-            encoder.Append(row, cells[i], lengths[i], fields[i]);
-        }
-        row += ')';
-        if (batched > 0 && statement.size() + 1 + row.size() > kMaxStatementBytes && flush() == 0) return 2;
+        const std::size_t rowStart = statement.size();
         if (batched > 0) statement += ',';
-        statement += row;
+        statement += '(';
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) statement += ',';
+            encoder.Append(statement, cells[i], lengths[i], fields[i]);
+        }
+        statement += ')';
+        if (batched > 0 && statement.size() > kMaxStatementBytes) {
+            carried.assign(statement, rowStart + 1);
+            statement.resize(rowStart);
+            if (flush() == 0) return 2;
+            statement += carried;
+        }
         if (++batched >= rowsPerStatement && flush() == 0) return 2;
     }
     // The rows read before a broken stream are still written, then the break is a failure.
