@@ -12,6 +12,7 @@
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/TableColumns.h"
+#include "engine/dump/TableRowStream.h"
 #include "engine/dump/TableValueEncoder.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
@@ -162,8 +163,8 @@ std::string InsertPrefix(const TableJob& job, const std::vector<tw::TableColumn>
 }
 
 std::string RowQuery(const TableJob& job, const std::vector<tw::TableColumn>& columns, bool listed,
-                     const std::string& orderClause) {
-    const std::string selected = listed ? tw::SelectList(columns) : std::string();
+                     const std::string& orderClause, bool widenFloats) {
+    const std::string selected = listed ? tw::SelectList(columns, widenFloats) : std::string();
     std::string query = "SELECT /*!40001 SQL_NO_CACHE */ ";
     query += selected.empty() ? std::string("*") : selected;
     query += " FROM " + tw::QuoteIdentifier(job.Table);
@@ -186,17 +187,18 @@ int RowsPerStatement(const TAdvancedSettings& settings) {
 // Gives up on a row stream the dump no longer reads. Releasing it would first read every
 // remaining row of the table, so the connection is ended instead, unless the session still has
 // to restart the replica it stopped on this connection.
-void AbandonRowStream(CMySQLDumpSession& session, tw::MySqlResult& rows) {
+void AbandonRowStream(CMySQLDumpSession& session, tw::TableRowStream& rows) {
     if (!session.SlaveStopped) session.AbortConnection();
-    rows.reset();
+    rows.Release();
 }
 
 // Batches rows into statements of at most rows-per-statement rows and about
 // kMaxStatementBytes bytes. 0 when the stream ended, 2 when the receiver stopped, 1 when
 // reading failed and the dump does not continue on errors.
-int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES* rows, const std::string& prefix) {
-    const unsigned count = mysql_num_fields(rows);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
+int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, tw::TableRowStream& rows,
+                      const std::string& prefix) {
+    const unsigned count = rows.Count();
+    const MYSQL_FIELD* fields = rows.Fields();
     const bool introduceText = tw::IsCharsetName(session.Charset);
     tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0,
                                    introduceText ? session.Charset : std::string());
@@ -220,8 +222,9 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES
         return answer;
     };
     std::string carried;
-    while (MYSQL_ROW cells = mysql_fetch_row(rows)) {
-        const unsigned long* lengths = mysql_fetch_lengths(rows);
+    const char* const* cells = nullptr;
+    const unsigned long* lengths = nullptr;
+    while (rows.Next(cells, lengths)) {
         const std::size_t rowStart = statement.size();
         if (batched > 0) statement += ',';
         statement += '(';
@@ -239,7 +242,7 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES
         if (++batched >= rowsPerStatement && flush() == 0) return 2;
     }
     // The rows read before a broken stream are still written, then the break is a failure.
-    const bool broken = mysql_errno(session.Handle) != 0;
+    const bool broken = rows.Broken();
     if (batched > 0 && flush() == 0) return 2;
     if (broken) {
         session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
@@ -270,15 +273,16 @@ int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
 }
 
 // The rows read from the open stream, between the statements that surround them.
-int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::MySqlResult& rows, const std::string& prefix) {
+int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::TableRowStream& rows,
+                  const std::string& prefix) {
     if (const int before = EmitBeforeRows(session, job); before != kGoOn) {
         AbandonRowStream(session, rows);
         return before;
     }
-    if (mysql_num_fields(rows.get()) == 0 || mysql_fetch_fields(rows.get()) == nullptr) {
+    if (rows.Count() == 0 || rows.Fields() == nullptr) {
         session.Report(DUMP_FAIL_FIELD, "field");
         if (FailedStep(session) != kGoOn) {
-            rows.reset();
+            rows.Release();
             return 1;
         }
     } else {
@@ -287,17 +291,17 @@ int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::MySqlResu
             AbandonRowStream(session, rows);
             return 2;
         }
-        const int emitted = EmitRowStatements(session, job, rows.get(), prefix);
+        const int emitted = EmitRowStatements(session, job, rows, prefix);
         if (emitted == 2) {
             AbandonRowStream(session, rows);
             return 2;
         }
         if (emitted == 1) {
-            rows.reset();
+            rows.Release();
             return 1;
         }
     }
-    rows.reset();
+    rows.Release();
     return EmitAfterRows(session, job);
 }
 
@@ -312,12 +316,23 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     if (session.Settings.SortByPrimaryKey) {
         if (const int step = ReadOrderClause(session, job, orderClause); step != kGoOn) return step;
     }
-    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause)) != 0) {
+    // The server's text of a FLOAT loses bits, and widening it there costs the server for every
+    // row: such a table is read in binary form, where the exact value arrives as it is stored.
+    if (listed && tw::HasFloatColumn(columns)) {
+        tw::BinaryRowStream rows;
+        const int opened = rows.Open(session.Handle, RowQuery(job, columns, listed, orderClause, false));
+        if (opened == 0) return DumpRowStream(session, job, rows, prefix);
+        if (opened == 1) {
+            session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+            return FailedStep(session);
+        }
+    }
+    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause, true)) != 0) {
         session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
         return FailedStep(session);
     }
-    tw::MySqlResult rows(mysql_use_result(session.Handle));
-    if (!rows) return kGoOn;
+    tw::TextRowStream rows(session.Handle);
+    if (!rows.Opened()) return kGoOn;
     return DumpRowStream(session, job, rows, prefix);
 }
 
