@@ -48,17 +48,6 @@ TConnection ConnectionTo(const Server& server) {
     return connection;
 }
 
-// One database taken whole, read in a consistent snapshot as `--single-transaction` does.
-TBackupOptions WholeDatabase(const std::string& database) {
-    TBackupOptions options;
-    TDatabaseItem item;
-    item.Name = tw::Utf8ToWide(database);
-    options.arrDatabase.push_back(item);
-    options.BackupNewDatabases = 0;
-    options.AdvancedSettings.SingleTransaction = 1;
-    return options;
-}
-
 // One database with the options a new task starts with, as most users run it.
 TBackupOptions DefaultOptions(const std::string& database) {
     TBackupOptions options;
@@ -66,6 +55,13 @@ TBackupOptions DefaultOptions(const std::string& database) {
     item.Name = tw::Utf8ToWide(database);
     options.arrDatabase.push_back(item);
     options.BackupNewDatabases = 0;
+    return options;
+}
+
+// One database taken whole, read in a consistent snapshot as `--single-transaction` does.
+TBackupOptions WholeDatabase(const std::string& database) {
+    TBackupOptions options = DefaultOptions(database);
+    options.AdvancedSettings.SingleTransaction = 1;
     return options;
 }
 
