@@ -163,9 +163,11 @@ int RestoreRun::ReadAndExecute(const std::wstring& path) {
     }
     int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_);
     // A file's rows are committed before the next file or the statements to run after.
-    if (executed == 0 && statements_.Commit() != 0) {
-        executed = 1;
-        if (!stop_.Requested()) LogStatementFailure(target_, &errorText_, statements_.LastFailure());
+    if (executed == 0) {
+        statements_.Commit();
+        if (stop_.Requested()) return Cancel();
+        LogStatementFailures(target_, &errorText_, statements_);
+        if (statements_.Stopped()) executed = 1;
     }
     if (executed == 2) return Cancel();
     if (executed != 0) {

@@ -202,6 +202,49 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveCase{"TarGz", 1, 0, 0, 3, L""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RestoreRunner, ARowAboveTheDestinationsPacketLimitFailsTheRunAtOnce) {
+    REQUIRE_SECOND_SERVER();
+    // The server drops the connection on a statement above its max_allowed_packet; the task's
+    // default is to go on after errors, yet nothing after the drop can succeed.
+    const std::size_t limit = std::stoul(Sql(*peer_, "SELECT @@GLOBAL.max_allowed_packet;"));
+    std::string script = "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +
+                         ";\nCREATE TABLE t (id INT PRIMARY KEY, v LONGTEXT);\nINSERT INTO nowhere VALUES (0);\n"
+                         "INSERT INTO t VALUES (1, 'a');\nINSERT INTO t VALUES (2, '";
+    script.append(limit + 1024, 'x');
+    script += "');\nINSERT INTO t VALUES (3, 'c');\nCREATE TABLE u (id INT);\n";
+    WriteFileBytes(files_ / "big.sql", BackupFile(0, "20261214060000", "", "", script));
+    script.clear();
+
+    std::wstring errors;
+    EXPECT_EQ(Restore({Item(files_ / "big.sql", 0)}, errors), -1) << Joined(Log());
+    const std::string text = WideToUtf8(errors);
+    EXPECT_NE(text.find("INSERT INTO nowhere VALUES (0)\". Error NO. 1146 \""), std::string::npos) << text;
+    // The dropped connection is named with the server's number and text, and nothing after it ran.
+    EXPECT_NE(text.find("INSERT INTO t VALUES (2, 'xxx"), std::string::npos) << text;
+    EXPECT_EQ(text.find("INSERT INTO t VALUES (3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CREATE TABLE u"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed to Restore."), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed SQL statements: 2."), std::string::npos) << text;
+    EXPECT_EQ(Sql(*peer_, "SHOW TABLES LIKE 'u';", database_), "");
+}
+
+TEST_F(RestoreRunner, StatementsThatFailedWhileGoingOnAreCountedAndFailTheRun) {
+    REQUIRE_SECOND_SERVER();
+    WriteFileBytes(files_ / "full.sql",
+                   BackupFile(0, "20261214060000", "", "",
+                              "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +
+                                  ";\nCREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(40));\n"
+                                  "INSERT INTO t VALUES (1, 'a');\nINSERT INTO t VALUES (1, 'again');\n"
+                                  "INSERT INTO nowhere VALUES (1);\nUPDATE t SET v = 'b';\n"));
+    std::wstring errors;
+    EXPECT_EQ(Restore({Item(files_ / "full.sql", 0)}, errors), -1) << Joined(Log());
+    EXPECT_EQ(Value(), "b\n");
+    const std::string text = WideToUtf8(errors);
+    EXPECT_NE(text.find("Error NO. 1062 \"Duplicate entry"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed SQL statements: 2."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed to Restore."), std::string::npos) << text;
+}
+
 TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     REQUIRE_SECOND_SERVER();
     std::string many = "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +
@@ -212,7 +255,9 @@ TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     std::wstring errors;
     RequestStop();
     EXPECT_EQ(Restore({Item(files_ / "many.sql", 0)}, errors), 2);
-    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    const auto beforeAny = Log();
+    EXPECT_TRUE(Logged(beforeAny, L"User cancel."));
+    EXPECT_FALSE(Logged(beforeAny, L"partly restored"));
 
     // The stop arrives once the table exists, while the file's statements are being executed.
     TOptions options;
@@ -233,8 +278,11 @@ TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item_);
     done = true;
     stopper.join();
-    EXPECT_EQ(result, 2) << Joined(Log());
-    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    const auto whileRunning = Log();
+    EXPECT_EQ(result, 2) << Joined(whileRunning);
+    EXPECT_TRUE(Logged(whileRunning, L"User cancel."));
+    // The database holds part of the file: the log must not leave that unsaid.
+    EXPECT_TRUE(Logged(whileRunning, L"The databases are partly restored")) << Joined(whileRunning);
     EXPECT_EQ(errors.find(L"Failed to Restore."), std::wstring::npos);
 }
 

@@ -59,6 +59,9 @@ private:
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
+// The bytes in upper-case hexadecimal, as the server's HEX() writes them.
+std::string HexOf(const std::string& bytes);
+
 // The seconds since the epoch of a calendar time in UTC.
 std::int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

@@ -160,6 +160,8 @@ public:
     // The table's default character set, empty when it has none or it cannot be read. Always 0.
     int GetTableCharset(const std::string& table, std::string& charset);
     int SetResultsCharsetBinary();  // always 0
+    // Results in each column's own character set, unconverted. Always 0.
+    int SetResultsUnconverted();
     int SetResultsCharset(const std::string& name);
     // Flushes the server's logs before each table when the settings ask for it; 0, or the
     // failed statement's result (reported). It belongs with the lock and snapshot statements.

@@ -62,6 +62,13 @@ struct ProgramText {
 
 int FailedStep(const CMySQLDumpSession& session) { return session.ContinueOnError ? kGoOn : 1; }
 
+// A selected object that is gone, or that this account cannot see, is not dumped: that is a
+// failure, never a silent skip. 0 when the dump goes on, else 1.
+int NotFound(CMySQLDumpSession& session, const ProgramKind& kind) {
+    session.Report(kind.FailureCode, kind.FailureText);
+    return FailedStep(session) == kGoOn ? 0 : 1;
+}
+
 ProgramContext ContextOf(const tw::NamedRow& row) {
     return {row.Get("sql_mode"), row.Get("character_set_client"), row.Get("collation_connection"), row.Get("time_zone")};
 }
@@ -188,11 +195,7 @@ int DumpProgram(CMySQLDumpSession& session, const ProgramKind& kind, const std::
     if (const int read = ReadProgramRow(session, kind, ShowStatement(session, kind, database, name), row);
         read != kGoOn)
         return read;
-    // A selected object that is gone, or that this account cannot see, is not dumped: say so.
-    if (!row.Found()) {
-        session.Report(kind.FailureCode, kind.FailureText);
-        return FailedStep(session) == kGoOn ? 0 : 1;
-    }
+    if (!row.Found()) return NotFound(session, kind);
     const std::optional<std::string> create = CreateTextOf(session, kind, row);
     // Without its text the object is left out entirely: a DROP alone would delete it on restore.
     if (!create) return FailedStep(session) == kGoOn ? 0 : 1;
@@ -231,7 +234,8 @@ int CMySQLDumpSession::DumpTrigger(const std::string& newDatabase, const std::st
         return DumpTriggerFromList(newDatabase, database, trigger);
     }
     if (SetResultsCharset(Charset) != 0 && !ContinueOnError) return 1;
-    if (!row.Found()) return 0;
+    // The list is asked as well, and says so when the trigger is gone.
+    if (!row.Found()) return DumpTriggerFromList(newDatabase, database, trigger);
     const std::optional<std::string> create = CreateTextOf(*this, kTrigger, row);
     if (!create) return ContinueOnError ? 0 : 1;
     return EmitFound(*this, kTrigger, row, trigger, Renamed(*create, database, newDatabase));
@@ -244,7 +248,7 @@ int CMySQLDumpSession::DumpTriggerFromList(const std::string& newDatabase, const
                                   " WHERE " + tw::QuoteIdentifier("Trigger") + "=" + tw::QuoteStringLiteral(trigger);
     tw::NamedRow row;
     if (const int read = ReadProgramRow(*this, kList, statement, row); read != kGoOn) return read;
-    if (!row.Found()) return 0;
+    if (!row.Found()) return NotFound(*this, kList);
     return EmitFound(*this, kTrigger, row, trigger, Renamed(TriggerFromRow(row), database, newDatabase));
 }
 

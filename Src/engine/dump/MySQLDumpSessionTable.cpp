@@ -199,9 +199,7 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, tw::Table
                       const std::string& prefix) {
     const unsigned count = rows.Count();
     const MYSQL_FIELD* fields = rows.Fields();
-    const bool introduceText = tw::IsCharsetName(session.Charset);
-    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0,
-                                   introduceText ? session.Charset : std::string());
+    tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0);
     const int rowsPerStatement = RowsPerStatement(job.Settings);
 
     // Rows are encoded straight into the statement, which goes to the receiver in its own
@@ -305,6 +303,37 @@ int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::TableRowS
     return EmitAfterRows(session, job);
 }
 
+// What the row query is made of.
+struct RowQueryParts {
+    const std::vector<tw::TableColumn>& Columns;
+    bool Listed;
+    const std::string& OrderClause;
+};
+
+// Runs the row query and dumps its rows.
+int SelectAndDumpRows(CMySQLDumpSession& session, const TableJob& job, const RowQueryParts& parts,
+                      const std::string& prefix) {
+    // The server's text of a FLOAT loses bits, and widening it there costs the server for every
+    // row: such a table is read in binary form, where the exact value arrives as it is stored.
+    if (parts.Listed && tw::HasFloatColumn(parts.Columns)) {
+        tw::BinaryRowStream rows;
+        const int opened =
+            rows.Open(session.Handle, RowQuery(job, parts.Columns, parts.Listed, parts.OrderClause, false));
+        if (opened == 0) return DumpRowStream(session, job, rows, prefix);
+        if (opened == 1) {
+            session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+            return FailedStep(session);
+        }
+    }
+    if (session.ExecuteQuery(RowQuery(job, parts.Columns, parts.Listed, parts.OrderClause, true)) != 0) {
+        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+        return FailedStep(session);
+    }
+    tw::TextRowStream rows(session.Handle);
+    if (!rows.Opened()) return kGoOn;
+    return DumpRowStream(session, job, rows, prefix);
+}
+
 int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     const bool quoteColumns = job.Settings.KeywordsColumnNames || session.QuoteIdentifiers;
     std::vector<tw::TableColumn> columns;
@@ -316,24 +345,13 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     if (session.Settings.SortByPrimaryKey) {
         if (const int step = ReadOrderClause(session, job, orderClause); step != kGoOn) return step;
     }
-    // The server's text of a FLOAT loses bits, and widening it there costs the server for every
-    // row: such a table is read in binary form, where the exact value arrives as it is stored.
-    if (listed && tw::HasFloatColumn(columns)) {
-        tw::BinaryRowStream rows;
-        const int opened = rows.Open(session.Handle, RowQuery(job, columns, listed, orderClause, false));
-        if (opened == 0) return DumpRowStream(session, job, rows, prefix);
-        if (opened == 1) {
-            session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
-            return FailedStep(session);
-        }
-    }
-    if (session.ExecuteQuery(RowQuery(job, columns, listed, orderClause, true)) != 0) {
-        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
-        return FailedStep(session);
-    }
-    tw::TextRowStream rows(session.Handle);
-    if (!rows.Opened()) return kGoOn;
-    return DumpRowStream(session, job, rows, prefix);
+    // Each column's values arrive with their own bytes and character set (see the encoder);
+    // the connection's results character set is put back once the rows are read.
+    session.SetResultsUnconverted();
+    const int read = SelectAndDumpRows(session, job, RowQueryParts{columns, listed, orderClause}, prefix);
+    // A stop or a broken stream may have ended the connection: nothing more to put back then.
+    if (read != 2) session.SetResultsCharset(session.Charset);
+    return read;
 }
 
 // Switches a session without a requested character set to UTF-8 for one table and back.
@@ -373,6 +391,11 @@ int CMySQLDumpSession::SetResultsCharsetBinary() {
     return 0;
 }
 
+int CMySQLDumpSession::SetResultsUnconverted() {
+    if (ServerVersion >= kFirstResultsCharsetVersion) ExecuteQuery("SET SESSION character_set_results = NULL");
+    return 0;
+}
+
 int CMySQLDumpSession::SetResultsCharset(const std::string& name) {
     if (ServerVersion < kFirstResultsCharsetVersion) return 0;
     const int result = ExecuteQuery("SET SESSION character_set_results = " + tw::QuoteStringLiteral(name));
@@ -384,8 +407,8 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
                                  int backupStruct) {
     const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
 
-    // Without a requested character set the rows are read in UTF-8 (a full dump has switched to
-    // it already): the table's own set would turn a column of another set into "?".
+    // Without a requested character set a table is written in UTF-8, as a full dump is (it has
+    // switched already): its names and text then read the same whatever sets its columns have.
     const Utf8ForTable utf8(*this);
 
     if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;

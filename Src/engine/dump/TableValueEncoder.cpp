@@ -105,6 +105,49 @@ const char* NextEscapable(const char* p, const char* const end) {
     return p;
 }
 
+// "utf8" is the older name of utf8mb3.
+std::string_view CanonicalName(std::string_view name) { return name == "utf8" ? std::string_view("utf8mb3") : name; }
+
+// The name a value's introducer gives a set: "utf8" for utf8mb3, which servers before that
+// name know as well.
+std::string IntroducerName(std::string_view name) {
+    return std::string(CanonicalName(name) == "utf8mb3" ? std::string_view("utf8") : name);
+}
+
+bool IsUtf8Name(std::string_view name) { return name == "utf8mb3" || name == "utf8mb4"; }
+
+// The character set of a number, or null when the library does not know it.
+const MARIADB_CHARSET_INFO* KnownCharset(unsigned number) {
+    const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(number);
+    return charset != nullptr && charset->csname != nullptr ? charset : nullptr;
+}
+
+// The code points of latin1's upper half as the server converts them (its latin1 is cp1252,
+// with the five bytes cp1252 leaves out kept as the C1 controls), so that a latin1 value
+// becomes exactly the UTF-8 the server itself would send and converts back to the same bytes.
+constexpr std::array<char16_t, 32> kLatin1High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendLatin1AsUtf8(std::string& out, const char* data, unsigned long length) {
+    for (unsigned long i = 0; i < length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        const char16_t point = byte < 0xA0 ? kLatin1High[byte - 0x80] : static_cast<char16_t>(byte);
+        if (point < 0x800) {
+            out += static_cast<char>(0xC0 | (point >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (point >> 12));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
 void AppendEscapedBytes(std::string& out, const char* data, unsigned long length) {
     const char* const end = data + length;
     for (const char* run = data;;) {
@@ -124,11 +167,8 @@ bool CTableValueEncoder::EscapesByteWise(MYSQL* handle) {
            CharsetEscapesByteWise(handle->charset);
 }
 
-CTableValueEncoder::CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns, std::string textCharset)
-    : handle_(handle),
-      enclosure_(enclosure),
-      dumpBinaryColumns_(dumpBinaryColumns),
-      textCharset_(std::move(textCharset)) {}
+CTableValueEncoder::CTableValueEncoder(MYSQL* handle, char enclosure, bool dumpBinaryColumns)
+    : handle_(handle), enclosure_(enclosure), dumpBinaryColumns_(dumpBinaryColumns) {}
 
 char CTableValueEncoder::ChooseEnclosure(const std::wstring& decodedSetting) {
     if (decodedSetting == L"'") return '\'';
@@ -161,6 +201,22 @@ void CTableValueEncoder::Append(std::string& out, const char* data, unsigned lon
         AppendHex(out, data, length, field);
         return;
     }
+    // A column of another character set arrives with its own bytes: written as hexadecimal
+    // under its set's name, it keeps every byte, which no conversion through the connection's
+    // set promises. latin1 alone converts to UTF-8 and back exactly, and stays readable.
+    if (handle_ != nullptr && handle_->charset != nullptr && field.charsetnr != kBinaryCharsetNumber) {
+        const CharsetForm& form = FormOf(field.charsetnr);
+        if (form.Kind == Form::Hex) {
+            AppendCharsetHex(out, data, length, form.Name);
+            return;
+        }
+        if (form.Kind == Form::Latin1AsUtf8) {
+            converted_.clear();
+            AppendLatin1AsUtf8(converted_, data, length);
+            data = converted_.data();
+            length = static_cast<unsigned long>(converted_.size());
+        }
+    }
     if (handle_ != nullptr && HasAsciiTrailBytes(handle_->charset) && MayHideEscapableByte(data, length)) {
         AppendCharsetHex(out, data, length, handle_->charset->csname);
         return;
@@ -168,6 +224,27 @@ void CTableValueEncoder::Append(std::string& out, const char* data, unsigned lon
     out += enclosure_;
     AppendEscaped(out, data, length);
     out += enclosure_;
+}
+
+const CTableValueEncoder::CharsetForm& CTableValueEncoder::FormOf(unsigned charsetNumber) {
+    const MARIADB_CHARSET_INFO* connection = handle_->charset;
+    for (const CharsetForm& form : forms_)
+        if (form.Number == charsetNumber && form.Connection == connection) return form;
+    CharsetForm form{charsetNumber, connection, Form::Hex, {}};
+    const MARIADB_CHARSET_INFO* column = KnownCharset(charsetNumber);
+    if (column != nullptr && connection->csname != nullptr) {
+        form.Name = IntroducerName(column->csname);
+        const std::string_view columnName = CanonicalName(column->csname);
+        const std::string_view connectionName = CanonicalName(connection->csname);
+        // utf8mb3 and ASCII text is utf8mb4 text as it stands.
+        if (columnName == connectionName || columnName == "ascii" ||
+            (columnName == "utf8mb3" && connectionName == "utf8mb4"))
+            form.Kind = Form::Text;
+        else if (columnName == "latin1" && IsUtf8Name(connectionName))
+            form.Kind = Form::Latin1AsUtf8;
+    }
+    forms_.push_back(std::move(form));
+    return forms_.back();
 }
 
 void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsigned long length) {
@@ -187,7 +264,11 @@ void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsig
 
 void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
                                    const MYSQL_FIELD& field) {
-    AppendCharsetHex(out, data, length, field.charsetnr != kBinaryCharsetNumber ? textCharset_ : std::string());
+    // The bytes are the column's own: its set names them, and a set the library does not know
+    // leaves them bare, which the column takes as they are.
+    const MARIADB_CHARSET_INFO* charset =
+        field.charsetnr != kBinaryCharsetNumber ? KnownCharset(field.charsetnr) : nullptr;
+    AppendCharsetHex(out, data, length, charset != nullptr ? IntroducerName(charset->csname) : std::string());
 }
 
 void CTableValueEncoder::AppendCharsetHex(std::string& out, const char* data, unsigned long length,

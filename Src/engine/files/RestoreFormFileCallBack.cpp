@@ -41,6 +41,12 @@ void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                                          tw::Cp437ToWide(failure.Message)}));
 }
 
+int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner) {
+    const std::vector<tw::RestoreStatementRunner::Failure> failures = runner.TakeFailures();
+    for (const tw::RestoreStatementRunner::Failure& failure : failures) LogStatementFailure(logEntry, errorText, failure);
+    return static_cast<int>(failures.size());
+}
+
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
                              CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner) {
     std::vector<std::string> statements;
@@ -50,25 +56,37 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     // Without a runner of the caller's, what this call executes is committed before it returns.
     std::optional<tw::RestoreStatementRunner> own;
     if (!runner) runner = &own.emplace(engine);
-    const auto failed = [&]() {
-        LogStatementFailure(logEntry, errorText, runner->LastFailure());
-        return !switches.ContinueOnError || tw::RestoreStatementRunner::EndsTheRestore(runner->LastFailure().Number);
+    runner->StopAtFailure = !switches.ContinueOnError;
+    const auto afterFailures = [&]() {
+        // A stop ends the connection under a running statement: its failure is the stop's.
+        if (runner->Stopped() && tw::TakeStopRequest()) {
+            runner->TakeFailures();
+            return 2;
+        }
+        LogStatementFailures(logEntry, errorText, *runner);
+        if (!runner->Stopped()) return 0;
+        // What ran before a failure that left the connection usable stays restored.
+        runner->Commit();
+        LogStatementFailures(logEntry, errorText, *runner);
+        return 1;
     };
 
     for (const std::string& statement : statements) {
         if (tw::TakeStopRequest()) {
             runner->Commit();
+            runner->TakeFailures();  // the stop cut them short: no failures of the restore
             return 2;
         }
         if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
-        if (runner->Execute(statement) != 0 && failed()) {
-            // What ran before a failure that leaves the connection usable stays restored.
-            if (!tw::RestoreStatementRunner::EndsTheRestore(runner->LastFailure().Number)) runner->Commit();
-            return 1;
-        }
+        runner->Execute(statement);
+        if (const int ended = afterFailures(); ended != 0) return ended;
         tw::PauseBetweenStatements();
     }
-    if (own && own->Commit() != 0 && failed()) return 1;
+    if (own) {
+        own->Commit();
+        LogStatementFailures(logEntry, errorText, *own);
+        if (own->Stopped()) return 1;
+    }
     return 0;
 }
 

@@ -28,6 +28,8 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
 // message.
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure);
+// Logs the failures the runner found since the last call; their number.
+int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner);
 
 class CRestoreFormFileCallBack : public CAnalyzeCallBackBase {
 public:

@@ -5,9 +5,12 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
+#include <utility>
 
 #include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/files/RowStatementText.h"
 
 namespace tw {
 namespace {
@@ -16,31 +19,16 @@ namespace {
 // the server's undo log nor the rows lost to a late failure grow without bound.
 constexpr std::size_t kRowBytesPerCommit = 4 * 1024 * 1024;
 
-// How much of a row statement's head names its table: "INSERT INTO `t` VALUES (" or with a
-// column list, up to the first parenthesis.
-constexpr std::size_t kRowsHeadLimit = 1024;
+// A joined statement stays below the smallest max_allowed_packet a server is likely to have
+// (1 MiB on old servers), as the statements of a dump do.
+constexpr std::size_t kMaxJoinedBytes = 1000000;
 
-bool StartsWithWord(std::string_view text, std::string_view upperWord) {
-    if (text.size() <= upperWord.size()) return false;
-    for (std::size_t i = 0; i < upperWord.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upperWord[i]) return false;
-    const unsigned char next = static_cast<unsigned char>(text[upperWord.size()]);
-    return std::isspace(next) != 0;
-}
-
-std::string_view TrimmedFront(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])) != 0) ++start;
-    return text.substr(start);
-}
-
-bool IsRowStatement(std::string_view text) {
-    return StartsWithWord(text, "INSERT") || StartsWithWord(text, "REPLACE");
-}
-
-std::string_view RowsHead(std::string_view text) {
-    const std::size_t end = std::min(text.find('('), std::min(text.size(), kRowsHeadLimit));
-    return text.substr(0, end);
+// The statement without the blanks and ";" that may end it.
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\t' ||
+                             text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
@@ -60,58 +48,156 @@ bool RestoreStatementRunner::EndsTheRestore(unsigned number) {
         case ER_NET_WRITE_INTERRUPTED:
         case ER_CONNECTION_KILLED:
         case ER_SERVER_SHUTDOWN:
-        // A deadlock rolls the whole transaction back, rows already reported as restored included.
+        // Both may roll the whole transaction back, rows already reported as restored included.
         case ER_LOCK_DEADLOCK:
+        case ER_LOCK_WAIT_TIMEOUT:
             return true;
         default:
             return false;
     }
 }
 
-int RestoreStatementRunner::Run(std::string_view statement) {
-    if (engine_.Execute(statement, 1, 0) == 0) return 0;
-    MYSQL* handle = engine_.GetHandle();
-    failure_.Number = mysql_errno(handle);
-    failure_.Message = mysql_error(handle);
-    failure_.Statement.assign(statement);
-    ++FailedStatements;
-    return 1;
+std::vector<RestoreStatementRunner::Failure> RestoreStatementRunner::TakeFailures() {
+    return std::exchange(failures_, {});
 }
 
-int RestoreStatementRunner::BeginRows() {
+bool RestoreStatementRunner::Run(std::string_view statement) {
+    if (engine_.Execute(statement, 1, 0) == 0) return true;
+    RecordFailure(statement);
+    return false;
+}
+
+void RestoreStatementRunner::RecordFailure(std::string_view statement) {
+    MYSQL* handle = engine_.GetHandle();
+    Failure failure{mysql_errno(handle), mysql_error(handle), std::string(statement)};
+    ++FailedStatements;
+    if (EndsTheRestore(failure.Number)) broken_ = true;
+    if (StopAtFailure || broken_) stopped_ = true;
+    failures_.push_back(std::move(failure));
+}
+
+void RestoreStatementRunner::RunAlone(std::string_view statement) {
+    if (stopped_) return;
+    if (Run(statement)) ++ExecutedStatements;
+}
+
+bool RestoreStatementRunner::BeginRows() {
     // The session's own autocommit is kept and put back, so that a script that set it off
     // itself keeps it so.
-    if (Run("SET @TW_RESTORE_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0") != 0) return 1;
+    if (!Run("SET @TW_RESTORE_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0")) return false;
     inRows_ = true;
     rowBytes_ = 0;
-    return 0;
+    return true;
 }
 
-int RestoreStatementRunner::Commit() {
-    if (!inRows_) return 0;
+bool RestoreStatementRunner::EndRows() {
+    if (!inRows_) return true;
     inRows_ = false;
     rowsHead_.clear();
-    if (Run("COMMIT") != 0) return 1;
+    if (!Run("COMMIT")) {
+        // The rows of the transaction are lost: nothing after them may pass for restored.
+        broken_ = stopped_ = true;
+        return false;
+    }
     return Run("SET AUTOCOMMIT=@TW_RESTORE_AUTOCOMMIT");
 }
 
+bool RestoreStatementRunner::MayJoin(const std::string& head) {
+    // Only a table whose engine rolls a failed statement back whole may take joined rows: in
+    // any other, the rows before a failing one would stay, and sending them again would
+    // write them twice.
+    const std::optional<RowTable> table = RowTableOf(head);
+    if (!table) return false;
+    const std::string schema = table->Database.empty() ? "DATABASE()" : QuoteStringLiteral(table->Database);
+    CMySQLDumpSession& session = engine_.GetDumpSession();
+    CMySQLDumpSession::FirstValue value;
+    if (session.QueryFirstValue("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
+                                " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = " + schema +
+                                    " AND t.TABLE_NAME = " + QuoteStringLiteral(table->Name),
+                                value) != 0 ||
+        !value.Row || value.Text != "YES")
+        return false;
+    // A joined statement must fit the server's packet limit with room to spare.
+    if (joinLimit_ == 0) {
+        CMySQLDumpSession::FirstValue packet;
+        const bool read = session.QueryFirstValue("SELECT @@max_allowed_packet", packet) == 0 && packet.Row;
+        const std::size_t limit = read ? static_cast<std::size_t>(std::strtoull(packet.Text.c_str(), nullptr, 10)) : 0;
+        joinLimit_ = std::min(kMaxJoinedBytes, limit / 2);
+    }
+    return joinLimit_ > 0;
+}
+
+void RestoreStatementRunner::SendWaiting() {
+    std::vector<std::string> waiting = std::exchange(waiting_, {});
+    std::string joined = std::exchange(joined_, {});
+    waitingHead_.clear();
+    if (waiting.empty() || stopped_) return;
+    if (waiting.size() == 1) {
+        RunAlone(waiting.front());
+        return;
+    }
+    if (engine_.Execute(std::string_view(joined), 1, 0) == 0) {
+        ExecutedStatements += static_cast<int>(waiting.size());
+        return;
+    }
+    // A lost connection or a rolled-back transaction leaves nothing to send again: the
+    // failure is the first statement's.
+    if (EndsTheRestore(mysql_errno(engine_.GetHandle()))) {
+        RecordFailure(waiting.front());
+        return;
+    }
+    for (const std::string& statement : waiting) RunAlone(statement);
+}
+
+int RestoreStatementRunner::Commit() {
+    const std::size_t before = failures_.size();
+    SendWaiting();
+    // After a failure that stopped the statements, what ran before it is still committed.
+    if (!broken_) EndRows();
+    return static_cast<int>(failures_.size() - before);
+}
+
 int RestoreStatementRunner::Execute(std::string_view statement) {
-    const std::string_view text = TrimmedFront(statement);
-    if (!IsRowStatement(text)) {
-        if (Commit() != 0 || Run(statement) != 0) return 1;
-        ++ExecutedStatements;
-        return 0;
+    const std::size_t before = failures_.size();
+    const auto found = [&]() { return static_cast<int>(failures_.size() - before); };
+    if (stopped_) return found();
+    const bool backslashEscapes = (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+    const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
+    if (!head) {
+        // Any other statement ends the rows before it.
+        Commit();
+        RunAlone(statement);
+        return found();
     }
-    const std::string_view head = RowsHead(text);
-    if (inRows_ && (head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit) && Commit() != 0) return 1;
+    // The statement from its head on, and its row list after the head.
+    const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
+    const std::string_view rows = text.substr(head->size());
+    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_))
+        SendWaiting();
+    if (inRows_ && (*head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit)) {
+        SendWaiting();
+        if (!stopped_) EndRows();
+    }
+    if (stopped_) return found();
     if (!inRows_) {
-        if (BeginRows() != 0) return 1;
-        rowsHead_.assign(head);
+        if (!BeginRows()) return found();
+        rowsHead_.assign(*head);
+        joinable_ = MayJoin(rowsHead_);
     }
-    rowBytes_ += statement.size();
-    if (Run(statement) != 0) return 1;
-    ++ExecutedStatements;
-    return 0;
+    rowBytes_ += text.size();
+    if (!joinable_ || text.size() >= joinLimit_) {
+        RunAlone(statement);
+        return found();
+    }
+    if (waiting_.empty()) {
+        waitingHead_.assign(*head);
+        joined_.assign(text);
+    } else {
+        joined_ += ',';
+        joined_.append(rows);
+    }
+    waiting_.emplace_back(statement);
+    return found();
 }
 
 }  // namespace tw

@@ -1,14 +1,19 @@
-// The statements of a restore on the destination connection. A table's consecutive row
-// statements run inside one transaction: a commit after each of thousands of small INSERTs
-// would cost more than the rows themselves. The transaction is committed at the first other
-// statement, when the rows turn to another table, every few megabytes, and by the owner at the
-// end of a file or a stop. The runner also counts what failed, and tells a failure after which
-// no later statement can succeed (the connection is gone, or the transaction was rolled back).
+// The statements of a restore on the destination connection. A commit after each of thousands
+// of small INSERTs, and a round trip for each, would cost more than the rows themselves, so a
+// table's consecutive row statements run inside one transaction, and those of a table whose
+// engine has transactions are sent as one statement of up to about a megabyte. The
+// transaction is committed at the first other statement, when the rows turn to another table,
+// every few megabytes, and by the owner at the end of a file or a stop. A joined statement
+// that fails is rolled back by the engine and its statements are sent again one by one, so
+// that every failure is reported for the statement it belongs to and the rest behave as
+// they would alone. The runner counts what failed, and tells a failure after which no later
+// statement can succeed (the connection is gone, or the transaction was rolled back).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMySQLEngine;
 
@@ -27,30 +32,50 @@ public:
     RestoreStatementRunner(const RestoreStatementRunner&) = delete;
     RestoreStatementRunner& operator=(const RestoreStatementRunner&) = delete;
 
-    // 0 when the statement (and any commit it needed first) succeeded; else nonzero with the
-    // failure in LastFailure.
+    // Hands one statement over: it runs now, or waits to be sent with the next rows of its
+    // table. The number of failures this brought to light (see TakeFailures).
     int Execute(std::string_view statement);
-    // Ends an open transaction of rows: 0, or nonzero with the failure in LastFailure.
+    // Sends what waits and ends an open transaction of rows; the number of failures.
     int Commit();
+    // The failures since the last call, in statement order.
+    std::vector<Failure> TakeFailures();
+    // Whether a failure ended the run of statements: every later one is refused. That is any
+    // failure with StopAtFailure, or one that EndsTheRestore.
+    bool Stopped() const { return stopped_; }
 
     // Whether the failure ends every hope for the statements after it.
     static bool EndsTheRestore(unsigned number);
 
-    const Failure& LastFailure() const { return failure_; }
-    // Statements handed to Execute that succeeded, and every failed one (the runner's own
+    bool StopAtFailure = false;
+    // Statements handed over that succeeded, and every failed one (the runner's own
     // transaction statements included).
     int ExecutedStatements = 0;
     int FailedStatements = 0;
 
 private:
-    int Run(std::string_view statement);
-    int BeginRows();
+    bool Run(std::string_view statement);
+    void RecordFailure(std::string_view statement);
+    bool BeginRows();
+    bool EndRows();
+    // Sends the waiting statements: joined, or one by one once the joined one failed.
+    void SendWaiting();
+    // Whether the rows of this head may be joined: asked of the server once per transaction.
+    bool MayJoin(const std::string& head);
+    void RunAlone(std::string_view statement);
 
     CMySQLEngine& engine_;
     bool inRows_ = false;
-    std::string rowsHead_;  // the head of the first row statement: which table the rows are for
+    bool stopped_ = false;
+    bool broken_ = false;  // the connection or the transaction is lost: nothing more commits
+    std::string rowsHead_;  // the head of the transaction's row statements: which table they write
     std::size_t rowBytes_ = 0;
-    Failure failure_;
+    // Row statements waiting to be sent joined: their head, the joined text and the originals.
+    std::string waitingHead_;
+    std::string joined_;
+    std::vector<std::string> waiting_;
+    bool joinable_ = false;       // whether the rows of the transaction may be joined
+    std::size_t joinLimit_ = 0;   // the size a joined statement stays within, once known
+    std::vector<Failure> failures_;
 };
 
 }  // namespace tw

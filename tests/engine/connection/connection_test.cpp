@@ -27,16 +27,6 @@ using tw::test::PeerConnection;
 using tw::test::ScratchDatabase;
 using tw::test::Value;
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 struct TransportCase {
     const char* name;
     void (*adjust)(TConnection&, const tw::test::MariaDbPeer&);
@@ -293,7 +283,7 @@ TEST(Connection, EveryByteValueRoundTrips) {
 
     for (const char* id : {"1", "2"}) {
         EXPECT_EQ(Value(engine, std::string("SELECT v FROM b WHERE id=") + id), all);
-        EXPECT_EQ(scratch.Query(std::string("SELECT HEX(v) FROM b WHERE id=") + id), Hex(all));
+        EXPECT_EQ(scratch.Query(std::string("SELECT HEX(v) FROM b WHERE id=") + id), tw::test::HexOf(all));
     }
 }
 

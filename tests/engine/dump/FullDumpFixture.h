@@ -11,10 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "core/SelectionRecords.h"
 #include "engine/files/MySQLCallBackBase.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {
+
+// One database taken whole, by its name as the catalogue lists it: the server's bytes, one per
+// character.
+inline TBackupOptions OptionsFor(const std::string& database) {
+    TBackupOptions options;
+    options.BackupNewDatabases = 0;
+    TDatabaseItem item;
+    item.Name = tw::Cp437ToWide(database);
+    options.arrDatabase.push_back(item);
+    return options;
+}
 
 class FullDumpReceiver : public CMySQLCallBackBase {
 public:

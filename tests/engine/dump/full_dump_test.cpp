@@ -20,6 +20,7 @@
 namespace {
 
 using tw::test::FullDumpReceiver;
+using tw::test::OptionsFor;
 using tw::test::MariaDbPeer;
 using tw::test::ScratchDatabase;
 
@@ -62,15 +63,6 @@ CREATE SEQUENCE seq START WITH 100 INCREMENT BY 5;
 SELECT NEXTVAL(seq);
 SELECT NEXTVAL(seq);
 )sql";
-
-TBackupOptions OptionsFor(const std::string& database) {
-    TBackupOptions options;
-    options.BackupNewDatabases = 0;
-    TDatabaseItem item;
-    item.Name = tw::Utf8ToWide(database);
-    options.arrDatabase.push_back(item);
-    return options;
-}
 
 class FullDump : public ::testing::Test {
 protected:
@@ -247,6 +239,36 @@ TEST_F(FullDump, SnapshotLeavesOutAConcurrentWriterAndStatesItsOwnPosition) {
     const LogPosition written{match[1].str(), std::stoll(match[2].str())};
     EXPECT_GE(written, committed);
     EXPECT_LE(written, FindInBinlog(db, committed, during));
+}
+
+TEST_F(FullDump, ADefaultBackupUnderConcurrentTransfersRestoresASumThatHeld) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    TW_REQUIRE_PEER(db2, tw::test::FindMariaDb("MARIADB2"));
+    ScratchDatabase source(db);
+    source.Query("CREATE TABLE a (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+                 "CREATE TABLE b (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+                 "INSERT INTO a VALUES (1, 500), (2, 500); INSERT INTO b VALUES (1, 500), (2, 500);");
+    const std::string sum = "SELECT (SELECT SUM(v) FROM a) + (SELECT SUM(v) FROM b);";
+    auto engine = Connect(db);
+    FullDumpReceiver receiver;
+    // A transfer commits after the first table was read and before the second one is.
+    int transfers = 0;
+    receiver.onReport = [&](int code, const std::string& text) {
+        if (code != DUMP_EVT_TABLE_BEGIN || text != "b") return;
+        source.Query("START TRANSACTION; UPDATE a SET v = v - 181 WHERE id = 1; UPDATE b SET v = v + 181 WHERE id = 2;"
+                     " COMMIT;");
+        ++transfers;
+    };
+    // The options a new task starts with.
+    ASSERT_EQ(engine->Dump(nullptr, 0, &receiver, L"", 1, OptionsFor(source.name())), 0) << receiver.Failures();
+    ASSERT_EQ(transfers, 1);
+    EXPECT_EQ(source.Query(sum), "2000");
+
+    tw::test::RunStockClient(db2, "DROP DATABASE IF EXISTS " + source.name() + ";");
+    Restore(db2, receiver.all);
+    const auto restored = tw::test::RunStockClient(db2, sum, source.name());
+    EXPECT_EQ(restored.value_or("<failed>"), "2000\n");
+    tw::test::RunStockClient(db2, "DROP DATABASE IF EXISTS " + source.name() + ";");
 }
 
 // The session variables a dump changes, and whether a transaction is still open.
@@ -445,6 +467,17 @@ TEST_F(FullDump, TriggerRebuiltFromTheTriggerListReplaysAsTheSameTrigger) {
 
     Restore(db, receiver.all, source.name());
     EXPECT_EQ(tw::test::Fingerprint(db, source.name()), before);
+
+    // A selected trigger the server no longer lists is a failure, never a silent skip.
+    receiver = FullDumpReceiver{};
+    session.Receiver = &receiver;
+    for (const int goOn : {0, 1}) {
+        session.ContinueOnError = goOn;
+        EXPECT_EQ(session.DumpTriggerFromList("", source.name(), "gone"), goOn ? 0 : 1);
+    }
+    session.Receiver = nullptr;
+    EXPECT_EQ(receiver.Failures(), std::to_string(DUMP_FAIL_SHOW_TRIGGERS) + ":show triggers from\n" +
+                                       std::to_string(DUMP_FAIL_SHOW_TRIGGERS) + ":show triggers from\n");
 }
 
 }  // namespace

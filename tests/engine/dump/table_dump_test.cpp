@@ -641,10 +641,10 @@ TEST_F(TableDump, WithoutARequestedCharsetRowsAreReadInUtf8WhateverTheTablesOwnS
     // The table's own set holds neither column's characters.
     ASSERT_TRUE(tw::test::RunStockClient(
         db,
-        "SET NAMES utf8mb4; CREATE TABLE w (s VARCHAR(20), u VARCHAR(20) CHARACTER SET utf8mb4,"
+        "SET NAMES utf8mb4; CREATE TABLE w (s VARCHAR(300), u VARCHAR(20) CHARACTER SET utf8mb4,"
         " g VARCHAR(20) CHARACTER SET gbk) DEFAULT CHARSET=latin1;"
         "INSERT INTO w VALUES ('caf\xC3\xA9 \xC3\x9F', '\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80',"
-        " '\xE4\xB8\xAD\xE6\x96\x87');",
+        " '\xE4\xB8\xAD\xE6\x96\x87'), (CONVERT(UNHEX('" + AllBytesHex() + "') USING latin1), '', '');",
         source.name()));
     Connect(db, L"");
     ASSERT_EQ(session().NoCharset, 1);
@@ -657,10 +657,15 @@ TEST_F(TableDump, WithoutARequestedCharsetRowsAreReadInUtf8WhateverTheTablesOwnS
     ASSERT_NE(insert, receiver.texts.begin());
     ASSERT_NE(insert, receiver.texts.end());
     EXPECT_EQ(*(insert - 1), "/*!40101 SET NAMES 'utf8mb4' */;\r\n");
-    EXPECT_EQ(insert->find('?'), std::string::npos) << *insert;
+    // latin1 stays readable text; the gbk column keeps its bytes under its own name.
+    EXPECT_NE(insert->find("(\"caf\xC3\xA9 \xC3\x9F\",\"\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80\","),
+              std::string::npos)
+        << *insert;
+    EXPECT_EQ(insert->find("_latin1"), std::string::npos) << *insert;
+    EXPECT_NE(insert->find("_gbk 0xD6D0CEC4"), std::string::npos) << *insert;
     Restore(db, target);
     EXPECT_EQ(ChecksumOf(target, "w"), ChecksumOf(source, "w"));
-    const std::string hex = "SELECT HEX(s), HEX(u), HEX(g) FROM w;";
+    const std::string hex = "SELECT GROUP_CONCAT(CONCAT_WS(',', HEX(s), HEX(u), HEX(g))) FROM w;";
     EXPECT_EQ(target.Query(hex), source.Query(hex));
 }
 

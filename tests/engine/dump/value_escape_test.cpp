@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dump/TableValueEncoder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ Handle HandleFor(const char* charset) {
     return handle;
 }
 
-MYSQL_FIELD TextField() {
+// A text column in the connection's own character set.
+MYSQL_FIELD TextField(const MYSQL* handle) {
     MYSQL_FIELD field{};
     field.type = MYSQL_TYPE_VAR_STRING;
-    field.charsetnr = 33;
+    field.charsetnr = handle != nullptr && handle->charset != nullptr ? handle->charset->nr : 33;
     return field;
 }
 
@@ -43,7 +45,7 @@ std::string LibraryEscaped(MYSQL* handle, const std::string& value, char enclosu
 std::string Encoded(MYSQL* handle, const std::string& value, char enclosure) {
     tw::CTableValueEncoder encoder(handle, enclosure, false);
     std::string out;
-    encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), TextField());
+    encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), TextField(handle));
     return out;
 }
 
@@ -118,16 +120,6 @@ TEST(ValueEscape, ByteLoopEqualsTheLibraryForUtf8CharactersWholeAndCutShort) {
     }
 }
 
-std::string HexOf(const std::string& value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : value) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
     for (const char* charset : {"sjis", "cp932", "big5", "gbk"}) {
         const Handle handle = HandleFor(charset);
@@ -137,7 +129,7 @@ TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
         // second byte for a backslash or a quote: the value is not put between quotes at all.
         for (const std::string& value : DoubleByteSamples()) {
             const std::string expected = value == "\x83" ? LibraryEscaped(handle.get(), value, '\'')
-                                                           : "_" + std::string(charset) + " 0x" + HexOf(value);
+                                                           : "_" + std::string(charset) + " 0x" + tw::test::HexOf(value);
             EXPECT_EQ(Encoded(handle.get(), value, '\''), expected) << charset << " " << value;
         }
         // Without such a mix the library's escaping is safe for every reader.
@@ -154,6 +146,38 @@ TEST(ValueEscape, ServerWithoutBackslashEscapesKeepsTheLibrary) {
     const std::string value = "it's a \\ \"test\"\n";
     EXPECT_EQ(Encoded(handle.get(), value, '\''), LibraryEscaped(handle.get(), value, '\''));
     EXPECT_EQ(Encoded(handle.get(), value, '\''), "'it''s a \\ \"test\"\n'");
+}
+
+TEST(ValueEscape, ColumnsOfAnotherSetThanTheConnectionsKeepTheirBytesAsHex) {
+    const Handle handle = HandleFor("utf8mb4");
+    ASSERT_TRUE(handle && handle->charset);
+    const auto fieldOf = [](unsigned charsetnr) {
+        MYSQL_FIELD field{};
+        field.type = MYSQL_TYPE_VAR_STRING;
+        field.charsetnr = charsetnr;
+        return field;
+    };
+    const auto number = [](const char* name) { return mariadb_get_charset_by_name(name)->nr; };
+    struct Case {
+        unsigned charsetnr;
+        std::string expected;
+    };
+    const std::string value = "\x95\x5C'";
+    const Case cases[] = {
+        {number("sjis"), "_sjis 0x955C27"},
+        {number("latin1"), "'\xE2\x80\xA2\\\\\\''"},  // latin1 converts exactly: 0x95 is U+2022
+        {number("latin2"), "_latin2 0x955C27"},
+        {number("utf8mb3"), "'\x95\\\\\\''"},  // utf8mb3 text is utf8mb4 text
+        {number("ascii"), "'\x95\\\\\\''"},
+        {63, "'\x95\\\\\\''"},                 // binary strings stay escaped literals
+        {60000, "0x955C27"},                   // a set the library does not know: bare bytes
+    };
+    for (const Case& c : cases) {
+        tw::CTableValueEncoder encoder(handle.get(), '\'', false);
+        std::string out;
+        encoder.Append(out, value.data(), static_cast<unsigned long>(value.size()), fieldOf(c.charsetnr));
+        EXPECT_EQ(out, c.expected) << c.charsetnr;
+    }
 }
 
 }  // namespace

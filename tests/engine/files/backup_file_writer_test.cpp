@@ -241,8 +241,11 @@ TEST_F(Writer, StopRequestEndsTheDumpAndWritesNothingMore) {
     writer->OnReport(DUMP_EVT_TABLE_BEGIN, "t");  // reports never look at the queue
     ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
     writer->OnReport(DUMP_EVT_TABLE_END, "t");
-    EXPECT_EQ(writer->OnSqlText(Statement(2)), 0);
+    // The statement the stop cut short fails: that belongs to the stop, not to the run's errors.
+    writer->OnReport(DUMP_FAIL_UNIQUE_CHECKS, "unique checks");
+    EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
     EXPECT_EQ(writer->Cancelled, 1);
+    EXPECT_EQ(writer->OnSqlText(Statement(2)), 0);
     ASSERT_EQ(writer->CloseOutputFile(), 1);
     EXPECT_EQ(Body(File(Folder() + L"stop.sql")), Lines(1, 1));
 

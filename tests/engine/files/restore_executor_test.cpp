@@ -12,6 +12,7 @@
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
@@ -98,6 +99,77 @@ TEST_F(Restore, FailureInsideABatchStopsOrGoesOn) {
     EXPECT_EQ(parser.SplitText(going.get(), text), 5);
     EXPECT_EQ(Rows(), "1,2,4,5");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+}
+
+TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
+    db->Query("CREATE TABLE other (n INT)");
+    db->Query("CREATE TABLE log (n INT)");
+    tw::RestoreStatementRunner runner(engine);
+    auto receiver = Receiver();
+    receiver->Statements = &runner;
+    const auto split = [&](const std::string& text) {
+        parser.Reset();
+        return parser.SplitText(receiver.get(), text);
+    };
+    const auto inserts = [&]() {
+        return std::stoi(tw::test::Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                                                 " WHERE VARIABLE_NAME = 'COM_INSERT'"));
+    };
+    const int insertsBefore = inserts();
+    ASSERT_EQ(split(Inserts(1, 3)), 3);
+    EXPECT_EQ(Rows(), "");  // not yet committed: another session sees none
+    ASSERT_EQ(split(Inserts(4, 4, "other")), 1);
+    EXPECT_EQ(Rows(), "1,2,3");  // rows of another table end the first table's transaction
+    EXPECT_EQ(inserts() - insertsBefore, 1);  // the three went to the server as one statement
+    EXPECT_EQ(Rows("other"), "");
+    ASSERT_EQ(split("SET @x = 1;\n"), 1);
+    EXPECT_EQ(Rows("other"), "4");
+    // A script that turned autocommit off itself keeps it off.
+    ASSERT_EQ(split("SET AUTOCOMMIT=0;\n" + Inserts(5, 5) + "COMMIT;\n"), 3);
+    EXPECT_EQ(Rows(), "1,2,3,5");
+    EXPECT_EQ(tw::test::Value(engine, "SELECT @@AUTOCOMMIT"), "0");
+    EXPECT_EQ(runner.FailedStatements, 0);
+    EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+}
+
+TEST_F(Restore, AJoinedStatementThatFailsIsSentAgainOneByOne) {
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    // MyISAM keeps the rows before a failing one, so its statements are never joined.
+    for (const char* engineName : {"InnoDB", "MyISAM"}) {
+        SCOPED_TRACE(engineName);
+        db->Query(std::string("DROP TABLE IF EXISTS log; CREATE TABLE log (n INT PRIMARY KEY) ENGINE=") + engineName);
+        errors.clear();
+        tw::RestoreStatementRunner runner(engine);
+        auto receiver = Receiver();
+        receiver->Statements = &runner;
+        parser.Reset();
+        ASSERT_EQ(parser.SplitText(receiver.get(), Inserts(1, 2) + Inserts(2, 2) + Inserts(3, 3) + "SET @x = 1;\n"), 5);
+        EXPECT_EQ(Rows(), "1,2,3");
+        EXPECT_EQ(runner.FailedStatements, 1);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1) << tw::WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"\"INSERT INTO log VALUES (2)\". Error NO. 1062 "), std::wstring::npos)
+            << tw::WideToUtf8(errors);
+    }
+}
+
+TEST_F(Restore, AFailureNamesTheServersErrorAndALostConnectionStopsEvenWhenGoingOn) {
+    db->Query("CREATE TABLE log (n INT)");
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    tw::RestoreStatementRunner runner(engine);
+    auto receiver = Receiver();
+    receiver->BatchSize = 100;
+    receiver->Statements = &runner;
+    const std::string text = Inserts(1, 1) + "INSERT INTO nowhere VALUES (2);\n" + Inserts(3, 3) +
+                             "KILL CONNECTION_ID();\n" + Inserts(5, 6);
+    EXPECT_EQ(parser.SplitText(receiver.get(), text), 6);
+    EXPECT_EQ(ExecuteRestoreStatements(&item, &errors, parser, engine, entry, &runner), 1);
+    EXPECT_NE(errors.find(L"Failed to execute the SQL statement : \"INSERT INTO nowhere VALUES (2)\". Error NO. 1146 \""),
+              std::wstring::npos)
+        << tw::WideToUtf8(errors);
+    // The statements after the lost connection are not tried: two failures, two lines.
+    EXPECT_EQ(runner.FailedStatements, 2);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 2) << tw::WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"KILL CONNECTION_ID()\". Error NO. "), std::wstring::npos) << tw::WideToUtf8(errors);
 }
 
 TEST_F(Restore, LastStatementWithoutDelimiterIsNotExecuted) {
