@@ -5,6 +5,7 @@
 #include "core/TaskTable.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/files/RestoreStatementRunner.h"
 
 using tw::FormatLogText;
 
@@ -24,15 +25,23 @@ CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CT
 }
 
 int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
-    if (Destination && Destination->Execute(std::string_view(statement), 1, 0) == 0) return 0;
-    tw::PostErrorLine(LogEntry, ErrorText,
-                      FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
-    return 1;
+    if (!Destination) {
+        tw::PostErrorLine(LogEntry, ErrorText,
+                          FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
+        return 1;
+    }
+    if (Destination->Execute(std::string_view(statement), 1, 0) == 0) return 0;
+    MYSQL* handle = Destination->GetHandle();
+    const unsigned number = mysql_errno(handle);
+    tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(statement, number, mysql_error(handle)));
+    // Once the destination's connection is gone no later statement can succeed.
+    return tw::RestoreStatementRunner::EndsTheRestore(number) ? 2 : 1;
 }
 
 int CBackupToDatabaseCallBack::ExecuteQueued() {
     for (const std::string& statement : Queue) {
-        if (ExecuteOne(statement) != 0 && !ContinueEvenIfError) {
+        const int executed = ExecuteOne(statement);
+        if (executed == 2 || (executed != 0 && !ContinueEvenIfError)) {
             Queue.clear();
             QueuedCount = 0;
             return 1;
@@ -60,7 +69,9 @@ int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
         ++QueuedCount;
         return 1;
     }
-    if (ExecuteOne(statement) != 0) return ContinueEvenIfError ? 1 : 0;
+    const int executed = ExecuteOne(statement);
+    if (executed == 2) return 0;
+    if (executed != 0) return ContinueEvenIfError ? 1 : 0;
     return 1;
 }
 

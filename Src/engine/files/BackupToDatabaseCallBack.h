@@ -54,7 +54,8 @@ protected:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry, Wording wording);
 
 private:
-    // 0 executed, 1 failed.
+    // 0 executed, 1 failed, 2 failed with the destination's connection gone (which stops the
+    // copy whatever ContinueEvenIfError says).
     int ExecuteOne(const std::string& statement);
     void LogEvent(int code, const std::wstring& text);
     void LogFailure(int code, const std::wstring& text);

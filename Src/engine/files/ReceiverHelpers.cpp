@@ -173,6 +173,11 @@ std::wstring StatementForLog(std::string_view statement) {
     return TruncateForLog(Cp437ToWide(masked));
 }
 
+std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message) {
+    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
+                         {StatementForLog(statement), std::to_wstring(number), Cp437ToWide(message)});
+}
+
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {
     TLogEntry scratch;
     const std::wstring line = PostTaskLogLine(entry ? *entry : scratch, 1, text);

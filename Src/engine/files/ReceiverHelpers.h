@@ -62,6 +62,9 @@ std::string MaskQuotedPasswords(std::string_view statement);
 // A statement as it appears in a log line: passwords masked, widened by the code page 437
 // rule and cut to the log length.
 std::wstring StatementForLog(std::string_view statement);
+// The error line of a statement the destination refused: the statement as StatementForLog
+// gives it, the server's error number and its message.
+std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message);
 
 // PostTaskLogLine at level 1, its returned line appended to the error text (when given).
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text);

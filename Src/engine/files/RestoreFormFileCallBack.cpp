@@ -8,7 +8,6 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
-#include "platform/TextCodec.h"
 
 namespace {
 
@@ -31,15 +30,12 @@ bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string&
     return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
 }
 
-}  // namespace
-
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
-    tw::PostErrorLine(&logEntry, errorText,
-                      tw::FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
-                                        {tw::StatementForLog(failure.Statement), std::to_wstring(failure.Number),
-                                         tw::Cp437ToWide(failure.Message)}));
+    tw::PostErrorLine(&logEntry, errorText, tw::StatementFailureLine(failure.Statement, failure.Number, failure.Message));
 }
+
+}  // namespace
 
 int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner) {
     const std::vector<tw::RestoreStatementRunner::Failure> failures = runner.TakeFailures();

@@ -19,16 +19,14 @@ class CSqlScriptParser;
 // does not restore are skipped. A failure is logged with the server's error number and message.
 // 0 all handled, 1 stopped by a failed statement (any failure that leaves the connection or the
 // open transaction unusable stops, whatever the task's ContinueEvenIfError), 2 stopped by a
-// stop request. `runner` carries the open transaction of rows and the failure count from one
-// call to the next; without it the call commits what it executed before it returns.
+// stop request. `runner` carries the open transaction of rows, the row statements waiting to be
+// joined and the failure count from one call to the next, and its owner commits it at the end
+// of a file (Commit, then LogStatementFailures); without it the call commits before it returns.
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
                              CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner = nullptr);
 
-// The error line of a failed restore statement: the statement, the server's error number and
-// message.
-void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
-                         const tw::RestoreStatementRunner::Failure& failure);
-// Logs the failures the runner found since the last call; their number.
+// Logs the failures the runner found since the last call, each with its statement and the
+// server's error number and message; their number.
 int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner);
 
 class CRestoreFormFileCallBack : public CAnalyzeCallBackBase {

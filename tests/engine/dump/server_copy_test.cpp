@@ -74,6 +74,14 @@ TEST_F(ServerCopy, FailedStatementInABatch) {
     EXPECT_EQ(receiver->OnSqlText("INSERT INTO nowhere VALUES (2)\r\n"), 0);
     EXPECT_EQ(receiver->Cancelled, 0);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+    EXPECT_NE(errors.find(L"(2)\". Error NO. 1146 \""), std::wstring::npos) << tw::WideToUtf8(errors);
+
+    // A lost destination ends the copy even when it goes on after errors.
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    auto going = Make<CBackupToDatabaseCallBack>();
+    EXPECT_EQ(going->OnSqlText(Insert(4)), 1);
+    EXPECT_EQ(going->OnSqlText("KILL CONNECTION_ID()\r\n"), 0);
+    EXPECT_EQ(Rows(), "1,3,4");
 }
 
 TEST_F(ServerCopy, OneCharacterTerminatorIsTakenOff) {
