@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "ControlsGallery.h"
 #include "ui/main/MainFrame.h"
 
 namespace {
@@ -23,6 +24,7 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
 
 constexpr std::array kWindows{
     ShotWindow{"main-frame", CreateMainFrame},
+    ShotWindow{"controls-gallery", CreateControlsGallery},
 };
 
 }  // namespace

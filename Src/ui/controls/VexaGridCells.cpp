@@ -3,7 +3,6 @@
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/imaglist.h>
-#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -34,6 +33,19 @@ void FourColourGradient(wxDC& dc, const wxRect& rect, const wxColour& from, cons
     dc.GradientFillLinear(wxRect(rect.x + split, rect.y, rect.width - split, rect.height), to, from, wxEAST);
 }
 
+// A trough with the done part filled from the left, lit from above.
+void DrawBar(wxDC& dc, const TProgressCellLayout& layout) {
+    const wxColour fill = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.DrawRectangle(layout.Bar);
+    const wxRect inside = wxRect(layout.Bar).Deflate(1);
+    const int filled = std::min(layout.FilledWidth, inside.width);
+    if (filled <= 0 || inside.height <= 0) return;
+    const wxRect done(inside.x, inside.y, filled, inside.height);
+    dc.GradientFillLinear(done, fill.ChangeLightness(150), fill, wxSOUTH);
+}
+
 }  // namespace
 
 void CVexaProgressRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
@@ -43,8 +55,7 @@ void CVexaProgressRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, c
     grid.GetCellValue(row, col).ToCDouble(&percent);
     dc.SetFont(attr.GetFont());
     const TProgressCellLayout layout = LayOutProgressCell(rect, percent, dc.GetTextExtent(kWidestProgress).x);
-    if (layout.ShowBar)
-        wxRendererNative::Get().DrawGauge(&grid, dc, layout.Bar, layout.FilledWidth, std::max(1, layout.Bar.width));
+    if (layout.ShowBar) DrawBar(dc, layout);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetTextForeground(TextColour(grid, attr, isSelected));
     wxDCClipper clip(dc, layout.TextArea);

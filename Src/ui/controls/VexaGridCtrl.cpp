@@ -61,6 +61,7 @@ CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
     SetCellHighlightPenWidth(0);
     SetCellHighlightROPenWidth(0);
     UseNativeColHeader();
+    SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     Bind(wxEVT_GRID_COL_SORT, &CVexaGridCtrl::OnColumnSort, this);
 }
 
