@@ -85,12 +85,9 @@ bool IsValidUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        std::size_t length;
-        std::uint32_t value;
-        if ((b & 0xE0) == 0xC0) length = 2, value = b & 0x1F;
-        else if ((b & 0xF0) == 0xE0) length = 3, value = b & 0x0F;
-        else if ((b & 0xF8) == 0xF0) length = 4, value = b & 0x07;
-        else return false;
+        const std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0) return false;
+        std::uint32_t value = b & (0x7Fu >> length);
         if (i + length > bytes.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
             const auto c = static_cast<unsigned char>(bytes[i + k]);
@@ -118,11 +115,19 @@ bool CUiXmlParser::LoadFile(const std::filesystem::path& path, std::wstring& tex
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return true;
 
+    struct Mark {
+        std::string_view Bytes;
+        const wchar_t* Encoding;
+    };
+    static constexpr Mark kMarks[] = {{"\xEF\xBB\xBF", L"UTF-8"}, {"\xFF\xFE", L"UTF-16LE"}, {"\xFE\xFF", L"UTF-16BE"}};
     std::wstring encoding;
     std::size_t skip = 0;
-    if (bytes.starts_with("\xEF\xBB\xBF")) encoding = L"UTF-8", skip = 3;
-    else if (bytes.starts_with("\xFF\xFE")) encoding = L"UTF-16LE", skip = 2;
-    else if (bytes.starts_with("\xFE\xFF")) encoding = L"UTF-16BE", skip = 2;
+    for (const Mark& mark : kMarks) {
+        if (skip == 0 && bytes.starts_with(mark.Bytes)) {
+            encoding = mark.Encoding;
+            skip = mark.Bytes.size();
+        }
+    }
     if (skip > 0) {
         notes_.Add(L"bom", Attribute("encoding", encoding));
     } else {

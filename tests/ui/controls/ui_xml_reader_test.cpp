@@ -72,6 +72,8 @@ const ReaderCase kCases[] = {
      L"caf\u00E9"},
     {"UnknownCharsetIsWindows1252", "<?xml version='1.0' encoding='x-no-such-set'?><r>\x80</r>", true, {}, L"r",
      L"\u20AC"},
+    {"Utf8UndeclaredIsDetected", " <r>\xE2\x82\xAC\xF0\x9F\x98\x80</r>", true, {L"utf8_detection"}, L"r",
+     L"\u20AC\U0001F600"},
     {"NotUtf8UndeclaredIsWindows1252", " <r>caf\xE9</r>", true, {L"utf8_detection"}, L"r", L"caf\u00E9"},
     {"HtmlMetaCharset",
      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"

@@ -5,8 +5,12 @@
 
 #include <wx/string.h>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tw::test {
@@ -29,14 +33,6 @@ bool PumpUntil(const std::function<bool()>& condition,
 
 // Where the build put the program, its UI texts and its tools.
 const char* ProgramFolder();
-
-}  // namespace tw::test
-
-#include <optional>
-#include <string>
-#include <sys/types.h>
-
-namespace tw::test {
 
 // A program started in the background; killed and reaped when still running at destruction.
 class ChildProcess {
