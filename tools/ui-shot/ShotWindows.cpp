@@ -4,10 +4,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <array>
-
 #include "ControlsGallery.h"
+#include "res/templates/DialogTemplates.h"
+#include "res/templates/SampleTemplate.h"
+#include "ui/controls/VexaCustomDialog.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/SampleDialog.h"
 
 namespace {
 
@@ -22,11 +24,24 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
     return frame;
 }
 
-constexpr std::array kWindows{
-    ShotWindow{"main-frame", CreateMainFrame},
-    ShotWindow{"controls-gallery", CreateControlsGallery},
-};
+// A dialog that binds values shows them; every other template opens on the base alone.
+wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
+    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
+    return new CVexaCustomDialog(dialog, nullptr);
+}
+
+std::vector<ShotWindow> AllWindows() {
+    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
+    for (const TDialogTemplate* dialog : DialogTemplates()) {
+        windows.push_back({"dialog-" + std::to_string(dialog->Id),
+                           [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
+    }
+    return windows;
+}
 
 }  // namespace
 
-std::span<const ShotWindow> ShotWindows() { return kWindows; }
+const std::vector<ShotWindow>& ShotWindows() {
+    static const std::vector<ShotWindow> windows = AllWindows();
+    return windows;
+}
