@@ -4,9 +4,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <array>
-
+#include "res/templates/DialogTemplates.h"
+#include "res/templates/SampleTemplate.h"
+#include "ui/controls/VexaCustomDialog.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/SampleDialog.h"
 
 namespace {
 
@@ -21,10 +23,24 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
     return frame;
 }
 
-constexpr std::array kWindows{
-    ShotWindow{"main-frame", CreateMainFrame},
-};
+// A dialog that binds values shows them; every other template opens on the base alone.
+wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
+    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
+    return new CVexaCustomDialog(dialog, nullptr);
+}
+
+std::vector<ShotWindow> AllWindows() {
+    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}};
+    for (const TDialogTemplate* dialog : DialogTemplates()) {
+        windows.push_back({"dialog-" + std::to_string(dialog->Id),
+                           [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
+    }
+    return windows;
+}
 
 }  // namespace
 
-std::span<const ShotWindow> ShotWindows() { return kWindows; }
+const std::vector<ShotWindow>& ShotWindows() {
+    static const std::vector<ShotWindow> windows = AllWindows();
+    return windows;
+}
