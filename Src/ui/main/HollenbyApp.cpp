@@ -94,13 +94,8 @@ int CHollenbyApp::OnExit() {
 }
 
 bool CHollenbyApp::InitDataFolder() {
-    std::wstring userDocuments;
-    std::wstring sharedDocuments;
     std::wstring programFolder;
-    if (!GetBaseFolders(userDocuments, sharedDocuments, programFolder)) return false;
-    if (!PrepareDataFolders(userDocuments, sharedDocuments)) return false;
-    SeedDataFiles(programFolder);
-    return StartUiTexts(programFolder);
+    return ChooseDataFolder(programFolder) && StartUiTexts(programFolder);
 }
 
 void CHollenbyApp::InitIconAndFonts() {
