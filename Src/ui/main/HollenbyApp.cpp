@@ -88,6 +88,8 @@ int CHollenbyApp::OnRun() {
 }
 
 int CHollenbyApp::OnExit() {
+    // Neither may reach the application any more.
+    instance_.StopListening();
     hotKey_.Unregister();
     if (libraryStarted_) mysql_library_end();
     return wxApp::OnExit();

@@ -62,7 +62,9 @@ CSingleInstance::Role CSingleInstance::Start(std::function<void()> onRestore) {
     return Role::First;
 }
 
-CSingleInstance::~CSingleInstance() {
+CSingleInstance::~CSingleInstance() { StopListening(); }
+
+void CSingleInstance::StopListening() {
     if (thread_.joinable()) {
         stop_.Set();
         thread_.join();

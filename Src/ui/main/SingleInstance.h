@@ -32,6 +32,10 @@ public:
     // thread for each restore request; a later one sends the request.
     Role Start(std::function<void()> onRestore);
 
+    // Ends the listener (at exit, before the application goes); the lock stays until the
+    // object goes, so a start meanwhile still ends.
+    void StopListening();
+
     static std::filesystem::path LockPath();
     static std::filesystem::path SocketPath();
     // Sends the restore code and waits for the answer; false when nobody answered in time.
