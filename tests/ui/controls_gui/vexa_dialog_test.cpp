@@ -191,8 +191,8 @@ TEST_F(VexaDialog, AnEmbeddedPageIgnoresEnterAndEscape) {
     host.Destroy();
 }
 
-// Every template opens with each control at least as large as it wants to be, and no two
-// controls share a pixel.
+// Every template keeps clear of the toolkit's ids and opens with each control at least as
+// large as it wants to be, and no two controls share a pixel.
 TEST_F(VexaDialog, NoTemplateClipsOrOverlapsAControl) {
     for (const TDialogTemplate* dialogTemplate : DialogTemplates()) {
         SCOPED_TRACE(dialogTemplate->Id);
@@ -209,8 +209,10 @@ TEST_F(VexaDialog, NoTemplateClipsOrOverlapsAControl) {
         std::vector<wxWindow*> shown;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             wxWindow* window = windows[i];
+            const int id = dialogTemplate->Controls[i].Id;
+            EXPECT_TRUE(id < wxID_LOWEST || id > wxID_HIGHEST) << id << " is in the toolkit's range";
             if (!window->IsShown()) continue;
-            SCOPED_TRACE(dialogTemplate->Controls[i].Id);
+            SCOPED_TRACE(id);
             const wxSize size = window->GetSize();
             const wxSize best = window->GetBestSize();
             EXPECT_GE(size.GetWidth(), best.GetWidth());
