@@ -7,7 +7,6 @@ enum TStartupIds : int {
     kSplashDialog = 170,
     kSplashStatus = 2048,
     kSplashProgress = 2049,
-    kSplashImage = 189,
 
     kLoginDialog = 252,
     kLoginUsernameLabel = 2051,

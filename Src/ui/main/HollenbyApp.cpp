@@ -1,6 +1,7 @@
 #include "ui/main/HollenbyApp.h"
 
 #include <mysql.h>
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "core/TextHelpers.h"
 #include "execution/TaskManager.h"
 #include "stores/DataFolder.h"
+#include "ui/controls/ImageResources.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/main/HeaderFonts.h"
 #include "ui/main/LoginCheck.h"
@@ -74,6 +76,11 @@ bool CHollenbyApp::OnInit() {
     if (!CheckLogin(nullptr)) return false;
     // 18-19.
     frame_ = new CMainFrame();  // a top-level window: wx owns and destroys it
+    if (ApplicationIcon.IsOk()) {
+        wxIconBundle icons;
+        for (const int side : {16, 32, 48, 128}) icons.AddIcon(ApplicationIcon.GetIcon(wxSize(side, side)));
+        frame_->SetIcons(icons);
+    }
     ShowMainWindow();
     // 20-21.
     const TOptions options = tw::CopyOptions();
@@ -101,6 +108,8 @@ bool CHollenbyApp::InitDataFolder() {
 }
 
 void CHollenbyApp::InitIconAndFonts() {
+    ApplicationIcon = LoadImageBundle(kImageApplicationIcon);
+    LoadBitmapImageList(SharedImageList, kImageSharedList);
     HeaderTitleFont = MakeHeaderTitleFont();
     HeaderTextFont = MakeHeaderTextFont();
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/bmpbndl.h>
 #include <wx/font.h>
+#include <wx/imaglist.h>
 
 #include <memory>
 
@@ -25,6 +27,9 @@ public:
     // change.
     void RegisterShowHotKey(int bits, int key);
 
+    wxBitmapBundle ApplicationIcon;
+    // The small images of the grids and of the task list's buttons.
+    wxImageList SharedImageList;
     wxFont HeaderTitleFont;
     wxFont HeaderTextFont;
 

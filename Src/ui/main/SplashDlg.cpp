@@ -8,9 +8,9 @@
 
 #include "execution/TaskManager.h"
 #include "res/templates/StartupTemplates.h"
+#include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaCustomWindow.h"
-#include "ui/main/SplashImage.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ CSplashDlg::CSplashDlg(wxWindow* parent, TSplashSettings settings)
       CVexaCustomImpl(view_, kSplashDialog),
       settings_(std::move(settings)),
       view_(this),
-      picture_(SplashImage()),
+      picture_(LoadImageBundle(kImageSplash)),
       loader_(*this, settings_.FinalWaitMs) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const TDialogTemplate& dialog = SplashDialogTemplate();
