@@ -10,7 +10,12 @@
 #include <memory>
 
 #include "GuiTest.h"
+#include "core/ProgramGlobals.h"
 #include "platform/LockFile.h"
+#include "platform/PathText.h"
+#include "stores/DataFolder.h"
+#include "stores/LoginPassword.h"
+#include "stores/OptionsFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -104,6 +109,30 @@ TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
     EXPECT_EQ(windows.size(), 1u);
     for (const unsigned long window : windows) tw::test::CloseWindowLikeTheUser(window);
     EXPECT_EQ(first.WaitExit(60s), 0);
+}
+
+TEST(TarnwellProcess, LoginIsAskedWhenSetAndGivingUpEndsWithFailure) {
+    tw::test::TempDir desktop;
+    const auto environment = tw::test::PrivateDesktop(desktop.path().string());
+    // The options of the per-user data folder, which a first start chooses.
+    const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
+    fs::create_directories(data);
+    TOptions options;
+    options.Username = L"admin";
+    SetLoginPassword(options, L"pw");
+    const std::wstring saved = g_DataFolder;
+    g_DataFolder = tw::PathToWide(data);
+    ASSERT_EQ(SaveOptions(tw::PathToWide(data / "options.dat"), options), 0);
+    g_DataFolder = saved;
+
+    tw::test::ChildProcess program({Program()}, environment);
+    const auto logins = tw::test::FindWindowsByTitle(program.Pid(), "Login - " + kTitle, kWindowLimit);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s).empty());
+    tw::test::CloseWindowLikeTheUser(logins[0]);
+    const auto status = program.WaitExit(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
 }
 
 }  // namespace
