@@ -3,10 +3,14 @@
 #include <array>
 
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
         &SampleDialogTemplate(),
+        &SplashDialogTemplate(),
+        &LoginDialogTemplate(),
+        &StartupDialogTemplate(),
     };
     return kTemplates;
 }
