@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/LogQueue.h"
+#include "core/StoreLock.h"
 #include "core/TaskStore.h"
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
@@ -255,6 +256,9 @@ void BackupToFilesRun::Record() {
 void BackupToFilesRun::KeepNewestChains() {
     const TBackupFilesOptions& options = Files();
     if (options.DataToNew != 0 || !options.DeleteBackupFileByTimes) return;
+    // The daily purge edits the same history on another thread: the positions read here must
+    // still be the positions removed.
+    const StoreFilesGuard guard;
     std::vector<TBackupHistoryEntry> entries;
     if (LoadHistoryEntries(history_.Path, entries) != 0) return;
     const int excess = static_cast<int>(entries.size()) - options.DeleteBuckupFileNumberByTimes;

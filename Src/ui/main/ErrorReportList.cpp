@@ -1,0 +1,71 @@
+#include "ui/main/ErrorReportList.h"
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+#include "core/ProgramGlobals.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "stores/StorePaths.h"
+
+namespace tw {
+
+namespace {
+
+constexpr wchar_t kErrorsRoot[] = L"Errors";
+constexpr int kAllActiveTasks = 0;
+constexpr int kDeletedTasks = 7;
+
+}  // namespace
+
+int DeleteErrorReportRows(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // The list's lock is held over the file's rewrite, so a report put at the front meanwhile
+    // cannot shift the positions computed here.
+    const std::lock_guard lock(g_ErrorReportsLock);
+    std::vector<int> positions;
+    for (const int row : rows) {
+        const int size = static_cast<int>(g_ErrorReports.size());
+        if (row < 0 || row >= size) continue;
+        // Counted against the list as it shrinks, as the file shrinks with each removal.
+        positions.push_back(size - 1 - row);
+        g_ErrorReports.erase(g_ErrorReports.begin() + row);
+    }
+    if (!positions.empty()) DeleteEntriesByIndex(ErrorReportsFilePath(), kErrorsRoot, positions);
+    return static_cast<int>(positions.size());
+}
+
+int DeleteAllErrorReports() {
+    std::vector<int> rows;
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        for (int row = 0; row < static_cast<int>(g_ErrorReports.size()); ++row) rows.push_back(row);
+    }
+    return DeleteErrorReportRows(std::move(rows));
+}
+
+std::vector<TLogEntry> CopyErrorReports() {
+    const std::lock_guard lock(g_ErrorReportsLock);
+    return g_ErrorReports;
+}
+
+TErrorReportJump ErrorReportJumpOf(int row) {
+    int taskId = -1;
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        if (row < 0 || row >= static_cast<int>(g_ErrorReports.size())) return {};
+        taskId = g_ErrorReports[static_cast<std::size_t>(row)].CurrentTaskID;
+    }
+    TTask task;
+    const bool deleted = CopyTaskRecord(taskId, task) && task.Deleted != 0;
+    return {deleted ? kDeletedTasks : kAllActiveTasks, taskId};
+}
+
+std::wstring TaskNameOf(int taskId) {
+    TTask task;
+    return CopyTaskRecord(taskId, task) ? task.Name : std::wstring();
+}
+
+}  // namespace tw

@@ -1,0 +1,53 @@
+// The run list of the task logs dialog apart from its window: the task's run logs by start
+// time, the one shown, and the deletes that keep the index, the files and the task's log set
+// in step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/OptionsRecords.h"
+
+class CTaskRunLogList {
+public:
+    explicit CTaskRunLogList(int taskId);
+
+    int TaskId() const { return taskId_; }
+    std::wstring TaskName() const;
+    // Re-reads the index; shows run log 0 when there is one, else none.
+    void Reload();
+    int Count() const { return static_cast<int>(runs_.size()); }
+    const TLogIndexEntry& Run(int index) const { return runs_[static_cast<std::size_t>(index)]; }
+    std::int64_t RunTime(int index) const;
+    // The text of the list item: the start time as the display options show it.
+    std::wstring RunText(int index) const;
+
+    // -1 when none is shown.
+    int Shown() const { return shown_; }
+    // Shows that run log: true when it changed (an index out of the list changes nothing).
+    bool Show(int index);
+    // The entries of the shown run log (empty when none is shown or it cannot be read).
+    const std::vector<TLogEntry>& Entries() const { return entries_; }
+
+    // "Log of <task>-<start>.txt", the task name made safe as a file name; empty with none shown.
+    std::wstring DefaultExportName() const;
+    // Writes the shown run log as text. 0, or -1.
+    int ExportShown(const std::wstring& path) const;
+
+    // Deletes the shown run log's file and index entry; the neighbour that takes its place is
+    // shown. False when none is shown or the task has no log set.
+    bool DeleteShown();
+    // Deletes every run log of the task. False when the task has no log set.
+    bool DeleteAll();
+
+private:
+    int LogSetId() const;
+    void LoadEntries();
+    void SetOldestRunTime(std::int64_t time) const;
+
+    int taskId_;
+    std::vector<TLogIndexEntry> runs_;
+    int shown_ = -1;
+    std::vector<TLogEntry> entries_;
+};

@@ -1,0 +1,196 @@
+#include "ui/main/DailyPurge.h"
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "LogsFixture.h"
+#include "core/StoreLock.h"
+#include "stores/BackupHistory.h"
+
+namespace tw::test {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kNow = kNovember9 + 100 * kDay;
+constexpr int kBackupTask = 20;
+
+class DailyPurgeTest : public LogsTest {
+protected:
+    void SetUp() override {
+        LogsTest::SetUp();
+        TOptions options;
+        options.DeleteLogMethod = 1;
+        options.DeleteLogNumberByDays = 30;
+        ReplaceOptions(options);
+        CTaskListItem item;
+        item.Task.ID = kBackupTask;
+        item.Task.Type = 0;
+        item.Task.BackupFilesOptions.DataToNew = 0;
+        item.Task.BackupFilesOptions.DeleteBackupFileByDays = 1;
+        item.Task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 10;
+        item.Task.HistoryFilePath = L"Backup\\history.index";
+        ASSERT_NE(AddTaskListItem(item), nullptr);
+        std::filesystem::create_directories(Data("History/Backup"));
+    }
+
+    static std::wstring HistoryFile() { return HistoryPathOf(L"Backup\\history.index"); }
+
+    // A chain whose one backup file lies in the data folder; its path names it.
+    std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished) {
+        const auto file = Data("backups") / (name + ".sql");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << name;
+        TBackupHistoryEntry entry;
+        entry.BackupPath = std::wstring(name.begin(), name.end());
+        entry.FileList = {PathToWide(file)};
+        entry.LastDate = lastDate;
+        entry.IsFinish = finished;
+        EXPECT_EQ(AppendHistoryEntry(entry, DataW("History/Backup"), HistoryFile()), 0);
+        return PathToWide(file);
+    }
+
+    static std::vector<std::wstring> Chains() {
+        std::vector<TBackupHistoryEntry> entries;
+        LoadHistoryEntries(HistoryFile(), entries);
+        std::vector<std::wstring> names;
+        for (const auto& entry : entries) names.push_back(entry.BackupPath);
+        return names;
+    }
+
+    static void SetTask(const std::function<void(TTask&)>& change) {
+        const auto lock = LockTaskTable();
+        change(GetTaskListItem(kBackupTask)->Task);
+    }
+};
+
+TEST_F(DailyPurgeTest, RunLogsOlderThanTheDaysGoAndTheOldestTimeFollows) {
+    AddRunLog(kNow - 30 * kDay - 1, {L"older by a second"});
+    const std::wstring kept = AddRunLog(kNow - 30 * kDay, {L"exactly thirty days"});
+    WithTaskLogSet(kNightlySet, [](TTaskLogSet& set) { set.OldestRunTime = kNow - 30 * kDay - 1; });
+    PurgeRunLogs(kNow);
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 1);
+    TLogIndexEntry first;
+    ASSERT_EQ(ReadRunLogIndexEntry(kNightly, first, 0), 0);
+    EXPECT_EQ(first.Tail_Path, kept);
+    EXPECT_EQ(NightlySet().OldestRunTime, kNow - 30 * kDay);
+
+    // A set whose every run log expired is emptied in memory too.
+    WithTaskLogSet(kNightlySet, [](TTaskLogSet& set) {
+        set.LogFileName = L"x";
+        set.Entries.resize(2);
+    });
+    PurgeRunLogs(kNow + kDay);
+    const TTaskLogSet emptied = NightlySet();
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 0);
+    EXPECT_EQ(emptied.OldestRunTime, 0);
+    EXPECT_TRUE(emptied.LogFileName.empty());
+    EXPECT_TRUE(emptied.Entries.empty());
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(LogsPathOf(kept))));
+
+    // Another method keeps everything.
+    AddRunLog(kNovember9, {L"ancient"});
+    TOptions options = CopyOptions();
+    options.DeleteLogMethod = 2;
+    ReplaceOptions(options);
+    PurgeRunLogs(kNow);
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 1);
+}
+
+TEST_F(DailyPurgeTest, ExpiredFinishedChainsGoWithTheirFiles) {
+    const std::wstring expired = AddChain("expired", kNow - 10 * kDay, 1);
+    const std::wstring young = AddChain("young", kNow - 9 * kDay, 1);
+    const std::wstring open = AddChain("open", kNovember9, 0);  // the newest, unfinished chain
+    PurgeBackupFiles(kNow);
+    EXPECT_EQ(Chains(), (std::vector<std::wstring>{L"young", L"open"}));
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(expired)));
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(young)));
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(open)));
+
+    struct Case {
+        const char* what;
+        std::function<void(TTask&)> change;
+    };
+    const std::vector<Case> skipped{
+        {"one same file", [](TTask& t) { t.BackupFilesOptions.DataToNew = 1; }},
+        {"no deletion by days", [](TTask& t) { t.BackupFilesOptions.DeleteBackupFileByDays = 0; }},
+        {"not a backup to files", [](TTask& t) { t.Type = 1; }},
+    };
+    for (const Case& c : skipped) {
+        const TTask before = [] {
+            TTask task;
+            CopyTaskRecord(kBackupTask, task);
+            return task;
+        }();
+        SetTask(c.change);
+        PurgeBackupFiles(kNow + 100 * kDay);
+        EXPECT_EQ(Chains().size(), 2u) << c.what;
+        SetTask([&](TTask& t) { t = before; });
+    }
+}
+
+TEST_F(DailyPurgeTest, AnOpenDialogHoldsItsPassAndTheDay) {
+    AddRunLog(kNovember9, {L"old run"});
+    AddChain("expired", kNovember9, 1);
+    int lastDay = 0;
+    EXPECT_FALSE(DailyPurge(kNow, {.TaskLogsDialogOpen = true}, lastDay));
+    EXPECT_EQ(lastDay, 0);
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 1);
+    EXPECT_TRUE(Chains().empty());
+    // Every tick while it stays open purges the backups again without harm.
+    AddChain("later", kNow, 1);
+    EXPECT_FALSE(DailyPurge(kNow + 1, {.TaskLogsDialogOpen = true}, lastDay));
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"later"});
+
+    EXPECT_TRUE(DailyPurge(kNow + 2, {}, lastDay));
+    EXPECT_EQ(lastDay, PurgeDayNumber(kNow));
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 0);
+
+    EXPECT_FALSE(DailyPurge(kNow, {.BackupHistoryDialogOpen = true}, lastDay));
+    EXPECT_EQ(PurgeDayNumber(kDay - 1), 0);
+    EXPECT_EQ(PurgeDayNumber(kDay), 1);
+    // Past 2038 the day still changes once a day.
+    EXPECT_EQ(PurgeDayNumber(std::int64_t{1} << 32) + 1, PurgeDayNumber((std::int64_t{1} << 32) + kDay));
+}
+
+// A run that appends chains and prunes the oldest while the purge removes expired ones: each
+// side's cycle holds the store guard, so no chain that neither side removes is lost.
+TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
+    for (int i = 0; i < 20; ++i) AddChain("expired" + std::to_string(i), kNovember9, 1);
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        for (int i = 0; i < 40; ++i) {
+            TBackupHistoryEntry entry;
+            entry.BackupPath = L"run" + std::to_wstring(i);
+            entry.LastDate = kNow;
+            entry.IsFinish = 0;
+            AppendHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
+            entry.IsFinish = 1;
+            ReplaceLastHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
+            if (i % 10 == 9) {
+                // Keeps the newest, pruning "run" chains older than the last ten, as a run's
+                // keep-newest rule does, in one guarded cycle.
+                const StoreFilesGuard guard;
+                std::vector<TBackupHistoryEntry> entries;
+                LoadHistoryEntries(HistoryFile(), entries);
+                std::vector<int> positions;
+                for (int p = static_cast<int>(entries.size()) - 1; p >= 0; --p) {
+                    const std::wstring& name = entries[static_cast<std::size_t>(p)].BackupPath;
+                    if (name.starts_with(L"run") && std::stoi(name.substr(3)) <= i - 10) positions.push_back(p);
+                }
+                if (!positions.empty()) DeleteEntriesByIndex(HistoryFile(), L"BackupHistory", positions);
+            }
+        }
+        done = true;
+    });
+    while (!done) PurgeBackupFiles(kNow);
+    run.join();
+    PurgeBackupFiles(kNow);
+    std::vector<std::wstring> expected;
+    for (int i = 30; i < 40; ++i) expected.push_back(L"run" + std::to_wstring(i));
+    EXPECT_EQ(Chains(), expected);
+}
+
+}  // namespace
+}  // namespace tw::test

@@ -1,0 +1,105 @@
+#include "ui/main/TaskRunLogList.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "LogsFixture.h"
+
+namespace tw::test {
+namespace {
+
+class TaskRunLogListTest : public LogsTest {
+protected:
+    void SetUp() override {
+        LogsTest::SetUp();
+        for (int i = 0; i < 3; ++i) tails_.push_back(AddRunLog(kNovember9 + i * 86400, {L"start", L"!failed"}));
+        WithTaskLogSet(kNightlySet, [](TTaskLogSet& set) { set.OldestRunTime = kNovember9; });
+    }
+
+    bool Exists(int run) const { return std::filesystem::exists(WideToPath(LogsPathOf(tails_[run]))); }
+
+    std::vector<std::wstring> tails_;
+};
+
+TEST_F(TaskRunLogListTest, OpensOnTheOldestRunWithItsEntries) {
+    CTaskRunLogList list(kNightly);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Shown(), 0);
+    ASSERT_EQ(list.Entries().size(), 2u);
+    EXPECT_EQ(list.Entries()[1].LogType, 1);
+    EXPECT_FALSE(list.Show(0));
+    EXPECT_FALSE(list.Show(3));
+    EXPECT_TRUE(list.Show(2));
+    EXPECT_EQ(list.RunTime(2), kNovember9 + 2 * 86400);
+
+    CTaskRunLogList none(-1);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.Shown(), -1);
+    EXPECT_EQ(none.DefaultExportName(), L"");
+    EXPECT_FALSE(none.DeleteShown());
+}
+
+TEST_F(TaskRunLogListTest, DeletingTheLastShowsTheNewLast) {
+    CTaskRunLogList list(kNightly);
+    list.Show(2);
+    ASSERT_TRUE(list.DeleteShown());
+    EXPECT_EQ(list.Shown(), 1);
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 2);
+    EXPECT_FALSE(Exists(2));
+    EXPECT_EQ(NightlySet().OldestRunTime, kNovember9);
+}
+
+TEST_F(TaskRunLogListTest, DeletingTheFirstKeepsIndexZeroAndMovesTheOldestTime) {
+    CTaskRunLogList list(kNightly);
+    ASSERT_TRUE(list.DeleteShown());
+    EXPECT_EQ(list.Shown(), 0);
+    EXPECT_EQ(list.RunTime(0), kNovember9 + 86400);
+    EXPECT_EQ(NightlySet().OldestRunTime, kNovember9 + 86400);
+    EXPECT_FALSE(Exists(0));
+    EXPECT_TRUE(Exists(1));
+    TLogIndexEntry first;
+    ASSERT_EQ(ReadRunLogIndexEntry(kNightly, first, 0), 0);
+    EXPECT_EQ(first.Tail_Path, tails_[1]);
+
+    ASSERT_TRUE(list.DeleteShown());
+    ASSERT_TRUE(list.DeleteShown());
+    EXPECT_EQ(list.Shown(), -1);
+    EXPECT_TRUE(list.Entries().empty());
+    EXPECT_EQ(NightlySet().OldestRunTime, 0);
+    EXPECT_FALSE(list.DeleteShown());
+}
+
+TEST_F(TaskRunLogListTest, DeleteAllRemovesEveryFileAndEmptiesTheIndex) {
+    CTaskRunLogList list(kNightly);
+    ASSERT_TRUE(list.DeleteAll());
+    for (int run = 0; run < 3; ++run) EXPECT_FALSE(Exists(run)) << run;
+    EXPECT_EQ(ReadCountValue(L"Index", L"Total", LogsPathOf(NightlySet().IndexPath)), 0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Shown(), -1);
+    EXPECT_EQ(NightlySet().OldestRunTime, 0);
+    list.Reload();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(TaskRunLogListTest, DefaultExportNameIsASafeFileName) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    CTaskRunLogList list(kNightly);
+    EXPECT_EQ(list.DefaultExportName(), L"Log of Nightly-2013-11-09_08-05-03.txt");
+    {
+        const auto lock = LockTaskTable();
+        GetTaskListItem(kNightly)->Task.Name = L"a/b";
+    }
+    EXPECT_EQ(list.DefaultExportName(), L"Log of a_b-2013-11-09_08-05-03.txt");
+    if (old != nullptr) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+    ::tzset();
+
+    const auto out = temp_.path() / "out.txt";
+    EXPECT_EQ(list.ExportShown(PathToWide(out)), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 0u);
+}
+
+}  // namespace
+}  // namespace tw::test
