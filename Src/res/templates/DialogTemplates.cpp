@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 
@@ -11,6 +12,9 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SplashDialogTemplate(),
         &LoginDialogTemplate(),
         &StartupDialogTemplate(),
+        &ErrorReportBarTemplate(),
+        &TaskLogsBarTemplate(),
+        &TaskLogsDialogTemplate(),
     };
     return kTemplates;
 }

@@ -1,0 +1,76 @@
+#include "ui/main/ErrorReportBarDlg.h"
+
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+#include "res/templates/LogsTemplates.h"
+#include "stores/ErrorReports.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/controls/VexaPngButton.h"
+#include "ui/main/ErrorReportList.h"
+#include "ui/main/LogsGrid.h"
+
+namespace {
+
+wxString AskExportPath(wxWindow* parent, const wxString& defaultName) {
+    wxFileDialog dialog(parent, wxEmptyString, wxEmptyString, defaultName, "Text Files (*.txt)|*.txt",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString WithTextExtension(wxString path) {
+    if (!path.empty() && !path.Lower().EndsWith(".txt")) path += ".txt";
+    return path;
+}
+
+}  // namespace
+
+CErrorReportBarDlg::CErrorReportBarDlg(wxWindow* parent) : wxPanel(parent, kErrorReportBarDialog) {
+    tw::ui::LoadSmallImages(images_);
+    grid_ = tw::ui::CreateLogsGrid(this, kErrorReportBarDialog, {160, 200, 600}, &images_);
+    tw::ui::LayOutBar(this, ErrorReportBarTemplate(), {kImageErrorReportsButton, kImageDeleteButton}, grid_);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kErrorExportButton);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kErrorDeleteButton);
+    grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& event) { OnRowActivated(event.GetRow()); });
+    chooser_ = [this](const wxString& name) { return AskExportPath(this, name); };
+    RefreshList();
+}
+
+void CErrorReportBarDlg::RefreshList() {
+    const wxBusyCursor busy;
+    grid_->BeginBatch();
+    grid_->DeleteAllRows();
+    for (const TLogEntry& entry : tw::CopyErrorReports())
+        tw::ui::AddEntryRow(*grid_, wxString(tw::TaskNameOf(entry.CurrentTaskID)), entry);
+    grid_->EndBatch();
+    grid_->ForceRefresh();
+}
+
+void CErrorReportBarDlg::AddEntry() {
+    const std::vector<TLogEntry> reports = tw::CopyErrorReports();
+    if (reports.empty()) return;
+    const TLogEntry& newest = reports.front();
+    tw::ui::AddEntryRow(*grid_, wxString(tw::TaskNameOf(newest.CurrentTaskID)), newest, true);
+    grid_->ForceRefresh();
+}
+
+void CErrorReportBarDlg::OnExport() {
+    const wxString path = WithTextExtension(chooser_ ? chooser_("Errors") : wxString());
+    if (!path.empty()) ExportErrorReportsToText(path.ToStdWstring());
+}
+
+void CErrorReportBarDlg::OnDelete() {
+    const std::vector<int> rows = grid_->GetSelectedRowList();
+    if (tw::CopyErrorReports().empty() || rows.empty()) return;
+    const wxString question = wxString::FromUTF8(
+        "Do you want to delete the selected error report(s)?\n\nThe deleted error report(s) can not be restored.");
+    if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
+    tw::DeleteErrorReportRows(rows);
+    RefreshList();
+}
+
+void CErrorReportBarDlg::OnRowActivated(int row) {
+    const tw::TErrorReportJump jump = tw::ErrorReportJumpOf(row);
+    if (jump.Category >= 0 && jump_) jump_(jump.Category, jump.TaskId);
+}

@@ -1,0 +1,117 @@
+#include "ui/main/LogsGrid.h"
+
+#include <wx/dc.h>
+#include <wx/sizer.h>
+
+#include <string>
+
+#include "core/TextHelpers.h"
+#include "res/templates/LogsTemplates.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/controls/VexaPngButton.h"
+
+namespace tw::ui {
+
+namespace {
+
+constexpr int kSmallImages = 185;
+
+// A text cell with the grid's image of the cell drawn before the text.
+class CImageTextRenderer : public wxGridCellStringRenderer {
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        auto& vexa = static_cast<CVexaGridCtrl&>(grid);
+        int left = rect.x + 2;
+        const TVexaGridCell* cell = vexa.Cell(row, col);
+        const wxImageList* images = vexa.GetImageList();
+        if (cell != nullptr && images != nullptr && cell->Image >= 0 && cell->Image < images->GetImageCount()) {
+            int width = 0;
+            int height = 0;
+            images->GetSize(cell->Image, width, height);
+            dc.DrawBitmap(images->GetBitmap(cell->Image), left, rect.y + (rect.height - height) / 2, true);
+            left += width + 4;
+        }
+        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        const wxRect text(left, rect.y, rect.GetRight() - left, rect.height);
+        wxDCClipper clip(dc, rect);
+        dc.DrawLabel(grid.GetCellValue(row, col), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    }
+    wxGridCellRenderer* Clone() const override { return new CImageTextRenderer; }
+};
+
+std::vector<std::wstring> ColumnTitles(int dialogId) {
+    std::vector<std::wstring> titles;
+    SplitString(L";", g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), titles);
+    return titles;
+}
+
+}  // namespace
+
+wxColour ErrorRowColour() { return {255, 153, 153}; }
+
+void LoadSmallImages(wxImageList& images) { LoadBitmapImageList(images, kSmallImages); }
+
+CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths,
+                              wxImageList* images) {
+    auto* grid = new CVexaGridCtrl(parent, wxID_ANY);
+    grid->SetImageList(images);
+    const std::vector<std::wstring> titles = ColumnTitles(dialogId);
+    std::size_t column = 0;
+    for (const std::wstring& title : titles) {
+        const int width = column < widths.size() ? *(widths.begin() + column) : 100;
+        grid->AddColumn(wxString(title), width);
+        ++column;
+    }
+    auto* first = new wxGridCellAttr;
+    first->SetRenderer(new CImageTextRenderer);
+    grid->SetColAttr(0, first);
+    return grid;
+}
+
+int AddEntryRow(CVexaGridCtrl& grid, const wxString& first, const TLogEntry& entry, bool insertOnTop) {
+    int row = 0;
+    if (insertOnTop && grid.GetNumberRows() > 0) {
+        grid.InsertRows(0, 1);
+        grid.SetRowData(0, static_cast<wxUIntPtr>(entry.LogID));
+    } else {
+        row = grid.AddRow(static_cast<wxUIntPtr>(entry.LogID));
+    }
+    std::wstring time;
+    FormatDisplayTime(time, entry.Date);
+    grid.SetCellValue(row, 0, first);
+    grid.SetCellValue(row, 1, wxString(time));
+    grid.SetCellValue(row, 2, wxString(entry.LogInformation));
+    const bool error = entry.LogType == 1;
+    if (TVexaGridCell* cell = grid.Cell(row, 0)) cell->Image = error ? kErrorImage : kGeneralImage;
+    if (error) {
+        for (int col = 0; col < grid.GetNumberCols(); ++col) grid.SetCellBackground(row, col, ErrorRowColour());
+    }
+    return row;
+}
+
+std::vector<CVexaPngButton*> LayOutBar(wxWindow* bar, const TDialogTemplate& dialog,
+                                       std::initializer_list<int> buttonImages, wxWindow* grid) {
+    const TUiStringGroup texts = g_UiStringTable.GetDialogGroup(dialog.Id);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    std::vector<CVexaPngButton*> made;
+    auto image = buttonImages.begin();
+    for (const TTemplateControl& control : dialog.Controls) {
+        if (control.Control != TFormControl::PushButton || image == buttonImages.end()) continue;
+        std::wstring text = texts.GetText(static_cast<std::uint32_t>(control.Id));
+        if (text.empty()) text = control.Text;
+        auto* button = new CVexaPngButton(bar, control.Id, wxString(text), *image++);
+        button->SetToolTip(wxString(text));
+        buttons->Add(button, 0, wxALL, 2);
+        made.push_back(button);
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(buttons, 0, wxEXPAND);
+    row->Add(grid, 1, wxEXPAND);
+    bar->SetSizer(row);
+    return made;
+}
+
+}  // namespace tw::ui

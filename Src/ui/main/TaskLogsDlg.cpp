@@ -1,0 +1,178 @@
+#include "ui/main/TaskLogsDlg.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+#include "core/TextHelpers.h"
+#include "res/templates/LogsTemplates.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/controls/VexaGridCtrl.h"
+#include "ui/main/HeaderFonts.h"
+#include "ui/main/LogsGrid.h"
+
+namespace {
+
+constexpr int kHeaderImage = kImageHeaderBand;
+constexpr int kBandHeight = 64;
+
+}  // namespace
+
+CTaskLogsDlg::CTaskLogsDlg(int taskId, wxWindow* parent)
+    : CVexaCustomDialog(TaskLogsDialogTemplate(), parent), runs_(taskId) {
+    chooser_ = [this](const wxString& name) {
+        wxFileDialog dialog(this, wxEmptyString, wxEmptyString, name, "Text Files (*.txt)|*.txt",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
+}
+
+void CTaskLogsDlg::OnInitDialog() {
+    CVexaCustomDialog::OnInitDialog();
+    tw::ui::LoadSmallImages(images_);
+
+    std::vector<std::wstring> header;
+    SplitString(L"\n", g_UiStringTable.GetGroup(L"RibbonBar").GetText(40301), header);
+    title_ = header.empty() ? wxString() : wxString(header[0]);
+    description_ = header.size() < 2 ? wxString() : wxString(header[1]);
+
+    band_ = FormView().Window(kTaskLogsHeaderBand);
+    band_->SetMinSize(wxSize(-1, kBandHeight));
+    band_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    band_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(band_);
+        PaintHeader(dc);
+    });
+
+    wxWindow* holder = FormView().Window(kLogsGridHolder);
+    grid_ = tw::ui::CreateLogsGrid(holder, kTaskLogsDialog, {50, 172, 245}, &images_);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid_, 1, wxEXPAND);
+    holder->SetSizer(sizer);
+    holder->SetMinSize(FromDIP(wxSize(500, 300)));
+
+    list_ = static_cast<wxListCtrl*>(FormView().Window(kTaskLogsRunList));
+    list_->SetWindowStyleFlag(wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_THEME);
+    list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
+    list_->SetMinSize(FromDIP(wxSize(200, 300)));
+    list_->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, FromDIP(180));
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { OnRunSelected(event.GetIndex()); });
+    list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        CallAfter([this] { OnListClick(); });
+    });
+    list_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        CallAfter([this] { OnListClick(); });
+    });
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kTaskLogsExport);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kTaskLogsDelete);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kTaskLogsDeleteAll);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefresh);
+
+    if (runs_.TaskId() < 0) return;
+    SetTitle(wxString(L"Task Logs - " + runs_.TaskName()));
+    FillList();
+    GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+void CTaskLogsDlg::PaintHeader(wxDC& dc) {
+    const wxRect area(band_->GetClientSize());
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    const wxBitmap picture = LoadImageBitmap(kHeaderImage);
+    if (picture.IsOk()) StretchDrawBitmap(dc, wxRect(), area, picture);
+    const int inset = std::max((area.height - 48) / 2, 0);
+    const wxIcon icon = ExtractProgramIcon48();
+    if (icon.IsOk()) dc.DrawIcon(icon, inset, inset);
+    const int left = inset * 2 + 48;
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetFont(MakeHeaderTitleFont());
+    dc.DrawText(title_, left, inset);
+    const int titleHeight = dc.GetTextExtent(title_).y;
+    dc.SetFont(MakeHeaderTextFont());
+    dc.DrawText(description_, left + 8, inset + titleHeight + 4);
+}
+
+void CTaskLogsDlg::FillList() {
+    list_->Freeze();
+    list_->DeleteAllItems();
+    for (int i = 0; i < runs_.Count(); ++i) list_->InsertItem(i, wxString(runs_.RunText(i)), tw::ui::kRunLogImage);
+    list_->Thaw();
+    SelectShown();
+    ShowEntries();
+}
+
+void CTaskLogsDlg::SelectShown() {
+    const int shown = runs_.Shown();
+    if (shown < 0 || shown >= list_->GetItemCount()) return;
+    list_->SetItemState(shown, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list_->EnsureVisible(shown);
+}
+
+void CTaskLogsDlg::ShowEntries() {
+    grid_->BeginBatch();
+    grid_->DeleteAllRows();
+    int number = 0;
+    for (const TLogEntry& entry : runs_.Entries())
+        tw::ui::AddEntryRow(*grid_, wxString::Format("%d", ++number), entry);
+    grid_->EndBatch();
+    grid_->ForceRefresh();
+}
+
+void CTaskLogsDlg::OnRunSelected(long item) {
+    if (item < 0 || item == runs_.Shown()) return;
+    const wxBusyCursor busy;
+    if (runs_.Show(static_cast<int>(item))) ShowEntries();
+}
+
+void CTaskLogsDlg::OnListClick() {
+    if (list_->GetSelectedItemCount() == 0) SelectShown();
+}
+
+void CTaskLogsDlg::OnExport() {
+    if (runs_.Shown() < 0) return;
+    wxString path = chooser_ ? chooser_(wxString(runs_.DefaultExportName())) : wxString();
+    if (path.empty()) return;
+    if (!path.Lower().EndsWith(".txt")) path += ".txt";
+    const wxBusyCursor busy;
+    runs_.ExportShown(path.ToStdWstring());
+}
+
+void CTaskLogsDlg::OnDelete() {
+    if (runs_.Shown() < 0) return;
+    const wxString question = wxString::FromUTF8(
+        "Do you want to delete the selected task log?\n\nThe deleted task log can not be restored.");
+    if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
+    const wxBusyCursor busy;
+    const int removed = runs_.Shown();
+    if (!runs_.DeleteShown()) return;
+    list_->DeleteItem(removed);
+    SelectShown();
+    ShowEntries();
+}
+
+void CTaskLogsDlg::OnDeleteAll() {
+    const wxString question = wxString::FromUTF8(
+        "Do you want to delete all the task logs?\n\nThe deleted task logs can not be restored.");
+    if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
+    const wxBusyCursor busy;
+    if (!runs_.DeleteAll()) return;
+    FillList();
+}
+
+void CTaskLogsDlg::OnRefresh() {
+    const wxBusyCursor busy;
+    runs_.Reload();
+    FillList();
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+
+#include <thread>
+
+#include "GuiTest.h"
+#include "ui/logs/LogsFixture.h"
+#include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/LogsGrid.h"
+#include "ui/main/TaskLogsBarDlg.h"
+#include "ui/main/TaskLogsDlg.h"
+#include "ui/main/UiResource.h"
+#include "ui/controls/UiStringTable.h"
+
+namespace tw::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class LogsWindowsTest : public LogsTest {
+protected:
+    void SetUp() override {
+        LogsTest::SetUp();
+        if (g_UiStringTable.IsEmpty()) {
+            const std::string folder = ProgramFolder();
+            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
+        }
+        frame_ = new wxFrame(nullptr, wxID_ANY, "logs", wxDefaultPosition, wxSize(900, 300));
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        PumpUntil([] { return false; }, milliseconds(50));
+        LogsTest::TearDown();
+    }
+
+    static TLogEntry Line(const std::wstring& text, int type) {
+        TLogEntry entry;
+        entry.LogID = kNightlySet;
+        entry.CurrentTaskID = kNightly;
+        entry.LogType = type;
+        entry.LogInformation = text;
+        entry.Date = kNovember9;
+        return entry;
+    }
+
+    static void Append(const TLogEntry& entry) {
+        WithTaskLogSet(kNightlySet, [&](TTaskLogSet& set) { set.Entries.push_back(entry); });
+    }
+
+    wxFrame* frame_ = nullptr;
+};
+
+TEST_F(LogsWindowsTest, TaskLogsBarFollowsTheRunLiveWithErrorsInRed) {
+    auto* bar = new CTaskLogsBarDlg(frame_);
+    frame_->Show();
+    Append(Line(L"started", 0));
+    bar->OnSelectionChanged(kNightly);
+    CVexaGridCtrl* grid = bar->Grid();
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_TRUE(bar->TimerRunning());
+
+    // The log writer appends from its own thread.
+    std::thread writer([] {
+        Append(Line(L"failed", 1));
+        Append(Line(L"went on", 0));
+    });
+    writer.join();
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetNumberRows() == 3; }));
+    EXPECT_EQ(grid->GetCurrentRow(), 2);  // followed while the last row was current
+    EXPECT_EQ(grid->GetCellValue(1, 0), "2");
+    EXPECT_EQ(grid->GetCellValue(1, 2), "failed");
+    EXPECT_EQ(grid->Cell(1, 0)->Image, ui::kErrorImage);
+    EXPECT_EQ(grid->Cell(0, 0)->Image, ui::kGeneralImage);
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(grid->Cell(1, col)->Background, ui::ErrorRowColour()) << col;
+        EXPECT_FALSE(grid->Cell(2, col)->Background.IsOk()) << col;
+    }
+
+    // Away from the last row the view stays where the user put it.
+    grid->SetCurrentRow(0);
+    Append(Line(L"more", 0));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetNumberRows() == 4; }));
+    EXPECT_EQ(grid->GetCurrentRow(), 0);
+
+    // A new run empties the entries: the rows are built again.
+    WithTaskLogSet(kNightlySet, [](TTaskLogSet& set) { set.Entries = {Line(L"next run", 0)}; });
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetNumberRows() == 1; }));
+    EXPECT_EQ(grid->GetCellValue(0, 2), "next run");
+
+    bar->OnSelectionChanged(-1);
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !bar->TimerRunning(); }));
+
+    // A task without a log set: no rows and no timer.
+    bar->OnSelectionChanged(kGoneTask);
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_FALSE(bar->TimerRunning());
+}
+
+TEST_F(LogsWindowsTest, OpenLogsReloadsTheEntriesAfterTheDialog) {
+    AddRunLog(kNovember9, {L"from the file"});
+    auto* bar = new CTaskLogsBarDlg(frame_);
+    Append(Line(L"stale", 0));
+    Append(Line(L"stale too", 0));
+    bar->OnSelectionChanged(kNightly);
+    ASSERT_EQ(bar->Grid()->GetNumberRows(), 2);
+    bar->SetOpenLogs([](int taskId) {
+        CTaskRunLogList runs(taskId);
+        runs.DeleteAll();
+    });
+    bar->OnOpenLogs();
+    EXPECT_EQ(bar->Grid()->GetNumberRows(), 0);
+}
+
+TEST_F(LogsWindowsTest, ErrorBarDeletesSelectedRowsAndJumpsToTheTask) {
+    AddFiveErrorReports();
+    auto* bar = new CErrorReportBarDlg(frame_);
+    frame_->Show();
+    CVexaGridCtrl* grid = bar->Grid();
+    ASSERT_EQ(grid->GetNumberRows(), 5);
+    EXPECT_EQ(grid->GetCellValue(0, 2), "r4");
+    EXPECT_EQ(grid->GetCellValue(1, 0), "Old");
+
+    grid->SelectRow(0);
+    grid->SelectRow(2, true);
+    QueueMessageAnswer(wxNO);
+    bar->OnDelete();
+    EXPECT_EQ(grid->GetNumberRows(), 5);
+    QueueMessageAnswer(wxYES);
+    bar->OnDelete();
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    EXPECT_EQ(grid->GetCellValue(0, 2), "r3");
+
+    int category = -1;
+    int task = -1;
+    bar->SetJump([&](int c, int t) {
+        category = c;
+        task = t;
+    });
+    bar->OnRowActivated(0);
+    EXPECT_EQ(category, 7);
+    EXPECT_EQ(task, kGoneTask);
+
+    TLogEntry newest;
+    newest.CurrentTaskID = kNightly;
+    newest.LogType = 1;
+    newest.LogInformation = L"newest";
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        g_ErrorReports.insert(g_ErrorReports.begin(), newest);
+    }
+    bar->AddEntry();
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    EXPECT_EQ(grid->GetCellValue(0, 2), "newest");
+    EXPECT_EQ(grid->GetCellValue(1, 2), "r3");
+}
+
+TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
+    for (int i = 0; i < 3; ++i) AddRunLog(kNovember9 + i * 86400, {L"run " + std::to_wstring(i), L"!bad"});
+    CTaskLogsDlg dialog(kNightly, frame_);
+    dialog.InitDialog();
+    dialog.Show();
+    EXPECT_EQ(dialog.GetTitle(), "Task Logs - Nightly");
+    wxListCtrl* list = dialog.RunList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    ASSERT_EQ(dialog.Grid()->GetNumberRows(), 2);
+    EXPECT_EQ(dialog.Grid()->Cell(1, 2)->Background, ui::ErrorRowColour());
+
+    // A click where there is no item takes the selection away; it comes back.
+    list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+    dialog.OnListClick();
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+
+    dialog.OnRunSelected(2);
+    EXPECT_EQ(dialog.Grid()->GetCellValue(0, 2), "run 2");
+    QueueMessageAnswer(wxYES);
+    dialog.OnDelete();
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(dialog.Runs().Shown(), 1);
+    EXPECT_EQ(dialog.Grid()->GetCellValue(0, 2), "run 1");
+
+    wxString offered;
+    dialog.SetExportChooser([&](const wxString& name) {
+        offered = name;
+        return wxString(PathToWide(temp_.path() / "exported"));
+    });
+    dialog.OnExport();
+    EXPECT_TRUE(offered.StartsWith("Log of Nightly-"));
+    EXPECT_TRUE(std::filesystem::exists(temp_.path() / "exported.txt"));
+
+    QueueMessageAnswer(wxYES);
+    dialog.OnDeleteAll();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(dialog.Grid()->GetNumberRows(), 0);
+    EXPECT_EQ(GetTaskRunLogCount(kNightly), 0);
+    dialog.Hide();
+}
+
+}  // namespace
+}  // namespace tw::test
