@@ -5,7 +5,9 @@
 #include <wx/stattext.h>
 
 #include "ControlsGallery.h"
+#include "LogsShots.h"
 #include "res/templates/DialogTemplates.h"
+#include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
@@ -47,6 +49,9 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (dialog.Id == kSplashDialog) return CreateSplash();
     if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
     if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
+    if (dialog.Id == kErrorReportBarDialog) return CreateLogsBarsFrame(1);
+    if (dialog.Id == kTaskLogsBarDialog) return CreateLogsBarsFrame(0);
+    if (dialog.Id == kTaskLogsDialog) return CreateSampleTaskLogsDialog();
     return new CVexaCustomDialog(dialog, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/TextHelpers.h"
@@ -59,9 +60,14 @@ CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_l
     auto* grid = new CVexaGridCtrl(parent, wxID_ANY);
     grid->SetImageList(images);
     const std::vector<std::wstring> titles = ColumnTitles(dialogId);
+    // The time column holds a whole time in the longest style, whatever font the desktop has.
+    std::wstring sample;
+    FormatDisplayTime(sample, 1764547199, 0, 1);
+    const int timeWidth = grid->GetTextExtent(wxString(sample)).x + grid->FromDIP(16);
     std::size_t column = 0;
     for (const std::wstring& title : titles) {
-        const int width = column < widths.size() ? *(widths.begin() + column) : 100;
+        int width = column < widths.size() ? *(widths.begin() + column) : 100;
+        if (column == 1) width = std::max(width, timeWidth);
         grid->AddColumn(wxString(title), width);
         ++column;
     }
@@ -69,6 +75,15 @@ CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_l
     first->SetRenderer(new CImageTextRenderer);
     grid->SetColAttr(0, first);
     return grid;
+}
+
+void FillLastColumn(CVexaGridCtrl& grid) {
+    const int last = grid.GetNumberCols() - 1;
+    if (last < 0) return;
+    int used = grid.GetRowLabelSize();
+    for (int col = 0; col < last; ++col) used += grid.GetColSize(col);
+    const int rest = grid.GetClientSize().x - used;
+    if (rest > grid.GetColSize(last)) grid.SetColSize(last, rest);
 }
 
 int AddEntryRow(CVexaGridCtrl& grid, const wxString& first, const TLogEntry& entry, bool insertOnTop) {

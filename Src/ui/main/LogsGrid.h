@@ -30,6 +30,9 @@ void LoadSmallImages(wxImageList& images);
 CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths,
                               wxImageList* images);
 
+// Widens the last column to the grid's right edge.
+void FillLastColumn(CVexaGridCtrl& grid);
+
 // Adds a row for the entry: `first` with the entry's image in column 0, its time, its text.
 int AddEntryRow(CVexaGridCtrl& grid, const wxString& first, const TLogEntry& entry, bool insertOnTop = false);
 

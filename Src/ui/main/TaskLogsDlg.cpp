@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/TextHelpers.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kHeaderImage = kImageHeaderBand;
 constexpr int kBandHeight = 64;
+constexpr int kIconSide = 48;
+// The ribbon's task-logs command: its title and description head the dialog.
+constexpr int kTaskLogsCommandText = 40301;
 
 }  // namespace
 
@@ -39,7 +43,7 @@ void CTaskLogsDlg::OnInitDialog() {
     tw::ui::LoadSmallImages(images_);
 
     std::vector<std::wstring> header;
-    SplitString(L"\n", g_UiStringTable.GetGroup(L"RibbonBar").GetText(40301), header);
+    SplitString(L"\n", UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(kTaskLogsCommandText)), header);
     title_ = header.empty() ? wxString() : wxString(header[0]);
     description_ = header.size() < 2 ? wxString() : wxString(header[1]);
 
@@ -56,13 +60,22 @@ void CTaskLogsDlg::OnInitDialog() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     holder->SetSizer(sizer);
-    holder->SetMinSize(FromDIP(wxSize(500, 300)));
+    holder->SetMinSize(FromDIP(wxSize(560, 300)));
+    grid_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        tw::ui::FillLastColumn(*grid_);
+    });
 
     list_ = static_cast<wxListCtrl*>(FormView().Window(kTaskLogsRunList));
     list_->SetWindowStyleFlag(wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_THEME);
     list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
     list_->SetMinSize(FromDIP(wxSize(200, 300)));
     list_->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, FromDIP(180));
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_);
+        list_->SetColumnWidth(0, std::max(list_->GetClientSize().x - scrollBar, 20));
+    });
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { OnRunSelected(event.GetIndex()); });
     list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
         event.Skip();
@@ -91,10 +104,14 @@ void CTaskLogsDlg::PaintHeader(wxDC& dc) {
     dc.Clear();
     const wxBitmap picture = LoadImageBitmap(kHeaderImage);
     if (picture.IsOk()) StretchDrawBitmap(dc, wxRect(), area, picture);
-    const int inset = std::max((area.height - 48) / 2, 0);
+    const int inset = std::max((area.height - kIconSide) / 2, 0);
     const wxIcon icon = ExtractProgramIcon48();
-    if (icon.IsOk()) dc.DrawIcon(icon, inset, inset);
-    const int left = inset * 2 + 48;
+    if (icon.IsOk()) {
+        wxBitmap picture48;
+        picture48.CopyFromIcon(icon);
+        StretchDrawBitmap(dc, wxRect(), wxRect(inset, inset, kIconSide, kIconSide), picture48);
+    }
+    const int left = inset * 2 + kIconSide;
     dc.SetTextForeground(*wxBLACK);
     dc.SetFont(MakeHeaderTitleFont());
     dc.DrawText(title_, left, inset);

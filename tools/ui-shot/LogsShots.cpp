@@ -1,0 +1,160 @@
+#include "LogsShots.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/EncryptedXmlDocument.h"
+#include "core/ProgramGlobals.h"
+#include "core/TaskTable.h"
+#include "stores/RunLogs.h"
+#include "stores/StorePaths.h"
+#include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/TaskLogsBarDlg.h"
+#include "ui/main/TaskLogsDlg.h"
+
+namespace {
+
+constexpr int kTask = 7;
+constexpr int kOtherTask = 8;
+constexpr int kSet = 3;
+constexpr std::int64_t kStart = 1765700000;
+
+// A data folder of its own, removed when the tool ends.
+class SampleFolder {
+public:
+    SampleFolder() {
+        char pattern[] = "/tmp/ui-shot-logs.XXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) root_ = made;
+    }
+    ~SampleFolder() {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+TLogEntry Line(const std::wstring& text, int type, std::int64_t date, int task = kTask) {
+    TLogEntry entry;
+    entry.LogID = kSet;
+    entry.CurrentTaskID = task;
+    entry.LogType = type;
+    entry.LogInformation = text;
+    entry.Date = date;
+    return entry;
+}
+
+const std::vector<TLogEntry>& RunLines() {
+    static const std::vector<TLogEntry> lines{
+        Line(L"Task \"Nightly sales backup\" started.", 0, kStart),
+        Line(L"Connected to MySQL server 127.0.0.1:3306 (10.11.6-MariaDB).", 0, kStart + 1),
+        Line(L"Backing up database \"sales\" (14 tables).", 0, kStart + 2),
+        Line(L"Table \"sales\".\"orders\" backed up: 120,433 rows.", 0, kStart + 9),
+        Line(L"Failed to upload \"sales_2025-12-14.zip\" to the FTP server: connection refused.", 1, kStart + 12),
+        Line(L"Backing up database \"stock\" (6 tables).", 0, kStart + 13),
+    };
+    return lines;
+}
+
+void WriteRunLog(const std::wstring& tail, const std::vector<TLogEntry>& lines) {
+    CEncryptedXmlDocument doc;
+    doc.NewDocument(L"Log_File");
+    doc.AddChildAndEnter(L"Count");
+    doc.AddChild(L"Total", std::to_wstring(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"Log" + std::to_wstring(i));
+        doc.AddChild(L"Time", std::to_wstring(lines[i].Date));
+        doc.AddChild(L"Type", std::to_wstring(lines[i].LogType));
+        doc.AddChild(L"Info", lines[i].LogInformation);
+    }
+    doc.Save(tw::LogsPathOf(tail), tw::StorePassword());
+}
+
+void PrepareSampleData() {
+    static SampleFolder folder;
+    static bool prepared = false;
+    if (prepared || folder.Root().empty()) return;
+    prepared = true;
+    g_DataFolder = folder.Root().wstring() + L"/";
+    std::filesystem::create_directories(folder.Root() / "Logs" / "Nightly");
+    InitTaskTable();
+    CTaskListItem item;
+    item.Task.ID = kTask;
+    item.Task.Name = L"Nightly sales backup";
+    item.Task.Type = 0;
+    item.Task.LogPath = L"Nightly\\";
+    item.LogSetId = kSet;
+    AddTaskListItem(item);
+    item.Task.ID = kOtherTask;
+    item.Task.Name = L"Restore of stock";
+    item.Task.Type = 3;
+    item.Task.LogPath = L"Restore\\";
+    item.LogSetId = 0;
+    AddTaskListItem(item);
+
+    TTaskLogSet set;
+    set.Id = kSet;
+    set.LogPath = L"Nightly\\";
+    set.IndexPath = L"Nightly\\logs.index";
+    set.Entries = RunLines();
+    CreateRunLogIndex(tw::LogsPathOf(set.IndexPath));
+    for (int run = 0; run < 3; ++run) {
+        const std::int64_t start = kStart - (3 - run) * 86400;
+        const std::wstring tail = L"Nightly\\run" + std::to_wstring(run) + L".log";
+        std::vector<TLogEntry> lines = RunLines();
+        for (TLogEntry& line : lines) line.Date -= (3 - run) * 86400;
+        if (run != 1) lines.erase(lines.begin() + 4);
+        WriteRunLog(tail, lines);
+        AddRunLogIndexEntry(tail, std::to_wstring(start), tw::LogsPathOf(set.IndexPath));
+    }
+    {
+        const std::lock_guard lock(g_TaskLogSetsLock);
+        g_TaskLogSets = {set};
+    }
+    const std::lock_guard lock(g_ErrorReportsLock);
+    g_ErrorReports = {
+        Line(L"Failed to upload \"sales_2025-12-14.zip\" to the FTP server: connection refused.", 1, kStart + 12),
+        Line(L"Restore failed: table \"stock\".\"items\" already exists.", 1, kStart - 3600, kOtherTask),
+        Line(L"Lost connection to MySQL server during query.", 1, kStart - 2 * 86400),
+    };
+}
+
+}  // namespace
+
+wxTopLevelWindow* CreateLogsBarsFrame(int shownBar) {
+    PrepareSampleData();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL", wxDefaultPosition, wxSize(1100, 300));
+    auto* notebook = new wxAuiNotebook(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE);
+    auto* logs = new CTaskLogsBarDlg(notebook);
+    auto* errors = new CErrorReportBarDlg(notebook);
+    notebook->AddPage(logs, "Task Logs");
+    notebook->AddPage(errors, "Error Reports");
+    notebook->SetSelection(static_cast<size_t>(shownBar));
+    logs->OnSelectionChanged(kTask);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(notebook, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    return frame;
+}
+
+wxTopLevelWindow* CreateSampleTaskLogsDialog() {
+    PrepareSampleData();
+    auto* dialog = new CTaskLogsDlg(kTask, nullptr);
+    // The run with the failed step, once the dialog has filled its list.
+    dialog->CallAfter([dialog] {
+        dialog->RunList()->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    });
+    return dialog;
+}
