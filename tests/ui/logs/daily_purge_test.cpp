@@ -155,12 +155,15 @@ TEST_F(DailyPurgeTest, AnOpenDialogHoldsItsPassAndTheDay) {
 }
 
 // A run that appends chains and prunes the oldest while the purge removes expired ones: each
-// side's cycle holds the store guard, so no chain that neither side removes is lost.
+// side's cycle holds the store guard, so no chain that neither side removes is lost. Each
+// round leaves one expired chain behind, so that the purge always has positions to remove
+// while the run's pruning shifts them.
 TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
-    for (int i = 0; i < 20; ++i) AddChain("expired" + std::to_string(i), kNovember9, 1);
+    constexpr int kRounds = 150;
+    constexpr int kKept = 5;
     std::atomic<bool> done{false};
     std::thread run([&] {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
             TBackupHistoryEntry entry;
             entry.BackupPath = L"run" + std::to_wstring(i);
             entry.LastDate = kNow;
@@ -168,19 +171,20 @@ TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
             AppendHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
             entry.IsFinish = 1;
             ReplaceLastHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
-            if (i % 10 == 9) {
-                // Keeps the newest, pruning "run" chains older than the last ten, as a run's
-                // keep-newest rule does, in one guarded cycle.
-                const StoreFilesGuard guard;
-                std::vector<TBackupHistoryEntry> entries;
-                LoadHistoryEntries(HistoryFile(), entries);
-                std::vector<int> positions;
-                for (int p = static_cast<int>(entries.size()) - 1; p >= 0; --p) {
-                    const std::wstring& name = entries[static_cast<std::size_t>(p)].BackupPath;
-                    if (name.starts_with(L"run") && std::stoi(name.substr(3)) <= i - 10) positions.push_back(p);
-                }
-                if (!positions.empty()) DeleteEntriesByIndex(HistoryFile(), L"BackupHistory", positions);
+            TBackupHistoryEntry expired;
+            expired.BackupPath = L"old" + std::to_wstring(i);
+            expired.LastDate = kNovember9;
+            AppendHistoryEntry(expired, DataW("History/Backup"), HistoryFile());
+            // The run's keep-newest rule, in one guarded cycle as the run holds it.
+            const StoreFilesGuard guard;
+            std::vector<TBackupHistoryEntry> entries;
+            LoadHistoryEntries(HistoryFile(), entries);
+            std::vector<int> positions;
+            for (int p = static_cast<int>(entries.size()) - 1; p >= 0; --p) {
+                const std::wstring& name = entries[static_cast<std::size_t>(p)].BackupPath;
+                if (name.starts_with(L"run") && std::stoi(name.substr(3)) <= i - kKept) positions.push_back(p);
             }
+            if (!positions.empty()) DeleteEntriesByIndex(HistoryFile(), L"BackupHistory", positions);
         }
         done = true;
     });
@@ -188,7 +192,7 @@ TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
     run.join();
     PurgeBackupFiles(kNow);
     std::vector<std::wstring> expected;
-    for (int i = 30; i < 40; ++i) expected.push_back(L"run" + std::to_wstring(i));
+    for (int i = kRounds - kKept; i < kRounds; ++i) expected.push_back(L"run" + std::to_wstring(i));
     EXPECT_EQ(Chains(), expected);
 }
 
