@@ -17,10 +17,7 @@ CTaskLogsBarDlg::CTaskLogsBarDlg(wxWindow* parent) : wxPanel(parent, kTaskLogsBa
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenLogs(); }, kTaskLogsOpenButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefreshButton);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnUpdateTimer(); }, kUpdateTimerId);
-    openLogs_ = [this](int taskId) {
-        CTaskLogsDlg dialog(taskId, this);
-        dialog.ShowModal();
-    };
+    openLogs_ = [this](int taskId) { tw::ui::RunTaskLogsDialog(taskId, this); };
 }
 
 CTaskLogsBarDlg::~CTaskLogsBarDlg() { timer_.Stop(); }

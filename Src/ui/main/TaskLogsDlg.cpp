@@ -21,6 +21,9 @@
 
 namespace {
 
+// The dialogs open now (the user interface runs one thread).
+int g_OpenTaskLogsDialogs = 0;
+
 constexpr int kHeaderImage = kImageHeaderBand;
 constexpr int kBandHeight = 64;
 constexpr int kIconSide = 48;
@@ -193,3 +196,17 @@ void CTaskLogsDlg::OnRefresh() {
     runs_.Reload();
     FillList();
 }
+
+namespace tw::ui {
+
+int RunTaskLogsDialog(int taskId, wxWindow* parent) {
+    CTaskLogsDlg dialog(taskId, parent);
+    ++g_OpenTaskLogsDialogs;
+    const int result = dialog.ShowModal();
+    --g_OpenTaskLogsDialogs;
+    return result;
+}
+
+bool TaskLogsDialogOpen() { return g_OpenTaskLogsDialogs > 0; }
+
+}  // namespace tw::ui

@@ -51,3 +51,12 @@ private:
     wxString description_;
     TChooser chooser_;
 };
+
+namespace tw::ui {
+
+// Runs the dialog for the task. While it is open TaskLogsDialogOpen() holds, and the daily
+// purge leaves the run logs alone.
+int RunTaskLogsDialog(int taskId, wxWindow* parent);
+bool TaskLogsDialogOpen();
+
+}  // namespace tw::ui

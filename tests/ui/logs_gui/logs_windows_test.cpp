@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/uiaction.h>
 
 #include <thread>
 
@@ -113,6 +115,27 @@ TEST_F(LogsWindowsTest, OpenLogsReloadsTheEntriesAfterTheDialog) {
     EXPECT_EQ(bar->Grid()->GetNumberRows(), 0);
 }
 
+TEST_F(LogsWindowsTest, OpenLogsMarksTheDialogOpenWhileItRuns) {
+    auto* bar = new CTaskLogsBarDlg(frame_);
+    frame_->Show();
+    bar->OnSelectionChanged(kNightly);
+    bool markedOpen = false;
+    wxString title;
+    wxTheApp->CallAfter([&] {
+        markedOpen = ui::TaskLogsDialogOpen();
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CTaskLogsDlg*>(window); dialog && dialog->IsModal()) {
+                title = dialog->GetTitle();
+                dialog->EndModal(wxID_OK);
+            }
+        }
+    });
+    bar->OnOpenLogs();
+    EXPECT_TRUE(markedOpen);
+    EXPECT_EQ(title, "Task Logs - Nightly");
+    EXPECT_FALSE(ui::TaskLogsDialogOpen());
+}
+
 TEST_F(LogsWindowsTest, ErrorBarDeletesSelectedRowsAndJumpsToTheTask) {
     AddFiveErrorReports();
     auto* bar = new CErrorReportBarDlg(frame_);
@@ -168,10 +191,16 @@ TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
     ASSERT_EQ(dialog.Grid()->GetNumberRows(), 2);
     EXPECT_EQ(dialog.Grid()->Cell(1, 2)->Background, ui::ErrorRowColour());
 
-    // A click where there is no item takes the selection away; it comes back.
-    list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-    dialog.OnListClick();
+    // A click below the items, as the user makes it, leaves the shown run selected.
+    ASSERT_TRUE(PumpUntil([&] { return list->IsShownOnScreen(); }));
+    wxUIActionSimulator mouse;
+    const wxRect area = list->GetScreenRect();
+    mouse.MouseMove(area.x + area.width / 2, area.GetBottom() - 10);
+    PumpUntil([] { return false; }, milliseconds(100));
+    mouse.MouseClick();
+    PumpUntil([] { return false; }, milliseconds(300));
     EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_EQ(dialog.Runs().Shown(), 0);
 
     dialog.OnRunSelected(2);
     EXPECT_EQ(dialog.Grid()->GetCellValue(0, 2), "run 2");
