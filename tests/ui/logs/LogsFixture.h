@@ -70,6 +70,17 @@ protected:
         return tail;
     }
 
+    // An entry of the task's log set.
+    static TLogEntry Line(const std::wstring& text, int type, std::int64_t date = kNovember9) {
+        TLogEntry entry;
+        entry.LogID = kNightlySet;
+        entry.CurrentTaskID = kNightly;
+        entry.LogType = type;
+        entry.LogInformation = text;
+        entry.Date = date;
+        return entry;
+    }
+
     static TTaskLogSet NightlySet() { return GetTaskLogSet(FindTaskLogSet(kNightlySet)); }
 
     // Five reports, "r0" the oldest, in the list (newest first) and in "errors.rpt".

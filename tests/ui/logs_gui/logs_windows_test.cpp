@@ -36,16 +36,6 @@ protected:
         LogsTest::TearDown();
     }
 
-    static TLogEntry Line(const std::wstring& text, int type) {
-        TLogEntry entry;
-        entry.LogID = kNightlySet;
-        entry.CurrentTaskID = kNightly;
-        entry.LogType = type;
-        entry.LogInformation = text;
-        entry.Date = kNovember9;
-        return entry;
-    }
-
     static void Append(const TLogEntry& entry) {
         WithTaskLogSet(kNightlySet, [&](TTaskLogSet& set) { set.Entries.push_back(entry); });
     }
