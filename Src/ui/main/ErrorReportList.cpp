@@ -25,14 +25,25 @@ int DeleteErrorReportRows(std::vector<int> rows) {
     // The list's lock is held over the file's rewrite, so a report put at the front meanwhile
     // cannot shift the positions computed here.
     const std::lock_guard lock(g_ErrorReportsLock);
+    const int size = static_cast<int>(g_ErrorReports.size());
     std::vector<int> positions;
+    std::vector<bool> removed(g_ErrorReports.size(), false);
     for (const int row : rows) {
-        const int size = static_cast<int>(g_ErrorReports.size());
         if (row < 0 || row >= size) continue;
-        // Counted against the list as it shrinks, as the file shrinks with each removal.
-        positions.push_back(size - 1 - row);
-        g_ErrorReports.erase(g_ErrorReports.begin() + row);
+        // Counted against the list as it shrinks, as the file shrinks with each removal; rows
+        // go highest first, so a row's index is unchanged by the removals before it.
+        const int remaining = size - static_cast<int>(positions.size());
+        positions.push_back(remaining - 1 - row);
+        removed[static_cast<std::size_t>(row)] = true;
     }
+    // One pass over the list, however many rows go.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < g_ErrorReports.size(); ++i) {
+        if (removed[i]) continue;
+        if (kept != i) g_ErrorReports[kept] = std::move(g_ErrorReports[i]);
+        ++kept;
+    }
+    g_ErrorReports.resize(kept);
     if (!positions.empty()) DeleteEntriesByIndex(ErrorReportsFilePath(), kErrorsRoot, positions);
     return static_cast<int>(positions.size());
 }
