@@ -1,0 +1,10 @@
+// Every dialog template of the program, for the tools and tests that go through all of them.
+#pragma once
+
+#include <span>
+
+#include "ui/controls/DialogTemplate.h"
+
+std::span<const TDialogTemplate* const> DialogTemplates();
+// nullptr when no template has the id.
+const TDialogTemplate* FindDialogTemplate(int id);
