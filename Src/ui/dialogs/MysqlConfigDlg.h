@@ -13,6 +13,8 @@ public:
     CMysqlConfigDlg(wxWindow* parent, const TConnection& connection, std::optional<int> edited);
 
     TConnection Connection;
+    // The connection tab, once the dialog opened.
+    CMysqlOptionTab* Tab() const { return tab_; }
 
 protected:
     void OnInitDialog() override;
