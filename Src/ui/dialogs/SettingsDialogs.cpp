@@ -2,11 +2,11 @@
 
 #include <wx/combobox.h>
 
-#include "execution/UploadDriver.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/FtpConnectionTest.h"
 
 void EditProxyServer(wxWindow* parent, TProxyServer& proxy) {
     COptionProxyServerDlg dialog(parent);
@@ -72,22 +72,7 @@ void COptionFtpDlg::OnTestConnection() {
     SaveBoundValues();
     const TFTPConnect settings = Logic.Ftp;
     std::wstring error;
-    // The uploader lives on the wait's worker thread only.
-    const int result = RunConnectWait(this, [&settings, &error] {
-        CRemoteUploader uploader(settings);
-        const int connected = settings.FTPType == 0 ? uploader.ConnectFtp() : uploader.ConnectSftp();
-        if (connected != 0) {
-            // An SFTP failure says why as well (a refused host key with its fingerprint).
-            error = settings.FTPType == 0 ? uploader.GetErrorText() : L"SFTP connect failed!";
-            if (settings.FTPType != 0 && !uploader.GetErrorText().empty()) error += L"\n" + uploader.GetErrorText();
-            return -1;
-        }
-        uploader.Disconnect();
-        return 0;
-    });
-    if (result == 0)
-        tw::ui::ShowMessage("Successfully connected to the FTP Server!", wxOK | wxICON_INFORMATION, this);
-    else
-        tw::ui::ShowMessage(wxString(L"Failed to connect to the FTP server!\n\nError: " + error),
-                            wxOK | wxICON_WARNING, this);
+    const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
+    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error)),
+                        wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }
