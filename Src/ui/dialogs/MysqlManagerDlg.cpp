@@ -6,7 +6,10 @@
 
 #include <array>
 
+#include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "stores/ConnectionsFile.h"
+#include "stores/StorePaths.h"
 #include "res/templates/ConnectionTemplates.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/controls/UiStringTable.h"
@@ -36,6 +39,14 @@ std::vector<std::wstring> ColumnTitles() {
 }
 
 }  // namespace
+
+void RunServerManager(wxWindow* parent) {
+    {
+        CMysqlManagerDlg manager(parent);
+        manager.ShowModal();
+    }
+    SaveConnectionList(tw::ConnectionsFilePath(), g_DataFolder);
+}
 
 CMysqlManagerDlg::CMysqlManagerDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(MysqlManagerTemplate().Caption), wxDefaultPosition, wxDefaultSize,

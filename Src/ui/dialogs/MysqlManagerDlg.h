@@ -9,6 +9,10 @@
 class wxGrid;
 class wxButton;
 
+// The manager run modally, then the whole list written to connections.dat (what the ribbon's
+// "MySQL Server Manager" command does).
+void RunServerManager(wxWindow* parent);
+
 class CMysqlManagerDlg : public wxDialog {
 public:
     explicit CMysqlManagerDlg(wxWindow* parent);

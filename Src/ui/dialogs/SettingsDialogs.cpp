@@ -14,6 +14,14 @@ void EditProxyServer(wxWindow* parent, TProxyServer& proxy) {
     if (dialog.ShowModal() == wxID_OK) proxy = dialog.Logic.Proxy;
 }
 
+bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
+    COptionFtpDlg dialog(parent);
+    dialog.Logic.Ftp = ftp;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    ftp = dialog.Logic.Ftp;
+    return true;
+}
+
 COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
     : COptionDialog(ProxyServerTemplate(), parent), Logic(*this) {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);

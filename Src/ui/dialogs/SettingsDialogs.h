@@ -51,5 +51,8 @@ private:
     void OnTestConnection();
 };
 
+// Runs the FTP dialog on a copy of `ftp`; true (and the record taken back) on OK.
+bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp);
+
 // Runs the proxy dialog on a copy of `proxy`; on OK the whole record is taken back.
 void EditProxyServer(wxWindow* parent, TProxyServer& proxy);
