@@ -2,6 +2,8 @@
 // not end the wait, its worker does (OK on success, Cancel on failure) and its dots go round;
 // Cancel after a successful FTP Test leaves the caller's record as it was.
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -16,6 +18,7 @@
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/MysqlOptionTab.h"
 #include "ui/dialogs/SettingsDialogs.h"
 
 namespace {
@@ -125,6 +128,30 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(peer.root) / top / "inner"));
     std::filesystem::remove_all(std::filesystem::path(peer.root) / top);
     EXPECT_EQ(record, before);
+}
+
+TEST(ConnectionTabWindow, EditsAfterOpeningReachTheOwnerOnceEach) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    auto* place = new wxPanel(frame);
+    int changes = 0;
+    TConnection connection;
+    connection.Charset = L"latin1";
+    connection.Password = L"pw";
+    auto* tab = new CMysqlOptionTab(place, connection, [&changes] { ++changes; });
+    frame->Show();
+    EXPECT_EQ(changes, 0);  // filling the controls is no edit
+    CWxFormView& page = tab->Page().FormView();
+    dynamic_cast<wxTextCtrl*>(page.Window(IDC_HOST))->SetValue("db.example");
+    EXPECT_EQ(changes, 1);
+    dynamic_cast<wxTextCtrl*>(page.Window(IDC_PASSWORD))->SetValue("other");
+    EXPECT_EQ(changes, 2);
+
+    TConnection saved;
+    tab->SaveConnection(saved);
+    EXPECT_EQ(saved.Host, L"db.example");
+    EXPECT_EQ(saved.Charset, L"latin1");
+    EXPECT_EQ(saved.Password, L"other");
+    frame->Destroy();
 }
 
 }  // namespace
