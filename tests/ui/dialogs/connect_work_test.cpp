@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "core/ProgramGlobals.h"
@@ -110,6 +113,26 @@ TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), -1);
     verified.SSLVerifyServerCert = 0;
     EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
+}
+
+TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
+    tw::test::SilentServer silent;
+    TConnectWork work;
+    work.Connection.Host = L"127.0.0.1";
+    work.Connection.Port = silent.port();
+    std::atomic<int> result{1};
+    std::thread worker([&] { result = RunConnectWork(work); });
+    const auto start = std::chrono::steady_clock::now();
+    // As the wait dialog's limit does, until the worker gives up.
+    while (result == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        StopConnectWork(work);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_NE(work.ErrorNo, 0);
+    EXPECT_EQ(work.Collecting, 0);
 }
 
 TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
