@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/ProgramGlobals.h"
+#include "res/images/ServerToolImages.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
@@ -53,9 +54,12 @@ CMysqlManagerDlg::CMysqlManagerDlg(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (const std::wstring caption = Text(IDD_MYSQL_MANAGER); !caption.empty()) SetTitle(wxString(caption));
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    for (const int id : kTools) {
+    for (std::size_t i = 0; i < kTools.size(); ++i) {
+        const int id = kTools[i];
         std::wstring label = Text(static_cast<std::uint32_t>(id));
         auto* button = new wxButton(this, WindowId(id), wxString(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        const std::string svg(ServerToolImages()[i]);
+        button->SetBitmap(wxBitmapBundle::FromSVG(svg.c_str(), wxSize(16, 16)));
         bar->Add(button, 0, wxRIGHT, FromDIP(4));
         tools_.push_back(button);
     }
