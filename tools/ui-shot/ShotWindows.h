@@ -1,17 +1,20 @@
-// The windows ui-shot can render, by name. Each window of the program adds its row here.
+// The windows ui-shot can render, by name: the main window and a dialog of every template.
 #pragma once
 
 #include <wx/string.h>
 
-#include <span>
+#include <functional>
+#include <string>
+#include <vector>
 
 class wxTopLevelWindow;
 
 struct ShotWindow {
-    const char* Name;
+    std::string Name;
     // Creates the window, not shown; `label`, when not empty, goes into it as a line of text
-    // (to see how a text of the table renders).
-    wxTopLevelWindow* (*Create)(const wxString& label);
+    // (to see how a text of the table renders). A dialog takes its texts from the table and
+    // ignores the label.
+    std::function<wxTopLevelWindow*(const wxString& label)> Create;
 };
 
-std::span<const ShotWindow> ShotWindows();
+const std::vector<ShotWindow>& ShotWindows();

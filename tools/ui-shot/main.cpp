@@ -56,7 +56,7 @@ public:
             if (label.empty()) return Refuse("the label names no text of the table");
         }
         for (const ShotWindow& shot : ShotWindows()) {
-            if (argv[1] == shot.Name) window_ = shot.Create(label);
+            if (argv[1] == wxString(shot.Name)) window_ = shot.Create(label);
         }
         if (!window_) return Refuse("no such window (see --list)");
         output_ = argv[2];
@@ -101,7 +101,7 @@ wxIMPLEMENT_APP_NO_MAIN(CUiShotApp);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--list") {
-        for (const ShotWindow& shot : ShotWindows()) std::printf("%s\n", shot.Name);
+        for (const ShotWindow& shot : ShotWindows()) std::printf("%s\n", shot.Name.c_str());
         return 0;
     }
     setenv("GDK_BACKEND", "x11", 0);

@@ -35,6 +35,9 @@ inline std::size_t NextGroupPosition(std::size_t count, std::size_t at,
     return at;
 }
 
+// The window class a control of that kind has for the UI texts.
+TUiChildClass TextClassOf(TFormControl control);
+
 // Check states as the buttons report them.
 inline constexpr int kUnchecked = 0;
 inline constexpr int kChecked = 1;

@@ -35,6 +35,12 @@ wxWindow* CWxFormView::Window(int id) const {
     return entry ? entry->Window : nullptr;
 }
 
+std::vector<wxWindow*> CWxFormView::Windows() const {
+    std::vector<wxWindow*> windows;
+    for (const Entry& entry : entries_) windows.push_back(entry.Window);
+    return windows;
+}
+
 int CWxFormView::IdOf(const wxWindow* window) const {
     for (const Entry& entry : entries_) {
         if (entry.Window == window) return entry.Id;
@@ -183,22 +189,6 @@ void CWxFormView::SetCaption(const std::wstring& caption) {
 
 std::vector<TUiChildControl> CWxFormView::TextChildren() const {
     std::vector<TUiChildControl> children;
-    for (const Entry& entry : entries_) {
-        TUiChildClass cls = TUiChildClass::Other;
-        switch (entry.Control) {
-            case TFormControl::Label: cls = TUiChildClass::Static; break;
-            case TFormControl::Edit: cls = TUiChildClass::Edit; break;
-            case TFormControl::CheckBox:
-            case TFormControl::RadioButton:
-            case TFormControl::PushButton:
-            case TFormControl::GroupBox: cls = TUiChildClass::Button; break;
-            case TFormControl::ComboBox: cls = TUiChildClass::ComboBox; break;
-            case TFormControl::ListReport: cls = TUiChildClass::ListReport; break;
-            case TFormControl::ListIcon: cls = TUiChildClass::ListIcon; break;
-            case TFormControl::None:
-            case TFormControl::Placeholder: break;
-        }
-        children.push_back({entry.Id, cls});
-    }
+    for (const Entry& entry : entries_) children.push_back({entry.Id, TextClassOf(entry.Control)});
     return children;
 }

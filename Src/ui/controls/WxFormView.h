@@ -17,6 +17,8 @@ public:
     void AddControl(const TTemplateControl& control, wxWindow* window);
     // The window of the first control of that id; nullptr when there is none.
     wxWindow* Window(int id) const;
+    // The control windows in tab order, one for each control of the template.
+    std::vector<wxWindow*> Windows() const;
     // The template id of a control window; kIdUnnamedLabel for a window that is not one.
     int IdOf(const wxWindow* window) const;
 

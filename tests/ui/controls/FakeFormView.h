@@ -81,20 +81,7 @@ public:
     void SetCaption(const std::wstring& caption) override { Caption = caption; }
     std::vector<TUiChildControl> TextChildren() const override {
         std::vector<TUiChildControl> children;
-        for (const FakeControl& c : controls_) {
-            TUiChildClass cls = TUiChildClass::Other;
-            switch (c.Control) {
-                case TFormControl::Label: cls = TUiChildClass::Static; break;
-                case TFormControl::Edit: cls = TUiChildClass::Edit; break;
-                case TFormControl::CheckBox:
-                case TFormControl::RadioButton:
-                case TFormControl::PushButton: cls = TUiChildClass::Button; break;
-                case TFormControl::ComboBox: cls = TUiChildClass::ComboBox; break;
-                case TFormControl::ListReport: cls = TUiChildClass::ListReport; break;
-                default: break;
-            }
-            children.push_back({c.Id, cls});
-        }
+        for (const FakeControl& c : controls_) children.push_back({c.Id, TextClassOf(c.Control)});
         return children;
     }
 

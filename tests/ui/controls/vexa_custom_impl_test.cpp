@@ -52,6 +52,12 @@ std::vector<FakeControl> SampleControls() {
 
 class Bindings : public testing::Test {
 protected:
+    // The click changes the button, then the dialog runs its rules.
+    void UserClicks(int id) {
+        view.Click(id);
+        impl.OnButtonClicked(static_cast<unsigned>(id));
+    }
+
     FakeFormView view{SampleControls()};
     CVexaCustomImpl impl{view, 990};
 };
@@ -199,18 +205,15 @@ TEST_F(Rules, AChainFollowsTheEnabledStateOfEveryLink) {
     EXPECT_TRUE(view[kB].Enabled);
     EXPECT_FALSE(view[kE].Enabled);
 
-    view.Click(kB);
-    impl.OnButtonClicked(kB);
+    UserClicks(kB);
     EXPECT_TRUE(view[kE].Enabled);
 
-    view.Click(kA);  // unchecked: B and E off, though B stays checked
-    impl.OnButtonClicked(kA);
+    UserClicks(kA);  // unchecked: B and E off, though B stays checked
     EXPECT_FALSE(view[kB].Enabled);
     EXPECT_FALSE(view[kE].Enabled);
     EXPECT_EQ(view[kB].Check, 1);
 
-    view.Click(kA);
-    impl.OnButtonClicked(kA);
+    UserClicks(kA);
     EXPECT_TRUE(view[kB].Enabled);
     EXPECT_TRUE(view[kE].Enabled);
 
@@ -227,10 +230,8 @@ TEST_F(Rules, ThreeExclusiveCheckBoxes) {
     EXPECT_EQ(impl.GroupPeers().size(), 3u);  // nothing after the end mark
     for (const int id : {kDx, kDy, kDz}) EXPECT_FALSE(view[id].Enabled);
 
-    view.Click(kX);
-    impl.OnButtonClicked(kX);
-    view.Click(kY);
-    impl.OnButtonClicked(kY);
+    UserClicks(kX);
+    UserClicks(kY);
     EXPECT_EQ(view[kX].Check, 0);
     EXPECT_EQ(view[kY].Check, 1);
     EXPECT_EQ(view[kZ].Check, 0);
@@ -238,8 +239,7 @@ TEST_F(Rules, ThreeExclusiveCheckBoxes) {
     EXPECT_TRUE(view[kDy].Enabled);
     EXPECT_FALSE(view[kDz].Enabled);
 
-    view.Click(kY);  // unchecking the checked one leaves all three unchecked
-    impl.OnButtonClicked(kY);
+    UserClicks(kY);  // unchecking the checked one leaves all three unchecked
     for (const int id : {kX, kY, kZ}) EXPECT_EQ(view[id].Check, 0);
     for (const int id : {kDx, kDy, kDz}) EXPECT_FALSE(view[id].Enabled);
 }
@@ -270,8 +270,7 @@ TEST_F(Rules, ClearedRadioButtonsOfAGroupTakeTheirDependantsAlong) {
     impl.AddDependant(kLoneRadio0, kDx);
     EXPECT_TRUE(view[kDz].Enabled);
     EXPECT_FALSE(view[kDx].Enabled);
-    view.Click(kLoneRadio0);
-    impl.OnButtonClicked(kLoneRadio0);
+    UserClicks(kLoneRadio0);
     EXPECT_TRUE(view[kDx].Enabled);
     EXPECT_FALSE(view[kDz].Enabled);
     EXPECT_EQ(view[kLoneRadio2].Check, 0);  // radio buttons are not unchecked by the group rule
