@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
@@ -72,7 +73,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
 }
 
 std::vector<ShotWindow> AllWindows() {
-    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}};
+    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
