@@ -23,56 +23,20 @@ bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
 }
 
 COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
-    : COptionDialog(ProxyServerTemplate(), parent), Logic(*this) {
+    : CLogicOptionDialog(ProxyServerTemplate(), parent) {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
 }
 
-void COptionProxyServerDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
+COptionSslDlg::COptionSslDlg(wxWindow* parent) : CLogicOptionDialog(SslTemplate(), parent) {}
 
-void COptionProxyServerDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionSslDlg::COptionSslDlg(wxWindow* parent) : COptionDialog(SslTemplate(), parent), Logic(*this) {}
-
-void COptionSslDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSslDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionSshDlg::COptionSshDlg(wxWindow* parent) : COptionDialog(SshTemplate(), parent), Logic(*this) {
+COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicOptionDialog(SshTemplate(), parent) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
 }
 
-void COptionSshDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSshDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : COptionDialog(FtpTemplate(), parent), Logic(*this) {
+COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicOptionDialog(FtpTemplate(), parent) {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
-}
-
-void COptionFtpDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionFtpDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 void COptionFtpDlg::OnTestConnection() {
