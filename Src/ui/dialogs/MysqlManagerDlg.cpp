@@ -96,6 +96,13 @@ CMysqlManagerDlg::CMysqlManagerDlg(wxWindow* parent)
         wxEVT_UPDATE_UI,
         [this](wxUpdateUIEvent& event) { event.Enable(grid_->GetNumberRows() > 0 && grid_->GetCurrentRow() >= 0); },
         WindowId(ID_SERVER_EDIT), WindowId(ID_SERVER_MOVE_DOWN));
+    // Enter does nothing; Esc closes the window as its close box does.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER)
+            event.Skip();
+    });
     grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent&) { OnEdit(); });
     rows_.Fill();
     ShowRows(rows_.Rows().empty() ? -1 : 0);

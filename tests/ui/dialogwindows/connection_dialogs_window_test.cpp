@@ -18,6 +18,7 @@
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlOptionTab.h"
 #include "ui/dialogs/SettingsDialogs.h"
 
@@ -152,6 +153,37 @@ TEST(ConnectionTabWindow, EditsAfterOpeningReachTheOwnerOnceEach) {
     EXPECT_EQ(saved.Charset, L"latin1");
     EXPECT_EQ(saved.Password, L"other");
     frame->Destroy();
+}
+
+TEST(SaveConnectionWindow, AsksForANameNoSavedConnectionHas) {
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        TConnectionEntry taken;
+        taken.ID = 7;
+        taken.Name = L"Office";
+        g_Connections = {taken};
+    }
+    CSaveConnectionDlg dialog(nullptr);
+    dialog.Show();
+    auto* name = dynamic_cast<wxTextCtrl*>(dialog.FormView().Window(IDC_CONNECTION_NAME));
+    ASSERT_NE(name, nullptr);
+    const auto& answered = tw::test::AnsweredMessages();
+    Press(dialog, wxID_OK);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered.back().Text, "Please enter the Connection Name .");
+    name->SetValue("Office");
+    Press(dialog, wxID_OK);
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered.back().Text,
+              "The connection name already exists!\n\nPlease enter a different connection name.");
+    EXPECT_TRUE(dialog.IsShown());
+    name->SetValue("Home");
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(answered.size(), 2u);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.Name, L"Home");
+    const std::lock_guard lock(g_ConnectionsLock);
+    g_Connections.clear();
 }
 
 }  // namespace
