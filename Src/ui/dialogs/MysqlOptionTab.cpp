@@ -1,6 +1,7 @@
 #include "ui/dialogs/MysqlOptionTab.h"
 
 #include <wx/sizer.h>
+#include <wx/spinbutt.h>
 
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
@@ -23,6 +24,14 @@ COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
     Bind(wxEVT_TEXT, changed);
     Bind(wxEVT_COMBOBOX, changed);
     Bind(wxEVT_CHECKBOX, changed);
+    // The edit takes the step itself; the step's up or down event still reaches the page.
+    const auto stepped = [this](wxSpinEvent& event) {
+        event.Skip();
+        Changed();
+    };
+    Bind(wxEVT_SPIN_UP, stepped);
+    Bind(wxEVT_SPIN_DOWN, stepped);
+    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
 }
 
 void COptionMysqlGeneralDlg::OnInitDialog() {

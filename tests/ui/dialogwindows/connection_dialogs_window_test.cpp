@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -17,6 +18,7 @@
 #include "execution/upload_test_peers.h"
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "ui/controls/VexaNumberEdit.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlOptionTab.h"
@@ -153,6 +155,22 @@ TEST(ConnectionTabWindow, EditsAfterOpeningReachTheOwnerOnceEach) {
     EXPECT_EQ(saved.Charset, L"latin1");
     EXPECT_EQ(saved.Password, L"other");
     frame->Destroy();
+}
+
+TEST(FtpSettingsWindow, NumberEditsStepWithinTheirRangeAndHelpersFollowTheirEdits) {
+    COptionFtpDlg dialog(nullptr);
+    dialog.Show();
+    auto* port = dynamic_cast<CVexaLimitNumberEdit*>(dialog.FormView().Window(IDC_PORT));
+    auto* tries = dynamic_cast<CVexaLimitNumberEdit*>(dialog.FormView().Window(IDC_FTP_TRY));
+    ASSERT_TRUE(port && tries && port->GetUpDown() && tries->GetUpDown());
+    EXPECT_EQ(port->GetMaximum(), 65535);
+    EXPECT_EQ(tries->GetMaximum(), 10000);
+    port->SetValue("700000");  // a digit past the maximum is taken off again
+    EXPECT_EQ(port->GetValue(), "7000");
+    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(tries->IsThisEnabled());  // "Resume broken transfer" is off
+    EXPECT_FALSE(tries->GetUpDown()->IsThisEnabled());
+    dialog.Hide();
 }
 
 TEST(SaveConnectionWindow, AsksForANameNoSavedConnectionHas) {
