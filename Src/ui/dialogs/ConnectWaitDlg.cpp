@@ -38,7 +38,7 @@ CConnectWaitDlg::~CConnectWaitDlg() {
 void CConnectWaitDlg::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();
     FormView().SetText(IDC_WAIT_TEXT, L"Connecting to the server.");
-    started_ = std::chrono::steady_clock::now();
+    phaseStarted_ = std::chrono::steady_clock::now();
     worker_ = std::thread([this] {
         result_ = job_();
         // Queued to the user-interface thread; the dialog reads the result only after the join.
@@ -55,8 +55,14 @@ std::wstring NextWaitText(bool collecting) {
 }
 
 void CConnectWaitDlg::OnTick() {
-    FormView().SetText(IDC_WAIT_TEXT, NextWaitText(collecting_ && *collecting_ == 1));
-    if (overdue_ && limit_.count() > 0 && std::chrono::steady_clock::now() - started_ > limit_) {
+    const bool collecting = collecting_ && *collecting_ == 1;
+    FormView().SetText(IDC_WAIT_TEXT, NextWaitText(collecting));
+    const auto now = std::chrono::steady_clock::now();
+    if (collecting && !collectingSeen_) {
+        collectingSeen_ = true;
+        phaseStarted_ = now;
+    }
+    if (overdue_ && limit_.count() > 0 && now - phaseStarted_ > limit_) {
         overdue_();
         overdue_ = nullptr;
     }
@@ -75,9 +81,7 @@ int RunConnectWait(wxWindow* parent, std::function<int()> job) {
 }
 
 int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
-    // The connect is bounded by the engine; the catalogue read by this limit after it.
-    const auto limit = std::chrono::seconds(20) + kCatalogueReadLimit;
     CConnectWaitDlg dialog(parent, [&work] { return RunConnectWork(work); }, &work.Collecting,
-                           [&work] { StopConnectWork(work); }, limit);
+                           [&work] { StopConnectWork(work); }, kConnectWaitLimit);
     return dialog.ShowModal();
 }

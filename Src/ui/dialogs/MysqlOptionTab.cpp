@@ -57,17 +57,14 @@ void COptionMysqlGeneralDlg::OnTestConnection() {
     if (ValidateSettings(0) == 0) return;
     // The test connects with what the page shows, the character set included.
     Logic.Store();
-    const TConnection connection = Logic.Connection;
-    std::wstring version;
-    int errorNo = 0;
-    std::wstring errorText;
-    const int result = RunConnectWait(
-        this, [&] { return TestMySqlConnection(connection, version, errorNo, errorText); });
-    if (result != 0) {
-        ShowConnectionError(this, errorNo, errorText);
+    TConnectWork work;
+    work.Connection = Logic.Connection;
+    work.VersionOnly = 1;
+    if (RunCatalogueWait(this, work) != wxID_OK) {
+        ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         return;
     }
-    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + version),
+    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),
                         wxOK | wxICON_INFORMATION, this);
 }
 

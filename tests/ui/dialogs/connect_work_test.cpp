@@ -87,19 +87,26 @@ TEST(ConnectWork, AnAccountDeniedADatabaseSeesItByName) {
     tw::test::RunStockClient(db, "DROP USER IF EXISTS '" + user + "'@'%';");
 }
 
+// The connection test: the version only.
+int TestConnection(const TConnection& connection, TConnectWork& work) {
+    work.Connection = connection;
+    work.VersionOnly = 1;
+    return RunConnectWork(work);
+}
+
 TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
-    std::wstring version;
-    int errorNo = 0;
-    std::wstring errorText;
-    ASSERT_EQ(TestMySqlConnection(PeerConnection(db), version, errorNo, errorText), 0);
-    EXPECT_NE(version.find(L"MariaDB"), std::wstring::npos);
+    TConnectWork plain;
+    ASSERT_EQ(TestConnection(PeerConnection(db), plain), 0);
+    EXPECT_NE(plain.ServerVersion.find(L"MariaDB"), std::wstring::npos);
+    EXPECT_TRUE(plain.Databases.empty());
 
     TConnection wrong = PeerConnection(db);
     wrong.Password = L"not-the-password";
-    ASSERT_EQ(TestMySqlConnection(wrong, version, errorNo, errorText), -1);
-    EXPECT_EQ(errorNo, 1045);
-    const std::wstring shown = ConnectionErrorText(errorNo, errorText);
+    TConnectWork denied;
+    ASSERT_EQ(TestConnection(wrong, denied), -1);
+    EXPECT_EQ(denied.ErrorNo, 1045);
+    const std::wstring shown = ConnectionErrorText(denied.ErrorNo, denied.ErrorText);
     EXPECT_EQ(shown.rfind(L"Failed to connect to the MySQL server!\n\nError NO. 1045\n", 0), 0u);
     EXPECT_NE(shown.find(L"Access denied"), std::wstring::npos);
 
@@ -108,11 +115,21 @@ TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     verified.UseSSL = 1;
     verified.SSLOptions.CA = tw::Utf8ToWide(tw::test::PeerEnv("TW_TEST_CA"));
     verified.SSLVerifyServerCert = 1;
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
-    verified.Host = L"127.1";  // the loopback address under a name the certificate lacks
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), -1);
-    verified.SSLVerifyServerCert = 0;
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
+    const struct {
+        const wchar_t* host;
+        int verify;
+        int result;
+    } cases[] = {
+        {L"localhost", 1, 0},
+        {L"127.1", 1, -1},  // the loopback address under a name the certificate lacks
+        {L"127.1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        verified.Host = c.host;
+        verified.SSLVerifyServerCert = c.verify;
+        TConnectWork work;
+        EXPECT_EQ(TestConnection(verified, work), c.result) << tw::WideToUtf8(work.ErrorText);
+    }
 }
 
 TEST(ConnectWork, AStopEndsAWaitForASilentServer) {

@@ -86,6 +86,20 @@ TEST(ConnectWaitWindow, OnlyTheWorkerEndsIt) {
     }
 }
 
+TEST(ConnectWaitWindow, ItsLimitStopsAConnectThatHangs) {
+    tw::test::SilentServer silent;
+    TConnectWork work;
+    work.Connection.Host = L"127.0.0.1";
+    work.Connection.Port = silent.port();
+    // The program's limit is 15 seconds; one is enough to see it end the wait.
+    CConnectWaitDlg dialog(
+        nullptr, [&work] { return RunConnectWork(work); }, &work.Collecting, [&work] { StopConnectWork(work); },
+        std::chrono::seconds(1));
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_NE(work.ErrorNo, 0);
+    EXPECT_FALSE(work.ErrorText.empty());
+}
+
 TEST(ConnectWaitWindow, DotsGoRoundTwelveSteps) {
     std::size_t dots = NextWaitText(false).size() - std::wstring(L"Connecting to the server.").size();
     for (int step = 0; step < 24; ++step) {
