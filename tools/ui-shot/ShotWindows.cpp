@@ -5,10 +5,16 @@
 #include <wx/stattext.h>
 
 #include "ControlsGallery.h"
+#include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
+#include "ui/dialogs/MyErrorMsBox.h"
+#include "ui/dialogs/MysqlConfigDlg.h"
+#include "ui/dialogs/MysqlManagerDlg.h"
+#include "ui/dialogs/SettingsDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 #include "ui/main/SplashDlg.h"
@@ -41,12 +47,48 @@ wxTopLevelWindow* CreateSplash() {
     return splash;
 }
 
+// Two saved connections in memory only (nothing is written): a plain one and one over TLS.
+wxTopLevelWindow* CreateServerManager() {
+    TConnectionEntry local;
+    local.ID = g_NextConnectionId++;
+    local.Name = L"Local server";
+    local.Comment = L"Backups of the shop";
+    TConnectionEntry remote;
+    remote.ID = g_NextConnectionId++;
+    remote.Name = L"Office";
+    remote.Host = L"db.office.example";
+    remote.Username = L"backup";
+    remote.Password = L"secret";
+    remote.UseSSL = 1;
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        g_Connections = {local, remote};
+    }
+    return new CMysqlManagerDlg(nullptr);
+}
+
+wxTopLevelWindow* CreateErrorBox() {
+    return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
+                             L"'root'@'localhost' (using password: YES)",
+                             nullptr);
+}
+
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
-    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
-    if (dialog.Id == kSplashDialog) return CreateSplash();
-    if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
-    if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
+    switch (dialog.Id) {
+        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
+        case kSplashDialog: return CreateSplash();
+        case kLoginDialog: return new CUserLogin(nullptr);
+        case kStartupDialog: return new CStartup(nullptr, 0);
+        case IDD_MYSQL_MANAGER: return CreateServerManager();
+        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX: return CreateErrorBox();
+        default: break;
+    }
     return new CVexaCustomDialog(dialog, nullptr);
 }
 

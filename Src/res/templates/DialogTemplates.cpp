@@ -2,15 +2,17 @@
 
 #include <array>
 
+#include "res/templates/ConnectionTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
-        &SampleDialogTemplate(),
-        &SplashDialogTemplate(),
-        &LoginDialogTemplate(),
-        &StartupDialogTemplate(),
+        &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
+        &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
+        &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
+        &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        &SplashDialogTemplate(),     &LoginDialogTemplate(),  &StartupDialogTemplate(),
     };
     return kTemplates;
 }
