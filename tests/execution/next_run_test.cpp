@@ -645,22 +645,22 @@ void SundaysAt0705(TSchedulerData& d)
     d.WeeklyHMS = d.BeginDate;
 }
 
-const char* const kBerlin = "Europe/Berlin";
+const char* const kBerlinZone = "Europe/Berlin";
 const char* const kNy = "America/New_York";
 
 TEST(NextRunClockChanges, DailyKeepsTheChosenLocalTime)
 {
     CheckClockRows(DailyAt0705, {
         // Berlin: 07:05 is 06:05 UTC in winter and 05:05 UTC in summer.
-        {kBerlin, "winter", Utc(2026, 1, 15), Utc(2026, 1, 15, 6, 5)},
-        {kBerlin, "day before the change to summer time, after its run", Utc(2026, 3, 28, 7),
+        {kBerlinZone, "winter", Utc(2026, 1, 15), Utc(2026, 1, 15, 6, 5)},
+        {kBerlinZone, "day before the change to summer time, after its run", Utc(2026, 3, 28, 7),
          Utc(2026, 3, 29, 5, 5)},
-        {kBerlin, "day of the change to summer time", Utc(2026, 3, 29), Utc(2026, 3, 29, 5, 5)},
-        {kBerlin, "summer", Utc(2026, 7, 15), Utc(2026, 7, 15, 5, 5)},
-        {kBerlin, "day before the change back, after its run", Utc(2026, 10, 24, 5, 5, 1), Utc(2026, 10, 25, 6, 5)},
-        {kBerlin, "day of the change back", Utc(2026, 10, 25), Utc(2026, 10, 25, 6, 5)},
-        {kBerlin, "change to summer time the next year", Utc(2027, 3, 28), Utc(2027, 3, 28, 5, 5)},
-        {kBerlin, "change back the next year", Utc(2027, 10, 31), Utc(2027, 10, 31, 6, 5)},
+        {kBerlinZone, "day of the change to summer time", Utc(2026, 3, 29), Utc(2026, 3, 29, 5, 5)},
+        {kBerlinZone, "summer", Utc(2026, 7, 15), Utc(2026, 7, 15, 5, 5)},
+        {kBerlinZone, "day before the change back, after its run", Utc(2026, 10, 24, 5, 5, 1), Utc(2026, 10, 25, 6, 5)},
+        {kBerlinZone, "day of the change back", Utc(2026, 10, 25), Utc(2026, 10, 25, 6, 5)},
+        {kBerlinZone, "change to summer time the next year", Utc(2027, 3, 28), Utc(2027, 3, 28, 5, 5)},
+        {kBerlinZone, "change back the next year", Utc(2027, 10, 31), Utc(2027, 10, 31, 6, 5)},
         // New York: 07:05 is 12:05 UTC in winter and 11:05 UTC in summer.
         {kNy, "winter", Utc(2026, 1, 15), Utc(2026, 1, 15, 12, 5)},
         {kNy, "day before the change to summer time, after its run", Utc(2026, 3, 7, 12, 5, 1),
@@ -676,11 +676,11 @@ TEST(NextRunClockChanges, WeeklyKeepsTheChosenLocalTime)
 {
     // Every change of the clock falls on a Sunday in both zones.
     CheckClockRows(SundaysAt0705, {
-        {kBerlin, "first Sunday", Utc(2026, 1, 10, 12), Utc(2026, 1, 11, 6, 5)},
-        {kBerlin, "change to summer time", Utc(2026, 3, 28), Utc(2026, 3, 29, 5, 5)},
-        {kBerlin, "change back", Utc(2026, 10, 24), Utc(2026, 10, 25, 6, 5)},
-        {kBerlin, "change to summer time the next year", Utc(2027, 3, 27), Utc(2027, 3, 28, 5, 5)},
-        {kBerlin, "change back the next year", Utc(2027, 10, 30), Utc(2027, 10, 31, 6, 5)},
+        {kBerlinZone, "first Sunday", Utc(2026, 1, 10, 12), Utc(2026, 1, 11, 6, 5)},
+        {kBerlinZone, "change to summer time", Utc(2026, 3, 28), Utc(2026, 3, 29, 5, 5)},
+        {kBerlinZone, "change back", Utc(2026, 10, 24), Utc(2026, 10, 25, 6, 5)},
+        {kBerlinZone, "change to summer time the next year", Utc(2027, 3, 27), Utc(2027, 3, 28, 5, 5)},
+        {kBerlinZone, "change back the next year", Utc(2027, 10, 30), Utc(2027, 10, 31, 6, 5)},
         {kNy, "change to summer time", Utc(2026, 3, 7, 12), Utc(2026, 3, 8, 11, 5)},
         {kNy, "summer", Utc(2026, 7, 11, 12), Utc(2026, 7, 12, 11, 5)},
         {kNy, "change back", Utc(2026, 10, 31, 12), Utc(2026, 11, 1, 12, 5)},
@@ -703,10 +703,10 @@ void DailyAt(TSchedulerData& d, int hour, int minute)
 TEST(NextRunClockChanges, SkippedAndRepeatedHours)
 {
     CheckClockRows([](TSchedulerData& d) { DailyAt(d, 2, 30); }, {
-        {kBerlin, "02:30 on the day it is skipped", Utc(2026, 3, 28, 12), Utc(2026, 3, 29, 1)},
-        {kBerlin, "02:30 the day after", Utc(2026, 3, 29, 1, 0, 1), Utc(2026, 3, 30, 0, 30)},
-        {kBerlin, "02:30 on the day it repeats", Utc(2026, 10, 24, 12), Utc(2026, 10, 25, 0, 30)},
-        {kBerlin, "02:30 not again in the repeated hour", Utc(2026, 10, 25, 0, 30, 1), Utc(2026, 10, 26, 1, 30)},
+        {kBerlinZone, "02:30 on the day it is skipped", Utc(2026, 3, 28, 12), Utc(2026, 3, 29, 1)},
+        {kBerlinZone, "02:30 the day after", Utc(2026, 3, 29, 1, 0, 1), Utc(2026, 3, 30, 0, 30)},
+        {kBerlinZone, "02:30 on the day it repeats", Utc(2026, 10, 24, 12), Utc(2026, 10, 25, 0, 30)},
+        {kBerlinZone, "02:30 not again in the repeated hour", Utc(2026, 10, 25, 0, 30, 1), Utc(2026, 10, 26, 1, 30)},
         {kNy, "02:30 on the day it is skipped", Utc(2026, 3, 7, 12), Utc(2026, 3, 8, 7)},
     });
     CheckClockRows([](TSchedulerData& d) { DailyAt(d, 1, 30); }, {
