@@ -3,6 +3,7 @@
 #include <array>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
@@ -11,6 +12,10 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
         &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
         &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+        &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+        &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+        &SchedulerMonthlyTemplate(),
     };
     return kTemplates;
 }
