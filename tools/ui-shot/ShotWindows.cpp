@@ -7,6 +7,7 @@
 #include "core/ProgramGlobals.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
@@ -14,6 +15,9 @@
 #include "ui/dialogs/SettingsDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
+#include "ui/main/SplashDlg.h"
+#include "ui/main/StartupPrompt.h"
+#include "ui/main/UserLogin.h"
 
 namespace {
 
@@ -68,9 +72,25 @@ std::vector<ShotWindow> NamedWindows() {
     };
 }
 
+// The splash as it is while the tasks load: 4 of 10 steps done.
+wxTopLevelWindow* CreateSplash() {
+    TSplashSettings settings;
+    settings.RunLoader = false;
+    auto* splash = new CSplashDlg(nullptr, std::move(settings));
+    // After the window opened, which shows the first status.
+    splash->CallAfter([splash] {
+        splash->SetProgressRange(10);
+        splash->ShowProgress(wxString(CStartupLoader::ProgressText(L"Loading the tasks...", 4, 10)), 4);
+    });
+    return splash;
+}
+
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
+    if (dialog.Id == kSplashDialog) return CreateSplash();
+    if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
+    if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
     return new CVexaCustomDialog(dialog, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
@@ -16,6 +17,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
         &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
         &SchedulerMonthlyTemplate(),
+        &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
     };
     return kTemplates;
 }
