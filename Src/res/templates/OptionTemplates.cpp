@@ -78,10 +78,11 @@ const TDialogTemplate& OptionDataFolderTemplate() {
 const TDialogTemplate& OptionTaskLogsTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
+            // The radio buttons come first in tab order so that they form one group.
             Radio(IDC_LOGS_UNLIMITED, L"Unlimited task logs, don't delete anyone", true, 0),
             Radio(IDC_LOGS_BY_DAYS, L"Automatically delete the expired logs after", false, 1),
-            Edit(IDC_LOGS_DAYS, 1, 1), Label(L"days", 1, 2),
             Radio(IDC_LOGS_BY_COUNT, L"Automatically delete the oldest logs every", false, 2),
+            Edit(IDC_LOGS_DAYS, 1, 1), Label(L"days", 1, 2),
             Edit(IDC_LOGS_COUNT, 2, 1), Label(L"logs", 2, 2),
             Reset(3),
         };
@@ -159,8 +160,9 @@ const TDialogTemplate& SchedulerMinutelyTemplate() {
 const TDialogTemplate& SchedulerDailyTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Edit(IDC_DAILY_DAYS, 0, 1), Label(L"day(s)", 0, 2),
-            Radio(IDC_SECOND_CHOICE, L"Every", false, 1), Combo(IDC_KIND_OF_DAY, 1, 1, 2),
+            Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Radio(IDC_SECOND_CHOICE, L"Every", false, 1),
+            Edit(IDC_DAILY_DAYS, 0, 1), Label(L"day(s)", 0, 2),
+            Combo(IDC_KIND_OF_DAY, 1, 1, 2),
         };
         AddStartTime(c, 2);
         AddClosers(c, 3);
@@ -172,8 +174,9 @@ const TDialogTemplate& SchedulerDailyTemplate() {
 const TDialogTemplate& SchedulerWeeklyTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Edit(IDC_WEEKLY_WEEKS, 0, 1), Label(L"week(s)", 0, 2),
-            Radio(IDC_SECOND_CHOICE, L"The", false, 1), Combo(IDC_WHICH_WEEK, 1, 1), Label(L"week of the month", 1, 2),
+            Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Radio(IDC_SECOND_CHOICE, L"The", false, 1),
+            Edit(IDC_WEEKLY_WEEKS, 0, 1), Label(L"week(s)", 0, 2),
+            Combo(IDC_WHICH_WEEK, 1, 1), Label(L"week of the month", 1, 2),
             Check(IDC_SUNDAY, L"Sunday", 2, 0), Check(IDC_MONDAY, L"Monday", 2, 1), Check(IDC_TUESDAY, L"Tuesday", 2, 2),
             Check(IDC_WEDNESDAY, L"Wednesday", 3, 0), Check(IDC_THURSDAY, L"Thursday", 3, 1),
             Check(IDC_FRIDAY, L"Friday", 3, 2), Check(IDC_SATURDAY, L"Saturday", 4, 0),
@@ -192,13 +195,13 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
             L"12th", L"13th", L"14th", L"15th", L"16th", L"17th", L"18th", L"19th", L"20th", L"21st", L"22nd",
             L"23rd", L"24th", L"25th", L"26th", L"27th", L"28th", L"29th", L"30th", L"31st"};
         std::vector<TTemplateControl> c{
-            Radio(IDC_FIRST_CHOICE, L"Day(s) of every", true, 0), Edit(IDC_MONTHLY_MONTHS, 0, 1),
+            Radio(IDC_FIRST_CHOICE, L"Day(s) of every", true, 0), Radio(IDC_SECOND_CHOICE, L"The", false, 6),
+            Edit(IDC_MONTHLY_MONTHS, 0, 1),
             Label(L"month(s)", 0, 2, 5),
         };
         // Seven boxes a row, as on a calendar page.
         for (int day = 1; day <= 31; ++day)
             c.push_back(Check(IDC_FIRST_DAY_OF_MONTH + day - 1, kOrdinals[day - 1], 1 + (day - 1) / 7, (day - 1) % 7));
-        c.push_back(Radio(IDC_SECOND_CHOICE, L"The", false, 6));
         c.push_back(Combo(IDC_WHICH_WEEK, 6, 1, 2));
         c.push_back(Combo(IDC_KIND_OF_DAY, 6, 3, 3));
         c.push_back(Label(L"of every", 7));
