@@ -16,7 +16,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
         &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
         &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
-        &SchedulerMonthlyTemplate(),
+        &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
         &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
     };
     return kTemplates;

@@ -86,3 +86,8 @@ enum TOptionDialogIds : int {
     IDC_HOUR = 2500,
     IDC_MINUTE = 2501,
 };
+
+enum TTaskOptionDialogIds : int {
+    IDD_OPTION_MYSQL_ADV = 204,
+    IDD_OPTION_RESTORE_ADV = 266,
+};

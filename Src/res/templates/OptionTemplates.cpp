@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "res/templates/AdvancedSettingsFields.h"
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/TemplateRows.h"
 
@@ -211,6 +212,73 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
         c.push_back(Combo(IDC_MINUTE, 8, 3, 2));
         AddClosers(c, 9, 4);
         return Make(IDD_SCHEDULER_MONTHLY, L"Task Scheduler - Monthly", 320, std::move(c));
+    }();
+    return dialog;
+}
+
+namespace {
+
+// The controls of the binding table's fields: each check box on a row of its own with its
+// value beside it, the rows in two halves side by side.
+std::vector<TTemplateControl> AdvancedFieldControls(std::span<const TAdvancedField> fields, int& rowsUsed) {
+    std::vector<std::vector<const TAdvancedField*>> rows;
+    for (const TAdvancedField& field : fields) {
+        if (field.Kind == TAdvancedKind::Flag || rows.empty())
+            rows.push_back({&field});
+        else
+            rows.back().push_back(&field);
+    }
+    const int half = static_cast<int>(rows.size() + 1) / 2;
+    std::vector<TTemplateControl> controls;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const int row = i % half;
+        const int column = i < half ? 0 : 3;
+        for (const TAdvancedField* field : rows[i]) {
+            const unsigned hidden = field->Hidden ? kStyleHidden : 0u;
+            switch (field->Kind) {
+                case TAdvancedKind::Flag:
+                    controls.push_back(Check(field->Id, field->Label, row, column, rows[i].size() == 1 ? 3 : 1, hidden));
+                    break;
+                case TAdvancedKind::List: {
+                    TTemplateControl list = Combo(field->Id, row, column + 1, 2);
+                    list.Style |= hidden;
+                    controls.push_back(list);
+                    break;
+                }
+                case TAdvancedKind::Number:
+                case TAdvancedKind::Text:
+                    controls.push_back(Edit(field->Id, row, column + 1, *field->Label ? 1 : 2));
+                    if (*field->Label) controls.push_back(Label(field->Label, row, column + 2));
+                    break;
+            }
+        }
+    }
+    rowsUsed = half;
+    return controls;
+}
+
+}  // namespace
+
+const TDialogTemplate& OptionMysqlAdvTemplate() {
+    static const TDialogTemplate dialog = [] {
+        int rows = 0;
+        std::vector<TTemplateControl> c = AdvancedFieldControls(AdvancedSettingsFields(), rows);
+        c.push_back(Reset(rows));
+        AddClosers(c, rows + 1, 3);
+        return Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& OptionRestoreAdvTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Check(2430, L"Net buffer length", 0), Edit(2452, 0, 1, 2),
+            Check(2431, L"Max allowed packet", 1), Edit(2455, 1, 1, 2),
+            Reset(2),
+        };
+        AddClosers(c, 3);
+        return Make(IDD_OPTION_RESTORE_ADV, L"Advanced Settings", 240, std::move(c));
     }();
     return dialog;
 }

@@ -14,3 +14,5 @@ const TDialogTemplate& SchedulerMinutelyTemplate();
 const TDialogTemplate& SchedulerDailyTemplate();
 const TDialogTemplate& SchedulerWeeklyTemplate();
 const TDialogTemplate& SchedulerMonthlyTemplate();
+const TDialogTemplate& OptionMysqlAdvTemplate();
+const TDialogTemplate& OptionRestoreAdvTemplate();

@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "res/templates/ConnectionDialogIds.h"
@@ -86,6 +87,11 @@ COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent)
 void COptionWorkForDlg::OnInitDialog() {
     COptionDialog::OnInitDialog();
     Logic.Load(CurrentUserName());
+    // The first choice now names the user: make room for the longer text.
+    if (wxSizer* sizer = GetSizer()) {
+        sizer->SetSizeHints(this);
+        Layout();
+    }
 }
 
 void COptionWorkForDlg::OnOK() {
@@ -122,5 +128,33 @@ void COptionCompressionDlg::OnInitDialog() {
 }
 
 void COptionCompressionDlg::OnOK() {
+    if (Passed(Logic.Ok())) COptionDialog::OnOK();
+}
+
+COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent)
+    : COptionDialog(OptionMysqlAdvTemplate(), parent), Logic(*this) {
+    BindReset(*this);
+}
+
+void COptionMysqlAdvDlg::OnInitDialog() {
+    COptionDialog::OnInitDialog();
+    Logic.Load();
+}
+
+void COptionMysqlAdvDlg::OnOK() {
+    if (Passed(Logic.Ok())) COptionDialog::OnOK();
+}
+
+COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent)
+    : COptionDialog(OptionRestoreAdvTemplate(), parent), Logic(*this) {
+    BindReset(*this);
+}
+
+void COptionRestoreAdvDlg::OnInitDialog() {
+    COptionDialog::OnInitDialog();
+    Logic.Load();
+}
+
+void COptionRestoreAdvDlg::OnOK() {
     if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/controls/HotKeyCtrl.h"
+#include "ui/dialogs/AdvancedSettingsLogic.h"
 #include "ui/dialogs/CompressionLogic.h"
 #include "ui/dialogs/GeneralOptionsLogic.h"
 #include "ui/dialogs/OptionDialog.h"
@@ -71,6 +72,26 @@ class COptionCompressionDlg : public COptionDialog {
 public:
     explicit COptionCompressionDlg(wxWindow* parent);
     COptionCompressionLogic Logic;
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+};
+
+class COptionMysqlAdvDlg : public COptionDialog {
+public:
+    explicit COptionMysqlAdvDlg(wxWindow* parent);
+    COptionMysqlAdvLogic Logic;
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+};
+
+class COptionRestoreAdvDlg : public COptionDialog {
+public:
+    explicit COptionRestoreAdvDlg(wxWindow* parent);
+    COptionRestoreAdvLogic Logic;
 
 protected:
     void OnInitDialog() override;

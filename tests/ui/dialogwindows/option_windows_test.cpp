@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/HeadlessTaskHost.h"
+#include "execution/UploadDriver.h"
 #include "execution/TaskManager.h"
 #include "execution/TaskRunners.h"
 #include "platform/TextCodec.h"
@@ -149,6 +151,9 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
         GTEST_SKIP() << "SMTP server not started";
     }
     const std::string subject = "tw-typed-mail-" + std::to_string(::getpid());
+    // The test server's certificate comes from the test CA, which the data folder trusts.
+    std::filesystem::copy_file(tw::test::PeerEnv("TW_TEST_CA"), tw::WideToPath(tw::TrustedCertificatesPath()),
+                               std::filesystem::copy_options::overwrite_existing);
 
     COptionSmtpDlg dialog(nullptr);
     const int result = RunAndPressOk(dialog, [&] {
@@ -190,13 +195,18 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(CreateTaskLogFolder(item->Task.ID), 0);
     ASSERT_EQ(manager.RunTaskNow(*item), 1);
-    const bool sent = tw::test::PumpUntil(
-        [&] { return tw::test::HasText(tw::test::CurrentRunLog(item->LogSetId), L"Successfully sent the email."); },
-        std::chrono::seconds(60));
+    const auto logHas = [&](const wchar_t* text) {
+        return tw::test::HasText(tw::test::CurrentRunLog(item->LogSetId), text);
+    };
+    tw::test::PumpUntil([&] { return logHas(L"Successfully sent the email.") || logHas(L"Failed to send the email!"); },
+                        std::chrono::seconds(60));
+    const bool sent = logHas(L"Successfully sent the email.");
+    std::wstring runLog;
+    for (const std::wstring& line : tw::test::TextsOf(tw::test::CurrentRunLog(item->LogSetId))) runLog += line + L"\n";
     manager.ClearAllTasks();
     manager.Stop(1);
     ReplaceTaskRunnerForTests(6, nullptr);
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(sent) << tw::WideToUtf8(runLog);
 
     std::string received;
     tw::test::RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py",
