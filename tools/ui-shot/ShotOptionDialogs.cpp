@@ -58,6 +58,8 @@ wxTopLevelWindow* CreateOptionDialogForShot(int id) {
             dialog->Logic.Data.MonthlyDayOfMonth32 = 0x40000001;
             return dialog;
         }
+        case IDD_OPTION_MYSQL_ADV: return new COptionMysqlAdvDlg(nullptr);
+        case IDD_OPTION_RESTORE_ADV: return new COptionRestoreAdvDlg(nullptr);
         default: return nullptr;
     }
 }

@@ -40,8 +40,6 @@ const std::array kFields{
     Flag(2451, L"Include master host and port", &S::IncludeMasterHostAndPort, 2448),
     Flag(2449, L"Add STOP SLAVE and START SLAVE", &S::AddSTOPSLAVEAndSTARTSLAVE),
     Flag(2450, L"Delete the master logs", &S::DelMasterLogs),
-    Flag(2471, L"Compatible Options", &S::UseCompatible, 0, true),
-    TAdvancedField{2444, L"", K::List, &S::CompatibleOptions, nullptr, 2471, true},
     Flag(2406, L"Add CREATE DATABASE", &S::AddCreateDataBase),
     Flag(2408, L"Add DROP TABLE", &S::AddDropTables),
     Flag(2388, L"Add LOCK TABLES", &S::AddLockTables),
@@ -70,6 +68,9 @@ const std::array kFields{
     Text(2465, &S::FieldsEscaped, 2440),
     Flag(2441, L"Lines terminated by", &S::UseLinesTerminated),
     Text(2467, &S::LinesTerminated, 2441),
+    // Kept and bound, not shown: last, so that its empty row ends the dialog.
+    Flag(2471, L"Compatible Options", &S::UseCompatible, 0, true),
+    TAdvancedField{2444, L"", K::List, &S::CompatibleOptions, nullptr, 2471, true},
 };
 
 }  // namespace

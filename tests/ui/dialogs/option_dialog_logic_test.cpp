@@ -16,6 +16,8 @@
 #include "res/templates/OptionTemplates.h"
 #include "stores/LoginPassword.h"
 #include "support/TestSupport.h"
+#include "res/templates/AdvancedSettingsFields.h"
+#include "ui/dialogs/AdvancedSettingsLogic.h"
 #include "ui/dialogs/CompressionLogic.h"
 #include "ui/dialogs/GeneralOptionsLogic.h"
 #include "ui/dialogs/ScheduleDialogLogic.h"
@@ -397,6 +399,135 @@ TEST_F(ScheduleDialogs, MonthlyMaskAndChecks) {
     EXPECT_EQ(logic.Data.MonthlyEveryMonths, 2);
     EXPECT_EQ(logic.Data.MonthlyWhatNumberWeek, 4);
     EXPECT_EQ(logic.Data.MonthlyWhatDayOfWeek, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every control of the dump options changed as a user would, OK, and each field compared with
+// the one the binding table names.
+TEST(MysqlAdvOptions, EveryControlReachesItsField) {
+    TemplateForm form(OptionMysqlAdvTemplate());
+    COptionMysqlAdvLogic logic(form.impl);
+    logic.Load();
+    int fields = 0;
+    for (const TAdvancedField& field : AdvancedSettingsFields()) {
+        FakeControl& control = form.view[field.Id];
+        ++fields;
+        switch (field.Kind) {
+            case TAdvancedKind::Flag: control.Check = 1 - control.Check; break;
+            case TAdvancedKind::Number: control.Text = std::to_wstring(100 + field.Id % 100); break;
+            case TAdvancedKind::Text: control.Text = L"t" + std::to_wstring(field.Id); break;
+            case TAdvancedKind::List: control.Selection = 3; break;
+        }
+    }
+    EXPECT_EQ(fields, 52);
+    // Every value is turned on for the checks to pass.
+    for (const int id : {2430, 2431, 2429, 2437, 2438, 2442, 2440, 2441, 2402, 2471}) form.view[id].Check = 1;
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    const TAdvancedSettings defaults;
+    for (const TAdvancedField& field : AdvancedSettingsFields()) {
+        SCOPED_TRACE(field.Id);
+        switch (field.Kind) {
+            case TAdvancedKind::Flag:
+                if (field.Id == 2430 || field.Id == 2431 || field.Id == 2429 || field.Id == 2437 || field.Id == 2438 ||
+                    field.Id == 2442 || field.Id == 2440 || field.Id == 2441 || field.Id == 2402 || field.Id == 2471)
+                    EXPECT_EQ(logic.Settings.*field.Int, 1);
+                else
+                    EXPECT_EQ(logic.Settings.*field.Int, 1 - defaults.*field.Int);
+                break;
+            case TAdvancedKind::Number: EXPECT_EQ(logic.Settings.*field.Int, 100 + field.Id % 100); break;
+            case TAdvancedKind::Text: EXPECT_EQ(logic.Settings.*field.Text, L"t" + std::to_wstring(field.Id)); break;
+            case TAdvancedKind::List: EXPECT_EQ(logic.Settings.*field.Int, 3); break;
+        }
+    }
+    logic.Reset();
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Settings, defaults);
+}
+
+TEST(MysqlAdvOptions, EnablePairsAndChecksInOrder) {
+    struct Pair {
+        int box, value;
+    };
+    const Pair pairs[] = {{2402, 2197}, {2430, 2452}, {2431, 2455}, {2429, 2457}, {2437, 2464}, {2438, 2466},
+                          {2442, 2468}, {2440, 2465}, {2441, 2467}, {2471, 2444}, {2448, 2451}};
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.value);
+        TemplateForm form(OptionMysqlAdvTemplate());
+        COptionMysqlAdvLogic logic(form.impl);
+        logic.Load();
+        form.view[pair.box].Check = 0;
+        form.impl.UpdateDependants(pair.box);
+        EXPECT_FALSE(form.view[pair.value].Enabled);
+        form.Click(pair.box);
+        EXPECT_TRUE(form.view[pair.value].Enabled);
+    }
+
+    const std::vector<EditCase> cases{
+        {"defaults pass", [](FakeFormView&) {}, std::nullopt},
+        {"net buffer off is not checked", [](FakeFormView& v) { v[2452].Text = L"x"; }, std::nullopt},
+        {"net buffer", [](FakeFormView& v) {
+             v[2430].Check = 1;
+             v[2452].Text = L"x";
+         },
+         Range(0, 2147483647, L"Net buffer length", 2452)},
+        {"max packet", [](FakeFormView& v) {
+             v[2431].Check = 1;
+             v[2455].Text = L"";
+         },
+         Range(0, 2147483647, L"Max allowed packet", 2455)},
+        {"where", [](FakeFormView& v) { v[2429].Check = 1; },
+         TCheckFailure{L"Please enter the SELECT...FROM...WHERE.", 2457}},
+        {"fields terminated", [](FakeFormView& v) { v[2464].Text = L""; },
+         TCheckFailure{L"Please enter the Fields terminated by.", 2464}},
+        {"fields enclosed", [](FakeFormView& v) { v[2466].Text = L""; },
+         TCheckFailure{L"Please enter the Fields enclosed by.", 2466}},
+        {"optionally enclosed", [](FakeFormView& v) { v[2468].Text = L""; },
+         TCheckFailure{L"Please enter the Fields optionally enclosed by.", 2468}},
+        {"escaped", [](FakeFormView& v) { v[2465].Text = L""; },
+         TCheckFailure{L"Please enter the Fields escaped by.", 2465}},
+        {"lines", [](FakeFormView& v) { v[2467].Text = L""; },
+         TCheckFailure{L"Please enter the Lines terminated by.", 2467}},
+        {"zero rows per insert pass", [](FakeFormView& v) { v[2197].Text = L"0"; }, std::nullopt},
+        {"rows per insert", [](FakeFormView& v) { v[2197].Text = L"100000"; },
+         Range(0, 99999, L"rows per INSERT statement", 2197)},
+        {"compatible without a choice", [](FakeFormView& v) {
+             v[2471].Check = 1;
+             v[2444].Selection = -1;
+         },
+         TCheckFailure{L"Please select the Compatible Options.", 2444}},
+        {"the first failure wins", [](FakeFormView& v) {
+             v[2467].Text = L"";
+             v[2466].Text = L"";
+         },
+         TCheckFailure{L"Please enter the Fields enclosed by.", 2466}},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateForm form(OptionMysqlAdvTemplate());
+        COptionMysqlAdvLogic logic(form.impl);
+        logic.Load();
+        c.change(form.view);
+        EXPECT_EQ(logic.Ok(), c.expected);
+    }
+}
+
+TEST(RestoreAdvOptions, BuffersCheckedWhenOnAndResetWhole) {
+    TemplateForm form(OptionRestoreAdvTemplate());
+    COptionRestoreAdvLogic logic(form.impl);
+    logic.Settings.AddDropTables = 0;
+    logic.Load();
+    EXPECT_FALSE(form.view[2452].Enabled);
+    form.Click(2430);
+    form.view[2452].Text = L"abc";
+    EXPECT_EQ(logic.Ok(), Range(0, 2147483647, L"Net buffer length", 2452));
+    form.view[2452].Text = L"65536";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Settings.NetBufferLength, 65536);
+    logic.Reset();
+    EXPECT_EQ(logic.Settings, TAdvancedSettings{});
 }
 
 }  // namespace

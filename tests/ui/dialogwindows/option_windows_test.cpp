@@ -86,6 +86,8 @@ TEST(OptionWindows, EveryDialogClosesWithOkOnItsDefaults) {
         {"work for", [] { return std::make_unique<COptionWorkForDlg>(nullptr); }},
         {"mail", [] { return std::make_unique<COptionSmtpDlg>(nullptr); }},
         {"compression", [] { return std::make_unique<COptionCompressionDlg>(nullptr); }},
+        {"advanced settings", [] { return std::make_unique<COptionMysqlAdvDlg>(nullptr); }},
+        {"restore advanced settings", [] { return std::make_unique<COptionRestoreAdvDlg>(nullptr); }},
         {"minutely", [] { return std::make_unique<CSchedulerMinutelyDlg>(nullptr); }},
         {"daily", [] { return std::make_unique<CSchdulerDailyDlg>(nullptr); }},
         {"weekly",
