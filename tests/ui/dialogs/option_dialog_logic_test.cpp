@@ -301,22 +301,8 @@ TEST(CompressionOptions, FormatRuleEncryptionAndPassword) {
 
 // Schedules: the zone is fixed so that the chosen time of day has one meaning.
 class ScheduleDialogs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    std::optional<std::string> saved_;
+    tw::test::ZoneScope zone_{"Europe/Berlin"};
 };
 
 TEST_F(ScheduleDialogs, MinutelyRange) {
