@@ -21,8 +21,7 @@ void BindReset(Dialog& dialog) {
 
 }  // namespace
 
-COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent)
-    : COptionDialog(OptionGeneralTemplate(), parent), Logic(*this) {
+COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent) : CLogicDialog(OptionGeneralTemplate(), parent) {
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -33,31 +32,16 @@ COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent)
 }
 
 void COptionGeneralDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
+    CLogicDialog::OnInitDialog();
     if (auto* edit = dynamic_cast<wxTextCtrl*>(FormView().Window(IDC_HOT_KEY))) {
         hotKey_ = std::make_unique<CHotKeyCtrl>(*edit, [this](int word) { Logic.HotKeyWord = word; });
         hotKey_->SetHotKey(Logic.HotKeyWord);
     }
 }
 
-void COptionGeneralDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionDataFolderDlg::COptionDataFolderDlg(wxWindow* parent)
-    : COptionDialog(OptionDataFolderTemplate(), parent), Logic(*this) {
+COptionDataFolderDlg::COptionDataFolderDlg(wxWindow* parent) : CLogicDialog(OptionDataFolderTemplate(), parent) {
     BindReset(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_DATA_FOLDER_BROWSE);
-}
-
-void COptionDataFolderDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionDataFolderDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 void COptionDataFolderDlg::OnBrowse() {
@@ -65,18 +49,8 @@ void COptionDataFolderDlg::OnBrowse() {
     if (browse.ShowModal() == wxID_OK) FormView().SetText(IDC_DATA_FOLDER, browse.GetPath().ToStdWstring());
 }
 
-COptionTaskLogsDlg::COptionTaskLogsDlg(wxWindow* parent)
-    : COptionDialog(OptionTaskLogsTemplate(), parent), Logic(*this) {
+COptionTaskLogsDlg::COptionTaskLogsDlg(wxWindow* parent) : CLogicDialog(OptionTaskLogsTemplate(), parent) {
     BindReset(*this);
-}
-
-void COptionTaskLogsDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionTaskLogsDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent)
@@ -103,58 +77,20 @@ void COptionWorkForDlg::OnOK() {
     COptionDialog::OnOK();
 }
 
-COptionSmtpDlg::COptionSmtpDlg(wxWindow* parent) : COptionDialog(OptionSmtpTemplate(), parent), Logic(*this) {
+COptionSmtpDlg::COptionSmtpDlg(wxWindow* parent) : CLogicDialog(OptionSmtpTemplate(), parent) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.SMTP.ProxyServer); },
          IDC_PROXY_OPTIONS);
 }
 
-void COptionSmtpDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSmtpDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionCompressionDlg::COptionCompressionDlg(wxWindow* parent)
-    : COptionDialog(OptionCompressionTemplate(), parent), Logic(*this) {
+COptionCompressionDlg::COptionCompressionDlg(wxWindow* parent) : CLogicDialog(OptionCompressionTemplate(), parent) {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyFormatRule(); }, IDC_COMPRESS_FORMAT);
 }
 
-void COptionCompressionDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionCompressionDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent)
-    : COptionDialog(OptionMysqlAdvTemplate(), parent), Logic(*this) {
+COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent) : CLogicDialog(OptionMysqlAdvTemplate(), parent) {
     BindReset(*this);
 }
 
-void COptionMysqlAdvDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionMysqlAdvDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent)
-    : COptionDialog(OptionRestoreAdvTemplate(), parent), Logic(*this) {
+COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent) : CLogicDialog(OptionRestoreAdvTemplate(), parent) {
     BindReset(*this);
 }
 
-void COptionRestoreAdvDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionRestoreAdvDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}

@@ -8,44 +8,33 @@
 #include "ui/dialogs/AdvancedSettingsLogic.h"
 #include "ui/dialogs/CompressionLogic.h"
 #include "ui/dialogs/GeneralOptionsLogic.h"
+#include "ui/dialogs/LogicDialog.h"
 #include "ui/dialogs/OptionDialog.h"
 #include "ui/dialogs/SmallOptionLogic.h"
 #include "ui/dialogs/SmtpLogic.h"
 
-class COptionGeneralDlg : public COptionDialog {
+class COptionGeneralDlg : public CLogicDialog<COptionGeneralLogic> {
 public:
     explicit COptionGeneralDlg(wxWindow* parent);
-    COptionGeneralLogic Logic;
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override;
 
 private:
     std::unique_ptr<CHotKeyCtrl> hotKey_;
 };
 
-class COptionDataFolderDlg : public COptionDialog {
+class COptionDataFolderDlg : public CLogicDialog<COptionDataFolderLogic> {
 public:
     explicit COptionDataFolderDlg(wxWindow* parent);
-    COptionDataFolderLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 
 private:
     void OnBrowse();
 };
 
-class COptionTaskLogsDlg : public COptionDialog {
+class COptionTaskLogsDlg : public CLogicDialog<COptionTaskLogsLogic> {
 public:
     explicit COptionTaskLogsDlg(wxWindow* parent);
-    COptionTaskLogsLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
 class COptionWorkForDlg : public COptionDialog {
@@ -58,42 +47,22 @@ protected:
     void OnOK() override;
 };
 
-class COptionSmtpDlg : public COptionDialog {
+class COptionSmtpDlg : public CLogicDialog<COptionSmtpLogic> {
 public:
     explicit COptionSmtpDlg(wxWindow* parent);
-    COptionSmtpLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionCompressionDlg : public COptionDialog {
+class COptionCompressionDlg : public CLogicDialog<COptionCompressionLogic> {
 public:
     explicit COptionCompressionDlg(wxWindow* parent);
-    COptionCompressionLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionMysqlAdvDlg : public COptionDialog {
+class COptionMysqlAdvDlg : public CLogicDialog<COptionMysqlAdvLogic> {
 public:
     explicit COptionMysqlAdvDlg(wxWindow* parent);
-    COptionMysqlAdvLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionRestoreAdvDlg : public COptionDialog {
+class COptionRestoreAdvDlg : public CLogicDialog<COptionRestoreAdvLogic> {
 public:
     explicit COptionRestoreAdvDlg(wxWindow* parent);
-    COptionRestoreAdvLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
