@@ -4,7 +4,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
@@ -97,7 +101,11 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
 
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows = NamedWindows();
+    // The connection dialogs are shown by their named windows above, with their own content.
+    constexpr int kNamed[] = {IDD_OPTION_FTP,     IDD_OPTION_PROXY,  IDD_OPTION_SSL,   IDD_OPTION_SSH,
+                              IDD_MYSQL_MANAGER, IDD_MYSQL_CONFIG, IDD_CONNECT_WAIT, IDD_ERROR_BOX};
     for (const TDialogTemplate* dialog : DialogTemplates()) {
+        if (std::find(std::begin(kNamed), std::end(kNamed), dialog->Id) != std::end(kNamed)) continue;
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
     }

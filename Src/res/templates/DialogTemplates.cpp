@@ -17,6 +17,8 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
         &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
         &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
+        &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
+        &BackupTablespacesTemplate(),
         &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
     };
     return kTemplates;

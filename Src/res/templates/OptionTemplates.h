@@ -16,3 +16,7 @@ const TDialogTemplate& SchedulerWeeklyTemplate();
 const TDialogTemplate& SchedulerMonthlyTemplate();
 const TDialogTemplate& OptionMysqlAdvTemplate();
 const TDialogTemplate& OptionRestoreAdvTemplate();
+const TDialogTemplate& OptionBackupTemplate();
+const TDialogTemplate& OptionBackupFileTemplate();
+const TDialogTemplate& EnterDatabaseTemplate();
+const TDialogTemplate& BackupTablespacesTemplate();

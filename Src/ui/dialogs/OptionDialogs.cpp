@@ -94,3 +94,18 @@ COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent) : CLogicDialog(Opti
     BindReset(*this);
 }
 
+
+COptionBackupDlg::COptionBackupDlg(wxWindow* parent) : CLogicDialog(OptionBackupTemplate(), parent) {}
+
+COptionBackupFileDlg::COptionBackupFileDlg(wxWindow* parent) : CLogicDialog(OptionBackupFileTemplate(), parent) {
+    BindReset(*this);
+}
+
+CEnterDatabaseDlg::CEnterDatabaseDlg(wxWindow* parent) : CLogicDialog(EnterDatabaseTemplate(), parent) {}
+
+void CEnterDatabaseDlg::OnInitDialog() {
+    CLogicDialog::OnInitDialog();
+    if (wxWindow* edit = FormView().Window(IDC_DATABASE_NAME)) edit->SetFocus();
+}
+
+CBackupTablespacesDlg::CBackupTablespacesDlg(wxWindow* parent) : CLogicDialog(BackupTablespacesTemplate(), parent) {}

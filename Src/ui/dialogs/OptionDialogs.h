@@ -12,6 +12,7 @@
 #include "ui/dialogs/OptionDialog.h"
 #include "ui/dialogs/SmallOptionLogic.h"
 #include "ui/dialogs/SmtpLogic.h"
+#include "ui/dialogs/TaskOptionLogic.h"
 
 class COptionGeneralDlg : public CLogicDialog<COptionGeneralLogic> {
 public:
@@ -65,4 +66,27 @@ public:
 class COptionRestoreAdvDlg : public CLogicDialog<COptionRestoreAdvLogic> {
 public:
     explicit COptionRestoreAdvDlg(wxWindow* parent);
+};
+
+class COptionBackupDlg : public CLogicDialog<COptionBackupLogic> {
+public:
+    explicit COptionBackupDlg(wxWindow* parent);
+};
+
+class COptionBackupFileDlg : public CLogicDialog<COptionBackupFileLogic> {
+public:
+    explicit COptionBackupFileDlg(wxWindow* parent);
+};
+
+class CEnterDatabaseDlg : public CLogicDialog<CEnterDatabaseLogic> {
+public:
+    explicit CEnterDatabaseDlg(wxWindow* parent);
+
+protected:
+    void OnInitDialog() override;
+};
+
+class CBackupTablespacesDlg : public CLogicDialog<CBackupTablespacesLogic> {
+public:
+    explicit CBackupTablespacesDlg(wxWindow* parent);
 };

@@ -23,6 +23,7 @@
 #include "ui/dialogs/ScheduleDialogLogic.h"
 #include "ui/dialogs/SmallOptionLogic.h"
 #include "ui/dialogs/SmtpLogic.h"
+#include "ui/dialogs/TaskOptionLogic.h"
 
 namespace {
 
@@ -514,6 +515,85 @@ TEST(RestoreAdvOptions, BuffersCheckedWhenOnAndResetWhole) {
     EXPECT_EQ(logic.Settings.NetBufferLength, 65536);
     logic.Reset();
     EXPECT_EQ(logic.Settings, TAdvancedSettings{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackupOptions, NumberCheckedEvenWhenItsFieldIsOff) {
+    TemplateForm form(OptionBackupTemplate());
+    COptionBackupLogic logic(form.impl);
+    logic.Load();
+    EXPECT_EQ(form.view[IDC_NO_FULL_BACKUPS].Check, 1);
+    EXPECT_FALSE(form.view[IDC_FULL_BACKUP_TIMES].Enabled);
+    form.view[IDC_FULL_BACKUP_TIMES].Text = L"0";
+    EXPECT_EQ(logic.Ok(), Range(1, 999999, L"Incremental/Differential backups times", IDC_FULL_BACKUP_TIMES));
+    form.Click(IDC_FULL_BACKUP_EVERY);
+    EXPECT_TRUE(form.view[IDC_FULL_BACKUP_TIMES].Enabled);
+    form.view[IDC_FULL_BACKUP_TIMES].Text = L"5";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.FullBackupMode, 1);
+    EXPECT_EQ(logic.FullBackupEvery, 5);
+}
+
+TEST(BackupFileOptions, ExclusiveDeletionRulesChecksAndWholeReset) {
+    TemplateForm form(OptionBackupFileTemplate());
+    COptionBackupFileLogic logic(form.impl);
+    logic.Files.DataToNewPath = L"/backups/";
+    logic.Files.DeleteBackupFileByDays = 1;
+    logic.Load();
+    EXPECT_EQ(form.view[IDC_NAME_FORMAT].Items.size(), 5u);
+    EXPECT_EQ(form.view[IDC_NAME_FORMAT].Text, L"%TASKNAME%_%HOST%_%DATE%_%TIME%");
+    EXPECT_TRUE(form.view[IDC_DELETE_DAYS].Enabled);
+    form.Click(IDC_DELETE_BY_COUNT);
+    EXPECT_EQ(form.view[IDC_DELETE_BY_DAYS].Check, 0);
+    EXPECT_FALSE(form.view[IDC_DELETE_DAYS].Enabled);
+    EXPECT_TRUE(form.view[IDC_DELETE_COUNT].Enabled);
+
+    form.view[IDC_NAME_FORMAT].Text = L"";
+    EXPECT_EQ(logic.Ok(), (TCheckFailure{L"Please enter the File Name Format.", IDC_NAME_FORMAT}));
+    form.view[IDC_NAME_FORMAT].Text = L"%DATABASE%_nightly";
+    form.view[IDC_DELETE_DAYS].Text = L"0";  // its rule is off: not checked
+    form.view[IDC_DELETE_COUNT].Text = L"0";
+    EXPECT_EQ(logic.Ok(), Range(1, 99999, L"full backup copies", IDC_DELETE_COUNT));
+    form.view[IDC_DELETE_COUNT].Text = L"3";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Files.SplitFileWithNoNameFormat, L"%DATABASE%_nightly");
+    EXPECT_EQ(logic.Files.DeleteBackupFileByDays, 0);
+    EXPECT_EQ(logic.Files.DeleteBackupFileByTimes, 1);
+    EXPECT_EQ(logic.Files.DeleteBuckupFileNumberByTimes, 3);
+
+    logic.Reset();
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Files, TBackupFilesOptions{});
+}
+
+TEST(SmallDialogs, EmptyDatabaseNameRefusedAndRestoreWording) {
+    TemplateForm name(EnterDatabaseTemplate());
+    CEnterDatabaseLogic enter(name.impl);
+    enter.Load();
+    EXPECT_EQ(enter.Ok(), (TCheckFailure{L"Please enter the Database name.", IDC_DATABASE_NAME}));
+    name.view[IDC_DATABASE_NAME].Text = L"shop";
+    ASSERT_EQ(enter.Ok(), std::nullopt);
+    EXPECT_EQ(enter.DatabaseName, L"shop");
+
+    for (const int wording : {1, 0}) {
+        TemplateForm form(BackupTablespacesTemplate());
+        CBackupTablespacesLogic logic(form.impl);
+        logic.BackupWording = wording;
+        logic.Choice = 2;
+        logic.Load();
+        EXPECT_EQ(form.view[IDC_SELECTED_TABLESPACES].Check, 1);
+        EXPECT_EQ(form.view[IDC_NO_TABLESPACES].Text,
+                  wording ? L"Don't back up any Tablespaces" : L"Don't restore any Tablespaces");
+        EXPECT_EQ(form.view[IDC_ALL_TABLESPACES].Text,
+                  wording ? L"Back up ALL of Tablespaces" : L"Restore ALL of Tablespaces");
+        EXPECT_EQ(form.view.Caption, wording ? L"" : L"Restore Tablespaces");
+        form.Click(IDC_ALL_TABLESPACES);
+        ASSERT_EQ(logic.Ok(), std::nullopt);
+        EXPECT_EQ(logic.Choice, 1);
+    }
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ TEST(OptionWindows, EveryDialogClosesWithOkOnItsDefaults) {
         {"compression", [] { return std::make_unique<COptionCompressionDlg>(nullptr); }},
         {"advanced settings", [] { return std::make_unique<COptionMysqlAdvDlg>(nullptr); }},
         {"restore advanced settings", [] { return std::make_unique<COptionRestoreAdvDlg>(nullptr); }},
+        {"incremental backups", [] { return std::make_unique<COptionBackupDlg>(nullptr); }},
+        {"backup files", [] { return std::make_unique<COptionBackupFileDlg>(nullptr); }},
+        {"tablespaces", [] { return std::make_unique<CBackupTablespacesDlg>(nullptr); }},
         {"minutely", [] { return std::make_unique<CSchedulerMinutelyDlg>(nullptr); }},
         {"daily", [] { return std::make_unique<CSchdulerDailyDlg>(nullptr); }},
         {"weekly",
@@ -109,6 +112,16 @@ TEST(OptionWindows, EveryDialogClosesWithOkOnItsDefaults) {
         EXPECT_EQ(RunAndPressOk(*dialog), wxID_OK);
     }
     EXPECT_TRUE(tw::test::AnsweredMessages().empty());
+}
+
+TEST(OptionWindows, AnEmptyDatabaseNameNeverClosesWithOk) {
+    CEnterDatabaseDlg dialog(nullptr);
+    EXPECT_EQ(RunAndPressOk(dialog), wxID_ABORT);  // still open after OK
+    ASSERT_FALSE(tw::test::AnsweredMessages().empty());
+    EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please enter the Database name.");
+    CEnterDatabaseDlg typed(nullptr);
+    EXPECT_EQ(RunAndPressOk(typed, [&typed] { Type(typed, IDC_DATABASE_NAME, "shop"); }), wxID_OK);
+    EXPECT_EQ(typed.Logic.DatabaseName, L"shop");
 }
 
 TEST(OptionWindows, HotKeyTypedIntoTheGeneralOptions) {
