@@ -10,11 +10,13 @@
 #include <string>
 
 #include "TemplateFormView.h"
+#include "core/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/OptionTemplates.h"
 #include "stores/LoginPassword.h"
+#include "stores/OptionsFile.h"
 #include "support/TestSupport.h"
 #include "res/templates/AdvancedSettingsFields.h"
 #include "ui/dialogs/AdvancedSettingsLogic.h"
@@ -100,6 +102,19 @@ TEST(GeneralOptions, HotKeyPasswordAndReset) {
     EXPECT_TRUE(tw::IsHashedLoginPassword(logic.Options.Password));
     EXPECT_TRUE(tw::LoginMatches(logic.Options, L"admin", L"new secret"));
     EXPECT_FALSE(tw::LoginMatches(logic.Options, L"admin", L"old secret"));
+    // What options.dat keeps is the hash, and it still opens the login after a reload.
+    tw::test::TempDir temp;
+    const std::wstring file = tw::PathToWide(temp.path() / "options.dat");
+    const std::wstring savedDataFolder = g_DataFolder;
+    g_DataFolder = tw::PathToWide(temp.path()) + L"/";
+    const int saved = SaveOptions(file, logic.Options);
+    g_DataFolder = savedDataFolder;
+    ASSERT_EQ(saved, 0);
+    TOptions reread;
+    ASSERT_EQ(tw::LoadOptionsInto(file, reread), 0);
+    EXPECT_TRUE(tw::IsHashedLoginPassword(reread.Password));
+    EXPECT_TRUE(tw::LoginMatches(reread, L"admin", L"new secret"));
+    EXPECT_EQ(tw::test::ReadFileBytes(temp.path() / "options.dat").find("new secret"), std::string::npos);
 
     form.view[IDC_SLEEP].Text = L"50";
     logic.Reset();

@@ -124,6 +124,34 @@ TEST(OptionWindows, AnEmptyDatabaseNameNeverClosesWithOk) {
     EXPECT_EQ(typed.Logic.DatabaseName, L"shop");
 }
 
+TEST(OptionWindows, CancelAfterChangingEverythingKeepsTheSchedule) {
+    CSchedulerMonthlyDlg dialog(nullptr);
+    dialog.Logic.Data.MonthlyDayOfMonth32 = 0x40000000;
+    dialog.Logic.Data.MonthlyHMS = tw::test::Utc(2026, 1, 10, 7, 5);
+    const TSchedulerData before = dialog.Logic.Data;
+    wxTimer script;
+    bool done = false;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done || !dialog.IsModal()) return;
+        done = true;
+        script.Stop();
+        CWxFormView& view = dialog.FormView();
+        for (int day = 0; day < 31; ++day) view.SetCheck(IDC_FIRST_DAY_OF_MONTH + day, day % 2);
+        view.SetText(IDC_MONTHLY_MONTHS, L"3");
+        view.SetText(IDC_MONTHLY_EVERY_MONTHS, L"4");
+        view.SetSelection(IDC_WHICH_WEEK, 2);
+        view.SetSelection(IDC_KIND_OF_DAY, 5);
+        view.SetSelection(IDC_HOUR, 22);
+        view.SetSelection(IDC_MINUTE, 45);
+        view.SetCheck(IDC_SECOND_CHOICE, 1);
+        Press(dialog, wxID_CANCEL);
+    });
+    script.Start(50);
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    script.Stop();
+    EXPECT_EQ(dialog.Logic.Data, before);
+}
+
 TEST(OptionWindows, HotKeyTypedIntoTheGeneralOptions) {
     COptionGeneralDlg dialog(nullptr);
     const int result = RunAndPressOk(dialog, [&dialog] {
