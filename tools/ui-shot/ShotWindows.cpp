@@ -75,6 +75,7 @@ wxTopLevelWindow* CreateErrorBox() {
 
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
+    if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
     switch (dialog.Id) {
         case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
         case kSplashDialog: return CreateSplash();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 
@@ -12,7 +13,13 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
         &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
         &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
-        &SplashDialogTemplate(),     &LoginDialogTemplate(),  &StartupDialogTemplate(),
+        &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+        &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+        &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+        &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
+        &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
+        &BackupTablespacesTemplate(),
+        &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
     };
     return kTemplates;
 }
