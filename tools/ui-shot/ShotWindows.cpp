@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
@@ -70,7 +71,7 @@ std::vector<ShotWindow> AllWindows() {
         {"main-frame", CreateMainFrame},          {"mysql-server-manager", CreateServerManager},
         {"add-mysql-server", CreateServerEditor}, {"ssl-options", CreateSslOptions},
         {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
-        {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},
+        {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
     };
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
