@@ -1,0 +1,53 @@
+// The program's images by id, and the helpers that draw them: a strip cut into an image list,
+// a stretched copy, the program's icon.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
+#include <wx/gdicmn.h>
+#include <wx/icon.h>
+
+#include <span>
+#include <vector>
+
+class wxDC;
+class wxImageList;
+
+enum : int {
+    kImageApplicationIcon = 128,  // 128 x 128
+    kImageErrorReportsButton = 180,  // picture-button strips: four 24 x 24 states
+    kImageDeleteButton = 181,
+    kImageTaskLogsButton = 182,
+    kImageRefreshButton = 183,
+    kImageSharedList = 185,    // 16 x 16 images of the grids and buttons
+    kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items
+    kImageDialogToolBar = 242,  // seven 32 x 32 tool-bar images
+    kImageTreeChecks = 244,    // four 15 x 15 check boxes: none, unchecked, partly, checked
+};
+
+struct TImageSet {
+    int Id;
+    wxSize Size;  // of the whole image or strip
+};
+
+// Every image the program draws, with the size the controls rely on.
+std::span<const TImageSet> ImageSets();
+
+// The image at its size; not ok when the id has no image.
+wxBitmapBundle LoadImageBundle(int id);
+wxBitmap LoadImageBitmap(int id);
+
+// The squares of `side` pixels of a strip, left to right (an incomplete last one left out).
+std::vector<wxBitmap> CutImageStrip(const wxBitmap& strip, int side);
+
+// Creates the list with square images as high as the strip and adds every square of it, so a
+// strip of N squares becomes N images; transparency comes from the image itself. False, and the
+// list left uncreated, when the id has no image.
+bool LoadBitmapImageList(wxImageList& list, int id);
+
+// Draws the source rectangle of the bitmap into the target rectangle, scaled with high quality;
+// an empty source rectangle (all zero) means the whole bitmap.
+void StretchDrawBitmap(wxDC& target, wxRect source, const wxRect& destination, const wxBitmap& bitmap);
+
+// The program's icon at 48 x 48; not ok when it is missing.
+wxIcon ExtractProgramIcon48();

@@ -1,0 +1,153 @@
+#include "VexaGridCtrl.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "VexaGridCells.h"
+
+namespace {
+
+// Gives each cell its row's colour unless it has a colour of its own, and the drawn cells their
+// renderers: both are worked out when the cell is drawn, so they follow the rows wherever a
+// sort puts them.
+class CVexaGridAttrProvider : public wxGridCellAttrProvider {
+public:
+    explicit CVexaGridAttrProvider(CVexaGridCtrl& grid)
+        : m_Grid(grid), m_Progress(new CVexaProgressRenderer), m_Cool(new CVexaCoolRenderer) {}
+    ~CVexaGridAttrProvider() override {
+        m_Progress->DecRef();
+        m_Cool->DecRef();
+    }
+
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) const override {
+        wxGridCellAttr* attr = wxGridCellAttrProvider::GetAttr(row, col, kind);
+        if (kind != wxGridCellAttr::Any) return attr;
+        const TVexaGridCell* cell = m_Grid.Cell(row, col);
+        wxColour background = cell ? cell->Background : wxColour();
+        if (!background.IsOk() && m_Grid.GetEvenRowColour().IsOk() && m_Grid.GetOddRowColour().IsOk())
+            background = row % 2 ? m_Grid.GetOddRowColour() : m_Grid.GetEvenRowColour();
+        wxGridCellRenderer* renderer = nullptr;
+        if (cell && cell->Kind == TVexaCellKind::Progress) renderer = m_Progress;
+        if (cell && cell->Kind == TVexaCellKind::Cool) renderer = m_Cool;
+        if (!background.IsOk() && !renderer) return attr;
+
+        wxGridCellAttr* merged = attr ? attr->Clone() : new wxGridCellAttr;
+        if (attr) attr->DecRef();
+        if (background.IsOk() && !merged->HasBackgroundColour()) merged->SetBackgroundColour(background);
+        if (renderer && !merged->HasRenderer()) {
+            renderer->IncRef();
+            merged->SetRenderer(renderer);
+        }
+        return merged;
+    }
+
+private:
+    CVexaGridCtrl& m_Grid;
+    CVexaProgressRenderer* m_Progress;
+    CVexaCoolRenderer* m_Cool;
+};
+
+}  // namespace
+
+CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
+    : wxGrid(parent, id, wxDefaultPosition, wxDefaultSize, style), m_Table(new CVexaGridTable) {
+    m_Table->SetAttrProvider(new CVexaGridAttrProvider(*this));
+    SetTable(m_Table, true, wxGridSelectRows);
+    m_BaseRowHeight = GetDefaultRowSize();
+    HideRowLabels();
+    EnableEditing(false);
+    EnableDragRowSize(false);
+    SetCellHighlightPenWidth(0);
+    SetCellHighlightROPenWidth(0);
+    UseNativeColHeader();
+    SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    Bind(wxEVT_GRID_COL_SORT, &CVexaGridCtrl::OnColumnSort, this);
+}
+
+void CVexaGridCtrl::SetExtraRowHeight(int pixels) {
+    m_ExtraRowHeight = pixels;
+    SetDefaultRowSize(m_BaseRowHeight + pixels, true);
+}
+
+void CVexaGridCtrl::SetRowColours(const wxColour& even, const wxColour& odd) {
+    m_EvenRowColour = even;
+    m_OddRowColour = odd;
+}
+
+void CVexaGridCtrl::RecolorRows() {
+    if (!GetHandle()) return;
+    ForceRefresh();
+    Update();
+}
+
+void CVexaGridCtrl::AddColumn(const wxString& title, int width) {
+    AppendCols(1);
+    const int col = GetNumberCols() - 1;
+    SetColLabelValue(col, title);
+    SetColSize(col, width);
+}
+
+int CVexaGridCtrl::AddRow(wxUIntPtr data) {
+    AppendRows(1);
+    const int row = GetNumberRows() - 1;
+    m_Table->SetRowData(row, data);
+    return row;
+}
+
+void CVexaGridCtrl::DeleteAllRows() {
+    if (GetNumberRows() > 0) DeleteRows(0, GetNumberRows());
+}
+
+void CVexaGridCtrl::SetCellBackground(int row, int col, const wxColour& colour) {
+    if (TVexaGridCell* cell = Cell(row, col)) cell->Background = colour;
+}
+
+void CVexaGridCtrl::SetProgressCell(int row, int col, double percent) {
+    if (TVexaGridCell* cell = Cell(row, col)) {
+        cell->Kind = TVexaCellKind::Progress;
+        cell->Text = wxString::FromCDouble(percent);
+        RefreshBlock(row, col, row, col);
+    }
+}
+
+void CVexaGridCtrl::SetCoolCell(int row, int col, int image, const wxString& name, const wxString& description) {
+    if (TVexaGridCell* cell = Cell(row, col)) {
+        cell->Kind = TVexaCellKind::Cool;
+        cell->Image = image;
+        cell->Text = name;
+        cell->Description = description;
+        RefreshBlock(row, col, row, col);
+    }
+}
+
+void CVexaGridCtrl::SetCurrentRow(int row) {
+    if (row < 0 || row >= GetNumberRows()) return;
+    GoToCell(row, std::max(0, GetGridCursorCol()));
+    SelectRow(row);
+}
+
+std::vector<int> CVexaGridCtrl::GetSelectedRowList() const {
+    std::vector<int> rows;
+    for (const int row : GetSelectedRows()) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CVexaGridCtrl::SortByColumn(int col, bool ascending) {
+    {
+        wxBusyCursor wait;
+        ClearSelection();
+        m_Table->SortByColumn(col, ascending);
+        SetSortingColumn(col, ascending);
+    }
+    RecolorRows();
+}
+
+void CVexaGridCtrl::OnColumnSort(wxGridEvent& event) {
+    const int col = event.GetCol();
+    // A second click on the sorted column reverses it; a new column starts ascending.
+    const bool ascending = GetSortingColumn() != col || !IsSortOrderAscending();
+    SortByColumn(col, ascending);
+    event.Veto();  // the sort is done; the grid need not mark it again
+}

@@ -1,0 +1,89 @@
+// The program's grid: stripes by position that survive a sort, own cell colours and row data
+// that move with their rows, several selected rows and a current row, taller rows.
+#include <gtest/gtest.h>
+#include <wx/headerctrl.h>
+
+#include "WidgetTest.h"
+#include "ui/controls/VexaGridCtrl.h"
+
+namespace {
+
+using tw::test::PumpUntil;
+
+const wxColour kEven(255, 255, 255);
+const wxColour kOdd(232, 240, 250);
+const wxColour kError(255, 153, 153);
+
+wxColour BackgroundOf(CVexaGridCtrl* grid, int row, int col) {
+    wxGridCellAttr* attr = grid->GetTable()->GetAttr(row, col, wxGridCellAttr::Any);
+    if (!attr) return {};
+    const wxColour colour = attr->HasBackgroundColour() ? attr->GetBackgroundColour() : wxColour();
+    attr->DecRef();
+    return colour;
+}
+
+TEST(Grid, SortingKeepsTheStripesAndMovesColoursAndDataWithTheirRows) {
+    tw::test::WidgetFrame frame;
+    auto* grid = frame.Add(new CVexaGridCtrl(frame.Panel(), wxID_ANY), 1);
+    const int plainHeight = grid->GetDefaultRowSize();
+    grid->SetExtraRowHeight(6);
+    EXPECT_EQ(grid->GetDefaultRowSize(), plainHeight + 6);
+    grid->SetRowColours(kEven, kOdd);
+    grid->AddColumn("Name", 160);
+    grid->AddColumn("Progress", 160);
+    const char* names[] = {"delta", "alpha", "echo", "charlie", "bravo"};
+    const double progress[] = {0, 42.5, 100, 10, 99.99};
+    for (int i = 0; i < 5; ++i) {
+        const int row = grid->AddRow(100 + i);
+        grid->SetCellValue(row, 0, names[i]);
+        grid->SetProgressCell(row, 1, progress[i]);
+    }
+    grid->SetCellBackground(2, 0, kError);  // "echo"
+    grid->RecolorRows();
+    ASSERT_TRUE(frame.Show());
+
+    // Sorting by a click on the name header.
+    const wxRect header = grid->GetGridColLabelWindow()->GetScreenRect();
+    tw::test::ClickAt(wxPoint(header.x + 80, header.y + header.height / 2));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetCellValue(0, 0) == "alpha"; })) << grid->GetCellValue(0, 0);
+    const char* sorted[] = {"alpha", "bravo", "charlie", "delta", "echo"};
+    const wxUIntPtr data[] = {101, 104, 103, 100, 102};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->GetCellValue(row, 0), sorted[row]);
+        EXPECT_EQ(grid->GetRowData(row), data[row]);
+        EXPECT_EQ(BackgroundOf(grid, row, 1), row % 2 ? kOdd : kEven);
+    }
+    EXPECT_EQ(BackgroundOf(grid, 4, 0), kError);  // "echo" kept its own colour
+    EXPECT_EQ(BackgroundOf(grid, 3, 0), kOdd);
+    // The rows are drawn in their colours.
+    EXPECT_GT(tw::test::CountScreenPixels(grid->GetGridWindow(), kOdd), 100);
+
+    // A second click sorts the other way; the progress column sorts by number.
+    tw::test::ClickAt(wxPoint(header.x + 80, header.y + header.height / 2));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetCellValue(0, 0) == "echo"; }));
+    grid->SortByColumn(1, true);
+    EXPECT_EQ(grid->GetCellValue(0, 1), "0");
+    EXPECT_EQ(grid->GetCellValue(1, 1), "10");
+    EXPECT_EQ(grid->GetCellValue(4, 1), "100");
+
+    // Several selected rows and a current row.
+    grid->SetCurrentRow(3);
+    grid->SelectRow(1, true);
+    EXPECT_EQ(grid->GetCurrentRow(), 3);
+    EXPECT_EQ(grid->GetSelectedRowList(), (std::vector<int>{1, 3}));
+}
+
+TEST(Grid, OneRowColourAloneKeepsThePlainRows) {
+    tw::test::WidgetFrame frame;
+    auto* grid = frame.Add(new CVexaGridCtrl(frame.Panel(), wxID_ANY), 1);
+    grid->SetRowColours(wxColour(), kOdd);
+    grid->AddColumn("Name", 100);
+    grid->AddRow();
+    grid->AddRow();
+    EXPECT_FALSE(BackgroundOf(grid, 1, 0).IsOk());
+    grid->DeleteAllRows();
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+}
+
+}  // namespace
