@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "ControlsGallery.h"
+#include "RestoreShots.h"
 #include "core/ProgramGlobals.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
@@ -73,6 +74,7 @@ std::vector<ShotWindow> AllWindows() {
         {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
         {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
     };
+    for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

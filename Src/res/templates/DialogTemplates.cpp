@@ -3,6 +3,7 @@
 #include <array>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
@@ -11,6 +12,8 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
         &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
         &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
+        &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
     };
     return kTemplates;
 }

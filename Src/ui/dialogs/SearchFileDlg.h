@@ -1,0 +1,36 @@
+// The window of a folder search for backup files: a moving "Search in" line, the folder being
+// searched, and Cancel. The walk runs on a worker over a shared context.
+#pragma once
+
+#include <wx/timer.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/controls/VexaCustomDialog.h"
+#include "ui/dialogs/BackupFileSearch.h"
+#include "ui/dialogs/WorkerWait.h"
+
+class CSearchFile : public CVexaCustomDialog {
+public:
+    CSearchFile(wxWindow* parent, const std::wstring& folder, const std::wstring& rules, bool includeSubfolders);
+    // Over a context filled by the caller.
+    CSearchFile(wxWindow* parent, std::shared_ptr<TSearchContext> context);
+
+    // After wxID_OK: what the search found.
+    std::vector<TBackupFileItem> Found() const;
+    void ShowProgress();
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+
+private:
+    void OnTick();
+
+    std::shared_ptr<TSearchContext> context_;
+    CDetachableWorker worker_;
+    wxTimer timer_;
+    int dots_ = 0;
+};
