@@ -7,13 +7,14 @@
 #include "ControlsGallery.h"
 #include "RestoreShots.h"
 #include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/DialogTemplates.h"
+#include "res/templates/SampleTemplate.h"
+#include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
-#include "res/templates/DialogTemplates.h"
-#include "res/templates/SampleTemplate.h"
-#include "ui/controls/VexaCustomDialog.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 
@@ -31,7 +32,7 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
 }
 
 // Two saved connections in memory only (nothing is written): a plain one and one over TLS.
-wxTopLevelWindow* CreateServerManager(const wxString&) {
+wxTopLevelWindow* CreateServerManager() {
     TConnectionEntry local;
     local.ID = g_NextConnectionId++;
     local.Name = L"Local server";
@@ -50,12 +51,7 @@ wxTopLevelWindow* CreateServerManager(const wxString&) {
     return new CMysqlManagerDlg(nullptr);
 }
 
-wxTopLevelWindow* CreateServerEditor(const wxString&) { return new CMysqlConfigDlg(nullptr, TConnection{}, {}); }
-wxTopLevelWindow* CreateSslOptions(const wxString&) { return new COptionSslDlg(nullptr); }
-wxTopLevelWindow* CreateSshOptions(const wxString&) { return new COptionSshDlg(nullptr); }
-wxTopLevelWindow* CreateProxyOptions(const wxString&) { return new COptionProxyServerDlg(nullptr); }
-wxTopLevelWindow* CreateFtpOptions(const wxString&) { return new COptionFtpDlg(nullptr); }
-wxTopLevelWindow* CreateErrorBox(const wxString&) {
+wxTopLevelWindow* CreateErrorBox() {
     return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
                              L"'root'@'localhost' (using password: YES)",
                              nullptr);
@@ -63,17 +59,22 @@ wxTopLevelWindow* CreateErrorBox(const wxString&) {
 
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
-    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
+    switch (dialog.Id) {
+        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
+        case IDD_MYSQL_MANAGER: return CreateServerManager();
+        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX: return CreateErrorBox();
+        default: break;
+    }
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
 std::vector<ShotWindow> AllWindows() {
-    std::vector<ShotWindow> windows{
-        {"main-frame", CreateMainFrame},          {"mysql-server-manager", CreateServerManager},
-        {"add-mysql-server", CreateServerEditor}, {"ssl-options", CreateSslOptions},
-        {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
-        {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
-    };
+    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
