@@ -14,6 +14,7 @@
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/controls/UiStringTable.h"
+#include "ui/controls/UiTextList.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/AddFolderDlg.h"
 #include "ui/dialogs/AnalyzeFilesDlg.h"
@@ -37,15 +38,7 @@ std::wstring KindText(int type) {
 }
 
 std::vector<std::wstring> ColumnTitles() {
-    std::vector<std::wstring> titles;
-    const std::wstring all = g_UiStringTable.GetGroup(L"MID_225").GetText(IDC_FILE_GRID);
-    for (std::size_t at = 0; !all.empty();) {
-        const std::size_t end = all.find(L';', at);
-        titles.push_back(all.substr(at, end - at));
-        if (end == std::wstring::npos) break;
-        at = end + 1;
-    }
-    return titles;
+    return SplitUiTextList(g_UiStringTable.GetGroup(L"MID_225").GetText(IDC_FILE_GRID));
 }
 
 }  // namespace

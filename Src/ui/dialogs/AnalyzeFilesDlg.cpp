@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kTickMs = 100;
-
 // The bar in the template's place for it.
 class CAnalyzeGauge : public wxGauge {
 public:
@@ -23,10 +21,9 @@ public:
 CAnalyzeFilesDlg::CAnalyzeFilesDlg(wxWindow* parent) : CAnalyzeFilesDlg(parent, std::make_shared<TAnalyzeContext>()) {}
 
 CAnalyzeFilesDlg::CAnalyzeFilesDlg(wxWindow* parent, std::shared_ptr<TAnalyzeContext> context)
-    : CVexaCustomDialog(AnalyzeFilesTemplate(), parent), context_(std::move(context)), timer_(this) {
+    : CWorkerProgressDlg(AnalyzeFilesTemplate(), parent, [context] { context->Stop = true; }),
+      context_(std::move(context)) {
     gauge_ = CHtmlCtrl::CreateFromPlaceholder<CAnalyzeGauge>(this, IDC_ANALYZE_PROGRESS);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
 }
 
 void CAnalyzeFilesDlg::AddFile(const TBackupFileItem& item) {
@@ -35,11 +32,11 @@ void CAnalyzeFilesDlg::AddFile(const TBackupFileItem& item) {
 }
 
 void CAnalyzeFilesDlg::OnInitDialog() {
-    CVexaCustomDialog::OnInitDialog();
+    CWorkerProgressDlg::OnInitDialog();
     ShowProgress();
     context_->ChunkSize = std::max(1, tw::CopyOptions().FileBuffSize);
-    worker_.Start([context = context_] { return AnalyzeBackupFiles(*context); });
-    timer_.Start(kTickMs);
+    StartWorker([context = context_] { return AnalyzeBackupFiles(*context); },
+                [](int result) { return result == kAnalyzeDone; });
 }
 
 void CAnalyzeFilesDlg::ShowProgress() {
@@ -51,35 +48,15 @@ void CAnalyzeFilesDlg::ShowProgress() {
     gauge_->SetValue(static_cast<int>(std::clamp<std::int64_t>(context_->Progress.Position(), 0, range)));
 }
 
-void CAnalyzeFilesDlg::OnTick() {
-    ShowProgress();
-    if (!worker_.Finished()) return;
-    timer_.Stop();
-    worker_.WaitOrDetach(kWorkerEndWait);
-    const int result = worker_.Result();
-    finished_ = result == kAnalyzeDone;
-    exitCode_ = finished_ ? 0 : result;
-    if (IsModal()) EndModal(finished_ ? wxID_OK : wxID_CANCEL);
-}
-
-void CAnalyzeFilesDlg::OnCancel() {
-    timer_.Stop();
-    context_->Stop = true;
-    worker_.WaitOrDetach(kWorkerEndWait);
-    exitCode_ = 0;
-    finished_ = false;
-    if (IsModal()) EndModal(wxID_CANCEL);
-}
-
 TAnalysisReport CAnalyzeFilesDlg::Report() const {
     TAnalysisReport report;
-    report.Finished = finished_;
-    report.ExitCode = exitCode_;
-    // The worker wrote these before it ended; a detached one is never read.
-    if (worker_.Finished()) {
-        report.Selection = context_->Selection;
-        report.FailedPath = context_->FailedPath;
-    }
+    // The worker wrote its results before it ended; a detached one is never read.
+    if (Cancelled() || !Worker().Finished()) return report;
+    const int result = Worker().Result();
+    report.Finished = result == kAnalyzeDone;
+    report.ExitCode = report.Finished ? 0 : result;
+    report.Selection = context_->Selection;
+    report.FailedPath = context_->FailedPath;
     return report;
 }
 

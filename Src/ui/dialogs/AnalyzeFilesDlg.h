@@ -2,19 +2,16 @@
 // bar that a timer takes from the worker's shared context, and Cancel.
 #pragma once
 
-#include <wx/timer.h>
-
 #include <memory>
 #include <vector>
 
-#include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/BackupFileAnalysis.h"
 #include "ui/dialogs/RestorePageSheet.h"
-#include "ui/dialogs/WorkerWait.h"
+#include "ui/dialogs/WorkerProgressDlg.h"
 
 class wxGauge;
 
-class CAnalyzeFilesDlg : public CVexaCustomDialog {
+class CAnalyzeFilesDlg : public CWorkerProgressDlg {
 public:
     explicit CAnalyzeFilesDlg(wxWindow* parent);
     // Over a context filled by the caller (its files and count are analysed as they are).
@@ -24,23 +21,14 @@ public:
     void AddFile(const TBackupFileItem& item);
     // After it ended (wxID_OK: finished; wxID_CANCEL: cancelled or failed).
     TAnalysisReport Report() const;
-    // Shows what the worker reported so far (the timer does this every 100 ms).
-    void ShowProgress();
+    void ShowProgress() override;
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
 
 private:
-    void OnTick();
-
     std::shared_ptr<TAnalyzeContext> context_;
-    CDetachableWorker worker_;
-    wxTimer timer_;
     wxGauge* gauge_ = nullptr;
-    int exitCode_ = 0;
-    bool finished_ = false;
 };
 
 // Runs the analysis of the files in its window, modally.

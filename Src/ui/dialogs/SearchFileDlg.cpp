@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kTickMs = 100;
 constexpr int kDots = 12;
 
 }  // namespace
@@ -18,17 +17,14 @@ CSearchFile::CSearchFile(wxWindow* parent, const std::wstring& folder, const std
 }
 
 CSearchFile::CSearchFile(wxWindow* parent, std::shared_ptr<TSearchContext> context)
-    : CVexaCustomDialog(SearchFileTemplate(), parent), context_(std::move(context)), timer_(this) {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-}
+    : CWorkerProgressDlg(SearchFileTemplate(), parent, [context] { context->Stop = true; }),
+      context_(std::move(context)) {}
 
 void CSearchFile::OnInitDialog() {
-    CVexaCustomDialog::OnInitDialog();
+    CWorkerProgressDlg::OnInitDialog();
     FormView().SetText(IDC_STATUS_TEXT, L"Loading...");
     FormView().SetText(IDC_SEARCH_IN, L"Start search!");
-    worker_.Start([context = context_] { return RunBackupFileSearch(*context); });
-    timer_.Start(kTickMs);
+    StartWorker([context = context_] { return RunBackupFileSearch(*context); }, [](int result) { return result == 0; });
 }
 
 void CSearchFile::ShowProgress() {
@@ -38,22 +34,7 @@ void CSearchFile::ShowProgress() {
     if (!folder.empty()) FormView().SetText(IDC_STATUS_TEXT, L"    \"" + folder + L"\"");
 }
 
-void CSearchFile::OnTick() {
-    ShowProgress();
-    if (!worker_.Finished()) return;
-    timer_.Stop();
-    worker_.WaitOrDetach(kWorkerEndWait);
-    if (IsModal()) EndModal(worker_.Result() == 0 ? wxID_OK : wxID_CANCEL);
-}
-
-void CSearchFile::OnCancel() {
-    timer_.Stop();
-    context_->Stop = true;
-    worker_.WaitOrDetach(kWorkerEndWait);
-    if (IsModal()) EndModal(wxID_CANCEL);
-}
-
 std::vector<TBackupFileItem> CSearchFile::Found() const {
-    if (!worker_.Finished() || worker_.Result() != 0) return {};
+    if (Cancelled() || !Worker().Finished() || Worker().Result() != 0) return {};
     return context_->Found;
 }

@@ -2,16 +2,13 @@
 // searched, and Cancel. The walk runs on a worker over a shared context.
 #pragma once
 
-#include <wx/timer.h>
-
 #include <memory>
 #include <vector>
 
-#include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/BackupFileSearch.h"
-#include "ui/dialogs/WorkerWait.h"
+#include "ui/dialogs/WorkerProgressDlg.h"
 
-class CSearchFile : public CVexaCustomDialog {
+class CSearchFile : public CWorkerProgressDlg {
 public:
     CSearchFile(wxWindow* parent, const std::wstring& folder, const std::wstring& rules, bool includeSubfolders);
     // Over a context filled by the caller.
@@ -19,18 +16,12 @@ public:
 
     // After wxID_OK: what the search found.
     std::vector<TBackupFileItem> Found() const;
-    void ShowProgress();
+    void ShowProgress() override;
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
 
 private:
-    void OnTick();
-
     std::shared_ptr<TSearchContext> context_;
-    CDetachableWorker worker_;
-    wxTimer timer_;
     int dots_ = 0;
 };
