@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "ControlsGallery.h"
+#include "RestoreShots.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
@@ -95,6 +96,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
 
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
+    for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

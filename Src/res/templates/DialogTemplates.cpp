@@ -4,6 +4,7 @@
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/OptionTemplates.h"
+#include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 
@@ -20,6 +21,8 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
         &BackupTablespacesTemplate(),
         &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
+        &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
+        &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
     };
     return kTemplates;
 }

@@ -16,6 +16,7 @@
 #include "ui/controls/VexaDialogToolBar.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/controls/UiStringTable.h"
+#include "ui/controls/UiTextList.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 
 namespace {
@@ -29,17 +30,7 @@ int WindowId(int command) { return command - kWindowIdOffset; }
 
 std::wstring Text(std::uint32_t id) { return g_UiStringTable.GetGroup(L"MID_241").GetText(id); }
 
-std::vector<std::wstring> ColumnTitles() {
-    std::vector<std::wstring> titles;
-    std::wstring all = Text(IDC_SERVER_GRID);
-    for (std::size_t at = 0; !all.empty();) {
-        const std::size_t end = all.find(L';', at);
-        titles.push_back(all.substr(at, end - at));
-        if (end == std::wstring::npos) break;
-        at = end + 1;
-    }
-    return titles;
-}
+std::vector<std::wstring> ColumnTitles() { return SplitUiTextList(Text(IDC_SERVER_GRID)); }
 
 }  // namespace
 
