@@ -14,6 +14,7 @@
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/ArchiveDriver.h"
+#include "execution/ArchiveUnpack.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
@@ -23,38 +24,10 @@
 using tw::FormatLogText;
 using tw::PostErrorLine;
 using tw::PostGeneralLine;
+using tw::DescribeArchive;
+using tw::ListSqlFiles;
 
 namespace {
-
-// The top-level "*.sql" files of an unpacked archive, by name: a directory listing has no
-// order of its own here.
-std::vector<std::wstring> ListSqlFiles(const std::wstring& folder) {
-    std::vector<std::wstring> files;
-    std::error_code error;
-    std::filesystem::directory_iterator it(tw::WideToPath(folder), error);
-    for (const auto end = std::filesystem::directory_iterator(); !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
-        if (it->path().extension() != ".sql") continue;
-        files.push_back(tw::PathToWide(it->path()));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The archive as the driver must open it: a ZIP with the item's password (an unverified one
-// is tried empty), or the tar.gz and gzip side.
-TCompress DescribeArchive(const TBackupFileItem& file) {
-    TCompress compress;
-    if (file.Type == 3) {
-        compress.CompressFormat = 1;
-        return compress;
-    }
-    compress.CompressFormat = 0;
-    compress.UseEncrypt = 1;
-    if (file.Type == 1) compress.Password = file.Password;
-    return compress;
-}
 
 class RestoreRun {
 public:
@@ -188,8 +161,7 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
         CArchiveBuilder builder(compress, tw::ScratchFolder(), std::wstring());
         builder.SetStopCheck(stop_.AsCheck());
         const int extracted = builder.Extract(file.FullPath, unpack.Path());
-        const bool failed = compress.CompressFormat == 0 ? extracted < 0 : extracted != 0;
-        if (failed) {
+        if (tw::ExtractFailed(compress, extracted)) {
             if (stop_.Requested()) return Cancel();
             return Fail(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}));
         }

@@ -6,11 +6,18 @@
 
 #include "ControlsGallery.h"
 #include "LogsShots.h"
+#include "RestoreShots.h"
+#include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
+#include "ui/dialogs/MyErrorMsBox.h"
+#include "ui/dialogs/MysqlConfigDlg.h"
+#include "ui/dialogs/MysqlManagerDlg.h"
+#include "ui/dialogs/SettingsDialogs.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 #include "ui/main/SplashDlg.h"
@@ -43,20 +50,58 @@ wxTopLevelWindow* CreateSplash() {
     return splash;
 }
 
+// Two saved connections in memory only (nothing is written): a plain one and one over TLS.
+wxTopLevelWindow* CreateServerManager() {
+    TConnectionEntry local;
+    local.ID = g_NextConnectionId++;
+    local.Name = L"Local server";
+    local.Comment = L"Backups of the shop";
+    TConnectionEntry remote;
+    remote.ID = g_NextConnectionId++;
+    remote.Name = L"Office";
+    remote.Host = L"db.office.example";
+    remote.Username = L"backup";
+    remote.Password = L"secret";
+    remote.UseSSL = 1;
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        g_Connections = {local, remote};
+    }
+    return new CMysqlManagerDlg(nullptr);
+}
+
+wxTopLevelWindow* CreateErrorBox() {
+    return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
+                             L"'root'@'localhost' (using password: YES)",
+                             nullptr);
+}
+
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
-    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
-    if (dialog.Id == kSplashDialog) return CreateSplash();
-    if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
-    if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
-    if (dialog.Id == kErrorReportBarDialog) return CreateLogsBarsFrame(1);
-    if (dialog.Id == kTaskLogsBarDialog) return CreateLogsBarsFrame(0);
-    if (dialog.Id == kTaskLogsDialog) return CreateSampleTaskLogsDialog();
+    if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
+    switch (dialog.Id) {
+        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
+        case kSplashDialog: return CreateSplash();
+        case kLoginDialog: return new CUserLogin(nullptr);
+        case kStartupDialog: return new CStartup(nullptr, 0);
+        case IDD_MYSQL_MANAGER: return CreateServerManager();
+        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX: return CreateErrorBox();
+        case kErrorReportBarDialog: return CreateLogsBarsFrame(1);
+        case kTaskLogsBarDialog: return CreateLogsBarsFrame(0);
+        case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
+        default: break;
+    }
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
+    for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

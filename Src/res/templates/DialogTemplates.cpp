@@ -2,19 +2,29 @@
 
 #include <array>
 
+#include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/OptionTemplates.h"
+#include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
-        &SampleDialogTemplate(),
-        &SplashDialogTemplate(),
-        &LoginDialogTemplate(),
-        &StartupDialogTemplate(),
-        &ErrorReportBarTemplate(),
-        &TaskLogsBarTemplate(),
-        &TaskLogsDialogTemplate(),
+        &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
+        &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
+        &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
+        &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+        &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+        &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+        &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
+        &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
+        &BackupTablespacesTemplate(),
+        &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
+        &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
+        &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
+        &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
     };
     return kTemplates;
 }

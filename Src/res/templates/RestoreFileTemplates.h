@@ -1,0 +1,12 @@
+// Templates of the restore-side file dialogs and pages.
+#pragma once
+
+#include "res/templates/RestoreFileDialogIds.h"
+#include "ui/controls/DialogTemplate.h"
+
+const TDialogTemplate& AnalyzeFilesTemplate();
+const TDialogTemplate& AddFolderTemplate();
+const TDialogTemplate& EnterPasswordTemplate();
+const TDialogTemplate& SearchFileTemplate();
+const TDialogTemplate& AddBackupFilesPageTemplate();
+const TDialogTemplate& RecoveryDbsPageTemplate();

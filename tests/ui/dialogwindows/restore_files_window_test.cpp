@@ -1,0 +1,196 @@
+// The restore-from-files pages as a new user meets them, on the virtual display: a folder of
+// backups added through the folder prompt and the search, a password-protected archive
+// unlocked after a wrong try, "Select some items" chosen, the analysis window run by Next, one
+// table ticked on the recovery page; the task then restores exactly that table.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <utility>
+
+#include "GuiTest.h"
+#include "execution/ArchiveDriver.h"
+#include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "res/templates/RestoreFileDialogIds.h"
+#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/controls/VexaGridCtrl.h"
+#include "ui/dialogs/AddBackupFilesPage.h"
+#include "ui/dialogs/AddFolderDlg.h"
+#include "ui/dialogs/AnalyzeFilesDlg.h"
+#include "ui/dialogs/RecoveryDbsPage.h"
+
+using namespace tw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TestSheet : IRestorePageSheet {
+    TTask task;
+    std::vector<std::pair<unsigned, int>> sent;
+    TTask& GetTaskRecord() override { return task; }
+    bool IsEditMode() const override { return false; }
+    bool Validating() const override { return false; }
+    void SendToSheet(unsigned message, int value) override { sent.emplace_back(message, value); }
+};
+
+// A wizard step: the page alone in a dialog.
+template <class Page>
+struct PageWindow {
+    explicit PageWindow(IRestorePageSheet& sheet) {
+        dialog = new wxDialog(nullptr, wxID_ANY, "Restore", wxDefaultPosition, wxDefaultSize,
+                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        page = new Page(dialog, sheet);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(page, 1, wxEXPAND);
+        dialog->SetSizerAndFit(sizer);
+        dialog->Show();
+        page->InitDialog();
+    }
+    ~PageWindow() { dialog->Destroy(); }
+    wxDialog* dialog;
+    Page* page;
+};
+
+void Press(wxWindow& window, int windowId) {
+    wxCommandEvent click(wxEVT_BUTTON, windowId);
+    click.SetEventObject(window.FindWindow(windowId));
+    window.GetEventHandler()->ProcessEvent(click);
+}
+
+template <class Dialog>
+Dialog* OpenModal() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
+    return nullptr;
+}
+
+class RestoreFilesWindow : public RunnerTest {};
+
+TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
+    TW_REQUIRE_PEER(source, FindMariaDb());
+    TW_REQUIRE_PEER(destination, FindMariaDb("MARIADB2"));
+    DropDatabases dropSource(source);
+    DropDatabases dropDestination(destination);
+    const std::string name = UniqueDatabaseName("tw_rf");
+    dropSource.Add(name);
+    dropDestination.Add(name);
+    MakeSampleDatabase(source, name);
+
+    // The folder: the stock dump in a ZIP with a password, and a file the rules leave out.
+    const fs::path backups = temp_.path() / "backups";
+    std::string dump;
+    ASSERT_EQ(RunCommand({"mariadb-dump", "--no-defaults", "-h", source.host, "-P", std::to_string(source.port), "-u",
+                          source.user, "--password=" + source.password, "--databases", name},
+                         &dump),
+              0);
+    fs::create_directories(temp_.path() / "stage");
+    fs::create_directories(backups / "notes");
+    WriteFileBytes(temp_.path() / "stage" / "shop.sql", dump);
+    WriteFileBytes(backups / "notes" / "readme.txt", "not a backup");
+    {
+        TCompress zip;
+        zip.UseEncrypt = 1;
+        zip.EncryptMethod = -1;
+        zip.Password = L"pw";
+        CArchiveBuilder builder(zip, tw::PathToWide(temp_.path()) + L"/", L"");
+        std::wstring out;
+        ASSERT_EQ(builder.Begin(tw::PathToWide(backups / "shop")), 0);
+        ASSERT_EQ(builder.AddFolder(tw::PathToWide(temp_.path() / "stage")), 0);
+        ASSERT_EQ(builder.WriteZip(out), 0);
+    }
+    TOptions options;
+    options.DataPath = tw::PathToWide(backups);
+    tw::ReplaceOptions(options);
+
+    TestSheet sheet;
+    sheet.task = MakeTask(3, 31, {}, PeerConnection(destination));
+    PageWindow<CWizardAddBackupFilesPage> files(sheet);
+    files.page->AfterShowPage();
+
+    // What the user does in each prompt as it opens.
+    int passwordPrompts = 0;
+    bool folderChecked = false;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (auto* folder = OpenModal<CAddFolderDlg>()) {
+            folderChecked = folder->FormView().GetText(IDC_FOLDER) == tw::PathToWide(backups) &&
+                            folder->FormView().GetText(IDC_RULES) == L"*.sql;*.zip;*.gz" &&
+                            folder->FormView().GetCheck(IDC_INCLUDE_SUBFOLDERS) == 1;
+            Press(*folder, wxID_OK);
+        } else if (auto* prompt = OpenModal<CEnterPassword>()) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(IDC_PASSWORD));
+            if (!edit) return;
+            // What is typed is masked, and the prompt opens empty every time.
+            EXPECT_TRUE(edit->HasFlag(wxTE_PASSWORD));
+            EXPECT_TRUE(edit->GetValue().empty());
+            edit->SetValue(++passwordPrompts == 1 ? "wrong" : "pw");
+            Press(*prompt, wxID_OK);
+        }
+    });
+    script.Start(50);
+
+    Press(*files.page, IDC_ADD_FOLDER);
+    EXPECT_TRUE(folderChecked);
+    ASSERT_EQ(files.page->Logic().Items().size(), 1u);
+    EXPECT_EQ(files.page->Logic().Items()[0].FileName, L"shop.zip");
+    EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
+    ASSERT_EQ(files.page->Grid()->GetNumberRows(), 1);
+    EXPECT_EQ(files.page->Grid()->GetCellValue(0, 5), "ZIP (password)");
+
+    // Next refuses the locked archive; the password button unlocks it after a wrong try.
+    QueueMessageAnswer(wxYES);
+    EXPECT_FALSE(files.page->ValidateAndSave());
+    ASSERT_FALSE(AnsweredMessages().empty());
+    EXPECT_EQ(AnsweredMessages().back().Text, "Please enter password to unlock the zip file first.");
+    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(IDC_UNLOCK)->IsEnabled(); }));
+    Press(*files.page, IDC_UNLOCK);
+    EXPECT_EQ(passwordPrompts, 2);
+    EXPECT_EQ(files.page->Logic().Items()[0].Type, 1);
+    EXPECT_EQ(files.page->Logic().Items()[0].Password, L"pw");
+
+    auto* some = dynamic_cast<wxRadioButton*>(files.page->FindWindow(IDC_RESTORE_SOME));
+    ASSERT_NE(some, nullptr);
+    some->SetValue(true);
+    wxCommandEvent picked(wxEVT_RADIOBUTTON, IDC_RESTORE_SOME);
+    picked.SetEventObject(some);
+    some->GetEventHandler()->ProcessEvent(picked);
+    EXPECT_EQ(sheet.sent.back(), std::make_pair(WM_SET_RECOVERY_PAGE, 1));
+    EXPECT_EQ(sheet.task.NotUseAllSoureFile, 1);
+
+    // Next: the DROP question, then the analysis window runs and ends by itself.
+    QueueMessageAnswer(wxYES);
+    ASSERT_TRUE(files.page->ValidateAndSave());
+    EXPECT_NE(AnsweredMessages().back().Text.Find("DROP and DELETE"), wxNOT_FOUND);
+    script.Stop();
+    const auto& found = sheet.task.BackupOptions.arrDatabase;
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Name, tw::Utf8ToWide(name));
+    EXPECT_EQ(found[0].arrTableList.size(), 2u);
+
+    // The recovery page: nothing, then only t2.
+    PageWindow<CWizardRecoveryDbsPage> recovery(sheet);
+    recovery.page->EnterPage();
+    Press(*recovery.page, IDC_DESELECT_ALL);
+    EXPECT_FALSE(recovery.page->ValidateAndSave());
+    EXPECT_EQ(AnsweredMessages().back().Text, "Please select at least one item.");
+    for (const auto& [item, node] : recovery.page->Items())
+        if (node.Level == 2 && node.Text == L"t2") recovery.page->Tree()->SetCheckState(item, kCheckChecked);
+    ASSERT_TRUE(recovery.page->ValidateAndSave());
+
+    std::wstring errors;
+    CTaskListItem run = MakeItem(sheet.task);
+    ASSERT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, run), 0) << tw::WideToUtf8(errors);
+    const auto restored = TableChecksums(destination, name);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored.at("t2"), TableChecksums(source, name).at("t2"));
+}
+
+}  // namespace
