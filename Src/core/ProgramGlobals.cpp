@@ -47,6 +47,7 @@ std::vector<TTaskLogSet> g_TaskLogSets;
 std::wstring g_DataFolder;
 std::atomic<int> g_NextTaskId{0};
 std::atomic<int> g_NextLogSetId{0};
+std::atomic<int> g_NextConnectionId{0};
 std::wstring g_NoticeFilePath;
 std::wstring g_NoticeTimeCode = L"0";
 

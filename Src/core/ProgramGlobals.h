@@ -34,6 +34,9 @@ extern std::wstring g_DataFolder;
 
 extern std::atomic<int> g_NextTaskId;
 extern std::atomic<int> g_NextLogSetId;
+// The ID of every saved connection, read from the file or added, comes from here: IDs stored
+// in the file are not trusted to be unique.
+extern std::atomic<int> g_NextConnectionId;
 
 extern std::wstring g_NoticeFilePath;
 extern std::wstring g_NoticeTimeCode;

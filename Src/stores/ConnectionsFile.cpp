@@ -160,6 +160,7 @@ int LoadConnectionList(const std::wstring& path)
         if (doc.MoveToChild(position) != 0) continue;
         ReadConnection(doc, number, record);
         loaded.push_back(record);
+        loaded.back().ID = g_NextConnectionId++;
     }
     const std::lock_guard lock(g_ConnectionsLock);
     g_Connections.insert(g_Connections.end(), loaded.begin(), loaded.end());

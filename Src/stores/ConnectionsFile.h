@@ -28,7 +28,8 @@ int UpdateConnection(const std::wstring& path, const TConnectionEntry& entry);
 // Exchanges the contents of "Conn" + a and "Conn" + b; -1 (file unchanged) when either is
 // missing.
 int SwapConnections(const std::wstring& path, int a, int b);
-// Appends the file's entries to g_Connections in the order of their numbers.
+// Appends the file's entries to g_Connections in the order of their numbers, each with a
+// fresh connection ID.
 int LoadConnectionList(const std::wstring& path);
 // A copy of element `index` of g_Connections; nullopt when the index is out of range.
 std::optional<TConnectionEntry> GetConnectionAt(std::size_t index);

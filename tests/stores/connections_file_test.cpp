@@ -95,6 +95,7 @@ TEST_F(ConnectionsFileTest, FullConnectionRoundTripAndRenumbering)
     const auto loaded = GetConnectionAt(1);
     ASSERT_TRUE(loaded);
     full.Order = 1;
+    full.ID = loaded->ID;  // IDs are handed out afresh at load
     EXPECT_EQ(*loaded, full);
     EXPECT_FALSE(GetConnectionAt(2));
 }
@@ -189,6 +190,7 @@ TEST_F(ConnectionsFileTest, UpdateRewritesInPlaceAndRefusesAMissingEntry)
     changed.SSHOptions.ProxyServer.Host = L"px";
     ASSERT_EQ(UpdateConnection(Path(), changed), 0);
     ASSERT_EQ(LoadConnectionList(Path()), 0);
+    changed.ID = GetConnectionAt(1)->ID;  // IDs are handed out afresh at load
     EXPECT_EQ(*GetConnectionAt(1), changed);
 
     const std::wstring before = StoreXml(Path(), L"Connections");

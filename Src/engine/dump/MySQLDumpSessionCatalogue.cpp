@@ -72,12 +72,14 @@ int CMySQLDumpSession::ListDatabaseObjects(TDatabaseItem& item, const std::wstri
 
 int CMySQLDumpSession::ListDatabasesWithObjects(std::vector<TDatabaseItem>& items) {
     std::vector<std::wstring> names;
-    int result = ListDatabases(names);
     items.clear();
+    if (const int listed = ListDatabases(names); listed != 0) return listed;
+    // A database the account may see but not open keeps its name and shows no objects.
     for (const std::wstring& name : names) {
         TDatabaseItem item;
-        result = ListDatabaseObjects(item, name);
+        ListDatabaseObjects(item, name);
+        item.Name = name;
         items.push_back(std::move(item));
     }
-    return result;
+    return 0;
 }

@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "res/templates/ConnectionTemplates.h"
 #include "res/templates/SampleTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
-        &SampleDialogTemplate(),
+        &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
+        &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
+        &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
+        &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
     };
     return kTemplates;
 }

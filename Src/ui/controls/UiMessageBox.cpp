@@ -32,6 +32,8 @@ long IconStyle(MessageIcon icon) {
 
 void SetMessageAnswerHook(MessageAnswerHook hook) { AnswerHook() = std::move(hook); }
 
+bool HasMessageAnswerHook() { return static_cast<bool>(AnswerHook()); }
+
 int ShowMessage(const wxString& text, long style, wxWindow* parent) {
     const wxString caption(kProductTitle);
     if (AnswerHook()) return AnswerHook()(text, caption, style);

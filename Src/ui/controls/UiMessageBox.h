@@ -15,6 +15,8 @@ using MessageAnswerHook = std::function<int(const wxString& text, const wxString
 
 // Replaces the modal box (an empty function puts it back).
 void SetMessageAnswerHook(MessageAnswerHook hook);
+// Whether a hook answers the boxes (dialogs of their own then go through it too).
+bool HasMessageAnswerHook();
 
 // style: the wxMessageBox buttons and icon (wxOK | wxICON_ERROR, wxYES_NO | wxICON_QUESTION, ...).
 int ShowMessage(const wxString& text, long style, wxWindow* parent = nullptr);

@@ -135,7 +135,7 @@ TEST(Catalogue, AnAccountThatCannotOpenADatabaseStillListsIt) {
     };
     ASSERT_LT(position(locked.wname()), items.size());
     const TDatabaseItem& lockedItem = items[position(locked.wname())];
-    EXPECT_TRUE(lockedItem.Name.empty());
+    EXPECT_EQ(lockedItem.Name, locked.wname());
     EXPECT_TRUE(lockedItem.arrTableList.empty());
 
     ASSERT_LT(position(readable.wname()), items.size());
@@ -146,8 +146,9 @@ TEST(Catalogue, AnAccountThatCannotOpenADatabaseStillListsIt) {
     // SHOW EVENTS is refused without the EVENT privilege: the list stays empty.
     EXPECT_TRUE(readableItem.arrEvents.empty());
 
-    // Only a failure of the last database reaches the caller.
-    EXPECT_EQ(result != 0, items.back().Name.empty());
+    // Every database is named, in the server's order; a database that cannot be opened is no failure.
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].Name, databases[i]);
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

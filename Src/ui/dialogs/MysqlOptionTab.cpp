@@ -1,0 +1,103 @@
+#include "ui/dialogs/MysqlOptionTab.h"
+
+#include <wx/sizer.h>
+
+#include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/ConnectionTemplates.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/MyErrorMsBox.h"
+#include "ui/dialogs/OptionDialog.h"
+#include "ui/dialogs/SettingsDialogs.h"
+
+COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
+    : CVexaCustomPage(MysqlGeneralTemplate(), parent), Logic(*this) {
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSslSettings(); }, IDC_SSL_SETTINGS);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSshSettings(); }, IDC_SSH_SETTINGS);
+    const auto changed = [this](wxCommandEvent& event) {
+        event.Skip();
+        Changed();
+    };
+    Bind(wxEVT_TEXT, changed);
+    Bind(wxEVT_COMBOBOX, changed);
+    Bind(wxEVT_CHECKBOX, changed);
+}
+
+void COptionMysqlGeneralDlg::OnInitDialog() {
+    CVexaCustomPage::OnInitDialog();
+    if (const auto focus = Logic.Load()) {
+        if (wxWindow* control = FormView().Window(*focus)) control->SetFocus();
+    }
+    initialised_ = 1;
+}
+
+void COptionMysqlGeneralDlg::Changed() {
+    if (initialised_ == 1 && OnConnectionChanged) OnConnectionChanged();
+}
+
+int COptionMysqlGeneralDlg::ValidateSettings(int skipUsername) {
+    const TCheckResult check = Logic.ValidateSettings(skipUsername != 0);
+    if (!check) return 1;
+    ShowCheckFailure(FormView(), *check, this);
+    return 0;
+}
+
+void COptionMysqlGeneralDlg::OnTestConnection() {
+    if (ValidateSettings(0) == 0) return;
+    // The test connects with what the page shows, the character set included.
+    Logic.Store();
+    const TConnection connection = Logic.Connection;
+    std::wstring version;
+    int errorNo = 0;
+    std::wstring errorText;
+    const int result = RunConnectWait(
+        this, [&] { return TestMySqlConnection(connection, version, errorNo, errorText); });
+    if (result != 0) {
+        ShowConnectionError(this, errorNo, errorText);
+        return;
+    }
+    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + version),
+                        wxOK | wxICON_INFORMATION, this);
+}
+
+void COptionMysqlGeneralDlg::OnSslSettings() {
+    COptionSslDlg dialog(this);
+    dialog.Logic.Ssl = Logic.Connection.SSLOptions;
+    dialog.Logic.VerifyServerCert = Logic.Connection.SSLVerifyServerCert;
+    if (dialog.ShowModal() != wxID_OK) return;
+    Logic.Connection.SSLOptions = dialog.Logic.Ssl;
+    Logic.Connection.SSLVerifyServerCert = dialog.Logic.VerifyServerCert;
+}
+
+void COptionMysqlGeneralDlg::OnSshSettings() {
+    COptionSshDlg dialog(this);
+    dialog.Logic.Ssh = Logic.Connection.SSHOptions;
+    if (dialog.ShowModal() == wxID_OK) Logic.Connection.SSHOptions = dialog.Logic.Ssh;
+}
+
+CMysqlOptionTab::CMysqlOptionTab(wxWindow* place, const TConnection& connection, std::function<void()> onChanged)
+    : wxNotebook(place, wxID_ANY), page_(new COptionMysqlGeneralDlg(this)) {
+    page_->Logic.Connection = connection;
+    page_->OnConnectionChanged = std::move(onChanged);
+    page_->InitDialog();
+    std::wstring label = g_UiStringTable.GetGroup(L"MID_213").GetText(IDD_OPTION_MYSQL_GENERAL);
+    if (label.empty()) label = MysqlGeneralTemplate().Caption;
+    AddPage(page_, wxString(label), true);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(this, 1, wxEXPAND);
+    place->SetSizer(sizer);
+}
+
+void CMysqlOptionTab::SaveConnection(TConnection& out) {
+    page_->Logic.Store();
+    out = page_->Logic.Connection;
+    out.UseODBC = 0;
+}
+
+int CMysqlOptionTab::ValidateActivePage(int skipUsername) {
+    const int valid = page_->ValidateSettings(skipUsername);
+    if (valid == 1) page_->SetFocus();
+    return valid;
+}

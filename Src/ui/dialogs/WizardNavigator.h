@@ -1,0 +1,33 @@
+// The walk through a wizard's pages: where Next and Back lead (a restore from files shows only
+// one of its two file pages), the step shown in the caption and when Next reads "Finish".
+#pragma once
+
+#include <functional>
+#include <span>
+
+class CWizardNavigator {
+public:
+    // `notUseAllSourceFiles` is read at every step: the task's choice changes while the user
+    // walks the pages.
+    CWizardNavigator(int taskType, std::function<int()> notUseAllSourceFiles);
+
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int PageId(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+
+    // The page after `current` (-1: before the first); PageCount() when the wizard finishes.
+    int Next(int current) const;
+    // The page before `current`; never below 0.
+    int Back(int current) const;
+
+    // What the caption shows on page `index` (> 0).
+    int StepNumber(int index) const;
+    int StepCount() const;
+    bool IsLastPage(int index) const { return index == PageCount() - 1; }
+
+private:
+    bool RestoresFromFiles() const;
+
+    int type_;
+    std::span<const int> pages_;
+    std::function<int()> notUseAll_;
+};

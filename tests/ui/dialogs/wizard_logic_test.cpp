@@ -1,0 +1,206 @@
+// The wizard's rules without a window: the walk through each type's pages, the step in the
+// caption, the defaults a new task gets, the name checks and the summary before Finish.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/dialogs/TaskNameCheck.h"
+#include "ui/dialogs/TaskSummary.h"
+#include "ui/dialogs/WizardDefaults.h"
+#include "ui/dialogs/WizardNavigator.h"
+#include "ui/dialogs/WizardPageTable.h"
+
+namespace {
+
+struct TWalk {
+    std::vector<int> forward;   // page ids Next shows, from the first page to the last
+    std::vector<int> backward;  // page ids Back shows, from the last page to the first
+    std::vector<std::wstring> steps;  // "number/count" per page shown by Next, "" on the first
+    std::vector<bool> finish;         // Next reads Finish
+};
+
+TWalk Walk(int type, int notUseAll) {
+    const CWizardNavigator navigator(type, [notUseAll] { return notUseAll; });
+    TWalk walk;
+    int last = -1;
+    for (int page = navigator.Next(-1); page < navigator.PageCount(); page = navigator.Next(page)) {
+        walk.forward.push_back(navigator.PageId(page));
+        walk.steps.push_back(page == 0 ? L""
+                                       : std::to_wstring(navigator.StepNumber(page)) + L"/" +
+                                             std::to_wstring(navigator.StepCount()));
+        walk.finish.push_back(navigator.IsLastPage(page));
+        last = page;
+    }
+    walk.backward.push_back(navigator.PageId(last));
+    for (int page = last; page > 0;) {
+        page = navigator.Back(page);
+        walk.backward.push_back(navigator.PageId(page));
+    }
+    return walk;
+}
+
+TEST(WizardNavigator, EveryTypeWalksItsPagesForwardAndBack) {
+    struct Case {
+        int type, notUseAll;
+        std::vector<int> pages;
+        std::vector<std::wstring> steps;
+    };
+    const Case cases[] = {
+        {0, 0, {210, 211, 212, 215, 216, 217, 218, 219, 220}, {L"", L"1/8", L"2/8", L"3/8", L"4/8", L"5/8", L"6/8", L"7/8", L"8/8"}},
+        {1, 0, {210, 211, 212, 215, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {4, 0, {210, 211, 212, 215, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {2, 0, {210, 211, 222, 224, 223, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {5, 0, {210, 211, 222, 224, 223, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {3, 0, {210, 211, 225, 248, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {3, 1, {210, 211, 225, 226, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
+        {6, 0, {210, 211, 212, 227, 219, 220}, {L"", L"1/5", L"2/5", L"3/5", L"4/5", L"5/5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " flag " + std::to_string(c.notUseAll));
+        const TWalk walk = Walk(c.type, c.notUseAll);
+        EXPECT_EQ(walk.forward, c.pages);
+        EXPECT_EQ(walk.backward, std::vector<int>(c.pages.rbegin(), c.pages.rend()));
+        EXPECT_EQ(walk.steps, c.steps);
+        std::vector<bool> finish(c.pages.size(), false);
+        finish.back() = true;
+        EXPECT_EQ(walk.finish, finish);
+    }
+}
+
+TEST(WizardNavigator, NextPastTheSummaryFinishesAndBackStopsAtTheFirstPage) {
+    const CWizardNavigator navigator(6, [] { return 0; });
+    EXPECT_EQ(navigator.Next(navigator.PageCount() - 1), navigator.PageCount());
+    EXPECT_EQ(navigator.Back(0), 0);
+    EXPECT_TRUE(WizardPageIds(7).empty());
+    EXPECT_TRUE(WizardPageIds(-1).empty());
+}
+
+TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoices) {
+    TOptions options;
+    options.DataPath = L"/home/u/Tarnwell/";
+    options.FTPConnect.Host = L"ftp.example";
+
+    TTask fresh;
+    fresh.BackupFilesOptions.DataToNewPath = L"stale";
+    ApplyWizardDefaults(fresh, 0, options, 3);  // three tasks, one of them deleted
+    EXPECT_EQ(fresh.Name, L"Task 4");
+    EXPECT_EQ(fresh.Type, 0);
+    EXPECT_EQ(fresh.BackupFilesOptions.DataToNewPath, L"/home/u/Tarnwell/");
+    EXPECT_EQ(fresh.BackupFilesOptions.DataToSameFilePath, L"/home/u/Tarnwell/\\Backup.sql");
+    EXPECT_EQ(fresh.BackupFilesOptions.FtpConnect.Host, L"ftp.example");
+
+    TTask prepared;
+    prepared.Name = L"Recovery of shop";
+    prepared.Type = 0;
+    prepared.SoureBackupList.resize(2);
+    prepared.SoureBackupList[0].FullPath = L"/b/shop.sql";
+    prepared.DestinationServer.Host = L"db.example";
+    ApplyWizardDefaults(prepared, 3, options, 9);
+    EXPECT_EQ(prepared.Name, L"Recovery of shop");
+    EXPECT_EQ(prepared.Type, 3);
+    ASSERT_EQ(prepared.SoureBackupList.size(), 2u);
+    EXPECT_EQ(prepared.SoureBackupList[0].FullPath, L"/b/shop.sql");
+    EXPECT_EQ(prepared.DestinationServer.Host, L"db.example");
+    EXPECT_EQ(prepared.BackupFilesOptions.FtpConnect.Host, L"ftp.example");
+}
+
+TEST(TaskNameCheck, OtherTasksNamesInAnyCaseAreTakenAndEmptyComesAfterTheDuplicateCheck) {
+    // Task 7 "Nightly", task 9 (deleted) "Old", task 11 "" (read from an old file).
+    const auto find = [](const std::wstring& name) {
+        std::wstring lower;
+        for (wchar_t c : name) lower += static_cast<wchar_t>(towlower(c));
+        if (lower == L"nightly") return 7;
+        if (lower == L"old") return 9;
+        if (lower.empty()) return 11;
+        return -1;
+    };
+    struct Case {
+        const wchar_t* name;
+        int edited;
+        TTaskNameCheck expected;
+    };
+    const Case cases[] = {
+        {L"NIGHTLY", -1, TTaskNameCheck::Taken},    {L"old", -1, TTaskNameCheck::Taken},
+        {L"nightly", 7, TTaskNameCheck::Accepted},  {L"Old", 7, TTaskNameCheck::Taken},
+        {L"Weekly", -1, TTaskNameCheck::Accepted},  {L"", -1, TTaskNameCheck::Taken},
+        {L"", 11, TTaskNameCheck::Empty},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckTaskName(c.name, c.edited, find), c.expected) << c.name << " " << c.edited;
+    }
+    const auto none = [](const std::wstring&) { return -1; };
+    EXPECT_EQ(CheckTaskName(L"", -1, none), TTaskNameCheck::Empty);
+}
+
+TDatabaseObjectItem Object(int state) {
+    TDatabaseObjectItem object;
+    object.SelectState = state;
+    return object;
+}
+
+TEST(TaskSummary, BackupToFilesCountsOnlySelectedDatabasesAndTheirObjects) {
+    TTask task;
+    task.Name = L"Nightly";
+    task.Type = 0;
+    task.SourceServer.Host = L"db.example";
+    task.SourceServer.Port = 3307;
+    TDatabaseItem shop;  // partly selected: its unselected table is left out
+    shop.SelectState = 2;
+    shop.arrTableList = {Object(3), Object(1), Object(2)};
+    shop.arrViewList = {Object(3)};
+    shop.arrTriggerList = {Object(3)};
+    shop.arrStoredProcedures = {Object(3), Object(3)};
+    shop.arrFunctions = {Object(3)};
+    shop.arrEvents = {Object(3)};
+    TDatabaseItem skipped;  // not selected: its marked objects add nothing
+    skipped.SelectState = 1;
+    skipped.arrTableList = {Object(3), Object(3)};
+    TDatabaseItem crm;
+    crm.arrTableList = {Object(3)};
+    task.BackupOptions.arrDatabase = {shop, skipped, crm};
+    task.BackupFilesOptions.DataToNewPath = L"/home/u/backups";
+
+    EXPECT_EQ(BuildTaskSummary(task, L"Back up to SQL files"),
+              L"Task name:\r\n    Nightly\r\n\r\n"
+              L"Task type:\r\n    Back up to SQL files\r\n\r\n"
+              L"Source MySQL server:\r\n    db.example:3307\r\n\r\n"
+              L"Backup information:\r\n"
+              L"    2 database(s), 3 table(s), 1 view(s), 1 trigger(s), 2 procedure(s), 1 function(s), 1 event(s)\r\n\r\n"
+              L"To folder:\r\n    /home/u/backups\r\n\r\n"
+              L"Task schedule:\r\n    Manually\r\n");
+
+    task.BackupFilesOptions.DataToNew = 1;
+    task.BackupFilesOptions.DataToSameFilePath = L"/home/u/backups\\Backup.sql";
+    task.UseScheduler = 1;
+    task.SchedulerData.SchedulerType = 3;
+    const std::wstring summary = BuildTaskSummary(task, L"");
+    EXPECT_NE(summary.find(L"To file:\r\n    /home/u/backups\\Backup.sql\r\n"), std::wstring::npos) << summary;
+    EXPECT_TRUE(summary.ends_with(L"Task schedule:\r\n    Weekly\r\n")) << summary;
+}
+
+TEST(TaskSummary, ScriptTaskAndTheScheduleWords) {
+    TTask task;
+    task.Name = L"Purge";
+    task.Type = 6;
+    task.SourceServer.Host = L"localhost";
+    task.SourceServer.Port = 3306;
+    task.SQLStatements = {L"DELETE FROM log", L"OPTIMIZE TABLE log", L"SELECT 1"};
+    EXPECT_EQ(BuildTaskSummary(task, L"Execute SQL script"),
+              L"Task name:\r\n    Purge\r\n\r\n"
+              L"Task type:\r\n    Execute SQL script\r\n\r\n"
+              L"MySQL server:\r\n    localhost:3306\r\n\r\n"
+              L"SQL script:\r\n    3 statement(s)\r\n\r\n"
+              L"Task schedule:\r\n    Manually\r\n");
+
+    task.UseScheduler = 1;
+    const std::pair<int, const wchar_t*> words[] = {{0, L"No Recurrences"}, {1, L"Minutely"}, {2, L"Daily"},
+                                                    {3, L"Weekly"},         {4, L"Monthly"},  {5, L"Yearly"},
+                                                    {6, L"Error"},          {-1, L"Error"}};
+    for (const auto& [type, word] : words) {
+        task.SchedulerData.SchedulerType = type;
+        EXPECT_TRUE(BuildTaskSummary(task, L"").ends_with(std::wstring(L"    ") + word + L"\r\n")) << type;
+    }
+}
+
+}  // namespace
