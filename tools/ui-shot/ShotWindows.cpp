@@ -6,15 +6,19 @@
 
 #include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
+#include "res/templates/DialogTemplates.h"
+#include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
+#include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
-#include "res/templates/DialogTemplates.h"
-#include "res/templates/SampleTemplate.h"
-#include "ui/controls/VexaCustomDialog.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
+#include "ui/main/SplashDlg.h"
+#include "ui/main/StartupPrompt.h"
+#include "ui/main/UserLogin.h"
 
 namespace {
 
@@ -60,19 +64,40 @@ wxTopLevelWindow* CreateErrorBox(const wxString&) {
                              nullptr);
 }
 
+std::vector<ShotWindow> NamedWindows() {
+    return {
+    ShotWindow{"main-frame", CreateMainFrame},          ShotWindow{"mysql-server-manager", CreateServerManager},
+    ShotWindow{"add-mysql-server", CreateServerEditor}, ShotWindow{"ssl-options", CreateSslOptions},
+    ShotWindow{"ssh-options", CreateSshOptions},        ShotWindow{"proxy-options", CreateProxyOptions},
+    ShotWindow{"ftp-options", CreateFtpOptions},        ShotWindow{"error-box", CreateErrorBox},
+    ShotWindow{"controls-gallery", CreateControlsGallery},
+    };
+}
+
+// The splash as it is while the tasks load: 4 of 10 steps done.
+wxTopLevelWindow* CreateSplash() {
+    TSplashSettings settings;
+    settings.RunLoader = false;
+    auto* splash = new CSplashDlg(nullptr, std::move(settings));
+    // After the window opened, which shows the first status.
+    splash->CallAfter([splash] {
+        splash->SetProgressRange(10);
+        splash->ShowProgress(wxString(CStartupLoader::ProgressText(L"Loading the tasks...", 4, 10)), 4);
+    });
+    return splash;
+}
+
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
+    if (dialog.Id == kSplashDialog) return CreateSplash();
+    if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
+    if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
 std::vector<ShotWindow> AllWindows() {
-    std::vector<ShotWindow> windows{
-        {"main-frame", CreateMainFrame},          {"mysql-server-manager", CreateServerManager},
-        {"add-mysql-server", CreateServerEditor}, {"ssl-options", CreateSslOptions},
-        {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
-        {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
-    };
+    std::vector<ShotWindow> windows = NamedWindows();
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

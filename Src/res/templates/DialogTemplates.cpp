@@ -3,7 +3,9 @@
 #include <array>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
@@ -11,6 +13,11 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
         &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
         &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+        &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+        &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+        &SchedulerMonthlyTemplate(),
+        &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
     };
     return kTemplates;
 }

@@ -1,0 +1,16 @@
+// The templates of the global option, mail, compression and schedule dialogs (ids in
+// OptionDialogIds.h).
+#pragma once
+
+#include "ui/controls/DialogTemplate.h"
+
+const TDialogTemplate& OptionGeneralTemplate();
+const TDialogTemplate& OptionDataFolderTemplate();
+const TDialogTemplate& OptionTaskLogsTemplate();
+const TDialogTemplate& OptionWorkForTemplate();
+const TDialogTemplate& OptionSmtpTemplate();
+const TDialogTemplate& OptionCompressionTemplate();
+const TDialogTemplate& SchedulerMinutelyTemplate();
+const TDialogTemplate& SchedulerDailyTemplate();
+const TDialogTemplate& SchedulerWeeklyTemplate();
+const TDialogTemplate& SchedulerMonthlyTemplate();
