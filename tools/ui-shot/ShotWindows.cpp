@@ -89,6 +89,7 @@ wxTopLevelWindow* CreateSplash() {
 
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
+    if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
     if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
     if (dialog.Id == kSplashDialog) return CreateSplash();
     if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);

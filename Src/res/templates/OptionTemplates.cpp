@@ -196,20 +196,19 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
             L"23rd", L"24th", L"25th", L"26th", L"27th", L"28th", L"29th", L"30th", L"31st"};
         std::vector<TTemplateControl> c{
             Radio(IDC_FIRST_CHOICE, L"Day(s) of every", true, 0), Radio(IDC_SECOND_CHOICE, L"The", false, 6),
-            Edit(IDC_MONTHLY_MONTHS, 0, 1),
-            Label(L"month(s)", 0, 2, 5),
+            Edit(IDC_MONTHLY_MONTHS, 0, 1, 2), Label(L"month(s)", 0, 3, 4),
         };
         // Seven boxes a row, as on a calendar page.
         for (int day = 1; day <= 31; ++day)
             c.push_back(Check(IDC_FIRST_DAY_OF_MONTH + day - 1, kOrdinals[day - 1], 1 + (day - 1) / 7, (day - 1) % 7));
-        c.push_back(Combo(IDC_WHICH_WEEK, 6, 1, 2));
-        c.push_back(Combo(IDC_KIND_OF_DAY, 6, 3, 3));
+        c.push_back(Combo(IDC_WHICH_WEEK, 6, 1, 3));
+        c.push_back(Combo(IDC_KIND_OF_DAY, 6, 4, 3));
         c.push_back(Label(L"of every", 7));
-        c.push_back(Edit(IDC_MONTHLY_EVERY_MONTHS, 7, 1));
-        c.push_back(Label(L"month(s)", 7, 2, 5));
+        c.push_back(Edit(IDC_MONTHLY_EVERY_MONTHS, 7, 1, 2));
+        c.push_back(Label(L"month(s)", 7, 3, 4));
         c.push_back(Label(L"Start time", 8));
-        c.push_back(Combo(IDC_HOUR, 8, 1));
-        c.push_back(Combo(IDC_MINUTE, 8, 2));
+        c.push_back(Combo(IDC_HOUR, 8, 1, 2));
+        c.push_back(Combo(IDC_MINUTE, 8, 3, 2));
         AddClosers(c, 9, 4);
         return Make(IDD_SCHEDULER_MONTHLY, L"Task Scheduler - Monthly", 320, std::move(c));
     }();
