@@ -6,6 +6,7 @@
 
 #include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
@@ -34,7 +35,7 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
 }
 
 // Two saved connections in memory only (nothing is written): a plain one and one over TLS.
-wxTopLevelWindow* CreateServerManager(const wxString&) {
+wxTopLevelWindow* CreateServerManager() {
     TConnectionEntry local;
     local.ID = g_NextConnectionId++;
     local.Name = L"Local server";
@@ -53,25 +54,10 @@ wxTopLevelWindow* CreateServerManager(const wxString&) {
     return new CMysqlManagerDlg(nullptr);
 }
 
-wxTopLevelWindow* CreateServerEditor(const wxString&) { return new CMysqlConfigDlg(nullptr, TConnection{}, {}); }
-wxTopLevelWindow* CreateSslOptions(const wxString&) { return new COptionSslDlg(nullptr); }
-wxTopLevelWindow* CreateSshOptions(const wxString&) { return new COptionSshDlg(nullptr); }
-wxTopLevelWindow* CreateProxyOptions(const wxString&) { return new COptionProxyServerDlg(nullptr); }
-wxTopLevelWindow* CreateFtpOptions(const wxString&) { return new COptionFtpDlg(nullptr); }
-wxTopLevelWindow* CreateErrorBox(const wxString&) {
+wxTopLevelWindow* CreateErrorBox() {
     return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
                              L"'root'@'localhost' (using password: YES)",
                              nullptr);
-}
-
-std::vector<ShotWindow> NamedWindows() {
-    return {
-    ShotWindow{"main-frame", CreateMainFrame},          ShotWindow{"mysql-server-manager", CreateServerManager},
-    ShotWindow{"add-mysql-server", CreateServerEditor}, ShotWindow{"ssl-options", CreateSslOptions},
-    ShotWindow{"ssh-options", CreateSshOptions},        ShotWindow{"proxy-options", CreateProxyOptions},
-    ShotWindow{"ftp-options", CreateFtpOptions},        ShotWindow{"error-box", CreateErrorBox},
-    ShotWindow{"controls-gallery", CreateControlsGallery},
-    };
 }
 
 // The splash as it is while the tasks load: 4 of 10 steps done.
@@ -90,15 +76,25 @@ wxTopLevelWindow* CreateSplash() {
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
-    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
-    if (dialog.Id == kSplashDialog) return CreateSplash();
-    if (dialog.Id == kLoginDialog) return new CUserLogin(nullptr);
-    if (dialog.Id == kStartupDialog) return new CStartup(nullptr, 0);
+    switch (dialog.Id) {
+        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
+        case kSplashDialog: return CreateSplash();
+        case kLoginDialog: return new CUserLogin(nullptr);
+        case kStartupDialog: return new CStartup(nullptr, 0);
+        case IDD_MYSQL_MANAGER: return CreateServerManager();
+        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX: return CreateErrorBox();
+        default: break;
+    }
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
 std::vector<ShotWindow> AllWindows() {
-    std::vector<ShotWindow> windows = NamedWindows();
+    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

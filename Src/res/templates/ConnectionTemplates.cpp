@@ -158,6 +158,7 @@ const TDialogTemplate& ConnectWaitTemplate() {
         .Id = IDD_CONNECT_WAIT,
         .Caption = L"",
         .MinWidth = 200,
+        .MinHeight = 56,
         .Controls = {{.Id = IDC_WAIT_TEXT, .Control = TFormControl::Label, .Text = L"Connecting...",
                       .GroupStart = true}},
     };

@@ -47,12 +47,15 @@ void CConnectWaitDlg::OnInitDialog() {
     timer_.Start(kTickMs);
 }
 
-void CConnectWaitDlg::OnTick() {
+std::wstring NextWaitText(bool collecting) {
     g_DotCounter = (g_DotCounter + 1) % kDots;
-    const bool collecting = collecting_ && *collecting_ == 1;
     std::wstring text = collecting ? L"Collecting the database information." : L"Connecting to the server.";
     text.append(static_cast<std::size_t>(g_DotCounter), L'.');
-    FormView().SetText(IDC_WAIT_TEXT, text);
+    return text;
+}
+
+void CConnectWaitDlg::OnTick() {
+    FormView().SetText(IDC_WAIT_TEXT, NextWaitText(collecting_ && *collecting_ == 1));
     if (overdue_ && limit_.count() > 0 && std::chrono::steady_clock::now() - started_ > limit_) {
         overdue_();
         overdue_ = nullptr;

@@ -42,6 +42,9 @@ private:
     int result_ = -1;
 };
 
+// The wait's text after one more tick: the shared dot counter goes round 0 to 11.
+std::wstring NextWaitText(bool collecting);
+
 // Runs the job in a wait dialog; its result (0 or -1).
 int RunConnectWait(wxWindow* parent, std::function<int()> job);
 

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
 
+#include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
@@ -108,6 +113,60 @@ TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), -1);
     verified.SSLVerifyServerCert = 0;
     EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
+}
+
+TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
+    tw::test::SilentServer silent;
+    TConnectWork work;
+    work.Connection.Host = L"127.0.0.1";
+    work.Connection.Port = silent.port();
+    std::atomic<int> result{1};
+    std::thread worker([&] { result = RunConnectWork(work); });
+    const auto start = std::chrono::steady_clock::now();
+    // As the wait dialog's limit does, until the worker gives up.
+    while (result == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        StopConnectWork(work);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_NE(work.ErrorNo, 0);
+    EXPECT_EQ(work.Collecting, 0);
+}
+
+TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    const std::string sshPort = tw::test::PeerEnv("TW_SSH_PORT");
+    if (sshPort.empty()) {
+        if (tw::test::PeersUp()) FAIL() << "peer missing: sshd";
+        GTEST_SKIP() << "peer not started (run the tests through ./test)";
+    }
+    tw::test::TempDir data;
+    g_DataFolder = tw::Utf8ToWide(data.str() + "/");
+    TConnectWork work;
+    work.Connection = PeerConnection(db);
+    work.NamesOnly = 1;
+    work.Connection.UseSSH = 1;
+    work.Connection.SSHOptions.Host = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_HOST"));
+    work.Connection.SSHOptions.Port = std::stoi(sshPort);
+    work.Connection.SSHOptions.Username = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_USER"));
+    work.Connection.SSHOptions.Password = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_PASSWORD"));
+    ASSERT_EQ(RunConnectWork(work), 0) << tw::WideToUtf8(work.ErrorText);  // trusted on first use
+    EXPECT_FALSE(work.Databases.empty());
+
+    const std::filesystem::path other = data.path() / "other";
+    ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}), 0);
+    const std::string line = tw::test::ReadFileBytes(other.string() + ".pub");
+    tw::test::WriteFileBytes(data.path() / "known_hosts", "[" + tw::test::PeerEnv("TW_SSH_HOST") + "]:" + sshPort +
+                                                               " " + line.substr(0, line.rfind(' ')) + "\n");
+    TConnectWork changed;
+    changed.Connection = work.Connection;
+    EXPECT_EQ(RunConnectWork(changed), -1);
+    EXPECT_EQ(changed.Collecting, 0);
+    EXPECT_NE(tw::WideToUtf8(changed.ErrorText).find("has changed"), std::string::npos)
+        << tw::WideToUtf8(changed.ErrorText);
+    g_DataFolder.clear();
 }
 
 }  // namespace
