@@ -6,6 +6,7 @@
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/TaskPageTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
@@ -18,6 +19,9 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
         &SchedulerMonthlyTemplate(),
         &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
+        &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
+        &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
+        &SchedulerPageTemplate(),
     };
     return kTemplates;
 }

@@ -79,3 +79,14 @@ enum TTaskPageControlIds : int {
     IDC_END_AT_DATE = 2294,
     IDC_END_DATE = 2297,
 };
+
+// The templates of these pages (the wizard's page table names them by the same numbers).
+enum TTaskPageTemplateIds : int {
+    kTemplateSelectDatabases = 215,
+    kTemplateBackupFiles = 216,
+    kTemplateUploadFiles = 217,
+    kTemplateExecuteSql = 218,
+    kTemplateScheduler = 219,
+    kTemplateSelectItems = 224,
+    kTemplateEnterSql = 227,
+};

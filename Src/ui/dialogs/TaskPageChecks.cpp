@@ -1,5 +1,7 @@
 #include "ui/dialogs/TaskPageChecks.h"
 
+#include <ctime>
+
 #include "core/TextHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/text/WideTextHelpers.h"
@@ -126,4 +128,44 @@ TCheckResult CheckSchedulerPage(const CFormView& view, const TSchedulerData& s) 
     }
     if (Checked(view, IDC_END_AFTER)) return RequireNumberInRange(view, IDC_OCCURRENCES, L"occurrences", 1, 99999);
     return std::nullopt;
+}
+
+std::int64_t WithDate(std::int64_t stored, int year, int month, int day) {
+    const std::time_t before = static_cast<std::time_t>(stored);
+    std::tm local{};
+    localtime_r(&before, &local);
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+void CopyKindFields(int kind, const TSchedulerData& from, TSchedulerData& to) {
+    switch (kind) {
+        case 1: to.MinutelyMinutes = from.MinutelyMinutes; break;
+        case 2:
+            to.DailyType = from.DailyType;
+            to.DailyDays = from.DailyDays;
+            to.DailyWhatDay = from.DailyWhatDay;
+            to.DailyHMS = from.DailyHMS;
+            break;
+        case 3:
+            to.WeeklyType = from.WeeklyType;
+            to.WeeklyWeeks = from.WeeklyWeeks;
+            to.WeekWhatNumber = from.WeekWhatNumber;
+            to.WeekWhatDayOfWeek = from.WeekWhatDayOfWeek;
+            to.WeeklyHMS = from.WeeklyHMS;
+            break;
+        case 4:
+            to.MonthlyType = from.MonthlyType;
+            to.MonthlyMonths = from.MonthlyMonths;
+            to.MonthlyEveryMonths = from.MonthlyEveryMonths;
+            to.MonthlyWhatNumberWeek = from.MonthlyWhatNumberWeek;
+            to.MonthlyWhatDayOfWeek = from.MonthlyWhatDayOfWeek;
+            to.MonthlyDayOfMonth32 = from.MonthlyDayOfMonth32;
+            to.MonthlyHMS = from.MonthlyHMS;
+            break;
+        default: break;
+    }
 }

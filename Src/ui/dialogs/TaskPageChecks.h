@@ -3,6 +3,7 @@
 // warning and the control to focus.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ bool AppendScriptFile(std::wstring& text, const std::wstring& path);
 inline constexpr const wchar_t* kScriptFileFailedText = L"Failed to open the SQL file!";
 TCheckResult CheckEnterSqlPage(const CFormView& view);
 TCheckResult CheckExecuteSqlPage(const CFormView& view);
+
+// A stored local time moved to another day (year, month 1-12, day) at the same time of day.
+std::int64_t WithDate(std::int64_t stored, int year, int month, int day);
+// The fields of one schedule kind (1 minutely to 4 monthly) copied from `from`.
+void CopyKindFields(int kind, const TSchedulerData& from, TSchedulerData& to);
 
 // The schedule of the checked kind and the occurrences, only when the task runs on schedule.
 TCheckResult CheckSchedulerPage(const CFormView& view, const TSchedulerData& schedule);
