@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "CaseTwinDatabases.h"
 #include "engine/MySqlTestPeer.h"
 #include "engine/connection/MySQLEngine.h"
 #include "platform/TextCodec.h"
@@ -22,28 +21,6 @@ namespace {
 
 using tw::test::PeerConnection;
 
-// "<scratch>Shop" and "<scratch>shop": tables, a view, a trigger, routines and an event in the
-// first, one table in the second.
-struct CaseTwins {
-    explicit CaseTwins(const tw::test::MariaDbPeer& db)
-        : peer(db), upper(Base() + "Shop"), lower(Base() + "shop") {
-        const std::string sql = "CREATE DATABASE `" + upper + "`; CREATE DATABASE `" + lower + "`;"
-            "USE `" + upper + "`; CREATE TABLE orders (id INT); CREATE TABLE items (id INT);"
-            "CREATE VIEW v AS SELECT id FROM orders;"
-            "CREATE TRIGGER tr BEFORE INSERT ON orders FOR EACH ROW SET NEW.id = NEW.id;"
-            "CREATE PROCEDURE p() SELECT 1; CREATE FUNCTION f() RETURNS INT DETERMINISTIC NO SQL RETURN 1;"
-            "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1;"
-            "USE `" + lower + "`; CREATE TABLE only_here (id INT);";
-        std::string error;
-        EXPECT_TRUE(tw::test::RunStockClient(db, sql, {}, &error)) << error;
-    }
-    ~CaseTwins() { tw::test::RunStockClient(peer, "DROP DATABASE `" + upper + "`; DROP DATABASE `" + lower + "`;"); }
-    static std::string Base() { return "tw_twins_" + std::to_string(::getpid()) + "_"; }
-    const tw::test::MariaDbPeer& peer;
-    std::string upper;
-    std::string lower;
-};
-
 const TDatabaseItem* Find(const std::vector<TDatabaseItem>& items, const std::string& name) {
     const auto at = std::find_if(items.begin(), items.end(),
                                  [&](const TDatabaseItem& i) { return i.Name == tw::Utf8ToWide(name); });
@@ -52,7 +29,7 @@ const TDatabaseItem* Find(const std::vector<TDatabaseItem>& items, const std::st
 
 TEST(SelectionWork, RefreshKeepsTypedNamesAndEnteringPicksTheExactDatabase) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
-    CaseTwins twins(db);
+    CaseTwinDatabases twins(db);
 
     TSelectionWork refresh;
     refresh.Connection = PeerConnection(db);
