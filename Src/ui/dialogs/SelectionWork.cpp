@@ -14,7 +14,6 @@ namespace {
 int Fail(CMySQLEngine& engine, TSelectionWork& work) {
     work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
     engine.GetLastErrorText(work.ErrorText);
-    if (work.ErrorText.empty()) work.ErrorText = L"The server gave no reason.";
     return -1;
 }
 
@@ -30,26 +29,14 @@ int ReadLowerCaseTableNames(CMySQLEngine& engine) {
     return number;
 }
 
-// Connects, runs the step and disconnects; the stopper is reachable while it works.
 int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& step) {
-    CMySQLEngine engine;
-    {
-        const std::lock_guard lock(work.StopperLock);
-        work.Stopper = engine.GetStopper();
-    }
-    TConnection connection = work.Connection;
-    connection.NormalizeCharset();
-    int result = -1;
-    if (engine.Connect(connection) != 0) {
-        result = Fail(engine, work);
-    } else {
-        work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
-        result = step(engine);
-        engine.Disconnect();
-    }
-    const std::lock_guard lock(work.StopperLock);
-    work.Stopper.reset();
-    return result;
+    return RunConnected(
+        work.Connection, work.StopperLock, work.Stopper,
+        [&work, &step](CMySQLEngine& engine) {
+            work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
+            return step(engine);
+        },
+        [&work](CMySQLEngine& engine) { return Fail(engine, work); });
 }
 
 bool Listed(const TSelectionWork& work, const std::wstring& name) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "platform/TextCodec.h"
@@ -187,6 +188,31 @@ TEST(SqlPages, FilesAppendedAsTheyAre) {
     std::filesystem::create_directory(dir.path() / "folder.sql");
     EXPECT_FALSE(AppendScriptFile(text, W(dir.path() / "folder.sql")));
     EXPECT_EQ(text, L"SELECT 1;\nSELECT 'ä';\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SchedulerPage, AnotherDayKeepsTheTimeOfDay) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 20;
+    local.tm_hour = 7;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const std::int64_t stored = std::mktime(&local);
+    const std::time_t moved = static_cast<std::time_t>(WithDate(stored, 2026, 11, 2));
+    std::tm after{};
+    localtime_r(&moved, &after);
+    EXPECT_EQ(after.tm_year, 2026 - 1900);
+    EXPECT_EQ(after.tm_mon, 10);
+    EXPECT_EQ(after.tm_mday, 2);
+    EXPECT_EQ(after.tm_hour, 7);
+    EXPECT_EQ(after.tm_min, 5);
+    EXPECT_EQ(after.tm_sec, 9);
 }
 
 }  // namespace
