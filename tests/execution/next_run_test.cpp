@@ -30,46 +30,15 @@ std::string Show(Time t)
     return text;
 }
 
-// A local wall-clock time of the zone in force, outside any change of the clock.
+using tw::test::ZoneScope;
+
 Time Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<Time>(std::mktime(&tm));
+    return tw::test::LocalClock(year, month, day, hour, minute, second);
 }
 
 // A time of day carried by a whole time value chosen in winter, as the schedule dialogs store it.
 Time Hms(int hour, int minute = 0) { return Local(2001, 2, 3, hour, minute); }
-
-// Sets a zone for the life of the object and puts the previous one back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
 
 // A missing zone file would silently fall back to UTC and hide the zone cases.
 long WinterOffset()

@@ -58,6 +58,16 @@ wxTopLevelWindow* CreateOptionDialogForShot(int id) {
             dialog->Logic.Data.MonthlyDayOfMonth32 = 0x40000001;
             return dialog;
         }
+        case IDD_OPTION_MYSQL_ADV: return new COptionMysqlAdvDlg(nullptr);
+        case IDD_OPTION_RESTORE_ADV: return new COptionRestoreAdvDlg(nullptr);
+        case IDD_OPTION_BACKUP: return new COptionBackupDlg(nullptr);
+        case IDD_OPTION_BACKUP_FILE: return new COptionBackupFileDlg(nullptr);
+        case IDD_ENTER_DATABASE: return new CEnterDatabaseDlg(nullptr);
+        case IDD_BACKUP_TABLESPACES: {
+            auto* dialog = new CBackupTablespacesDlg(nullptr);
+            dialog->Logic.BackupWording = 0;
+            return dialog;
+        }
         default: return nullptr;
     }
 }

@@ -86,3 +86,37 @@ enum TOptionDialogIds : int {
     IDC_HOUR = 2500,
     IDC_MINUTE = 2501,
 };
+
+enum TTaskOptionDialogIds : int {
+    IDD_OPTION_BACKUP_FILE = 205,
+    IDD_OPTION_BACKUP = 206,
+    IDD_OPTION_MYSQL_ADV = 204,
+    IDD_OPTION_RESTORE_ADV = 266,
+    IDD_ENTER_DATABASE = 207,
+    IDD_BACKUP_TABLESPACES = 229,
+
+    // Incremental/differential backups (206).
+    IDC_NO_FULL_BACKUPS = 2169,
+    IDC_FULL_BACKUP_EVERY = 2173,
+    IDC_FULL_BACKUP_TIMES = 2084,
+
+    // Backup file settings (205).
+    IDC_ONE_FILE = 2172,
+    IDC_FILE_PER_DATABASE = 2178,
+    IDC_FILE_PER_TABLE = 2182,
+    IDC_NAME_FORMAT = 2198,
+    IDC_NEW_FOLDER_EACH_TIME = 2257,
+    IDC_DELETE_BY_DAYS = 2193,
+    IDC_DELETE_DAYS = 2088,
+    IDC_DELETE_BY_COUNT = 2203,
+    IDC_DELETE_COUNT = 2101,
+
+    // Enter a database (207).
+    IDC_DATABASE_NAME_LABEL = 2111,
+    IDC_DATABASE_NAME = 2162,
+
+    // Tablespaces (229).
+    IDC_NO_TABLESPACES = 2341,
+    IDC_ALL_TABLESPACES = 2346,
+    IDC_SELECTED_TABLESPACES = 2350,
+};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "res/templates/AdvancedSettingsFields.h"
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/TemplateRows.h"
 
@@ -211,6 +212,133 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
         c.push_back(Combo(IDC_MINUTE, 8, 3, 2));
         AddClosers(c, 9, 4);
         return Make(IDD_SCHEDULER_MONTHLY, L"Task Scheduler - Monthly", 320, std::move(c));
+    }();
+    return dialog;
+}
+
+namespace {
+
+// The controls of the binding table's fields: each check box on a row of its own with its
+// value beside it, the rows in two halves side by side.
+std::vector<TTemplateControl> AdvancedFieldControls(std::span<const TAdvancedField> fields, int& rowsUsed) {
+    std::vector<std::vector<const TAdvancedField*>> rows;
+    for (const TAdvancedField& field : fields) {
+        if (field.Kind == TAdvancedKind::Flag || rows.empty())
+            rows.push_back({&field});
+        else
+            rows.back().push_back(&field);
+    }
+    const int half = static_cast<int>(rows.size() + 1) / 2;
+    std::vector<TTemplateControl> controls;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const int row = i % half;
+        const int column = i < half ? 0 : 3;
+        for (const TAdvancedField* field : rows[i]) {
+            const unsigned hidden = field->Hidden ? kStyleHidden : 0u;
+            switch (field->Kind) {
+                case TAdvancedKind::Flag:
+                    controls.push_back(Check(field->Id, field->Label, row, column, rows[i].size() == 1 ? 3 : 1, hidden));
+                    break;
+                case TAdvancedKind::List: {
+                    TTemplateControl list = Combo(field->Id, row, column + 1, 2);
+                    list.Style |= hidden;
+                    controls.push_back(list);
+                    break;
+                }
+                case TAdvancedKind::Number:
+                case TAdvancedKind::Text:
+                    controls.push_back(Edit(field->Id, row, column + 1, *field->Label ? 1 : 2));
+                    if (*field->Label) controls.push_back(Label(field->Label, row, column + 2));
+                    break;
+            }
+        }
+    }
+    rowsUsed = half;
+    return controls;
+}
+
+}  // namespace
+
+const TDialogTemplate& OptionMysqlAdvTemplate() {
+    static const TDialogTemplate dialog = [] {
+        int rows = 0;
+        std::vector<TTemplateControl> c = AdvancedFieldControls(AdvancedSettingsFields(), rows);
+        c.push_back(Reset(rows));
+        AddClosers(c, rows + 1, 3);
+        return Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& OptionRestoreAdvTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Check(2430, L"Net buffer length", 0), Edit(2452, 0, 1, 2),
+            Check(2431, L"Max allowed packet", 1), Edit(2455, 1, 1, 2),
+            Reset(2),
+        };
+        AddClosers(c, 3);
+        return Make(IDD_OPTION_RESTORE_ADV, L"Advanced Settings", 240, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& OptionBackupTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except first time", true, 0),
+            Radio(IDC_FULL_BACKUP_EVERY, L"Make a full backup every", false, 1),
+            Edit(IDC_FULL_BACKUP_TIMES, 1, 1), Label(L"Incremental/Differential backups", 1, 2),
+        };
+        AddClosers(c, 2);
+        return Make(IDD_OPTION_BACKUP, L"Incremental/Differential Backup Options", 280, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& OptionBackupFileTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Radio(IDC_ONE_FILE, L"One file contains all of selected databases", true, 0),
+            Radio(IDC_FILE_PER_DATABASE, L"Each file contains a selected database (Multiple files)", false, 1),
+            {.Id = IDC_FILE_PER_TABLE, .Control = TFormControl::RadioButton,
+             .Text = L"Each file contains a selected table (Multiple files)", .KitButton = true, .Style = kStyleHidden,
+             .Row = 1, .Column = 2},
+            Label(L"File Name Format", 2), Combo(IDC_NAME_FORMAT, 3, 0, 3, false),
+            Check(IDC_NEW_FOLDER_EACH_TIME,
+                  L"Create a new folder each time for storing the backup files (named by DATE_TIME)", 4, 0, 3),
+            Check(IDC_DELETE_BY_DAYS, L"Automatically delete the expired backup files after", 5),
+            Edit(IDC_DELETE_DAYS, 5, 1), Label(L"days", 5, 2),
+            Check(IDC_DELETE_BY_COUNT, L"Automatically delete the oldest backup files every", 6),
+            Edit(IDC_DELETE_COUNT, 6, 1), Label(L"full backup copies", 6, 2),
+            Reset(7),
+        };
+        AddClosers(c, 8);
+        return Make(IDD_OPTION_BACKUP_FILE, L"Backup File Settings", 320, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& EnterDatabaseTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Note(IDC_DATABASE_NAME_LABEL, L"Database name", 0, 1), Edit(IDC_DATABASE_NAME, 0, 1, 2),
+        };
+        AddClosers(c, 1);
+        return Make(IDD_ENTER_DATABASE, L"Enter a database", 200, std::move(c));
+    }();
+    return dialog;
+}
+
+const TDialogTemplate& BackupTablespacesTemplate() {
+    static const TDialogTemplate dialog = [] {
+        std::vector<TTemplateControl> c{
+            Radio(IDC_NO_TABLESPACES, L"Don't back up any Tablespaces", true, 0, 0),
+            Radio(IDC_ALL_TABLESPACES, L"Back up ALL of Tablespaces", false, 1, 0),
+            Radio(IDC_SELECTED_TABLESPACES, L"Back up Tablespaces for selected databases and tables", false, 2, 0),
+        };
+        AddClosers(c, 3);
+        return Make(IDD_BACKUP_TABLESPACES, L"Back up Tablespaces", 243, std::move(c));
     }();
     return dialog;
 }

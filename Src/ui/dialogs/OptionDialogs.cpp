@@ -2,6 +2,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include "res/templates/ConnectionDialogIds.h"
@@ -20,8 +21,7 @@ void BindReset(Dialog& dialog) {
 
 }  // namespace
 
-COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent)
-    : COptionDialog(OptionGeneralTemplate(), parent), Logic(*this) {
+COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent) : CLogicDialog(OptionGeneralTemplate(), parent) {
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -32,31 +32,16 @@ COptionGeneralDlg::COptionGeneralDlg(wxWindow* parent)
 }
 
 void COptionGeneralDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
+    CLogicDialog::OnInitDialog();
     if (auto* edit = dynamic_cast<wxTextCtrl*>(FormView().Window(IDC_HOT_KEY))) {
         hotKey_ = std::make_unique<CHotKeyCtrl>(*edit, [this](int word) { Logic.HotKeyWord = word; });
         hotKey_->SetHotKey(Logic.HotKeyWord);
     }
 }
 
-void COptionGeneralDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionDataFolderDlg::COptionDataFolderDlg(wxWindow* parent)
-    : COptionDialog(OptionDataFolderTemplate(), parent), Logic(*this) {
+COptionDataFolderDlg::COptionDataFolderDlg(wxWindow* parent) : CLogicDialog(OptionDataFolderTemplate(), parent) {
     BindReset(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_DATA_FOLDER_BROWSE);
-}
-
-void COptionDataFolderDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionDataFolderDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 void COptionDataFolderDlg::OnBrowse() {
@@ -64,18 +49,8 @@ void COptionDataFolderDlg::OnBrowse() {
     if (browse.ShowModal() == wxID_OK) FormView().SetText(IDC_DATA_FOLDER, browse.GetPath().ToStdWstring());
 }
 
-COptionTaskLogsDlg::COptionTaskLogsDlg(wxWindow* parent)
-    : COptionDialog(OptionTaskLogsTemplate(), parent), Logic(*this) {
+COptionTaskLogsDlg::COptionTaskLogsDlg(wxWindow* parent) : CLogicDialog(OptionTaskLogsTemplate(), parent) {
     BindReset(*this);
-}
-
-void COptionTaskLogsDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionTaskLogsDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent)
@@ -86,6 +61,11 @@ COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent)
 void COptionWorkForDlg::OnInitDialog() {
     COptionDialog::OnInitDialog();
     Logic.Load(CurrentUserName());
+    // The first choice now names the user: make room for the longer text.
+    if (wxSizer* sizer = GetSizer()) {
+        sizer->SetSizeHints(this);
+        Layout();
+    }
 }
 
 void COptionWorkForDlg::OnOK() {
@@ -97,30 +77,35 @@ void COptionWorkForDlg::OnOK() {
     COptionDialog::OnOK();
 }
 
-COptionSmtpDlg::COptionSmtpDlg(wxWindow* parent) : COptionDialog(OptionSmtpTemplate(), parent), Logic(*this) {
+COptionSmtpDlg::COptionSmtpDlg(wxWindow* parent) : CLogicDialog(OptionSmtpTemplate(), parent) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.SMTP.ProxyServer); },
          IDC_PROXY_OPTIONS);
 }
 
-void COptionSmtpDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSmtpDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionCompressionDlg::COptionCompressionDlg(wxWindow* parent)
-    : COptionDialog(OptionCompressionTemplate(), parent), Logic(*this) {
+COptionCompressionDlg::COptionCompressionDlg(wxWindow* parent) : CLogicDialog(OptionCompressionTemplate(), parent) {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyFormatRule(); }, IDC_COMPRESS_FORMAT);
 }
 
-void COptionCompressionDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
+COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent) : CLogicDialog(OptionMysqlAdvTemplate(), parent) {
+    BindReset(*this);
 }
 
-void COptionCompressionDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
+COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent) : CLogicDialog(OptionRestoreAdvTemplate(), parent) {
+    BindReset(*this);
 }
+
+
+COptionBackupDlg::COptionBackupDlg(wxWindow* parent) : CLogicDialog(OptionBackupTemplate(), parent) {}
+
+COptionBackupFileDlg::COptionBackupFileDlg(wxWindow* parent) : CLogicDialog(OptionBackupFileTemplate(), parent) {
+    BindReset(*this);
+}
+
+CEnterDatabaseDlg::CEnterDatabaseDlg(wxWindow* parent) : CLogicDialog(EnterDatabaseTemplate(), parent) {}
+
+void CEnterDatabaseDlg::OnInitDialog() {
+    CLogicDialog::OnInitDialog();
+    if (wxWindow* edit = FormView().Window(IDC_DATABASE_NAME)) edit->SetFocus();
+}
+
+CBackupTablespacesDlg::CBackupTablespacesDlg(wxWindow* parent) : CLogicDialog(BackupTablespacesTemplate(), parent) {}

@@ -5,46 +5,37 @@
 #include <memory>
 
 #include "ui/controls/HotKeyCtrl.h"
+#include "ui/dialogs/AdvancedSettingsLogic.h"
 #include "ui/dialogs/CompressionLogic.h"
 #include "ui/dialogs/GeneralOptionsLogic.h"
+#include "ui/dialogs/LogicDialog.h"
 #include "ui/dialogs/OptionDialog.h"
 #include "ui/dialogs/SmallOptionLogic.h"
 #include "ui/dialogs/SmtpLogic.h"
+#include "ui/dialogs/TaskOptionLogic.h"
 
-class COptionGeneralDlg : public COptionDialog {
+class COptionGeneralDlg : public CLogicDialog<COptionGeneralLogic> {
 public:
     explicit COptionGeneralDlg(wxWindow* parent);
-    COptionGeneralLogic Logic;
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override;
 
 private:
     std::unique_ptr<CHotKeyCtrl> hotKey_;
 };
 
-class COptionDataFolderDlg : public COptionDialog {
+class COptionDataFolderDlg : public CLogicDialog<COptionDataFolderLogic> {
 public:
     explicit COptionDataFolderDlg(wxWindow* parent);
-    COptionDataFolderLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 
 private:
     void OnBrowse();
 };
 
-class COptionTaskLogsDlg : public COptionDialog {
+class COptionTaskLogsDlg : public CLogicDialog<COptionTaskLogsLogic> {
 public:
     explicit COptionTaskLogsDlg(wxWindow* parent);
-    COptionTaskLogsLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
 class COptionWorkForDlg : public COptionDialog {
@@ -57,22 +48,45 @@ protected:
     void OnOK() override;
 };
 
-class COptionSmtpDlg : public COptionDialog {
+class COptionSmtpDlg : public CLogicDialog<COptionSmtpLogic> {
 public:
     explicit COptionSmtpDlg(wxWindow* parent);
-    COptionSmtpLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionCompressionDlg : public COptionDialog {
+class COptionCompressionDlg : public CLogicDialog<COptionCompressionLogic> {
 public:
     explicit COptionCompressionDlg(wxWindow* parent);
-    COptionCompressionLogic Logic;
+};
+
+class COptionMysqlAdvDlg : public CLogicDialog<COptionMysqlAdvLogic> {
+public:
+    explicit COptionMysqlAdvDlg(wxWindow* parent);
+};
+
+class COptionRestoreAdvDlg : public CLogicDialog<COptionRestoreAdvLogic> {
+public:
+    explicit COptionRestoreAdvDlg(wxWindow* parent);
+};
+
+class COptionBackupDlg : public CLogicDialog<COptionBackupLogic> {
+public:
+    explicit COptionBackupDlg(wxWindow* parent);
+};
+
+class COptionBackupFileDlg : public CLogicDialog<COptionBackupFileLogic> {
+public:
+    explicit COptionBackupFileDlg(wxWindow* parent);
+};
+
+class CEnterDatabaseDlg : public CLogicDialog<CEnterDatabaseLogic> {
+public:
+    explicit CEnterDatabaseDlg(wxWindow* parent);
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override;
+};
+
+class CBackupTablespacesDlg : public CLogicDialog<CBackupTablespacesLogic> {
+public:
+    explicit CBackupTablespacesDlg(wxWindow* parent);
 };

@@ -3,10 +3,10 @@
 #include "res/templates/OptionTemplates.h"
 
 CSchedulerMinutelyDlg::CSchedulerMinutelyDlg(wxWindow* parent)
-    : CScheduleDialog(SchedulerMinutelyTemplate(), parent) {}
+    : CLogicDialog(SchedulerMinutelyTemplate(), parent) {}
 
-CSchdulerDailyDlg::CSchdulerDailyDlg(wxWindow* parent) : CScheduleDialog(SchedulerDailyTemplate(), parent) {}
+CSchdulerDailyDlg::CSchdulerDailyDlg(wxWindow* parent) : CLogicDialog(SchedulerDailyTemplate(), parent) {}
 
-CSchedulerWeeklyDlg::CSchedulerWeeklyDlg(wxWindow* parent) : CScheduleDialog(SchedulerWeeklyTemplate(), parent) {}
+CSchedulerWeeklyDlg::CSchedulerWeeklyDlg(wxWindow* parent) : CLogicDialog(SchedulerWeeklyTemplate(), parent) {}
 
-CSchedulerMonthlyDlg::CSchedulerMonthlyDlg(wxWindow* parent) : CScheduleDialog(SchedulerMonthlyTemplate(), parent) {}
+CSchedulerMonthlyDlg::CSchedulerMonthlyDlg(wxWindow* parent) : CLogicDialog(SchedulerMonthlyTemplate(), parent) {}

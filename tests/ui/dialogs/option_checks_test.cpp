@@ -161,20 +161,12 @@ TEST(ScheduleChoices, MasksOfTheCheckBoxes)
 
 TEST(ScheduleChoices, TimeOfDayKeepsTheLocalDate)
 {
-    const std::optional<std::string> saved =
-        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const tw::test::ZoneScope zone("Europe/Berlin");
     // 2026-01-10 23:30 in Berlin is 22:30 UTC; 07:05 of that local day is 06:05 UTC.
     const std::int64_t chosen = WithClockChoice(tw::test::Utc(2026, 1, 10, 22, 30, 15), {7, 5});
     EXPECT_EQ(chosen, tw::test::Utc(2026, 1, 10, 6, 5, 15));
     EXPECT_EQ(ClockChoiceOf(chosen).Hour, 7);
     EXPECT_EQ(ClockChoiceOf(chosen).Minute, 5);
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 }  // namespace

@@ -10,17 +10,22 @@
 #include <string>
 
 #include "TemplateFormView.h"
+#include "core/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/OptionTemplates.h"
 #include "stores/LoginPassword.h"
+#include "stores/OptionsFile.h"
 #include "support/TestSupport.h"
+#include "res/templates/AdvancedSettingsFields.h"
+#include "ui/dialogs/AdvancedSettingsLogic.h"
 #include "ui/dialogs/CompressionLogic.h"
 #include "ui/dialogs/GeneralOptionsLogic.h"
 #include "ui/dialogs/ScheduleDialogLogic.h"
 #include "ui/dialogs/SmallOptionLogic.h"
 #include "ui/dialogs/SmtpLogic.h"
+#include "ui/dialogs/TaskOptionLogic.h"
 
 namespace {
 
@@ -97,6 +102,19 @@ TEST(GeneralOptions, HotKeyPasswordAndReset) {
     EXPECT_TRUE(tw::IsHashedLoginPassword(logic.Options.Password));
     EXPECT_TRUE(tw::LoginMatches(logic.Options, L"admin", L"new secret"));
     EXPECT_FALSE(tw::LoginMatches(logic.Options, L"admin", L"old secret"));
+    // What options.dat keeps is the hash, and it still opens the login after a reload.
+    tw::test::TempDir temp;
+    const std::wstring file = tw::PathToWide(temp.path() / "options.dat");
+    const std::wstring savedDataFolder = g_DataFolder;
+    g_DataFolder = tw::PathToWide(temp.path()) + L"/";
+    const int saved = SaveOptions(file, logic.Options);
+    g_DataFolder = savedDataFolder;
+    ASSERT_EQ(saved, 0);
+    TOptions reread;
+    ASSERT_EQ(tw::LoadOptionsInto(file, reread), 0);
+    EXPECT_TRUE(tw::IsHashedLoginPassword(reread.Password));
+    EXPECT_TRUE(tw::LoginMatches(reread, L"admin", L"new secret"));
+    EXPECT_EQ(tw::test::ReadFileBytes(temp.path() / "options.dat").find("new secret"), std::string::npos);
 
     form.view[IDC_SLEEP].Text = L"50";
     logic.Reset();
@@ -299,22 +317,8 @@ TEST(CompressionOptions, FormatRuleEncryptionAndPassword) {
 
 // Schedules: the zone is fixed so that the chosen time of day has one meaning.
 class ScheduleDialogs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    std::optional<std::string> saved_;
+    tw::test::ZoneScope zone_{"Europe/Berlin"};
 };
 
 TEST_F(ScheduleDialogs, MinutelyRange) {
@@ -397,6 +401,214 @@ TEST_F(ScheduleDialogs, MonthlyMaskAndChecks) {
     EXPECT_EQ(logic.Data.MonthlyEveryMonths, 2);
     EXPECT_EQ(logic.Data.MonthlyWhatNumberWeek, 4);
     EXPECT_EQ(logic.Data.MonthlyWhatDayOfWeek, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every control of the dump options changed as a user would, OK, and each field compared with
+// the one the binding table names.
+TEST(MysqlAdvOptions, EveryControlReachesItsField) {
+    TemplateForm form(OptionMysqlAdvTemplate());
+    COptionMysqlAdvLogic logic(form.impl);
+    logic.Load();
+    int fields = 0;
+    for (const TAdvancedField& field : AdvancedSettingsFields()) {
+        FakeControl& control = form.view[field.Id];
+        ++fields;
+        switch (field.Kind) {
+            case TAdvancedKind::Flag: control.Check = 1 - control.Check; break;
+            case TAdvancedKind::Number: control.Text = std::to_wstring(100 + field.Id % 100); break;
+            case TAdvancedKind::Text: control.Text = L"t" + std::to_wstring(field.Id); break;
+            case TAdvancedKind::List: control.Selection = 3; break;
+        }
+    }
+    EXPECT_EQ(fields, 52);
+    // Every value is turned on for the checks to pass.
+    for (const int id : {2430, 2431, 2429, 2437, 2438, 2442, 2440, 2441, 2402, 2471}) form.view[id].Check = 1;
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    const TAdvancedSettings defaults;
+    for (const TAdvancedField& field : AdvancedSettingsFields()) {
+        SCOPED_TRACE(field.Id);
+        switch (field.Kind) {
+            case TAdvancedKind::Flag:
+                if (field.Id == 2430 || field.Id == 2431 || field.Id == 2429 || field.Id == 2437 || field.Id == 2438 ||
+                    field.Id == 2442 || field.Id == 2440 || field.Id == 2441 || field.Id == 2402 || field.Id == 2471)
+                    EXPECT_EQ(logic.Settings.*field.Int, 1);
+                else
+                    EXPECT_EQ(logic.Settings.*field.Int, 1 - defaults.*field.Int);
+                break;
+            case TAdvancedKind::Number: EXPECT_EQ(logic.Settings.*field.Int, 100 + field.Id % 100); break;
+            case TAdvancedKind::Text: EXPECT_EQ(logic.Settings.*field.Text, L"t" + std::to_wstring(field.Id)); break;
+            case TAdvancedKind::List: EXPECT_EQ(logic.Settings.*field.Int, 3); break;
+        }
+    }
+    logic.Reset();
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Settings, defaults);
+}
+
+TEST(MysqlAdvOptions, EnablePairsAndChecksInOrder) {
+    struct Pair {
+        int box, value;
+    };
+    const Pair pairs[] = {{2402, 2197}, {2430, 2452}, {2431, 2455}, {2429, 2457}, {2437, 2464}, {2438, 2466},
+                          {2442, 2468}, {2440, 2465}, {2441, 2467}, {2471, 2444}, {2448, 2451}};
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.value);
+        TemplateForm form(OptionMysqlAdvTemplate());
+        COptionMysqlAdvLogic logic(form.impl);
+        logic.Load();
+        form.view[pair.box].Check = 0;
+        form.impl.UpdateDependants(pair.box);
+        EXPECT_FALSE(form.view[pair.value].Enabled);
+        form.Click(pair.box);
+        EXPECT_TRUE(form.view[pair.value].Enabled);
+    }
+
+    const std::vector<EditCase> cases{
+        {"defaults pass", [](FakeFormView&) {}, std::nullopt},
+        {"net buffer off is not checked", [](FakeFormView& v) { v[2452].Text = L"x"; }, std::nullopt},
+        {"net buffer", [](FakeFormView& v) {
+             v[2430].Check = 1;
+             v[2452].Text = L"x";
+         },
+         Range(0, 2147483647, L"Net buffer length", 2452)},
+        {"max packet", [](FakeFormView& v) {
+             v[2431].Check = 1;
+             v[2455].Text = L"";
+         },
+         Range(0, 2147483647, L"Max allowed packet", 2455)},
+        {"where", [](FakeFormView& v) { v[2429].Check = 1; },
+         TCheckFailure{L"Please enter the SELECT...FROM...WHERE.", 2457}},
+        {"fields terminated", [](FakeFormView& v) { v[2464].Text = L""; },
+         TCheckFailure{L"Please enter the Fields terminated by.", 2464}},
+        {"fields enclosed", [](FakeFormView& v) { v[2466].Text = L""; },
+         TCheckFailure{L"Please enter the Fields enclosed by.", 2466}},
+        {"optionally enclosed", [](FakeFormView& v) { v[2468].Text = L""; },
+         TCheckFailure{L"Please enter the Fields optionally enclosed by.", 2468}},
+        {"escaped", [](FakeFormView& v) { v[2465].Text = L""; },
+         TCheckFailure{L"Please enter the Fields escaped by.", 2465}},
+        {"lines", [](FakeFormView& v) { v[2467].Text = L""; },
+         TCheckFailure{L"Please enter the Lines terminated by.", 2467}},
+        {"zero rows per insert pass", [](FakeFormView& v) { v[2197].Text = L"0"; }, std::nullopt},
+        {"rows per insert", [](FakeFormView& v) { v[2197].Text = L"100000"; },
+         Range(0, 99999, L"rows per INSERT statement", 2197)},
+        {"compatible without a choice", [](FakeFormView& v) {
+             v[2471].Check = 1;
+             v[2444].Selection = -1;
+         },
+         TCheckFailure{L"Please select the Compatible Options.", 2444}},
+        {"the first failure wins", [](FakeFormView& v) {
+             v[2467].Text = L"";
+             v[2466].Text = L"";
+         },
+         TCheckFailure{L"Please enter the Fields enclosed by.", 2466}},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateForm form(OptionMysqlAdvTemplate());
+        COptionMysqlAdvLogic logic(form.impl);
+        logic.Load();
+        c.change(form.view);
+        EXPECT_EQ(logic.Ok(), c.expected);
+    }
+}
+
+TEST(RestoreAdvOptions, BuffersCheckedWhenOnAndResetWhole) {
+    TemplateForm form(OptionRestoreAdvTemplate());
+    COptionRestoreAdvLogic logic(form.impl);
+    logic.Settings.AddDropTables = 0;
+    logic.Load();
+    EXPECT_FALSE(form.view[2452].Enabled);
+    form.Click(2430);
+    form.view[2452].Text = L"abc";
+    EXPECT_EQ(logic.Ok(), Range(0, 2147483647, L"Net buffer length", 2452));
+    form.view[2452].Text = L"65536";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Settings.NetBufferLength, 65536);
+    logic.Reset();
+    EXPECT_EQ(logic.Settings, TAdvancedSettings{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackupOptions, NumberCheckedEvenWhenItsFieldIsOff) {
+    TemplateForm form(OptionBackupTemplate());
+    COptionBackupLogic logic(form.impl);
+    logic.Load();
+    EXPECT_EQ(form.view[IDC_NO_FULL_BACKUPS].Check, 1);
+    EXPECT_FALSE(form.view[IDC_FULL_BACKUP_TIMES].Enabled);
+    form.view[IDC_FULL_BACKUP_TIMES].Text = L"0";
+    EXPECT_EQ(logic.Ok(), Range(1, 999999, L"Incremental/Differential backups times", IDC_FULL_BACKUP_TIMES));
+    form.Click(IDC_FULL_BACKUP_EVERY);
+    EXPECT_TRUE(form.view[IDC_FULL_BACKUP_TIMES].Enabled);
+    form.view[IDC_FULL_BACKUP_TIMES].Text = L"5";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.FullBackupMode, 1);
+    EXPECT_EQ(logic.FullBackupEvery, 5);
+}
+
+TEST(BackupFileOptions, ExclusiveDeletionRulesChecksAndWholeReset) {
+    TemplateForm form(OptionBackupFileTemplate());
+    COptionBackupFileLogic logic(form.impl);
+    logic.Files.DataToNewPath = L"/backups/";
+    logic.Files.DeleteBackupFileByDays = 1;
+    logic.Load();
+    EXPECT_EQ(form.view[IDC_NAME_FORMAT].Items.size(), 5u);
+    EXPECT_EQ(form.view[IDC_NAME_FORMAT].Text, L"%TASKNAME%_%HOST%_%DATE%_%TIME%");
+    EXPECT_TRUE(form.view[IDC_DELETE_DAYS].Enabled);
+    form.Click(IDC_DELETE_BY_COUNT);
+    EXPECT_EQ(form.view[IDC_DELETE_BY_DAYS].Check, 0);
+    EXPECT_FALSE(form.view[IDC_DELETE_DAYS].Enabled);
+    EXPECT_TRUE(form.view[IDC_DELETE_COUNT].Enabled);
+
+    form.view[IDC_NAME_FORMAT].Text = L"";
+    EXPECT_EQ(logic.Ok(), (TCheckFailure{L"Please enter the File Name Format.", IDC_NAME_FORMAT}));
+    form.view[IDC_NAME_FORMAT].Text = L"%DATABASE%_nightly";
+    form.view[IDC_DELETE_DAYS].Text = L"0";  // its rule is off: not checked
+    form.view[IDC_DELETE_COUNT].Text = L"0";
+    EXPECT_EQ(logic.Ok(), Range(1, 99999, L"full backup copies", IDC_DELETE_COUNT));
+    form.view[IDC_DELETE_COUNT].Text = L"3";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Files.SplitFileWithNoNameFormat, L"%DATABASE%_nightly");
+    EXPECT_EQ(logic.Files.DeleteBackupFileByDays, 0);
+    EXPECT_EQ(logic.Files.DeleteBackupFileByTimes, 1);
+    EXPECT_EQ(logic.Files.DeleteBuckupFileNumberByTimes, 3);
+
+    logic.Reset();
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Files, TBackupFilesOptions{});
+}
+
+TEST(SmallDialogs, EmptyDatabaseNameRefusedAndRestoreWording) {
+    TemplateForm name(EnterDatabaseTemplate());
+    CEnterDatabaseLogic enter(name.impl);
+    enter.Load();
+    EXPECT_EQ(enter.Ok(), (TCheckFailure{L"Please enter the Database name.", IDC_DATABASE_NAME}));
+    name.view[IDC_DATABASE_NAME].Text = L"shop";
+    ASSERT_EQ(enter.Ok(), std::nullopt);
+    EXPECT_EQ(enter.DatabaseName, L"shop");
+
+    for (const int wording : {1, 0}) {
+        TemplateForm form(BackupTablespacesTemplate());
+        CBackupTablespacesLogic logic(form.impl);
+        logic.BackupWording = wording;
+        logic.Choice = 2;
+        logic.Load();
+        EXPECT_EQ(form.view[IDC_SELECTED_TABLESPACES].Check, 1);
+        EXPECT_EQ(form.view[IDC_NO_TABLESPACES].Text,
+                  wording ? L"Don't back up any Tablespaces" : L"Don't restore any Tablespaces");
+        EXPECT_EQ(form.view[IDC_ALL_TABLESPACES].Text,
+                  wording ? L"Back up ALL of Tablespaces" : L"Restore ALL of Tablespaces");
+        EXPECT_EQ(form.view.Caption, wording ? L"" : L"Restore Tablespaces");
+        form.Click(IDC_ALL_TABLESPACES);
+        ASSERT_EQ(logic.Ok(), std::nullopt);
+        EXPECT_EQ(logic.Choice, 1);
+    }
 }
 
 }  // namespace

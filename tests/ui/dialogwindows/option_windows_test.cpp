@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/HeadlessTaskHost.h"
+#include "execution/UploadDriver.h"
 #include "execution/TaskManager.h"
 #include "execution/TaskRunners.h"
 #include "platform/TextCodec.h"
@@ -84,6 +86,11 @@ TEST(OptionWindows, EveryDialogClosesWithOkOnItsDefaults) {
         {"work for", [] { return std::make_unique<COptionWorkForDlg>(nullptr); }},
         {"mail", [] { return std::make_unique<COptionSmtpDlg>(nullptr); }},
         {"compression", [] { return std::make_unique<COptionCompressionDlg>(nullptr); }},
+        {"advanced settings", [] { return std::make_unique<COptionMysqlAdvDlg>(nullptr); }},
+        {"restore advanced settings", [] { return std::make_unique<COptionRestoreAdvDlg>(nullptr); }},
+        {"incremental backups", [] { return std::make_unique<COptionBackupDlg>(nullptr); }},
+        {"backup files", [] { return std::make_unique<COptionBackupFileDlg>(nullptr); }},
+        {"tablespaces", [] { return std::make_unique<CBackupTablespacesDlg>(nullptr); }},
         {"minutely", [] { return std::make_unique<CSchedulerMinutelyDlg>(nullptr); }},
         {"daily", [] { return std::make_unique<CSchdulerDailyDlg>(nullptr); }},
         {"weekly",
@@ -105,6 +112,44 @@ TEST(OptionWindows, EveryDialogClosesWithOkOnItsDefaults) {
         EXPECT_EQ(RunAndPressOk(*dialog), wxID_OK);
     }
     EXPECT_TRUE(tw::test::AnsweredMessages().empty());
+}
+
+TEST(OptionWindows, AnEmptyDatabaseNameNeverClosesWithOk) {
+    CEnterDatabaseDlg dialog(nullptr);
+    EXPECT_EQ(RunAndPressOk(dialog), wxID_ABORT);  // still open after OK
+    ASSERT_FALSE(tw::test::AnsweredMessages().empty());
+    EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please enter the Database name.");
+    CEnterDatabaseDlg typed(nullptr);
+    EXPECT_EQ(RunAndPressOk(typed, [&typed] { Type(typed, IDC_DATABASE_NAME, "shop"); }), wxID_OK);
+    EXPECT_EQ(typed.Logic.DatabaseName, L"shop");
+}
+
+TEST(OptionWindows, CancelAfterChangingEverythingKeepsTheSchedule) {
+    CSchedulerMonthlyDlg dialog(nullptr);
+    dialog.Logic.Data.MonthlyDayOfMonth32 = 0x40000000;
+    dialog.Logic.Data.MonthlyHMS = tw::test::Utc(2026, 1, 10, 7, 5);
+    const TSchedulerData before = dialog.Logic.Data;
+    wxTimer script;
+    bool done = false;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done || !dialog.IsModal()) return;
+        done = true;
+        script.Stop();
+        CWxFormView& view = dialog.FormView();
+        for (int day = 0; day < 31; ++day) view.SetCheck(IDC_FIRST_DAY_OF_MONTH + day, day % 2);
+        view.SetText(IDC_MONTHLY_MONTHS, L"3");
+        view.SetText(IDC_MONTHLY_EVERY_MONTHS, L"4");
+        view.SetSelection(IDC_WHICH_WEEK, 2);
+        view.SetSelection(IDC_KIND_OF_DAY, 5);
+        view.SetSelection(IDC_HOUR, 22);
+        view.SetSelection(IDC_MINUTE, 45);
+        view.SetCheck(IDC_SECOND_CHOICE, 1);
+        Press(dialog, wxID_CANCEL);
+    });
+    script.Start(50);
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    script.Stop();
+    EXPECT_EQ(dialog.Logic.Data, before);
 }
 
 TEST(OptionWindows, HotKeyTypedIntoTheGeneralOptions) {
@@ -149,6 +194,9 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
         GTEST_SKIP() << "SMTP server not started";
     }
     const std::string subject = "tw-typed-mail-" + std::to_string(::getpid());
+    // The test server's certificate comes from the test CA, which the data folder trusts.
+    std::filesystem::copy_file(tw::test::PeerEnv("TW_TEST_CA"), tw::WideToPath(tw::TrustedCertificatesPath()),
+                               std::filesystem::copy_options::overwrite_existing);
 
     COptionSmtpDlg dialog(nullptr);
     const int result = RunAndPressOk(dialog, [&] {
@@ -190,13 +238,18 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(CreateTaskLogFolder(item->Task.ID), 0);
     ASSERT_EQ(manager.RunTaskNow(*item), 1);
-    const bool sent = tw::test::PumpUntil(
-        [&] { return tw::test::HasText(tw::test::CurrentRunLog(item->LogSetId), L"Successfully sent the email."); },
-        std::chrono::seconds(60));
+    const auto logHas = [&](const wchar_t* text) {
+        return tw::test::HasText(tw::test::CurrentRunLog(item->LogSetId), text);
+    };
+    tw::test::PumpUntil([&] { return logHas(L"Successfully sent the email.") || logHas(L"Failed to send the email!"); },
+                        std::chrono::seconds(60));
+    const bool sent = logHas(L"Successfully sent the email.");
+    std::wstring runLog;
+    for (const std::wstring& line : tw::test::TextsOf(tw::test::CurrentRunLog(item->LogSetId))) runLog += line + L"\n";
     manager.ClearAllTasks();
     manager.Stop(1);
     ReplaceTaskRunnerForTests(6, nullptr);
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(sent) << tw::WideToUtf8(runLog);
 
     std::string received;
     tw::test::RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py",
