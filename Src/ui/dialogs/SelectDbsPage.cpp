@@ -51,11 +51,18 @@ void CWizardSelectDbsPage::OnInitDialog() {
     CFormView& view = FormView();
     BindInt(IDC_FULL_BACKUP, options.BackupType);
     AddButtonGroup({IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP, kEndOfIds});
-    // Exactly for incremental and differential backups.
-    for (const int kind : {IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP})
-        AddDependants(kind, {IDC_BACKUP_KIND_SETTINGS, IDC_ENABLE_LOGS, kEndOfIds});
-    view.Enable(IDC_BACKUP_KIND_SETTINGS, options.BackupType != 0);
-    view.Enable(IDC_ENABLE_LOGS, options.BackupType != 0);
+    // Exactly for incremental and differential backups. Declared as dependants of both radio
+    // buttons, the unchecked one would disable what the checked one enabled; the rule is kept here.
+    ApplyBackupKindRule(options.BackupType != 0);
+    for (const int kind : {IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP}) {
+        Bind(
+            wxEVT_RADIOBUTTON,
+            [this, kind](wxCommandEvent& event) {
+                event.Skip();
+                ApplyBackupKindRule(kind != IDC_FULL_BACKUP);
+            },
+            kind);
+    }
     view.Show(IDC_ENABLE_LOGS, logic_.IsBackup() && !HelpBaseAddress().empty());
     view.Show(IDC_SHOW_ALL, false);
     view.Enable(IDC_SHOW_ALL, false);
@@ -75,6 +82,11 @@ void CWizardSelectDbsPage::OnInitDialog() {
     OnButton(IDC_ENTER_DATABASE, [this] { OnEnterDatabase(); });
     OnButton(IDC_ENABLE_LOGS, [this] { OnEnableLogs(); });
     Layout();
+}
+
+void CWizardSelectDbsPage::ApplyBackupKindRule(bool incremental) {
+    FormView().Enable(IDC_BACKUP_KIND_SETTINGS, incremental);
+    FormView().Enable(IDC_ENABLE_LOGS, incremental);
 }
 
 void CWizardSelectDbsPage::ShowLabel() { FormView().SetText(IDC_SELECT_ALL, logic_.SelectAllLabel()); }

@@ -36,6 +36,7 @@ private:
     void OnExpanding(CControlNotifyEvent& event);
     void OnCheckClick(CControlNotifyEvent& event);
     void ShowLabel();
+    void ApplyBackupKindRule(bool incremental);
     // Runs the work in the wait dialog; 0, or -1 after the error box of that kind.
     int RunWork(TSelectionWork& work, bool refresh, int errorKind);
 

@@ -89,6 +89,38 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     dialog.Destroy();
 }
 
+// A radio button clicked as the toolkit reports it.
+void ClickRadio(CTaskPage& page, int id) {
+    page.FormView().SetCheck(id, kChecked);
+    wxCommandEvent click(wxEVT_RADIOBUTTON, id);
+    click.SetEventObject(page.FindWindow(id));
+    click.SetInt(1);
+    page.GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {
+    for (const int type : {0, 1}) {
+        TTask task;
+        task.Type = type;
+        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        CTaskPage& page = *dialog.Page();
+        CFormView& view = page.FormView();
+        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_EQ(view.IsEnabled(IDC_DIFFERENTIAL_BACKUP), type == 0);
+        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
+        EXPECT_TRUE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_TRUE(view.IsEnabled(IDC_ENABLE_LOGS));
+        ClickRadio(page, IDC_FULL_BACKUP);
+        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        task.BackupOptions.arrDatabase = {TDatabaseItem{}};
+        task.BackupOptions.arrDatabase[0].Name = L"shop";
+        page.EnterPage();
+        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
+        ASSERT_EQ(page.ValidateAndSave(), 1);
+        EXPECT_EQ(task.BackupOptions.BackupType, 1);
+    }
+}
+
 TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
     tw::test::TempDir dir;
     tw::test::WriteFileBytes(dir.path() / "plain", "x");
