@@ -28,6 +28,7 @@ void CWizardBackupFilesPage::OnInitDialog() {
     OnButton(IDC_NEW_FILES_FOLDER_BROWSE, [this] { Browse(IDC_NEW_FILES_FOLDER, true); });
     OnButton(IDC_SAME_FILE_BROWSE, [this] { Browse(IDC_SAME_FILE_PATH, false); });
     OnButton(IDC_COMPRESS_SETTINGS, [this] { OnCompressionSettings(); });
+    OnButton(IDC_BACKUP_FILE_SETTINGS, [this] { OnBackupFileSettings(); });
 }
 
 void CWizardBackupFilesPage::Browse(int editId, bool folder) {
@@ -40,6 +41,14 @@ void CWizardBackupFilesPage::Browse(int editId, bool folder) {
     wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, current, wxFileSelectorDefaultWildcardStr,
                         wxFD_SAVE);
     if (dialog.ShowModal() == wxID_OK) FormView().SetText(editId, dialog.GetPath().ToStdWstring());
+}
+
+void CWizardBackupFilesPage::OnBackupFileSettings() {
+    // The page's own fields are written again from its controls when it is saved.
+    TBackupFilesOptions& files = GetTaskRecord().BackupFilesOptions;
+    COptionBackupFileDlg dialog(this);
+    dialog.Logic.Files = files;
+    if (dialog.ShowModal() == wxID_OK) files = dialog.Logic.Files;
 }
 
 void CWizardBackupFilesPage::OnCompressionSettings() {

@@ -15,6 +15,7 @@ protected:
 private:
     void Browse(int editId, bool folder);
     void OnCompressionSettings();
+    void OnBackupFileSettings();
 };
 
 class CWizardUploadFilesPage : public CTaskPage {

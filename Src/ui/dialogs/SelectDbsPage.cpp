@@ -1,7 +1,6 @@
 #include "ui/dialogs/SelectDbsPage.h"
 
 #include <wx/msgdlg.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include "res/templates/TaskPageIds.h"
@@ -11,6 +10,7 @@
 #include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
+#include "ui/dialogs/OptionDialogs.h"
 #include "ui/dialogs/TaskPagePlaces.h"
 #include "ui/dialogs/WxDatabaseTree.h"
 
@@ -23,8 +23,8 @@ EnterDatabaseHook& EnterHook() {
 
 std::wstring AskDatabaseName(wxWindow* parent) {
     if (EnterHook()) return EnterHook()();
-    wxTextEntryDialog dialog(parent, "Database name", "Enter a database");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetValue().Trim().Trim(false).ToStdWstring() : std::wstring();
+    CEnterDatabaseDlg dialog(parent);
+    return dialog.ShowModal() == wxID_OK ? dialog.Logic.DatabaseName : std::wstring();
 }
 
 bool IsBackupType(int type) { return type >= 0 && type <= 2; }
@@ -32,6 +32,12 @@ bool IsBackupType(int type) { return type >= 0 && type <= 2; }
 }  // namespace
 
 void SetEnterDatabaseHook(EnterDatabaseHook hook) { EnterHook() = std::move(hook); }
+
+void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
+    COptionMysqlAdvDlg dialog(parent);
+    dialog.Logic.Settings = settings;
+    if (dialog.ShowModal() == wxID_OK) settings = dialog.Logic.Settings;
+}
 
 CWizardSelectDbsPage::CWizardSelectDbsPage(wxWindow* parent, TTaskPageHost& host)
     : CTaskPage(SelectDatabasesPageTemplate(), parent, host), logic_(IsBackupType(host.Task->Type)) {}
@@ -81,6 +87,9 @@ void CWizardSelectDbsPage::OnInitDialog() {
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });
     OnButton(IDC_ENTER_DATABASE, [this] { OnEnterDatabase(); });
     OnButton(IDC_ENABLE_LOGS, [this] { OnEnableLogs(); });
+    OnButton(IDC_BACKUP_KIND_SETTINGS, [this] { OnBackupKindSettings(); });
+    OnButton(IDC_ADVANCED_SETTINGS, [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
+    OnButton(IDC_TABLESPACES, [this] { OnTablespaces(); });
     Layout();
 }
 
@@ -186,6 +195,26 @@ void CWizardSelectDbsPage::OnEnterDatabase() {
     tree_->SetFocus();
     if (added) tree_->SelectItem(wxTreeItemId(added));
     ShowLabel();
+}
+
+void CWizardSelectDbsPage::OnBackupKindSettings() {
+    TBackupOptions& options = GetTaskRecord().BackupOptions;
+    COptionBackupDlg dialog(this);
+    dialog.Logic.FullBackupMode = options.OnlyFirstFullBackupByIncremental != 0 ? 0 : 1;
+    dialog.Logic.FullBackupEvery = options.FullBackupTimesByIncremental;
+    if (dialog.ShowModal() != wxID_OK) return;
+    // One cadence for both kinds of partial backups.
+    options.OnlyFirstFullBackupByIncremental = options.OnlyFirstFullBackupByDifferential =
+        dialog.Logic.FullBackupMode == 0 ? 1 : 0;
+    options.FullBackupTimesByIncremental = options.FullBackupTimesByDifferential = dialog.Logic.FullBackupEvery;
+}
+
+void CWizardSelectDbsPage::OnTablespaces() {
+    TBackupOptions& options = GetTaskRecord().BackupOptions;
+    CBackupTablespacesDlg dialog(this);
+    dialog.Logic.Choice = options.BackupTablespaces;
+    dialog.Logic.BackupWording = logic_.IsBackup() ? 1 : 0;
+    if (dialog.ShowModal() == wxID_OK) options.BackupTablespaces = dialog.Logic.Choice;
 }
 
 void CWizardSelectDbsPage::OnEnableLogs() {

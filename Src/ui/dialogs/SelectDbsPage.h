@@ -33,6 +33,8 @@ protected:
 private:
     void OnSelectAll();
     void OnEnableLogs();
+    void OnBackupKindSettings();
+    void OnTablespaces();
     void OnExpanding(CControlNotifyEvent& event);
     void OnCheckClick(CControlNotifyEvent& event);
     void ShowLabel();
@@ -44,6 +46,9 @@ private:
     CDatabaseTreeCtrl* tree_ = nullptr;
     std::unique_ptr<CWxDatabaseTree> view_;
 };
+
+// The dump settings dialog on a copy of `settings`; the copy replaces them on OK.
+void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings);
 
 // The name the user types into the enter-database dialog; empty when cancelled. Tests answer
 // it through this hook.

@@ -6,6 +6,7 @@
 #include "ui/dialogs/ConnectWaitDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/SelectDbsLogic.h"
+#include "ui/dialogs/SelectDbsPage.h"
 #include "ui/dialogs/SelectionWork.h"
 #include "ui/dialogs/TaskPagePlaces.h"
 #include "ui/dialogs/WxDatabaseTree.h"
@@ -24,6 +25,7 @@ void CWizardSelectItemsPage::OnInitDialog() {
     OnButton(IDC_DESELECT_ALL, [this] { tree_->UncheckAll(); });
     OnButton(IDC_INVERT, [this] { tree_->InvertChecks(); });
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });
+    OnButton(IDC_ADVANCED_SETTINGS, [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
     Layout();
 }
 
