@@ -3,7 +3,9 @@
 // the wait dialog, expanding a database, a failed listing in the error box, and the pages'
 // refusals with their warnings.
 #include <gtest/gtest.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -86,6 +88,43 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     EXPECT_TRUE(error.StartsWith("Failed to refresh the database list!\n\nError NO. 1045\n")) << error;
     EXPECT_EQ(tree.GetItemImage(wxTreeItemId(tree.FirstTopItem())), -1);  // the placeholder: no picture
     EXPECT_EQ(page.ValidateAndSave(), 1);  // the editor moves on with an empty list
+    dialog.Destroy();
+}
+
+// A thousand databases come in through the wait dialog's worker while the window keeps
+// handling its events.
+TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    const std::string base = "tw_many_" + std::to_string(::getpid()) + "_";
+    std::string create, drop;
+    for (int i = 0; i < 1000; ++i) {
+        create += "CREATE DATABASE `" + base + std::to_string(i) + "`;";
+        drop += "DROP DATABASE IF EXISTS `" + base + std::to_string(i) + "`;";
+    }
+    std::string error;
+    ASSERT_TRUE(tw::test::RunStockClient(db, create, {}, &error)) << error;
+    struct Dropper {
+        const tw::test::MariaDbPeer& peer;
+        const std::string& sql;
+        ~Dropper() { tw::test::RunStockClient(peer, sql); }
+    } dropper{db, drop};
+
+    TTask task;
+    task.Type = 0;
+    task.SourceServer = tw::test::PeerConnection(db);
+    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    dialog.Show();
+    auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
+    int ticks = 0;
+    wxTimer clock;
+    clock.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    clock.Start(5);
+    tw::test::QueueMessageAnswer(wxYES);
+    page.OnRefresh();
+    clock.Stop();
+    EXPECT_GE(page.Logic().Working.size(), 1000u);
+    EXPECT_TRUE(TopItem(*page.Tree(), base + "999").IsOk());
+    EXPECT_GT(ticks, 0);  // the event loop ran while the server answered
     dialog.Destroy();
 }
 
