@@ -106,17 +106,19 @@ TEST(HostileExtraction, ABombStopsAtTheFreeSpaceMarginAndLeavesNothing) {
         const fs::path archive = tmp.path() / (std::string("bomb") + format.extension);
         format.make(archive, {{"first.sql", "b'SELECT 1;'"}, {"deep/zeros.sql", "bytes(" + std::to_string(kExpanded) + ")"}});
         EXPECT_LT(fs::file_size(archive), 1u << 20);
-        // A margin that leaves room for about half of the expanded bytes.
+        // A margin that leaves room for an eighth of the expanded bytes: other programs may free
+        // some space meanwhile, never enough to let the whole through.
         const std::uint64_t free = FreeBytes(tmp.path());
         ASSERT_GT(free, kExpanded);
+        const std::uint64_t margin = free - kExpanded / 8;
         std::string error;
-        EXPECT_FALSE(format.extract(archive, tmp.path() / "out", free - kExpanded / 2, error));
+        EXPECT_FALSE(format.extract(archive, tmp.path() / "out", margin, error));
         EXPECT_NE(error.find("free on the disk"), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(tmp.path() / "out"));
         // An existing folder keeps what it held, and only that.
         fs::create_directories(tmp.path() / "kept");
         WriteFileBytes(tmp.path() / "kept" / "mine.sql", "keep");
-        EXPECT_FALSE(format.extract(archive, tmp.path() / "kept", free - kExpanded / 2, error));
+        EXPECT_FALSE(format.extract(archive, tmp.path() / "kept", margin, error));
         EXPECT_EQ(ReadTree(tmp.path() / "kept"), (std::map<std::string, std::string>{{"mine.sql", "keep"}}));
         EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "kept"), fs::directory_iterator()), 1);
         // With room above the margin it unpacks whole.

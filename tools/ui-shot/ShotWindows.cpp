@@ -79,6 +79,7 @@ wxTopLevelWindow* CreateErrorBox() {
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
+    if (wxTopLevelWindow* page = CreateTaskPageForShot(dialog.Id)) return page;
     switch (dialog.Id) {
         case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
         case kSplashDialog: return CreateSplash();

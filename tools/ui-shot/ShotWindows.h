@@ -22,3 +22,5 @@ const std::vector<ShotWindow>& ShotWindows();
 // The option, mail, compression or schedule dialog of that template id with sample values;
 // nullptr for another id.
 wxTopLevelWindow* CreateOptionDialogForShot(int id);
+// A page of the task wizard, in a dialog of its own, with a sample task; nullptr for another id.
+wxTopLevelWindow* CreateTaskPageForShot(int id);

@@ -8,6 +8,7 @@
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/TaskPageTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
     static const std::array kTemplates{
@@ -25,6 +26,9 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
         &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
         &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
         &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
+        &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
+        &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
+        &SchedulerPageTemplate(),
     };
     return kTemplates;
 }

@@ -2,8 +2,8 @@
 
 #include <mysql.h>
 
-#include "core/NoCase.h"
 #include "engine/connection/MySQLEngine.h"
+#include "ui/dialogs/SelectionTreeMapping.h"
 
 namespace {
 
@@ -11,19 +11,6 @@ int Fail(CMySQLEngine& engine, TConnectWork& work) {
     work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
     engine.GetLastErrorText(work.ErrorText);
     return -1;
-}
-
-bool IsSystemSchema(const std::wstring& name) {
-    return tw::EqualsAsciiNoCase(name, L"information_schema") || tw::EqualsAsciiNoCase(name, L"performance_schema");
-}
-
-void Deselect(TDatabaseItem& item) {
-    item.SelectState = 1;
-    item.BackupNewContents = item.BackupStruct = item.BackupRecords = 0;
-    for (auto* list : {&item.arrTableList, &item.arrViewList, &item.arrTriggerList, &item.arrStoredProcedures,
-                       &item.arrFunctions, &item.arrEvents}) {
-        for (TDatabaseObjectItem& object : *list) object.SelectState = 1;
-    }
 }
 
 int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
@@ -48,32 +35,42 @@ int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
         return Fail(engine, work);
     }
     for (TDatabaseItem& item : work.Databases) {
-        if (IsSystemSchema(item.Name)) Deselect(item);
+        if (IsSystemSchemaName(item.Name)) DeselectDatabaseItem(item);
     }
     return 0;
 }
 
 }  // namespace
 
-int RunConnectWork(TConnectWork& work) {
+int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_ptr<tw::ConnectionStopper>& stopper,
+                 const std::function<int(CMySQLEngine&)>& connected, const std::function<int(CMySQLEngine&)>& failed) {
     CMySQLEngine engine;
     {
-        const std::lock_guard lock(work.StopperLock);
-        work.Stopper = engine.GetStopper();
+        const std::lock_guard hold(lock);
+        stopper = engine.GetStopper();
     }
-    TConnection connection = work.Connection;
-    connection.NormalizeCharset();
+    TConnection copy = connection;
+    copy.NormalizeCharset();
     int result = -1;
-    if (engine.Connect(connection) != 0) {
-        result = Fail(engine, work);
+    if (engine.Connect(copy) != 0) {
+        result = failed(engine);
     } else {
-        work.Collecting = 1;
-        result = ReadCatalogue(engine, work);
+        result = connected(engine);
         engine.Disconnect();
     }
-    const std::lock_guard lock(work.StopperLock);
-    work.Stopper.reset();
+    const std::lock_guard hold(lock);
+    stopper.reset();
     return result;
+}
+
+int RunConnectWork(TConnectWork& work) {
+    return RunConnected(
+        work.Connection, work.StopperLock, work.Stopper,
+        [&work](CMySQLEngine& engine) {
+            work.Collecting = 1;
+            return ReadCatalogue(engine, work);
+        },
+        [&work](CMySQLEngine& engine) { return Fail(engine, work); });
 }
 
 void StopConnectWork(TConnectWork& work) {

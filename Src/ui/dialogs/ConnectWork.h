@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,14 @@ struct TConnectWork {
 
 // How long the connect may take, and then the reading: the wait stops the engine after either.
 inline constexpr std::chrono::seconds kConnectWaitLimit{15};
+
+class CMySQLEngine;
+
+// Connects an engine to a copy of the connection (character set normalised), with its stopper
+// in `stopper` (under `lock`) while it works, and runs `connected`, or `failed` when the
+// connect failed; disconnects afterwards. Returns what the step returned.
+int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_ptr<tw::ConnectionStopper>& stopper,
+                 const std::function<int(CMySQLEngine&)>& connected, const std::function<int(CMySQLEngine&)>& failed);
 
 // 0 when the result is in work.Databases, -1 with the error in work.ErrorNo and ErrorText.
 int RunConnectWork(TConnectWork& work);

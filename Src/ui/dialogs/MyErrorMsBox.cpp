@@ -52,7 +52,10 @@ CMyErrorMsBox::CMyErrorMsBox(const std::wstring& message, wxWindow* parent)
 }
 
 void ShowConnectionError(wxWindow* parent, int errorNo, const std::wstring& errorText) {
-    const std::wstring message = ConnectionErrorText(errorNo, errorText);
+    ShowErrorBox(parent, ConnectionErrorText(errorNo, errorText));
+}
+
+void ShowErrorBox(wxWindow* parent, const std::wstring& message) {
     wxBell();
     // Tests answer the box through the message hook like any other box.
     if (tw::ui::HasMessageAnswerHook()) {

@@ -13,6 +13,8 @@ public:
 
 // "Failed to connect to the MySQL server!", the number and the text, in the error box.
 void ShowConnectionError(wxWindow* parent, int errorNo, const std::wstring& errorText);
+// Any server failure in the error box.
+void ShowErrorBox(wxWindow* parent, const std::wstring& message);
 
 // The help pages' base address (a setting, empty by default: then no help button shows).
 std::wstring& HelpBaseAddress();

@@ -1,0 +1,13 @@
+// The templates of the wizard's selection, backup-file, upload, SQL and scheduler pages (ids in
+// TaskPageIds.h). Pages have no caption and no OK: their sheet closes them.
+#pragma once
+
+#include "ui/controls/DialogTemplate.h"
+
+const TDialogTemplate& SelectDatabasesPageTemplate();
+const TDialogTemplate& SelectItemsPageTemplate();
+const TDialogTemplate& BackupFilesPageTemplate();
+const TDialogTemplate& UploadFilesPageTemplate();
+const TDialogTemplate& ExecuteSqlPageTemplate();
+const TDialogTemplate& EnterSqlPageTemplate();
+const TDialogTemplate& SchedulerPageTemplate();

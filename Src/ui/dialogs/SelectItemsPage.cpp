@@ -1,0 +1,70 @@
+#include "ui/dialogs/SelectItemsPage.h"
+
+#include "res/templates/TaskPageIds.h"
+#include "res/templates/TaskPageTemplates.h"
+#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/MyErrorMsBox.h"
+#include "ui/dialogs/SelectDbsLogic.h"
+#include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/SelectionWork.h"
+#include "ui/dialogs/TaskPagePlaces.h"
+#include "ui/dialogs/WxDatabaseTree.h"
+
+CWizardSelectItemsPage::CWizardSelectItemsPage(wxWindow* parent, TTaskPageHost& host)
+    : CTaskPage(SelectItemsPageTemplate(), parent, host), isBackup_(host.Task->Type >= 0 && host.Task->Type <= 2) {}
+
+CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
+
+void CWizardSelectItemsPage::OnInitDialog() {
+    CTaskPage::OnInitDialog();
+    tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
+    FillArea(tree_);
+    view_ = std::make_unique<CWxDatabaseTree>(*tree_);
+    OnButton(IDC_SELECT_ALL, [this] { tree_->CheckAll(); });
+    OnButton(IDC_DESELECT_ALL, [this] { tree_->UncheckAll(); });
+    OnButton(IDC_INVERT, [this] { tree_->InvertChecks(); });
+    OnButton(IDC_REFRESH, [this] { OnRefresh(); });
+    OnButton(IDC_ADVANCED_SETTINGS, [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
+    Layout();
+}
+
+void CWizardSelectItemsPage::Fill() {
+    const ITriStateTree::Item database = FillItemsTree(*view_, working_, listEmpty_ == 1, isBackup_);
+    if (database && listEmpty_ == 0) tree_->Expand(wxTreeItemId(database));
+}
+
+int CWizardSelectItemsPage::EnterPage() {
+    working_ = GetTaskRecord().BackupOptions.arrDatabase;
+    listEmpty_ = working_.empty() ? 1 : 0;
+    Fill();
+    return CTaskPage::EnterPage();
+}
+
+int CWizardSelectItemsPage::ValidateAndSave() {
+    switch (SaveItemsTree(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
+        case TSelectionSave::KeptEmpty: return 1;
+        case TSelectionSave::Saved: return CTaskPage::ValidateAndSave();
+        case TSelectionSave::NoSelection: break;
+    }
+    Warn(kNoSelectionText, IDC_DATABASE_TREE);
+    return 0;
+}
+
+void CWizardSelectItemsPage::OnRefresh() {
+    TSelectionWork work;
+    work.Connection = GetTaskRecord().SourceServer;
+    work.DatabaseName = work.Connection.DatabaseName;
+    bool loaded = false;
+    if (!work.DatabaseName.empty()) {
+        if (RunConnectWait(this, [&work] { return RunDatabaseLoad(work); }) == 0) {
+            working_ = std::move(work.Databases);
+            loaded = true;
+        } else {
+            // Connecting or listing: the connection's error box either way.
+            ShowConnectionError(this, work.ErrorNo, work.ErrorText);
+        }
+    }
+    listEmpty_ = loaded ? 0 : 1;
+    Fill();
+}

@@ -1,0 +1,39 @@
+// What the database pages ask of the source server, run on the wait dialog's worker: the list
+// of databases with the typed-in names checked again, or one database's objects. The server's
+// rule for the letter case of names comes back with either.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/ConnectionRecords.h"
+#include "core/SelectionRecords.h"
+#include "engine/connection/ConnectionStopper.h"
+
+struct TSelectionWork {
+    TConnection Connection;
+    int IsBackup = 1;
+    std::wstring DatabaseName;            // the database to load
+    std::vector<std::wstring> TypedNames; // in: names typed in; out: those the server still has
+
+    std::vector<TDatabaseItem> Databases;
+    int LowerCaseTableNames = 0;
+    int ErrorNo = 0;
+    std::wstring ErrorText;
+
+    std::mutex StopperLock;
+    std::shared_ptr<tw::ConnectionStopper> Stopper;
+};
+
+// Lists the databases (backup pages: names only, every one selected; restore pages: with their
+// objects) and appends each typed-in name not listed that still opens. 0, or -1 with the error.
+int RunSelectionRefresh(TSelectionWork& work);
+// Loads work.DatabaseName's objects into work.Databases. 0, or -1 with the error.
+int RunDatabaseLoad(TSelectionWork& work);
+void StopSelectionWork(TSelectionWork& work);
+
+// "Failed to refresh the database list!" (kind 1), "Failed to retrieve the database
+// information!" (kind 2), else the connection failure, with the error number and text.
+std::wstring DatabaseErrorText(int errorNo, const std::wstring& errorText, int kind);

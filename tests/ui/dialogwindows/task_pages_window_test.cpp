@@ -1,0 +1,196 @@
+// The wizard's selection, backup-file and scheduler pages as windows on the virtual display,
+// driven as a user drives them: Refresh and "Enter a database" against the test MariaDB through
+// the wait dialog, expanding a database, a failed listing in the error box, and the pages'
+// refusals with their warnings.
+#include <gtest/gtest.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "GuiTest.h"
+#include "engine/MySqlTestPeer.h"
+#include "platform/TextCodec.h"
+#include "res/templates/TaskPageIds.h"
+#include "support/TestSupport.h"
+#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/dialogs/CaseTwinDatabases.h"
+#include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/TaskPageDialog.h"
+
+namespace {
+
+wxTreeItemId TopItem(CDatabaseTreeCtrl& tree, const std::string& name) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
+         item = tree.GetNextChild(tree.GetRootItem(), cookie)) {
+        if (tree.GetItemText(item) == wxString::FromUTF8(name)) return item;
+    }
+    return {};
+}
+
+const TDatabaseItem* Saved(const TTask& task, const std::string& name) {
+    for (const TDatabaseItem& item : task.BackupOptions.arrDatabase)
+        if (item.Name == tw::Utf8ToWide(name)) return &item;
+    return nullptr;
+}
+
+void Click(CTaskPage& page, int id) {
+    page.FormView().SetCheck(id, kChecked);
+    page.OnButtonClicked(static_cast<unsigned>(id));
+}
+
+TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    CaseTwinDatabases twins(db);
+    TTask task;
+    task.Type = 0;
+    task.SourceServer = tw::test::PeerConnection(db);
+    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    dialog.Show();
+    auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
+    CDatabaseTreeCtrl& tree = *page.Tree();
+
+    // Refresh: every database checked but the system schemas, in the wait dialog.
+    tw::test::QueueMessageAnswer(wxYES);
+    page.OnRefresh();
+    ASSERT_TRUE(TopItem(tree, twins.upper).IsOk());
+    ASSERT_TRUE(TopItem(tree, twins.lower).IsOk());
+    EXPECT_EQ(tree.GetCheckState(TopItem(tree, twins.upper)), kCheckChecked);
+    EXPECT_EQ(tree.GetCheckState(TopItem(tree, "information_schema")), kCheckUnchecked);
+
+    // Typing the listed name selects that database, never its namesake in other case.
+    SetEnterDatabaseHook([&] { return tw::Utf8ToWide(twins.upper); });
+    const std::size_t before = tw::test::AnsweredMessages().size();
+    page.OnEnterDatabase();
+    SetEnterDatabaseHook({});
+    ASSERT_EQ(tw::test::AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(tw::test::AnsweredMessages().back().Text.StartsWith("The database already exists"));
+    EXPECT_EQ(tree.GetItemText(tree.GetSelection()), wxString::FromUTF8(twins.upper));
+
+    // Expanding loads its objects once; unchecking the other one leaves it out.
+    const wxTreeItemId shop = TopItem(tree, twins.upper);
+    tree.Expand(shop);
+    EXPECT_GT(tree.GetChildrenCount(shop, false), 3u);
+    tree.SetCheckState(TopItem(tree, twins.lower), kCheckUnchecked);
+    ASSERT_EQ(page.ValidateAndSave(), 1);
+    ASSERT_TRUE(Saved(task, twins.upper));
+    EXPECT_EQ(Saved(task, twins.upper)->arrEvents.size(), 1u);
+    EXPECT_EQ(Saved(task, twins.upper)->arrFunctions.size(), 1u);
+    EXPECT_EQ(Saved(task, twins.lower)->SelectState, 1);
+
+    // A listing that fails: the error box with the server's number, then the placeholder.
+    task.SourceServer.Password = L"not the password";
+    tw::test::QueueMessageAnswer(wxYES);
+    page.OnRefresh();
+    const wxString& error = tw::test::AnsweredMessages().back().Text;
+    EXPECT_TRUE(error.StartsWith("Failed to refresh the database list!\n\nError NO. 1045\n")) << error;
+    EXPECT_EQ(tree.GetItemImage(wxTreeItemId(tree.FirstTopItem())), -1);  // the placeholder: no picture
+    EXPECT_EQ(page.ValidateAndSave(), 1);  // the editor moves on with an empty list
+    dialog.Destroy();
+}
+
+// A thousand databases come in through the wait dialog's worker while the window keeps
+// handling its events.
+TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    const std::string base = "tw_many_" + std::to_string(::getpid()) + "_";
+    std::string create, drop;
+    for (int i = 0; i < 1000; ++i) {
+        create += "CREATE DATABASE `" + base + std::to_string(i) + "`;";
+        drop += "DROP DATABASE IF EXISTS `" + base + std::to_string(i) + "`;";
+    }
+    std::string error;
+    ASSERT_TRUE(tw::test::RunStockClient(db, create, {}, &error)) << error;
+    struct Dropper {
+        const tw::test::MariaDbPeer& peer;
+        const std::string& sql;
+        ~Dropper() { tw::test::RunStockClient(peer, sql); }
+    } dropper{db, drop};
+
+    TTask task;
+    task.Type = 0;
+    task.SourceServer = tw::test::PeerConnection(db);
+    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    dialog.Show();
+    auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
+    int ticks = 0;
+    wxTimer clock;
+    clock.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    clock.Start(5);
+    tw::test::QueueMessageAnswer(wxYES);
+    page.OnRefresh();
+    clock.Stop();
+    EXPECT_GE(page.Logic().Working.size(), 1000u);
+    EXPECT_TRUE(TopItem(*page.Tree(), base + "999").IsOk());
+    EXPECT_GT(ticks, 0);  // the event loop ran while the server answered
+    dialog.Destroy();
+}
+
+// A radio button clicked as the toolkit reports it.
+void ClickRadio(CTaskPage& page, int id) {
+    page.FormView().SetCheck(id, kChecked);
+    wxCommandEvent click(wxEVT_RADIOBUTTON, id);
+    click.SetEventObject(page.FindWindow(id));
+    click.SetInt(1);
+    page.GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {
+    for (const int type : {0, 1}) {
+        TTask task;
+        task.Type = type;
+        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        CTaskPage& page = *dialog.Page();
+        CFormView& view = page.FormView();
+        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_EQ(view.IsEnabled(IDC_DIFFERENTIAL_BACKUP), type == 0);
+        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
+        EXPECT_TRUE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_TRUE(view.IsEnabled(IDC_ENABLE_LOGS));
+        ClickRadio(page, IDC_FULL_BACKUP);
+        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        task.BackupOptions.arrDatabase = {TDatabaseItem{}};
+        task.BackupOptions.arrDatabase[0].Name = L"shop";
+        page.EnterPage();
+        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
+        ASSERT_EQ(page.ValidateAndSave(), 1);
+        EXPECT_EQ(task.BackupOptions.BackupType, 1);
+    }
+}
+
+TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
+    tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "plain", "x");
+    TTask task;
+    task.Type = 0;
+    {
+        CTaskPageDialog dialog(nullptr, kTemplateBackupFiles, task);
+        CTaskPage& page = *dialog.Page();
+        page.FormView().SetText(IDC_NEW_FILES_FOLDER, tw::Utf8ToWide((dir.path() / "plain").string()));
+        EXPECT_EQ(page.ValidateAndSave(), 0);
+        EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please select or enter a valid folder into folder name.");
+        const std::wstring typed = tw::Utf8ToWide((dir.path() / "new").string()) + L"/";
+        page.FormView().SetText(IDC_NEW_FILES_FOLDER, typed);
+        EXPECT_EQ(page.ValidateAndSave(), 1);
+        EXPECT_EQ(task.BackupFilesOptions.DataToNewPath, typed);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "new"));
+    }
+    task.UseScheduler = 1;
+    task.SchedulerData.SchedulerType = 3;
+    task.SchedulerData.WeekWhatDayOfWeek = 0;
+    CTaskPageDialog dialog(nullptr, kTemplateScheduler, task, true);
+    CTaskPage& page = *dialog.Page();
+    EXPECT_EQ(page.ValidateAndSave(), 0);
+    EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please set the Weekly Settings.");
+    Click(page, IDC_END_AFTER);
+    Click(page, IDC_RUN_MANUALLY);
+    page.FormView().SetText(IDC_OCCURRENCES, L"");
+    EXPECT_EQ(page.ValidateAndSave(), 1);  // by hand: nothing checked, all saved
+    EXPECT_EQ(task.UseScheduler, 0);
+    EXPECT_EQ(task.SchedulerData.SchedulerType, 3);
+    EXPECT_EQ(task.SchedulerData.EndType, 1);
+}
+
+}  // namespace
