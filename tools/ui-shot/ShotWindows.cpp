@@ -6,10 +6,12 @@
 
 #include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
+#include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
+#include "ui/dialogs/WizardSheet.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "ui/controls/VexaCustomDialog.h"
@@ -66,12 +68,30 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
+// A wizard of the type at one of its pages, with a task a user might have filled in.
+wxTopLevelWindow* CreateWizardAt(int type, int page) {
+    auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), nullptr);
+    sheet->Task.Name = L"Nightly purge";
+    sheet->Task.SourceServer.Host = L"db.office.example";
+    sheet->Task.SourceServer.Port = 3306;
+    sheet->Task.SourceServer.Username = L"backup";
+    sheet->Task.SQLStatements = {L"DELETE FROM log WHERE at < NOW() - INTERVAL 30 DAY", L"OPTIMIZE TABLE log"};
+    sheet->InitDialog();
+    sheet->ShowPage(page);
+    return sheet;
+}
+
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{
         {"main-frame", CreateMainFrame},          {"mysql-server-manager", CreateServerManager},
         {"add-mysql-server", CreateServerEditor}, {"ssl-options", CreateSslOptions},
         {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
         {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
+        {"create-task", [](const wxString&) { return new CCreateTaskDlg(nullptr); }},
+        {"wizard-welcome", [](const wxString&) { return CreateWizardAt(6, 0); }},
+        {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
+        {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
+        {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),

@@ -1,17 +1,23 @@
 #include "res/templates/DialogTemplates.h"
 
-#include <array>
+#include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/WizardTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
-    static const std::array kTemplates{
-        &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
-        &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
-        &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
-        &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
-    };
+    static const std::vector<const TDialogTemplate*> kTemplates = [] {
+        std::vector<const TDialogTemplate*> all{
+            &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
+            &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
+            &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
+            &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+        };
+        const auto wizard = WizardTemplates();
+        all.insert(all.end(), wizard.begin(), wizard.end());
+        return all;
+    }();
     return kTemplates;
 }
 

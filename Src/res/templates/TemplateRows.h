@@ -1,0 +1,41 @@
+// Rows of the dialog templates: the common kinds of control with the fields they usually take,
+// so a template reads as its layout.
+#pragma once
+
+#include "ui/controls/DialogTemplate.h"
+
+namespace tw::rows {
+
+inline TTemplateControl Label(const wchar_t* text, int row, int column = 0, int span = 1, int id = kIdUnnamedLabel,
+                              unsigned style = 0) {
+    return {.Id = id, .Control = TFormControl::Label, .Text = text, .GroupStart = true, .Style = style, .Row = row,
+            .Column = column, .ColumnSpan = span};
+}
+
+inline TTemplateControl Edit(int id, int row, int column = 1, int span = 1, unsigned style = 0) {
+    return {.Id = id, .Control = TFormControl::Edit, .GroupStart = true, .Style = style, .Row = row,
+            .Column = column, .ColumnSpan = span};
+}
+
+inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0, int span = 1) {
+    return {.Id = id, .Control = TFormControl::RadioButton, .Text = text, .GroupStart = first, .KitButton = true,
+            .Row = row, .Column = column, .ColumnSpan = span};
+}
+
+inline TTemplateControl Button(int id, const wchar_t* text, int row, int column, unsigned style = 0) {
+    return {.Id = id, .Control = TFormControl::PushButton, .Text = text, .GroupStart = true, .Style = style,
+            .Row = row, .Column = column};
+}
+
+inline TTemplateControl Combo(int id, int row, int column = 1, int span = 1, bool list = true) {
+    return {.Id = id, .Control = TFormControl::ComboBox, .GroupStart = true,
+            .Style = list ? static_cast<unsigned>(kStyleReadOnly) : 0u, .Row = row, .Column = column,
+            .ColumnSpan = span};
+}
+
+inline TTemplateControl Place(int id, int row, int column = 0, int span = 1, int rowSpan = 1) {
+    return {.Id = id, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = row, .Column = column,
+            .RowSpan = rowSpan, .ColumnSpan = span};
+}
+
+}  // namespace tw::rows
