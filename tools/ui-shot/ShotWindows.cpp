@@ -4,17 +4,20 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <set>
+
 #include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/DialogTemplates.h"
+#include "res/templates/SampleTemplate.h"
+#include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
 #include "ui/dialogs/WizardSheet.h"
-#include "res/templates/DialogTemplates.h"
-#include "res/templates/SampleTemplate.h"
-#include "ui/controls/VexaCustomDialog.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 
@@ -93,7 +96,11 @@ std::vector<ShotWindow> AllWindows() {
         {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
         {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
+    // The manager, the connection wait and the error box make their controls themselves: their
+    // templates alone draw nothing, and the manager and the box have windows of their own above.
+    const std::set<int> selfMade{IDD_MYSQL_MANAGER, IDD_CONNECT_WAIT, IDD_ERROR_BOX};
     for (const TDialogTemplate* dialog : DialogTemplates()) {
+        if (selfMade.contains(dialog->Id)) continue;
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
     }
