@@ -1,44 +1,11 @@
 #include "res/templates/ConnectionTemplates.h"
 
 #include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/TemplateRows.h"
+
+using namespace tw::rows;
 
 namespace {
-
-TTemplateControl Label(const wchar_t* text, int row, int column = 0, int span = 1) {
-    return {.Id = kIdUnnamedLabel, .Control = TFormControl::Label, .Text = text, .GroupStart = true, .Row = row,
-            .Column = column, .ColumnSpan = span};
-}
-
-TTemplateControl Edit(int id, int row, int column = 1, int span = 1, unsigned style = 0) {
-    return {.Id = id, .Control = TFormControl::Edit, .GroupStart = true, .Style = style, .Row = row,
-            .Column = column, .ColumnSpan = span};
-}
-
-TTemplateControl Check(int id, const wchar_t* text, int row, int column = 0, int span = 1, unsigned style = 0) {
-    return {.Id = id, .Control = TFormControl::CheckBox, .Text = text, .GroupStart = true, .KitButton = true,
-            .Style = style, .Row = row, .Column = column, .ColumnSpan = span};
-}
-
-TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0) {
-    return {.Id = id, .Control = TFormControl::RadioButton, .Text = text, .GroupStart = first, .KitButton = true,
-            .Row = row, .Column = column};
-}
-
-TTemplateControl Button(int id, const wchar_t* text, int row, int column, unsigned style = 0) {
-    return {.Id = id, .Control = TFormControl::PushButton, .Text = text, .GroupStart = true, .Style = style,
-            .Row = row, .Column = column};
-}
-
-TTemplateControl Combo(int id, int row, int column = 1, int span = 1, bool list = true) {
-    return {.Id = id, .Control = TFormControl::ComboBox, .GroupStart = true,
-            .Style = list ? static_cast<unsigned>(kStyleReadOnly) : 0u, .Row = row, .Column = column,
-            .ColumnSpan = span};
-}
-
-TTemplateControl Heading(const wchar_t* text, int row, int span) {
-    return {.Id = kIdUnnamedLabel, .Control = TFormControl::GroupBox, .Text = text, .GroupStart = true, .Row = row,
-            .ColumnSpan = span};
-}
 
 TTemplateControl Ok(int row) { return Button(kIdOk, L"OK", row, 0, kStyleDefault); }
 TTemplateControl Cancel(int row) { return Button(kIdCancel, L"Cancel", row, 1); }

@@ -17,6 +17,18 @@ inline TTemplateControl Edit(int id, int row, int column = 1, int span = 1, unsi
             .Column = column, .ColumnSpan = span};
 }
 
+inline TTemplateControl Check(int id, const wchar_t* text, int row, int column = 0, int span = 1,
+                              unsigned style = 0) {
+    return {.Id = id, .Control = TFormControl::CheckBox, .Text = text, .GroupStart = true, .KitButton = true,
+            .Style = style, .Row = row, .Column = column, .ColumnSpan = span};
+}
+
+// A heading over the rows it names.
+inline TTemplateControl Heading(const wchar_t* text, int row, int span) {
+    return {.Id = kIdUnnamedLabel, .Control = TFormControl::GroupBox, .Text = text, .GroupStart = true, .Row = row,
+            .ColumnSpan = span};
+}
+
 inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0, int span = 1) {
     return {.Id = id, .Control = TFormControl::RadioButton, .Text = text, .GroupStart = first, .KitButton = true,
             .Row = row, .Column = column, .ColumnSpan = span};
