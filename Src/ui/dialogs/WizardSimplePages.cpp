@@ -95,8 +95,6 @@ void CWizardTaskNamePage::OnInitDialog() {
 }
 
 int CWizardTaskNamePage::EnterPage() {
-    // The record's name is set when the sheet opens, after the page was made.
-    if (FirstEntry == 1) FormView().SetText(IDC_TASK_NAME, GetTaskRecord().Name);
     if (wxWindow* name = FormView().Window(IDC_TASK_NAME)) name->SetFocus();
     return CWizardPage::EnterPage();
 }
