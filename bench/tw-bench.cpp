@@ -3,6 +3,8 @@
 // against the stock tool that does the same job. A development tool, not part of the program.
 //
 //   tw-bench dump    HOST PORT USER PASSWORD DATABASE OUT.sql
+//   tw-bench dump-default HOST PORT USER PASSWORD DATABASE OUT.sql   (a new task's options)
+//   tw-bench read-rows HOST PORT USER PASSWORD DATABASE    (every row read and dropped: the floor)
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
 //   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
 //   tw-bench split   FILE.sql
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <mysql.h>
+
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
 #include "engine/files/BackupChainReader.h"
@@ -24,6 +28,7 @@
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
+#include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
@@ -43,13 +48,19 @@ TConnection ConnectionTo(const Server& server) {
     return connection;
 }
 
-// One database taken whole, read in a consistent snapshot as `--single-transaction` does.
-TBackupOptions WholeDatabase(const std::string& database) {
+// One database with the options a new task starts with, as most users run it.
+TBackupOptions DefaultOptions(const std::string& database) {
     TBackupOptions options;
     TDatabaseItem item;
     item.Name = tw::Utf8ToWide(database);
     options.arrDatabase.push_back(item);
     options.BackupNewDatabases = 0;
+    return options;
+}
+
+// One database taken whole, read in a consistent snapshot as `--single-transaction` does.
+TBackupOptions WholeDatabase(const std::string& database) {
+    TBackupOptions options = DefaultOptions(database);
     options.AdvancedSettings.SingleTransaction = 1;
     return options;
 }
@@ -133,10 +144,9 @@ int FullDump(CMySQLEngine& engine, FileOutput& output, const TBackupOptions& opt
 }
 #endif
 
-int Dump(const Server& server, const std::string& database, const std::string& out) {
+int Dump(const Server& server, const TBackupOptions& options, const std::string& out) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
-    const TBackupOptions options = WholeDatabase(database);
     FileOutput output(options, 0);
     if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "dump: cannot create the file");
     const int result = FullDump(engine, output, options);
@@ -174,17 +184,58 @@ int Restore(const Server& server, const std::string& file) {
     TLogEntry log;
     std::wstring errors;
     CSqlScriptParser parser;
+    tw::RestoreStatementRunner statements(engine);
     CRestoreFormFileCallBack receiver(&log, &item, &errors, &engine, &parser);
     receiver.FileCount = static_cast<int>(items.size());
     receiver.BatchSize = tw::OptionBatchSize();
+    receiver.Statements = &statements;
     const int chunk = FileBufferSize();
     for (size_t i = 0; i < items.size(); ++i) {
         receiver.FileIndex = static_cast<int>(i);
         receiver.Chunked = 0;
         if (parser.ReadAndSplitFile(items[i].FullPath, &receiver, chunk) < 0) return Finish(1, errors, "restore");
-        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log) != 0) return Finish(1, errors, "restore");
+        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log, &statements) != 0 || statements.Commit() != 0)
+            return Finish(1, errors, "restore");
     }
     return Finish(0, errors, "restore");
+}
+
+// What no dump can beat: the same connection reads every row of every table of the database
+// row by row from the server (unbuffered, as a dump does) and drops it.
+int ReadRows(const Server& server, const std::string& database) {
+    const std::unique_ptr<MYSQL, decltype(&mysql_close)> handle(mysql_init(nullptr), &mysql_close);
+    if (!handle || !mysql_real_connect(handle.get(), server.Host.c_str(), server.User.c_str(),
+                                       server.Password.c_str(), database.c_str(), std::stoi(server.Port), nullptr, 0)) {
+        std::fprintf(stderr, "read-rows: %s\n", handle ? mysql_error(handle.get()) : "no memory");
+        return 1;
+    }
+    MYSQL* mysql = handle.get();
+    auto failed = [mysql] {
+        std::fprintf(stderr, "read-rows: %s\n", mysql_error(mysql));
+        return 1;
+    };
+    if (mysql_query(mysql, "SHOW FULL TABLES WHERE Table_type = 'BASE TABLE'") != 0) return failed();
+    std::vector<std::string> tables;
+    {
+        const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> list(mysql_store_result(mysql),
+                                                                          &mysql_free_result);
+        if (!list) return failed();
+        while (MYSQL_ROW row = mysql_fetch_row(list.get())) tables.emplace_back(row[0]);
+    }
+    std::uint64_t rows = 0;
+    for (const std::string& table : tables) {
+        std::string quoted = "`";
+        for (const char c : table) quoted += c == '`' ? std::string("``") : std::string(1, c);
+        const std::string query = "SELECT * FROM " + quoted + "`";
+        if (mysql_real_query(mysql, query.data(), query.size()) != 0) return failed();
+        const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_use_result(mysql),
+                                                                            &mysql_free_result);
+        if (!result) return failed();
+        while (mysql_fetch_row(result.get())) ++rows;
+        if (mysql_errno(mysql) != 0) return failed();
+    }
+    std::fprintf(stderr, "read-rows: %zu tables, %llu rows\n", tables.size(), static_cast<unsigned long long>(rows));
+    return 0;
 }
 
 // Split and classify without a server: the backup-file analysis.
@@ -205,6 +256,8 @@ int Split(const std::string& file) {
 int Usage() {
     std::fputs(
         "usage: tw-bench dump    HOST PORT USER PASSWORD DATABASE OUT.sql\n"
+        "       tw-bench dump-default HOST PORT USER PASSWORD DATABASE OUT.sql\n"
+        "       tw-bench read-rows HOST PORT USER PASSWORD DATABASE\n"
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
         "       tw-bench split   FILE.sql\n",
@@ -221,7 +274,9 @@ int main(int argc, char** argv) {
     if (command == "split" && args.size() == 2) return Split(args[1]);
     if (args.size() < 5) return Usage();
     const Server server{args[1], args[2], args[3], args[4]};
-    if (command == "dump" && args.size() == 7) return Dump(server, args[5], args[6]);
+    if (command == "dump" && args.size() == 7) return Dump(server, WholeDatabase(args[5]), args[6]);
+    if (command == "dump-default" && args.size() == 7) return Dump(server, DefaultOptions(args[5]), args[6]);
+    if (command == "read-rows" && args.size() == 6) return ReadRows(server, args[5]);
     if (command == "restore" && args.size() == 6) return Restore(server, args[5]);
     if (command == "binlog" && args.size() == 9)
         return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8]);

@@ -72,7 +72,14 @@ int BackupToFilesRun::PrepareChain() {
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
     newChain_ = !ContinuesChain();
-    if (newChain_) StartNewChain();
+    if (newChain_) {
+        StartNewChain();
+    } else if (start_ <= entry_.LastDate) {
+        // A file's time code tells it apart from the files of its chain: a fragment made in the
+        // same second as the run before it would share that run's code, and a restore would take
+        // it for its parent and replay it beside the newer fragment.
+        start_ = entry_.LastDate + 1;
+    }
     return 0;
 }
 

@@ -21,10 +21,18 @@ tw::SmtpAuth AuthOf(int method) {
     }
 }
 
+// The mail settings keep a recipient as typed after its ";", so "a@x.org; b@x.org" holds
+// " b@x.org": the blanks around it are no part of the address.
+std::string WithoutBlanks(const std::wstring& text) {
+    const std::size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return {};
+    return tw::WideToUtf8(text.substr(first, text.find_last_not_of(L' ') - first + 1));
+}
+
 std::vector<tw::MailAddress> Recipients(const std::vector<TMailRecipient>& list) {
     std::vector<tw::MailAddress> out;
     out.reserve(list.size());
-    for (const auto& r : list) out.push_back({tw::WideToUtf8(r.Name), tw::WideToUtf8(r.Address)});
+    for (const auto& r : list) out.push_back({WithoutBlanks(r.Name), WithoutBlanks(r.Address)});
     return out;
 }
 

@@ -70,68 +70,84 @@ long MonthsBetween(CivilMonth from, CivilMonth to)
     return (to.year - from.year) * 12L + (to.month - from.month);
 }
 
-// ---- Local calendar of a moment ----
+// Days since 1970-01-01 back to a civil date.
+CivilDate CivilFromDays(long days)
+{
+    days += 719468;
+    const long era = FloorDiv(days, 146097);
+    const long dayOfEra = days - era * 146097;
+    const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long shifted = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    return {static_cast<int>(era * 400 + yearOfEra + (month <= 2 ? 1 : 0)), month, day};
+}
 
-struct LocalTime {
-    int year = 1970;
-    int month = 1;
-    int day = 1;
-    int weekday = 4;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
+long DayNumber(const CivilDate& date) { return DaysFromCivil(date.year, date.month, date.day); }
 
-    CivilMonth Month() const { return {year, month}; }
-    CivilDate Date() const { return {year, month, day}; }
-};
+int WeekdayOfDay(long day)
+{
+    const long shifted = day + 4;
+    return static_cast<int>(shifted - FloorDiv(shifted, 7) * 7);
+}
 
-LocalTime ToLocal(Time t)
+// ---- Local wall clock ----
+
+// The local wall clock of a moment as seconds counted like a UTC moment, so that local dates
+// and times of day can be compared and subtracted without a time zone.
+Time WallClock(Time t)
 {
     const std::time_t value = static_cast<std::time_t>(t);
     std::tm tm{};
-    if (localtime_r(&value, &tm) == nullptr) return {};
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-            tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+    if (localtime_r(&value, &tm) == nullptr) return t;
+    return DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * kDay + tm.tm_hour * 3600L +
+           tm.tm_min * 60L + tm.tm_sec;
 }
 
-// The moment of a local date at the local time of day of `clock`. A day beyond the month
-// rolls into the next one; daylight saving is left to the conversion, so the local time of
-// day stays while the count may move by the saving.
-Time FromLocal(int year, int month, int day, const LocalTime& clock)
+long LocalDay(Time t) { return FloorDiv(WallClock(t), kDay); }
+
+// The chosen time of day: the local time of day of the stored value.
+Time ClockOf(Time hms)
 {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = clock.hour;
-    tm.tm_min = clock.minute;
-    tm.tm_sec = clock.second;
-    tm.tm_isdst = -1;
-    return static_cast<Time>(std::mktime(&tm));
+    const Time wall = WallClock(hms);
+    return wall - FloorDiv(wall, kDay) * kDay;
 }
 
-// A date is valid when converting it and back changes none of its parts (the 31st of April,
-// and a time of day that daylight saving skips, are not).
-bool IsValidLocal(int year, int month, int day, const LocalTime& clock, Time& moment)
+// The moment a run on a local day at a local time of day takes place. A time that the change
+// to summer time skips runs at the first moment after the gap; a time that the change back
+// repeats runs at its first occurrence only.
+Time RunAt(long day, Time clock)
 {
-    moment = FromLocal(year, month, day, clock);
-    const LocalTime back = ToLocal(moment);
-    return back.year == year && back.month == month && back.day == day &&
-           back.hour == clock.hour && back.minute == clock.minute && back.second == clock.second;
+    const Time wall = day * kDay + clock;
+    const Time before = wall - (WallClock(wall - kDay) - (wall - kDay));
+    const Time after = wall - (WallClock(wall + kDay) - (wall + kDay));
+    const bool beforeFits = WallClock(before) == wall;
+    const bool afterFits = WallClock(after) == wall;
+    if (beforeFits && afterFits) return std::min(before, after);
+    if (beforeFits) return before;
+    if (afterFits) return after;
+    // In a gap: the wall clock is before the wanted time at `low` and past it at `high`.
+    Time low = std::min(before, after);
+    Time high = std::max(before, after);
+    while (high - low > 1) {
+        const Time middle = low + (high - low) / 2;
+        (WallClock(middle) < wall ? low : high) = middle;
+    }
+    return high;
+}
+
+// The first local day from the begin day on whose run is at or after `from`.
+long FirstRunDay(Time from, long beginDay, Time clock)
+{
+    if (from <= RunAt(beginDay, clock)) return beginDay;
+    const long day = std::max(LocalDay(from), beginDay);
+    return RunAt(day, clock) >= from ? day : day + 1;
 }
 
 // ---- Shared by the kinds ----
 
 Time Anchor(const TSchedulerData& data, Time hms) { return data.BeginDate - data.BeginDate % kDay + hms % kDay; }
-
-// The first moment at or after `from` whose time of day (of the count) is `timeOfDay`.
-Time NextAtTimeOfDay(Time from, Time timeOfDay)
-{
-    const Time day = from - from % kDay;
-    return from % kDay > timeOfDay ? day + kDay + timeOfDay : day + timeOfDay;
-}
-
-Time StartFrom(Time from, Time anchor) { return from <= anchor ? anchor : NextAtTimeOfDay(from, anchor % kDay); }
 
 bool CountsRuns(const TSchedulerData& data) { return data.EndType == 1; }
 
@@ -145,6 +161,7 @@ Time WithinRunCount(const TSchedulerData& data, Time candidate, Time index)
     return RunCountExceeded(data, index) ? 0 : candidate;
 }
 
+// Every N minutes is a fixed interval of the count, whatever the local clock does.
 Time NextFixedInterval(Time from, const TSchedulerData& data, Time hms, Time interval)
 {
     // A zero or negative interval from a damaged file would divide by zero or run backwards.
@@ -255,16 +272,16 @@ int RowOfDay(CivilMonth month, int day)
 // One walk: the months it visits and where the answer may begin.
 struct MonthWalk {
     CivilMonth firstMonth;
-    int firstDay = 1;         // days before it in the first month are not runs
+    int firstDay = 1;      // days before it in the first month are not runs
     long monthStep = 1;
-    long stepLimit = 0;       // months visited after the first
-    CivilDate answerFrom;     // the first run on or after this day is the answer
-    LocalTime clock;          // the answer's local time of day
+    long stepLimit = 0;    // months visited after the first
+    CivilDate answerFrom;  // the first run on or after this day is the answer
+    Time clock = 0;        // the answer's local time of day
 };
 
 // Visits each month's run days in order and counts them. The count runs from the walk's
-// first month; the answer is the first run on or after `answerFrom`, at the walk's time of
-// day, so that ending after a number of runs never moves a run.
+// first month; the answer is the first run on or after `answerFrom`, so that ending after a
+// number of runs never moves a run.
 template <class RunDays>
 Time WalkRuns(const TSchedulerData& data, const MonthWalk& walk, RunDays runDays)
 {
@@ -285,40 +302,40 @@ Time WalkRuns(const TSchedulerData& data, const MonthWalk& walk, RunDays runDays
             return true;
         });
         if (exceeded) return 0;
-        if (answerDay != 0) return FromLocal(month.year, month.month, answerDay, walk.clock);
+        if (answerDay != 0) return RunAt(DaysFromCivil(month.year, month.month, answerDay), walk.clock);
         month = AddMonths(month, walk.monthStep);
         firstDay = 1;
     }
     return 0;
 }
 
-// The walk of the week-of-month and day-of-kind schedules: from `start`, or with an end
-// after a number of runs from the anchor so that every run is counted.
-MonthWalk WalkFrom(const TSchedulerData& data, Time anchor, Time start, long monthStep)
+// The walk of the week-of-month and day-of-kind schedules: from the start day, or with an end
+// after a number of runs from the begin day so that every run is counted.
+MonthWalk WalkFrom(const TSchedulerData& data, long beginDay, long startDay, Time clock, long monthStep)
 {
-    const LocalTime startLocal = ToLocal(start);
-    const LocalTime beginLocal = CountsRuns(data) ? ToLocal(anchor) : startLocal;
+    const CivilDate start = CivilFromDays(startDay);
+    const CivilDate first = CountsRuns(data) ? CivilFromDays(beginDay) : start;
     MonthWalk walk;
-    walk.firstMonth = beginLocal.Month();
-    walk.firstDay = beginLocal.day;
+    walk.firstMonth = {first.year, first.month};
+    walk.firstDay = first.day;
     walk.monthStep = monthStep;
-    walk.stepLimit = MonthsBetween(walk.firstMonth, startLocal.Month()) / monthStep + kStepLimit;
-    walk.answerFrom = startLocal.Date();
-    walk.clock = startLocal;
+    walk.stepLimit = MonthsBetween(walk.firstMonth, {start.year, start.month}) / monthStep + kStepLimit;
+    walk.answerFrom = start;
+    walk.clock = clock;
     return walk;
 }
 
 // ---- Daily by kind of day ----
 
-// Monday to Friday among `days` consecutive days from weekday `first` through weekday `last`.
-Time WeekdaysAmong(Time days, int first, int last)
+// Monday to Friday among the days before `day`, counted from a Monday (1969-12-29).
+long WeekdaysBefore(long day)
 {
-    const Time weeks = days / 7;
-    const Time rest = days % 7;
-    if (rest == 0) return 5 * weeks;
-    if (last < first) return 5 * weeks + rest - 2;
-    return 5 * weeks + rest - (first == 0 ? 1 : 0) - (last == 6 ? 1 : 0);
+    const long sinceMonday = day + 3;
+    const long weeks = FloorDiv(sinceMonday, 7);
+    return weeks * 5 + std::min<long>(sinceMonday - weeks * 7, 5);
 }
+
+long WeekdaysBetween(long first, long last) { return WeekdaysBefore(last + 1) - WeekdaysBefore(first); }
 
 // Days with an even (parity 0) or odd (parity 1) day of the month from one local date
 // through another.
@@ -339,22 +356,19 @@ Time DaysOfParity(CivilDate first, CivilDate last, int parity)
     return count;
 }
 
-// Moves the candidate to the next day of the wanted parity by local calendar days.
-Time StepToParity(Time candidate, int parity)
-{
-    for (LocalTime local = ToLocal(candidate); local.day % 2 != parity; local = ToLocal(candidate))
-        candidate = FromLocal(local.year, local.month, local.day + 1, local);
-    return candidate;
-}
-
 // ---- Yearly by date ----
 
-// The first year from `year` on in which the date is valid and not before `notBefore`.
-bool FirstValidYear(const TSchedulerData& data, int year, Time notBefore, const LocalTime& clock, int& foundYear,
-                    Time& moment)
+bool DateExists(int year, int month, int day)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth({year, month});
+}
+
+// The first year from `year` on in which the date exists and is not before `notBefore`.
+bool FirstValidYear(const TSchedulerData& data, int year, const CivilDate& notBefore, int& foundYear)
 {
     for (long step = 0; step <= kStepLimit; ++step, ++year) {
-        if (IsValidLocal(year, data.YearWhatMonth, data.YearWhatDay, clock, moment) && moment >= notBefore) {
+        if (DateExists(year, data.YearWhatMonth, data.YearWhatDay) &&
+            CivilDate{year, data.YearWhatMonth, data.YearWhatDay} >= notBefore) {
             foundYear = year;
             return true;
         }
@@ -399,48 +413,40 @@ Time CScheduleCalculator::NextDaily(Time from, const TSchedulerData& data)
 
 Time CScheduleCalculator::NextDailyEveryNDays(Time from, const TSchedulerData& data)
 {
-    return NextFixedInterval(from, data, data.DailyHMS, Time{data.DailyDays} * kDay);
+    const long every = data.DailyDays;
+    if (every <= 0) return 0;
+    const Time clock = ClockOf(data.DailyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    const long periods = (FirstRunDay(from, begin, clock) - begin + every - 1) / every;
+    return WithinRunCount(data, RunAt(begin + periods * every, clock), periods + 1);
 }
 
 Time CScheduleCalculator::NextDailyByDayType(Time from, const TSchedulerData& data)
 {
-    const Time anchor = Anchor(data, data.DailyHMS);
-    Time candidate = anchor;
-    Time days = 1;  // from the anchor's day through the candidate's day
-    if (from > anchor) {
-        const Time span = from - anchor;
-        const Time rest = span % kDay;
-        candidate = rest != 0 ? from - rest + kDay : from;
-        days = span / kDay + 1 + (rest != 0 ? 1 : 0);
-    }
-    const int anchorWeekday = ToLocal(anchor).weekday;
-    const int weekday = ToLocal(candidate).weekday;
+    const Time clock = ClockOf(data.DailyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    long day = FirstRunDay(from, begin, clock);
     Time index = 0;
     switch (data.DailyWhatDay) {
-    case 0: index = days; break;
+    case 0: index = day - begin + 1; break;
     case 1:
-    case 2: {
-        Time shift = 0;
-        if (data.DailyWhatDay == 1)
-            shift = weekday == 0 ? 1 : (weekday == 6 ? 2 : 0);
-        else if (weekday >= 1 && weekday <= 5)
-            shift = 6 - weekday;
-        candidate += shift * kDay;
-        days += shift;
-        const Time weekdays = WeekdaysAmong(days, anchorWeekday, ToLocal(candidate).weekday);
-        index = data.DailyWhatDay == 1 ? weekdays : days - weekdays;
+        while (WeekdayOfDay(day) == 0 || WeekdayOfDay(day) == 6) ++day;
+        index = WeekdaysBetween(begin, day);
         break;
-    }
+    case 2:
+        while (WeekdayOfDay(day) != 0 && WeekdayOfDay(day) != 6) ++day;
+        index = day - begin + 1 - WeekdaysBetween(begin, day);
+        break;
     case 3:
     case 4: {
         const int parity = data.DailyWhatDay == 3 ? 0 : 1;
-        candidate = StepToParity(candidate, parity);
-        index = DaysOfParity(ToLocal(anchor).Date(), ToLocal(candidate).Date(), parity);
+        while (CivilFromDays(day).day % 2 != parity) ++day;
+        index = DaysOfParity(CivilFromDays(begin), CivilFromDays(day), parity);
         break;
     }
     default: return 0;
     }
-    return WithinRunCount(data, candidate, index);
+    return WithinRunCount(data, RunAt(day, clock), index);
 }
 
 Time CScheduleCalculator::NextWeekly(Time from, const TSchedulerData& data)
@@ -456,51 +462,38 @@ Time CScheduleCalculator::NextWeekly(Time from, const TSchedulerData& data)
 
 Time CScheduleCalculator::NextWeeklyEveryNWeeks(Time from, const TSchedulerData& data)
 {
-    const Time period = Time{data.WeeklyWeeks} * kWeek;
+    const long every = data.WeeklyWeeks;
     const int mask = data.WeekWhatDayOfWeek & 0x7F;
-    if (period <= 0 || mask == 0) return 0;
-    const Time anchor = Anchor(data, data.WeeklyHMS);
-    const Time timeOfDay = anchor % kDay;
-    const int anchorWeekday = ToLocal(anchor).weekday;
-    const Time weekStart = anchor - anchorWeekday * kDay - timeOfDay;
+    if (every <= 0 || mask == 0) return 0;
+    const Time clock = ClockOf(data.WeeklyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    const int beginWeekday = WeekdayOfDay(begin);
+    const long weekStart = begin - beginWeekday;  // the Sunday of the begin day's week
 
-    if (from <= anchor) {
-        const int day = FirstSelectedWeekday(mask, anchorWeekday);
-        if (day < 7) return WithinRunCount(data, anchor + (day - anchorWeekday) * kDay, 1);
-        return WithinRunCount(data, weekStart + period + FirstSelectedWeekday(mask, 0) * kDay + timeOfDay, 1);
+    long day = FirstRunDay(from, begin, clock);
+    long week = 0;
+    int weekday = 7;
+    // Within two steps: either a selected day of an active week, or the next active week's first.
+    for (int step = 0; step < 3 && weekday == 7; ++step) {
+        week = (day - weekStart) / 7;
+        if (week % every == 0) weekday = FirstSelectedWeekday(mask, WeekdayOfDay(day));
+        if (weekday == 7) day = weekStart + (week / every + 1) * every * 7;
     }
-
-    const Time sincePeriods = from - weekStart;
-    const Time periodsBefore = sincePeriods / period;
-    const bool inActiveWeek = sincePeriods % period < kWeek;
-    int weekday = ToLocal(from).weekday;
-    Time dayOffset = 0;
-    if (from % kDay > timeOfDay) {
-        ++weekday;
-        dayOffset = kDay;
-    }
-    int day = inActiveWeek ? FirstSelectedWeekday(mask, weekday) : 7;
-    Time candidate = 0;
-    Time periods = 0;
-    if (day < 7) {
-        candidate = from - from % kDay + dayOffset + (day - weekday) * kDay + timeOfDay;
-        periods = periodsBefore + 1;
-    } else {
-        day = FirstSelectedWeekday(mask, 0);
-        candidate = weekStart + (periodsBefore + 1) * period + day * kDay + timeOfDay;
-        periods = periodsBefore + 2;
-    }
-    const Time index = std::popcount(static_cast<unsigned>(mask)) * periods -
-                       SelectedWeekdaysBetween(mask, day + 1, 6) - SelectedWeekdaysBetween(mask, 0, anchorWeekday - 1);
-    return WithinRunCount(data, candidate, index);
+    if (weekday == 7) return 0;
+    day = weekStart + week * 7 + weekday;
+    const Time index = std::popcount(static_cast<unsigned>(mask)) * (week / every + 1) -
+                       SelectedWeekdaysBetween(mask, weekday + 1, 6) -
+                       SelectedWeekdaysBetween(mask, 0, beginWeekday - 1);
+    return WithinRunCount(data, RunAt(day, clock), index);
 }
 
 Time CScheduleCalculator::NextWeeklyInWeekOfMonth(Time from, const TSchedulerData& data)
 {
     const int mask = data.WeekWhatDayOfWeek & 0x7F;
     if (mask == 0) return 0;
-    const Time anchor = Anchor(data, data.WeeklyHMS);
-    const MonthWalk walk = WalkFrom(data, anchor, StartFrom(from, anchor), 1);
+    const Time clock = ClockOf(data.WeeklyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    const MonthWalk walk = WalkFrom(data, begin, FirstRunDay(from, begin, clock), clock, 1);
     return WalkRuns(data, walk, [&](CivilMonth month, int firstDay, auto&& visit) {
         const int last = DaysInMonth(month);
         const int row = data.WeekWhatNumber == 4 ? RowOfDay(month, last) : data.WeekWhatNumber;
@@ -527,23 +520,19 @@ Time CScheduleCalculator::NextMonthlyByDayMask(Time from, const TSchedulerData& 
     const long every = data.MonthlyMonths;
     if (every <= 0) return 0;
     const std::uint32_t mask = static_cast<std::uint32_t>(data.MonthlyDayOfMonth32) & 0x7FFFFFFFu;
-    const Time anchor = Anchor(data, data.MonthlyHMS);
-    const LocalTime anchorLocal = ToLocal(anchor);
+    const Time clock = ClockOf(data.MonthlyHMS);
+    const long beginDay = LocalDay(data.BeginDate);
+    const CivilDate begin = CivilFromDays(beginDay);
+    const CivilDate start = CivilFromDays(FirstRunDay(from, beginDay, clock));
 
-    CivilMonth month = anchorLocal.Month();
-    int firstDay = anchorLocal.day;
-    Time periods = 1;
-    if (from > anchor) {
-        const LocalTime fromLocal = ToLocal(from);
-        const long months = MonthsBetween(anchorLocal.Month(), fromLocal.Month());
-        periods = months / every + 1;
-        month = fromLocal.Month();
-        firstDay = fromLocal.day + (from % kDay > anchor % kDay ? 1 : 0);
-        if (const long offset = months % every; offset != 0) {
-            month = AddMonths(month, every - offset);
-            firstDay = 1;
-            ++periods;
-        }
+    CivilMonth month{start.year, start.month};
+    int firstDay = start.day;
+    const long months = MonthsBetween({begin.year, begin.month}, month);
+    Time periods = months / every + 1;
+    if (const long offset = months % every; offset != 0) {
+        month = AddMonths(month, every - offset);
+        firstDay = 1;
+        ++periods;
     }
     int day = FirstSelectedDay(mask, month, firstDay);
     for (long step = 0; day == 0; ++step) {
@@ -552,16 +541,14 @@ Time CScheduleCalculator::NextMonthlyByDayMask(Time from, const TSchedulerData& 
         ++periods;
         day = FirstSelectedDay(mask, month, 1);
     }
-    const Time candidate = FromLocal(month.year, month.month, day, anchorLocal);
-    if (from <= anchor) return WithinRunCount(data, candidate, 1);
 
     Time index = 0;
-    CivilMonth active = anchorLocal.Month();
+    CivilMonth active{begin.year, begin.month};
     for (Time i = 0; i < periods; ++i, active = AddMonths(active, every))
         index += SelectedDaysBetween(mask, 1, DaysInMonth(active));
     index -= SelectedDaysBetween(mask, day + 1, DaysInMonth(month));
-    index -= SelectedDaysBetween(mask, 1, anchorLocal.day - 1);
-    return WithinRunCount(data, candidate, index);
+    index -= SelectedDaysBetween(mask, 1, begin.day - 1);
+    return WithinRunCount(data, RunAt(DaysFromCivil(month.year, month.month, day), clock), index);
 }
 
 Time CScheduleCalculator::NextMonthlyByWeekday(Time from, const TSchedulerData& data)
@@ -569,14 +556,17 @@ Time CScheduleCalculator::NextMonthlyByWeekday(Time from, const TSchedulerData& 
     const long every = data.MonthlyEveryMonths;
     const int kind = data.MonthlyWhatDayOfWeek;
     if (every <= 0 || !IsDayKind(kind)) return 0;
-    const Time anchor = Anchor(data, data.MonthlyHMS);
-    Time start = StartFrom(from, anchor);
-    const LocalTime startLocal = ToLocal(start);
-    if (const long offset = MonthsBetween(ToLocal(anchor).Month(), startLocal.Month()) % every; offset != 0) {
-        const CivilMonth next = AddMonths(startLocal.Month(), every - offset);
-        start = FromLocal(next.year, next.month, 1, startLocal);
+    const Time clock = ClockOf(data.MonthlyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    long start = FirstRunDay(from, begin, clock);
+    const CivilDate beginDate = CivilFromDays(begin);
+    const CivilDate startDate = CivilFromDays(start);
+    const CivilMonth startMonth{startDate.year, startDate.month};
+    if (const long offset = MonthsBetween({beginDate.year, beginDate.month}, startMonth) % every; offset != 0) {
+        const CivilMonth next = AddMonths(startMonth, every - offset);
+        start = DaysFromCivil(next.year, next.month, 1);
     }
-    const MonthWalk walk = WalkFrom(data, anchor, start, every);
+    const MonthWalk walk = WalkFrom(data, begin, start, clock, every);
     const int number = data.MonthlyWhatNumberWeek;
     return WalkRuns(data, walk, [&](CivilMonth month, int firstDay, auto&& visit) {
         const int day = NthDayOfKind(month, number, kind);
@@ -595,24 +585,19 @@ Time CScheduleCalculator::NextYearly(Time from, const TSchedulerData& data)
 
 Time CScheduleCalculator::NextYearlyByDate(Time from, const TSchedulerData& data)
 {
-    const Time anchor = Anchor(data, data.YearlyHMS);
-    const LocalTime anchorLocal = ToLocal(anchor);
+    const Time clock = ClockOf(data.YearlyHMS);
+    const long beginDay = LocalDay(data.BeginDate);
+    const CivilDate begin = CivilFromDays(beginDay);
+    const CivilDate start = CivilFromDays(FirstRunDay(from, beginDay, clock));
     int firstYear = 0;
-    Time first = 0;
-    if (!FirstValidYear(data, anchorLocal.year, anchor, anchorLocal, firstYear, first)) return 0;
-    if (from <= anchor) return WithinRunCount(data, first, 1);
-
     int year = 0;
-    Time candidate = 0;
-    if (!FirstValidYear(data, ToLocal(from).year, from, anchorLocal, year, candidate)) return 0;
+    if (!FirstValidYear(data, begin.year, begin, firstYear) || !FirstValidYear(data, start.year, start, year))
+        return 0;
     // The runs are the years in which the date exists, so the 29th of February counts once
     // every leap year.
     Time index = 0;
-    for (int y = firstYear; y <= year; ++y) {
-        Time moment = 0;
-        index += IsValidLocal(y, data.YearWhatMonth, data.YearWhatDay, anchorLocal, moment) ? 1 : 0;
-    }
-    return WithinRunCount(data, candidate, index);
+    for (int y = firstYear; y <= year; ++y) index += DateExists(y, data.YearWhatMonth, data.YearWhatDay) ? 1 : 0;
+    return WithinRunCount(data, RunAt(DaysFromCivil(year, data.YearWhatMonth, data.YearWhatDay), clock), index);
 }
 
 Time CScheduleCalculator::NextYearlyByWeekday(Time from, const TSchedulerData& data)
@@ -620,13 +605,14 @@ Time CScheduleCalculator::NextYearlyByWeekday(Time from, const TSchedulerData& d
     const int kind = data.YearWhatDayOfWeek;
     const int runMonth = data.YearWhatMonthOfSomeDay;
     if (!IsDayKind(kind) || runMonth < 1 || runMonth > 12) return 0;
-    const Time anchor = Anchor(data, data.YearlyHMS);
-    MonthWalk walk = WalkFrom(data, anchor, StartFrom(from, anchor), 12);
+    const Time clock = ClockOf(data.YearlyHMS);
+    const long begin = LocalDay(data.BeginDate);
+    MonthWalk walk = WalkFrom(data, begin, FirstRunDay(from, begin, clock), clock, 12);
     // The walk visits the run month of each year; a run month before the walk's first day
     // holds no run in that year.
-    const CivilDate begin{walk.firstMonth.year, walk.firstMonth.month, walk.firstDay};
-    walk.firstMonth = {begin.year, runMonth};
-    walk.firstDay = begin.month < runMonth ? 1 : (begin.month == runMonth ? begin.day : 32);
+    const CivilDate first{walk.firstMonth.year, walk.firstMonth.month, walk.firstDay};
+    walk.firstMonth = {first.year, runMonth};
+    walk.firstDay = first.month < runMonth ? 1 : (first.month == runMonth ? first.day : 32);
     const int number = data.YearWhatNumberWeek;
     return WalkRuns(data, walk, [&](CivilMonth month, int firstDay, auto&& visit) {
         const int day = NthDayOfKind(month, number, kind);

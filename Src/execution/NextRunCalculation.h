@@ -1,7 +1,7 @@
 // When a task is next due. Times are seconds since 1970; 0 means the schedule has no further
-// run. The day boundary and the time of day come from the count itself (midnight UTC), while
-// weekdays, days of the month and months come from the local calendar: stored schedules and
-// the task list's display rely on exactly that mix, so it is kept.
+// run. Daily, weekly, monthly and yearly runs fall on local calendar days at the local time of
+// day of the stored time value, whatever daylight saving does to the count in between; every
+// N minutes is a fixed interval of the count.
 #pragma once
 
 #include <cstdint>

@@ -78,6 +78,12 @@ std::filesystem::path HomeFolder() {
     return "/";
 }
 
+std::filesystem::path ConfigFolder() {
+    const std::filesystem::path configured = EnvValue("XDG_CONFIG_HOME");
+    if (configured.is_absolute()) return configured;
+    return HomeFolder() / ".config";
+}
+
 std::filesystem::path DocumentsFolder() {
     const std::filesystem::path home = HomeFolder();
     const std::filesystem::path answered = FirstLineOf({"xdg-user-dir", "DOCUMENTS"});

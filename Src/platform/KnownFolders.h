@@ -25,4 +25,7 @@ std::filesystem::path RuntimeFolder();
 // The user's home folder ($HOME, else the password database).
 std::filesystem::path HomeFolder();
 
+// The user's settings folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::filesystem::path ConfigFolder();
+
 }  // namespace tw

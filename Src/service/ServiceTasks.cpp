@@ -118,13 +118,8 @@ void ReloadOptions(int workForUser) {
 }  // namespace
 
 bool ChooseServiceDataFolder() {
-    std::wstring userDocuments;
-    std::wstring sharedDocuments;
     std::wstring programFolder;
-    if (!GetBaseFolders(userDocuments, sharedDocuments, programFolder)) return false;
-    if (!PrepareDataFolders(userDocuments, sharedDocuments)) return false;
-    SeedDataFiles(programFolder);
-    return true;
+    return ChooseDataFolder(programFolder);
 }
 
 int LoadServiceTasks() {

@@ -143,3 +143,13 @@ int SaveWorkForFile(int workFor)
     if (!existed) ::chmod(file.c_str(), 0660);
     return 1;
 }
+
+bool ChooseDataFolder(std::wstring& programFolder)
+{
+    std::wstring userDocuments;
+    std::wstring sharedDocuments;
+    if (!GetBaseFolders(userDocuments, sharedDocuments, programFolder)) return false;
+    if (!PrepareDataFolders(userDocuments, sharedDocuments)) return false;
+    SeedDataFiles(programFolder);
+    return true;
+}

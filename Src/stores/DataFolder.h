@@ -23,6 +23,10 @@ bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& s
 // and returns false.
 bool CreateFolderOrFail(const std::wstring& path);
 
+// The start of every program on the data: GetBaseFolders, PrepareDataFolders, SeedDataFiles.
+// The program folder into `programFolder`; false when a step failed (as those steps report).
+bool ChooseDataFolder(std::wstring& programFolder);
+
 // Copies options.dat, tasks.tsk and connections.dat from the program folder into the data
 // folder where the data folder lacks them; existing data is never overwritten.
 void SeedDataFiles(const std::wstring& programFolder);

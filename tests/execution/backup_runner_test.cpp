@@ -269,6 +269,33 @@ TEST_F(BackupRunner, DifferentialsKeepTheFullBackupAsParent) {
     EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
 }
 
+// Runs in quick succession fall into one second; each file of the chain must still carry its
+// own time code, or a restore replays an older differential beside the newest one.
+TEST_F(BackupRunner, FragmentsOfOneSecondKeepTheirOwnTimeCodes) {
+    REQUIRE_SERVERS();
+    CTaskListItem item = MakeItem(BackupTask(2));
+    std::wstring errors;
+    for (int round = 0; round <= 2; ++round) {
+        ChangeSampleDatabase(*peer_, database_, round + 1);
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    }
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 3u);
+    std::vector<std::string> codes;
+    for (const std::wstring& file : entry.FileList) {
+        const std::string head = ReadFileBytes(WideToPath(file)).substr(0, 700);
+        const std::size_t at = head.find("-- Time Code: ");
+        ASSERT_NE(at, std::string::npos) << WideToUtf8(file);
+        codes.push_back(head.substr(at, head.find('\n', at) - at));
+    }
+    EXPECT_LT(codes[0], codes[1]);
+    EXPECT_LT(codes[1], codes[2]);
+    std::vector<TBackupFileItem> chosen;
+    for (const std::wstring& file : entry.FileList) chosen.push_back(FileItem(file, 0));
+    ASSERT_EQ(RestoreOnSecondServer(chosen), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+}
+
 TEST_F(BackupRunner, AFixedFileChainIsReplacedByTheNextFullBackup) {
     REQUIRE_SERVERS();
     TTask task = BackupTask(1);

@@ -132,7 +132,9 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+
+std::tm CivilTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -140,7 +142,34 @@ std::int64_t Utc(int year, int month, int day, int hour, int minute, int second)
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return tm;
+}
+
+}  // namespace
+
+std::int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm = CivilTime(year, month, day, hour, minute, second);
     return static_cast<std::int64_t>(::timegm(&tm));
+}
+
+std::int64_t LocalClock(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm = CivilTime(year, month, day, hour, minute, second);
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+ZoneScope::ZoneScope(const char* zone) {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+}
+
+ZoneScope::~ZoneScope() {
+    if (saved_)
+        ::setenv("TZ", saved_->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 SilentServer::SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {

@@ -81,6 +81,20 @@ private:
 };
 
 std::int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// A local wall-clock time of the zone in force, outside any change of the clock.
+std::int64_t LocalClock(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// Sets the time zone for the life of the object and puts the previous one back.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone);
+    ~ZoneScope();
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 }  // namespace tw::test
 

@@ -4,13 +4,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <set>
-
 #include "ControlsGallery.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
+#include "res/templates/WizardTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
@@ -20,6 +20,9 @@
 #include "ui/dialogs/WizardSheet.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
+#include "ui/main/SplashDlg.h"
+#include "ui/main/StartupPrompt.h"
+#include "ui/main/UserLogin.h"
 
 namespace {
 
@@ -34,8 +37,21 @@ wxTopLevelWindow* CreateMainFrame(const wxString& label) {
     return frame;
 }
 
+// The splash as it is while the tasks load: 4 of 10 steps done.
+wxTopLevelWindow* CreateSplash() {
+    TSplashSettings settings;
+    settings.RunLoader = false;
+    auto* splash = new CSplashDlg(nullptr, std::move(settings));
+    // After the window opened, which shows the first status.
+    splash->CallAfter([splash] {
+        splash->SetProgressRange(10);
+        splash->ShowProgress(wxString(CStartupLoader::ProgressText(L"Loading the tasks...", 4, 10)), 4);
+    });
+    return splash;
+}
+
 // Two saved connections in memory only (nothing is written): a plain one and one over TLS.
-wxTopLevelWindow* CreateServerManager(const wxString&) {
+wxTopLevelWindow* CreateServerManager() {
     TConnectionEntry local;
     local.ID = g_NextConnectionId++;
     local.Name = L"Local server";
@@ -54,21 +70,10 @@ wxTopLevelWindow* CreateServerManager(const wxString&) {
     return new CMysqlManagerDlg(nullptr);
 }
 
-wxTopLevelWindow* CreateServerEditor(const wxString&) { return new CMysqlConfigDlg(nullptr, TConnection{}, {}); }
-wxTopLevelWindow* CreateSslOptions(const wxString&) { return new COptionSslDlg(nullptr); }
-wxTopLevelWindow* CreateSshOptions(const wxString&) { return new COptionSshDlg(nullptr); }
-wxTopLevelWindow* CreateProxyOptions(const wxString&) { return new COptionProxyServerDlg(nullptr); }
-wxTopLevelWindow* CreateFtpOptions(const wxString&) { return new COptionFtpDlg(nullptr); }
-wxTopLevelWindow* CreateErrorBox(const wxString&) {
+wxTopLevelWindow* CreateErrorBox() {
     return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
                              L"'root'@'localhost' (using password: YES)",
                              nullptr);
-}
-
-// A dialog that binds values shows them; every other template opens on the base alone.
-wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
-    if (dialog.Id == kSampleDialog) return new CSampleDialog(TSampleRecord{}, nullptr);
-    return new CVexaCustomDialog(dialog, nullptr);
 }
 
 // A wizard of the type at one of its pages, with a task a user might have filled in.
@@ -84,23 +89,37 @@ wxTopLevelWindow* CreateWizardAt(int type, int page) {
     return sheet;
 }
 
+// A dialog that binds values shows them; every other template opens on the base alone.
+wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
+    if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
+    switch (dialog.Id) {
+        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
+        case kSplashDialog: return CreateSplash();
+        case kLoginDialog: return new CUserLogin(nullptr);
+        case kStartupDialog: return new CStartup(nullptr, 0);
+        case IDD_MYSQL_MANAGER: return CreateServerManager();
+        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX: return CreateErrorBox();
+        case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
+        case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
+        default: break;
+    }
+    return new CVexaCustomDialog(dialog, nullptr);
+}
+
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{
-        {"main-frame", CreateMainFrame},          {"mysql-server-manager", CreateServerManager},
-        {"add-mysql-server", CreateServerEditor}, {"ssl-options", CreateSslOptions},
-        {"ssh-options", CreateSshOptions},        {"proxy-options", CreateProxyOptions},
-        {"ftp-options", CreateFtpOptions},        {"error-box", CreateErrorBox},        {"controls-gallery", CreateControlsGallery},
-        {"create-task", [](const wxString&) { return new CCreateTaskDlg(nullptr); }},
-        {"wizard-welcome", [](const wxString&) { return CreateWizardAt(6, 0); }},
+        {"main-frame", CreateMainFrame},
+        {"controls-gallery", CreateControlsGallery},
         {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
         {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
         {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
-    // The manager, the connection wait and the error box make their controls themselves: their
-    // templates alone draw nothing, and the manager and the box have windows of their own above.
-    const std::set<int> selfMade{IDD_MYSQL_MANAGER, IDD_CONNECT_WAIT, IDD_ERROR_BOX};
     for (const TDialogTemplate* dialog : DialogTemplates()) {
-        if (selfMade.contains(dialog->Id)) continue;
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});
     }

@@ -18,3 +18,7 @@ struct ShotWindow {
 };
 
 const std::vector<ShotWindow>& ShotWindows();
+
+// The option, mail, compression or schedule dialog of that template id with sample values;
+// nullptr for another id.
+wxTopLevelWindow* CreateOptionDialogForShot(int id);

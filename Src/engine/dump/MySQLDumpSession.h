@@ -133,6 +133,10 @@ public:
     // Appends the line terminator and hands the text to the receiver: its answer (0 stops the
     // dump), or 1 without a receiver.
     int EmitStatement(std::string formatted);
+    // A statement without a version comment, terminated with ";" in script output and emitted
+    // in its own memory, which a long statement should hold room for (two bytes more than the
+    // line terminator).
+    int EmitPlainStatement(std::string statement);
     // The blocks that frame a script or an object section: 0 when all was emitted, 2 when the
     // receiver stopped. An empty character-set name emits no character-set block.
     int EmitCharsetBlock(const std::string& charset);

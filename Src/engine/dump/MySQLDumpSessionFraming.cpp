@@ -49,6 +49,11 @@ int CMySQLDumpSession::EmitStatement(std::string formatted) {
     return Receiver->OnSqlText(std::move(formatted));
 }
 
+int CMySQLDumpSession::EmitPlainStatement(std::string statement) {
+    if (ScriptOutput == 1) statement += ';';
+    return EmitStatement(std::move(statement));
+}
+
 namespace {
 
 // Formats and emits each statement with ";": 0 when all went out, 2 when the receiver stopped.

@@ -81,33 +81,34 @@ void MergeObjectList(const std::vector<TDatabaseObjectItem>& live, const std::ve
 
 int CMySQLDumpSession::ResolveSelection(const TBackupOptions& options, std::vector<TDatabaseItem>& resolved,
                                         int backupNewDatabases, int defaultBackupRecords, int defaultBackupStruct) {
-    std::vector<TDatabaseItem> live;
+    // The server is asked for its databases once, and for the objects of only those databases
+    // whose lists the selection takes from the server.
+    std::vector<TDatabaseItem> live;  // names only
+    std::vector<std::wstring> liveNames;
     bool listed = false;
     const auto listLive = [&]() {
         if (listed) return;
         listed = true;
-        std::vector<std::wstring> names;
-        if (ListDatabases(names) != 0) Report(DUMP_FAIL_DATABASE_FRAME, "database frame");
-        live.clear();
-        for (const std::wstring& name : names) {
-            TDatabaseItem item;
-            if (ListDatabaseObjects(item, name) != 0) item.Name = name;
-            live.push_back(std::move(item));
-        }
+        if (ListDatabases(liveNames) != 0) Report(DUMP_FAIL_DATABASE_FRAME, "database frame");
+        for (const std::wstring& name : liveNames) live.emplace_back().Name = name;
+    };
+    const auto liveObjects = [&](const std::wstring& name) {
+        TDatabaseItem item;
+        if (ListDatabaseObjects(item, name) != 0) item.Name = name;
+        return item;
     };
 
     std::vector<TDatabaseItem> working;
     if (backupNewDatabases) {
         listLive();
-        const std::vector<std::wstring> liveNames = NamesOf(live);
-        for (const TDatabaseItem& server : live) {
-            if (const TDatabaseItem* task = FindByName(options.arrDatabase, server.Name, liveNames)) {
+        for (const std::wstring& serverName : liveNames) {
+            if (const TDatabaseItem* task = FindByName(options.arrDatabase, serverName, liveNames)) {
                 TDatabaseItem item = *task;
-                item.Name = server.Name;
-                if (item.BackupNewContents) MergeAllLists(server, item);
+                item.Name = serverName;
+                if (item.BackupNewContents) MergeAllLists(liveObjects(serverName), item);
                 working.push_back(std::move(item));
-            } else if (!IsVirtualSchema(server.Name)) {
-                TDatabaseItem item = server;
+            } else if (!IsVirtualSchema(serverName)) {
+                TDatabaseItem item = liveObjects(serverName);
                 item.BackupRecords = defaultBackupRecords;
                 item.BackupStruct = defaultBackupStruct;
                 for (auto* list : {&item.arrTableList, &item.arrViewList, &item.arrTriggerList, &item.arrFunctions,
@@ -123,7 +124,7 @@ int CMySQLDumpSession::ResolveSelection(const TBackupOptions& options, std::vect
                 listLive();
                 if (const TDatabaseItem* server = FindByName(live, task.Name, NamesOf(options.arrDatabase))) {
                     item.Name = server->Name;
-                    MergeAllLists(*server, item);
+                    MergeAllLists(liveObjects(server->Name), item);
                 }
             }
             working.push_back(std::move(item));

@@ -12,6 +12,7 @@
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/TableColumns.h"
+#include "engine/dump/TableRowStream.h"
 #include "engine/dump/TableValueEncoder.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
@@ -162,8 +163,8 @@ std::string InsertPrefix(const TableJob& job, const std::vector<tw::TableColumn>
 }
 
 std::string RowQuery(const TableJob& job, const std::vector<tw::TableColumn>& columns, bool listed,
-                     const std::string& orderClause) {
-    const std::string selected = listed ? tw::SelectList(columns) : std::string();
+                     const std::string& orderClause, bool widenFloats) {
+    const std::string selected = listed ? tw::SelectList(columns, widenFloats) : std::string();
     std::string query = "SELECT /*!40001 SQL_NO_CACHE */ ";
     query += selected.empty() ? std::string("*") : selected;
     query += " FROM " + tw::QuoteIdentifier(job.Table);
@@ -186,44 +187,60 @@ int RowsPerStatement(const TAdvancedSettings& settings) {
 // Gives up on a row stream the dump no longer reads. Releasing it would first read every
 // remaining row of the table, so the connection is ended instead, unless the session still has
 // to restart the replica it stopped on this connection.
-void AbandonRowStream(CMySQLDumpSession& session, tw::MySqlResult& rows) {
+void AbandonRowStream(CMySQLDumpSession& session, tw::TableRowStream& rows) {
     if (!session.SlaveStopped) session.AbortConnection();
-    rows.reset();
+    rows.Release();
 }
 
 // Batches rows into statements of at most rows-per-statement rows and about
 // kMaxStatementBytes bytes. 0 when the stream ended, 2 when the receiver stopped, 1 when
 // reading failed and the dump does not continue on errors.
-int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, MYSQL_RES* rows, const std::string& prefix) {
-    const unsigned count = mysql_num_fields(rows);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
+int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, tw::TableRowStream& rows,
+                      const std::string& prefix) {
+    const unsigned count = rows.Count();
+    const MYSQL_FIELD* fields = rows.Fields();
     tw::CTableValueEncoder encoder(session.Handle, Enclosure(job.Settings), job.Settings.DumpBinaryColumns != 0);
     const int rowsPerStatement = RowsPerStatement(job.Settings);
 
-    std::string statement = prefix;
-    std::string row;
+    // Rows are encoded straight into the statement, which goes to the receiver in its own
+    // memory; a row that would make it too long is moved into the next one.
+    std::string statement;
+    const auto startStatement = [&](std::size_t lastSize) {
+        statement = std::string();
+        statement.reserve(std::max<std::size_t>(lastSize, 4096) + 2 + session.LineTerminator.size());
+        statement.assign(prefix);
+    };
+    startStatement(0);
     int batched = 0;
     const auto flush = [&]() {
-        const int answer = Emit(session, statement, 0);
-        statement.assign(prefix);
+        const std::size_t size = statement.size();
+        const int answer = session.EmitPlainStatement(std::move(statement));
+        startStatement(size);
         batched = 0;
         return answer;
     };
-    while (MYSQL_ROW cells = mysql_fetch_row(rows)) {
-        const unsigned long* lengths = mysql_fetch_lengths(rows);
-        row.assign("(");
-        for (unsigned i = 0; i < count; ++i) {
-            if (i > 0) row += ',';
-            encoder.Append(row, cells[i], lengths[i], fields[i]);
-        }
-        row += ')';
-        if (batched > 0 && statement.size() + 1 + row.size() > kMaxStatementBytes && flush() == 0) return 2;
+    std::string carried;
+    const char* const* cells = nullptr;
+    const unsigned long* lengths = nullptr;
+    while (rows.Next(cells, lengths)) {
+        const std::size_t rowStart = statement.size();
         if (batched > 0) statement += ',';
-        statement += row;
+        statement += '(';
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) statement += ',';
+            encoder.Append(statement, cells[i], lengths[i], fields[i]);
+        }
+        statement += ')';
+        if (batched > 0 && statement.size() > kMaxStatementBytes) {
+            carried.assign(statement, rowStart + 1);
+            statement.resize(rowStart);
+            if (flush() == 0) return 2;
+            statement += carried;
+        }
         if (++batched >= rowsPerStatement && flush() == 0) return 2;
     }
     // The rows read before a broken stream are still written, then the break is a failure.
-    const bool broken = mysql_errno(session.Handle) != 0;
+    const bool broken = rows.Broken();
     if (batched > 0 && flush() == 0) return 2;
     if (broken) {
         session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
@@ -254,15 +271,16 @@ int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
 }
 
 // The rows read from the open stream, between the statements that surround them.
-int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::MySqlResult& rows, const std::string& prefix) {
+int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::TableRowStream& rows,
+                  const std::string& prefix) {
     if (const int before = EmitBeforeRows(session, job); before != kGoOn) {
         AbandonRowStream(session, rows);
         return before;
     }
-    if (mysql_num_fields(rows.get()) == 0 || mysql_fetch_fields(rows.get()) == nullptr) {
+    if (rows.Count() == 0 || rows.Fields() == nullptr) {
         session.Report(DUMP_FAIL_FIELD, "field");
         if (FailedStep(session) != kGoOn) {
-            rows.reset();
+            rows.Release();
             return 1;
         }
     } else {
@@ -271,18 +289,49 @@ int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::MySqlResu
             AbandonRowStream(session, rows);
             return 2;
         }
-        const int emitted = EmitRowStatements(session, job, rows.get(), prefix);
+        const int emitted = EmitRowStatements(session, job, rows, prefix);
         if (emitted == 2) {
             AbandonRowStream(session, rows);
             return 2;
         }
         if (emitted == 1) {
-            rows.reset();
+            rows.Release();
             return 1;
         }
     }
-    rows.reset();
+    rows.Release();
     return EmitAfterRows(session, job);
+}
+
+// What the row query is made of.
+struct RowQueryParts {
+    const std::vector<tw::TableColumn>& Columns;
+    bool Listed;
+    const std::string& OrderClause;
+};
+
+// Runs the row query and dumps its rows.
+int SelectAndDumpRows(CMySQLDumpSession& session, const TableJob& job, const RowQueryParts& parts,
+                      const std::string& prefix) {
+    // The server's text of a FLOAT loses bits, and widening it there costs the server for every
+    // row: such a table is read in binary form, where the exact value arrives as it is stored.
+    if (parts.Listed && tw::HasFloatColumn(parts.Columns)) {
+        tw::BinaryRowStream rows;
+        const int opened =
+            rows.Open(session.Handle, RowQuery(job, parts.Columns, parts.Listed, parts.OrderClause, false));
+        if (opened == 0) return DumpRowStream(session, job, rows, prefix);
+        if (opened == 1) {
+            session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+            return FailedStep(session);
+        }
+    }
+    if (session.ExecuteQuery(RowQuery(job, parts.Columns, parts.Listed, parts.OrderClause, true)) != 0) {
+        session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+        return FailedStep(session);
+    }
+    tw::TextRowStream rows(session.Handle);
+    if (!rows.Opened()) return kGoOn;
+    return DumpRowStream(session, job, rows, prefix);
 }
 
 int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
@@ -299,10 +348,7 @@ int DumpRows(CMySQLDumpSession& session, const TableJob& job) {
     // Each column's values arrive with their own bytes and character set (see the encoder);
     // the connection's results character set is put back once the rows are read.
     session.SetResultsUnconverted();
-    const int selected = session.ExecuteQuery(RowQuery(job, columns, listed, orderClause));
-    tw::MySqlResult rows(selected == 0 ? mysql_use_result(session.Handle) : nullptr);
-    const int read = selected != 0 ? FailedStep(session) : !rows ? kGoOn : DumpRowStream(session, job, rows, prefix);
-    if (selected != 0) session.Report(DUMP_FAIL_SELECT_TABLE, "select table");
+    const int read = SelectAndDumpRows(session, job, RowQueryParts{columns, listed, orderClause}, prefix);
     // A stop or a broken stream may have ended the connection: nothing more to put back then.
     if (read != 2) session.SetResultsCharset(session.Charset);
     return read;

@@ -39,15 +39,21 @@ TableColumn DescribeColumn(std::string_view field, std::string_view type, std::s
     return column;
 }
 
-std::string SelectList(const std::vector<TableColumn>& columns) {
+std::string SelectList(const std::vector<TableColumn>& columns, bool widenFloats) {
     std::string list;
     for (const TableColumn& column : columns) {
         if (!column.Insertable) continue;
         if (!list.empty()) list += ',';
         list += QuoteIdentifier(column.Name);
-        if (column.Float) list += "+0e0";
+        if (column.Float && widenFloats) list += "+0e0";
     }
     return list;
+}
+
+bool HasFloatColumn(const std::vector<TableColumn>& columns) {
+    for (const TableColumn& column : columns)
+        if (column.Insertable && column.Float) return true;
+    return false;
 }
 
 std::string InsertColumnList(const std::vector<TableColumn>& columns, bool quote) {

@@ -1,6 +1,9 @@
 #include "engine/dump/TableValueEncoder.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string_view>
 #include <utility>
 
@@ -75,6 +78,33 @@ bool MayHideEscapableByte(const char* data, unsigned long length) {
     return high && escapable;
 }
 
+// The first byte from `p` on that takes an escape, or `end`. Values are mostly clean text, so
+// sixteen bytes are tested at once where the processor allows.
+const char* NextEscapable(const char* p, const char* const end) {
+#ifdef __SSE2__
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i quote = _mm_set1_epi8('\'');
+    const __m128i doubleQuote = _mm_set1_epi8('"');
+    const __m128i control = _mm_set1_epi8('\032');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, lineFeed)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, backslash))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, doubleQuote)),
+                         _mm_cmpeq_epi8(bytes, control)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && kEscapes[static_cast<unsigned char>(*p)] == 0) ++p;
+    return p;
+}
+
 // "utf8" is the older name of utf8mb3.
 std::string_view CanonicalName(std::string_view name) { return name == "utf8" ? std::string_view("utf8mb3") : name; }
 
@@ -120,16 +150,14 @@ void AppendLatin1AsUtf8(std::string& out, const char* data, unsigned long length
 
 void AppendEscapedBytes(std::string& out, const char* data, unsigned long length) {
     const char* const end = data + length;
-    const char* run = data;
-    for (const char* p = data; p != end; ++p) {
-        const char escape = kEscapes[static_cast<unsigned char>(*p)];
-        if (escape == 0) continue;
-        out.append(run, p);
+    for (const char* run = data;;) {
+        const char* const escapable = NextEscapable(run, end);
+        out.append(run, escapable);
+        if (escapable == end) return;
         out += '\\';
-        out += escape;
-        run = p + 1;
+        out += kEscapes[static_cast<unsigned char>(*escapable)];
+        run = escapable + 1;
     }
-    out.append(run, end);
 }
 
 }  // namespace

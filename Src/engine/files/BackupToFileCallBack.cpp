@@ -18,9 +18,15 @@
 
 namespace {
 
-// The output is opened with O_APPEND, so every write lands at its end without a seek: one
-// system call per statement. 0, or -1 on an error.
+// The output is opened with O_APPEND, so every write lands at its end without a seek. 0, or -1 on
+// an error.
 int WriteAll(int fd, std::string_view bytes) { return tw::WriteAllBytes(fd, bytes) ? 0 : -1; }
+
+// Without a statement count to buffer, statements gather up to about this many bytes before a
+// write: thousands of short row statements would otherwise cost a system call each. A statement
+// of half of it or more goes out by itself rather than through another copy.
+constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
+constexpr std::size_t kDirectWriteBytes = kWriteBufferBytes / 2;
 
 }  // namespace
 
@@ -160,23 +166,31 @@ int CBackupToFileCallBack::OnSqlText(std::string text) {
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
 
     if (BufferLimit > 0) {
-        if (BufferedCount >= BufferLimit && FlushBuffer() == 0) {
-            tw::PostErrorLine(LogEntry, ErrorText,
-                              FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(Buffer)}));
-            return 0;
-        }
-        try {
-            Buffer.append(text);
-        } catch (const std::bad_alloc&) {
-            tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write buffer, not enough memory!");
-            return 0;
-        }
+        if (BufferedCount >= BufferLimit && FlushOrReport() == 0) return 0;
+        if (AppendToBuffer(text) == 0) return 0;
         ++BufferedCount;
         return 1;
     }
-    if (WriteStatement(text) != 0) {
-        tw::PostErrorLine(LogEntry, ErrorText,
-                          FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}));
+    if (!OutFile) return ReportWriteFailure(text);  // no open file: the text would be lost without a word
+    if ((Buffer.size() + text.size() > kWriteBufferBytes || text.size() >= kDirectWriteBytes) && FlushOrReport() == 0)
+        return 0;
+    if (text.size() < kDirectWriteBytes) return AppendToBuffer(text);
+    return WriteStatement(text) == 0 ? 1 : ReportWriteFailure(text);
+}
+
+int CBackupToFileCallBack::ReportWriteFailure(const std::string& text) {
+    tw::PostErrorLine(LogEntry, ErrorText, FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}));
+    return 0;
+}
+
+int CBackupToFileCallBack::FlushOrReport() { return FlushBuffer() == 1 ? 1 : ReportWriteFailure(Buffer); }
+
+int CBackupToFileCallBack::AppendToBuffer(const std::string& text) {
+    try {
+        if (BufferLimit <= 0 && Buffer.capacity() < kWriteBufferBytes) Buffer.reserve(kWriteBufferBytes);
+        Buffer.append(text);
+    } catch (const std::bad_alloc&) {
+        tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write buffer, not enough memory!");
         return 0;
     }
     return 1;

@@ -83,6 +83,12 @@ private:
 
     int WriteStatement(const std::string& text);
     int FlushBuffer();
+    // 1, or 0 after the error line (the buffer could not be written).
+    int FlushOrReport();
+    // 1, or 0 after the error line (no memory for the text).
+    int AppendToBuffer(const std::string& text);
+    // The error line of text that could not be written; 0.
+    int ReportWriteFailure(const std::string& text);
     void OpenDatabaseFile();
     void EndDatabaseFile();
     // Closes the file without writing what the buffer holds; the file still counts as created.

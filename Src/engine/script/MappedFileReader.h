@@ -22,6 +22,9 @@ public:
     int Open(const std::wstring& path);
     // The next view: 0 with its bytes, 1 with empty text when everything was read, -1 on failure.
     int ReadChunk(std::string& text, std::uint32_t requested);
+    // Moves the position back by `count` bytes (at most to the start), so that the next view
+    // begins with the end of the last one.
+    void Rewind(std::uint64_t count) { position_ -= count < position_ ? count : position_; }
     // Everything from the position to the end: 0, 1 when nothing is left, -1 on failure (also
     // when 4 GiB or more are left).
     int ReadAll(std::string& text);

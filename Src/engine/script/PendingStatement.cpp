@@ -1,5 +1,7 @@
 #include "engine/script/PendingStatement.h"
 
+#include <cstring>
+
 namespace tw {
 
 namespace {
@@ -14,6 +16,53 @@ std::string_view TrimStatementEnds(std::string_view text) {
     size_t last = text.size();
     while (last > first && IsEndByte(text[last - 1])) --last;
     return text.substr(first, last - first);
+}
+
+std::string FlatHead(std::string_view trimmed, size_t count) {
+    std::string head;
+    for (size_t i = 0; i < trimmed.size() && head.size() < count; ++i) {
+        const char c = trimmed[i];
+        if (c != '\r') head.push_back(c == '\n' ? ' ' : c);
+    }
+    return head;
+}
+
+bool FlatEndsWith(std::string_view trimmed, std::string_view suffix) {
+    size_t want = suffix.size();
+    if (want == 0) return true;
+    for (size_t i = trimmed.size(); i > 0; --i) {
+        const char c = trimmed[i - 1];
+        if (c == '\r') continue;
+        if ((c == '\n' ? ' ' : c) != suffix[want - 1]) return false;
+        if (--want == 0) return true;
+    }
+    return false;
+}
+
+std::string Flat(std::string_view trimmed) { return FlatHead(trimmed, trimmed.size()); }
+
+std::string_view StatementBody(std::string_view raw, size_t delimiterLength) {
+    const std::string_view text = TrimStatementEnds(raw);
+    size_t end = text.size();
+    for (size_t taken = 0; taken < delimiterLength && end > 0; --end)
+        if (text[end - 1] != '\r') ++taken;
+    return text.substr(0, end);
+}
+
+void AssignWithoutCarriageReturnsBeforeLineFeeds(std::string& out, std::string_view raw, std::string_view body) {
+    out.clear();
+    out.reserve(body.size());
+    const char* const rawEnd = raw.data() + raw.size();
+    const char* from = body.data();
+    const char* const end = body.data() + body.size();
+    while (from < end) {
+        const void* found = std::memchr(from, '\r', static_cast<size_t>(end - from));
+        const char* cr = found ? static_cast<const char*>(found) : end;
+        out.append(from, static_cast<size_t>(cr - from));
+        if (cr == end) break;
+        if (cr + 1 >= rawEnd || cr[1] != '\n') out.push_back('\r');
+        from = cr + 1;
+    }
 }
 
 void PendingStatement::Track(size_t from) {
@@ -44,6 +93,15 @@ void PendingStatement::Append(std::string_view bytes) {
     if (from < raw_.size()) Track(from);
 }
 
+void PendingStatement::AppendLines(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const size_t lineFeed = bytes.find('\n');
+        const size_t end = lineFeed == bytes.npos ? bytes.size() : lineFeed + 1;
+        Append(bytes.substr(0, end));
+        bytes.remove_prefix(end);
+    }
+}
+
 void PendingStatement::Clear() {
     raw_.clear();
     first_ = std::string::npos;
@@ -51,41 +109,15 @@ void PendingStatement::Clear() {
     releasedSize_ = std::string::npos;
 }
 
-std::string PendingStatement::FlatHead(size_t count) const {
-    std::string head;
-    if (FlatEmpty()) return head;
-    for (size_t i = first_; i <= last_ && head.size() < count; ++i) {
-        const char c = raw_[i];
-        if (c != '\r') head.push_back(c == '\n' ? ' ' : c);
-    }
-    return head;
+std::string_view PendingStatement::Trimmed() const {
+    if (FlatEmpty()) return {};
+    return std::string_view(raw_).substr(first_, last_ - first_ + 1);
 }
 
-bool PendingStatement::FlatEndsWith(std::string_view suffix) const {
-    if (suffix.empty()) return true;
-    if (FlatEmpty()) return false;
-    size_t want = suffix.size();
-    for (size_t i = last_ + 1; i > first_; --i) {
-        const char c = raw_[i - 1];
-        if (c == '\r') continue;
-        if ((c == '\n' ? ' ' : c) != suffix[want - 1]) return false;
-        if (--want == 0) return true;
-    }
-    return false;
-}
-
-std::string PendingStatement::Flat() const {
-    return FlatEmpty() ? std::string() : FlatHead(last_ - first_ + 1);
-}
-
-std::string PendingStatement::TakeStatement(size_t delimiterLength, std::string into) {
-    const std::string_view text = TrimStatementEnds(raw_);
-    size_t end = text.size();
-    for (size_t taken = 0; taken < delimiterLength && end > 0; --end)
-        if (text[end - 1] != '\r') ++taken;
-    into.assign(text.data(), end);
+std::string PendingStatement::TakeStatement(size_t delimiterLength) {
+    std::string statement(StatementBody(Trimmed(), delimiterLength));
     Clear();
-    return into;
+    return statement;
 }
 
 void PendingStatement::DropFront(size_t count) {

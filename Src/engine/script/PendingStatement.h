@@ -1,8 +1,12 @@
-// The text of the statement that the splitter is collecting. It keeps the original bytes (a
-// carriage return before a line feed dropped). The delimiter and comment tests read the
-// flattened text (line feeds as blanks, no carriage returns, blanks cut at both ends); only
-// the positions of its first and last characters are kept, and the few characters a test
-// reads are flattened when it reads them, so a statement of any length costs one append.
+// The text of the statement that the splitter is collecting across pieces of text. It keeps
+// the original bytes (a carriage return before a line feed dropped). The delimiter and comment
+// tests read the flattened text (line feeds as blanks, no carriage returns, blanks cut at both
+// ends); only the positions of its first and last characters are kept, and the few characters a
+// test reads are flattened when it reads them, so a statement of any length costs one append.
+//
+// The free functions below read the same flattened text straight from bytes that still hold
+// their carriage returns, so that a statement lying whole inside one piece is never copied
+// before it is complete.
 #pragma once
 
 #include <string>
@@ -14,24 +18,21 @@ class PendingStatement {
 public:
     // Appends bytes of one line; a line feed, when present, is the last byte.
     void Append(std::string_view bytes);
+    // Appends bytes of any number of lines.
+    void AppendLines(std::string_view bytes);
     void Clear();
     bool Empty() const { return raw_.empty(); }
     const std::string& Raw() const { return raw_; }
 
     // Whether the flattened text is empty (only blanks, line feeds and carriage returns).
     bool FlatEmpty() const { return first_ == std::string::npos; }
-    // The first `count` characters of the flattened text (fewer when it is shorter).
-    std::string FlatHead(size_t count) const;
-    // Whether the flattened text ends with `suffix`.
-    bool FlatEndsWith(std::string_view suffix) const;
-    // The whole flattened text.
-    std::string Flat() const;
+    // The bytes from the flattened text's first character to its last (empty when FlatEmpty).
+    std::string_view Trimmed() const;
 
     // Raw() with blanks, line feeds and carriage returns cut at both ends and then the last
-    // `delimiterLength` characters of the flattened text taken off its end, written into
-    // `into` (whose memory is reused when large enough); the statement is empty afterwards and
-    // keeps its memory for the next one.
-    std::string TakeStatement(size_t delimiterLength, std::string into = {});
+    // `delimiterLength` characters of the flattened text taken off its end; the statement is
+    // empty afterwards and keeps its memory for the next one.
+    std::string TakeStatement(size_t delimiterLength);
 
     // Drops the first `count` bytes (a byte-order mark at the start of a text).
     void DropFront(size_t count);
@@ -55,5 +56,19 @@ private:
 
 // Cuts blanks, line feeds and carriage returns at both ends.
 std::string_view TrimStatementEnds(std::string_view text);
+
+// On text cut by TrimStatementEnds: the first `count` characters of its flattened form (fewer
+// when it is shorter), whether the flattened form ends with `suffix`, and the whole of it.
+std::string FlatHead(std::string_view trimmed, size_t count);
+bool FlatEndsWith(std::string_view trimmed, std::string_view suffix);
+std::string Flat(std::string_view trimmed);
+
+// The statement in `raw` without its ends and without the last `delimiterLength` characters of
+// the flattened text: a part of `raw`, carriage returns still in it.
+std::string_view StatementBody(std::string_view raw, size_t delimiterLength);
+
+// `body` (a part of `raw`) into `out` without the carriage returns that stand before a line feed
+// of `raw`, as the statements collected line by line hold it.
+void AssignWithoutCarriageReturnsBeforeLineFeeds(std::string& out, std::string_view raw, std::string_view body);
 
 }  // namespace tw

@@ -24,11 +24,37 @@ void CommitNode(TScriptDatabaseNode& node) {
     node.PendingObjects.clear();
 }
 
+bool KindMatches(const TScriptObjectEntry& entry, bool tableOrView, int kind) {
+    return tableOrView ? (entry.Type == OBJECT_KIND_TABLE || entry.Type == OBJECT_KIND_VIEW) : entry.Type == kind;
+}
+
 TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
-    for (TScriptObjectEntry& entry : list) {
-        const bool kindMatches = tableOrView ? (entry.Type == OBJECT_KIND_TABLE || entry.Type == OBJECT_KIND_VIEW)
-                                             : entry.Type == kind;
-        if (kindMatches && EqualsNoCase(std::string_view(entry.Name), name)) return &entry;
+    for (TScriptObjectEntry& entry : list)
+        if (KindMatches(entry, tableOrView, kind) && EqualsNoCase(std::string_view(entry.Name), name)) return &entry;
+    return nullptr;
+}
+
+std::string UpperName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+// FindIn over the node's committed objects, through its index: the same entry, the first
+// that matches.
+TScriptObjectEntry* FindInObjects(TScriptDatabaseNode& node, std::string_view name, bool tableOrView, int kind) {
+    if (node.IndexedObjects > node.Objects.size()) {
+        node.ObjectIndex.clear();
+        node.IndexedObjects = 0;
+    }
+    for (; node.IndexedObjects < node.Objects.size(); ++node.IndexedObjects)
+        node.ObjectIndex[UpperName(node.Objects[node.IndexedObjects].Name)].push_back(node.IndexedObjects);
+    const auto found = node.ObjectIndex.find(UpperName(name));
+    if (found == node.ObjectIndex.end()) return nullptr;
+    for (const size_t at : found->second) {
+        TScriptObjectEntry& entry = node.Objects[at];
+        if (KindMatches(entry, tableOrView, kind)) return &entry;
     }
     return nullptr;
 }
@@ -75,14 +101,14 @@ TScriptDatabaseNode* CSqlScriptParser::FindOrAddDatabaseNode(std::string_view na
 TScriptObjectEntry* CSqlScriptParser::FindTableOrView(TScriptDatabaseNode& node, std::string_view name) {
     if (TransactionMode == 1)
         if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, true, 0)) return entry;
-    if (TransactionMode == 0 || TransactionMode == 1) return FindIn(node.Objects, name, true, 0);
+    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, true, 0);
     return nullptr;
 }
 
 TScriptObjectEntry* CSqlScriptParser::FindObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind) {
     if (TransactionMode == 1)
         if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, false, kind)) return entry;
-    if (TransactionMode == 0 || TransactionMode == 1) return FindIn(node.Objects, name, false, kind);
+    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, false, kind);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Catalogue bits, in TScriptDatabaseNode::Flags and TScriptObjectEntry::IsDelete.
@@ -24,4 +25,9 @@ struct TScriptDatabaseNode {
     std::vector<TScriptObjectEntry> Objects;         // recorded outside a transaction
     std::vector<TScriptObjectEntry> PendingObjects;  // recorded inside the open transaction
     int Flags = 0;
+    // Positions in Objects by upper-cased name, so that a dump's thousands of statements find
+    // their object without reading the list. It covers the first IndexedObjects entries; the
+    // lookup adds those appended since.
+    std::unordered_map<std::string, std::vector<size_t>> ObjectIndex;
+    size_t IndexedObjects = 0;
 };

@@ -1,11 +1,35 @@
 // The two drivers that read a script file into the parser: one hands the statements to a
 // receiver as they complete (restore), the other records them in the catalogue (analysis).
+#include <algorithm>
 #include <new>
 
 #include "engine/script/MappedFileReader.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace {
+
+// Statements are catalogued as they complete, and unfinished ones read again with the next view,
+// for as long as it lives.
+class CataloguingScope {
+public:
+    CataloguingScope(int& cataloguing, int& holdBackTail) : cataloguing_(cataloguing), holdBackTail_(holdBackTail) {
+        cataloguing = 1;
+    }
+    CataloguingScope(const CataloguingScope&) = delete;
+    CataloguingScope& operator=(const CataloguingScope&) = delete;
+    ~CataloguingScope() {
+        cataloguing_ = 0;
+        holdBackTail_ = 0;
+    }
+
+private:
+    int& cataloguing_;
+    int& holdBackTail_;
+};
+
+// Views of an analysed file: no statement is held whole, so they stay small, and the unfinished
+// statement at the end of one is read again with the next (copied only when larger than this).
+constexpr std::uint32_t kAnalysisViewBytes = 4u << 20;
 
 bool ReadsWhole(const CMappedFileReader& reader, int chunk) {
     return chunk < 1 || reader.Size() <= static_cast<std::uint64_t>(chunk);
@@ -48,13 +72,6 @@ int CSqlScriptParser::ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBac
     }
 }
 
-void CSqlScriptParser::DropStatementsBeforeLast() {
-    if (Statements.size() < 2) return;
-    for (auto it = Statements.begin(); it != Statements.end() - 1; ++it) KeepSpare(std::move(*it));
-    Statements.erase(Statements.begin(), Statements.end() - 1);
-    Delimiters.erase(Delimiters.begin(), Delimiters.end() - 1);
-}
-
 int CSqlScriptParser::RecordHeldStatements(CAnalyzeCallBackBase* receiver) {
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_COUNT, static_cast<int64_t>(Statements.size()))) {
         Reset();
@@ -91,23 +108,26 @@ int CSqlScriptParser::AnalyzeFile(const std::wstring& path, CAnalyzeCallBackBase
                 !receiver->OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, static_cast<int64_t>(reader.Size())))
                 return 2;
             Reset();
+            // Statements go to the catalogue as they complete, read where they lie in the view;
+            // only one that straddles two views is copied, so memory holds one view at a time.
+            catalogued_ = 0;
+            unplaced_ = 0;
+            const CataloguingScope scope(cataloguing_, holdBackTail_);
+            const std::uint32_t view = std::min(static_cast<std::uint32_t>(chunk), kAnalysisViewBytes);
             for (;;) {
-                const int rc = reader.ReadChunk(text, static_cast<std::uint32_t>(chunk));
+                const int rc = reader.ReadChunk(text, view);
                 if (rc == 1) break;
                 if (rc != 0) return -1;
-                // Only the last statement (perhaps unfinished) is carried into the next view, so
-                // memory holds one view and its statements at a time.
-                if (Statements.size() > 2) {
-                    for (size_t i = 0; i + 1 < Statements.size(); ++i)
-                        if (CatalogueStatement(Statements[i]) == 1) return 1;
-                    DropStatementsBeforeLast();
-                }
-                count = SplitPiece(receiver, text);
-                if (count < 0) {
+                holdBackTail_ = reader.Position() < reader.Size();
+                heldBack_ = 0;
+                if (SplitPiece(receiver, text) < 0) {
+                    const int unplaced = unplaced_;
                     Reset();
-                    return 2;
+                    return unplaced ? 1 : 2;
                 }
+                reader.Rewind(heldBack_);
             }
+            count = static_cast<int>(catalogued_ + Statements.size());
         }
         if (count == 0) {
             Reset();

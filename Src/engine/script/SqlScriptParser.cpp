@@ -1,5 +1,7 @@
 #include "engine/script/SqlScriptParser.h"
 
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "engine/text/WideTextHelpers.h"
@@ -8,9 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Bounds the memory kept for reuse, above what the statements of a view of a dump hold.
-constexpr size_t kMaxSpareBytes = size_t{64} << 20;
-
 constexpr std::string_view kDelimiterCommand = "DELIMITER ";
 constexpr std::string_view kClientCommandStart = "/*M!999999\\-";
 constexpr size_t kHeadLength = kClientCommandStart.size();
@@ -18,12 +17,34 @@ constexpr size_t kHeadLength = kClientCommandStart.size();
 // Current MariaDB dumps open with "/*M!999999\- enable the sandbox mode */": a command of the
 // stock client, never sent to a server, and without a delimiter after it. `head` is the start
 // of the line's flattened text.
-bool IsCommentLine(std::string_view head, const tw::PendingStatement& line) {
+bool IsCommentLine(std::string_view head, std::string_view trimmed) {
     return head.starts_with("--") || head.starts_with("//") || head.starts_with("#") ||
-           (head.starts_with(kClientCommandStart) && line.FlatEndsWith("*/"));
+           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/"));
+}
+
+// The first line feed at or after `from`, or text.npos.
+size_t FindLineFeed(std::string_view text, size_t from) {
+    const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.npos;
 }
 
 }  // namespace
+
+CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed, int atStart,
+                                                        const std::string& delimiter) {
+    if (trimmed.empty()) return LineEnd::Blank;
+    // A few characters of the head tell a DELIMITER line or a comment, and the first of them
+    // most often tells that it is neither.
+    const char first = trimmed.front();
+    if (atStart && (first == 'D' || first == 'd')) {
+        const std::string head = tw::FlatHead(trimmed, kDelimiterCommand.size() + 1);
+        if (head.size() > 10 && EqualsNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand) == 1)
+            return LineEnd::Delimiter;
+    } else if (atStart && (first == '-' || first == '/' || first == '#')) {
+        if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;
+    }
+    return tw::FlatEndsWith(trimmed, delimiter) ? LineEnd::Complete : LineEnd::Open;
+}
 
 int CSqlScriptParser::SplitText(CAnalyzeCallBackBase* receiver, std::string_view text) {
     try {
@@ -31,6 +52,34 @@ int CSqlScriptParser::SplitText(CAnalyzeCallBackBase* receiver, std::string_view
     } catch (const std::bad_alloc&) {
         return -1;
     }
+}
+
+bool CSqlScriptParser::CompleteStatement(std::string&& statement, const std::string& delimiter) {
+    if (cataloguing_) {
+        ++catalogued_;
+        if (CatalogueStatement(statement) == 1) unplaced_ = 1;
+        return !unplaced_;
+    }
+    Statements.push_back(std::move(statement));
+    Delimiters.push_back(delimiter);
+    return true;
+}
+
+bool CSqlScriptParser::CompleteStatement(std::string_view raw, size_t delimiterLength, bool carriageReturns,
+                                         const std::string& delimiter) {
+    const std::string_view body = tw::StatementBody(raw, delimiterLength);
+    if (cataloguing_ && !carriageReturns) {
+        // Only the head of a statement tells what it touches: its body is never copied.
+        ++catalogued_;
+        if (CatalogueStatement(body) == 1) unplaced_ = 1;
+        return !unplaced_;
+    }
+    std::string statement;
+    if (carriageReturns)
+        tw::AssignWithoutCarriageReturnsBeforeLineFeeds(statement, raw, body);
+    else
+        statement.assign(body);
+    return CompleteStatement(std::move(statement), delimiter);
 }
 
 int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text) {
@@ -56,52 +105,71 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_TEXT_LENGTH, static_cast<int64_t>(text.size())))
         return -1;
 
+    // A statement begun in an earlier piece grows in pending_ line by line; one that begins in
+    // this text is the bytes from `start` on, read where they lie and copied once when complete.
+    size_t start = 0;
+    bool carriageReturns = false;  // a CR LF line end lies in text from `start` on
     size_t from = 0;
     while (from < text.size()) {
-        const size_t lineFeed = text.find('\n', from);
+        const size_t lineFeed = FindLineFeed(text, from);
         const size_t end = lineFeed == text.npos ? text.size() : lineFeed + 1;
-        pending_.Append(text.substr(from, end - from));
-        from = end;
-        if (atTextStart && (pending_.Raw().size() >= kByteOrderMark.size() || lineFeed != text.npos)) {
+        const bool carried = !pending_.Empty();
+        std::string_view trimmed;
+        if (carried) {
+            pending_.Append(text.substr(from, end - from));
+            start = end;
+            if (atTextStart && (pending_.Raw().size() >= kByteOrderMark.size() || lineFeed != text.npos)) {
+                atTextStart = 0;
+                if (pending_.Raw().starts_with(kByteOrderMark)) pending_.DropFront(kByteOrderMark.size());
+            }
+        } else if (atTextStart && (end - start >= kByteOrderMark.size() || lineFeed != text.npos)) {
             atTextStart = 0;
-            if (pending_.Raw().starts_with(kByteOrderMark)) pending_.DropFront(kByteOrderMark.size());
+            if (text.substr(start).starts_with(kByteOrderMark)) start += kByteOrderMark.size();
         }
+        from = end;
         if (lineFeed == text.npos) break;
 
         if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(end))) return -1;
 
-        if (pending_.FlatEmpty()) {
-            pending_.Clear();
-            atStart = 1;
+        const std::string_view raw = text.substr(start, end - start);
+        if (carried) {
+            trimmed = pending_.Trimmed();
+        } else {
+            if (lineFeed > start && text[lineFeed - 1] == '\r') carriageReturns = true;
+            trimmed = tw::TrimStatementEnds(raw);
+        }
+        const LineEnd lineEnd = ReadLineEnd(trimmed, atStart, delimiter);
+        if (lineEnd == LineEnd::Open) {
+            atStart = 0;
             continue;
         }
-        if (atStart) {
-            // A few characters of the head tell a DELIMITER line or a comment; only then is
-            // more of the text flattened.
-            const std::string head = pending_.FlatHead(kHeadLength);
-            if (head.size() > 10 && EqualsNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand) == 1) {
-                delimiter.assign(pending_.Flat().substr(10));
-                pending_.Clear();
-                continue;
-            }
-            if (IsCommentLine(head, pending_)) {
-                pending_.Clear();
-                continue;
-            }
-        }
-        atStart = 0;
-        if (pending_.FlatEndsWith(delimiter)) {
+        if (lineEnd == LineEnd::Delimiter) delimiter.assign(tw::Flat(trimmed).substr(kDelimiterCommand.size()));
+        if (lineEnd == LineEnd::Complete) {
             ++count;
-            Statements.push_back(pending_.TakeStatement(delimiter.size(), TakeSpare(pending_.Raw().size())));
-            Delimiters.push_back(delimiter);
-            atStart = 1;
+            const bool kept = carried ? CompleteStatement(pending_.TakeStatement(delimiter.size()), delimiter)
+                                      : CompleteStatement(raw, delimiter.size(), carriageReturns, delimiter);
+            if (!kept) return -1;
             if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_STATEMENTS, count)) return -1;
         }
+        // The line ended the statement, or was blank, a comment or a DELIMITER command.
+        atStart = 1;
+        pending_.Clear();
+        start = end;
+        carriageReturns = false;
     }
 
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size())))
         return -1;
 
+    if (holdBackTail_ && pending_.Empty() && start > 0 && start < text.size()) {
+        // Every line before `start` is dealt with, so the next view starts a statement there.
+        heldBack_ = text.size() - start;
+        AtStatementStart = 1;
+        Delimiter = std::move(delimiter);
+        atTextStart_ = atTextStart;
+        return count;
+    }
+    if (pending_.Empty() && start < text.size()) pending_.AppendLines(text.substr(start));
     if (!pending_.Empty()) {
         ++count;
         Statements.push_back(pending_.Release());
@@ -115,30 +183,20 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     return count;
 }
 
-std::string CSqlScriptParser::TakeSpare(size_t size) {
-    if (spare_.empty()) return {};
-    auto it = spare_.lower_bound(size);
-    if (it == spare_.end()) --it;
-    std::string spare = std::move(it->second);
-    spare_.erase(it);
-    spareBytes_ -= spare.capacity();
-    return spare;
-}
-
-void CSqlScriptParser::KeepSpare(std::string&& statement) {
-    const size_t capacity = statement.capacity();
-    if (spareBytes_ + capacity > kMaxSpareBytes) return;
-    spareBytes_ += capacity;
-    spare_.emplace(capacity, std::move(statement));
-}
-
-int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) const {
+int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) {
     out.clear();
     const size_t held = Statements.size();
     if (held == 0) return 0;
-    out.reserve(held);
-    out.insert(out.end(), Statements.begin(), Statements.end() - 1);
-    if (!Delimiters.back().empty()) out.emplace_back(tw::TrimStatementEnds(Statements.back()));
+    const bool tail = Delimiters.back().empty();
+    const size_t complete = tail ? held - 1 : held;
+    out.reserve(complete);
+    std::move(Statements.begin(), Statements.begin() + static_cast<std::ptrdiff_t>(complete), std::back_inserter(out));
+    if (!tail) {
+        const std::string_view trimmed = tw::TrimStatementEnds(out.back());
+        if (trimmed.size() != out.back().size()) out.back() = std::string(trimmed);
+    }
+    Statements.erase(Statements.begin(), Statements.begin() + static_cast<std::ptrdiff_t>(complete));
+    Delimiters.erase(Delimiters.begin(), Delimiters.begin() + static_cast<std::ptrdiff_t>(complete));
     return static_cast<int>(held);
 }
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +40,9 @@ public:
     // out during the call), or -1 when the receiver stopped it or memory ran out.
     int SplitText(CAnalyzeCallBackBase* receiver, std::string_view text);
 
-    // Every complete statement into `out` (the last one with its ends trimmed); returns the
-    // number held, the unterminated tail included. The parser is not changed.
-    int TakeStatements(std::vector<std::string>& out) const;
+    // Moves every complete statement into `out` (the last one with its ends trimmed); returns
+    // the number held before, the unterminated tail included, which stays held.
+    int TakeStatements(std::vector<std::string>& out);
 
     // Returns the unterminated tail (empty when there is none), then starts a new text: no
     // statements, delimiter ";". The catalogue is kept.
@@ -68,10 +67,10 @@ public:
     // kind 0 to 5 or SQL_KIND_OTHER; the names are the server's bytes, unquoted. Returns 0, or
     // 1 (kind SQL_KIND_OTHER, empty names, catalogue unchanged) when no database is known for
     // the object or a CREATE statement makes none of the six kinds.
-    int ClassifyStatement(int& kind, std::string& objectName, const std::string& statement,
+    int ClassifyStatement(int& kind, std::string& objectName, std::string_view statement,
                           std::string& databaseName);
     // ClassifyStatement for its effect on the catalogue only.
-    int CatalogueStatement(const std::string& statement);
+    int CatalogueStatement(std::string_view statement);
 
     void ClearCatalogue();
     // The committed catalogue as selection records; names are widened by the code page 437
@@ -94,8 +93,16 @@ public:
     TScriptDatabaseNode* CurrentDatabase = nullptr;
 
 private:
+    // What a line that ends in a line feed does to the statement it ends.
+    enum class LineEnd { Blank, Delimiter, Comment, Open, Complete };
+    static LineEnd ReadLineEnd(std::string_view trimmed, int atStart, const std::string& delimiter);
+
     int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text);
-    void DropStatementsBeforeLast();
+    // A complete statement: held, or recorded in the catalogue at once while a file is analysed
+    // in views. False when it cannot be placed in the catalogue.
+    bool CompleteStatement(std::string&& statement, const std::string& delimiter);
+    bool CompleteStatement(std::string_view raw, size_t delimiterLength, bool carriageReturns,
+                           const std::string& delimiter);
     int RecordHeldStatements(CAnalyzeCallBackBase* receiver);
 
     // Classifier steps (StatementClassifier.cpp).
@@ -114,15 +121,16 @@ private:
     void CommitCatalogue();
     void RollbackCatalogue();
 
-    // Memory of statements already dealt with, for the next statements to be written into:
-    // the smallest that holds `size` bytes, else the largest.
-    std::string TakeSpare(size_t size);
-    void KeepSpare(std::string&& statement);
-
-    tw::PendingStatement pending_;
-    // Fresh memory costs a page fault per page on first touch, far more than the bytes copied
-    // into it, so the memory of catalogued statements is reused, up to a bound.
-    std::multimap<size_t, std::string> spare_;  // by capacity
-    size_t spareBytes_ = 0;  // capacity held in spare_
+    tw::PendingStatement pending_;  // a statement begun in an earlier piece of text
     int atTextStart_ = 1;  // nothing of the current text seen yet (a byte-order mark may come)
+    // While a file is analysed in views, complete statements go to the catalogue as they come
+    // instead of being held; those that could not be placed are counted.
+    int cataloguing_ = 0;
+    size_t catalogued_ = 0;
+    int unplaced_ = 0;
+    // While a file is analysed in views: an unfinished statement that begins after the start of
+    // a view is not kept but read again at the start of the next view, and heldBack_ says how
+    // many bytes at the end of the view that is.
+    int holdBackTail_ = 0;
+    size_t heldBack_ = 0;
 };

@@ -18,9 +18,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool SqlToken::IsWord(std::string_view word) const {
-    return kind == SqlTokenKind::Word && EqualsNoCase(std::string_view(text), word) == 1;
-}
+bool SqlToken::SameWordNoCase(std::string_view word) const { return EqualsNoCase(std::string_view(text), word) == 1; }
 
 void SqlTokenReader::SkipBlanksAndComments() {
     const std::string_view t = text_;

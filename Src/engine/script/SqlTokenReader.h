@@ -16,9 +16,15 @@ struct SqlToken {
     // single; String: the literal as written; Punct: the one character.
     std::string text;
 
-    bool IsWord(std::string_view word) const;  // a bare word equal to `word`, ASCII case folded
+    // A bare word equal to `word`, ASCII case folded.
+    bool IsWord(std::string_view word) const {
+        return kind == SqlTokenKind::Word && text.size() == word.size() && SameWordNoCase(word);
+    }
     bool IsPunct(char c) const { return kind == SqlTokenKind::Punct && text.size() == 1 && text[0] == c; }
     bool IsName() const { return kind == SqlTokenKind::Word || kind == SqlTokenKind::QuotedName; }
+
+private:
+    bool SameWordNoCase(std::string_view word) const;
 };
 
 class SqlTokenReader {

@@ -134,7 +134,7 @@ std::string_view StripConcatPrefix(std::string_view statement) {
     return statement;
 }
 
-int CSqlScriptParser::ClassifyStatement(int& kind, std::string& objectName, const std::string& statement,
+int CSqlScriptParser::ClassifyStatement(int& kind, std::string& objectName, std::string_view statement,
                                         std::string& databaseName) {
     kind = SQL_KIND_OTHER;
     objectName.clear();
@@ -238,7 +238,7 @@ int CSqlScriptParser::ClassifyObjectStatement(int row, int objectKind, const tw:
     return 0;
 }
 
-int CSqlScriptParser::CatalogueStatement(const std::string& statement) {
+int CSqlScriptParser::CatalogueStatement(std::string_view statement) {
     int kind = 0;
     std::string objectName;
     std::string databaseName;

@@ -3,15 +3,7 @@
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/TemplateRows.h"
 
-using namespace tw::rows;
-
-namespace {
-
-TTemplateControl Ok(int row) { return Button(kIdOk, L"OK", row, 0, kStyleDefault); }
-TTemplateControl Cancel(int row) { return Button(kIdCancel, L"Cancel", row, 1); }
-TTemplateControl HiddenHelp(int row) { return Button(IDC_HELP, L"&Help", row, 2, kStyleHidden); }
-
-}  // namespace
+using namespace tw_template_rows;
 
 const TDialogTemplate& MysqlGeneralTemplate() {
     static const TDialogTemplate dialog{
@@ -21,7 +13,7 @@ const TDialogTemplate& MysqlGeneralTemplate() {
         .Controls =
             {
                 Label(L"Host Name or IP Address", 0), Edit(IDC_HOST, 0, 1, 2),
-                Label(L"MySQL Port", 1), Edit(IDC_PORT, 1),
+                Label(L"MySQL Port", 1), Edit(IDC_PORT, 1, 1, 1, kStyleNumber),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2, 1, 2),
                 Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 2, kStylePassword),
                 Label(L"Default Character Set ", 4), Combo(IDC_CHARSET, 4, 1, 2, false),
@@ -33,7 +25,7 @@ const TDialogTemplate& MysqlGeneralTemplate() {
                 Button(IDC_HTTP_SETTINGS, L"Settings...", 9, 2, kStyleHidden),
                 Check(IDC_USE_SHARED_MEMORY, L"Use Shared-Memory Protocol", 10), Edit(IDC_SHARED_MEMORY_NAME, 10, 1, 2),
                 Check(IDC_USE_NAMED_PIPE, L"Use Named PIPE Protocol", 11), Edit(IDC_NAMED_PIPE_NAME, 11, 1, 2),
-                Check(IDC_USE_SOCKET, L"Use Socket Protocol", 12), Edit(IDC_SOCKET_FILE, 12, 1, 2),
+                Check(IDC_USE_SOCKET, L"Use Socket Protocol", 12), Edit(IDC_SOCKET_FILE, 12, 1, 2, kStyleBrowseFile),
             },
     };
     return dialog;
@@ -47,7 +39,7 @@ const TDialogTemplate& ProxyServerTemplate() {
         .Controls =
             {
                 Label(L"Server", 0), Edit(IDC_PROXY_SERVER, 0),
-                Label(L"Port", 1), Edit(IDC_PORT, 1),
+                Label(L"Port", 1), Edit(IDC_PORT, 1, 1, 1, kStyleNumber),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2),
                 Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 1, kStylePassword),
                 Check(IDC_PROXY_HTTP, L"HTTP Proxy Authentication Method", 4, 0, 2), Combo(IDC_PROXY_AUTH_METHOD, 5),
@@ -65,11 +57,11 @@ const TDialogTemplate& SslTemplate() {
         .MinWidth = 260,
         .Controls =
             {
-                Label(L"CA Certificate", 0), Edit(IDC_SSL_CA, 0),
+                Label(L"CA Certificate", 0), Edit(IDC_SSL_CA, 0, 1, 1, kStyleBrowseFile),
                 Label(L"Cipher", 1), Combo(IDC_SSL_CIPHER, 1, 1, 1, false),
                 Check(IDC_SSL_USE_AUTH, L"Use Authentication", 2, 0, 2),
-                Label(L"Client Key", 3), Edit(IDC_SSL_CLIENT_KEY, 3),
-                Label(L"Client Certificate", 4), Edit(IDC_SSL_CLIENT_CERT, 4),
+                Label(L"Client Key", 3), Edit(IDC_SSL_CLIENT_KEY, 3, 1, 1, kStyleBrowseFile),
+                Label(L"Client Certificate", 4), Edit(IDC_SSL_CLIENT_CERT, 4, 1, 1, kStyleBrowseFile),
                 Heading(L"MySQL", 5, 2),
                 Check(IDC_SSL_VERIFY_SERVER_CERT, L"SSL Verify Server Cert", 6, 0, 2),
                 Ok(7), Cancel(7),
@@ -86,13 +78,13 @@ const TDialogTemplate& SshTemplate() {
         .Controls =
             {
                 Label(L"SSH Host", 0), Edit(IDC_SSH_HOST, 0),
-                Label(L"SSH Port", 1), Edit(IDC_SSH_PORT, 1),
+                Label(L"SSH Port", 1), Edit(IDC_SSH_PORT, 1, 1, 1, kStyleNumber),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2),
                 // The two radio buttons follow each other in tab order: they are one group.
                 Radio(IDC_SSH_BY_PASSWORD, L"Password", true, 3), Radio(IDC_SSH_BY_KEY, L"Public Key", false, 4),
                 Edit(IDC_PASSWORD, 3, 1, 1, kStylePassword),
                 Label(L"Pass Phrase", 5), Edit(IDC_SSH_PASS_PHRASE, 5, 1, 1, kStylePassword),
-                Label(L"Private Key", 6), Edit(IDC_PRIVATE_KEY, 6),
+                Label(L"Private Key", 6), Edit(IDC_PRIVATE_KEY, 6, 1, 1, kStyleBrowseFile),
                 Check(IDC_USE_PROXY, L"Use Proxy Server", 7), Button(IDC_PROXY_OPTIONS, L"Options...", 7, 1),
                 Ok(8), Cancel(8),
             },
@@ -109,17 +101,17 @@ const TDialogTemplate& FtpTemplate() {
             {
                 Label(L"FTP/SFTP", 0), Combo(IDC_FTP_TYPE, 0, 1, 2),
                 Label(L"Host name or IP", 1), Edit(IDC_FTP_HOST, 1, 1, 2),
-                Label(L"Port", 2), Edit(IDC_PORT, 2),
+                Label(L"Port", 2), Edit(IDC_PORT, 2, 1, 1, kStyleNumber),
                 Label(L"Username", 3), Edit(IDC_USERNAME, 3, 1, 2),
                 Label(L"Password", 4), Edit(IDC_PASSWORD, 4, 1, 2, kStylePassword),
-                Label(L"Private Key", 5), Edit(IDC_PRIVATE_KEY, 5, 1, 2),
+                Label(L"Private Key", 5), Edit(IDC_PRIVATE_KEY, 5, 1, 2, kStyleBrowseFile),
                 Label(L"Remote Folder", 6), Edit(IDC_FTP_REMOTE_FOLDER, 6, 1, 2),
                 Label(L"Protocol", 7), Combo(IDC_FTP_PROTOCOL, 7, 1, 2),
                 Label(L"Data Connection", 8), Combo(IDC_FTP_DATA_CONNECTION, 8, 1, 2),
                 Button(IDC_TEST_CONNECTION, L"Test Connection", 9, 2),
                 Check(IDC_FTP_RESUME, L"Resume broken transfer", 10, 0, 3),
-                Label(L"Try", 11), Edit(IDC_FTP_TRY, 11), Label(L"times", 11, 2),
-                Label(L"Wait", 12), Edit(IDC_FTP_WAIT, 12), Label(L" seconds every time", 12, 2),
+                Label(L"Try", 11), Edit(IDC_FTP_TRY, 11, 1, 1, kStyleNumber), Label(L"times", 11, 2),
+                Label(L"Wait", 12), Edit(IDC_FTP_WAIT, 12, 1, 1, kStyleNumber), Label(L" seconds every time", 12, 2),
                 Check(IDC_USE_PROXY, L"Use Proxy Server", 13, 0, 2), Button(IDC_PROXY_OPTIONS, L"Options...", 13, 2),
                 Ok(14), Cancel(14), HiddenHelp(14),
             },
@@ -166,6 +158,7 @@ const TDialogTemplate& ConnectWaitTemplate() {
         .Id = IDD_CONNECT_WAIT,
         .Caption = L"",
         .MinWidth = 200,
+        .MinHeight = 56,
         .Controls = {{.Id = IDC_WAIT_TEXT, .Control = TFormControl::Label, .Text = L"Connecting...",
                       .GroupStart = true}},
     };

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/OptionTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "res/templates/StartupTemplates.h"
 #include "res/templates/WizardTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
@@ -13,6 +15,13 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
             &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
             &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+            &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+            &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+            &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+            &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
+            &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
+            &BackupTablespacesTemplate(),
+            &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
         };
         const auto wizard = WizardTemplates();
         all.insert(all.end(), wizard.begin(), wizard.end());

@@ -1,10 +1,10 @@
-// Rows of the dialog templates: the common kinds of control with the fields they usually take,
-// so a template reads as its layout.
+// Short makers of template rows, shared by the template tables.
 #pragma once
 
+#include "res/templates/ConnectionDialogIds.h"
 #include "ui/controls/DialogTemplate.h"
 
-namespace tw::rows {
+namespace tw_template_rows {
 
 inline TTemplateControl Label(const wchar_t* text, int row, int column = 0, int span = 1, int id = kIdUnnamedLabel,
                               unsigned style = 0) {
@@ -17,16 +17,9 @@ inline TTemplateControl Edit(int id, int row, int column = 1, int span = 1, unsi
             .Column = column, .ColumnSpan = span};
 }
 
-inline TTemplateControl Check(int id, const wchar_t* text, int row, int column = 0, int span = 1,
-                              unsigned style = 0) {
+inline TTemplateControl Check(int id, const wchar_t* text, int row, int column = 0, int span = 1, unsigned style = 0) {
     return {.Id = id, .Control = TFormControl::CheckBox, .Text = text, .GroupStart = true, .KitButton = true,
             .Style = style, .Row = row, .Column = column, .ColumnSpan = span};
-}
-
-// A heading over the rows it names.
-inline TTemplateControl Heading(const wchar_t* text, int row, int span) {
-    return {.Id = kIdUnnamedLabel, .Control = TFormControl::GroupBox, .Text = text, .GroupStart = true, .Row = row,
-            .ColumnSpan = span};
 }
 
 inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0, int span = 1) {
@@ -45,9 +38,19 @@ inline TTemplateControl Combo(int id, int row, int column = 1, int span = 1, boo
             .ColumnSpan = span};
 }
 
+inline TTemplateControl Heading(const wchar_t* text, int row, int span) {
+    return {.Id = kIdUnnamedLabel, .Control = TFormControl::GroupBox, .Text = text, .GroupStart = true, .Row = row,
+            .ColumnSpan = span};
+}
+
+// An area the dialog fills with a control of its own.
 inline TTemplateControl Place(int id, int row, int column = 0, int span = 1, int rowSpan = 1) {
     return {.Id = id, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = row, .Column = column,
             .RowSpan = rowSpan, .ColumnSpan = span};
 }
 
-}  // namespace tw::rows
+inline TTemplateControl Ok(int row) { return Button(kIdOk, L"OK", row, 0, kStyleDefault); }
+inline TTemplateControl Cancel(int row) { return Button(kIdCancel, L"Cancel", row, 1); }
+inline TTemplateControl HiddenHelp(int row) { return Button(IDC_HELP, L"&Help", row, 2, kStyleHidden); }
+
+}  // namespace tw_template_rows

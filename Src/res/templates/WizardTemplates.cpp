@@ -6,7 +6,7 @@
 #include "res/templates/TemplateRows.h"
 #include "res/templates/WizardPageIds.h"
 
-using namespace tw::rows;
+using namespace tw_template_rows;
 
 namespace {
 

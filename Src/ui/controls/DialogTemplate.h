@@ -16,6 +16,8 @@ enum : unsigned {
     kStyleThreeState = 1u << 3,
     kStyleHidden = 1u << 4,
     kStyleDefault = 1u << 5,  // the default push button
+    kStyleNumber = 1u << 6,      // an edit of digits with an up-down control beside it
+    kStyleBrowseFile = 1u << 7,  // an edit with a button beside it that picks a file
 };
 
 // Ids the templates share with the UI-text file. OK and Cancel keep their numbers there and

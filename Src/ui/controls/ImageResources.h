@@ -19,10 +19,11 @@ enum : int {
     kImageDeleteButton = 181,
     kImageTaskLogsButton = 182,
     kImageRefreshButton = 183,
-    kImageSharedList = 185,
-    kImageTaskTypes = 187,      // seven 48 x 48 task-type icons, in type order
-    kImageWizardHeader = 197,   // the band above the wizard's pages, stretched
-    kImageWelcomePicture = 198,  // beside the wizard's first page, stretched    // 16 x 16 images of the grids and buttons
+    kImageSharedList = 185,    // 16 x 16 images of the grids and buttons
+    kImageSplash = 189,        // the splash window's picture, stretched to the window
+    kImageTaskTypes = 187,     // seven 48 x 48 task-type icons, in type order
+    kImageWizardHeader = 197,  // the band above the wizard's pages, stretched
+    kImageWelcomePicture = 198,  // beside the wizard's first page, stretched
     kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items
     kImageDialogToolBar = 242,  // seven 32 x 32 tool-bar images
     kImageTreeChecks = 244,    // four 15 x 15 check boxes: none, unchecked, partly, checked

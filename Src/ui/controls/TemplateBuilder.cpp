@@ -3,17 +3,21 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/gbsizer.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <climits>
 #include <memory>
 #include <set>
 
+#include "ui/controls/VexaNumberEdit.h"
 #include "ui/controls/WxFormView.h"
 
 namespace {
@@ -35,6 +39,8 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
     const wxString text(control.Text);
     switch (control.Control) {
         case TFormControl::Edit:
+            // The dialog gives a number edit its range; until then it takes any number.
+            if (control.Style & kStyleNumber) return new CVexaLimitNumberEdit(parent, id, 0, INT_MAX, text);
             return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
         case TFormControl::CheckBox:
             return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize,
@@ -86,6 +92,32 @@ bool GrowsTall(const TTemplateControl& control) {
            (control.Control == TFormControl::Edit && (control.Style & kStyleMultiLine));
 }
 
+// A number edit with its up-down control, or a file edit with its browse button, side by side in
+// the edit's cell; nullptr for any other control.
+wxSizer* EditWithHelper(wxWindow* parent, const TTemplateControl& control, wxWindow* window) {
+    if (control.Control != TFormControl::Edit || !(control.Style & (kStyleNumber | kStyleBrowseFile))) return nullptr;
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(window, 1, wxALIGN_CENTER_VERTICAL);
+    if (auto* number = dynamic_cast<CVexaLimitNumberEdit*>(window)) {
+        auto* upDown = new wxSpinButton(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        number->SetUpDown(upDown);
+        row->Add(upDown, 0, wxEXPAND);
+    } else {
+        auto* browse = new wxButton(parent, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        auto* edit = static_cast<wxTextCtrl*>(window);
+        browse->Bind(wxEVT_BUTTON, [parent, edit](wxCommandEvent&) {
+            wxFileDialog picker(parent, wxFileSelectorPromptStr, wxEmptyString, edit->GetValue(), "*",
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (picker.ShowModal() == wxID_OK) edit->SetValue(picker.GetPath());
+        });
+        row->Add(browse, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, parent->FromDIP(4));
+    }
+    // The helper is usable exactly while its edit is: the rules enable the edit alone.
+    wxWindow* helper = row->GetItem(1)->GetWindow();
+    helper->Bind(wxEVT_UPDATE_UI, [window](wxUpdateUIEvent& event) { event.Enable(window->IsThisEnabled()); });
+    return row;
+}
+
 bool IsDialogButton(const TTemplateControl& control) {
     return control.Control == TFormControl::PushButton && (control.Id == kIdOk || control.Id == kIdCancel);
 }
@@ -127,8 +159,12 @@ void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFor
         if (GrowsTall(control)) {
             for (int r = control.Row; r < control.Row + control.RowSpan; ++r) tallRows.insert(r);
         }
-        grid->Add(window, wxGBPosition(control.Row, control.Column), wxGBSpan(control.RowSpan, control.ColumnSpan),
-                  flags);
+        const wxGBPosition position(control.Row, control.Column);
+        const wxGBSpan span(control.RowSpan, control.ColumnSpan);
+        if (wxSizer* row = EditWithHelper(parent, control, window))
+            grid->Add(row, position, span, flags);
+        else
+            grid->Add(window, position, span, flags);
     }
     for (const int column : wideColumns) {
         grid->AddGrowableCol(static_cast<size_t>(column), 1);

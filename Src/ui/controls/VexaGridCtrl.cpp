@@ -137,9 +137,18 @@ std::vector<int> CVexaGridCtrl::GetSelectedRowList() const {
 void CVexaGridCtrl::SortByColumn(int col, bool ascending) {
     {
         wxBusyCursor wait;
-        ClearSelection();
-        m_Table->SortByColumn(col, ascending);
+        // The selection and the cursor go with their rows.
+        const std::vector<int> selected = GetSelectedRowList();
+        const int current = GetGridCursorRow();
+        const std::vector<int> before = m_Table->SortByColumn(col, ascending);
         SetSortingColumn(col, ascending);
+        ClearSelection();
+        for (int row = 0; row < static_cast<int>(before.size()); ++row) {
+            if (before[row] == current) SetGridCursor(row, std::max(0, GetGridCursorCol()));
+        }
+        for (int row = 0; row < static_cast<int>(before.size()); ++row) {
+            if (std::binary_search(selected.begin(), selected.end(), before[row])) SelectRow(row, true);
+        }
     }
     RecolorRows();
 }

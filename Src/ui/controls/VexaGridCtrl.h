@@ -47,7 +47,7 @@ public:
     // The selected rows, in ascending order.
     std::vector<int> GetSelectedRowList() const;
 
-    // Sorts by the column's cells and stripes again.
+    // Sorts by the column's cells and stripes again; selected rows and the cursor move along.
     void SortByColumn(int col, bool ascending);
 
 private:

@@ -33,13 +33,13 @@ bool CVexaGridTable::Tell(int message, int first, int count) {
 }
 
 bool CVexaGridTable::AppendRows(size_t count) {
-    m_Rows.resize(m_Rows.size() + count, Row{std::vector<TVexaGridCell>(m_Titles.size()), 0});
+    m_Rows.resize(m_Rows.size() + count, Row{std::vector<TVexaGridCell>(m_Titles.size()), 0, 0});
     return Tell(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(count), 0);
 }
 
 bool CVexaGridTable::InsertRows(size_t pos, size_t count) {
     pos = std::min(pos, m_Rows.size());
-    m_Rows.insert(m_Rows.begin() + pos, count, Row{std::vector<TVexaGridCell>(m_Titles.size()), 0});
+    m_Rows.insert(m_Rows.begin() + pos, count, Row{std::vector<TVexaGridCell>(m_Titles.size()), 0, 0});
     return Tell(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, static_cast<int>(pos), static_cast<int>(count));
 }
 
@@ -77,8 +77,10 @@ void CVexaGridTable::SetRowData(int row, wxUIntPtr data) {
     if (row >= 0 && row < static_cast<int>(m_Rows.size())) m_Rows[row].Data = data;
 }
 
-void CVexaGridTable::SortByColumn(int col, bool ascending) {
-    if (col < 0 || col >= GetNumberCols()) return;
+std::vector<int> CVexaGridTable::SortByColumn(int col, bool ascending) {
+    std::vector<int> before;
+    if (col < 0 || col >= GetNumberCols()) return before;
+    for (std::size_t i = 0; i < m_Rows.size(); ++i) m_Rows[i].Before = static_cast<int>(i);
     const auto less = [col](const Row& a, const Row& b) {
         const wxString& x = a.Cells[col].Text;
         const wxString& y = b.Cells[col].Text;
@@ -88,4 +90,6 @@ void CVexaGridTable::SortByColumn(int col, bool ascending) {
     };
     if (ascending) std::stable_sort(m_Rows.begin(), m_Rows.end(), less);
     else std::stable_sort(m_Rows.begin(), m_Rows.end(), [&less](const Row& a, const Row& b) { return less(b, a); });
+    for (const Row& row : m_Rows) before.push_back(row.Before);
+    return before;
 }

@@ -37,13 +37,15 @@ public:
     TVexaGridCell* Cell(int row, int col);
     wxUIntPtr GetRowData(int row) const;
     void SetRowData(int row, wxUIntPtr data);
-    // Stable: rows with equal keys keep their order. Numbers compare as numbers.
-    void SortByColumn(int col, bool ascending);
+    // Stable: rows with equal keys keep their order. Numbers compare as numbers. Returns, for
+    // each new position, the row's position before.
+    std::vector<int> SortByColumn(int col, bool ascending);
 
 private:
     struct Row {
         std::vector<TVexaGridCell> Cells;
         wxUIntPtr Data = 0;
+        int Before = 0;  // its position before a sort
     };
     bool Tell(int message, int first, int count);
 

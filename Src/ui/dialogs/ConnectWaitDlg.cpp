@@ -38,7 +38,7 @@ CConnectWaitDlg::~CConnectWaitDlg() {
 void CConnectWaitDlg::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();
     FormView().SetText(IDC_WAIT_TEXT, L"Connecting to the server.");
-    started_ = std::chrono::steady_clock::now();
+    phaseStarted_ = std::chrono::steady_clock::now();
     worker_ = std::thread([this] {
         result_ = job_();
         // Queued to the user-interface thread; the dialog reads the result only after the join.
@@ -47,13 +47,22 @@ void CConnectWaitDlg::OnInitDialog() {
     timer_.Start(kTickMs);
 }
 
-void CConnectWaitDlg::OnTick() {
+std::wstring NextWaitText(bool collecting) {
     g_DotCounter = (g_DotCounter + 1) % kDots;
-    const bool collecting = collecting_ && *collecting_ == 1;
     std::wstring text = collecting ? L"Collecting the database information." : L"Connecting to the server.";
     text.append(static_cast<std::size_t>(g_DotCounter), L'.');
-    FormView().SetText(IDC_WAIT_TEXT, text);
-    if (overdue_ && limit_.count() > 0 && std::chrono::steady_clock::now() - started_ > limit_) {
+    return text;
+}
+
+void CConnectWaitDlg::OnTick() {
+    const bool collecting = collecting_ && *collecting_ == 1;
+    FormView().SetText(IDC_WAIT_TEXT, NextWaitText(collecting));
+    const auto now = std::chrono::steady_clock::now();
+    if (collecting && !collectingSeen_) {
+        collectingSeen_ = true;
+        phaseStarted_ = now;
+    }
+    if (overdue_ && limit_.count() > 0 && now - phaseStarted_ > limit_) {
         overdue_();
         overdue_ = nullptr;
     }
@@ -72,9 +81,7 @@ int RunConnectWait(wxWindow* parent, std::function<int()> job) {
 }
 
 int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
-    // The connect is bounded by the engine; the catalogue read by this limit after it.
-    const auto limit = std::chrono::seconds(20) + kCatalogueReadLimit;
     CConnectWaitDlg dialog(parent, [&work] { return RunConnectWork(work); }, &work.Collecting,
-                           [&work] { StopConnectWork(work); }, limit);
+                           [&work] { StopConnectWork(work); }, kConnectWaitLimit);
     return dialog.ShowModal();
 }

@@ -16,7 +16,8 @@
 class CConnectWaitDlg : public CVexaCustomDialog {
 public:
     // `job` runs on the worker and returns 0 or -1. `collecting`, when given, turns the text to
-    // the catalogue's; `overdue` runs once when the job took longer than `limit`.
+    // the catalogue's; `overdue` runs when connecting, or then collecting, took longer than
+    // `limit` (each phase has the whole limit).
     CConnectWaitDlg(wxWindow* parent, std::function<int()> job, const std::atomic<int>* collecting = nullptr,
                     std::function<void()> overdue = {}, std::chrono::seconds limit = std::chrono::seconds(0));
     ~CConnectWaitDlg() override;
@@ -36,15 +37,19 @@ private:
     const std::atomic<int>* collecting_;
     std::function<void()> overdue_;
     std::chrono::seconds limit_;
-    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point phaseStarted_;
+    bool collectingSeen_ = false;
     wxTimer timer_;
     std::thread worker_;
     int result_ = -1;
 };
 
+// The wait's text after one more tick: the shared dot counter goes round 0 to 11.
+std::wstring NextWaitText(bool collecting);
+
 // Runs the job in a wait dialog; its result (0 or -1).
 int RunConnectWait(wxWindow* parent, std::function<int()> job);
 
-// Connects and reads what `work` asks for, in a wait dialog: wxID_OK with work.Databases,
-// wxID_CANCEL with work.ErrorNo and work.ErrorText.
+// Connects and reads what `work` asks for, in a wait dialog: wxID_OK with work.Databases (or
+// work.ServerVersion), wxID_CANCEL with work.ErrorNo and work.ErrorText.
 int RunCatalogueWait(wxWindow* parent, TConnectWork& work);

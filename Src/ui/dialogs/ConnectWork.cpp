@@ -28,6 +28,7 @@ void Deselect(TDatabaseItem& item) {
 
 int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
     CMySQLDumpSession& session = engine.GetDumpSession();
+    if (work.VersionOnly == 1) return session.GetServerVersionText(work.ServerVersion);
     if (!work.DatabaseName.empty()) {
         TDatabaseItem item;
         if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
@@ -78,22 +79,6 @@ int RunConnectWork(TConnectWork& work) {
 void StopConnectWork(TConnectWork& work) {
     const std::lock_guard lock(work.StopperLock);
     if (work.Stopper) work.Stopper->Stop();
-}
-
-int TestMySqlConnection(const TConnection& connection, std::wstring& version, int& errorNo, std::wstring& errorText) {
-    TConnectWork work;
-    CMySQLEngine engine;
-    TConnection copy = connection;
-    copy.NormalizeCharset();
-    if (engine.Connect(copy) != 0) {
-        Fail(engine, work);
-        errorNo = work.ErrorNo;
-        errorText = work.ErrorText;
-        return -1;
-    }
-    engine.GetDumpSession().GetServerVersionText(version);
-    engine.Disconnect();
-    return 0;
 }
 
 std::wstring ConnectionErrorText(int errorNo, const std::wstring& errorText) {

@@ -19,8 +19,10 @@ struct TConnectWork {
     TConnection Connection;
     std::wstring DatabaseName;  // when set, only this database is read
     int NamesOnly = 0;          // 1: only the names of the databases
+    int VersionOnly = 0;        // 1: only the server's version (the connection test)
 
     std::vector<TDatabaseItem> Databases;
+    std::wstring ServerVersion;
     int ErrorNo = 0;
     std::wstring ErrorText;
 
@@ -30,16 +32,14 @@ struct TConnectWork {
     std::shared_ptr<tw::ConnectionStopper> Stopper;
 };
 
-// How long the catalogue may take once connected (the connect has its own limit).
-inline constexpr std::chrono::seconds kCatalogueReadLimit{15};
+// How long the connect may take, and then the reading: the wait stops the engine after either.
+inline constexpr std::chrono::seconds kConnectWaitLimit{15};
 
 // 0 when the result is in work.Databases, -1 with the error in work.ErrorNo and ErrorText.
 int RunConnectWork(TConnectWork& work);
 // Stops the engine of a run that takes too long; its reads fail at once.
 void StopConnectWork(TConnectWork& work);
 
-// Connects, reads the server version and disconnects: 0 with the version, or -1 with the error.
-int TestMySqlConnection(const TConnection& connection, std::wstring& version, int& errorNo, std::wstring& errorText);
 
 // "Failed to connect to the MySQL server!", the error number and the error text.
 std::wstring ConnectionErrorText(int errorNo, const std::wstring& errorText);

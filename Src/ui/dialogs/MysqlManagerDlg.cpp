@@ -1,14 +1,20 @@
 #include "ui/dialogs/MysqlManagerDlg.h"
 
-#include <wx/button.h>
-#include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <array>
 
+#include "core/ProgramGlobals.h"
+#include "res/images/ServerToolImages.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "stores/ConnectionsFile.h"
+#include "stores/StorePaths.h"
 #include "res/templates/ConnectionTemplates.h"
+#include "ui/controls/ImageResources.h"
 #include "ui/controls/UiMessageBox.h"
+#include "ui/controls/VexaDialogToolBar.h"
+#include "ui/controls/VexaGridCtrl.h"
 #include "ui/controls/UiStringTable.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 
@@ -37,74 +43,93 @@ std::vector<std::wstring> ColumnTitles() {
 
 }  // namespace
 
+void RunServerManager(wxWindow* parent) {
+    {
+        CMysqlManagerDlg manager(parent);
+        manager.ShowModal();
+    }
+    SaveConnectionList(tw::ConnectionsFilePath(), g_DataFolder);
+}
+
 CMysqlManagerDlg::CMysqlManagerDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(MysqlManagerTemplate().Caption), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (const std::wstring caption = Text(IDD_MYSQL_MANAGER); !caption.empty()) SetTitle(wxString(caption));
-    auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    for (const int id : kTools) {
-        std::wstring label = Text(static_cast<std::uint32_t>(id));
-        auto* button = new wxButton(this, WindowId(id), wxString(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-        bar->Add(button, 0, wxRIGHT, FromDIP(4));
-        tools_.push_back(button);
-    }
-    grid_ = new wxGrid(this, wxID_ANY);
-    const std::vector<std::wstring> titles = ColumnTitles();
-    grid_->CreateGrid(0, static_cast<int>(kColumnWidths.size()), wxGrid::wxGridSelectRows);
-    grid_->HideRowLabels();
-    grid_->EnableEditing(false);
-    for (std::size_t i = 0; i < kColumnWidths.size(); ++i) {
-        grid_->SetColSize(static_cast<int>(i), FromDIP(kColumnWidths[i]));
-        if (i < titles.size()) grid_->SetColLabelValue(static_cast<int>(i), wxString(titles[i]));
-    }
+    SetIcon(ExtractProgramIcon48());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bar, 0, wxALL, FromDIP(4));
-    sizer->Add(grid_, 1, wxEXPAND);
     SetSizer(sizer);
+    toolBar_ = CreateDialogToolBar(this, 8, 4);
+    if (toolBar_) {
+        const wxSize side(toolBar_->GetImageSide(), toolBar_->GetImageSide());
+        for (std::size_t i = 0; i < kTools.size(); ++i) {
+            const std::string svg(ServerToolImages()[i]);
+            toolBar_->AddTool(WindowId(kTools[i]), wxString(Text(static_cast<std::uint32_t>(kTools[i]))),
+                              wxBitmapBundle::FromSVG(svg.c_str(), side));
+        }
+        toolBar_->Realize();
+    }
+    grid_ = new CVexaGridCtrl(this, wxID_ANY);
+    grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
+    grid_->EnableEditing(false);
+    const std::vector<std::wstring> titles = ColumnTitles();
+    // A column is never narrower than its title: the toolkit's fonts are wider than the widths
+    // were made for.
+    const wxFont labelFont = grid_->GetLabelFont();
+    for (std::size_t i = 0; i < kColumnWidths.size(); ++i) {
+        const wxString title = i < titles.size() ? wxString(titles[i]) : wxString();
+        int titleWidth = 0;
+        grid_->GetTextExtent(title, &titleWidth, nullptr, nullptr, nullptr, &labelFont);
+        titleWidth += FromDIP(16);
+        grid_->AddColumn(title, std::max(FromDIP(kColumnWidths[i]), titleWidth));
+    }
+    sizer->Add(grid_, 1, wxEXPAND);
     SetSize(FromDIP(wxSize(880, 320)));
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, WindowId(ID_SERVER_ADD));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, WindowId(ID_SERVER_EDIT));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, WindowId(ID_SERVER_DELETE));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMove(true); }, WindowId(ID_SERVER_MOVE_UP));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMove(false); }, WindowId(ID_SERVER_MOVE_DOWN));
-    grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent&) { OnEdit(); });
-    grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
-        event.Skip();
-        CallAfter([this] { UpdateButtons(); });
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAdd(); }, WindowId(ID_SERVER_ADD));
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnEdit(); }, WindowId(ID_SERVER_EDIT));
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDelete(); }, WindowId(ID_SERVER_DELETE));
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(true); }, WindowId(ID_SERVER_MOVE_UP));
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(false); }, WindowId(ID_SERVER_MOVE_DOWN));
+    // Add is always there; the others need a current row.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, WindowId(ID_SERVER_ADD));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) { event.Enable(grid_->GetNumberRows() > 0 && grid_->GetCurrentRow() >= 0); },
+        WindowId(ID_SERVER_EDIT), WindowId(ID_SERVER_MOVE_DOWN));
+    // Enter does nothing; Esc closes the window as its close box does.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER)
+            event.Skip();
     });
+    grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent&) { OnEdit(); });
     rows_.Fill();
     ShowRows(rows_.Rows().empty() ? -1 : 0);
 }
 
 void CMysqlManagerDlg::ShowRows(int current) {
     const auto& rows = rows_.Rows();
-    if (grid_->GetNumberRows() > 0) grid_->DeleteRows(0, grid_->GetNumberRows());
-    grid_->AppendRows(static_cast<int>(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].Cells.size(); ++c)
-            grid_->SetCellValue(static_cast<int>(r), static_cast<int>(c), wxString(rows[r].Cells[c]));
+    grid_->DeleteAllRows();
+    for (const auto& row : rows) {
+        const int index = grid_->AddRow(static_cast<wxUIntPtr>(static_cast<unsigned>(row.Id)));
+        for (std::size_t c = 0; c < row.Cells.size(); ++c)
+            grid_->SetCellValue(index, static_cast<int>(c), wxString(row.Cells[c]));
     }
+    grid_->RecolorRows();
     grid_->ClearSelection();
     if (current >= 0 && current < grid_->GetNumberRows()) {
-        grid_->SetGridCursor(current, 0);
+        grid_->SetCurrentRow(current);
         grid_->SelectRow(current);
         grid_->MakeCellVisible(current, 0);
     }
-    UpdateButtons();
+    grid_->ForceRefresh();
 }
 
 std::vector<int> CMysqlManagerDlg::SelectedRows() const {
-    std::vector<int> rows;
-    for (const int row : grid_->GetSelectedRows()) rows.push_back(row);
-    if (rows.empty() && grid_->GetGridCursorRow() >= 0 && grid_->GetNumberRows() > 0)
-        rows.push_back(grid_->GetGridCursorRow());
+    std::vector<int> rows = grid_->GetSelectedRowList();
+    if (rows.empty() && grid_->GetCurrentRow() >= 0 && grid_->GetNumberRows() > 0) rows.push_back(grid_->GetCurrentRow());
     return rows;
-}
-
-void CMysqlManagerDlg::UpdateButtons() {
-    const bool current = grid_->GetNumberRows() > 0 && grid_->GetGridCursorRow() >= 0;
-    for (wxButton* tool : tools_) tool->Enable(tool->GetId() == WindowId(ID_SERVER_ADD) || current);
 }
 
 void CMysqlManagerDlg::OnAdd() {
@@ -130,5 +155,5 @@ void CMysqlManagerDlg::OnDelete() {
 
 void CMysqlManagerDlg::OnMove(bool up) {
     const int current = up ? rows_.MoveUp(SelectedRows()) : rows_.MoveDown(SelectedRows());
-    ShowRows(current >= 0 ? current : grid_->GetGridCursorRow());
+    ShowRows(current >= 0 ? current : grid_->GetCurrentRow());
 }

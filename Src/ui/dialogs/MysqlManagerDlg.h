@@ -6,8 +6,12 @@
 
 #include "ui/dialogs/SavedConnectionRows.h"
 
-class wxGrid;
-class wxButton;
+class CVexaDialogToolBar;
+class CVexaGridCtrl;
+
+// The manager run modally, then the whole list written to connections.dat (what the ribbon's
+// "MySQL Server Manager" command does).
+void RunServerManager(wxWindow* parent);
 
 class CMysqlManagerDlg : public wxDialog {
 public:
@@ -19,14 +23,13 @@ public:
     void OnDelete();
     void OnMove(bool up);
 
-    wxGrid* Grid() const { return grid_; }
+    CVexaGridCtrl* Grid() const { return grid_; }
 
 private:
     void ShowRows(int current);
     std::vector<int> SelectedRows() const;
-    void UpdateButtons();
 
     CSavedConnectionRows rows_;
-    wxGrid* grid_ = nullptr;
-    std::vector<wxButton*> tools_;
+    CVexaGridCtrl* grid_ = nullptr;         // owned by the dialog
+    CVexaDialogToolBar* toolBar_ = nullptr;  // owned by the dialog
 };

@@ -1,6 +1,7 @@
 #include "ui/dialogs/MysqlOptionTab.h"
 
 #include <wx/sizer.h>
+#include <wx/spinbutt.h>
 
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
@@ -23,6 +24,14 @@ COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
     Bind(wxEVT_TEXT, changed);
     Bind(wxEVT_COMBOBOX, changed);
     Bind(wxEVT_CHECKBOX, changed);
+    // The edit takes the step itself; the step's up or down event still reaches the page.
+    const auto stepped = [this](wxSpinEvent& event) {
+        event.Skip();
+        Changed();
+    };
+    Bind(wxEVT_SPIN_UP, stepped);
+    Bind(wxEVT_SPIN_DOWN, stepped);
+    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
 }
 
 void COptionMysqlGeneralDlg::OnInitDialog() {
@@ -48,17 +57,14 @@ void COptionMysqlGeneralDlg::OnTestConnection() {
     if (ValidateSettings(0) == 0) return;
     // The test connects with what the page shows, the character set included.
     Logic.Store();
-    const TConnection connection = Logic.Connection;
-    std::wstring version;
-    int errorNo = 0;
-    std::wstring errorText;
-    const int result = RunConnectWait(
-        this, [&] { return TestMySqlConnection(connection, version, errorNo, errorText); });
-    if (result != 0) {
-        ShowConnectionError(this, errorNo, errorText);
+    TConnectWork work;
+    work.Connection = Logic.Connection;
+    work.VersionOnly = 1;
+    if (RunCatalogueWait(this, work) != wxID_OK) {
+        ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         return;
     }
-    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + version),
+    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),
                         wxOK | wxICON_INFORMATION, this);
 }
 

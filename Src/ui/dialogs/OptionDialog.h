@@ -15,5 +15,26 @@ protected:
     bool Passed(const TCheckResult& check);
 };
 
+// An option dialog whose rules live in a logic class over its form view: the logic loads the
+// record into the controls when the dialog opens and checks and stores it on OK.
+template <class TLogic>
+class CLogicOptionDialog : public COptionDialog {
+public:
+    CLogicOptionDialog(const TDialogTemplate& dialog, wxWindow* parent) : COptionDialog(dialog, parent), Logic(*this) {}
+    TLogic Logic;
+
+protected:
+    void OnInitDialog() override {
+        COptionDialog::OnInitDialog();
+        Logic.Load();
+    }
+    void OnOK() override {
+        if (Passed(Logic.Ok())) COptionDialog::OnOK();
+    }
+};
+
+// The range of a number edit of the template (and of its up-down control).
+void SetNumberRange(CWxFormView& view, int id, int minimum, int maximum);
+
 // The warning of a failed check over `view`'s window, and the focus on its control.
 void ShowCheckFailure(CWxFormView& view, const TCheckFailure& failure, wxWindow* parent);

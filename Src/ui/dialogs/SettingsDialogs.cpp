@@ -2,11 +2,11 @@
 
 #include <wx/combobox.h>
 
-#include "execution/UploadDriver.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/FtpConnectionTest.h"
 
 void EditProxyServer(wxWindow* parent, TProxyServer& proxy) {
     COptionProxyServerDlg dialog(parent);
@@ -14,57 +14,34 @@ void EditProxyServer(wxWindow* parent, TProxyServer& proxy) {
     if (dialog.ShowModal() == wxID_OK) proxy = dialog.Logic.Proxy;
 }
 
+bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
+    COptionFtpDlg dialog(parent);
+    dialog.Logic.Ftp = ftp;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    ftp = dialog.Logic.Ftp;
+    return true;
+}
+
 COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
-    : COptionDialog(ProxyServerTemplate(), parent), Logic(*this) {
+    : CLogicOptionDialog(ProxyServerTemplate(), parent) {
+    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
 }
 
-void COptionProxyServerDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
+COptionSslDlg::COptionSslDlg(wxWindow* parent) : CLogicOptionDialog(SslTemplate(), parent) {}
 
-void COptionProxyServerDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionSslDlg::COptionSslDlg(wxWindow* parent) : COptionDialog(SslTemplate(), parent), Logic(*this) {}
-
-void COptionSslDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSslDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionSshDlg::COptionSshDlg(wxWindow* parent) : COptionDialog(SshTemplate(), parent), Logic(*this) {
+COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicOptionDialog(SshTemplate(), parent) {
+    SetNumberRange(FormView(), IDC_SSH_PORT, 1, 65535);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
 }
 
-void COptionSshDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionSshDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
-}
-
-COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : COptionDialog(FtpTemplate(), parent), Logic(*this) {
+COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicOptionDialog(FtpTemplate(), parent) {
+    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
+    SetNumberRange(FormView(), IDC_FTP_TRY, 1, 10000);
+    SetNumberRange(FormView(), IDC_FTP_WAIT, 1, 10000);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
-}
-
-void COptionFtpDlg::OnInitDialog() {
-    COptionDialog::OnInitDialog();
-    Logic.Load();
-}
-
-void COptionFtpDlg::OnOK() {
-    if (Passed(Logic.Ok())) COptionDialog::OnOK();
 }
 
 void COptionFtpDlg::OnTestConnection() {
@@ -72,22 +49,7 @@ void COptionFtpDlg::OnTestConnection() {
     SaveBoundValues();
     const TFTPConnect settings = Logic.Ftp;
     std::wstring error;
-    // The uploader lives on the wait's worker thread only.
-    const int result = RunConnectWait(this, [&settings, &error] {
-        CRemoteUploader uploader(settings);
-        const int connected = settings.FTPType == 0 ? uploader.ConnectFtp() : uploader.ConnectSftp();
-        if (connected != 0) {
-            // An SFTP failure says why as well (a refused host key with its fingerprint).
-            error = settings.FTPType == 0 ? uploader.GetErrorText() : L"SFTP connect failed!";
-            if (settings.FTPType != 0 && !uploader.GetErrorText().empty()) error += L"\n" + uploader.GetErrorText();
-            return -1;
-        }
-        uploader.Disconnect();
-        return 0;
-    });
-    if (result == 0)
-        tw::ui::ShowMessage("Successfully connected to the FTP Server!", wxOK | wxICON_INFORMATION, this);
-    else
-        tw::ui::ShowMessage(wxString(L"Failed to connect to the FTP server!\n\nError: " + error),
-                            wxOK | wxICON_WARNING, this);
+    const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
+    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error)),
+                        wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }

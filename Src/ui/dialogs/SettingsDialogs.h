@@ -8,48 +8,31 @@
 #include "ui/dialogs/SshLogic.h"
 #include "ui/dialogs/SslLogic.h"
 
-class COptionProxyServerDlg : public COptionDialog {
+class COptionProxyServerDlg : public CLogicOptionDialog<CProxyLogic> {
 public:
     explicit COptionProxyServerDlg(wxWindow* parent);
-    CProxyLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionSslDlg : public COptionDialog {
+class COptionSslDlg : public CLogicOptionDialog<CSslLogic> {
 public:
     explicit COptionSslDlg(wxWindow* parent);
-    CSslLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionSshDlg : public COptionDialog {
+class COptionSshDlg : public CLogicOptionDialog<CSshLogic> {
 public:
     explicit COptionSshDlg(wxWindow* parent);
-    CSshLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 };
 
-class COptionFtpDlg : public COptionDialog {
+class COptionFtpDlg : public CLogicOptionDialog<CFtpLogic> {
 public:
     explicit COptionFtpDlg(wxWindow* parent);
-    CFtpLogic Logic;
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
 
 private:
     void OnTestConnection();
 };
+
+// Runs the FTP dialog on a copy of `ftp`; true (and the record taken back) on OK.
+bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp);
 
 // Runs the proxy dialog on a copy of `proxy`; on OK the whole record is taken back.
 void EditProxyServer(wxWindow* parent, TProxyServer& proxy);

@@ -6,9 +6,13 @@
 #include "ui/main/MainFrame.h"
 #include "ui/main/UiResource.h"
 
-CMainFrame* StartUpProgram(const std::wstring& programFolder) {
+bool StartUiTexts(const std::wstring& programFolder) {
     wxUILocale::UseDefault();
     tw::ui::RouteLibraryMessagesToWindows();
-    if (!LoadUiResource(programFolder)) return nullptr;
+    return LoadUiResource(programFolder) != 0;
+}
+
+CMainFrame* StartUpProgram(const std::wstring& programFolder) {
+    if (!StartUiTexts(programFolder)) return nullptr;
     return new CMainFrame();  // a top-level window: wx owns and destroys it
 }

@@ -2,6 +2,11 @@
 // the real proof, a dump run by the stock client into a scratch database whose CHECKSUM TABLE
 // equals the source's, for a table of every common type, odd names and large rows.
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,7 +18,10 @@
 #include "engine/MySqlTestPeer.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/FloatText.h"
 #include "engine/dump/TableColumns.h"
+#include "engine/dump/TableRowStream.h"
+#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -175,6 +183,9 @@ TEST(TableColumns, GeneratedColumnsAreLeftOutAndInvisibleOnesKept) {
     };
     const std::vector<tw::TableColumn> list(std::begin(columns), std::end(columns));
     EXPECT_EQ(tw::SelectList(list), "`id`,`f`+0e0,`inv`,`ts`");
+    EXPECT_EQ(tw::SelectList(list, false), "`id`,`f`,`inv`,`ts`");
+    EXPECT_TRUE(tw::HasFloatColumn(list));
+    EXPECT_FALSE(tw::HasFloatColumn({columns[0], columns[2]}));
     EXPECT_EQ(tw::InsertColumnList(list, false), "id,f,inv,ts");
     EXPECT_TRUE(tw::NeedsColumnList(list));
     EXPECT_FALSE(tw::NeedsColumnList({columns[0], columns[1], columns[6]}));
@@ -493,6 +504,115 @@ TEST_F(TableDump, FailuresAreReportedAndEndTheTableUnlessTheDumpGoesOn) {
                                                                 {DUMP_FAIL_SELECT_TABLE, "select table"}};
     EXPECT_EQ(receiver.reports, continued);
     EXPECT_TRUE(StartingWith(receiver.texts, "INSERT").empty());
+}
+
+// A table with FLOAT columns is read in binary form: every other value must still be the text
+// the text protocol gives, byte for byte, and each FLOAT the text the server gives the value
+// widened to DOUBLE, for every type and for values longer than the first buffer.
+TEST_F(TableDump, BinaryRowsGiveTheTextProtocolsText) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    ScratchDatabase source(db);
+    ASSERT_TRUE(tw::test::RunStockClient(
+        db,
+        "SET NAMES utf8mb4;" + std::string(kEveryTypeTable) + EveryTypeRows() +
+            "ALTER TABLE every_type ADD zf INT(6) ZEROFILL, ADD dmd DOUBLE(10,3), ADD fmd FLOAT(7,2),"
+            " ADD fz FLOAT UNSIGNED ZEROFILL, ADD tm0 TIME, ADD dt0 DATETIME, ADD ip INET6, ADD uu UUID,"
+            " ADD g POINT, ADD lb LONGBLOB;"
+            "SET sql_mode='';"
+            "UPDATE every_type SET zf = id, dmd = id * 1.0005, fmd = -id / 3, fz = id / 7, tm0 = '-00:00:01',"
+            " dt0 = '0000-00-00 00:00:00', ip = '::1', uu = '123e4567-e89b-12d3-a456-426655440000',"
+            " g = POINT(id, 2), lb = REPEAT(CHAR(id + 40), 100000) WHERE id > 2;",
+        source.name()));
+    Connect(db);
+    ASSERT_EQ(session().SelectDatabase(source.name()), 0);
+    // "%W" follows each FLOAT column.
+    const std::string columns = "id,t_latin1,t_utf8,t_text,b,vb,bin,d,f%W,dbl,bits,dt,ts,tm,dte,yr,e,st,j,inv,gens,nn,"
+                                "u,ti,zf,dmd,fmd%W,fz%W,tm0,dt0,ip,uu,g,lb";
+    const auto query = [&](const char* widened) {
+        return "SELECT " + ReplaceAll(columns, "%W", widened) + " FROM every_type ORDER BY id";
+    };
+    ASSERT_EQ(session().ExecuteQuery(query("+0e0")), 0);
+    std::vector<std::vector<std::string>> text;
+    {
+        tw::TextRowStream rows(session().Handle);
+        const char* const* cells = nullptr;
+        const unsigned long* lengths = nullptr;
+        while (rows.Next(cells, lengths)) {
+            auto& row = text.emplace_back();
+            for (unsigned i = 0; i < rows.Count(); ++i)
+                row.push_back(cells[i] ? std::string(cells[i], lengths[i]) : std::string("(null)"));
+        }
+        EXPECT_FALSE(rows.Broken());
+    }
+    ASSERT_EQ(text.size(), 4u);
+    tw::BinaryRowStream rows;
+    ASSERT_EQ(rows.Open(session().Handle, query("")), 0);
+    const char* const* cells = nullptr;
+    const unsigned long* lengths = nullptr;
+    size_t row = 0;
+    for (; rows.Next(cells, lengths); ++row) {
+        ASSERT_LT(row, text.size());
+        for (unsigned i = 0; i < rows.Count(); ++i)
+            EXPECT_EQ(cells[i] ? std::string(cells[i], lengths[i]) : std::string("(null)"), text[row][i])
+                << "row " << row << ", column " << rows.Fields()[i].name;
+    }
+    EXPECT_FALSE(rows.Broken());
+    EXPECT_EQ(row, text.size());
+    rows.Release();
+    // A query with a placeholder is left to the text protocol.
+    tw::BinaryRowStream placeholder;
+    EXPECT_EQ(placeholder.Open(session().Handle, "SELECT f FROM every_type WHERE id = ?"), -1);
+}
+
+// FLOAT values come back bit for bit, extremes and any bit pattern, and their text is the one
+// the server gives the value widened to DOUBLE, as the dump wrote it before.
+TEST_F(TableDump, FloatValuesKeepEveryBit) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    std::vector<float> values = {3.4028235e38f, -3.4028235e38f, 1e-38f,  0.1f,     1.17549435e-38f, 1.4e-45f,
+                                 16777216.0f,   123456789.0f,   1e10f,   1e-5f,    -2.5f,           0.5f,
+                                 1e15f,         1e16f,          1e-15f,  1.5e-14f, 0.0f,            100.0f};
+    std::mt19937 random(38);
+    while (values.size() < 600) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    std::string inserts = "CREATE TABLE fl (id INT PRIMARY KEY, f FLOAT);INSERT INTO fl VALUES ";
+    std::string expected;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string text;
+        tw::AppendFloatText(text, values[i]);
+        inserts += (i ? ",(" : "(") + std::to_string(i) + "," + text + ")";
+        expected += (i ? " " : "") + text;
+    }
+    inserts += ";";
+    const std::string widened = "SELECT GROUP_CONCAT(f+0e0 ORDER BY id SEPARATOR ' ') FROM fl;";
+    ScratchDatabase source(db);
+    ScratchDatabase target(db);
+    ASSERT_TRUE(tw::test::RunStockClient(db, inserts, source.name()));
+    ASSERT_EQ(source.Query(widened), expected);
+
+    Connect(db);
+    ASSERT_EQ(Dump(source, "fl", TBackupOptions{}), 0);
+    EXPECT_TRUE(receiver.reports.empty());
+    EXPECT_NE(Joined(receiver.texts).find("(0,3.4028234663852886e38),(1,-3.4028234663852886e38),(2,"),
+              std::string::npos);
+    Restore(db, target);
+    EXPECT_EQ(target.Query(widened), expected);
+    EXPECT_EQ(ChecksumOf(target, "fl"), ChecksumOf(source, "fl"));
+}
+
+TEST(FloatText, LaysOutDigitsAsTheServerDoes) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},          {-0.0, "-0e0"},         {1.5, "1.5"},
+        {1e15, "1e15"},      {1e14, "100000000000000"}, {1234567890123456.8, "1234567890123456.8"},
+        {1.5e16, "1.5e16"},  {1e-15, "0.000000000000001"}, {1.5e-16, "1.5e-16"},
+        {-0.25, "-0.25"},    {3.4028234663852886e38, "3.4028234663852886e38"}, {5e-324, "5e-324"},
+    };
+    for (const auto& [value, text] : cases) {
+        std::string out = "x";
+        tw::AppendDoubleText(out, value);
+        EXPECT_EQ(out, std::string("x") + text);
+    }
 }
 
 TEST_F(TableDump, TableCharsetIsTheTablesOwnOrNone) {

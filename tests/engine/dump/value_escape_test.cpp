@@ -49,7 +49,7 @@ std::string Encoded(MYSQL* handle, const std::string& value, char enclosure) {
     return out;
 }
 
-// Every byte alone, between letters, and all 256 in one value.
+// Every byte alone, between letters, all 256 in one value, and each escaped byte in clean runs.
 std::vector<std::string> EveryByte() {
     std::vector<std::string> values;
     std::string all;
@@ -60,6 +60,13 @@ std::vector<std::string> EveryByte() {
         all += c;
     }
     values.push_back(all);
+    // Each escaped byte at every place of a run longer than what is scanned at once.
+    for (const char escaped : {'\0', '\n', '\r', '\\', '\'', '"', '\032'})
+        for (size_t at = 0; at < 40; ++at) {
+            std::string run(40, 'x');
+            run[at] = escaped;
+            values.push_back(run);
+        }
     return values;
 }
 

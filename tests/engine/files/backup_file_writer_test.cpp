@@ -77,14 +77,26 @@ TEST_F(Writer, BufferIsWrittenEveryLimitStatementsAndAtClose) {
     EXPECT_EQ(Body(File(path)), Lines(1, 7));
     EXPECT_EQ(Files(), std::vector<std::wstring>{path});
 
-    // Without a buffer every statement is in the file when it arrives.
+    // Without a statement count, statements gather up to about a megabyte; one of half that or
+    // more goes out at once, after those gathered before it, and the rest at close.
     Make();
     ASSERT_EQ(writer->CreateOutputFile(Folder(), L"two.sql", L"", 1), 1);
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
-        EXPECT_EQ(Body(File(Folder() + L"two.sql")), Lines(1, n));
-    }
+    const std::wstring two = Folder() + L"two.sql";
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
+    EXPECT_EQ(Body(File(two)), "");
+    const std::string large = "INSERT INTO t VALUES ('" + std::string(600000, 'x') + "');\r\n";
+    ASSERT_EQ(writer->OnSqlText(large), 1);
+    EXPECT_EQ(Body(File(two)), Lines(1, 3) + large);
+    for (int n = 4; n <= 5; ++n) ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
+    std::string many;
+    for (int n = 0; n < 40000; ++n) many += Statement(6);
+    for (int n = 0; n < 40000; ++n) ASSERT_EQ(writer->OnSqlText(Statement(6)), 1);
+    // About a megabyte went out in one write; less than that waits.
+    const size_t written = Body(File(two)).size();
+    EXPECT_GT(written, (Lines(1, 3) + large).size() + 900000);
+    EXPECT_LT(written, (Lines(1, 3) + large).size() + Lines(4, 5).size() + many.size());
     EXPECT_EQ(writer->CloseOutputFile(), 1);
+    EXPECT_EQ(Body(File(two)), Lines(1, 3) + large + Lines(4, 5) + many);
     EXPECT_EQ(writer->CloseOutputFile(), 1);  // closing twice is harmless
 }
 

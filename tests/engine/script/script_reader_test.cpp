@@ -178,11 +178,44 @@ TEST(AnalyzeFile, RecordsEveryStatementAcrossViews) {
     }
 }
 
+// CR LF line ends, also inside a name, give the same catalogue whole and in views, where most
+// statements are read in place, a few straddle two views and one is larger than a view.
+TEST(AnalyzeFile, CarriageReturnsGiveTheSameCatalogueInViews) {
+    TempDir dir;
+    std::string text = "USE `shop`;\r\n";
+    for (int i = 0; i < 6000; ++i)
+        text += i % 1000 == 7 ? "CREATE TABLE `two\r\nlines" + std::to_string(i) + "` (a INT);\r\n"
+                              : "INSERT INTO `t" + std::to_string(i % 5) + "` VALUES (1, 'x');\r\n";
+    text += "INSERT INTO `big` VALUES\r\n('" + std::string(150000, 'v') + "');\r\nDROP TABLE `t1`;\r\n";
+    const std::wstring path = WriteScript(dir, "crlf.sql", text);
+    std::vector<TDatabaseItem> whole;
+    std::vector<TDatabaseItem> views;
+    for (const int chunk : {0, 65536}) {
+        CSqlScriptParser parser;
+        ASSERT_EQ(parser.AnalyzeFile(path, nullptr, chunk), 0);
+        parser.ExportCatalogue(chunk == 0 ? whole : views);
+    }
+    ASSERT_EQ(whole.size(), 1u);
+    ASSERT_EQ(whole[0].arrTableList.size(), 12u);
+    EXPECT_EQ(whole[0].arrTableList[5].Name, L"two\nlines7");
+    EXPECT_EQ(whole[0].arrTableList[11].Name, L"big");
+    EXPECT_EQ(whole[0].arrTableList[1].IsDelete, 1);
+    ASSERT_EQ(views.size(), 1u);
+    ASSERT_EQ(views[0].arrTableList.size(), whole[0].arrTableList.size());
+    for (size_t i = 0; i < whole[0].arrTableList.size(); ++i)
+        EXPECT_EQ(views[0].arrTableList[i].Name + L"/" + std::to_wstring(views[0].arrTableList[i].IsDelete),
+                  whole[0].arrTableList[i].Name + L"/" + std::to_wstring(whole[0].arrTableList[i].IsDelete));
+}
+
 TEST(AnalyzeFile, ResultsForNothingUnplaceableAndStops) {
     TempDir dir;
     CSqlScriptParser parser;
     EXPECT_EQ(parser.AnalyzeFile(WriteScript(dir, "c.sql", "-- one\n# two\n\n"), nullptr, 0), 1);
     EXPECT_EQ(parser.AnalyzeFile(WriteScript(dir, "u.sql", "CREATE TABLE t (a INT);\n"), nullptr, 0), 1);
+    // Also when the statement lies in the first of several views.
+    EXPECT_EQ(parser.AnalyzeFile(WriteScript(dir, "uv.sql", "CREATE TABLE t (a INT);\n" + ScriptOfSize(140000)),
+                                 nullptr, 65536),
+              1);
     const std::wstring path = WriteScript(dir, "s.sql", "USE a;\nCREATE TABLE t (a INT);\n");
     for (const int kind : {SCRIPT_PROGRESS_COUNT, SCRIPT_PROGRESS_POSITION, SCRIPT_PROGRESS_TEXT_LENGTH}) {
         Recorder receiver;

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
 
+#include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
@@ -82,19 +87,26 @@ TEST(ConnectWork, AnAccountDeniedADatabaseSeesItByName) {
     tw::test::RunStockClient(db, "DROP USER IF EXISTS '" + user + "'@'%';");
 }
 
+// The connection test: the version only.
+int TestConnection(const TConnection& connection, TConnectWork& work) {
+    work.Connection = connection;
+    work.VersionOnly = 1;
+    return RunConnectWork(work);
+}
+
 TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
-    std::wstring version;
-    int errorNo = 0;
-    std::wstring errorText;
-    ASSERT_EQ(TestMySqlConnection(PeerConnection(db), version, errorNo, errorText), 0);
-    EXPECT_NE(version.find(L"MariaDB"), std::wstring::npos);
+    TConnectWork plain;
+    ASSERT_EQ(TestConnection(PeerConnection(db), plain), 0);
+    EXPECT_NE(plain.ServerVersion.find(L"MariaDB"), std::wstring::npos);
+    EXPECT_TRUE(plain.Databases.empty());
 
     TConnection wrong = PeerConnection(db);
     wrong.Password = L"not-the-password";
-    ASSERT_EQ(TestMySqlConnection(wrong, version, errorNo, errorText), -1);
-    EXPECT_EQ(errorNo, 1045);
-    const std::wstring shown = ConnectionErrorText(errorNo, errorText);
+    TConnectWork denied;
+    ASSERT_EQ(TestConnection(wrong, denied), -1);
+    EXPECT_EQ(denied.ErrorNo, 1045);
+    const std::wstring shown = ConnectionErrorText(denied.ErrorNo, denied.ErrorText);
     EXPECT_EQ(shown.rfind(L"Failed to connect to the MySQL server!\n\nError NO. 1045\n", 0), 0u);
     EXPECT_NE(shown.find(L"Access denied"), std::wstring::npos);
 
@@ -103,11 +115,75 @@ TEST(ConnectionTest, VersionWrongPasswordAndServerCertificate) {
     verified.UseSSL = 1;
     verified.SSLOptions.CA = tw::Utf8ToWide(tw::test::PeerEnv("TW_TEST_CA"));
     verified.SSLVerifyServerCert = 1;
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
-    verified.Host = L"127.1";  // the loopback address under a name the certificate lacks
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), -1);
-    verified.SSLVerifyServerCert = 0;
-    EXPECT_EQ(TestMySqlConnection(verified, version, errorNo, errorText), 0) << tw::WideToUtf8(errorText);
+    const struct {
+        const wchar_t* host;
+        int verify;
+        int result;
+    } cases[] = {
+        {L"localhost", 1, 0},
+        {L"127.1", 1, -1},  // the loopback address under a name the certificate lacks
+        {L"127.1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        verified.Host = c.host;
+        verified.SSLVerifyServerCert = c.verify;
+        TConnectWork work;
+        EXPECT_EQ(TestConnection(verified, work), c.result) << tw::WideToUtf8(work.ErrorText);
+    }
+}
+
+TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
+    tw::test::SilentServer silent;
+    TConnectWork work;
+    work.Connection.Host = L"127.0.0.1";
+    work.Connection.Port = silent.port();
+    std::atomic<int> result{1};
+    std::thread worker([&] { result = RunConnectWork(work); });
+    const auto start = std::chrono::steady_clock::now();
+    // As the wait dialog's limit does, until the worker gives up.
+    while (result == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        StopConnectWork(work);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_NE(work.ErrorNo, 0);
+    EXPECT_EQ(work.Collecting, 0);
+}
+
+TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    const std::string sshPort = tw::test::PeerEnv("TW_SSH_PORT");
+    if (sshPort.empty()) {
+        if (tw::test::PeersUp()) FAIL() << "peer missing: sshd";
+        GTEST_SKIP() << "peer not started (run the tests through ./test)";
+    }
+    tw::test::TempDir data;
+    g_DataFolder = tw::Utf8ToWide(data.str() + "/");
+    TConnectWork work;
+    work.Connection = PeerConnection(db);
+    work.NamesOnly = 1;
+    work.Connection.UseSSH = 1;
+    work.Connection.SSHOptions.Host = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_HOST"));
+    work.Connection.SSHOptions.Port = std::stoi(sshPort);
+    work.Connection.SSHOptions.Username = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_USER"));
+    work.Connection.SSHOptions.Password = tw::Utf8ToWide(tw::test::PeerEnv("TW_SSH_PASSWORD"));
+    ASSERT_EQ(RunConnectWork(work), 0) << tw::WideToUtf8(work.ErrorText);  // trusted on first use
+    EXPECT_FALSE(work.Databases.empty());
+
+    const std::filesystem::path other = data.path() / "other";
+    ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}), 0);
+    const std::string line = tw::test::ReadFileBytes(other.string() + ".pub");
+    tw::test::WriteFileBytes(data.path() / "known_hosts", "[" + tw::test::PeerEnv("TW_SSH_HOST") + "]:" + sshPort +
+                                                               " " + line.substr(0, line.rfind(' ')) + "\n");
+    TConnectWork changed;
+    changed.Connection = work.Connection;
+    EXPECT_EQ(RunConnectWork(changed), -1);
+    EXPECT_EQ(changed.Collecting, 0);
+    EXPECT_NE(tw::WideToUtf8(changed.ErrorText).find("has changed"), std::string::npos)
+        << tw::WideToUtf8(changed.ErrorText);
+    g_DataFolder.clear();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "stores/StorePaths.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
+#include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 
 namespace {

@@ -35,9 +35,10 @@ bool PumpUntil(const std::function<bool()>& condition,
 const char* ProgramFolder();
 
 // A program started in the background; killed and reaped when still running at destruction.
+// `environment` entries ("NAME=value") replace or add to this process's environment.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& args);
+    explicit ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -51,6 +52,10 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// The environment of a program that must not touch the user's own files, lock or settings:
+// home, runtime, settings and all-users folders below `root`, made here.
+std::vector<std::string> PrivateDesktop(const std::string& root);
 
 // The top-level windows of the process titled exactly `title` (xdotool search --sync), waiting
 // up to the limit; empty when none appeared. Other tests' windows share the display, hence the

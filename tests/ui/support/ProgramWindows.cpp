@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -18,11 +19,30 @@ extern char** environ;
 
 namespace tw::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> entries(environment);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : environment) replaced = replaced || own.starts_with(name);
+        if (!replaced) entries.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+}
+
+std::vector<std::string> PrivateDesktop(const std::string& root) {
+    const std::filesystem::path base(root);
+    for (const char* folder : {"home", "run", "config", "shared"}) std::filesystem::create_directories(base / folder);
+    std::filesystem::permissions(base / "run", std::filesystem::perms::owner_all);
+    return {"HOME=" + (base / "home").string(), "XDG_RUNTIME_DIR=" + (base / "run").string(),
+            "XDG_CONFIG_HOME=" + (base / "config").string(), "TW_SHARED_ROOT=" + (base / "shared").string()};
 }
 
 ChildProcess::~ChildProcess() {

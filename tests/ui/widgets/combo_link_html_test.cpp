@@ -6,6 +6,8 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include <memory>
+
 #include "WidgetTest.h"
 #include "ui/controls/ControlEvents.h"
 #include "ui/controls/HtmlCtrl.h"
@@ -92,10 +94,11 @@ struct HtmlDialog {
     // wxID_NONE when the click left it open.
     int ClickFirstLink() {
         int result = wxID_NONE;
-        bool clicked = false;
-        html->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& event) {
+        // Shared: the call after the click may outlive this function.
+        auto clicked = std::make_shared<bool>(false);
+        html->Bind(wxEVT_LEFT_UP, [this, clicked](wxMouseEvent& event) {
             event.Skip();
-            html->CallAfter([&clicked] { clicked = true; });
+            html->CallAfter([clicked] { *clicked = true; });
         });
         dialog->CallAfter([&] {
             PumpUntil([&] { return dialog->IsShownOnScreen(); });
@@ -104,7 +107,7 @@ struct HtmlDialog {
             ASSERT_NE(word, nullptr);
             const wxPoint at = html->CalcScrolledPosition(word->GetAbsPos()) + wxPoint(word->GetWidth() / 2, word->GetHeight() / 2);
             tw::test::ClickAt(html->ClientToScreen(at));
-            PumpUntil([&] { return clicked || !dialog->IsModal(); });
+            PumpUntil([&] { return *clicked || !dialog->IsModal(); });
             Settle();
             if (dialog->IsModal()) dialog->EndModal(wxID_NONE);
         });

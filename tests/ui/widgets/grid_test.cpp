@@ -67,11 +67,15 @@ TEST(Grid, SortingKeepsTheStripesAndMovesColoursAndDataWithTheirRows) {
     EXPECT_EQ(grid->GetCellValue(1, 1), "10");
     EXPECT_EQ(grid->GetCellValue(4, 1), "100");
 
-    // Several selected rows and a current row.
-    grid->SetCurrentRow(3);
-    grid->SelectRow(1, true);
+    // Several selected rows and a current row; a sort takes them along.
+    grid->SetCurrentRow(3);    // 99.99
+    grid->SelectRow(0, true);  // 0
     EXPECT_EQ(grid->GetCurrentRow(), 3);
-    EXPECT_EQ(grid->GetSelectedRowList(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(grid->GetSelectedRowList(), (std::vector<int>{0, 3}));
+    grid->SortByColumn(1, false);  // 100, 99.99, 42.5, 10, 0
+    EXPECT_EQ(grid->GetCurrentRow(), 1);
+    EXPECT_EQ(grid->GetCellValue(1, 1), "99.99");
+    EXPECT_EQ(grid->GetSelectedRowList(), (std::vector<int>{1, 4}));
 }
 
 TEST(Grid, OneRowColourAloneKeepsThePlainRows) {

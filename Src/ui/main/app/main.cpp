@@ -1,21 +1,7 @@
-// The `tarnwell` executable: the application object and the process entry.
-#include <wx/app.h>
-
+// The `tarnwell` executable: the process entry of the application object.
 #include <cstdlib>
 
-#include "core/TextHelpers.h"
-#include "ui/main/MainFrame.h"
-#include "ui/main/StartUp.h"
-
-class CHollenbyApp : public wxApp {
-public:
-    bool OnInit() override {
-        CMainFrame* frame = StartUpProgram(GetProgramFolderCached());
-        if (!frame) return false;
-        frame->Show();
-        return true;
-    }
-};
+#include "ui/main/HollenbyApp.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CHollenbyApp);
 

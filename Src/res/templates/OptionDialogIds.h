@@ -1,0 +1,122 @@
+// The ids of the global option, mail, compression and schedule dialogs: the numbers of the
+// UI-text file. The login fields, the port and the proxy button share their ids with the
+// connection dialogs (ConnectionDialogIds.h).
+#pragma once
+
+enum TOptionDialogIds : int {
+    IDD_OPTION_GENERAL = 190,
+    IDD_OPTION_DATA_FOLDER = 191,
+    IDD_OPTION_TASK_LOGS = 192,
+    IDD_OPTION_WORK_FOR = 193,
+    IDD_OPTION_SMTP = 194,
+    IDD_OPTION_COMPRESSION = 202,
+    IDD_SCHEDULER_MINUTELY = 230,
+    IDD_SCHEDULER_DAILY = 231,
+    IDD_SCHEDULER_WEEKLY = 233,
+    IDD_SCHEDULER_MONTHLY = 235,
+
+    IDC_RESET_DEFAULT = 2081,
+
+    // General (190).
+    IDC_DATE_FORMAT = 2057,
+    IDC_TIME_FORMAT = 2059,
+    IDC_HOT_KEY = 2062,
+    IDC_BUFFER_MODE = 2064,
+    IDC_BUFFER_RECORDS = 2065,
+    IDC_SLEEP = 2070,
+    IDC_FILE_BUFFER = 2075,
+    IDC_AUTO_STARTUP = 2077,
+    IDC_NO_SHUTDOWN = 2078,
+    IDC_USE_PERCENTAGE = 2079,
+
+    // Default data folder (191).
+    IDC_DATA_FOLDER = 2084,
+    IDC_DATA_FOLDER_BROWSE = 2083,
+
+    // Task logs (192).
+    IDC_LOGS_UNLIMITED = 2091,
+    IDC_LOGS_BY_DAYS = 2092,
+    IDC_LOGS_DAYS = 2088,
+    IDC_LOGS_BY_COUNT = 2090,
+    IDC_LOGS_COUNT = 2089,
+
+    // Work for (193).
+    IDC_WORK_FOR_ME = 2174,
+    IDC_WORK_FOR_ALL = 2180,
+    IDC_WORK_FOR_NOTE = 2097,
+
+    // Mail settings (194).
+    IDC_SMTP_ENABLE = 2417,
+    IDC_SMTP_SERVER = 2266,
+    IDC_SMTP_AUTH = 2256,
+    IDC_SMTP_SSL = 2259,
+    IDC_MAIL_FROM = 2272,
+    IDC_MAIL_TO = 2278,
+    IDC_MAIL_CC = 2285,
+    IDC_MAIL_BCC = 2316,
+    IDC_MAIL_SUBJECT = 2295,
+    IDC_MAIL_ATTACH_LOG = 2298,
+    IDC_MAIL_ZIP_LOG = 2301,
+
+    // Compression (202).
+    IDC_COMPRESS_FORMAT = 2171,
+    IDC_COMPRESS_LEVEL = 2269,
+    IDC_USE_ENCRYPTION = 2286,
+    IDC_ENCRYPTION = 2177,
+    IDC_SELF_EXTRACTING = 2291,
+
+    // Schedules (230 to 235).
+    IDC_EVERY_MINUTES = 2303,
+    IDC_FIRST_CHOICE = 2309,
+    IDC_SECOND_CHOICE = 2312,
+    IDC_DAILY_DAYS = 2319,
+    IDC_KIND_OF_DAY = 2315,
+    IDC_WEEKLY_WEEKS = 2351,
+    IDC_WHICH_WEEK = 2403,
+    IDC_SUNDAY = 2321,
+    IDC_MONDAY = 2333,
+    IDC_TUESDAY = 2337,
+    IDC_WEDNESDAY = 2326,
+    IDC_THURSDAY = 2342,
+    IDC_FRIDAY = 2347,
+    IDC_SATURDAY = 2330,
+    IDC_MONTHLY_MONTHS = 2414,
+    IDC_FIRST_DAY_OF_MONTH = 2355,  // the 1st; the 31st is 2385
+    IDC_MONTHLY_EVERY_MONTHS = 2405,
+    IDC_HOUR = 2500,
+    IDC_MINUTE = 2501,
+};
+
+enum TTaskOptionDialogIds : int {
+    IDD_OPTION_BACKUP_FILE = 205,
+    IDD_OPTION_BACKUP = 206,
+    IDD_OPTION_MYSQL_ADV = 204,
+    IDD_OPTION_RESTORE_ADV = 266,
+    IDD_ENTER_DATABASE = 207,
+    IDD_BACKUP_TABLESPACES = 229,
+
+    // Incremental/differential backups (206).
+    IDC_NO_FULL_BACKUPS = 2169,
+    IDC_FULL_BACKUP_EVERY = 2173,
+    IDC_FULL_BACKUP_TIMES = 2084,
+
+    // Backup file settings (205).
+    IDC_ONE_FILE = 2172,
+    IDC_FILE_PER_DATABASE = 2178,
+    IDC_FILE_PER_TABLE = 2182,
+    IDC_NAME_FORMAT = 2198,
+    IDC_NEW_FOLDER_EACH_TIME = 2257,
+    IDC_DELETE_BY_DAYS = 2193,
+    IDC_DELETE_DAYS = 2088,
+    IDC_DELETE_BY_COUNT = 2203,
+    IDC_DELETE_COUNT = 2101,
+
+    // Enter a database (207).
+    IDC_DATABASE_NAME_LABEL = 2111,
+    IDC_DATABASE_NAME = 2162,
+
+    // Tablespaces (229).
+    IDC_NO_TABLESPACES = 2341,
+    IDC_ALL_TABLESPACES = 2346,
+    IDC_SELECTED_TABLESPACES = 2350,
+};

@@ -1,0 +1,152 @@
+#include "ui/main/HollenbyApp.h"
+
+#include <mysql.h>
+#include <wx/iconbndl.h>
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "core/ProgramGlobals.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "execution/TaskManager.h"
+#include "stores/DataFolder.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/main/HeaderFonts.h"
+#include "ui/main/LoginCheck.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/RunAtLogon.h"
+#include "ui/main/SplashDlg.h"
+#include "ui/main/StartUp.h"
+
+namespace {
+
+// Names a file while which the splash stays (tests look at the splash and start a second
+// program meanwhile); a bounded wait all the same.
+constexpr char kSplashHoldVariable[] = "TARNWELL_SPLASH_HOLD";
+constexpr auto kSplashHoldLimit = std::chrono::seconds(120);
+
+std::function<void()> SplashHoldHook() {
+    const char* file = std::getenv(kSplashHoldVariable);
+    if (!file || !*file) return {};
+    return [path = std::filesystem::path(file)] {
+        const auto deadline = std::chrono::steady_clock::now() + kSplashHoldLimit;
+        std::error_code error;
+        while (std::filesystem::exists(path, error) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+}
+
+}  // namespace
+
+bool CHollenbyApp::OnInit() {
+    // 1. One program per user: a later start hands over to the first one and ends.
+    const auto role = instance_.Start([] {
+        if (wxTheApp) wxTheApp->CallAfter([] { static_cast<CHollenbyApp*>(wxTheApp)->RestoreMainWindow(); });
+    });
+    if (role == CSingleInstance::Role::Second) {
+        secondInstance_ = true;
+        return true;
+    }
+    // 3. The client library, once for the process.
+    if (mysql_library_init(0, nullptr, nullptr) != 0) {
+        tw::ui::ShowMessage("Load MySQL library failed!", wxOK | wxICON_ERROR);
+        return false;
+    }
+    libraryStarted_ = true;
+    // 5-8. Data folder, seeded data files, UI texts.
+    if (!InitDataFolder()) return false;
+    // 10. Look.
+    look_.InitRegistryAndLook();
+    // 12.
+    InitIconAndFonts();
+    // 14-15.
+    {
+        TOptions options = tw::CopyOptions();
+        QueryMyDocumentsPath(options.DataPath);
+        tw::ReplaceOptions(options);
+    }
+    g_TaskIndexBase = g_NextTaskId;
+    // 16-17.
+    RunSplash();
+    if (!CheckLogin(nullptr)) return false;
+    // 18-19.
+    frame_ = new CMainFrame();  // a top-level window: wx owns and destroys it
+    if (ApplicationIcon.IsOk()) {
+        wxIconBundle icons;
+        for (const int side : {16, 32, 48, 128}) icons.AddIcon(ApplicationIcon.GetIcon(wxSize(side, side)));
+        frame_->SetIcons(icons);
+    }
+    ShowMainWindow();
+    // 20-21.
+    const TOptions options = tw::CopyOptions();
+    RegisterShowHotKey(options.CombinationKey, options.Key);
+    SetRunAtLogon(options.AutoStartup);
+    return true;
+}
+
+int CHollenbyApp::OnRun() {
+    if (secondInstance_) return 0;
+    return wxApp::OnRun();
+}
+
+int CHollenbyApp::OnExit() {
+    // Neither may reach the application any more.
+    instance_.StopListening();
+    hotKey_.Unregister();
+    if (libraryStarted_) mysql_library_end();
+    return wxApp::OnExit();
+}
+
+bool CHollenbyApp::InitDataFolder() {
+    std::wstring programFolder;
+    return ChooseDataFolder(programFolder) && StartUiTexts(programFolder);
+}
+
+void CHollenbyApp::InitIconAndFonts() {
+    ApplicationIcon = LoadImageBundle(kImageApplicationIcon);
+    LoadBitmapImageList(SharedImageList, kImageSharedList);
+    HeaderTitleFont = MakeHeaderTitleFont();
+    HeaderTextFont = MakeHeaderTextFont();
+}
+
+void CHollenbyApp::RunSplash() {
+    TSplashSettings settings;
+    settings.BeforeFinalWait = SplashHoldHook();
+    CSplashDlg splash(nullptr, std::move(settings));
+    splash.ShowModal();
+}
+
+void CHollenbyApp::ShowMainWindow() {
+    const bool automatic = g_TaskManager.HasAutomaticTask();
+    frame_->Maximize();
+    frame_->Show();
+    if (automatic) {
+        // Until the notification area takes the window, it waits iconised.
+        frame_->Iconize();
+        if (g_TaskManager.RunsTasksLocally()) g_TaskManager.StartAutomaticTasks();
+    }
+    frame_->Update();
+    if (restorePending_) RestoreMainWindow();
+}
+
+void CHollenbyApp::RestoreMainWindow() {
+    if (!frame_) {
+        restorePending_ = true;
+        return;
+    }
+    restorePending_ = false;
+    frame_->Iconize(false);
+    frame_->Show();
+    frame_->Raise();
+}
+
+void CHollenbyApp::RegisterShowHotKey(int bits, int key) {
+    hotKey_.Register(bits, key, [] {
+        if (wxTheApp) wxTheApp->CallAfter([] { static_cast<CHollenbyApp*>(wxTheApp)->RestoreMainWindow(); });
+    });
+}

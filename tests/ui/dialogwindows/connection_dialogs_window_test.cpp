@@ -1,0 +1,221 @@
+// The wait dialog and the FTP settings on the virtual display: Enter, Esc and the close box do
+// not end the wait, its worker does (OK on success, Cancel on failure) and its dots go round;
+// Cancel after a successful FTP Test leaves the caller's record as it was.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+
+#include "GuiTest.h"
+#include "core/ProgramGlobals.h"
+#include "execution/upload_test_peers.h"
+#include "platform/TextCodec.h"
+#include "res/templates/ConnectionDialogIds.h"
+#include "ui/controls/VexaNumberEdit.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/MysqlConfigDlg.h"
+#include "ui/dialogs/MysqlOptionTab.h"
+#include "ui/dialogs/SettingsDialogs.h"
+
+namespace {
+
+template <class Dialog>
+Dialog* OpenModal() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
+    }
+    return nullptr;
+}
+
+void Key(wxWindow& window, int code) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = code;
+    key.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(key);
+}
+
+void Press(wxWindow& dialog, int windowId) {
+    wxCommandEvent click(wxEVT_BUTTON, windowId);
+    click.SetEventObject(dialog.FindWindow(windowId));
+    dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+TEST(ConnectWaitWindow, OnlyTheWorkerEndsIt) {
+    for (const int jobResult : {0, -1}) {
+        std::atomic<bool> release{false};
+        bool triedToLeave = false;
+        bool stillOpen = false;
+        wxString shown;
+        wxTimer script;
+        script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            CConnectWaitDlg* wait = OpenModal<CConnectWaitDlg>();
+            if (!wait) return;
+            if (!triedToLeave) {
+                triedToLeave = true;
+                Key(*wait, WXK_RETURN);
+                Key(*wait, WXK_ESCAPE);
+                wait->Close();
+                Press(*wait, wxID_CANCEL);
+                return;
+            }
+            stillOpen = true;
+            shown = wait->FormView().GetText(IDC_WAIT_TEXT);
+            release = true;
+        });
+        script.Start(150);
+        CConnectWaitDlg dialog(nullptr, [&] {
+            // Bounded, so that a dialog that ended too early cannot leave its worker behind.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!release && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return jobResult;
+        });
+        const int ended = dialog.ShowModal();
+        script.Stop();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(shown.StartsWith("Connecting to the server")) << shown;
+        EXPECT_EQ(ended, jobResult == 0 ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(dialog.Result(), jobResult);
+    }
+}
+
+TEST(ConnectWaitWindow, ItsLimitStopsAConnectThatHangs) {
+    tw::test::SilentServer silent;
+    TConnectWork work;
+    work.Connection.Host = L"127.0.0.1";
+    work.Connection.Port = silent.port();
+    // The program's limit is 15 seconds; one is enough to see it end the wait.
+    CConnectWaitDlg dialog(
+        nullptr, [&work] { return RunConnectWork(work); }, &work.Collecting, [&work] { StopConnectWork(work); },
+        std::chrono::seconds(1));
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_NE(work.ErrorNo, 0);
+    EXPECT_FALSE(work.ErrorText.empty());
+}
+
+TEST(ConnectWaitWindow, DotsGoRoundTwelveSteps) {
+    std::size_t dots = NextWaitText(false).size() - std::wstring(L"Connecting to the server.").size();
+    for (int step = 0; step < 24; ++step) {
+        const std::wstring text = NextWaitText(step % 2 == 0);
+        const std::wstring lead = step % 2 == 0 ? L"Collecting the database information." : L"Connecting to the server.";
+        ASSERT_EQ(text.rfind(lead, 0), 0u);
+        const std::size_t now = text.size() - lead.size();
+        EXPECT_EQ(now, dots == 11 ? 0 : dots + 1);
+        dots = now;
+    }
+}
+
+TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
+    TW_REQUIRE_PEER(peer, tw::test::FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT"));
+    tw::test::TestDataFolder data(false);
+    const std::string top = tw::test::UniqueName("tw-cancel");
+    TFTPConnect record;
+    record.Host = tw::Utf8ToWide(peer.host);
+    record.Port = peer.port;
+    record.Username = tw::Utf8ToWide(peer.user);
+    record.Password = tw::Utf8ToWide(peer.password);
+    record.RemoteFloder = L"/old/";
+    const TFTPConnect before = record;
+
+    bool done = false;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        COptionFtpDlg* ftp = OpenModal<COptionFtpDlg>();
+        if (!ftp || done) return;
+        done = true;
+        auto* folder = dynamic_cast<wxTextCtrl*>(ftp->FormView().Window(IDC_FTP_REMOTE_FOLDER));
+        folder->SetValue(wxString::FromUTF8("/" + top + "/inner/"));
+        Press(*ftp, IDC_TEST_CONNECTION);
+        Press(*ftp, wxID_CANCEL);
+    });
+    script.Start(50);
+    EXPECT_FALSE(EditFtpSettings(nullptr, record));
+    script.Stop();
+    ASSERT_TRUE(done);
+    const auto& answered = tw::test::AnsweredMessages();
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered.back().Text, "Successfully connected to the FTP Server!");
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(peer.root) / top / "inner"));
+    std::filesystem::remove_all(std::filesystem::path(peer.root) / top);
+    EXPECT_EQ(record, before);
+}
+
+TEST(ConnectionTabWindow, EditsAfterOpeningReachTheOwnerOnceEach) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    auto* place = new wxPanel(frame);
+    int changes = 0;
+    TConnection connection;
+    connection.Charset = L"latin1";
+    connection.Password = L"pw";
+    auto* tab = new CMysqlOptionTab(place, connection, [&changes] { ++changes; });
+    frame->Show();
+    EXPECT_EQ(changes, 0);  // filling the controls is no edit
+    CWxFormView& page = tab->Page().FormView();
+    dynamic_cast<wxTextCtrl*>(page.Window(IDC_HOST))->SetValue("db.example");
+    EXPECT_EQ(changes, 1);
+    dynamic_cast<wxTextCtrl*>(page.Window(IDC_PASSWORD))->SetValue("other");
+    EXPECT_EQ(changes, 2);
+
+    TConnection saved;
+    tab->SaveConnection(saved);
+    EXPECT_EQ(saved.Host, L"db.example");
+    EXPECT_EQ(saved.Charset, L"latin1");
+    EXPECT_EQ(saved.Password, L"other");
+    frame->Destroy();
+}
+
+TEST(FtpSettingsWindow, NumberEditsStepWithinTheirRangeAndHelpersFollowTheirEdits) {
+    COptionFtpDlg dialog(nullptr);
+    dialog.Show();
+    auto* port = dynamic_cast<CVexaLimitNumberEdit*>(dialog.FormView().Window(IDC_PORT));
+    auto* tries = dynamic_cast<CVexaLimitNumberEdit*>(dialog.FormView().Window(IDC_FTP_TRY));
+    ASSERT_TRUE(port && tries && port->GetUpDown() && tries->GetUpDown());
+    EXPECT_EQ(port->GetMaximum(), 65535);
+    EXPECT_EQ(tries->GetMaximum(), 10000);
+    port->SetValue("700000");  // a digit past the maximum is taken off again
+    EXPECT_EQ(port->GetValue(), "7000");
+    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(tries->IsThisEnabled());  // "Resume broken transfer" is off
+    EXPECT_FALSE(tries->GetUpDown()->IsThisEnabled());
+    dialog.Hide();
+}
+
+TEST(SaveConnectionWindow, AsksForANameNoSavedConnectionHas) {
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        TConnectionEntry taken;
+        taken.ID = 7;
+        taken.Name = L"Office";
+        g_Connections = {taken};
+    }
+    CSaveConnectionDlg dialog(nullptr);
+    dialog.Show();
+    auto* name = dynamic_cast<wxTextCtrl*>(dialog.FormView().Window(IDC_CONNECTION_NAME));
+    ASSERT_NE(name, nullptr);
+    const auto& answered = tw::test::AnsweredMessages();
+    Press(dialog, wxID_OK);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered.back().Text, "Please enter the Connection Name .");
+    name->SetValue("Office");
+    Press(dialog, wxID_OK);
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered.back().Text,
+              "The connection name already exists!\n\nPlease enter a different connection name.");
+    EXPECT_TRUE(dialog.IsShown());
+    name->SetValue("Home");
+    Press(dialog, wxID_OK);
+    EXPECT_EQ(answered.size(), 2u);
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog.Name, L"Home");
+    const std::lock_guard lock(g_ConnectionsLock);
+    g_Connections.clear();
+}
+
+}  // namespace

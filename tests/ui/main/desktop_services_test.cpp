@@ -1,0 +1,133 @@
+// What start-up leaves on the desktop: the autostart entry, the look in the settings file, the
+// show-window hot key, and web pages handed to the browser.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GuiTest.h"
+#include "support/TestSupport.h"
+#include "ui/main/ApplicationLook.h"
+#include "ui/main/OpenUrl.h"
+#include "ui/main/RunAtLogon.h"
+#include "ui/main/ShowHotKey.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(RunAtLogon, EntryForAPathWithSpacesAndQuotesValidatesAndOffRemovesIt) {
+    tw::test::TempDir home;
+    const fs::path entry = home.path() / "config" / "autostart" / "tarnwell.desktop";
+    const fs::path program = "/opt/My Tools/tarn\"well $HOME 100%/tarnwell";
+    ASSERT_EQ(tw::WriteRunAtLogon(1, program, entry), 1);
+    const std::string text = FileText(entry);
+    EXPECT_NE(text.find("Exec=\"/opt/My Tools/tarn\\\\\"well \\\\$HOME 100%%/tarnwell\"\n"), std::string::npos) << text;
+    std::string report;
+    EXPECT_EQ(tw::test::RunCommand({"desktop-file-validate", entry.string()}, &report), 0) << report;
+    EXPECT_EQ(tw::DesktopExecValue("/a\\b"), "\"/a\\\\\\\\b\"");
+
+    EXPECT_EQ(tw::WriteRunAtLogon(0, program, entry), 1);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(tw::WriteRunAtLogon(0, program, entry), 1);  // nothing left to remove
+    // A file in place of the folder: the entry cannot be written.
+    tw::test::WriteFileBytes(home.path() / "blocked", "x");
+    EXPECT_EQ(tw::WriteRunAtLogon(1, program, home.path() / "blocked" / "tarnwell.desktop"), 0);
+}
+
+TEST(ApplicationLook, OnlyTheLookSurvivesStartUp) {
+    tw::test::TempDir config;
+    const fs::path file = config.path() / "Corvane" / "Hollenby.conf";
+    fs::create_directories(file.parent_path());
+    tw::test::WriteFileBytes(file, "[Settings]\nApplicationLook=32833\nPanes=left\n[Workspace]\nLayout=1\n");
+    CApplicationLook look(file);
+    look.InitRegistryAndLook();
+    EXPECT_EQ(look.Look(), kLookSilver);
+    EXPECT_EQ(FileText(file), "[Settings]\nApplicationLook=32833\n");
+
+    look.ApplyApplicationLook(12345);  // not a look: stored, the look stays
+    EXPECT_EQ(look.Look(), kLookSilver);
+    EXPECT_EQ(FileText(file), "[Settings]\nApplicationLook=12345\n");
+
+    CApplicationLook fresh(config.path() / "new" / "Hollenby.conf");
+    fresh.InitRegistryAndLook();
+    EXPECT_EQ(fresh.Look(), kLookBlue);
+    EXPECT_EQ(FileText(config.path() / "new" / "Hollenby.conf"), "[Settings]\nApplicationLook=32831\n");
+}
+
+TEST(ShowHotKey, ModifierBitsAndKeyCodes) {
+    EXPECT_EQ(tw::HotKeyModifiers(6), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    EXPECT_EQ(tw::HotKeyModifiers(1), XCB_MOD_MASK_SHIFT);
+    // Bit 8 marks an extended key, not a modifier.
+    EXPECT_EQ(tw::HotKeyModifiers(8), 0);
+    EXPECT_EQ(tw::HotKeyModifiers(14), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    EXPECT_EQ(tw::KeysymOfVirtualKey(77), static_cast<std::uint32_t>('m'));
+    EXPECT_EQ(tw::KeysymOfVirtualKey('7'), static_cast<std::uint32_t>('7'));
+    EXPECT_EQ(tw::KeysymOfVirtualKey(0x70), 0xffbeu);  // F1
+    EXPECT_EQ(tw::KeysymOfVirtualKey(0x87), 0xffd5u);  // F24
+    EXPECT_EQ(tw::KeysymOfVirtualKey(0x2E), 0xffffu);  // Delete
+    EXPECT_EQ(tw::KeysymOfVirtualKey(0x07), 0u);
+}
+
+TEST(ShowHotKey, CtrlAltMReachesTheUserInterfaceWithNumLockOnAndOffAndATakenOneIsReported) {
+    std::atomic<int> presses{0};
+    int seen = 0;
+    CShowHotKey hotKey;
+    ASSERT_EQ(hotKey.Register(6, 77, [&] { wxTheApp->CallAfter([&] { ++seen; }); ++presses; }),
+              CShowHotKey::kRegistered);
+    for (const bool numLock : {false, true}) {
+        SCOPED_TRACE(numLock);
+        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        const int before = seen;
+        ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "ctrl+alt+m"}), 0);
+        EXPECT_TRUE(tw::test::PumpUntil([&] { return seen > before; }));
+        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+    }
+
+    // Another client holds Ctrl+Alt+M now.
+    CShowHotKey other;
+    EXPECT_EQ(other.Register(6, 77, [] {}), CShowHotKey::kTaken);
+    // Once given up, it is free again.
+    hotKey.Unregister();
+    EXPECT_EQ(other.Register(6, 77, [] {}), CShowHotKey::kRegistered);
+    EXPECT_EQ(other.Register(6, 0x07, [] {}), CShowHotKey::kNoKey);
+}
+
+TEST(OpenUrl, OnlyWebAddressesReachTheBrowserAsOneArgument) {
+    tw::test::TempDir folder;
+    const fs::path out = folder.path() / "args";
+    const fs::path opener = folder.path() / "xdg-open";
+    tw::test::WriteFileBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + out.string() + ".tmp\"\nmv \"" +
+                                         out.string() + ".tmp\" \"" + out.string() + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder.path().string() + ":" + path).c_str(), 1);
+
+    for (const wchar_t* refused :
+         {L"file:///etc/passwd", L"javascript:alert(1)", L"ftp://host/", L"-h", L"", L"mailto:a@b.c"})
+        EXPECT_EQ(OpenUrl(refused), 0) << refused;
+    const std::wstring tricky = L"HTTPS://example.org/a b?x=$(touch pwned)&y=`id`;z";
+    EXPECT_EQ(OpenUrl(tricky), 1);
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return fs::exists(out); }, 20s));
+    EXPECT_EQ(FileText(out), "1\nHTTPS://example.org/a b?x=$(touch pwned)&y=`id`;z\n");
+    EXPECT_FALSE(fs::exists("pwned"));
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(tw::WebAddress(tw::WebPage::Home).starts_with(L"https://"));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The start-up loader on a data folder of its own: what it loads, what it reports and when.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/TaskStore.h"
+#include "stores/ConnectionsFile.h"
+#include "stores/ErrorReports.h"
+#include "stores/OptionsFile.h"
+#include "stores/RunLogs.h"
+#include "stores/StorePaths.h"
+#include "stores/StoresFixture.h"
+#include "ui/main/StartupLoader.h"
+
+namespace {
+
+class Recorder : public CStartupProgress {
+public:
+    void SetRange(int value) override { range = value; }
+    void ShowProgress(const std::wstring& text, int position) override {
+        texts.push_back(text);
+        positions.push_back(position);
+    }
+    void Done() override { ++done; }
+
+    int range = -100;
+    std::vector<std::wstring> texts;
+    std::vector<int> positions;
+    int done = 0;
+};
+
+TTask Task(int id) {
+    TTask task;
+    task.ID = id;
+    task.Name = L"task" + std::to_wstring(id);
+    task.LogPath = L"Task" + std::to_wstring(id) + L"\\";
+    return task;
+}
+
+TLogEntry Report(int taskId, std::int64_t date) {
+    TLogEntry entry;
+    entry.CurrentTaskID = taskId;
+    entry.LogType = 1;
+    entry.LogInformation = L"failed " + std::to_wstring(date);
+    entry.Date = date;
+    return entry;
+}
+
+class StartupLoaderTest : public tw::test::StoresTest {};
+
+TEST_F(StartupLoaderTest, LoadsEveryFileInOrderAndDropsReportsOfMissingTasks) {
+    for (const int id : {1, 2, 3}) {
+        CTaskListItem item;
+        item.Task = Task(id);
+        ASSERT_NE(AddTaskListItem(item), nullptr);
+    }
+    ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+    InitTaskTable();
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        g_Connections.resize(2);
+        g_Connections[0].Name = L"one";
+        g_Connections[1].Name = L"two";
+    }
+    ASSERT_EQ(SaveConnectionList(tw::ConnectionsFilePath(), g_DataFolder), 0);
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        g_Connections.clear();
+    }
+    // Newest first, as the list is held; the file keeps them oldest first.
+    ASSERT_EQ(AppendErrorEntries(tw::LogsFolder(), tw::ErrorReportsFilePath(),
+                                 {Report(3, 400), Report(2, 300), Report(99, 200), Report(1, 100)}),
+              0);
+    TOptions stored;
+    stored.Key = 70;
+    ASSERT_EQ(SaveOptions(tw::OptionsFilePath(), stored), 0);
+
+    Recorder progress;
+    CStartupLoader loader(progress, 0);
+    EXPECT_EQ(loader.Run(), 0);
+
+    EXPECT_EQ(progress.range, 10);
+    const std::vector<std::wstring> expected{
+        L"Loading...0%",
+        L"Loading the tasks...10%",
+        L"Loading the tasks...20%",
+        L"Loading the tasks...30%",
+        L"Loading the connections...50%",
+        L"Loading the error reports...60%",
+        L"Loading the error reports...70%",
+        L"Loading the error reports...80%",
+        L"Loading the error reports...90%",
+        L"Loading the system options...100%",
+    };
+    EXPECT_EQ(progress.texts, expected);
+    EXPECT_EQ(progress.positions.back(), 10);
+    EXPECT_EQ(progress.done, 1);
+
+    EXPECT_EQ(g_TaskList.size(), 3u);
+    EXPECT_EQ(g_TaskLogSets.size(), 3u);
+    EXPECT_EQ(g_Connections.size(), 2u);
+    EXPECT_EQ(tw::CopyOptions().Key, 70);
+    EXPECT_EQ(ReadCountValue(L"Errors", L"Total", tw::ErrorReportsFilePath()), 3);
+    std::vector<TLogEntry> onDisk;
+    ASSERT_EQ(LoadErrorEntries(onDisk, tw::ErrorReportsFilePath()), 0);
+    ASSERT_EQ(onDisk.size(), 3u);
+    EXPECT_EQ(onDisk[1].CurrentTaskID, 2);  // the report of task 99 is gone, the rest in order
+
+    ASSERT_EQ(g_ErrorReports.size(), 3u);
+    const std::vector<int> newestFirst{3, 2, 1};
+    for (std::size_t i = 0; i < newestFirst.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TLogEntry& report = g_ErrorReports[i];
+        EXPECT_EQ(report.CurrentTaskID, newestFirst[i]);
+        const CTaskListItem* item = GetTaskListItem(report.CurrentTaskID);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(report.LogID, item->LogSetId.load());
+        EXPECT_GE(FindTaskLogSet(report.LogID), 0);
+    }
+}
+
+TEST_F(StartupLoaderTest, WithoutDataFilesTheRangeIsOneAndTheLastTextIsComplete) {
+    Recorder progress;
+    CStartupLoader loader(progress, 0);
+    loader.Run();
+    EXPECT_EQ(progress.range, 1);
+    ASSERT_FALSE(progress.texts.empty());
+    EXPECT_EQ(progress.texts.back(), L"Loading the system options...100%");
+    EXPECT_TRUE(g_TaskList.empty());
+    EXPECT_TRUE(g_Connections.empty());
+    EXPECT_TRUE(g_ErrorReports.empty());
+}
+
+TEST_F(StartupLoaderTest, AFileWithoutCountNeverMakesTheRangeZero) {
+    // A task list without its "Count" element: the totals add up to 0.
+    tw::test::WriteStore(tw::TaskListFilePath(), L"TaskLists", [](CEncryptedXmlDocument&) {});
+    ASSERT_EQ(ReadCountValue(L"TaskLists", L"Total", tw::TaskListFilePath()), -1);
+    Recorder progress;
+    CStartupLoader loader(progress, 0);
+    loader.Run();
+    EXPECT_EQ(progress.range, 1);
+    EXPECT_EQ(progress.texts.back(), L"Loading the system options...100%");
+    EXPECT_EQ(CStartupLoader::ProgressText(L"x", 3, -2), L"x300%");
+}
+
+TEST_F(StartupLoaderTest, TheSplashStaysAtLeastThreeSecondsUnlessStopped) {
+    Recorder progress;
+    CStartupLoader loader(progress);
+    const auto start = std::chrono::steady_clock::now();
+    loader.Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+
+    CStartupLoader stopped(progress);
+    stopped.Stop();
+    const auto again = std::chrono::steady_clock::now();
+    stopped.Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(3000));
+    EXPECT_EQ(progress.done, 2);
+}
+
+}  // namespace
