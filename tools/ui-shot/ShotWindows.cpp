@@ -13,11 +13,14 @@
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/WizardTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
+#include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
+#include "ui/dialogs/WizardSheet.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 #include "ui/main/SplashDlg.h"
@@ -76,6 +79,19 @@ wxTopLevelWindow* CreateErrorBox() {
                              nullptr);
 }
 
+// A wizard of the type at one of its pages, with a task a user might have filled in.
+wxTopLevelWindow* CreateWizardAt(int type, int page) {
+    auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), nullptr);
+    sheet->Task.Name = L"Nightly purge";
+    sheet->Task.SourceServer.Host = L"db.office.example";
+    sheet->Task.SourceServer.Port = 3306;
+    sheet->Task.SourceServer.Username = L"backup";
+    sheet->Task.SQLStatements = {L"DELETE FROM log WHERE at < NOW() - INTERVAL 30 DAY", L"OPTIMIZE TABLE log"};
+    sheet->InitDialog();
+    sheet->ShowPage(page);
+    return sheet;
+}
+
 // A dialog that binds values shows them; every other template opens on the base alone.
 wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
@@ -95,13 +111,21 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kErrorReportBarDialog: return CreateLogsBarsFrame(1);
         case kTaskLogsBarDialog: return CreateLogsBarsFrame(0);
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
+        case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
+        case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
         default: break;
     }
     return new CVexaCustomDialog(dialog, nullptr);
 }
 
 std::vector<ShotWindow> AllWindows() {
-    std::vector<ShotWindow> windows{{"main-frame", CreateMainFrame}, {"controls-gallery", CreateControlsGallery}};
+    std::vector<ShotWindow> windows{
+        {"main-frame", CreateMainFrame},
+        {"controls-gallery", CreateControlsGallery},
+        {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
+        {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
+        {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
+    };
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),

@@ -1,6 +1,6 @@
 #include "res/templates/DialogTemplates.h"
 
-#include <array>
+#include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
@@ -9,27 +9,33 @@
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "res/templates/TaskPageTemplates.h"
+#include "res/templates/WizardTemplates.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates() {
-    static const std::array kTemplates{
-        &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
-        &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
-        &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
-        &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
-        &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
-        &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
-        &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
-        &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
-        &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
-        &BackupTablespacesTemplate(),
-        &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
-        &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
-        &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
-        &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
-        &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
-        &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
-        &SchedulerPageTemplate(),
-    };
+    static const std::vector<const TDialogTemplate*> kTemplates = [] {
+        std::vector<const TDialogTemplate*> all{
+            &SampleDialogTemplate(),     &MysqlGeneralTemplate(), &ProxyServerTemplate(),
+            &SslTemplate(),              &SshTemplate(),          &FtpTemplate(),
+            &MysqlConfigTemplate(),      &SaveConnectionTemplate(), &MysqlManagerTemplate(),
+            &ConnectWaitTemplate(),      &ErrorBoxTemplate(),
+            &OptionGeneralTemplate(),    &OptionDataFolderTemplate(), &OptionTaskLogsTemplate(),
+            &OptionWorkForTemplate(),    &OptionSmtpTemplate(),       &OptionCompressionTemplate(),
+            &SchedulerMinutelyTemplate(), &SchedulerDailyTemplate(),  &SchedulerWeeklyTemplate(),
+            &SchedulerMonthlyTemplate(), &OptionMysqlAdvTemplate(),   &OptionRestoreAdvTemplate(),
+            &OptionBackupTemplate(),     &OptionBackupFileTemplate(), &EnterDatabaseTemplate(),
+            &BackupTablespacesTemplate(),
+            &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
+            &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
+            &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
+            &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
+            &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
+            &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
+            &SchedulerPageTemplate(),
+        };
+        const auto wizard = WizardTemplates();
+        all.insert(all.end(), wizard.begin(), wizard.end());
+        return all;
+    }();
     return kTemplates;
 }
 

@@ -6,8 +6,9 @@
 
 namespace tw_template_rows {
 
-inline TTemplateControl Label(const wchar_t* text, int row, int column = 0, int span = 1) {
-    return {.Id = kIdUnnamedLabel, .Control = TFormControl::Label, .Text = text, .GroupStart = true, .Row = row,
+inline TTemplateControl Label(const wchar_t* text, int row, int column = 0, int span = 1, int id = kIdUnnamedLabel,
+                              unsigned style = 0) {
+    return {.Id = id, .Control = TFormControl::Label, .Text = text, .GroupStart = true, .Style = style, .Row = row,
             .Column = column, .ColumnSpan = span};
 }
 
@@ -21,9 +22,9 @@ inline TTemplateControl Check(int id, const wchar_t* text, int row, int column =
             .Style = style, .Row = row, .Column = column, .ColumnSpan = span};
 }
 
-inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0) {
+inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, int column = 0, int span = 1) {
     return {.Id = id, .Control = TFormControl::RadioButton, .Text = text, .GroupStart = first, .KitButton = true,
-            .Row = row, .Column = column};
+            .Row = row, .Column = column, .ColumnSpan = span};
 }
 
 inline TTemplateControl Button(int id, const wchar_t* text, int row, int column, unsigned style = 0) {
@@ -42,9 +43,14 @@ inline TTemplateControl Heading(const wchar_t* text, int row, int span) {
             .ColumnSpan = span};
 }
 
+// An area the dialog fills with a control of its own.
+inline TTemplateControl Place(int id, int row, int column = 0, int span = 1, int rowSpan = 1) {
+    return {.Id = id, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = row, .Column = column,
+            .RowSpan = rowSpan, .ColumnSpan = span};
+}
+
 inline TTemplateControl Ok(int row) { return Button(kIdOk, L"OK", row, 0, kStyleDefault); }
 inline TTemplateControl Cancel(int row) { return Button(kIdCancel, L"Cancel", row, 1); }
 inline TTemplateControl HiddenHelp(int row) { return Button(IDC_HELP, L"&Help", row, 2, kStyleHidden); }
-
 
 }  // namespace tw_template_rows

@@ -16,7 +16,9 @@ const std::array kImageSets{
     TImageSet{kImageDeleteButton, {96, 24}},      TImageSet{kImageTaskLogsButton, {96, 24}},
     TImageSet{kImageRefreshButton, {96, 24}},     TImageSet{kImageSharedList, {80, 16}},
     TImageSet{kImageTreeItems, {224, 16}},        TImageSet{kImageDialogToolBar, {224, 32}},
-    TImageSet{kImageTreeChecks, {60, 15}},        TImageSet{kImageSplash, {626, 358}}, TImageSet{kImageHeaderBand, {483, 40}},
+    TImageSet{kImageTreeChecks, {60, 15}},        TImageSet{kImageSplash, {626, 358}},
+    TImageSet{kImageHeaderBand, {640, 60}},       TImageSet{kImageTaskTypes, {336, 48}},
+    TImageSet{kImageWelcomePicture, {160, 300}},
 };
 
 const TEmbeddedImage* FindSource(int id) {

@@ -21,7 +21,9 @@ enum : int {
     kImageRefreshButton = 183,
     kImageSharedList = 185,    // 16 x 16 images of the grids and buttons
     kImageSplash = 189,        // the splash window's picture, stretched to the window
-    kImageHeaderBand = 197,    // the band behind a dialog's header, stretched to it
+    kImageTaskTypes = 187,     // seven 48 x 48 task-type icons, in type order
+    kImageHeaderBand = 197,    // the band behind a dialog's or the wizard's header, stretched to it
+    kImageWelcomePicture = 198,  // beside the wizard's first page, stretched
     kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items
     kImageDialogToolBar = 242,  // seven 32 x 32 tool-bar images
     kImageTreeChecks = 244,    // four 15 x 15 check boxes: none, unchecked, partly, checked

@@ -43,3 +43,43 @@ int CWizardNavigator::StepNumber(int index) const {
 }
 
 int CWizardNavigator::StepCount() const { return PageCount() - 1 - (RestoresFromFiles() ? 1 : 0); }
+
+std::vector<std::wstring> TextLines(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' || (text[i] == L'\\' && i + 1 < text.size() && text[i + 1] == L'n')) {
+            lines.push_back(std::move(line));
+            line.clear();
+            if (text[i] == L'\\') ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+std::wstring FormatStepCaption(const std::wstring& format, const std::wstring& typeName, int step, int count) {
+    std::wstring caption;
+    int numbers = 0;
+    bool named = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size()) {
+            const wchar_t kind = format[i + 1];
+            if (kind == L's' && !named) {
+                caption += typeName;
+                named = true;
+                ++i;
+                continue;
+            }
+            if (kind == L'd' && numbers < 2) {
+                caption += std::to_wstring(numbers++ == 0 ? step : count);
+                ++i;
+                continue;
+            }
+        }
+        caption += format[i];
+    }
+    return caption;
+}

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 class CWizardNavigator {
 public:
@@ -31,3 +33,11 @@ private:
     std::span<const int> pages_;
     std::function<int()> notUseAll_;
 };
+
+// The lines of a UI text whose fields are separated by "\n" (as the text file writes it, or as
+// a line feed).
+std::vector<std::wstring> TextLines(const std::wstring& text);
+
+// The caption of a page after the first: the format's "%s" becomes the type name and its two
+// "%d" the step number and count, in that order; any other text stays as it is.
+std::wstring FormatStepCaption(const std::wstring& format, const std::wstring& typeName, int step, int count);

@@ -204,3 +204,17 @@ TEST(TaskSummary, ScriptTaskAndTheScheduleWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WizardTexts, LinesAndTheStepCaption) {
+    EXPECT_EQ(TextLines(L"&Next >\\n&Finish"), (std::vector<std::wstring>{L"&Next >", L"&Finish"}));
+    EXPECT_EQ(TextLines(L"Title\nDescription"), (std::vector<std::wstring>{L"Title", L"Description"}));
+    EXPECT_EQ(TextLines(L"One"), (std::vector<std::wstring>{L"One"}));
+    EXPECT_EQ(FormatStepCaption(L"%s - Step %d of %d", L"Execute SQL script", 2, 5),
+              L"Execute SQL script - Step 2 of 5");
+    // A type name holding a format sign stays as it is; surplus signs stay too.
+    EXPECT_EQ(FormatStepCaption(L"%s %d/%d %d %s", L"100%d", 3, 7), L"100%d 3/7 %d %s");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "ui/dialogs/WizardSheet.h"
+
+#include <wx/button.h>
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+
+#include "core/ProgramGlobals.h"
+#include "core/TaskTable.h"
+#include "res/templates/WizardTemplates.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/dialogs/WizardDefaults.h"
+#include "ui/dialogs/WizardPageFactory.h"
+
+namespace {
+
+constexpr int kIconSide = 48;
+
+std::wstring Line(const std::vector<std::wstring>& lines, std::size_t index, const wchar_t* fallback) {
+    return index < lines.size() && !lines[index].empty() ? lines[index] : fallback;
+}
+
+std::size_t TaskCount() {
+    const auto table = tw::LockTaskTable();
+    return g_TaskList.size();
+}
+
+TOptions CurrentOptions() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options;
+}
+
+}  // namespace
+
+CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent)
+    : CVexaCustomDialog(WizardSheetTemplate(), parent),
+      type_(taskType),
+      typeName_(typeName),
+      navigator_(taskType, [this] { return Task.NotUseAllSoureFile; }) {
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
+}
+
+void CWizardSheet::OnInitDialog() {
+    // Showing the dialog again initialises it again: the pages exist once.
+    if (book_) return;
+    CVexaCustomDialog::OnInitDialog();
+    if (LoadBitmapImageList(icons_, kImageTaskTypes)) headerImage_ = LoadImageBitmap(kImageHeaderBand);
+    LoadHeaderTexts();
+    ApplyWizardDefaults(Task, type_, CurrentOptions(), TaskCount());
+    CreatePages();
+    ArrangeButtons();
+    Next();
+    GetSizer()->SetSizeHints(this);
+    CentreOnParent();
+}
+
+void CWizardSheet::LoadHeaderTexts() {
+    TUiStringGroup texts = g_UiStringTable.GetDialogGroup(IDD_WIZARD_SHEET);
+    const auto captions = TextLines(texts.GetText(IDD_WIZARD_SHEET));
+    firstCaption_ = Line(captions, 0, L"Task Wizard");
+    captionFormat_ = Line(captions, 1, L"%s - Step %d of %d");
+    const auto buttons = TextLines(texts.GetText(kIdOk));
+    nextText_ = Line(buttons, 0, L"&Next >");
+    finishText_ = Line(buttons, 1, L"&Finish");
+}
+
+void CWizardSheet::CreatePages() {
+    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
+    header->SetMinSize(wxSize(-1, kIconSide + 2 * FromDIP(8)));
+    header->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    header->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintHeader(); });
+
+    wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
+    book_ = new wxSimplebook(place, wxID_ANY);
+    for (int index = 0; index < navigator_.PageCount(); ++index) {
+        CWizardPage* page = CreateWizardPage(navigator_.PageId(index), *this, book_);
+        book_->AddPage(page, wxString());
+        page->InitDialog();
+        pages_.push_back(page);
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(book_, 1, wxEXPAND);
+    place->SetSizer(sizer);
+}
+
+// Back stands beside Next in the row of the dialog's buttons.
+void CWizardSheet::ArrangeButtons() {
+    wxWindow* back = FindWindow(IDC_WIZARD_BACK);
+    wxWindow* next = FindWindow(wxID_OK);
+    wxSizer* row = next ? next->GetContainingSizer() : nullptr;
+    if (!back || !row || !back->GetContainingSizer()) return;
+    back->GetContainingSizer()->Detach(back);
+    const wxSizerItemList& items = row->GetChildren();
+    std::size_t at = 0;
+    for (const wxSizerItem* item : items) {
+        if (item->GetWindow() == next) break;
+        ++at;
+    }
+    row->Insert(at, back, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
+}
+
+void CWizardSheet::Next() {
+    if (CWizardPage* shown = ShownPage()) {
+        if (shown->ValidateAndSave() == 0) return;
+    }
+    const int next = navigator_.Next(current_);
+    if (next >= navigator_.PageCount()) {
+        if (HasBindings()) SaveBoundValues();
+        if (IsModal()) EndModal(wxID_OK);
+        else SetReturnCode(wxID_OK);
+        return;
+    }
+    ShowPage(next);
+}
+
+void CWizardSheet::Back() {
+    if (current_ <= 0) return;
+    ShowPage(navigator_.Back(current_));
+}
+
+void CWizardSheet::ShowPage(int index) {
+    if (index < 0 || index >= PageCount()) return;
+    current_ = index;
+    if (Page(index)->EnterPage() == 0) return;
+    book_->ChangeSelection(static_cast<std::size_t>(index));
+    // The first page covers the header band.
+    FormView().Show(IDC_WIZARD_HEADER, index != 0);
+    UpdateHeader();
+    Layout();
+    Page(index)->AfterShowPage();
+}
+
+void CWizardSheet::UpdateHeader() {
+    const auto lines = TextLines(Page(current_)->PageText());
+    if (!lines.empty() && !lines[0].empty()) title_ = lines[0];
+    if (lines.size() > 1) description_ = lines[1];
+    FormView().SetText(IDC_WIZARD_TITLE, title_);
+    FormView().SetText(IDC_WIZARD_DESCRIPTION, description_);
+    SetTitle(current_ == 0 ? wxString(firstCaption_)
+                           : wxString(FormatStepCaption(captionFormat_, typeName_, navigator_.StepNumber(current_),
+                                                        navigator_.StepCount())));
+    if (auto* next = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
+        next->SetLabel(navigator_.IsLastPage(current_) ? finishText_ : nextText_);
+    }
+    FormView().Enable(IDC_WIZARD_BACK, current_ > 0);
+    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) header->Refresh();
+}
+
+void CWizardSheet::PaintHeader() {
+    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
+    wxAutoBufferedPaintDC dc(header);
+    const wxRect band(header->GetClientSize());
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (headerImage_.IsOk()) StretchDrawBitmap(dc, wxRect(), band, headerImage_);
+    const int margin = FromDIP(12);
+    const int iconLeft = band.GetRight() - band.GetHeight() + (band.GetHeight() - kIconSide) / 2;
+    if (icons_.GetImageCount() > type_ && type_ >= 0) {
+        icons_.Draw(type_, dc, iconLeft, (band.GetHeight() - kIconSide) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+    }
+    wxFont titleFont = GetFont();
+    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    titleFont.SetPointSize(GetFont().GetPointSize() + 1);
+    dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
+    dc.SetFont(titleFont);
+    const int titleHeight = dc.GetTextExtent(title_).GetHeight();
+    dc.DrawText(title_, margin, margin / 2 + FromDIP(4));
+    dc.SetFont(GetFont());
+    dc.DrawText(description_, margin + FromDIP(12), margin / 2 + FromDIP(8) + titleHeight);
+}

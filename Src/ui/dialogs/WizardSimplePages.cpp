@@ -1,0 +1,129 @@
+#include "ui/dialogs/WizardSimplePages.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cwctype>
+
+#include "core/TaskTable.h"
+#include "engine/text/WideTextHelpers.h"
+#include "res/templates/WizardPageIds.h"
+#include "res/templates/WizardTemplates.h"
+#include "ui/controls/ImageResources.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/dialogs/TaskNameCheck.h"
+#include "ui/dialogs/TaskSummary.h"
+#include "ui/dialogs/WizardNavigator.h"
+
+namespace {
+
+// The id of the task of that name in any letter case, deleted tasks included; -1 when none.
+int FindTaskIdByAnyCaseName(const std::wstring& name) {
+    const auto table = tw::LockTaskTable();
+    for (const auto& item : g_TaskList) {
+        if (EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
+    }
+    return -1;
+}
+
+void Refuse(CWizardPage& page, const std::wstring& text, int focus) {
+    tw::ui::ShowMessage(wxString(text), wxOK | wxICON_WARNING, page.OwnerSheet().SheetWindow());
+    if (wxWindow* control = page.FormView().Window(focus)) control->SetFocus();
+}
+
+}  // namespace
+
+std::wstring WelcomeSentence(const std::wstring& typeName) {
+    std::wstring name = typeName;
+    if (!name.empty()) name[0] = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(name[0])));
+    return L"Create a new task to automatically " + name + L" on schedule.";
+}
+
+CWizardWelcomePage::CWizardWelcomePage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(*WizardPageTemplate(IDD_WIZARD_WELCOME), sheet, parent) {}
+
+void CWizardWelcomePage::OnInitDialog() {
+    CWizardPage::OnInitDialog();
+    if (wxWindow* title = FormView().Window(IDC_WIZARD_TITLE)) {
+        title->SetFont(wxFont(wxFontInfo(20).Family(wxFONTFAMILY_SWISS).Bold()));
+    }
+    FormView().SetText(IDC_WELCOME_SENTENCE, WelcomeSentence(OwnerSheet().TypeName()));
+    picture_ = LoadImageBitmap(kImageWelcomePicture);
+    wxWindow* place = FormView().Window(IDC_WELCOME_PICTURE);
+    if (place) {
+        place->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        place->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintPicture(); });
+    }
+    // The picture takes the left third, the texts stand at the top of the rest and wrap.
+    const auto take = [](wxWindow* window) {
+        if (window && window->GetContainingSizer()) window->GetContainingSizer()->Detach(window);
+        return window;
+    };
+    const int textWidth = FromDIP(440);
+    auto* texts = new wxBoxSizer(wxVERTICAL);
+    for (const int id : {IDC_WIZARD_TITLE, IDC_WIZARD_DESCRIPTION, IDC_WELCOME_SENTENCE}) {
+        auto* text = dynamic_cast<wxStaticText*>(take(FormView().Window(id)));
+        if (!text) continue;
+        text->Wrap(textWidth);
+        texts->Add(text, 0, wxBOTTOM, FromDIP(id == IDC_WIZARD_TITLE ? 18 : 12));
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    if (take(place)) row->Add(place, 1, wxEXPAND);
+    row->Add(texts, 2, wxALL, FromDIP(16));
+    row->SetMinSize(wxSize(textWidth * 3 / 2 + FromDIP(32), FromDIP(300)));
+    SetSizer(row, true);
+}
+
+void CWizardWelcomePage::PaintPicture() {
+    wxWindow* place = FormView().Window(IDC_WELCOME_PICTURE);
+    wxAutoBufferedPaintDC dc(place);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (picture_.IsOk()) StretchDrawBitmap(dc, wxRect(), wxRect(place->GetClientSize()), picture_);
+}
+
+CWizardTaskNamePage::CWizardTaskNamePage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(*WizardPageTemplate(IDD_WIZARD_TASK_NAME), sheet, parent) {}
+
+void CWizardTaskNamePage::OnInitDialog() {
+    CWizardPage::OnInitDialog();
+    BindString(IDC_TASK_NAME, GetTaskRecord().Name);
+    BindString(IDC_TASK_COMMENT, GetTaskRecord().Comments);
+    if (wxWindow* comment = FormView().Window(IDC_TASK_COMMENT)) comment->SetMinSize(wxSize(-1, FromDIP(120)));
+}
+
+int CWizardTaskNamePage::EnterPage() {
+    if (wxWindow* name = FormView().Window(IDC_TASK_NAME)) name->SetFocus();
+    return CWizardPage::EnterPage();
+}
+
+int CWizardTaskNamePage::ValidateAndSave() {
+    const std::wstring name = FormView().GetText(IDC_TASK_NAME);
+    switch (CheckTaskName(name, GetTaskRecord().ID, FindTaskIdByAnyCaseName)) {
+        case TTaskNameCheck::Taken: Refuse(*this, kTaskNameTaken, IDC_TASK_NAME); return 0;
+        case TTaskNameCheck::Empty: Refuse(*this, L"Please enter the Task Name.", IDC_TASK_NAME); return 0;
+        case TTaskNameCheck::Accepted: break;
+    }
+    SaveBoundValues();
+    return 1;
+}
+
+CWizardTaskInformationPage::CWizardTaskInformationPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(*WizardPageTemplate(IDD_WIZARD_TASK_INFORMATION), sheet, parent) {}
+
+void CWizardTaskInformationPage::OnInitDialog() {
+    CWizardPage::OnInitDialog();
+    const auto lines = TextLines(PageText());
+    if (lines.size() > 1) FormView().SetText(IDC_SUMMARY_LINE, lines[1]);
+    if (wxWindow* summary = FormView().Window(IDC_SUMMARY)) summary->SetMinSize(wxSize(-1, FromDIP(180)));
+}
+
+int CWizardTaskInformationPage::EnterPage() {
+    // The edit shows line feeds only.
+    std::wstring text = BuildTaskSummary(GetTaskRecord(), OwnerSheet().TypeName());
+    text = ReplaceAll(text, L"\r\n", L"\n");
+    FormView().SetText(IDC_SUMMARY, text);
+    return CWizardPage::EnterPage();
+}
