@@ -7,11 +7,7 @@
 
 #include "core/SelectionRecords.h"
 #include "core/TaskRecord.h"
-
-// Messages of a page to its sheet.
-constexpr unsigned WM_CONNECTION_CHANGED = 1132;  // the page's content changed
-constexpr unsigned WM_HIDE_CHANGE_NOTICE = 1133;
-constexpr unsigned WM_SET_RECOVERY_PAGE = 1134;   // value 1 shows the recovery-databases page, 0 removes it
+#include "ui/dialogs/SheetMessages.h"
 
 class IRestorePageSheet {
 public:

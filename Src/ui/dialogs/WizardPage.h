@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/TaskRecord.h"
+#include "ui/dialogs/SheetMessages.h"
 #include "ui/controls/VexaCustomPage.h"
 
 class wxWindow;
@@ -21,6 +22,11 @@ public:
     virtual wxWindow* SheetWindow() = 0;
     // The source connection or database changed on a page (the editor shows its notice).
     virtual void OnConnectionChanged() {}
+    // A page's message to its sheet (SheetMessages.h); the wizard ignores those it has no use for.
+    virtual void SendToSheet(unsigned message, int value) {
+        if (message == WM_CONNECTION_CHANGED) OnConnectionChanged();
+        (void)value;
+    }
 
 protected:
     ~CTaskSheet() = default;
