@@ -1,5 +1,6 @@
 #include "res/templates/DialogTemplates.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
@@ -32,8 +33,12 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),
         };
-        const auto wizard = WizardTemplates();
-        all.insert(all.end(), wizard.begin(), wizard.end());
+        // A page that has its own template replaces the wizard's placeholder of the same id.
+        for (const TDialogTemplate* page : WizardTemplates()) {
+            const bool own = std::any_of(all.begin(), all.end(),
+                                         [page](const TDialogTemplate* dialog) { return dialog->Id == page->Id; });
+            if (!own) all.push_back(page);
+        }
         return all;
     }();
     return kTemplates;
