@@ -4,6 +4,7 @@
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/MainTemplates.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
@@ -30,7 +31,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
-            &SchedulerPageTemplate(),
+            &SchedulerPageTemplate(),    &AboutDialogTemplate(),
         };
         const auto wizard = WizardTemplates();
         all.insert(all.end(), wizard.begin(), wizard.end());
