@@ -35,7 +35,8 @@ namespace {
 wxTopLevelWindow* CreateMainFrame(const wxString& label, int look) {
     auto* frame = new CMainFrame();  // owned by wx as a top-level window
     frame->OnSkinCommand(look);
-    frame->Maximize();
+    // As maximised on a 1280 x 800 screen; the shot's display has no window manager to do it.
+    frame->SetSize(wxSize(1280, 800));
     if (!label.empty()) {
         wxPanel* client = frame->GetClientPanel();
         auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -84,7 +84,8 @@ void CMainFrame::CreateDockingBars() {
                                   .Name("categories")
                                   .Caption(ControlBarText(kCategoriesBar))
                                   .Left()
-                                  .BestSize(kCategoriesSize)
+                                  .BestSize(wxSize(std::max(kCategoriesSize.x, categories_->NeededWidth()),
+                                                   kCategoriesSize.y))
                                   .MinSize(wxSize(kCategoriesSize.x, -1))
                                   .CloseButton(false));
     notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, kBarsSize,

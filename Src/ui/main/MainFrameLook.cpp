@@ -38,8 +38,11 @@ void CMainFrame::OnSkinCommand(int look) {
 void CMainFrame::ApplyLookColours(int look) {
     const TLookColours colours = LookColours(look);
     if (ribbon_) {
-        ribbon_->GetArtProvider()->SetColourScheme(colours.RibbonPrimary, colours.RibbonSecondary,
-                                                   colours.RibbonTertiary);
+        wxRibbonArtProvider* art = ribbon_->GetArtProvider();
+        art->SetColourScheme(colours.RibbonPrimary, colours.RibbonSecondary, colours.RibbonTertiary);
+        for (const int part : {wxRIBBON_ART_TAB_LABEL_COLOUR, wxRIBBON_ART_PANEL_LABEL_COLOUR,
+                               wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR, wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR})
+            art->SetColour(part, colours.RibbonText);
         ribbon_->Refresh();
     }
     if (wxAuiDockArt* art = aui_.GetArtProvider()) {

@@ -18,9 +18,10 @@ constexpr int kListLeft = 10;
 CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
     : CMainWndDialog(parent, kCategoriesDialog), show_(std::move(show)) {
     list_ = new wxListCtrl(this, kCategoriesList, wxPoint(kListLeft, 0), wxDefaultSize,
-                           wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE | wxBORDER_NONE);
+                           wxLC_LIST | wxLC_SINGLE_SEL | wxBORDER_NONE);
     LoadBitmapImageList(images_, kImageCategories);
-    list_->SetImageList(&images_, wxIMAGE_LIST_NORMAL);
+    // One column of large pictures, each with its caption beside it, whatever the pane's width.
+    list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
     const auto texts = SplitUiTextList(g_UiStringTable.GetDialogGroup(kCategoriesDialog).GetText(kCategoriesList));
     for (int i = 0; i < CCategoryMarks::kCategories; ++i) {
         const wxString text = static_cast<std::size_t>(i) < texts.size() ? wxString(texts[i]) : wxString();
@@ -36,6 +37,16 @@ CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
 
 wxString CTaskCategoriesDlg::Title() {
     return wxString(g_UiStringTable.GetDialogGroup(kCategoriesDialog).GetText(kCategoriesDialog));
+}
+
+int CTaskCategoriesDlg::NeededWidth() const {
+    // The picture, the gap the list leaves beside it and around the item, and room for a scroll bar.
+    constexpr int kBesidePicture = 40;
+    constexpr int kScrollBar = 20;
+    int widest = 0;
+    for (int i = 0; i < list_->GetItemCount(); ++i)
+        widest = std::max(widest, list_->GetTextExtent(list_->GetItemText(i)).x);
+    return kListLeft + images_.GetSize().x + kBesidePicture + widest + kScrollBar;
 }
 
 int CTaskCategoriesDlg::ItemPicture(int item) const {
@@ -73,7 +84,7 @@ void CTaskCategoriesDlg::ApplyLook(int look) {
     const wxColour background = LookColours(look).BarBackground;
     SetBackgroundColour(background);
     list_->SetBackgroundColour(background);
-    list_->SetTextColour(LookColours(look).GridHeaderText);
+    list_->SetTextColour(LookColours(look).ListText);
     list_->Refresh();
     Refresh();
 }

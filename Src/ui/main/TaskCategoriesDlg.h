@@ -28,6 +28,8 @@ public:
     // The picture item i shows.
     int ItemPicture(int item) const;
     wxListCtrl* List() const { return list_; }
+    // The width at which every caption shows whole.
+    int NeededWidth() const;
     // The pane's title, from the UI texts.
     static wxString Title();
 
