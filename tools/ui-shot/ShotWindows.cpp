@@ -21,6 +21,9 @@
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
 #include "ui/dialogs/WizardSheet.h"
+#include "res/templates/MainTemplates.h"
+#include "ui/main/AboutDlg.h"
+#include "ui/main/ApplicationLook.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
 #include "ui/main/SplashDlg.h"
@@ -29,8 +32,11 @@
 
 namespace {
 
-wxTopLevelWindow* CreateMainFrame(const wxString& label) {
+wxTopLevelWindow* CreateMainFrame(const wxString& label, int look) {
     auto* frame = new CMainFrame();  // owned by wx as a top-level window
+    frame->OnSkinCommand(look);
+    // As maximised on a 1280 x 800 screen; the shot's display has no window manager to do it.
+    frame->SetSize(wxSize(1280, 800));
     if (!label.empty()) {
         wxPanel* client = frame->GetClientPanel();
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -113,6 +119,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
+        case kAboutDialog: return new CAboutDlg(nullptr);
         default: break;
     }
     return new CVexaCustomDialog(dialog, nullptr);
@@ -120,7 +127,8 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
 
 std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{
-        {"main-frame", CreateMainFrame},
+        {"main-frame", [](const wxString& label) { return CreateMainFrame(label, kLookBlue); }},
+        {"main-frame-black", [](const wxString& label) { return CreateMainFrame(label, kLookBlack); }},
         {"controls-gallery", CreateControlsGallery},
         {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
         {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},

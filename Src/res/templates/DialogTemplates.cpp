@@ -5,6 +5,7 @@
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/MainTemplates.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
@@ -31,7 +32,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
-            &SchedulerPageTemplate(),
+            &SchedulerPageTemplate(),    &AboutDialogTemplate(),
         };
         // A page that has its own template replaces the wizard's placeholder of the same id.
         for (const TDialogTemplate* page : WizardTemplates()) {

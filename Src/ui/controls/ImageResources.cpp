@@ -19,6 +19,13 @@ const std::array kImageSets{
     TImageSet{kImageTreeChecks, {60, 15}},        TImageSet{kImageSplash, {626, 358}},
     TImageSet{kImageHeaderBand, {640, 60}},       TImageSet{kImageTaskTypes, {336, 48}},
     TImageSet{kImageWelcomePicture, {160, 300}},
+    TImageSet{kImageMainButton, {32, 32}},        TImageSet{kImageCategories, {512, 32}},
+    TImageSet{kImagePanelIcons, {64, 16}},        TImageSet{kImageRibbonTasksLarge, {544, 32}},
+    TImageSet{kImageRibbonTasksSmall, {272, 16}}, TImageSet{kImageRibbonOptionsLarge, {288, 32}},
+    TImageSet{kImageRibbonOptionsSmall, {144, 16}}, TImageSet{kImageRibbonServiceLarge, {288, 32}},
+    TImageSet{kImageRibbonServiceSmall, {144, 16}}, TImageSet{kImageRibbonHelpLarge, {288, 32}},
+    TImageSet{kImageRibbonHelpSmall, {144, 16}},  TImageSet{kImageBarIcons, {32, 16}},
+    TImageSet{kImageMenuLarge, {480, 32}},        TImageSet{kImageMenuSmall, {240, 16}},
 };
 
 const TEmbeddedImage* FindSource(int id) {

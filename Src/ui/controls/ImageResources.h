@@ -27,6 +27,20 @@ enum : int {
     kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items
     kImageDialogToolBar = 242,  // seven 32 x 32 tool-bar images
     kImageTreeChecks = 244,    // four 15 x 15 check boxes: none, unchecked, partly, checked
+    kImageMainButton = 159,    // the main window's "Main" menu, 32 x 32
+    kImageCategories = 164,    // eight 32 x 32 task categories, then the same highlighted
+    kImagePanelIcons = 167,    // a 16 x 16 icon per ribbon page, for its folded panels
+    kImageRibbonTasksLarge = 168,  // the ribbon pages' buttons: 32 x 32 and 16 x 16 strips
+    kImageRibbonTasksSmall = 169,
+    kImageRibbonOptionsLarge = 172,
+    kImageRibbonOptionsSmall = 173,
+    kImageRibbonServiceLarge = 174,
+    kImageRibbonServiceSmall = 175,
+    kImageRibbonHelpLarge = 176,
+    kImageRibbonHelpSmall = 177,
+    kImageBarIcons = 184,      // 16 x 16 tabs of the bars: error reports, task logs
+    kImageMenuLarge = 245,     // the "Main" menu's and quick-access images, 32 x 32 and 16 x 16
+    kImageMenuSmall = 246,
 };
 
 struct TImageSet {

@@ -19,6 +19,7 @@
 #include "ui/main/HeaderFonts.h"
 #include "ui/main/LoginCheck.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/RibbonLayout.h"
 #include "ui/main/RunAtLogon.h"
 #include "ui/main/SplashDlg.h"
 #include "ui/main/StartUp.h"
@@ -75,6 +76,7 @@ bool CHollenbyApp::OnInit() {
     RunSplash();
     if (!CheckLogin(nullptr)) return false;
     // 18-19.
+    CMainFrame::SetLookStore(&look_);
     frame_ = new CMainFrame();  // a top-level window: wx owns and destroys it
     if (ApplicationIcon.IsOk()) {
         wxIconBundle icons;
@@ -98,6 +100,7 @@ int CHollenbyApp::OnExit() {
     // Neither may reach the application any more.
     instance_.StopListening();
     hotKey_.Unregister();
+    CMainFrame::SetLookStore(nullptr);
     if (libraryStarted_) mysql_library_end();
     return wxApp::OnExit();
 }
@@ -126,11 +129,21 @@ void CHollenbyApp::ShowMainWindow() {
     frame_->Maximize();
     frame_->Show();
     if (automatic) {
-        // Until the notification area takes the window, it waits iconised.
-        frame_->Iconize();
+        frame_->HideToTray();
         if (g_TaskManager.RunsTasksLocally()) g_TaskManager.StartAutomaticTasks();
     }
     frame_->Update();
+    bool empty = false;
+    {
+        const auto table = tw::LockTaskTable();
+        empty = g_TaskList.empty();
+    }
+    // A first start offers to make a task.
+    if (empty && frame_->WindowShown())
+        frame_->CallAfter([frame = frame_.get()] { frame->RunCommand(kCommandNewTask); });
+    const TOptions options = tw::CopyOptions();
+    if (options.ShowStartup == 1 && options.AutoStartup == 0)
+        frame_->CallAfter([frame = frame_.get()] { frame->AskRunAtLogon(); });
     if (restorePending_) RestoreMainWindow();
 }
 
@@ -140,9 +153,8 @@ void CHollenbyApp::RestoreMainWindow() {
         return;
     }
     restorePending_ = false;
-    frame_->Iconize(false);
-    frame_->Show();
-    frame_->Raise();
+    // Through the login, as the tray's click.
+    frame_->PostRestore();
 }
 
 void CHollenbyApp::RegisterShowHotKey(int bits, int key) {

@@ -6,14 +6,14 @@
 #include <wx/bmpbndl.h>
 #include <wx/font.h>
 #include <wx/imaglist.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
 #include "ui/main/ApplicationLook.h"
+#include "ui/main/MainFrame.h"
 #include "ui/main/ShowHotKey.h"
 #include "ui/main/SingleInstance.h"
-
-class CMainFrame;
 
 class CHollenbyApp : public wxApp {
 public:
@@ -26,6 +26,7 @@ public:
     // The bits of the hot-key control and a virtual-key code; also after the general options
     // change.
     void RegisterShowHotKey(int bits, int key);
+    void UnregisterShowHotKey() { hotKey_.Unregister(); }
 
     wxBitmapBundle ApplicationIcon;
     // The small images of the grids and of the task list's buttons.
@@ -46,6 +47,7 @@ private:
     bool libraryStarted_ = false;
     CApplicationLook look_;
     CShowHotKey hotKey_;
-    CMainFrame* frame_ = nullptr;
+    // Gone once the window closed; a late second start then finds nothing to restore.
+    wxWeakRef<CMainFrame> frame_;
     bool restorePending_ = false;
 };

@@ -1,24 +1,197 @@
 #include "ui/main/MainFrame.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
+#include "ui/main/AboutDlg.h"
+#include "ui/main/ApplicationLook.h"
+#include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/RibbonLayout.h"
+#include "ui/main/SessionManagerClient.h"
+#include "ui/main/TaskCategoriesDlg.h"
+#include "ui/main/TaskLogsBarDlg.h"
 
 namespace {
 
 // Also the smallest size the frame can be made.
 const wxSize kFrameSize(760, 560);
+const wxSize kCategoriesSize(140, 600);
+const wxSize kBarsSize(800, 200);
+// Images of the bars' tabs, in image set 184.
+constexpr int kErrorReportsImage = 0;
+constexpr int kTaskLogsImage = 1;
+
+wxString ControlBarText(int id) { return wxString(g_UiStringTable.GetGroup(L"ControlBar").GetText(id)); }
 
 }  // namespace
 
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(g_UiStringTable.GetGroup(L"Common").GetText(40000)), wxDefaultPosition,
-              kFrameSize) {
+              kFrameSize),
+      clockTimer_(this, CFrameClock::kTimerId) {
     SetMinSize(kFrameSize);
+    aui_.SetManagedWindow(this);
     // Owned by the frame, as every wx child window is.
     client_ = new wxPanel(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(client_, 1, wxEXPAND);
-    SetSizer(sizer);
+    client_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    BuildStatusBar();
+    BuildRibbon();
+    CreateDockingBars();
+    aui_.AddPane(client_, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
+    OnSkinCommand(CurrentLook());
+    aui_.Update();
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(CommandOfMenuItem(event.GetId())); });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        RefreshCommandStates();
+        event.Skip();
+    });
+    InstallEndSignals();
+    session_ = std::make_unique<CSessionManagerClient>([this] { return QueryEndSession(); },
+                                                       [this] { CallAfter([this] { EndSession(); }); });
+    built_ = true;
+    RefreshCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+    clockTimer_.Stop();
+    if (tray_) tray_->Remove();
+    UninstallEndSignals();
+    aui_.UnInit();
+}
+
+void CMainFrame::SetView(IMainView* view) {
+    view_ = view;
+    if (!view_) return;
+    if (wxWindow* window = view_->ViewWindow()) {
+        client_->GetSizer()->Clear();
+        client_->GetSizer()->Add(window, 1, wxEXPAND);
+        client_->Layout();
+    }
+    if (categories_ && categories_->Current() >= 0) view_->ShowCategory(categories_->Current());
+}
+
+void CMainFrame::CreateDockingBars() {
+    categories_ = new CTaskCategoriesDlg(this, [this](int category) {
+        if (view_) view_->ShowCategory(category);
+    });
+    aui_.AddPane(categories_, wxAuiPaneInfo()
+                                  .Name("categories")
+                                  .Caption(ControlBarText(kCategoriesBar))
+                                  .Left()
+                                  .BestSize(wxSize(std::max(kCategoriesSize.x, categories_->NeededWidth()),
+                                                   kCategoriesSize.y))
+                                  .MinSize(wxSize(kCategoriesSize.x, -1))
+                                  .CloseButton(false));
+    notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, kBarsSize,
+                                  wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
+    logsBar_ = new CTaskLogsBarDlg(notebook_);
+    errorBar_ = new CErrorReportBarDlg(notebook_);
+    errorBar_->SetJump([this](int category, int) { SelectCategory(category); });
+    ShowBar(kTaskLogsBar, true);
+    ShowBar(kErrorReportsBar, true);
+    aui_.AddPane(notebook_, wxAuiPaneInfo()
+                                .Name("bars")
+                                .CaptionVisible(false)
+                                .Bottom()
+                                .BestSize(kBarsSize)
+                                .TopDockable()
+                                .BottomDockable()
+                                .LeftDockable(false)
+                                .RightDockable(false)
+                                .CloseButton(false));
+    notebook_->SetSelection(0);
+}
+
+bool CMainFrame::IsBarShown(int bar) const {
+    wxWindow* page = bar == kErrorReportsBar ? static_cast<wxWindow*>(errorBar_) : logsBar_;
+    return page && notebook_ && notebook_->GetPageIndex(page) != wxNOT_FOUND;
+}
+
+void CMainFrame::ShowBar(int bar, bool show) {
+    if (IsBarShown(bar) == show) return;
+    const bool errors = bar == kErrorReportsBar;
+    wxWindow* page = errors ? static_cast<wxWindow*>(errorBar_) : logsBar_;
+    if (show) {
+        wxImageList strip;
+        LoadBitmapImageList(strip, kImageBarIcons);
+        const int image = errors ? kErrorReportsImage : kTaskLogsImage;
+        const wxBitmapBundle icon =
+            image < strip.GetImageCount() ? wxBitmapBundle(strip.GetBitmap(image)) : wxBitmapBundle();
+        // The task logs come first, the error reports beside them.
+        const std::size_t at = errors ? notebook_->GetPageCount() : 0;
+        notebook_->InsertPage(at, page, ControlBarText(bar), true, icon);
+        page->Show();
+    } else {
+        notebook_->RemovePage(static_cast<std::size_t>(notebook_->GetPageIndex(page)));
+        page->Hide();
+    }
+    wxAuiPaneInfo& pane = aui_.GetPane(notebook_);
+    if (pane.IsOk()) {
+        pane.Show(notebook_->GetPageCount() > 0);
+        aui_.Update();
+    }
+}
+
+void CMainFrame::SelectedTaskChanged(int taskId) {
+    if (logsBar_) logsBar_->OnSelectionChanged(taskId);
+}
+
+void CMainFrame::ErrorReportAdded() {
+    if (errorBar_) errorBar_->AddEntry();
+}
+
+int CMainFrame::CurrentCategory() const { return categories_ ? categories_->Current() : 0; }
+
+void CMainFrame::SelectCategory(int category) {
+    if (categories_) categories_->SelectCategory(category);
+}
+
+void CMainFrame::RunCommand(int id) {
+    if (id == kMainMenuTool || id == kSkinButton) {
+        ShowTopRowMenu(id);
+    } else if (id >= kRibbonFirstCommand && id <= kRibbonLastCommand) {
+        OnRibbonCommand(id);
+    } else if (id >= kLookBlue && id <= kLookAqua) {
+        OnSkinCommand(id);
+    } else if (id == kCommandExit) {
+        Close();
+    } else if (id == kCommandStatusLink) {
+        OpenStatusLink();
+    }
+}
+
+void CMainFrame::OnRibbonCommand(int id) {
+    if (view_ && view_->OnViewCommand(id)) return;
+    switch (id) {
+        case kCommandShowErrorReports:
+        case kCommandShowTaskLogs: {
+            const int bar = id == kCommandShowErrorReports ? kErrorReportsBar : kTaskLogsBar;
+            ShowBar(bar, !IsBarShown(bar));
+            break;
+        }
+        case kCommandShowWindow: PostRestore(); break;
+        case kCommandAbout: {
+            CAboutDlg about(this);
+            about.ShowModal();
+            break;
+        }
+        default:
+            // The options, connections, new-task and web-page commands are carried out here
+            // once their dialogs are in the program; until then they do nothing.
+            break;
+    }
+    RefreshCommandStates();
+}
+
+TCommandUiState CMainFrame::CommandState(int id) const {
+    TCommandUiState state;
+    if (view_) view_->UpdateViewCommand(id, state);
+    tw::frame::FrameCommandRule(id, {IsBarShown(kErrorReportsBar), IsBarShown(kTaskLogsBar)}, state);
+    return state;
 }

@@ -43,14 +43,50 @@ int StackPosition(unsigned long window) {
     return found == children + count ? -1 : static_cast<int>(found - children);
 }
 
+// Writes the options of the per-user data folder that a first start on this desktop chooses.
+void SeedOptions(const fs::path& desktop, const TOptions& options) {
+    const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop / "home" / "Documents")));
+    fs::create_directories(data);
+    const std::wstring saved = g_DataFolder;
+    g_DataFolder = tw::PathToWide(data);
+    ASSERT_EQ(SaveOptions(tw::PathToWide(data / "options.dat"), options), 0);
+    g_DataFolder = saved;
+}
+
+// Options that do not ask about starting at logon, so the main window is the one window.
+void SeedQuietOptions(const fs::path& desktop) {
+    TOptions options;
+    options.ShowStartup = 0;
+    SeedOptions(desktop, options);
+}
+
+// Closes the main window as the user does and answers its question with Enter (Yes).
+void CloseAnsweringYes(pid_t program, unsigned long window) {
+    tw::test::CloseWindowLikeTheUser(window);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const unsigned long box : tw::test::FindWindowsByTitle(program, kTitle, 2s)) {
+            if (box == window) continue;
+            tw::test::RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(box)});
+            tw::test::RunCommand({"xdotool", "key", "--clearmodifiers", "Return"});
+            return;
+        }
+    }
+    ADD_FAILURE() << "the close asked nothing";
+}
+
 TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     tw::test::TempDir desktop;
+    SeedQuietOptions(desktop.path());
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
     ASSERT_TRUE(program.Started());
     const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
-    ASSERT_FALSE(windows.empty()) << "no window titled \"" << kTitle << "\" in time";
-    for (const unsigned long window : windows) tw::test::CloseWindowLikeTheUser(window);
+    ASSERT_EQ(windows.size(), 1u) << "no window titled \"" << kTitle << "\" in time";
+    CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
+    // The close wrote the data files of the folder it chose.
+    const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
+    for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
+        EXPECT_TRUE(fs::exists(data / file)) << file;
 }
 
 TEST(TarnwellProcess, WithoutItsTextsItShowsTheMessageAndEndsWithFailure) {
@@ -69,6 +105,7 @@ TEST(TarnwellProcess, WithoutItsTextsItShowsTheMessageAndEndsWithFailure) {
 
 TEST(TarnwellProcess, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     tw::test::TempDir desktop;
+    SeedQuietOptions(desktop.path());
     const auto environment = tw::test::PrivateDesktop(desktop.path().string());
     tw::test::ChildProcess first({Program()}, environment);
     const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
@@ -86,12 +123,13 @@ TEST(TarnwellProcess, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     EXPECT_EQ(second.WaitExit(30s), 0);
     EXPECT_TRUE(tw::test::PumpUntil([&] { return StackPosition(windows[0]) > StackPosition(covers[0]); }, 20s));
     cover->Destroy();
-    tw::test::CloseWindowLikeTheUser(windows[0]);
+    CloseAnsweringYes(first.Pid(), windows[0]);
     EXPECT_EQ(first.WaitExit(60s), 0);
 }
 
 TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
     tw::test::TempDir desktop;
+    SeedQuietOptions(desktop.path());
     auto environment = tw::test::PrivateDesktop(desktop.path().string());
     const fs::path hold = desktop.path() / "hold";
     tw::test::WriteFileBytes(hold, "");
@@ -106,24 +144,18 @@ TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
     EXPECT_EQ(second.WaitExit(30s), 0);
     fs::remove(hold);
     const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
-    EXPECT_EQ(windows.size(), 1u);
-    for (const unsigned long window : windows) tw::test::CloseWindowLikeTheUser(window);
+    ASSERT_EQ(windows.size(), 1u);
+    CloseAnsweringYes(first.Pid(), windows[0]);
     EXPECT_EQ(first.WaitExit(60s), 0);
 }
 
 TEST(TarnwellProcess, LoginIsAskedWhenSetAndGivingUpEndsWithFailure) {
     tw::test::TempDir desktop;
     const auto environment = tw::test::PrivateDesktop(desktop.path().string());
-    // The options of the per-user data folder, which a first start chooses.
-    const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
-    fs::create_directories(data);
     TOptions options;
     options.Username = L"admin";
     SetLoginPassword(options, L"pw");
-    const std::wstring saved = g_DataFolder;
-    g_DataFolder = tw::PathToWide(data);
-    ASSERT_EQ(SaveOptions(tw::PathToWide(data / "options.dat"), options), 0);
-    g_DataFolder = saved;
+    SeedOptions(desktop.path(), options);
 
     tw::test::ChildProcess program({Program()}, environment);
     const auto logins = tw::test::FindWindowsByTitle(program.Pid(), "Login - " + kTitle, kWindowLimit);

@@ -1,0 +1,117 @@
+// Hiding into the notification area and coming back, always through the login check.
+#include <wx/menu.h>
+
+#include "ui/controls/UiStringTable.h"
+#include "ui/main/FrameRules.h"
+#include "ui/main/HollenbyApp.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/RibbonLayout.h"
+#include "ui/main/UserLogin.h"
+
+namespace {
+
+TTrayFactory& TrayFactory() {
+    static TTrayFactory factory = DesktopTrayFactory();
+    return factory;
+}
+
+std::optional<CTrayLoginGate::TTyped> AskLogin() {
+    CUserLogin login(nullptr);
+    if (login.ShowModal() != wxID_OK) return std::nullopt;
+    return CTrayLoginGate::TTyped{login.Username(), login.Password()};
+}
+
+}  // namespace
+
+void CMainFrame::SetTrayFactory(TTrayFactory factory) { TrayFactory() = std::move(factory); }
+
+bool CMainFrame::TrayIconShown() const { return tray_ && tray_->Shown(); }
+
+void CMainFrame::HideToTray() {
+    if (!windowShown_ || ending_) return;
+    rememberedBars_ = 0;
+    if (IsBarShown(kErrorReportsBar)) {
+        rememberedBars_ |= 1;
+        ShowBar(kErrorReportsBar, false);
+    }
+    if (IsBarShown(kTaskLogsBar)) {
+        rememberedBars_ |= 2;
+        ShowBar(kTaskLogsBar, false);
+    }
+    if (!tray_ && TrayFactory()) tray_ = TrayFactory()([this](TTrayClick click) { OnTrayClick(click); });
+    const wxString title = GetTitle();
+    const wxString balloon(g_UiStringTable.GetGroup(L"Notice").GetText(40800));
+    windowShown_ = false;
+    if (tray_ && tray_->Add(GetIcon(), title, title, balloon)) {
+        hiddenIconised_ = false;
+        Hide();
+    } else {
+        // No notification area: the window waits on the task bar, where it can be found.
+        hiddenIconised_ = true;
+        Iconize(true);
+    }
+}
+
+void CMainFrame::OnTrayClick(TTrayClick click) {
+    if (ending_) return;
+    if (click == TTrayClick::Right) {
+        wxMenu menu;
+        for (const TMenuEntry& entry : TrayMenuEntries()) {
+            if (entry.Id == 0) {
+                menu.AppendSeparator();
+            } else {
+                menu.Append(MenuItemIdOf(entry.Id), wxString(tw::frame::SplitCommandText(
+                                                   g_UiStringTable.GetGroup(L"RibbonBar").GetText(entry.Id))
+                                                   .Caption));
+            }
+        }
+        menu.Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(CommandOfMenuItem(event.GetId())); });
+        if (tray_) tray_->PopUp(menu);
+        return;
+    }
+    if (CheckTrayLogin()) RestoreFromTray();
+}
+
+void CMainFrame::PostRestore() {
+    CallAfter([this] { OnTrayClick(TTrayClick::Left); });
+}
+
+bool CMainFrame::CheckTrayLogin() {
+    return trayGate_.Check(windowShown_, trayAsk_ ? trayAsk_ : CTrayLoginGate::TAsk(AskLogin));
+}
+
+void CMainFrame::RestoreFromTray() {
+    if (tray_) tray_->Remove();
+    const bool wasHidden = !windowShown_;
+    windowShown_ = true;
+    hiddenIconised_ = false;
+    if (wasHidden) {
+        if (rememberedBars_ & 1) ShowBar(kErrorReportsBar, true);
+        if (rememberedBars_ & 2) ShowBar(kTaskLogsBar, true);
+        rememberedBars_ = 0;
+    }
+    Show();
+    Iconize(false);
+    if (view_ && view_->ViewWindow()) view_->ViewWindow()->Layout();
+    Raise();
+    SetFocus();
+}
+
+void CMainFrame::OnIconize(wxIconizeEvent& event) {
+    event.Skip();
+    if (!built_ || ending_) return;
+    if (event.IsIconized()) {
+        // The window manager's minimise hides the window into the notification area.
+        if (windowShown_) CallAfter([this] { HideToTray(); });
+    } else if (!windowShown_ && hiddenIconised_) {
+        // Brought back from the task bar: the same login as the tray's.
+        CallAfter([this] {
+            if (windowShown_) return;
+            if (CheckTrayLogin()) {
+                RestoreFromTray();
+            } else {
+                Iconize(true);
+            }
+        });
+    }
+}

@@ -1,0 +1,25 @@
+// The login asked before the window comes back from the notification area: at most one at a
+// time, asked again without a word after a wrong try, given up by any other way of closing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class CTrayLoginGate {
+public:
+    struct TTyped {
+        std::wstring Username;
+        std::wstring Password;
+    };
+    // Shows the login; what was typed after OK, nullopt for any other end.
+    using TAsk = std::function<std::optional<TTyped>()>;
+
+    // True at once when the window is shown or the options set no login; false while a login
+    // of this gate is already open.
+    bool Check(bool windowShown, const TAsk& ask);
+    bool LoginOpen() const { return loginOpen_; }
+
+private:
+    bool loginOpen_ = false;
+};

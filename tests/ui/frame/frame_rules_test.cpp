@@ -1,0 +1,303 @@
+// The main window's rules without a display: texts of its elements, the status link, the
+// commands it answers itself, its questions, the clock, the tray login, the run-at-logon answer
+// and the category pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/TaskTable.h"
+#include "stores/LoginPassword.h"
+#include "stores/StoresFixture.h"
+#include "support/TestSupport.h"
+#include "ui/main/ApplicationLook.h"
+#include "ui/main/CategoryMarks.h"
+#include "ui/main/DailyPurge.h"
+#include "ui/main/FrameClock.h"
+#include "ui/main/FrameRules.h"
+#include "ui/main/LookColours.h"
+#include "ui/main/RibbonLayout.h"
+#include "ui/main/RunAtLogonAnswer.h"
+#include "ui/main/TrayLoginGate.h"
+
+namespace {
+
+using namespace tw::frame;
+
+TEST(FrameRules, CommandTextsSplitAtBackslashN) {
+    struct Case {
+        std::wstring text;
+        TCommandText split;
+    };
+    const std::vector<Case> cases{
+        {L"New Task\\nCreate a task.\\nN", {L"New Task", L"Create a task.", L"N"}},
+        {L"Show\\nBring it back.", {L"Show", L"Bring it back.", L""}},
+        {L"Tasks", {L"Tasks", L"", L""}},
+        {L"", {L"", L"", L""}},
+        // A real line break is part of a field, not a separator.
+        {L"a\nb\\nc", {L"a\nb", L"c", L""}},
+    };
+    for (const Case& c : cases) {
+        const TCommandText split = SplitCommandText(c.text);
+        EXPECT_EQ(split.Caption, c.split.Caption) << c.text;
+        EXPECT_EQ(split.Description, c.split.Description) << c.text;
+        EXPECT_EQ(split.KeyTip, c.split.KeyTip) << c.text;
+    }
+}
+
+TEST(FrameRules, StatusLinkKeepsOnlyWebTargets) {
+    struct Case {
+        std::wstring text;
+        std::wstring target;
+    };
+    const std::vector<Case> cases{
+        {L"Home\\nhttps://tarnwell.example/\\nOpen it", L"https://tarnwell.example/"},
+        {L"Home\\nHTTP://tarnwell.example/", L"HTTP://tarnwell.example/"},
+        {L"Home\\nfile:///etc/passwd\\nx", L""},
+        {L"Home\\n--help", L""},
+        {L"Home\\njavascript:alert(1)", L""},
+        {L"Home", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseStatusLink(c.text).Target, c.target) << c.text;
+    const TStatusLink link = ParseStatusLink(L"Home\\nhttps://a.example/\\nOpen the page");
+    EXPECT_EQ(link.Text, L"Home");
+    EXPECT_EQ(link.Description, L"Open the page");
+}
+
+TEST(FrameRules, ServiceStateTexts) {
+    const std::vector<std::pair<int, std::wstring>> cases{
+        {1, L"Stopped"},  {2, L"Starting..."}, {3, L"Stopping..."},  {4, L"Running"},
+        {5, L"Continuing..."}, {6, L"Pausing..."}, {7, L"Paused"}, {-2, L"No rights"},
+        {-1, L"Not installed"}, {0, L"Unknown"}, {8, L"Unknown"},
+    };
+    for (const auto& [state, text] : cases) EXPECT_EQ(ServiceStateText(state), text) << state;
+}
+
+TEST(FrameRules, FrameRulesFollowTheBarsAndKeepTheServiceForDisplay) {
+    for (const bool errors : {false, true}) {
+        for (const bool logs : {false, true}) {
+            TCommandUiState state{true, !errors};
+            ASSERT_TRUE(FrameCommandRule(40181, {errors, logs}, state));
+            EXPECT_EQ(state.Checked, errors);
+            state.Checked = !logs;
+            ASSERT_TRUE(FrameCommandRule(40182, {errors, logs}, state));
+            EXPECT_EQ(state.Checked, logs);
+        }
+    }
+    for (const int id : {40142, 40144, 40147, 40151, 40152, 40153, 40154}) {
+        TCommandUiState state;
+        EXPECT_TRUE(FrameCommandRule(id, {}, state)) << id;
+        EXPECT_FALSE(state.Enabled) << id;
+    }
+    // What the view decided about other commands stays.
+    for (const int id : {40102, 40155, 40122}) {
+        TCommandUiState state{false, true};
+        EXPECT_FALSE(FrameCommandRule(id, {true, true}, state)) << id;
+        EXPECT_FALSE(state.Enabled);
+        EXPECT_TRUE(state.Checked);
+    }
+}
+
+class FrameTaskStates : public tw::test::StoresTest {
+protected:
+    void Put(std::vector<int> states) {
+        const auto table = tw::LockTaskTable();
+        g_TaskList.clear();
+        for (const int state : states) {
+            CTaskListItem& item = g_TaskList.emplace_back();
+            item.State = state;
+        }
+    }
+};
+
+TEST_F(FrameTaskStates, QuestionsOfCloseAndSessionEnd) {
+    struct Case {
+        std::vector<int> states;
+        bool running;
+        bool active;
+    };
+    const std::vector<Case> cases{
+        {{}, false, false}, {{1, 1}, false, false}, {{1, 0}, false, true}, {{2, 1}, true, true}, {{0, 2}, true, true},
+    };
+    for (const Case& c : cases) {
+        Put(c.states);
+        EXPECT_EQ(AnyTaskRunning(), c.running);
+        EXPECT_EQ(AnyTaskRunningOrWaiting(), c.active);
+        EXPECT_STREQ(CloseQuestion(true, AnyTaskRunningOrWaiting()), c.active ? kQuitAndStop : kQuit);
+        // The service program runs the tasks: the close only quits this window.
+        EXPECT_STREQ(CloseQuestion(false, AnyTaskRunningOrWaiting()), kQuit);
+        EXPECT_EQ(SessionEndQuestion(1, AnyTaskRunning()), c.running ? kSessionEndQuestion : nullptr);
+        EXPECT_EQ(SessionEndQuestion(0, AnyTaskRunning()), nullptr);
+    }
+    Put({});
+}
+
+TEST(FrameClockTest, TextFollowsTheDisplayStyles) {
+    const tw::test::ZoneScope zone("UTC");
+    const std::int64_t time = tw::test::Utc(2013, 1, 5, 14, 3, 9);
+    EXPECT_EQ(CFrameClock::Text(time, 2, 0), L"Sat, 2013-01-05 14:03:09");
+    EXPECT_EQ(CFrameClock::Text(time, 0, 1), L"Sat, Jan 05, 2013 02:03:09 P.M");
+    EXPECT_EQ(CFrameClock::Text(time, 1, 0), L"Sat, 05 Jan, 2013 14:03:09");
+}
+
+TEST(FrameClockTest, PurgeIsDueOnceTheDayChanges) {
+    const tw::test::ZoneScope zone("UTC");
+    std::int64_t now = tw::test::Utc(2026, 3, 1, 23, 59, 58);
+    const CFrameClock clock([&now] { return now; });
+    g_LastPurgeDay = tw::PurgeDayNumber(now);
+    EXPECT_FALSE(clock.Tick().PurgeDue);
+    now += 1;
+    EXPECT_FALSE(clock.Tick().PurgeDue);
+    now += 1;  // midnight
+    EXPECT_TRUE(clock.Tick().PurgeDue);
+    g_LastPurgeDay = tw::PurgeDayNumber(now);
+    EXPECT_FALSE(clock.Tick().PurgeDue);
+    // The first tick after the start: no purge yet today.
+    g_LastPurgeDay = 0;
+    EXPECT_TRUE(clock.Tick().PurgeDue);
+}
+
+class TrayLoginTest : public tw::test::StoresTest {
+protected:
+    static void SetLogin(const std::wstring& user, const std::wstring& password) {
+        TOptions options;
+        options.Username = user;
+        options.Password = password.empty() ? L"" : tw::HashLoginPassword(password);
+        tw::ReplaceOptions(options);
+    }
+};
+
+TEST_F(TrayLoginTest, AsksUntilRightOrGivenUpAndNeverTwiceAtOnce) {
+    using Typed = std::optional<CTrayLoginGate::TTyped>;
+    struct Case {
+        const char* name;
+        std::wstring user;
+        std::wstring password;
+        bool shown;
+        std::vector<Typed> typed;
+        bool allowed;
+        int asked;
+    };
+    const std::vector<Case> cases{
+        {"no login", L"", L"", false, {}, true, 0},
+        {"window shown", L"u", L"pw", true, {}, true, 0},
+        {"right at once", L"u", L"pw", false, {CTrayLoginGate::TTyped{L"u", L"pw"}}, true, 1},
+        {"wrong, then right",
+         L"u",
+         L"pw",
+         false,
+         {CTrayLoginGate::TTyped{L"u", L"PW"}, CTrayLoginGate::TTyped{L"U", L"pw"},
+          CTrayLoginGate::TTyped{L"u", L"pw"}},
+         true,
+         3},
+        {"cancel", L"u", L"pw", false, {std::nullopt}, false, 1},
+        {"wrong, then cancel", L"u", L"pw", false, {CTrayLoginGate::TTyped{L"x", L"y"}, std::nullopt}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLogin(c.user, c.password);
+        CTrayLoginGate gate;
+        std::size_t asked = 0;
+        bool nestedAllowed = true;
+        const bool allowed = gate.Check(c.shown, [&]() -> Typed {
+            // A second click while the login shows opens nothing.
+            nestedAllowed = gate.Check(false, [&]() -> Typed {
+                ADD_FAILURE() << "a second login opened";
+                return std::nullopt;
+            });
+            EXPECT_TRUE(gate.LoginOpen());
+            return asked < c.typed.size() ? c.typed[asked++] : std::nullopt;
+        });
+        EXPECT_EQ(allowed, c.allowed);
+        EXPECT_EQ(static_cast<int>(asked), c.asked);
+        if (c.asked > 0) {
+            EXPECT_FALSE(nestedAllowed);
+        }
+        EXPECT_FALSE(gate.LoginOpen());
+    }
+}
+
+TEST(RunAtLogonAnswerTest, ChangesAndSaves) {
+    struct Case {
+        int show;
+        bool yes;
+        int dontAsk;
+        int autoAfter;
+        int showAfter;
+        bool turnOn;
+        bool save;
+    };
+    const std::vector<Case> cases{
+        {1, true, 0, 1, 1, true, true},    // Yes
+        {1, false, 0, 0, 1, false, false},  // No: nothing to save
+        {1, false, 1, 0, 0, false, true},   // No, don't ask again
+        {1, true, 1, 1, 0, true, true},     // Yes, don't ask again
+        {0, false, 1, 0, 0, false, false},  // asked with the box ticked, left so
+        {0, false, 0, 0, 1, false, true},   // the box cleared
+    };
+    for (const Case& c : cases) {
+        TOptions options;
+        options.AutoStartup = 0;
+        options.ShowStartup = c.show;
+        const TRunAtLogonChange change = ApplyRunAtLogonAnswer(options, c.yes, c.dontAsk);
+        EXPECT_EQ(options.AutoStartup, c.autoAfter);
+        EXPECT_EQ(options.ShowStartup, c.showAfter);
+        EXPECT_EQ(change.TurnOn, c.turnOn);
+        EXPECT_EQ(change.SaveOptions, c.save);
+    }
+}
+
+TEST(CategoryMarksTest, OnlyTheCurrentCategoryIsHighlighted) {
+    CCategoryMarks marks;
+    EXPECT_EQ(marks.Current(), -1);
+    auto changes = marks.Mark(0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Image, 8);
+    changes = marks.Mark(7);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].Item, 0);
+    EXPECT_EQ(changes[0].Image, 0);
+    EXPECT_EQ(changes[1].Item, 7);
+    EXPECT_EQ(changes[1].Image, 15);
+    EXPECT_TRUE(marks.Mark(7).empty());
+    EXPECT_TRUE(marks.Mark(8).empty());
+    EXPECT_TRUE(marks.Mark(-1).empty());
+    EXPECT_EQ(marks.Current(), 7);
+    for (int item = 0; item < 8; ++item) EXPECT_EQ(CCategoryMarks::PictureOf(item, 3), item == 3 ? 11 : item);
+}
+
+TEST(LookColoursTest, EachLookHasItsOwnColoursAndAnUnknownOneIsBlue) {
+    const int looks[] = {kLookBlue, kLookBlack, kLookSilver, kLookAqua};
+    for (const int a : looks) {
+        for (const int b : looks) {
+            if (a == b) continue;
+            EXPECT_NE(LookColours(a).RibbonPrimary, LookColours(b).RibbonPrimary) << a << " " << b;
+            EXPECT_NE(LookColours(a).BarBackground, LookColours(b).BarBackground) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(LookColours(12345).RibbonPrimary, LookColours(kLookBlue).RibbonPrimary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuItemIds, CommandsMapBelowTheToolkitLimitAndBack) {
+    std::vector<int> commands;
+    for (int id = 40100; id <= 40199; ++id) commands.push_back(id);
+    for (const int id : {kLookBlue, kLookBlack, kLookSilver, kLookAqua, kCommandExit, kSkinButton})
+        commands.push_back(id);
+    std::vector<int> items;
+    for (const int command : commands) {
+        const int item = MenuItemIdOf(command);
+        EXPECT_GT(item, 0) << command;
+        EXPECT_LT(item, 0x7fff) << command;
+        EXPECT_EQ(CommandOfMenuItem(item), command);
+        EXPECT_EQ(std::count(items.begin(), items.end(), item), 0) << command;
+        items.push_back(item);
+    }
+    // The tool bar's own numbers pass unchanged.
+    EXPECT_EQ(CommandOfMenuItem(1234), 1234);
+}
+
+}  // namespace

@@ -1,0 +1,569 @@
+// The main window on the display: its ribbon texts, bars, service page, looks, tray and login,
+// clock, categories, About box, close and session end.
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/combobox.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "GuiTest.h"
+#include "core/TaskStore.h"
+#include "core/TextHelpers.h"
+#include "engine/MySqlTestPeer.h"
+#include "execution/ExecutionFixture.h"
+#include "execution/TaskManager.h"
+#include "res/templates/MainTemplates.h"
+#include "stores/DataFolder.h"
+#include "stores/LoginPassword.h"
+#include "stores/StorePaths.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/controls/MyLinkStatic.h"
+#include "ui/main/AboutDlg.h"
+#include "ui/main/ApplicationLook.h"
+#include "ui/main/DailyPurge.h"
+#include "ui/main/LookColours.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/RibbonLayout.h"
+#include "ui/main/RunAtLogon.h"
+#include "ui/main/StartupPrompt.h"
+#include "res/templates/StartupTemplates.h"
+#include "ui/main/TaskCategoriesDlg.h"
+#include "ui/main/UiResource.h"
+
+namespace tw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A view as the task list will be: a panel, with a record of what the window asked of it.
+class FakeView final : public IMainView {
+public:
+    explicit FakeView(wxWindow* parent) : panel_(new wxPanel(parent)) {}
+    wxWindow* ViewWindow() override { return panel_; }
+    bool OnViewCommand(int id) override {
+        commands.push_back(id);
+        return false;
+    }
+    bool UpdateViewCommand(int id, TCommandUiState& state) override {
+        if (id != 40103) return false;
+        state.Enabled = false;
+        return true;
+    }
+    void ShowCategory(int category) override { categories.push_back(category); }
+    void OnDailyPurge() override {
+        ++purges;
+        tw::DailyPurge(now, {}, g_LastPurgeDay);
+    }
+
+    std::vector<int> commands;
+    std::vector<int> categories;
+    int purges = 0;
+    std::int64_t now = 0;
+
+private:
+    wxPanel* panel_;
+};
+
+// A notification area where the display has none: it records what the window does with it.
+class FakeTray final : public IFrameTray {
+public:
+    bool Add(const wxIcon&, const wxString& tip, const wxString&, const wxString& balloon) override {
+        shown = true;
+        lastTip = tip;
+        lastBalloon = balloon;
+        return true;
+    }
+    void Remove() override { shown = false; }
+    bool Shown() const override { return shown; }
+    void PopUp(wxMenu& menu) override {
+        for (const wxMenuItem* item : menu.GetMenuItems()) menuIds.push_back(item->GetId());
+    }
+
+    bool shown = false;
+    wxString lastTip;
+    wxString lastBalloon;
+    std::vector<int> menuIds;
+};
+
+class MainFrameTest : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        if (g_UiStringTable.IsEmpty()) {
+            const std::string folder = ProgramFolder();
+            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
+        }
+        CMainFrame::SetTrayFactory([this](std::function<void(TTrayClick)> onClick) -> std::unique_ptr<IFrameTray> {
+            if (!withTray_) return nullptr;
+            click_ = std::move(onClick);
+            auto tray = std::make_unique<FakeTray>();
+            tray_ = tray.get();
+            return tray;
+        });
+        look_ = std::make_unique<CApplicationLook>(temp_.path() / "look" / "Hollenby.conf");
+        look_->InitRegistryAndLook();
+        CMainFrame::SetLookStore(look_.get());
+    }
+    void TearDown() override {
+        if (frame_) frame_->Destroy();
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        CMainFrame::SetLookStore(nullptr);
+        CMainFrame::SetTrayFactory(DesktopTrayFactory());
+        StoresTest::TearDown();
+    }
+
+    CMainFrame& Open(bool withView = true) {
+        frame_ = new CMainFrame();
+        // Room for every category without scrolling (the display has no window manager to maximise).
+        frame_->SetSize(1100, 950);
+        if (withView) {
+            view_ = std::make_unique<FakeView>(frame_->GetClientPanel());
+            frame_->SetView(view_.get());
+        }
+        frame_->Show();
+        PumpUntil([this] { return frame_->IsShownOnScreen(); });
+        return *frame_;
+    }
+
+    wxWeakRef<CMainFrame> frame_;
+    std::unique_ptr<FakeView> view_;
+    std::unique_ptr<CApplicationLook> look_;
+    bool withTray_ = true;
+    FakeTray* tray_ = nullptr;
+    std::function<void(TTrayClick)> click_;
+};
+
+std::wstring RibbonText(int id) { return g_UiStringTable.GetGroup(L"RibbonBar").GetText(id); }
+
+TEST_F(MainFrameTest, EveryPagePanelAndButtonCarriesItsText) {
+    CMainFrame& frame = Open();
+    EXPECT_EQ(frame.GetTitle(), wxString(g_UiStringTable.GetGroup(L"Common").GetText(40000)));
+    wxRibbonBar* ribbon = frame.Ribbon();
+    const auto& pages = RibbonPages();
+    ASSERT_EQ(ribbon->GetPageCount(), pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        wxRibbonPage* page = ribbon->GetPage(static_cast<int>(p));
+        EXPECT_EQ(page->GetLabel(), wxString(RibbonText(pages[p].Id)));
+        EXPECT_FALSE(page->GetLabel().empty());
+        std::vector<wxString> panels;
+        for (wxWindow* child : page->GetChildren()) {
+            if (auto* panel = dynamic_cast<wxRibbonPanel*>(child)) panels.push_back(panel->GetLabel());
+        }
+        ASSERT_EQ(panels.size(), pages[p].Panels.size());
+        for (std::size_t n = 0; n < panels.size(); ++n) {
+            EXPECT_EQ(panels[n], wxString(RibbonText(pages[p].Panels[n].Id)));
+            for (const TRibbonElement& element : pages[p].Panels[n].Elements) {
+                const wxString caption = frame.ElementCaption(element.Id);
+                EXPECT_FALSE(caption.empty()) << element.Id;
+                EXPECT_TRUE(wxString(RibbonText(element.Id)).StartsWith(caption)) << element.Id;
+                EXPECT_FALSE(caption.Contains("\\n")) << element.Id;
+            }
+        }
+    }
+    EXPECT_EQ(frame.ElementCaption(kSkinButton), wxString(g_UiStringTable.GetGroup(L"Skin").GetText(kSkinButton)));
+    EXPECT_FALSE(frame.ClockText().empty());
+    EXPECT_EQ(frame.StatusLinkTarget(), "https://tarnwell.example/");
+    // The bars: task logs first, error reports beside them.
+    wxAuiNotebook* bars = frame.BarsNotebook();
+    ASSERT_EQ(bars->GetPageCount(), 2u);
+    EXPECT_EQ(bars->GetPageText(0), "Task Logs");
+    EXPECT_EQ(bars->GetPageText(1), "Error Reports");
+}
+
+TEST_F(MainFrameTest, BarCommandsAddAndRemoveTheirTabAndFollowInTheCheck) {
+    CMainFrame& frame = Open();
+    wxAuiNotebook* bars = frame.BarsNotebook();
+    struct Step {
+        int command;
+        std::vector<wxString> tabs;
+    };
+    const std::vector<Step> steps{
+        {kCommandShowErrorReports, {"Task Logs"}},
+        {kCommandShowTaskLogs, {}},
+        {kCommandShowErrorReports, {"Error Reports"}},
+        {kCommandShowTaskLogs, {"Task Logs", "Error Reports"}},
+    };
+    for (const Step& step : steps) {
+        frame.RunCommand(step.command);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        std::vector<wxString> tabs;
+        for (std::size_t i = 0; i < bars->GetPageCount(); ++i) tabs.push_back(bars->GetPageText(i));
+        EXPECT_EQ(tabs, step.tabs) << step.command;
+        const bool errors = std::find(tabs.begin(), tabs.end(), "Error Reports") != tabs.end();
+        const bool logs = std::find(tabs.begin(), tabs.end(), "Task Logs") != tabs.end();
+        EXPECT_EQ(frame.AppliedState(kCommandShowErrorReports).Checked, errors);
+        EXPECT_EQ(frame.AppliedState(kCommandShowTaskLogs).Checked, logs);
+    }
+    // The view heard of each, and the view's own rule holds beside the window's.
+    EXPECT_EQ(view_->commands.size(), steps.size());
+    EXPECT_FALSE(frame.AppliedState(40103).Enabled);
+    EXPECT_TRUE(frame.AppliedState(40102).Enabled);
+}
+
+TEST_F(MainFrameTest, ServicePageShowsStoppedWithItsControlsDisabled) {
+    CMainFrame& frame = Open();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(frame.ServiceStateBox()->GetValue(), "Stopped");
+    EXPECT_FALSE(frame.ServiceStateBox()->IsEnabled());
+    EXPECT_FALSE(frame.ServiceStartTypeBox()->IsEnabled());
+    EXPECT_EQ(frame.ServiceStartTypeBox()->GetValue(), "Automatic");
+    for (const int id : {40147, 40151, 40152, 40154}) EXPECT_FALSE(frame.AppliedState(id).Enabled) << id;
+    EXPECT_TRUE(frame.AppliedState(40155).Enabled);
+    frame.RunCommand(40155);
+    EXPECT_TRUE(frame.IsShown());
+}
+
+TEST_F(MainFrameTest, SwitchingTheLookRecoloursAndIsStored) {
+    CMainFrame& frame = Open();
+    wxColour primary, secondary, tertiary;
+    frame.Ribbon()->GetArtProvider()->GetColourScheme(&primary, &secondary, &tertiary);
+    const wxColour bluePrimary = primary;
+    frame.RunCommand(kLookAqua);
+    frame.Ribbon()->GetArtProvider()->GetColourScheme(&primary, &secondary, &tertiary);
+    EXPECT_NE(primary, bluePrimary);
+    EXPECT_EQ(frame.Categories()->List()->GetBackgroundColour(), LookColours(kLookAqua).BarBackground);
+    EXPECT_EQ(frame.CurrentLook(), kLookAqua);
+    wxFileConfig stored(wxString(), wxString(), wxString((temp_.path() / "look" / "Hollenby.conf").string()),
+                        wxString(), wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(stored.ReadLong("/Settings/ApplicationLook", 0), kLookAqua);
+    frame.RunCommand(kLookBlack);
+    EXPECT_EQ(frame.Categories()->List()->GetBackgroundColour(), LookColours(kLookBlack).BarBackground);
+}
+
+TEST_F(MainFrameTest, ClickedCategoryShowsItsHighlightedPicture) {
+    CMainFrame& frame = Open();
+    CTaskCategoriesDlg* categories = frame.Categories();
+    EXPECT_EQ(categories->Current(), 0);
+    EXPECT_EQ(categories->ItemPicture(0), 8);
+    wxListCtrl* list = categories->List();
+    for (const int item : {3, 3, 7}) {
+        // A click selects the item; the list reports it as it does for the mouse.
+        list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        const std::size_t before = view_->categories.size();
+        ASSERT_TRUE(PumpUntil([&] { return view_->categories.size() > before; })) << item;
+        EXPECT_EQ(view_->categories.back(), item);
+        EXPECT_EQ(categories->Current(), item);
+        // The choice shows in the picture only: the item is not left selected.
+        EXPECT_EQ(list->GetItemState(item, wxLIST_STATE_SELECTED), 0);
+        for (int i = 0; i < CCategoryMarks::kCategories; ++i)
+            EXPECT_EQ(categories->ItemPicture(i), i == item ? 8 + i : i) << item << " " << i;
+    }
+    // The error-report bar's jump goes the same way.
+    frame.SelectCategory(1);
+    EXPECT_EQ(view_->categories.back(), 1);
+    EXPECT_EQ(frame.CurrentCategory(), 1);
+}
+
+TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
+    CMainFrame& frame = Open();
+    frame.RunCommand(kCommandShowErrorReports);  // only the task logs are visible when it hides
+    struct Case {
+        const char* name;
+        std::wstring password;  // empty: no login
+        std::vector<std::optional<CTrayLoginGate::TTyped>> typed;
+        bool restored;
+    };
+    using T = CTrayLoginGate::TTyped;
+    const std::vector<Case> cases{
+        {"no login", L"", {}, true},
+        {"wrong, then right", L"pw", {T{L"u", L"bad"}, T{L"u", L"pw"}}, true},
+        {"cancel", L"pw", {std::nullopt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOptions options;
+        options.Username = c.password.empty() ? L"" : L"u";
+        options.Password = c.password.empty() ? L"" : HashLoginPassword(c.password);
+        ReplaceOptions(options);
+        frame.HideToTray();
+        ASSERT_NE(tray_, nullptr);
+        EXPECT_TRUE(tray_->shown);
+        EXPECT_EQ(tray_->lastTip, frame.GetTitle());
+        EXPECT_FALSE(tray_->lastBalloon.empty());
+        EXPECT_FALSE(frame.IsShown());
+        EXPECT_FALSE(frame.WindowShown());
+        EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 0u);
+        tray_->menuIds.clear();
+        click_(TTrayClick::Right);
+        EXPECT_EQ(tray_->menuIds, (std::vector<int>{MenuItemIdOf(kCommandShowWindow), wxID_SEPARATOR,
+                                                    MenuItemIdOf(kCommandExit)}));
+        std::size_t asked = 0;
+        int nested = 0;
+        frame.SetTrayLoginAsk([&]() -> std::optional<T> {
+            // A click while the login shows opens no second one.
+            click_(TTrayClick::Left);
+            ++nested;
+            return asked < c.typed.size() ? c.typed[asked++] : std::nullopt;
+        });
+        click_(TTrayClick::Left);
+        EXPECT_EQ(asked, c.typed.size());
+        EXPECT_EQ(frame.WindowShown(), c.restored);
+        EXPECT_EQ(frame.IsShown(), c.restored);
+        EXPECT_EQ(tray_->shown, !c.restored);
+        if (c.restored) {
+            ASSERT_EQ(frame.BarsNotebook()->GetPageCount(), 1u);
+            EXPECT_EQ(frame.BarsNotebook()->GetPageText(0), "Task Logs");
+        } else {
+            // The hot key and a second start take the same path: the right password now.
+            frame.SetTrayLoginAsk([] { return std::optional<T>(T{L"u", L"pw"}); });
+            frame.PostRestore();
+            ASSERT_TRUE(PumpUntil([&] { return frame.WindowShown(); }));
+            EXPECT_FALSE(tray_->shown);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, WithoutANotificationAreaTheWindowIsIconisedAndComesBack) {
+    withTray_ = false;
+    CMainFrame& frame = Open();
+    frame.HideToTray();
+    EXPECT_FALSE(frame.WindowShown());
+    EXPECT_TRUE(frame.IsShown());
+    EXPECT_FALSE(frame.TrayIconShown());
+    frame.RunCommand(kCommandShowWindow);
+    ASSERT_TRUE(PumpUntil([&] { return frame.WindowShown(); }));
+    EXPECT_FALSE(frame.IsIconized());
+    EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 2u);
+}
+
+TEST_F(MainFrameTest, ClockTicksAndAUtcMidnightPostsOnePurge) {
+    const ZoneScope zone("UTC");
+    CMainFrame& frame = Open();
+    std::int64_t now = Utc(2026, 6, 30, 23, 59, 58);
+    view_->now = now;
+    g_LastPurgeDay = PurgeDayNumber(now);
+    frame.SetClockSource([&now] { return now; });
+    for (int tick = 0; tick < 4; ++tick) {
+        frame.OnClockTick();
+        const TOptions options = CopyOptions();
+        EXPECT_EQ(frame.ClockText(), wxString(CFrameClock::Text(now, options.DataFormat, options.TimeFormat)));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        now += 1;
+        view_->now = now;
+    }
+    EXPECT_EQ(view_->purges, 1);
+    EXPECT_EQ(g_LastPurgeDay, PurgeDayNumber(Utc(2026, 7, 1)));
+}
+
+TEST_F(MainFrameTest, AboutShowsNameAndVersion) {
+    CMainFrame& frame = Open(false);
+    auto* about = new CAboutDlg(&frame);
+    about->InitDialog();
+    EXPECT_EQ(about->FormView().GetText(kAboutProduct), L"Tarnwell for MySQL 5.8");
+    ASSERT_NE(about->Link(), nullptr);
+    const std::wstring address = g_UiStringTable.GetDialogGroup(kAboutDialog).GetText(kAboutAddress);
+    EXPECT_EQ(about->Link()->GetLabel(), wxString(address));
+    about->Destroy();
+}
+
+TEST_F(MainFrameTest, RunAtLogonQuestionSetsTheOptionsAndTheEntry) {
+    const std::string config = (temp_.path() / "config").string();
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = savedConfig ? savedConfig : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    CMainFrame& frame = Open(false);
+    struct Case {
+        const char* name;
+        int button;
+        bool tick;
+        int autoAfter;
+        int showAfter;
+        bool written;
+    };
+    const std::vector<Case> cases{
+        {"Yes", wxID_OK, false, 1, 1, true},
+        {"No", wxID_CANCEL, false, 0, 1, false},
+        {"No, don't ask me again", wxID_CANCEL, true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOptions options = CopyOptions();
+        options.AutoStartup = 0;
+        options.ShowStartup = 1;
+        ReplaceOptions(options);
+        fs::remove(AutostartFilePath());
+        fs::remove(Data("options.dat"));
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* prompt = dynamic_cast<CStartup*>(window);
+                if (!prompt || !prompt->IsModal()) continue;
+                answer.Stop();
+                if (c.tick) dynamic_cast<wxCheckBox*>(prompt->FindWindow(kStartupDontAsk))->SetValue(true);
+                wxCommandEvent click(wxEVT_BUTTON, c.button);
+                click.SetEventObject(prompt->FindWindow(c.button));
+                prompt->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        answer.Start(20);
+        frame.AskRunAtLogon();
+        EXPECT_EQ(CopyOptions().AutoStartup, c.autoAfter);
+        EXPECT_EQ(CopyOptions().ShowStartup, c.showAfter);
+        EXPECT_EQ(fs::exists(AutostartFilePath()), c.autoAfter == 1);
+        EXPECT_EQ(fs::exists(Data("options.dat")), c.written);
+    }
+    if (saved.empty()) {
+        ::unsetenv("XDG_CONFIG_HOME");
+    } else {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    }
+}
+
+// What the close asks, and what it writes.
+class MainFrameCloseTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        ASSERT_EQ(g_TaskManager.Start(&host_, 0), 1);
+    }
+    void TearDown() override {
+        g_TaskManager.ClearAllTasks();
+        g_TaskManager.Stop(1);
+        MainFrameTest::TearDown();
+    }
+
+    CTaskListItem& AddScriptTask(const std::vector<std::wstring>& statements, bool scheduled) {
+        TTask task;
+        task.Name = L"script";
+        task.Type = 6;
+        task.SQLStatements = statements;
+        if (scheduled) {
+            // Daily, its next run hours away: the task waits.
+            const std::int64_t later = CurrentLocalTime64() + 6 * 3600;
+            task.UseScheduler = 1;
+            task.SchedulerData.SchedulerType = 2;
+            task.SchedulerData.DailyType = 0;
+            task.SchedulerData.DailyDays = 1;
+            task.SchedulerData.BeginDate = later;
+            task.SchedulerData.DailyHMS = later;
+        }
+        CTaskListItem scratch;
+        CTaskListItem* item = g_TaskManager.AddTask(scratch, task);
+        EXPECT_NE(item, nullptr);
+        return *item;
+    }
+
+    static std::vector<wxString> Questions() {
+        std::vector<wxString> texts;
+        for (const auto& box : AnsweredMessages()) {
+            if (box.Style & wxYES_NO) texts.push_back(box.Text);
+        }
+        return texts;
+    }
+
+    CHeadlessTaskHost host_;
+};
+
+TEST_F(MainFrameCloseTest, NoKeepsTheWindowYesStopsTheTasksAndWritesTheFiles) {
+    CTaskListItem& waiting = AddScriptTask({L"SELECT 1"}, true);
+    ASSERT_EQ(g_TaskManager.StartTask(waiting, 0), 1);
+    ASSERT_TRUE(PumpUntil([&] { return waiting.State == 0; }));
+    CMainFrame& frame = Open();
+    frame.Close();
+    EXPECT_TRUE(frame_);
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0], "Quit the application and stop all tasks?");
+
+    for (const char* file : {"tasks.tsk", "connections.dat", "errors.rpt", "options.dat"}) fs::remove(Data(file));
+    QueueMessageAnswer(wxYES);
+    frame_->Close();
+    ASSERT_TRUE(PumpUntil([&] { return !frame_; }));
+    EXPECT_EQ(waiting.State, 1);
+    EXPECT_EQ(Questions().size(), 2u);
+    for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
+        EXPECT_TRUE(fs::exists(Data(file))) << file;
+}
+
+TEST_F(MainFrameCloseTest, WithEveryTaskStoppedItOnlyAsksToQuit) {
+    AddScriptTask({L"SELECT 1"}, false);
+    CMainFrame& frame = Open();
+    frame.Close();
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0], "Quit the application?");
+    EXPECT_TRUE(frame_);
+}
+
+TEST_F(MainFrameCloseTest, UnwritableDataFolderShowsEachSaveAndTheCloseGoesOn) {
+    CMainFrame& frame = Open();
+    // A folder below a plain file can be made by no one, not even root.
+    WriteFileBytes(temp_.path() / "plain", "x");
+    g_DataFolder = PathToWide(temp_.path() / "plain" / "data") + L"/";
+    QueueMessageAnswer(wxYES);
+    frame.Close();
+    ASSERT_TRUE(PumpUntil([&] { return !frame_; }));
+    std::vector<wxString> errors;
+    for (const auto& box : AnsweredMessages()) {
+        if (box.Style & wxICON_ERROR) errors.push_back(box.Text);
+    }
+    const std::vector<wxString> expected{"Failed to save the task list file!", "Failed to save the connections file!",
+                                         "Failed to save the error reports file!",
+                                         "Failed to save the system options file!"};
+    EXPECT_EQ(errors, expected);
+}
+
+TEST_F(MainFrameCloseTest, SessionEndAsksOnlyWhenTheOptionsWantItAndATaskRuns) {
+    CTaskListItem& item = AddScriptTask({L"SELECT 1"}, false);
+    CMainFrame& frame = Open();
+    struct Case {
+        int shutdownWithRunning;
+        int state;
+        int answer;
+        bool asked;
+        bool mayEnd;
+    };
+    const std::vector<Case> cases{
+        {1, 2, wxNO, true, false}, {1, 2, wxYES, true, true}, {0, 2, wxNO, false, true}, {1, 0, wxNO, false, true},
+        {1, 1, wxNO, false, true},
+    };
+    for (const Case& c : cases) {
+        TOptions options = CopyOptions();
+        options.ShutdownWithRunning = c.shutdownWithRunning;
+        ReplaceOptions(options);
+        item.State = c.state;
+        const std::size_t before = Questions().size();
+        if (c.asked) QueueMessageAnswer(c.answer);
+        EXPECT_EQ(frame.QueryEndSession(), c.mayEnd);
+        EXPECT_EQ(Questions().size() - before, c.asked ? 1u : 0u);
+    }
+    item.State = 1;
+    EXPECT_TRUE(frame_);
+}
+
+TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    CTaskListItem& item = AddScriptTask({L"SELECT SLEEP(60)"}, false);
+    {
+        const auto table = LockTaskTable();
+        item.Task.SourceServer = PeerConnection(peer);
+        item.Task.SourceServer.DatabaseName = db.wname();
+    }
+    ASSERT_EQ(CreateTaskLogFolder(item.Task.ID), 0);
+    Open();
+    fs::remove(Data("tasks.tsk"));
+    ASSERT_EQ(g_TaskManager.RunTaskNow(item), 1);
+    ASSERT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"Running..."); },
+                          std::chrono::seconds(30)));
+    std::raise(SIGTERM);
+    ASSERT_TRUE(PumpUntil([&] { return !frame_; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(AnsweredMessages().empty());
+    EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"User cancel."); }));
+    EXPECT_EQ(item.State, 1);
+    ASSERT_TRUE(fs::exists(Data("tasks.tsk")));
+}
+
+}  // namespace
+}  // namespace tw::test
