@@ -8,6 +8,7 @@
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/TaskListTemplate.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "res/templates/WizardTemplates.h"
 
@@ -28,6 +29,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
+            &TaskListTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),
