@@ -91,7 +91,9 @@ bool CTaskListDlg::Confirm(const wxString& question, long buttons) {
     return tw::ui::ShowMessage(question, buttons | wxICON_QUESTION, host_.FrameWindow()) == wxYES;
 }
 
-void CTaskListDlg::Tell(const wxString& text, long icon) { tw::ui::ShowMessage(text, wxOK | icon, host_.FrameWindow()); }
+void CTaskListDlg::Tell(const wxString& text, long icon) {
+    tw::ui::ShowMessage(text, wxOK | icon, host_.FrameWindow());
+}
 
 std::vector<int> CTaskListDlg::WalkRows(TWalk walk) const {
     std::vector<int> rows;
@@ -169,7 +171,8 @@ void CTaskListDlg::StartCategoryTasks() {
 }
 
 void CTaskListDlg::StopCategoryTasks() {
-    ForEachTask(TWalk::Category, [this](CTaskListItem& item, const tw::TTaskRowFacts&) { return tasks_.StopTask(item); });
+    ForEachTask(TWalk::Category,
+                [this](CTaskListItem& item, const tw::TTaskRowFacts&) { return tasks_.StopTask(item); });
 }
 
 void CTaskListDlg::RunCategoryTasksNow() {

@@ -406,7 +406,8 @@ void CTaskListDlg::OnGridSelection() {
 tw::TTaskListSelection CTaskListDlg::SelectionSnapshot() const {
     tw::TTaskListSelection selection;
     for (const int row : grid_->GetSelectedRowList()) {
-        if (const CTaskListItem* item = GetTaskListItem(TaskIdOfRow(row))) selection.Selected.push_back(tw::RowFactsOf(*item));
+        if (const CTaskListItem* item = GetTaskListItem(TaskIdOfRow(row)))
+            selection.Selected.push_back(tw::RowFactsOf(*item));
     }
     const int current = grid_->GetCurrentRow();
     selection.HasCurrentRow = current >= 0 && current < grid_->GetNumberRows();

@@ -92,7 +92,8 @@ protected:
 
     std::vector<std::wstring> Names() {
         std::vector<std::wstring> names;
-        for (int row = 0; row < Grid().GetNumberRows(); ++row) names.push_back(Grid().GetCellValue(row, 0).ToStdWstring());
+        for (int row = 0; row < Grid().GetNumberRows(); ++row)
+            names.push_back(Grid().GetCellValue(row, 0).ToStdWstring());
         return names;
     }
 

@@ -1,13 +1,16 @@
 // The task list's commands as the ribbon and the menus give them, message boxes answered by
 // script: remove, restore, delete for good, copy, save and load.
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 
 #include "TaskListFixture.h"
 #include "stores/TaskFolderNames.h"
 #include "ui/main/ErrorReportList.h"
+#include "ui/main/TaskLogsDlg.h"
 
 namespace tw::test {
 namespace {
@@ -160,6 +163,76 @@ TEST_F(TaskListTest, CopyingTwiceGivesNumberedCopiesWithLogFoldersOfTheirOwn) {
     std::vector<TTask> file;
     ASSERT_EQ(LoadTaskList(file, TaskListFilePath()), 0);
     EXPECT_EQ(file.size(), 3u);
+}
+
+TEST_F(TaskListTest, EditingAWaitingTaskAsksFirstAndStartsItAgain) {
+    const int id = AddTask(L"Auto", 6, true);
+    CTaskListDlg& view = Open();
+    view.StartTask(id);
+    ASSERT_EQ(GetTaskListItem(id)->State.load(), 0);
+    Select({Row(id)});
+    EXPECT_FALSE(Enabled(40103)) << "no edit sheet yet";
+    int sheets = 0;
+    std::wstring rename;
+    view.SetEditSheet([&](wxWindow*, TTask& task) {
+        ++sheets;
+        if (rename.empty()) return false;
+        task.Name = rename;
+        return true;
+    });
+    ASSERT_TRUE(Enabled(40103));
+
+    QueueMessageAnswer(wxCANCEL);
+    Command(40103);
+    EXPECT_EQ(MessageTexts().back(),
+              "You need to stop the task before editing.\n\nDo you want to stop and edit the task now?");
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(GetTaskListItem(id)->State.load(), 0);
+
+    // Stopped for the sheet, started again after its Cancel.
+    QueueMessageAnswer(wxYES);
+    Command(40103);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(GetTaskListItem(id)->State.load(), 0);
+    // The task's thread reports its wait; the row follows.
+    EXPECT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Waiting..."; }));
+
+    rename = L"Renamed";
+    QueueMessageAnswer(wxYES);
+    Command(40103);
+    EXPECT_EQ(sheets, 2);
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 0), "Renamed");
+    EXPECT_TRUE(PumpUntil([&] { return view.Counters().Waiting == 1; }));
+    std::vector<TTask> file;
+    ASSERT_EQ(LoadTaskList(file, TaskListFilePath()), 0);
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].Name, L"Renamed");
+}
+
+TEST_F(TaskListTest, TaskLogsOpenForTheCurrentTaskAndTheBarFollowsAfterwards) {
+    AddTask(L"A");
+    const int id = AddTask(L"B");
+    Open();
+    Select({Row(id)});
+    ASSERT_TRUE(Enabled(40114));
+    frame_->Selected.clear();
+    int shownFor = -1;
+    // The dialog is modal: a timer closes it once it shows.
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CTaskLogsDlg*>(window); dialog && dialog->IsModal()) {
+                shownFor = static_cast<int>(tw::ui::TaskLogsDialogOpen());
+                dialog->EndModal(wxID_OK);
+                closer.Stop();
+            }
+        }
+    });
+    closer.Start(50);
+    Command(40114);
+    EXPECT_EQ(shownFor, 1);
+    EXPECT_FALSE(tw::ui::TaskLogsDialogOpen());
+    EXPECT_EQ(frame_->Selected, (std::vector<int>{id}));
 }
 
 TEST_F(TaskListTest, SavingWithOnlyDeletedTasksWritesThemAll) {

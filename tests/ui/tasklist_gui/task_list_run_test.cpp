@@ -171,7 +171,8 @@ TEST_F(TaskListRunTest, ABusyTableLeavesTheWindowAnswering) {
     // The last changes reach their rows too.
     ASSERT_TRUE(PumpUntil([&] {
         for (const CTaskListItem* item : busy) {
-            if (Grid().GetCellValue(Row(item->Task.ID), 2) != wxString::Format("%d", item->Progress.load())) return false;
+            const wxString shown = Grid().GetCellValue(Row(item->Task.ID), 2);
+            if (shown != wxString::Format("%d", item->Progress.load())) return false;
         }
         return true;
     }));
