@@ -7,12 +7,14 @@
 #include "ControlsGallery.h"
 #include "LogsShots.h"
 #include "RestoreShots.h"
+#include "TaskListShots.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/TaskListTemplate.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/CreateTaskDlg.h"
@@ -117,6 +119,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kErrorReportBarDialog: return CreateLogsBarsFrame(1);
         case kTaskLogsBarDialog: return CreateLogsBarsFrame(0);
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
+        case kTaskListDialog: return CreateTaskListFrame(0);
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
         case kAboutDialog: return new CAboutDlg(nullptr);
@@ -135,6 +138,7 @@ std::vector<ShotWindow> AllWindows() {
         {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
+    for (ShotWindow& shot : TaskListShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

@@ -10,6 +10,7 @@
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
+#include "res/templates/TaskListTemplate.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "res/templates/WizardTemplates.h"
 
@@ -30,6 +31,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
+            &TaskListTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),    &AboutDialogTemplate(),

@@ -14,10 +14,10 @@ namespace {
 const std::array kImageSets{
     TImageSet{kImageApplicationIcon, {128, 128}}, TImageSet{kImageErrorReportsButton, {96, 24}},
     TImageSet{kImageDeleteButton, {96, 24}},      TImageSet{kImageTaskLogsButton, {96, 24}},
-    TImageSet{kImageRefreshButton, {96, 24}},     TImageSet{kImageSharedList, {80, 16}},
+    TImageSet{kImageRefreshButton, {96, 24}},     TImageSet{kImageSharedList, {96, 16}},
     TImageSet{kImageTreeItems, {224, 16}},        TImageSet{kImageDialogToolBar, {224, 32}},
     TImageSet{kImageTreeChecks, {60, 15}},        TImageSet{kImageSplash, {626, 358}},
-    TImageSet{kImageHeaderBand, {640, 60}},       TImageSet{kImageTaskTypes, {336, 48}},
+    TImageSet{kImageHeaderBand, {640, 60}},       TImageSet{kImageTaskTypes, {336, 48}},     TImageSet{kImageTaskTypesSmall, {112, 16}},
     TImageSet{kImageWelcomePicture, {160, 300}},
     TImageSet{kImageMainButton, {32, 32}},        TImageSet{kImageCategories, {512, 32}},
     TImageSet{kImagePanelIcons, {64, 16}},        TImageSet{kImageRibbonTasksLarge, {544, 32}},

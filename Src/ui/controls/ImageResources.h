@@ -19,9 +19,10 @@ enum : int {
     kImageDeleteButton = 181,
     kImageTaskLogsButton = 182,
     kImageRefreshButton = 183,
-    kImageSharedList = 185,    // 16 x 16 images of the grids and buttons
+    kImageSharedList = 185,    // 16 x 16 images of the grids and buttons (5: restore)
     kImageSplash = 189,        // the splash window's picture, stretched to the window
     kImageTaskTypes = 187,     // seven 48 x 48 task-type icons, in type order
+    kImageTaskTypesSmall = 188,  // the same seven at 16 x 16, for the task list's rows
     kImageHeaderBand = 197,    // the band behind a dialog's or the wizard's header, stretched to it
     kImageWelcomePicture = 198,  // beside the wizard's first page, stretched
     kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items

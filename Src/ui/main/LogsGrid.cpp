@@ -71,10 +71,14 @@ CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_l
         grid->AddColumn(wxString(title), width);
         ++column;
     }
-    auto* first = new wxGridCellAttr;
-    first->SetRenderer(new CImageTextRenderer);
-    grid->SetColAttr(0, first);
+    UseImageTextColumn(*grid, 0);
     return grid;
+}
+
+void UseImageTextColumn(CVexaGridCtrl& grid, int col) {
+    auto* attr = new wxGridCellAttr;
+    attr->SetRenderer(new CImageTextRenderer);
+    grid.SetColAttr(col, attr);
 }
 
 void FillLastColumn(CVexaGridCtrl& grid) {

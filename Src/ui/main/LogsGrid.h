@@ -30,6 +30,9 @@ void LoadSmallImages(wxImageList& images);
 CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths,
                               wxImageList* images);
 
+// The column's cells draw the grid's image of the cell (TVexaGridCell::Image) before the text.
+void UseImageTextColumn(CVexaGridCtrl& grid, int col);
+
 // Widens the last column to the grid's right edge.
 void FillLastColumn(CVexaGridCtrl& grid);
 

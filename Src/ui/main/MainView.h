@@ -38,6 +38,9 @@ public:
     virtual void SelectedTaskChanged(int taskId) = 0;
     // A report was put at the front of the error reports; the error-report bar shows it.
     virtual void ErrorReportAdded() = 0;
+    // The error reports were removed or replaced (a task deleted for good, a task list
+    // loaded); the error-report bar builds its rows again.
+    virtual void ErrorReportsChanged() {}
     // The category the categories pane shows as current, and a change of it made by the view
     // (the error-report bar's jump to a task).
     virtual int CurrentCategory() const = 0;

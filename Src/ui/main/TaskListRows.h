@@ -1,0 +1,88 @@
+// What the task list shows, apart from its window: a task's row texts and the counters its row
+// adds to, which tasks a category admits, and the enable rules of the task commands as a pure
+// function of a snapshot of the list and its selection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CTaskListItem;
+
+namespace tw {
+
+inline constexpr int kCategoryAllActive = 0;
+inline constexpr int kCategoryWaiting = 1;
+inline constexpr int kCategoryStopped = 2;
+inline constexpr int kCategoryRunning = 3;
+inline constexpr int kCategoryDeleted = 7;
+
+// The fields of a task item that the list reads, taken at one moment.
+struct TTaskRowFacts {
+    int Id = -1;
+    std::wstring Name;
+    int Type = -1;
+    int State = 1;  // 0 waiting, 1 stopped, 2 running
+    int Progress = 0;
+    std::int64_t NextRunTime = 0;
+    std::int64_t LastRunTime = 0;
+    bool Automatic = false;
+    int SchedulerType = 0;
+    int Enable = 1;
+    int Deleted = 0;
+};
+
+// Reads the item: State, Progress and NextRunTime as they are, the task under the table lock.
+TTaskRowFacts RowFactsOf(const CTaskListItem& item);
+
+// The seven cells of a row.
+struct TTaskRowTexts {
+    std::wstring Name;
+    int Image = -1;  // the picture of the task's type
+    std::wstring State;
+    int Progress = 0;
+    std::wstring NextRun;
+    std::wstring LastRun;
+    std::wstring Type;
+    std::wstring Recurrence;
+};
+
+TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts);
+std::wstring TaskStateText(const TTaskRowFacts& facts);
+std::wstring TaskTypeText(int type);
+std::wstring RecurrenceText(const TTaskRowFacts& facts);
+std::wstring NextRunText(const TTaskRowFacts& facts);
+
+// The four counters over the rows the grid shows.
+struct TTaskCounters {
+    int Stopped = 0;
+    int Running = 0;
+    int Waiting = 0;
+    int AutomaticStopped = 0;
+
+    // What a row of this task adds.
+    void Count(const TTaskRowFacts& facts);
+    // The reverse of Count for the same facts (the facts the row was counted with).
+    void Uncount(const TTaskRowFacts& facts);
+    bool operator==(const TTaskCounters&) const = default;
+};
+
+bool PassesCategoryFilter(const TTaskRowFacts& facts, int category);
+// The title of the category in the panel's label; empty for a number that is no category.
+std::wstring CategoryTitle(int category);
+
+// What the enable rules look at.
+struct TTaskListSelection {
+    std::vector<TTaskRowFacts> Selected;  // in selection order
+    bool HasCurrentRow = false;
+    bool TableHasTasks = false;
+    bool GridHasRows = false;
+    TTaskCounters Counters;
+    int Category = 0;
+};
+
+// The rules of the task commands (40102-40198) and of the panel's buttons (2041, 2475, 2476).
+// False when the id has no rule here; `enabled` is then untouched.
+bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabled);
+
+}  // namespace tw

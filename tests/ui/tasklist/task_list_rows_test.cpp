@@ -1,0 +1,218 @@
+// The task list's rows, categories and command rules, without a display.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/TextHelpers.h"
+#include "ui/main/TaskListRows.h"
+
+namespace tw {
+namespace {
+
+TTaskRowFacts Task(int state, bool automatic = false, std::int64_t lastRun = 0) {
+    TTaskRowFacts facts;
+    facts.Id = 1;
+    facts.Name = L"Nightly";
+    facts.Type = 0;
+    facts.State = state;
+    facts.Automatic = automatic;
+    facts.LastRunTime = lastRun;
+    facts.SchedulerType = 2;
+    return facts;
+}
+
+TTaskRowFacts Deleted(TTaskRowFacts facts) {
+    facts.Deleted = 1;
+    return facts;
+}
+
+TEST(TaskListRows, StateTextAndTheCounterEachRowAddsTo) {
+    struct Case {
+        const char* Name;
+        TTaskRowFacts Facts;
+        std::wstring Text;
+        TTaskCounters Counted;
+    };
+    const Case cases[] = {
+        {"deleted stopped automatic", Deleted(Task(1, true)), L"Deleted", {0, 0, 0, 1}},
+        {"deleted running", Deleted(Task(2)), L"Deleted", {}},
+        {"waiting", Task(0, true), L"Waiting...", {0, 0, 1, 0}},
+        {"automatic stopped", Task(1, true, 100), L"Stopped", {1, 0, 0, 1}},
+        {"manual never run", Task(1, false, 0), L"Stopped", {1, 0, 0, 0}},
+        {"manual that ran", Task(1, false, 100), L"Finished", {1, 0, 0, 0}},
+        {"running", Task(2), L"Running...", {0, 1, 0, 0}},
+        {"unknown state", Task(5), L"Error", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TaskStateText(c.Facts), c.Text);
+        TTaskCounters counters;
+        counters.Count(c.Facts);
+        EXPECT_EQ(counters, c.Counted);
+        counters.Uncount(c.Facts);
+        EXPECT_EQ(counters, TTaskCounters{});
+    }
+}
+
+TEST(TaskListRows, NextRunLastRunTypeAndRecurrenceTexts) {
+    TTaskRowFacts facts = Task(0, true);
+    facts.SchedulerType = 1;
+    EXPECT_EQ(NextRunText(facts), L"Base on starting time");
+    facts.Automatic = false;
+    EXPECT_EQ(NextRunText(facts), L"");
+    facts.NextRunTime = 999999999;
+    EXPECT_EQ(NextRunText(facts), L"Termination");
+    facts.NextRunTime = 1765700000;
+    facts.LastRunTime = 1765600000;
+    std::wstring next, last;
+    FormatDisplayTime(next, facts.NextRunTime);
+    FormatDisplayTime(last, facts.LastRunTime);
+    const TTaskRowTexts texts = RowTextsOf(facts);
+    EXPECT_EQ(texts.NextRun, next);
+    EXPECT_EQ(texts.LastRun, last);
+    EXPECT_EQ(texts.Image, 0);
+    facts.LastRunTime = 0;
+    EXPECT_EQ(RowTextsOf(facts).LastRun, L"");
+
+    const std::map<int, std::wstring> types{
+        {0, L"Back up to SQL files"},          {1, L"Back up to the other server"},
+        {2, L"Back up to the other database"}, {3, L"Restore from the backup files"},
+        {4, L"Restore from the other server"}, {5, L"Restore from the other database"},
+        {6, L"Execute SQL script"},            {7, L"Unknown"},
+        {-1, L"Unknown"},
+    };
+    for (const auto& [type, text] : types) EXPECT_EQ(TaskTypeText(type), text) << type;
+    facts.Type = 9;
+    EXPECT_EQ(RowTextsOf(facts).Image, -1);
+
+    EXPECT_EQ(RecurrenceText(facts), L"Manually");
+    facts.Automatic = true;
+    const std::map<int, std::wstring> kinds{{0, L"No Recurrences"}, {1, L"Minutely"}, {2, L"Daily"}, {3, L"Weekly"},
+                                            {4, L"Monthly"},        {5, L"Yearly"},   {6, L"Error"},  {-1, L"Error"}};
+    for (const auto& [kind, text] : kinds) {
+        facts.SchedulerType = kind;
+        EXPECT_EQ(RecurrenceText(facts), text) << kind;
+    }
+}
+
+TEST(TaskListRows, CategoriesAdmitTheirTasksOnly) {
+    // Columns: categories 0 to 7, then an unknown one.
+    struct Case {
+        const char* Name;
+        TTaskRowFacts Facts;
+        std::vector<int> Admitted;
+    };
+    TTaskRowFacts restore = Task(1);
+    restore.Type = 4;
+    TTaskRowFacts script = Task(0);
+    script.Type = 6;
+    TTaskRowFacts disabled = Task(1);
+    disabled.Enable = 0;
+    const Case cases[] = {
+        {"stopped backup", Task(1), {0, 2, 4}},
+        {"waiting script", script, {0, 1, 6}},
+        {"running backup", Task(2), {0, 3, 4}},
+        {"stopped restore", restore, {0, 2, 5}},
+        {"deleted", Deleted(Task(1)), {7}},
+        {"disabled", disabled, {}},
+        {"disabled and deleted", Deleted(disabled), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<int> admitted;
+        for (int category = -1; category <= 8; ++category)
+            if (PassesCategoryFilter(c.Facts, category)) admitted.push_back(category);
+        EXPECT_EQ(admitted, c.Admitted);
+    }
+    EXPECT_EQ(CategoryTitle(1), L"Waitting Tasks");
+    EXPECT_EQ(CategoryTitle(7), L"Deleted Tasks");
+    EXPECT_EQ(CategoryTitle(8), L"");
+}
+
+std::map<int, bool> Rules(const TTaskListSelection& selection) {
+    std::map<int, bool> rules;
+    for (int id = 40100; id <= 40199; ++id) {
+        bool enabled = false;
+        if (TaskCommandEnabled(id, selection, enabled)) rules[id] = enabled;
+    }
+    for (const int id : {2041, 2475, 2476}) {
+        bool enabled = false;
+        EXPECT_TRUE(TaskCommandEnabled(id, selection, enabled));
+        rules[id] = enabled;
+    }
+    return rules;
+}
+
+TTaskListSelection Selecting(std::vector<TTaskRowFacts> selected, int category = 0) {
+    TTaskListSelection selection;
+    selection.HasCurrentRow = !selected.empty();
+    selection.Selected = std::move(selected);
+    selection.TableHasTasks = true;
+    selection.GridHasRows = true;
+    selection.Category = category;
+    for (const TTaskRowFacts& facts : selection.Selected) selection.Counters.Count(facts);
+    return selection;
+}
+
+TEST(TaskListRules, AMixedSelectionEnablesStartStopAndRun) {
+    // A stopped manual task and a running automatic one: start needs some stopped and some
+    // automatic task, not the same one.
+    const auto rules = Rules(Selecting({Task(1, false, 100), Task(2, true)}));
+    EXPECT_TRUE(rules.at(40122));
+    EXPECT_TRUE(rules.at(40123));
+    EXPECT_TRUE(rules.at(40124));
+    EXPECT_FALSE(rules.at(40103)) << "edit takes one task";
+    EXPECT_FALSE(rules.at(40114));
+    EXPECT_TRUE(rules.at(40104));
+    EXPECT_TRUE(rules.at(40107));
+    EXPECT_FALSE(rules.at(40197));
+    EXPECT_FALSE(rules.at(40126)) << "no stopped automatic task in the category";
+    EXPECT_TRUE(rules.at(40127));
+    EXPECT_TRUE(rules.at(40128));
+
+    const auto manualOnly = Rules(Selecting({Task(1, false)}));
+    EXPECT_FALSE(manualOnly.at(40122));
+    EXPECT_FALSE(manualOnly.at(40123));
+    EXPECT_TRUE(manualOnly.at(40124));
+    EXPECT_TRUE(manualOnly.at(40103));
+
+    const auto running = Rules(Selecting({Task(2, true)}));
+    EXPECT_FALSE(running.at(40122));
+    EXPECT_FALSE(running.at(40124));
+    EXPECT_TRUE(running.at(40123));
+
+    const auto stoppedAutomatic = Rules(Selecting({Task(1, true)}));
+    EXPECT_TRUE(stoppedAutomatic.at(40122));
+    EXPECT_TRUE(stoppedAutomatic.at(40126));
+}
+
+TEST(TaskListRules, HistoryOnlyForOneBackupToFilesTaskOutsideTheDeletedTasks) {
+    TTaskRowFacts restore = Task(1);
+    restore.Type = 3;
+    EXPECT_TRUE(Rules(Selecting({Task(1)})).at(40111));
+    EXPECT_FALSE(Rules(Selecting({restore})).at(40111));
+    EXPECT_FALSE(Rules(Selecting({Task(1), Task(1)})).at(40111));
+    EXPECT_FALSE(Rules(Selecting({Deleted(Task(1))}, kCategoryDeleted)).at(40111));
+}
+
+TEST(TaskListRules, TheDeletedTasksLeaveNewSaveLoadRestoreAndPurge) {
+    const auto rules = Rules(Selecting({Deleted(Task(1, true))}, kCategoryDeleted));
+    for (const auto& [id, enabled] : rules) {
+        const bool expected = id == 40102 || id == 40118 || id == 40119 || id == 40197 || id == 40198 || id == 2041 ||
+                              id == 2475 || id == 2476;
+        EXPECT_EQ(enabled, expected) << id;
+    }
+    // Nothing current: restore and purge wait for a row.
+    TTaskListSelection none = Selecting({}, kCategoryDeleted);
+    EXPECT_FALSE(Rules(none).at(40197));
+    EXPECT_FALSE(Rules(none).at(2476));
+    none.TableHasTasks = false;
+    EXPECT_FALSE(Rules(none).at(40118));
+    EXPECT_TRUE(Rules(none).at(40119));
+    bool enabled = true;
+    EXPECT_FALSE(TaskCommandEnabled(40132, none, enabled));
+    EXPECT_TRUE(enabled) << "an id without a rule is left as it is";
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,80 @@
+#include "TaskListShots.h"
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/ProgramGlobals.h"
+#include "core/TaskTable.h"
+#include "execution/TaskManager.h"
+#include "ui/controls/VexaGridCtrl.h"
+#include "ui/main/TaskListDlg.h"
+
+namespace {
+
+constexpr std::int64_t kNow = 1765700000;
+
+// A frame that plays the main window for the list; the list is not opened, so no task runs.
+class CShotFrame : public wxFrame, public IMainFrameHost {
+public:
+    CShotFrame() : wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL", wxDefaultPosition, wxSize(1280, 560)) {}
+    wxWindow* FrameWindow() override { return this; }
+    void SelectedTaskChanged(int) override {}
+    void ErrorReportAdded() override {}
+    int CurrentCategory() const override { return 0; }
+    void SelectCategory(int) override {}
+};
+
+void AddSample(int id, const wchar_t* name, int type, bool automatic, int state, int progress, int deleted) {
+    CTaskListItem item;
+    item.Task.ID = id;
+    item.Task.Name = name;
+    item.Task.Type = type;
+    item.Task.UseScheduler = automatic ? 1 : 0;
+    item.Task.SchedulerData.SchedulerType = 2 + id % 3;
+    item.Task.Deleted = deleted;
+    item.Task.LastRunTime = id % 2 ? kNow - 86400 * id : 0;
+    item.State = state;
+    item.Progress = progress;
+    item.NextRunTime = automatic && state == 0 ? kNow + 3600 * id : 0;
+    AddTaskListItem(item);
+}
+
+void PrepareSampleTasks() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    InitTaskTable();
+    AddSample(1, L"Nightly sales backup", 0, true, 0, 0, 0);
+    AddSample(2, L"Copy orders to the reporting server", 1, true, 2, 45, 0);
+    AddSample(3, L"Stock database snapshot", 2, false, 1, 0, 0);
+    AddSample(4, L"Restore sales from last night", 3, false, 1, 0, 0);
+    AddSample(5, L"Bring back stock from the old server", 4, false, 1, 0, 0);
+    AddSample(6, L"Purge old log rows", 6, true, 1, 0, 0);
+    AddSample(7, L"Weekly archive of 2024 orders", 0, true, 1, 0, 1);
+    AddSample(8, L"Test restore", 5, false, 1, 0, 1);
+}
+
+}  // namespace
+
+wxTopLevelWindow* CreateTaskListFrame(int category) {
+    PrepareSampleTasks();
+    auto* frame = new CShotFrame;
+    auto* view = new CTaskListDlg(frame, *frame, g_TaskManager);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    view->RefillGrid(category);
+    if (view->Grid()->GetNumberRows() > 1) view->Grid()->SetCurrentRow(category == 7 ? 0 : 1);
+    frame->Layout();
+    return frame;
+}
+
+std::vector<ShotWindow> TaskListShotWindows() {
+    return {
+        {"task-list-active", [](const wxString&) { return CreateTaskListFrame(0); }},
+        {"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }},
+    };
+}

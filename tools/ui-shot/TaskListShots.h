@@ -1,0 +1,13 @@
+// The task list over sample tasks: all active tasks with one running, and the deleted tasks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ShotWindows.h"
+
+class wxTopLevelWindow;
+
+// A frame filled by the task list showing the category.
+wxTopLevelWindow* CreateTaskListFrame(int category);
+std::vector<ShotWindow> TaskListShotWindows();
