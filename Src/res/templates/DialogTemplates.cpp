@@ -4,6 +4,7 @@
 
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/NoticeTemplate.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
@@ -28,6 +29,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
+            &BackupHistoryDialogTemplate(), &NotifyDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),
