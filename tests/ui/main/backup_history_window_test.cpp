@@ -134,10 +134,7 @@ class HistoryWindowTest : public HistoryTest {
 protected:
     void SetUp() override {
         HistoryTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         ASSERT_TRUE(files_.Owned()) << "the test bus has no room for the file manager";
     }
 
@@ -148,6 +145,9 @@ protected:
                            [](const std::wstring& folder) { return ui::ShowFolderInFileManager(folder); },
                            [this](wxWindow*, const TTask& task) { prepared_.push_back(task); }});
         const ModalScript script({[&](wxDialog&) {
+            // The last chain is current, and selected, when the dialog opens.
+            EXPECT_EQ(dialog.Grid()->GetSelectedRowList(), std::vector<int>{3});
+            dialog.Grid()->ClearSelection();
             for (const int row : rows) dialog.Grid()->SelectRow(row, true);
             act(dialog);
             dialog.EndModal(wxID_OK);

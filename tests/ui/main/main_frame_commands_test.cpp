@@ -26,6 +26,7 @@
 #include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/OptionDialogs.h"
+#include "ui/dialogs/WizardSheet.h"
 #include "ui/main/MainFrameCommands.h"
 #include "ui/main/OpenUrl.h"
 #include "ui/main/RunAtLogon.h"
@@ -37,16 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The base folders are asked once per process: private ones before any test runs.
-struct PrivateBaseFolders {
-    PrivateBaseFolders() {
-        const std::string home = (root.path() / "home").string();
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").string().c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
-        ::setenv("TW_SHARED_ROOT", (root.path() / "shared").string().c_str(), 1);
-    }
-    TempDir root;
-};
 const PrivateBaseFolders g_bases;
 
 class TestHost : public IMainFrameCommandHost {
@@ -83,10 +74,7 @@ class MainFrameCommandsTest : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         std::wstring program;
         ASSERT_TRUE(GetBaseFolders(user_, shared_, program));
         fs::remove_all(WideToPath(DataRootBelow(user_)));
@@ -215,12 +203,12 @@ TEST_F(MainFrameCommandsTest, NewTaskOpensTheTaskTypesOrTheWizardOfTheType) {
             dialog.EndModal(wxID_CANCEL);
         }});
     EXPECT_TRUE(listed);
-    wxString title;
+    int type = -1;
     Run(40196, {[&](wxDialog& dialog) {
-            title = dialog.GetTitle();
+            if (auto* wizard = dynamic_cast<CWizardSheet*>(&dialog)) type = wizard->Task.Type;
             dialog.EndModal(wxID_CANCEL);
         }});
-    EXPECT_NE(title.Find(wxString(TaskTypeCaption(6))), wxNOT_FOUND) << title;
+    EXPECT_EQ(type, 6);
 }
 
 TEST_F(MainFrameCommandsTest, PagesBarsTrayAndAboutGoToTheWindowAndOtherIdsDoNothing) {

@@ -29,10 +29,7 @@ class NoticeWindowTest : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         std::ofstream(Data("Temp/Notify.html"), std::ios::binary)
             << "<!DOCTYPE html><html><body><h3>Tarnwell 2.0</h3><p>Gr\xc3\xbc\xc3\x9f" "e</p></body></html>";
         TNoticeState notice;
