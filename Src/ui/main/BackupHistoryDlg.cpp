@@ -24,9 +24,15 @@ int g_OpenHistoryDialogs = 0;
 
 // The ribbon's history command: its title and description head the dialog.
 constexpr int kHistoryCommandText = 40300;
-constexpr int kColumnWidths[CBackupHistoryList::kColumns] = {172, 100, 48, 170, 172};
+constexpr int kColumnWidths[CBackupHistoryList::kColumns] = {172, 100, 48, 220, 172};
 
 const wxString kSelectOne = "Please select at least one item.";
+
+int TotalColumnWidth(const CVexaGridCtrl& grid) {
+    int width = 0;
+    for (int column = 0; column < grid.GetNumberCols(); ++column) width += grid.GetColSize(column);
+    return width + grid.FromDIP(24);
+}
 
 }  // namespace
 
@@ -47,9 +53,14 @@ void CBackupHistoryDlg::OnInitDialog() {
     grid_ = new CVexaGridCtrl(holder, wxID_ANY);
     std::vector<std::wstring> titles;
     SplitString(L";", g_UiStringTable.GetDialogGroup(kBackupHistoryDialog).GetText(kLogsGridId), titles);
+    // The two time columns hold a whole time in the longest style, whatever font the desktop has.
+    std::wstring sample;
+    FormatDisplayTime(sample, 1764547199, 0, 1);
+    const int timeWidth = grid_->GetTextExtent(wxString(sample)).x + grid_->FromDIP(16);
     for (std::size_t column = 0; column < titles.size(); ++column) {
-        const int width = column < std::size(kColumnWidths) ? kColumnWidths[column] : 100;
-        grid_->AddColumn(wxString(titles[column]), grid_->FromDIP(width));
+        int width = grid_->FromDIP(column < std::size(kColumnWidths) ? kColumnWidths[column] : 100);
+        if (column == 0 || column == 4) width = std::max(width, timeWidth);
+        grid_->AddColumn(wxString(titles[column]), width);
     }
     // The kind centred, the number of files right-aligned, cells and titles alike.
     for (const auto& [column, align] : {std::pair{1, wxALIGN_CENTRE}, std::pair{2, wxALIGN_RIGHT}}) {
@@ -61,7 +72,7 @@ void CBackupHistoryDlg::OnInitDialog() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     holder->SetSizer(sizer);
-    holder->SetMinSize(FromDIP(wxSize(680, 300)));
+    holder->SetMinSize(wxSize(TotalColumnWidth(*grid_), FromDIP(300)));
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCreateRecoveryTask(); }, kHistoryCreateRecovery);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShowFiles(); }, kHistoryShowFiles);
