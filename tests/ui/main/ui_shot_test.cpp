@@ -1,27 +1,44 @@
-// The window renderer: every window it knows is drawn into a picture.
+// The window renderer: every window it knows is drawn into a picture. The windows are shared
+// among a few shards, so that each stays well inside a test's time limit however many windows
+// there are.
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "GuiTest.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-TEST(UiShot, RendersEveryRegisteredWindowWithATextOfTheTable) {
-    const std::string tool = std::string(tw::test::ProgramFolder()) + "ui-shot";
+constexpr int kShards = 10;
+
+std::string Tool() { return std::string(tw::test::ProgramFolder()) + "ui-shot"; }
+
+std::vector<std::string> WindowNames() {
     std::string list;
-    ASSERT_EQ(tw::test::RunCommand({tool, "--list"}, &list), 0);
+    EXPECT_EQ(tw::test::RunCommand({Tool(), "--list"}, &list), 0);
     std::istringstream names(list);
-    int windows = 0;
+    std::vector<std::string> all;
+    for (std::string name; names >> name;) all.push_back(name);
+    return all;
+}
+
+class UiShot : public testing::TestWithParam<int> {};
+
+TEST_P(UiShot, RendersEveryRegisteredWindowWithATextOfTheTable) {
+    const std::vector<std::string> names = WindowNames();
+    ASSERT_GT(names.size(), static_cast<std::size_t>(kShards));
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    for (std::string name; names >> name; ++windows) {
+    for (std::size_t index = static_cast<std::size_t>(GetParam()); index < names.size(); index += kShards) {
+        const std::string& name = names[index];
         SCOPED_TRACE(name);
         tw::test::TempDir folder;
         const std::string picture = (folder.path() / (name + ".png")).string();
-        ASSERT_EQ(tw::test::RunCommand({tool, name, picture, "--label", "UiShot/1"}), 0);
+        ASSERT_EQ(tw::test::RunCommand({Tool(), name, picture, "--label", "UiShot/1"}), 0);
         const wxImage image(picture, wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(image.IsOk());
         EXPECT_GE(image.GetWidth(), 100);
@@ -33,9 +50,13 @@ TEST(UiShot, RendersEveryRegisteredWindowWithATextOfTheTable) {
                 drawn += image.GetRed(x, y) != image.GetRed(0, 0) || image.GetGreen(x, y) != image.GetGreen(0, 0);
         EXPECT_GT(drawn, 100);
     }
-    EXPECT_GT(windows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, UiShot, testing::Range(0, kShards));
+
+TEST(UiShotTool, AnUnknownWindowDrawsNothing) {
     tw::test::TempDir folder;
-    EXPECT_NE(tw::test::RunCommand({tool, "no-such-window", (folder.path() / "none.png").string()}), 0);
+    EXPECT_NE(tw::test::RunCommand({Tool(), "no-such-window", (folder.path() / "none.png").string()}), 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
