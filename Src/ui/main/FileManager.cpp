@@ -1,6 +1,7 @@
 #include "ui/main/FileManager.h"
 
 #include <gio/gio.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -44,6 +45,8 @@ bool CallFileManager(const char* method, const std::string& uri) {
 
 bool OpenFolderWithXdgOpen(const std::wstring& folder) {
     if (folder.empty()) return false;
+    // A desktop without xdg-open shows nothing; that is no error box.
+    const wxLogNull quiet;
     const wxString program = "xdg-open";
     const wxString argument(folder);
     const wchar_t* argv[] = {program.wc_str(), argument.wc_str(), nullptr};
