@@ -12,6 +12,8 @@ struct TOptions {
     TOptions() { EMail.ZipName = L"LogFile.zip"; }
 
     std::wstring NotifyTime = L"0";
+    // Where the notices are asked for (http or https); empty: no request is ever made.
+    std::wstring NoticeUrl;
     std::wstring Username;
     std::wstring Password;
     int DataFormat = 1;  // 0 "Mon, Jan 1, Year", 1 "Mon, 1 Jan, Year", 2 "Mon, YYYY-MM-DD"

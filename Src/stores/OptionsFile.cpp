@@ -49,7 +49,7 @@ FieldNodes BuildOptionsLayout()
 {
     using R = TOptions;
     return {
-        SectionNode(L"Notify", {TextField(L"NotifyTime", &R::NotifyTime)}),
+        SectionNode(L"Notify", {TextField(L"NotifyTime", &R::NotifyTime), TextField(L"NoticeUrl", &R::NoticeUrl)}),
         SectionNode(L"General", {TextField(L"Username", &R::Username), TextField(L"Password", &R::Password),
                                  IntField(L"DataFormat", &R::DataFormat), IntField(L"TimeFormat", &R::TimeFormat),
                                  SectionNode(L"Hotkey", {IntField(L"Key", &R::Key),

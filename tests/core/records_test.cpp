@@ -64,7 +64,7 @@ TEST(Records, DefaultsOfEveryRecord) {
         D(s.SchedulerType, 1), D(s.MinutelyMinutes, 60), D(s.OccurrencesToEnd, 1), D(s.DailyDays, 1),
         D(s.WeeklyWeeks, 1), D(s.MonthlyMonths, 1), D(s.MonthlyEveryMonths, 1), D(s.EndType, 0), D(s.BeginDate, 0),
         D(s.WeekWhatDayOfWeek, 0), D(s.MonthlyDayOfMonth32, 0),
-        D(o.NotifyTime, std::wstring(L"0")), D(o.DataFormat, 1), D(o.TimeFormat, 0), D(o.Key, 77),
+        D(o.NotifyTime, std::wstring(L"0")), D(o.NoticeUrl, std::wstring()), D(o.DataFormat, 1), D(o.TimeFormat, 0), D(o.Key, 77),
         D(o.CombinationKey, 6), D(o.HowmanyRecordsInBuffer, 1000), D(o.ShutdownWithRunning, 1),
         D(o.FileBuffSize, 10000000), D(o.DeleteLogNumberByTimes, 30), D(o.DeleteLogNumberByDays, 30),
         D(o.ShowStartup, 1), D(o.EMail.ZipName, std::wstring(L"LogFile.zip")), D(o.SMTPOptions.Port, 25),

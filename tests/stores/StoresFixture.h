@@ -15,6 +15,21 @@
 
 namespace tw::test {
 
+// The base folders (documents, all-users root) are asked once per process: a test program
+// that uses them points them at a private folder with a global of this type, made before any
+// test runs.
+struct PrivateBaseFolders {
+    PrivateBaseFolders()
+    {
+        const std::string home = (root.path() / "home").string();
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").string().c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+        ::setenv("TW_SHARED_ROOT", (root.path() / "shared").string().c_str(), 1);
+    }
+    TempDir root;
+};
+
 class StoresTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -7,19 +7,6 @@
 namespace tw::test {
 namespace {
 
-// The base folders are asked once per process: point them at a private folder before any
-// test runs.
-struct PrivateBaseFolders {
-    PrivateBaseFolders()
-    {
-        const std::string home = (root.path() / "home").string();
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").string().c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
-        ::setenv("TW_SHARED_ROOT", (root.path() / "shared").string().c_str(), 1);
-    }
-    TempDir root;
-};
 const PrivateBaseFolders g_bases;
 
 class RelocationTest : public StoresTest {

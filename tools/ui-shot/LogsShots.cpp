@@ -7,16 +7,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/EncryptedXmlDocument.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
+#include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"
 #include "ui/main/ErrorReportBarDlg.h"
 #include "ui/main/TaskLogsBarDlg.h"
+#include "ui/main/BackupHistoryDlg.h"
+#include "ui/main/NotifyDlg.h"
 #include "ui/main/TaskLogsDlg.h"
 
 namespace {
@@ -80,6 +84,28 @@ void WriteRunLog(const std::wstring& tail, const std::vector<TLogEntry>& lines) 
     doc.Save(tw::LogsPathOf(tail), tw::StorePassword());
 }
 
+// Three chains of the sample task below <root>/backups, the newest last; their history file's
+// path as the task stores it.
+std::wstring SampleHistory(const std::filesystem::path& root) {
+    std::wstring relative;
+    if (MakeHistoryIndexPath(kTask, relative) != 0) return {};
+    const std::wstring path = tw::HistoryPathOf(relative);
+    const std::wstring folder = path.substr(0, path.size() - std::wstring(tw::kHistoryFileName).size());
+    const std::wstring backups = (root / "backups").wstring() + L"/";
+    const wchar_t* kinds[] = {L"full", L"incremental", L"differential"};
+    for (int chain = 0; chain < 3; ++chain) {
+        TBackupHistoryEntry entry;
+        entry.BackupType = chain;
+        entry.Date = kStart - (3 - chain) * 7 * 86400;
+        entry.LastDate = entry.Date + (chain + 1) * 86400;
+        entry.BackupPath = backups + kinds[chain] + L"/";
+        for (int file = 0; file <= chain + 1; ++file)
+            entry.FileList.push_back(entry.BackupPath + L"sales_" + std::to_wstring(file) + L".sql");
+        AppendHistoryEntry(entry, folder, path);
+    }
+    return relative;
+}
+
 void PrepareSampleData() {
     static SampleFolder folder;
     static bool prepared = false;
@@ -93,6 +119,7 @@ void PrepareSampleData() {
     item.Task.Name = L"Nightly sales backup";
     item.Task.Type = 0;
     item.Task.LogPath = L"Nightly\\";
+    item.Task.HistoryFilePath = SampleHistory(folder.Root());
     item.LogSetId = kSet;
     AddTaskListItem(item);
     item.Task.ID = kOtherTask;
@@ -157,4 +184,26 @@ wxTopLevelWindow* CreateSampleTaskLogsDialog() {
                                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     });
     return dialog;
+}
+
+wxTopLevelWindow* CreateSampleHistoryDialog() {
+    PrepareSampleData();
+    return new CBackupHistoryDlg(kTask, nullptr);
+}
+
+wxTopLevelWindow* CreateSampleNoticeWindow() {
+    PrepareSampleData();
+    const std::wstring page = g_DataFolder + L"Temp/Notify.html";
+    std::filesystem::create_directories(std::filesystem::path(g_DataFolder) / "Temp");
+    std::ofstream(std::filesystem::path(page), std::ios::binary)
+        << "<!DOCTYPE html><html><body><h3>Tarnwell for MySQL 2.1</h3>"
+           "<p>Incremental backups now read compressed binary logs, and restores run up to twice as fast.</p>"
+           "<p><a href=\"https://tarnwell.example/news/\">What is new</a></p></body></html>";
+    TNoticeState notice;
+    notice.FilePath = page;
+    notice.TimeCode = L"2026-12-14 10:00:00";
+    notice.Width = 360;
+    notice.Height = 240;
+    tw::SetCurrentNotice(notice);
+    return new CNotifyDlg(nullptr);
 }

@@ -1,4 +1,4 @@
-// The bottom bars and the task logs dialog over sample data: a task whose run is going on with
+// The bottom bars, the task logs, backup history and notice windows over sample data: a task whose run is going on with
 // one failed step, three earlier runs on disk, and error reports of two tasks.
 #pragma once
 
@@ -8,3 +8,7 @@ class wxTopLevelWindow;
 wxTopLevelWindow* CreateLogsBarsFrame(int shownBar);
 // The task logs dialog of the sample task.
 wxTopLevelWindow* CreateSampleTaskLogsDialog();
+// The backup history dialog of the sample task: three chains, full, incremental, differential.
+wxTopLevelWindow* CreateSampleHistoryDialog();
+// The notice window with a sample page.
+wxTopLevelWindow* CreateSampleNoticeWindow();

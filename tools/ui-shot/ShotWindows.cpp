@@ -12,6 +12,7 @@
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/NoticeTemplate.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "res/templates/TaskListTemplate.h"
@@ -120,6 +121,8 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kTaskLogsBarDialog: return CreateLogsBarsFrame(0);
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
         case kTaskListDialog: return CreateTaskListFrame(0);
+        case kBackupHistoryDialog: return CreateSampleHistoryDialog();
+        case kNotifyDialog: return CreateSampleNoticeWindow();
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
         case kAboutDialog: return new CAboutDlg(nullptr);

@@ -6,6 +6,7 @@
 #include "res/templates/ConnectionTemplates.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/MainTemplates.h"
+#include "res/templates/NoticeTemplate.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "res/templates/SampleTemplate.h"
@@ -32,6 +33,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &TaskListTemplate(),
+            &BackupHistoryDialogTemplate(), &NotifyDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),    &AboutDialogTemplate(),

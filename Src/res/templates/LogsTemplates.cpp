@@ -72,3 +72,37 @@ const TDialogTemplate& TaskLogsDialogTemplate() {
     };
     return dialog;
 }
+
+// The header band over the whole width, the chains under it, the three commands and the
+// closing buttons below.
+const TDialogTemplate& BackupHistoryDialogTemplate() {
+    static const TDialogTemplate dialog{
+        .Id = kBackupHistoryDialog,
+        .Caption = L"Backup History",
+        .MinWidth = 380,
+        .MinHeight = 270,
+        .Controls =
+            {
+                {.Id = kTaskLogsHeaderBand, .Control = TFormControl::Placeholder, .GroupStart = true,
+                 .ColumnSpan = 5},
+                {.Id = kTaskLogsHeaderTitle, .Control = TFormControl::Label, .Text = L"Name", .GroupStart = true,
+                 .Style = kStyleHidden, .Row = 4, .Column = 1},
+                {.Id = kTaskLogsHeaderText, .Control = TFormControl::Label, .Text = L"Description",
+                 .GroupStart = true, .Style = kStyleHidden, .Row = 4, .Column = 2},
+                {.Id = kLogsGridHolder, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = 1,
+                 .ColumnSpan = 5},
+                {.Id = kHistoryCreateRecovery, .Control = TFormControl::PushButton, .Text = L"Create Recovery Task",
+                 .GroupStart = true, .Row = 2},
+                {.Id = kHistoryShowFiles, .Control = TFormControl::PushButton, .Text = L"Show Files",
+                 .Row = 2, .Column = 1},
+                {.Id = kHistoryRefresh, .Control = TFormControl::PushButton, .Text = L"Refresh", .Row = 2,
+                 .Column = 2},
+                {.Id = kTaskLogsHelp, .Control = TFormControl::PushButton, .Text = L"&Help", .Style = kStyleHidden,
+                 .Row = 4},
+                {.Id = kIdOk, .Control = TFormControl::PushButton, .Text = L"O&K", .GroupStart = true,
+                 .Style = kStyleDefault, .Row = 3, .Column = 3},
+                {.Id = kIdCancel, .Control = TFormControl::PushButton, .Text = L"&Cancel", .Row = 3, .Column = 4},
+            },
+    };
+    return dialog;
+}

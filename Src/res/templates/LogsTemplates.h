@@ -1,4 +1,5 @@
-// The two bottom bars (error reports, task logs) and the task logs dialog.
+// The two bottom bars (error reports, task logs), the task logs dialog and the backup history
+// dialog.
 #pragma once
 
 #include "ui/controls/DialogTemplate.h"
@@ -6,6 +7,7 @@
 inline constexpr int kErrorReportBarDialog = 162;
 inline constexpr int kTaskLogsBarDialog = 163;
 inline constexpr int kTaskLogsDialog = 237;
+inline constexpr int kBackupHistoryDialog = 238;
 
 // The grid's id in the UI texts; in the window the grid takes the place of the placeholder
 // (window ids stop below 32767).
@@ -28,6 +30,11 @@ inline constexpr int kTaskLogsExport = 2044;
 inline constexpr int kTaskLogsRefresh = 2047;
 inline constexpr int kTaskLogsHelp = 2080;
 
+inline constexpr int kHistoryCreateRecovery = 2145;
+inline constexpr int kHistoryShowFiles = 2146;
+inline constexpr int kHistoryRefresh = 2047;
+
 const TDialogTemplate& ErrorReportBarTemplate();
 const TDialogTemplate& TaskLogsBarTemplate();
 const TDialogTemplate& TaskLogsDialogTemplate();
+const TDialogTemplate& BackupHistoryDialogTemplate();

@@ -6,7 +6,7 @@
 namespace tw {
 
 // The program's own web pages, in one place.
-enum class WebPage { Home };
+enum class WebPage { Home, Help, MoreHelp, Questions, Contact };
 std::wstring WebAddress(WebPage page);
 
 }  // namespace tw

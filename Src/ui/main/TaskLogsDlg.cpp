@@ -1,6 +1,5 @@
 #include "ui/main/TaskLogsDlg.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
@@ -8,15 +7,11 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <vector>
 
-#include "core/TextHelpers.h"
 #include "res/templates/LogsTemplates.h"
-#include "ui/controls/ImageResources.h"
 #include "ui/controls/UiMessageBox.h"
-#include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaGridCtrl.h"
-#include "ui/main/HeaderFonts.h"
+#include "ui/main/HeaderBand.h"
 #include "ui/main/LogsGrid.h"
 
 namespace {
@@ -24,9 +19,6 @@ namespace {
 // The dialogs open now (the user interface runs one thread).
 int g_OpenTaskLogsDialogs = 0;
 
-constexpr int kHeaderImage = kImageHeaderBand;
-constexpr int kBandHeight = 64;
-constexpr int kIconSide = 48;
 // The ribbon's task-logs command: its title and description head the dialog.
 constexpr int kTaskLogsCommandText = 40301;
 
@@ -45,18 +37,7 @@ void CTaskLogsDlg::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();
     tw::ui::LoadSmallImages(images_);
 
-    std::vector<std::wstring> header;
-    SplitString(L"\n", UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(kTaskLogsCommandText)), header);
-    title_ = header.empty() ? wxString() : wxString(header[0]);
-    description_ = header.size() < 2 ? wxString() : wxString(header[1]);
-
-    band_ = FormView().Window(kTaskLogsHeaderBand);
-    band_->SetMinSize(wxSize(-1, kBandHeight));
-    band_->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    band_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(band_);
-        PaintHeader(dc);
-    });
+    tw::ui::MakeHeaderBand(FormView().Window(kTaskLogsHeaderBand), tw::ui::CommandHeaderTexts(kTaskLogsCommandText));
 
     wxWindow* holder = FormView().Window(kLogsGridHolder);
     grid_ = tw::ui::CreateLogsGrid(holder, kTaskLogsDialog, {50, 172, 245}, &images_);
@@ -99,28 +80,6 @@ void CTaskLogsDlg::OnInitDialog() {
     FillList();
     GetSizer()->SetSizeHints(this);
     Layout();
-}
-
-void CTaskLogsDlg::PaintHeader(wxDC& dc) {
-    const wxRect area(band_->GetClientSize());
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-    dc.Clear();
-    const wxBitmap picture = LoadImageBitmap(kHeaderImage);
-    if (picture.IsOk()) StretchDrawBitmap(dc, wxRect(), area, picture);
-    const int inset = std::max((area.height - kIconSide) / 2, 0);
-    const wxIcon icon = ExtractProgramIcon48();
-    if (icon.IsOk()) {
-        wxBitmap picture48;
-        picture48.CopyFromIcon(icon);
-        StretchDrawBitmap(dc, wxRect(), wxRect(inset, inset, kIconSide, kIconSide), picture48);
-    }
-    const int left = inset * 2 + kIconSide;
-    dc.SetTextForeground(*wxBLACK);
-    dc.SetFont(MakeHeaderTitleFont());
-    dc.DrawText(title_, left, inset);
-    const int titleHeight = dc.GetTextExtent(title_).y;
-    dc.SetFont(MakeHeaderTextFont());
-    dc.DrawText(description_, left + 8, inset + titleHeight + 4);
 }
 
 void CTaskLogsDlg::FillList() {

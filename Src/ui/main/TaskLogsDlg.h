@@ -40,15 +40,11 @@ private:
     void FillList();
     void ShowEntries();
     void SelectShown();
-    void PaintHeader(wxDC& dc);
 
     CTaskRunLogList runs_;
     wxImageList images_;
     wxListCtrl* list_ = nullptr;
     CVexaGridCtrl* grid_ = nullptr;
-    wxWindow* band_ = nullptr;
-    wxString title_;
-    wxString description_;
     TChooser chooser_;
 };
 

@@ -33,6 +33,8 @@ bool PumpUntil(const std::function<bool()>& condition,
 
 // Where the build put the program, its UI texts and its tools.
 const char* ProgramFolder();
+// Loads the program's UI texts into the table once; true when the table holds them.
+bool LoadProgramUiTexts();
 
 // A program started in the background; killed and reaped when still running at destruction.
 // `environment` entries ("NAME=value") replace or add to this process's environment.

@@ -2,6 +2,8 @@
 // display, close it.
 #include "GuiTest.h"
 #include "support/TestSupport.h"
+#include "ui/controls/UiStringTable.h"
+#include "ui/main/UiResource.h"
 
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/Xlib.h>
@@ -90,6 +92,12 @@ bool CloseWindowLikeTheUser(unsigned long window) {
     const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
     XFlush(display.get());
     return sent;
+}
+
+bool LoadProgramUiTexts() {
+    if (!g_UiStringTable.IsEmpty()) return true;
+    const std::string folder = ProgramFolder();
+    return LoadUiResource(std::wstring(folder.begin(), folder.end())) == 1;
 }
 
 }  // namespace tw::test

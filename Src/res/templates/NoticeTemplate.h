@@ -1,0 +1,9 @@
+// The notice window: a page that fills the whole window.
+#pragma once
+
+#include "ui/controls/DialogTemplate.h"
+
+inline constexpr int kNotifyDialog = 263;
+inline constexpr int kNotifyPagePlaceholder = kIdHtmlPlaceholder;
+
+const TDialogTemplate& NotifyDialogTemplate();

@@ -1,0 +1,62 @@
+// The notice thread: while the main window exists it asks the notice server for news, once at
+// start and then alternately after about 6 and about 18 hours. A new notice's page is written
+// into "Temp/" and the window is told; it shows the page in the corner of the screen.
+//
+// Without a notice address in the options no request is ever made.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "kit/StopCheck.h"
+#include "platform/WorkerThread.h"
+
+// What the thread found and the notice window shows. Written by the thread before it tells
+// the window, read and changed by the window; both under the lock of these functions.
+struct TNoticeState {
+    std::wstring FilePath;  // the page to show; empty when there is none
+    std::wstring TimeCode = L"0";
+    int Width = 320;
+    int Height = 240;
+};
+
+namespace tw {
+TNoticeState CurrentNotice();
+void SetCurrentNotice(const TNoticeState& state);
+// The page path emptied (the window deleted the file).
+void ForgetNoticeFile();
+}  // namespace tw
+
+class CNoticeFetcher {
+public:
+    // Runs on the notice thread after a new notice was stored: it must only hand the news on
+    // to the user-interface thread (the main frame posts its show-notice message).
+    using TNoticeArrived = std::function<void()>;
+
+    // Passes between two fetches: the short wait (about 6 hours), then the long one (18).
+    static constexpr int kShortPasses = 21600;
+    static constexpr int kLongPasses = 64800;
+    // The stop waits this long for the thread; a request under way is aborted at once.
+    static constexpr unsigned kStopMs = 5000;
+
+    CNoticeFetcher() = default;
+    ~CNoticeFetcher() { Stop(); }
+    CNoticeFetcher(const CNoticeFetcher&) = delete;
+    CNoticeFetcher& operator=(const CNoticeFetcher&) = delete;
+
+    // Starts the thread; false when it already runs or cannot start.
+    bool Start(TNoticeArrived arrived);
+    // Stops the thread; returns at once when none runs.
+    void Stop();
+    bool IsRunning() const { return worker_.IsStarted() && !worker_.HasEnded(); }
+
+    // One request: 1 when the reply announced a new notice (the page path out, empty when the
+    // reply held no page), 0 otherwise. No address in the options: 0 and no request.
+    static int FetchNotice(std::wstring& pagePath, const tw::StopCheck& stop = {});
+
+private:
+    static int ThreadProc(const TNoticeArrived& arrived);
+
+    tw::WorkerThread worker_;
+};

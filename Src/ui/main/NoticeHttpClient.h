@@ -1,0 +1,36 @@
+// The notice request: one form POST over HTTP or HTTPS (peers verified as everywhere), with
+// time-outs, a cap on the reply and a stop that aborts a running transfer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ConnectionRecords.h"
+#include "core/OptionsRecords.h"
+#include "kit/StopCheck.h"
+#include "kit/TransferSettings.h"
+
+class CNoticeHttpClient {
+public:
+    // A longer reply is refused: a notice is a small page.
+    static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+
+    // URL is the whole address (http or https); TimeOutSeconds bounds the connect and every
+    // silence of the reply.
+    explicit CNoticeHttpClient(THTTPOptions settings);
+
+    void SetStopCheck(tw::StopCheck stop) { stop_ = std::move(stop); }
+    void SetTrust(tw::TlsTrust trust) { trust_ = std::move(trust); }
+
+    // Posts the fields in order as a form. 0 with the reply's body (whatever the HTTP status);
+    // -1 when no reply came, the address is not http or https, the reply was too long or the
+    // stop ended the transfer.
+    int PostForm(const std::vector<TFormField>& fields, std::string& body);
+    const std::string& LastError() const { return error_; }
+
+private:
+    THTTPOptions settings_;
+    tw::StopCheck stop_;
+    tw::TlsTrust trust_;
+    std::string error_;
+};
