@@ -73,8 +73,6 @@ wxTopLevelWindow* CreateTaskListFrame(int category) {
 }
 
 std::vector<ShotWindow> TaskListShotWindows() {
-    return {
-        {"task-list-active", [](const wxString&) { return CreateTaskListFrame(0); }},
-        {"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }},
-    };
+    // All active tasks are the picture of template 160 ("dialog-160").
+    return {{"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }}};
 }

@@ -10,4 +10,5 @@ class wxTopLevelWindow;
 
 // A frame filled by the task list showing the category.
 wxTopLevelWindow* CreateTaskListFrame(int category);
+// The deleted tasks; all active tasks are the picture of template 160.
 std::vector<ShotWindow> TaskListShotWindows();
