@@ -20,6 +20,7 @@
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
+#include "ui/dialogs/WizardPageTable.h"
 #include "ui/dialogs/WizardSheet.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/SampleDialog.h"
@@ -82,11 +83,8 @@ wxTopLevelWindow* CreateErrorBox() {
 // A wizard of the type at one of its pages, with a task a user might have filled in.
 wxTopLevelWindow* CreateWizardAt(int type, int page) {
     auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), nullptr);
+    sheet->Task = SampleWizardTask(type);
     sheet->Task.Name = L"Nightly purge";
-    sheet->Task.SourceServer.Host = L"db.office.example";
-    sheet->Task.SourceServer.Port = 3306;
-    sheet->Task.SourceServer.Username = L"backup";
-    sheet->Task.SQLStatements = {L"DELETE FROM log WHERE at < NOW() - INTERVAL 30 DAY", L"OPTIMIZE TABLE log"};
     sheet->InitDialog();
     sheet->ShowPage(page);
     return sheet;
@@ -122,10 +120,14 @@ std::vector<ShotWindow> AllWindows() {
     std::vector<ShotWindow> windows{
         {"main-frame", CreateMainFrame},
         {"controls-gallery", CreateControlsGallery},
-        {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
-        {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
-        {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
+    // Every page of every type's wizard: "wizard-<type>-<page index>".
+    for (int type = 0; type < kTaskTypeCount; ++type) {
+        for (int page = 0; page < static_cast<int>(WizardPageIds(type).size()); ++page) {
+            windows.push_back({"wizard-" + std::to_string(type) + "-" + std::to_string(page),
+                               [type, page](const wxString&) { return CreateWizardAt(type, page); }});
+        }
+    }
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/TaskRecord.h"
+
 class wxTopLevelWindow;
 
 struct ShotWindow {
@@ -24,3 +26,5 @@ const std::vector<ShotWindow>& ShotWindows();
 wxTopLevelWindow* CreateOptionDialogForShot(int id);
 // A page of the task wizard, in a dialog of its own, with a sample task; nullptr for another id.
 wxTopLevelWindow* CreateTaskPageForShot(int id);
+// A task of the type as a user might have filled in every page of its wizard.
+TTask SampleWizardTask(int type);

@@ -27,6 +27,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
             &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
+            &BackupFilesViewPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),

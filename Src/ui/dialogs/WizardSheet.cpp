@@ -101,6 +101,11 @@ void CWizardSheet::ArrangeButtons() {
     row->Insert(at, back, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
 }
 
+void CWizardSheet::SendToSheet(unsigned message, int value) {
+    if (message == WM_SET_RECOVERY_PAGE) Task.NotUseAllSoureFile = value != 0 ? 1 : 0;
+    CTaskSheet::SendToSheet(message, value);
+}
+
 void CWizardSheet::Next() {
     if (CWizardPage* shown = ShownPage()) {
         if (shown->ValidateAndSave() == 0) return;

@@ -28,6 +28,9 @@ public:
     bool IsEditMode() const override { return false; }
     const std::wstring& TypeName() const override { return typeName_; }
     wxWindow* SheetWindow() override { return this; }
+    // A restore from files walks through the recovery-databases page exactly when the add page
+    // asks for it (WM_SET_RECOVERY_PAGE); the other messages are the editor's.
+    void SendToSheet(unsigned message, int value) override;
 
     // What the buttons do (public for the tests that drive the wizard).
     void Next();
