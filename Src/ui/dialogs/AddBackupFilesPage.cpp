@@ -24,7 +24,7 @@ namespace {
 
 // Narrower than the paths may need, so that size, time and kind stay in view on a 1280-pixel
 // screen; the columns can be widened by hand.
-constexpr std::array kColumnWidths{44, 200, 360, 90, 210, 120};
+constexpr std::array kColumnWidths{40, 150, 230, 85, 190, 100};
 
 }  // namespace
 

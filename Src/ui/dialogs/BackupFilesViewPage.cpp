@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array kColumnWidths{44, 170, 330, 90, 170};
+constexpr std::array kColumnWidths{44, 170, 330, 100, 210};
 
 }  // namespace
 

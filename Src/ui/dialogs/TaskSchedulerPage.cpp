@@ -40,6 +40,8 @@ void CWizardTaskSchedulerPage::OnInitDialog() {
     end_ = new wxDatePickerCtrl(AreaOf(this, IDC_END_DATE), wxID_ANY);
     FillArea(begin_);
     FillArea(end_);
+    KeepAreaHeight(begin_->GetParent());
+    KeepAreaHeight(end_->GetParent());
 
     TTask& task = GetTaskRecord();
     const TSchedulerData& schedule = task.SchedulerData;
