@@ -14,6 +14,7 @@
 #include "ui/dialogs/WizardNavigator.h"
 #include "ui/dialogs/WizardPage.h"
 
+class wxScrolledWindow;
 class wxSimplebook;
 
 class CWizardSheet : public CVexaCustomDialog, public CTaskSheet {
@@ -43,6 +44,10 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     CWizardPage* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     CWizardPage* ShownPage() const { return current_ >= 0 && current_ < PageCount() ? Page(current_) : nullptr; }
+    // Makes the sheet, decorations included, at most that tall: the pages scroll inside it
+    // when they need more (the connection tabs are taller than a 800-pixel screen leaves).
+    void FitPagesInto(int height);
+
     // The texts the header shows now.
     const std::wstring& HeaderTitle() const { return title_; }
     const std::wstring& HeaderDescription() const { return description_; }
@@ -69,6 +74,7 @@ private:
     std::wstring description_;
     wxImageList icons_;
     wxBitmap headerImage_;
+    wxScrolledWindow* scroller_ = nullptr;
     wxSimplebook* book_ = nullptr;
     std::vector<CWizardPage*> pages_;  // children of the book
     int current_ = -1;

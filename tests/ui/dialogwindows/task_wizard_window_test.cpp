@@ -384,3 +384,28 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
 }
 
 }  // namespace
+
+namespace {
+
+// On a screen too low for the tallest page the pages scroll inside the sheet: the buttons stay
+// on the screen and no page is squeezed; on a screen tall enough nothing scrolls.
+TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
+    CWizardSheet* sheet = OpenSheet(2);
+    sheet->ShowPage(4);  // destination server and database, the tallest of type 2
+    CWizardPage& page = *sheet->ShownPage();
+    const wxSize whole = sheet->GetSize();
+
+    sheet->FitPagesInto(whole.GetHeight() - 150);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
+    EXPECT_LE(sheet->GetSize().GetHeight(), whole.GetHeight() - 150);
+    const wxRect next = sheet->FindWindow(wxID_OK)->GetRect();
+    EXPECT_LE(next.GetBottom(), sheet->GetClientSize().GetHeight());
+    EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
+
+    sheet->FitPagesInto(whole.GetHeight() + 400);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(sheet->GetSize().GetHeight(), whole.GetHeight());
+    sheet->Destroy();
+}
+
+}  // namespace
