@@ -121,6 +121,15 @@ void CWizardSheet::FitPagesInto(int height) {
     Layout();
 }
 
+// While the first page hid the header band the sheet may have been fitted without it; the
+// later pages get the height they were measured with back.
+void CWizardSheet::KeepPagesHeight() {
+    const wxSize wanted = ClientToWindowSize(GetSizer()->GetMinSize());
+    if (GetSize().GetHeight() >= wanted.GetHeight()) return;
+    SetMinSize(wxSize(GetMinSize().GetWidth(), wanted.GetHeight()));
+    SetSize(wxSize(GetSize().GetWidth(), wanted.GetHeight()));
+}
+
 // Back stands beside Next in the row of the dialog's buttons.
 void CWizardSheet::ArrangeButtons() {
     wxWindow* back = FindWindow(IDC_WIZARD_BACK);
@@ -169,6 +178,7 @@ void CWizardSheet::ShowPage(int index) {
     // The first page covers the header band.
     FormView().Show(IDC_WIZARD_HEADER, index != 0);
     UpdateHeader();
+    KeepPagesHeight();
     Layout();
     Page(index)->AfterShowPage();
 }

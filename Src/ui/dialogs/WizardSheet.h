@@ -61,6 +61,7 @@ private:
     void CreatePages();
     void ArrangeButtons();
     void UpdateHeader();
+    void KeepPagesHeight();
     void PaintHeader();
 
     int type_;

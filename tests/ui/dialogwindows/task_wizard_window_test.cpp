@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -391,9 +392,13 @@ namespace {
 // on the screen and no page is squeezed; on a screen tall enough nothing scrolls.
 TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     CWizardSheet* sheet = OpenSheet(2);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // shown on its first page
     sheet->ShowPage(4);  // destination server and database, the tallest of type 2
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     CWizardPage& page = *sheet->ShownPage();
     const wxSize whole = sheet->GetSize();
+    // The header band is back and the page has all the height it asks for.
+    EXPECT_GE(whole.GetHeight(), sheet->ClientToWindowSize(sheet->GetSizer()->GetMinSize()).GetHeight());
 
     sheet->FitPagesInto(whole.GetHeight() - 150);
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
