@@ -4,6 +4,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdio>
+#include <utility>
+
 #include "ControlsGallery.h"
 #include "LogsShots.h"
 #include "RestoreShots.h"
@@ -121,12 +124,11 @@ std::vector<ShotWindow> AllWindows() {
         {"main-frame", CreateMainFrame},
         {"controls-gallery", CreateControlsGallery},
     };
-    // Every page of every type's wizard: "wizard-<type>-<page index>".
-    for (int type = 0; type < kTaskTypeCount; ++type) {
-        for (int page = 0; page < static_cast<int>(WizardPageIds(type).size()); ++page) {
-            windows.push_back({"wizard-" + std::to_string(type) + "-" + std::to_string(page),
-                               [type, page](const wxString&) { return CreateWizardAt(type, page); }});
-        }
+    // A few of the wizard's pages in the sheet; the tool renders every other page of every type
+    // by the same kind of name ("wizard-<type>-<page index>") without listing it.
+    for (const auto& [type, page] : {std::pair{0, 2}, {2, 4}, {3, 3}, {3, 4}, {6, 5}}) {
+        windows.push_back({"wizard-" + std::to_string(type) + "-" + std::to_string(page),
+                           [type, page](const wxString&) { return CreateWizardAt(type, page); }});
     }
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
@@ -137,6 +139,16 @@ std::vector<ShotWindow> AllWindows() {
 }
 
 }  // namespace
+
+wxTopLevelWindow* CreateWizardShot(const std::string& name) {
+    int type = -1;
+    int page = -1;
+    char end = 0;
+    if (std::sscanf(name.c_str(), "wizard-%d-%d%c", &type, &page, &end) != 2) return nullptr;
+    if (type < 0 || type >= kTaskTypeCount || page < 0 || page >= static_cast<int>(WizardPageIds(type).size()))
+        return nullptr;
+    return CreateWizardAt(type, page);
+}
 
 const std::vector<ShotWindow>& ShotWindows() {
     static const std::vector<ShotWindow> windows = AllWindows();

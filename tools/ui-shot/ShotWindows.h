@@ -20,6 +20,8 @@ struct ShotWindow {
 };
 
 const std::vector<ShotWindow>& ShotWindows();
+// "wizard-<type>-<page index>" for any page of any type's wizard; nullptr for another name.
+wxTopLevelWindow* CreateWizardShot(const std::string& name);
 
 // The option, mail, compression or schedule dialog of that template id with sample values;
 // nullptr for another id.
