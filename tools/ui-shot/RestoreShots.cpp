@@ -17,18 +17,19 @@
 namespace {
 
 // The sheet of a page shown by itself: a task in memory.
-class ShotSheet : public IRestorePageSheet {
+class ShotSheet : public CTaskSheet {
 public:
     explicit ShotSheet(bool editor) : editor_(editor) {}
     TTask& GetTaskRecord() override { return task; }
     bool IsEditMode() const override { return editor_; }
-    bool Validating() const override { return false; }
-    void SendToSheet(unsigned, int) override {}
+    const std::wstring& TypeName() const override { return typeName_; }
+    wxWindow* SheetWindow() override { return nullptr; }
 
     TTask task;
 
 private:
     bool editor_;
+    std::wstring typeName_ = L"Restore from backup files";
 };
 
 // A dialog that hosts a page and its sheet.
@@ -39,7 +40,7 @@ public:
         : wxDialog(nullptr, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           sheet_(std::move(sheet)) {
-        page_ = new Page(this, *sheet_);
+        page_ = new Page(*sheet_, this);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(page_, 1, wxEXPAND | wxALL, FromDIP(8));
         SetSizer(sizer);

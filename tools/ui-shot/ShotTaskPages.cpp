@@ -3,6 +3,8 @@
 
 #include <wx/treectrl.h>
 
+#include <tuple>
+
 #include "res/templates/TaskPageIds.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/dialogs/SelectDbsPage.h"
@@ -75,6 +77,34 @@ private:
 };
 
 }  // namespace
+
+TTask SampleWizardTask(int type) {
+    TTask task = SampleTask(type == 2 || type == 5 ? kTemplateSelectItems : kTemplateSelectDatabases);
+    task.Type = type;
+    task.SourceServer.Host = L"db.office.example";
+    task.SourceServer.Port = 3306;
+    task.SourceServer.Username = L"backup";
+    task.SourceServer.DatabaseName = L"shop";
+    task.DestinationServer.Host = L"db.backup.example";
+    task.DestinationServer.Port = 3306;
+    task.DestinationServer.Username = L"restore";
+    task.DestCurDBName = L"shop_copy";
+    task.ToDestinationNewDB = 1;
+    task.SQLStatements = {L"DELETE FROM log WHERE at < NOW() - INTERVAL 30 DAY", L"OPTIMIZE TABLE log"};
+    for (const auto& [path, size, kind] : {std::tuple{L"/home/ann/Backups/shop_full.sql", 1536ull, 0},
+                                           {L"/home/ann/Backups/shop_incremental_1.sql", 1023ull, 0},
+                                           {L"/home/ann/Backups/archive/shop_week50.zip", 50454323ull, 1}}) {
+        TBackupFileItem file;
+        file.FullPath = path;
+        file.FileName = file.FullPath.substr(file.FullPath.rfind(L'/') + 1);
+        file.Size = size;
+        file.CreateDate = 1765700000;
+        file.Type = kind;
+        task.SoureBackupList.push_back(std::move(file));
+    }
+    if (type == 3) task.NotUseAllSoureFile = 1;
+    return task;
+}
 
 wxTopLevelWindow* CreateTaskPageForShot(int id) {
     switch (id) {

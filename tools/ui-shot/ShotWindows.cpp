@@ -4,6 +4,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdio>
+#include <utility>
+
 #include "ControlsGallery.h"
 #include "LogsShots.h"
 #include "RestoreShots.h"
@@ -23,6 +26,7 @@
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/SettingsDialogs.h"
+#include "ui/dialogs/WizardPageTable.h"
 #include "ui/dialogs/WizardSheet.h"
 #include "res/templates/MainTemplates.h"
 #include "ui/main/AboutDlg.h"
@@ -91,11 +95,8 @@ wxTopLevelWindow* CreateErrorBox() {
 // A wizard of the type at one of its pages, with a task a user might have filled in.
 wxTopLevelWindow* CreateWizardAt(int type, int page) {
     auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), nullptr);
+    sheet->Task = SampleWizardTask(type);
     sheet->Task.Name = L"Nightly purge";
-    sheet->Task.SourceServer.Host = L"db.office.example";
-    sheet->Task.SourceServer.Port = 3306;
-    sheet->Task.SourceServer.Username = L"backup";
-    sheet->Task.SQLStatements = {L"DELETE FROM log WHERE at < NOW() - INTERVAL 30 DAY", L"OPTIMIZE TABLE log"};
     sheet->InitDialog();
     sheet->ShowPage(page);
     return sheet;
@@ -136,10 +137,13 @@ std::vector<ShotWindow> AllWindows() {
         {"main-frame", [](const wxString& label) { return CreateMainFrame(label, kLookBlue); }},
         {"main-frame-black", [](const wxString& label) { return CreateMainFrame(label, kLookBlack); }},
         {"controls-gallery", CreateControlsGallery},
-        {"wizard-source-server", [](const wxString&) { return CreateWizardAt(0, 2); }},
-        {"wizard-destination-database", [](const wxString&) { return CreateWizardAt(2, 4); }},
-        {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
+    // A few of the wizard's pages in the sheet; the tool renders every other page of every type
+    // by the same kind of name ("wizard-<type>-<page index>") without listing it.
+    for (const auto& [type, page] : {std::pair{0, 2}, {2, 4}, {3, 3}, {3, 4}, {6, 5}}) {
+        windows.push_back({"wizard-" + std::to_string(type) + "-" + std::to_string(page),
+                           [type, page](const wxString&) { return CreateWizardAt(type, page); }});
+    }
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (ShotWindow& shot : TaskListShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
@@ -150,6 +154,16 @@ std::vector<ShotWindow> AllWindows() {
 }
 
 }  // namespace
+
+wxTopLevelWindow* CreateWizardShot(const std::string& name) {
+    int type = -1;
+    int page = -1;
+    char end = 0;
+    if (std::sscanf(name.c_str(), "wizard-%d-%d%c", &type, &page, &end) != 2) return nullptr;
+    if (type < 0 || type >= kTaskTypeCount || page < 0 || page >= static_cast<int>(WizardPageIds(type).size()))
+        return nullptr;
+    return CreateWizardAt(type, page);
+}
 
 const std::vector<ShotWindow>& ShotWindows() {
     static const std::vector<ShotWindow> windows = AllWindows();

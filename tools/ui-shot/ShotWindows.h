@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/TaskRecord.h"
+
 class wxTopLevelWindow;
 
 struct ShotWindow {
@@ -18,9 +20,13 @@ struct ShotWindow {
 };
 
 const std::vector<ShotWindow>& ShotWindows();
+// "wizard-<type>-<page index>" for any page of any type's wizard; nullptr for another name.
+wxTopLevelWindow* CreateWizardShot(const std::string& name);
 
 // The option, mail, compression or schedule dialog of that template id with sample values;
 // nullptr for another id.
 wxTopLevelWindow* CreateOptionDialogForShot(int id);
 // A page of the task wizard, in a dialog of its own, with a sample task; nullptr for another id.
 wxTopLevelWindow* CreateTaskPageForShot(int id);
+// A task of the type as a user might have filled in every page of its wizard.
+TTask SampleWizardTask(int type);

@@ -58,6 +58,7 @@ public:
         for (const ShotWindow& shot : ShotWindows()) {
             if (argv[1] == wxString(shot.Name)) window_ = shot.Create(label);
         }
+        if (!window_) window_ = CreateWizardShot(argv[1].ToStdString());
         if (!window_) return Refuse("no such window (see --list)");
         output_ = argv[2];
         window_->Show();

@@ -31,6 +31,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &SplashDialogTemplate(),     &LoginDialogTemplate(),    &StartupDialogTemplate(),
             &AnalyzeFilesTemplate(),     &AddFolderTemplate(),    &EnterPasswordTemplate(),
             &SearchFileTemplate(),       &AddBackupFilesPageTemplate(), &RecoveryDbsPageTemplate(),
+            &BackupFilesViewPageTemplate(),
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &TaskListTemplate(),
             &BackupHistoryDialogTemplate(), &NotifyDialogTemplate(),

@@ -141,3 +141,14 @@ const TDialogTemplate& RecoveryDbsPageTemplate() {
     };
     return dialog;
 }
+
+const TDialogTemplate& BackupFilesViewPageTemplate() {
+    static const TDialogTemplate dialog{
+        .Id = IDD_BACKUP_FILES_VIEW_PAGE,
+        .Caption = L"",
+        .MinWidth = 360,
+        .MinHeight = 200,
+        .Controls = {{.Id = IDC_FILE_GRID_PLACE, .Control = TFormControl::Placeholder, .GroupStart = true}},
+    };
+    return dialog;
+}

@@ -10,3 +10,4 @@ const TDialogTemplate& EnterPasswordTemplate();
 const TDialogTemplate& SearchFileTemplate();
 const TDialogTemplate& AddBackupFilesPageTemplate();
 const TDialogTemplate& RecoveryDbsPageTemplate();
+const TDialogTemplate& BackupFilesViewPageTemplate();

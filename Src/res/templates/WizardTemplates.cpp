@@ -28,12 +28,6 @@ std::vector<TTemplateControl> ServerRows(std::vector<TTemplateControl> below) {
     return rows;
 }
 
-// A page whose issue has not replaced it yet: it shows its title and takes nothing.
-TDialogTemplate Stub(int id, const wchar_t* caption) {
-    return Page(id, caption,
-                {Label(L"The settings of this page are kept as they are for now.", 0, 0, 1, IDC_STUB_TEXT)});
-}
-
 const std::map<int, TDialogTemplate>& Pages() {
     static const std::map<int, TDialogTemplate> pages = [] {
         std::map<int, TDialogTemplate> map;
@@ -60,16 +54,6 @@ const std::map<int, TDialogTemplate>& Pages() {
                              Place(IDC_DATABASES, 2, 1, 2),
                              Radio(IDC_NEW_DATABASE, L"Create a new database", false, 3),
                              Edit(IDC_NEW_DATABASE_NAME, 3, 1, 2)})));
-        add(Stub(IDD_WIZARD_SELECT_DATABASES, L"Select Databases"));
-        add(Stub(IDD_WIZARD_BACKUP_FILES, L"Backup Files"));
-        add(Stub(IDD_WIZARD_UPLOAD_FILES, L"Upload Files"));
-        add(Stub(IDD_WIZARD_EXECUTE_SQL, L"Execute SQL"));
-        add(Stub(IDD_WIZARD_SCHEDULER, L"Task Scheduler"));
-        add(Stub(IDD_WIZARD_SELECT_ITEMS, L"Select Source Items"));
-        add(Stub(IDD_WIZARD_ADD_BACKUP_FILES, L"Add Backup Files"));
-        add(Stub(IDD_WIZARD_RECOVERY_DATABASES, L"Recovery Databases"));
-        add(Stub(IDD_WIZARD_ENTER_SQL, L"Enter SQL"));
-        add(Stub(IDD_WIZARD_BACKUP_FILES_VIEW, L"Backup Files View"));
         return map;
     }();
     return pages;

@@ -40,12 +40,11 @@ enum TWizardDialogIds : int {
     IDC_EXISTING_DATABASE = 2219,
     IDC_NEW_DATABASE = 2226,
     IDC_NEW_DATABASE_NAME = 2236,
-
-    IDC_STUB_TEXT = 2999,
 };
 
 const TDialogTemplate& CreateTaskTemplate();
 const TDialogTemplate& WizardSheetTemplate();
-// The template of a wizard page; nullptr when the id is not a page.
+// The template of a page of this file (welcome, name, information, server and database pages);
+// nullptr for another id.
 const TDialogTemplate* WizardPageTemplate(int id);
 std::span<const TDialogTemplate* const> WizardTemplates();

@@ -12,7 +12,7 @@ const wchar_t* const kNoDatabase =
 
 }  // namespace
 
-CAddBackupFilesLogic::CAddBackupFilesLogic(IRestorePageSheet& sheet, IAddBackupFilesView& view)
+CAddBackupFilesLogic::CAddBackupFilesLogic(CTaskSheet& sheet, IAddBackupFilesView& view)
     : sheet_(sheet), view_(view) {}
 
 void CAddBackupFilesLogic::Open() {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/BackupFileRecords.h"
-#include "ui/dialogs/RestorePageSheet.h"
+#include "ui/dialogs/AnalysisReport.h"
+#include "ui/dialogs/WizardPage.h"
 
 class IAddBackupFilesView {
 public:
@@ -25,7 +26,7 @@ public:
 
 class CAddBackupFilesLogic {
 public:
-    CAddBackupFilesLogic(IRestorePageSheet& sheet, IAddBackupFilesView& view);
+    CAddBackupFilesLogic(CTaskSheet& sheet, IAddBackupFilesView& view);
 
     // When the page opens: the working list is the task's.
     void Open();
@@ -55,7 +56,7 @@ public:
 private:
     void ListChanged();
 
-    IRestorePageSheet& sheet_;
+    CTaskSheet& sheet_;
     IAddBackupFilesView& view_;
     std::vector<TBackupFileItem> items_;
     int selectedItemsBefore_ = 0;

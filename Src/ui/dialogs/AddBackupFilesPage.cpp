@@ -7,44 +7,29 @@
 #include <array>
 
 #include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
 #include "execution/ArchiveDriver.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "stores/ScratchFolder.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/UiMessageBox.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/controls/UiTextList.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/AddFolderDlg.h"
 #include "ui/dialogs/AnalyzeFilesDlg.h"
+#include "ui/dialogs/BackupFileGrid.h"
 #include "ui/dialogs/BackupFileKinds.h"
+#include "ui/dialogs/OptionDialogs.h"
 #include "ui/dialogs/SearchFileDlg.h"
 
 namespace {
 
 // Narrower than the paths may need, so that size, time and kind stay in view on a 1280-pixel
 // screen; the columns can be widened by hand.
-constexpr std::array kColumnWidths{44, 200, 360, 90, 210, 120};
-
-std::wstring KindText(int type) {
-    switch (type) {
-        case 0: return L"SQL";
-        case 1: return L"ZIP";
-        case 2: return L"ZIP (password)";
-        case 3: return L"tar.gz";
-        default: return L"Unknown";
-    }
-}
-
-std::vector<std::wstring> ColumnTitles() {
-    return SplitUiTextList(g_UiStringTable.GetGroup(L"MID_225").GetText(IDC_FILE_GRID));
-}
+constexpr std::array kColumnWidths{40, 150, 230, 85, 190, 100};
 
 }  // namespace
 
-CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(wxWindow* parent, IRestorePageSheet& sheet)
-    : CVexaCustomPage(AddBackupFilesPageTemplate(), parent), sheet_(sheet), logic_(sheet, *this) {
+CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(AddBackupFilesPageTemplate(), sheet, parent), logic_(sheet, *this) {
     grid_ = CHtmlCtrl::CreateFromPlaceholder<CVexaGridCtrl>(this, IDC_FILE_GRID_PLACE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFiles(); }, IDC_ADD_FILES);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFolder(); }, IDC_ADD_FOLDER);
@@ -65,6 +50,11 @@ CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(wxWindow* parent, IRestoreP
         const int row = SelectedRow();
         if (logic_.MoveItem(row, 1)) AfterListChange(row + 1);
     }, IDC_MOVE_DOWN);
+    OnButton(IDC_ADVANCED, [this] {
+        COptionRestoreAdvDlg dialog(this);
+        dialog.Logic.Settings = GetTaskRecord().BackupOptions.AdvancedSettings;
+        if (dialog.ShowModal() == wxID_OK) GetTaskRecord().BackupOptions.AdvancedSettings = dialog.Logic.Settings;
+    });
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.AllItemsClicked(); }, IDC_RESTORE_ALL);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.SomeItemsClicked(); }, IDC_RESTORE_SOME);
     if (grid_) grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
@@ -75,26 +65,14 @@ CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(wxWindow* parent, IRestoreP
 
 void CWizardAddBackupFilesPage::SetupGrid() {
     if (!grid_) return;
-    const std::vector<std::wstring> titles = ColumnTitles();
-    for (std::size_t i = 0; i < kColumnWidths.size(); ++i)
-        grid_->AddColumn(i < titles.size() ? wxString(titles[i]) : wxString(), FromDIP(kColumnWidths[i]));
-    grid_->EnableDragColMove(true);
-    for (const int column : {0, 3}) {
-        auto* attr = new wxGridCellAttr;
-        attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
-        grid_->SetColAttr(column, attr);
-    }
-    auto* centred = new wxGridCellAttr;
-    centred->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-    grid_->SetColAttr(4, centred);
-    grid_->SetColAttr(5, centred->Clone());
+    SetupBackupFileGrid(*grid_, IDD_ADD_BACKUP_FILES_PAGE, kColumnWidths);
     grid_->SetMinSize(FromDIP(wxSize(432, 242)));
 }
 
 void CWizardAddBackupFilesPage::OnInitDialog() {
-    CVexaCustomPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     SetupGrid();
-    TTask& task = sheet_.GetTaskRecord();
+    TTask& task = GetTaskRecord();
     logic_.Open();
     BindInt(IDC_CONTINUE_ON_ERROR, task.BackupOptions.AdvancedSettings.ContinueEvenIfError);
     BindInt(IDC_RESTORE_ALL, task.NotUseAllSoureFile);
@@ -106,9 +84,12 @@ int CWizardAddBackupFilesPage::SelectedRow() const {
     return grid_->GetGridCursorRow();
 }
 
-void CWizardAddBackupFilesPage::Warn(const std::wstring& text) {
-    tw::ui::ShowMessage(wxString(text), wxOK | wxICON_WARNING, this);
+int CWizardAddBackupFilesPage::AfterShowPage() {
+    logic_.AfterShow();
+    return 1;
 }
+
+void CWizardAddBackupFilesPage::Warn(const std::wstring& text) { CWizardPage::Warn(text, 0); }
 
 bool CWizardAddBackupFilesPage::AskYes(const std::wstring& text) {
     return tw::ui::ShowMessage(wxString(text), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) == wxYES;
@@ -127,21 +108,7 @@ void CWizardAddBackupFilesPage::SelectRow(int row) {
 
 void CWizardAddBackupFilesPage::RefillGrid(const std::vector<TBackupFileItem>& items) {
     if (!grid_) return;
-    wxBusyCursor busy;
-    grid_->DeleteAllRows();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const TBackupFileItem& item = items[i];
-        const int row = grid_->AddRow();
-        std::wstring created;
-        FormatDisplayTime(created, item.CreateDate);
-        grid_->SetCellValue(row, 0, wxString(std::to_wstring(i + 1)));
-        grid_->SetCellValue(row, 1, wxString(item.FileName));
-        grid_->SetCellValue(row, 2, wxString(item.FullPath));
-        grid_->SetCellValue(row, 3, wxString(FileSizeText(item.Size)));
-        grid_->SetCellValue(row, 4, wxString(created));
-        grid_->SetCellValue(row, 5, wxString(KindText(item.Type)));
-    }
-    grid_->RecolorRows();
+    FillBackupFileGrid(*grid_, items);
     UpdateUnlock();
 }
 

@@ -3,17 +3,17 @@
 // items and some. The rules live in CAddBackupFilesLogic.
 #pragma once
 
-#include "ui/controls/VexaCustomPage.h"
 #include "ui/dialogs/AddBackupFilesLogic.h"
+#include "ui/dialogs/WizardPage.h"
 
 class CVexaGridCtrl;
 
-class CWizardAddBackupFilesPage : public CVexaCustomPage, private IAddBackupFilesView {
+class CWizardAddBackupFilesPage : public CWizardPage, private IAddBackupFilesView {
 public:
-    CWizardAddBackupFilesPage(wxWindow* parent, IRestorePageSheet& sheet);
+    CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
 
-    void AfterShowPage() { logic_.AfterShow(); }
-    bool ValidateAndSave() { return logic_.ValidateAndSave(); }
+    int AfterShowPage() override;
+    int ValidateAndSave() override { return logic_.ValidateAndSave() ? 1 : 0; }
 
     CAddBackupFilesLogic& Logic() { return logic_; }
     CVexaGridCtrl* Grid() const { return grid_; }
@@ -43,7 +43,6 @@ private:
     void AfterListChange(int select);
     void UpdateUnlock();
 
-    IRestorePageSheet& sheet_;
     CAddBackupFilesLogic logic_;
     CVexaGridCtrl* grid_ = nullptr;
 };

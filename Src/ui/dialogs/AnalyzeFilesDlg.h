@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/dialogs/BackupFileAnalysis.h"
-#include "ui/dialogs/RestorePageSheet.h"
+#include "ui/dialogs/AnalysisReport.h"
 #include "ui/dialogs/WorkerProgressDlg.h"
 
 class wxGauge;

@@ -9,11 +9,11 @@
 #include "ui/dialogs/SettingsDialogs.h"
 #include "ui/dialogs/TaskPageChecks.h"
 
-CWizardBackupFilesPage::CWizardBackupFilesPage(wxWindow* parent, TTaskPageHost& host)
-    : CTaskPage(BackupFilesPageTemplate(), parent, host) {}
+CWizardBackupFilesPage::CWizardBackupFilesPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(BackupFilesPageTemplate(), sheet, parent) {}
 
 void CWizardBackupFilesPage::OnInitDialog() {
-    CTaskPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     TBackupFilesOptions& files = GetTaskRecord().BackupFilesOptions;
     BindInt(IDC_DATA_TO_NEW, files.DataToNew);
     BindString(IDC_NEW_FILES_FOLDER, files.DataToNewPath);
@@ -60,14 +60,14 @@ void CWizardBackupFilesPage::OnCompressionSettings() {
 
 int CWizardBackupFilesPage::ValidateAndSave() {
     if (!Passed(CheckBackupFilesPage(FormView(), GetTaskRecord().BackupFilesOptions))) return 0;
-    return CTaskPage::ValidateAndSave();
+    return CWizardPage::ValidateAndSave();
 }
 
-CWizardUploadFilesPage::CWizardUploadFilesPage(wxWindow* parent, TTaskPageHost& host)
-    : CTaskPage(UploadFilesPageTemplate(), parent, host) {}
+CWizardUploadFilesPage::CWizardUploadFilesPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(UploadFilesPageTemplate(), sheet, parent) {}
 
 void CWizardUploadFilesPage::OnInitDialog() {
-    CTaskPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     TBackupFilesOptions& files = GetTaskRecord().BackupFilesOptions;
     BindInt(IDC_NO_UPLOAD, files.UseUpload);
     BindInt(IDC_UPLOAD_FTP, files.UseFTP);
@@ -94,5 +94,5 @@ void CWizardUploadFilesPage::OnMailSettings() {
 
 int CWizardUploadFilesPage::ValidateAndSave() {
     if (!Passed(CheckUploadPage(FormView(), GetTaskRecord().BackupFilesOptions))) return 0;
-    return CTaskPage::ValidateAndSave();
+    return CWizardPage::ValidateAndSave();
 }

@@ -2,11 +2,11 @@
 // upload page (FTP, mail, the local copies afterwards). Both edit the task's file options.
 #pragma once
 
-#include "ui/dialogs/TaskPage.h"
+#include "ui/dialogs/WizardPage.h"
 
-class CWizardBackupFilesPage : public CTaskPage {
+class CWizardBackupFilesPage : public CWizardPage {
 public:
-    CWizardBackupFilesPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
     int ValidateAndSave() override;
 
 protected:
@@ -18,9 +18,9 @@ private:
     void OnBackupFileSettings();
 };
 
-class CWizardUploadFilesPage : public CTaskPage {
+class CWizardUploadFilesPage : public CWizardPage {
 public:
-    CWizardUploadFilesPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardUploadFilesPage(CTaskSheet& sheet, wxWindow* parent);
     int ValidateAndSave() override;
 
 protected:

@@ -23,11 +23,11 @@ bool CRecoveryDbsLogic::RefuseEmpty() {
     return false;
 }
 
-bool CRecoveryDbsLogic::ValidateAndSave() {
+bool CRecoveryDbsLogic::ValidateAndSave(bool validating) {
     const std::vector<TRecoveryNode> nodes = view_.TreeNodes();
     if (nodes.empty()) return RefuseEmpty();
     if (IsPlaceholder(nodes)) {
-        if (sheet_.IsEditMode() && !sheet_.Validating()) return true;
+        if (sheet_.IsEditMode() && !validating) return true;
         return RefuseEmpty();
     }
     std::vector<TDatabaseItem>& databases = sheet_.GetTaskRecord().BackupOptions.arrDatabase;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "ui/dialogs/RestoreFileLists.h"
-#include "ui/dialogs/RestorePageSheet.h"
+#include "ui/dialogs/AnalysisReport.h"
+#include "ui/dialogs/WizardPage.h"
 
 class IRecoveryDbsView {
 public:
@@ -21,11 +22,11 @@ public:
 
 class CRecoveryDbsLogic {
 public:
-    CRecoveryDbsLogic(IRestorePageSheet& sheet, IRecoveryDbsView& view) : sheet_(sheet), view_(view) {}
+    CRecoveryDbsLogic(CTaskSheet& sheet, IRecoveryDbsView& view) : sheet_(sheet), view_(view) {}
 
     void EnterPage();
-    // True when the page may be left.
-    bool ValidateAndSave();
+    // True when the page may be left; `validating` while the editor's OK saves every page.
+    bool ValidateAndSave(bool validating);
     // The editor's Refresh: the files analysed again.
     void Refresh();
     // The selection buttons act only on a tree of databases, not on the placeholder.
@@ -35,6 +36,6 @@ private:
     void FillFromTask();
     bool RefuseEmpty();
 
-    IRestorePageSheet& sheet_;
+    CTaskSheet& sheet_;
     IRecoveryDbsView& view_;
 };

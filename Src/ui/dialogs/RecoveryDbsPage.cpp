@@ -5,11 +5,10 @@
 #include "res/templates/RestoreFileTemplates.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/AnalyzeFilesDlg.h"
 
-CWizardRecoveryDbsPage::CWizardRecoveryDbsPage(wxWindow* parent, IRestorePageSheet& sheet)
-    : CVexaCustomPage(RecoveryDbsPageTemplate(), parent), sheet_(sheet), logic_(sheet, *this) {
+CWizardRecoveryDbsPage::CWizardRecoveryDbsPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(RecoveryDbsPageTemplate(), sheet, parent), logic_(sheet, *this) {
     tree_ = CHtmlCtrl::CreateFromPlaceholder<CDatabaseTreeCtrl>(this, IDC_DATABASE_TREE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (tree_ && logic_.HasDatabases()) tree_->CheckAll();
@@ -24,8 +23,8 @@ CWizardRecoveryDbsPage::CWizardRecoveryDbsPage(wxWindow* parent, IRestorePageShe
 }
 
 void CWizardRecoveryDbsPage::OnInitDialog() {
-    CVexaCustomPage::OnInitDialog();
-    FormView().Show(IDC_REFRESH, sheet_.IsEditMode());
+    CWizardPage::OnInitDialog();
+    FormView().Show(IDC_REFRESH, IsEditMode());
     if (tree_) tree_->SetMinSize(FromDIP(wxSize(360, 240)));
 }
 
@@ -64,8 +63,11 @@ void CWizardRecoveryDbsPage::FocusTree() {
     if (tree_) tree_->SetFocus();
 }
 
-void CWizardRecoveryDbsPage::Warn(const std::wstring& text) {
-    tw::ui::ShowMessage(wxString(text), wxOK | wxICON_WARNING, this);
+void CWizardRecoveryDbsPage::Warn(const std::wstring& text) { CWizardPage::Warn(text, 0); }
+
+int CWizardRecoveryDbsPage::EnterPage() {
+    logic_.EnterPage();
+    return CWizardPage::EnterPage();
 }
 
 TAnalysisReport CWizardRecoveryDbsPage::AnalyzeFiles(const std::vector<TBackupFileItem>& files) {

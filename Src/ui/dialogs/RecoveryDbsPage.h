@@ -7,17 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "ui/controls/VexaCustomPage.h"
 #include "ui/dialogs/RecoveryDbsLogic.h"
+#include "ui/dialogs/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 
-class CWizardRecoveryDbsPage : public CVexaCustomPage, private IRecoveryDbsView {
+class CWizardRecoveryDbsPage : public CWizardPage, private IRecoveryDbsView {
 public:
-    CWizardRecoveryDbsPage(wxWindow* parent, IRestorePageSheet& sheet);
+    CWizardRecoveryDbsPage(CTaskSheet& sheet, wxWindow* parent);
 
-    void EnterPage() { logic_.EnterPage(); }
-    bool ValidateAndSave() { return logic_.ValidateAndSave(); }
+    int EnterPage() override;
+    int ValidateAndSave() override { return logic_.ValidateAndSave(IsValidating()) ? 1 : 0; }
     void OnRefresh() { logic_.Refresh(); }
 
     CDatabaseTreeCtrl* Tree() const { return tree_; }
@@ -34,7 +34,6 @@ private:
     void Warn(const std::wstring& text) override;
     TAnalysisReport AnalyzeFiles(const std::vector<TBackupFileItem>& files) override;
 
-    IRestorePageSheet& sheet_;
     CRecoveryDbsLogic logic_;
     CDatabaseTreeCtrl* tree_ = nullptr;
     std::vector<std::pair<wxTreeItemId, TRecoveryNode>> items_;

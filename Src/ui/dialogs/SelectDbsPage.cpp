@@ -39,13 +39,13 @@ void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
     if (dialog.ShowModal() == wxID_OK) settings = dialog.Logic.Settings;
 }
 
-CWizardSelectDbsPage::CWizardSelectDbsPage(wxWindow* parent, TTaskPageHost& host)
-    : CTaskPage(SelectDatabasesPageTemplate(), parent, host), logic_(IsBackupType(host.Task->Type)) {}
+CWizardSelectDbsPage::CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupType(sheet.GetTaskRecord().Type)) {}
 
 CWizardSelectDbsPage::~CWizardSelectDbsPage() = default;
 
 void CWizardSelectDbsPage::OnInitDialog() {
-    CTaskPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
     FillArea(tree_);
     view_ = std::make_unique<CWxDatabaseTree>(*tree_);
@@ -103,7 +103,7 @@ void CWizardSelectDbsPage::ShowLabel() { FormView().SetText(IDC_SELECT_ALL, logi
 int CWizardSelectDbsPage::EnterPage() {
     logic_.Enter(GetTaskRecord().BackupOptions, *view_);
     ShowLabel();
-    return CTaskPage::EnterPage();
+    return CWizardPage::EnterPage();
 }
 
 int CWizardSelectDbsPage::AfterShowPage() {
@@ -119,7 +119,7 @@ int CWizardSelectDbsPage::AfterShowPage() {
 int CWizardSelectDbsPage::ValidateAndSave() {
     switch (logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
         case TSelectionSave::KeptEmpty: return 1;
-        case TSelectionSave::Saved: return CTaskPage::ValidateAndSave();
+        case TSelectionSave::Saved: return CWizardPage::ValidateAndSave();
         case TSelectionSave::NoSelection: break;
     }
     Warn(kNoSelectionText, IDC_DATABASE_TREE);

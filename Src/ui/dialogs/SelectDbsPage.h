@@ -7,15 +7,15 @@
 
 #include "ui/dialogs/SelectDbsLogic.h"
 #include "ui/dialogs/SelectionWork.h"
-#include "ui/dialogs/TaskPage.h"
+#include "ui/dialogs/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 class CControlNotifyEvent;
 class CWxDatabaseTree;
 
-class CWizardSelectDbsPage : public CTaskPage {
+class CWizardSelectDbsPage : public CWizardPage {
 public:
-    CWizardSelectDbsPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent);
     ~CWizardSelectDbsPage() override;
 
     int EnterPage() override;

@@ -11,13 +11,13 @@
 #include "ui/dialogs/TaskPagePlaces.h"
 #include "ui/dialogs/WxDatabaseTree.h"
 
-CWizardSelectItemsPage::CWizardSelectItemsPage(wxWindow* parent, TTaskPageHost& host)
-    : CTaskPage(SelectItemsPageTemplate(), parent, host), isBackup_(host.Task->Type >= 0 && host.Task->Type <= 2) {}
+CWizardSelectItemsPage::CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(sheet.GetTaskRecord().Type >= 0 && sheet.GetTaskRecord().Type <= 2) {}
 
 CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
 
 void CWizardSelectItemsPage::OnInitDialog() {
-    CTaskPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
     FillArea(tree_);
     view_ = std::make_unique<CWxDatabaseTree>(*tree_);
@@ -38,13 +38,13 @@ int CWizardSelectItemsPage::EnterPage() {
     working_ = GetTaskRecord().BackupOptions.arrDatabase;
     listEmpty_ = working_.empty() ? 1 : 0;
     Fill();
-    return CTaskPage::EnterPage();
+    return CWizardPage::EnterPage();
 }
 
 int CWizardSelectItemsPage::ValidateAndSave() {
     switch (SaveItemsTree(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
         case TSelectionSave::KeptEmpty: return 1;
-        case TSelectionSave::Saved: return CTaskPage::ValidateAndSave();
+        case TSelectionSave::Saved: return CWizardPage::ValidateAndSave();
         case TSelectionSave::NoSelection: break;
     }
     Warn(kNoSelectionText, IDC_DATABASE_TREE);

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "core/SelectionRecords.h"
-#include "ui/dialogs/TaskPage.h"
+#include "ui/dialogs/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 class CWxDatabaseTree;
 
-class CWizardSelectItemsPage : public CTaskPage {
+class CWizardSelectItemsPage : public CWizardPage {
 public:
-    CWizardSelectItemsPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent);
     ~CWizardSelectItemsPage() override;
 
     int EnterPage() override;

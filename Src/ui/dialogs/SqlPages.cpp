@@ -68,8 +68,8 @@ void CScriptPage::AddFile(int id) {
     box->SetFocus();
 }
 
-CWizardEnterSqlPage::CWizardEnterSqlPage(wxWindow* parent, TTaskPageHost& host)
-    : CScriptPage(EnterSqlPageTemplate(), parent, host) {}
+CWizardEnterSqlPage::CWizardEnterSqlPage(CTaskSheet& sheet, wxWindow* parent)
+    : CScriptPage(EnterSqlPageTemplate(), sheet, parent) {}
 
 void CWizardEnterSqlPage::OnInitDialog() {
     CScriptPage::OnInitDialog();
@@ -80,7 +80,7 @@ void CWizardEnterSqlPage::OnInitDialog() {
 
 int CWizardEnterSqlPage::EnterPage() {
     if (wxWindow* box = FindWindow(IDC_SQL_BEGIN)) box->SetFocus();
-    return 1;
+    return CScriptPage::EnterPage();
 }
 
 int CWizardEnterSqlPage::ValidateAndSave() {
@@ -89,8 +89,8 @@ int CWizardEnterSqlPage::ValidateAndSave() {
     return CScriptPage::ValidateAndSave();
 }
 
-CWizardExecuteSqlPage::CWizardExecuteSqlPage(wxWindow* parent, TTaskPageHost& host)
-    : CScriptPage(ExecuteSqlPageTemplate(), parent, host) {}
+CWizardExecuteSqlPage::CWizardExecuteSqlPage(CTaskSheet& sheet, wxWindow* parent)
+    : CScriptPage(ExecuteSqlPageTemplate(), sheet, parent) {}
 
 void CWizardExecuteSqlPage::OnInitDialog() {
     CScriptPage::OnInitDialog();

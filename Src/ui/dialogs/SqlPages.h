@@ -2,7 +2,7 @@
 // and the statements every other task runs before it starts and after it ends.
 #pragma once
 
-#include "ui/dialogs/TaskPage.h"
+#include "ui/dialogs/WizardPage.h"
 
 class wxTextCtrl;
 
@@ -11,9 +11,9 @@ struct TScriptButtons {
     int Edit, SelectAll, Empty, Paste, AddFile;
 };
 
-class CScriptPage : public CTaskPage {
+class CScriptPage : public CWizardPage {
 public:
-    using CTaskPage::CTaskPage;
+    using CWizardPage::CWizardPage;
 
 protected:
     void WireScriptBox(const TScriptButtons& box);
@@ -29,7 +29,7 @@ private:
 
 class CWizardEnterSqlPage : public CScriptPage {
 public:
-    CWizardEnterSqlPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardEnterSqlPage(CTaskSheet& sheet, wxWindow* parent);
     int EnterPage() override;
     int ValidateAndSave() override;
 
@@ -39,7 +39,7 @@ protected:
 
 class CWizardExecuteSqlPage : public CScriptPage {
 public:
-    CWizardExecuteSqlPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardExecuteSqlPage(CTaskSheet& sheet, wxWindow* parent);
     int ValidateAndSave() override;
 
 protected:

@@ -3,32 +3,14 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-#include "res/templates/TaskPageIds.h"
-#include "ui/dialogs/BackupFilesPages.h"
-#include "ui/dialogs/SelectDbsPage.h"
-#include "ui/dialogs/SelectItemsPage.h"
-#include "ui/dialogs/SqlPages.h"
-#include "ui/dialogs/TaskSchedulerPage.h"
-
-CTaskPage* CreateTaskPage(int templateId, wxWindow* parent, TTaskPageHost& host) {
-    switch (templateId) {
-        case kTemplateSelectDatabases: return new CWizardSelectDbsPage(parent, host);
-        case kTemplateSelectItems: return new CWizardSelectItemsPage(parent, host);
-        case kTemplateBackupFiles: return new CWizardBackupFilesPage(parent, host);
-        case kTemplateUploadFiles: return new CWizardUploadFilesPage(parent, host);
-        case kTemplateExecuteSql: return new CWizardExecuteSqlPage(parent, host);
-        case kTemplateEnterSql: return new CWizardEnterSqlPage(parent, host);
-        case kTemplateScheduler: return new CWizardTaskSchedulerPage(parent, host);
-        default: return nullptr;
-    }
-}
+#include "ui/dialogs/WizardPageFactory.h"
 
 CTaskPageDialog::CTaskPageDialog(wxWindow* parent, int templateId, TTask& task, bool editMode)
     : wxDialog(parent, wxID_ANY, wxString(L"Tarnwell for MySQL"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
-    host_.Task = &task;
-    host_.EditMode = editMode;
-    page_ = CreateTaskPage(templateId, this, host_);
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      task_(task),
+      editMode_(editMode) {
+    page_ = CreateWizardPage(templateId, *this, this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (page_) {
         page_->InitDialog();

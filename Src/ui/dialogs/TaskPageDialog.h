@@ -1,25 +1,36 @@
-// One task page in a dialog of its own, with the page's save behind OK: how the pages run
-// until the wizard sheet hosts them, and how ui-shot and the window tests show them.
+// One task page in a dialog of its own, with the page's save behind OK: how ui-shot and the
+// window tests show a page without walking the wizard to it.
 #pragma once
 
 #include <wx/dialog.h>
 
-#include "ui/dialogs/TaskPage.h"
+#include <string>
+#include <utility>
+#include <vector>
 
-// The page of that template (the selection, backup-file, upload, SQL and scheduler pages), or
-// nullptr for another id.
-CTaskPage* CreateTaskPage(int templateId, wxWindow* parent, TTaskPageHost& host);
+#include "ui/dialogs/WizardPage.h"
 
-class CTaskPageDialog : public wxDialog {
+class CTaskPageDialog : public wxDialog, public CTaskSheet {
 public:
     // The page edits `task` in place.
     CTaskPageDialog(wxWindow* parent, int templateId, TTask& task, bool editMode = false);
 
-    CTaskPage* Page() const { return page_; }
+    CWizardPage* Page() const { return page_; }
+
+    TTask& GetTaskRecord() override { return task_; }
+    bool IsEditMode() const override { return editMode_; }
+    const std::wstring& TypeName() const override { return typeName_; }
+    wxWindow* SheetWindow() override { return this; }
+    void SendToSheet(unsigned message, int value) override { Sent.emplace_back(message, value); }
+
+    // What the page sent to its sheet, in order.
+    std::vector<std::pair<unsigned, int>> Sent;
 
 private:
     void OnOk();
 
-    TTaskPageHost host_;
-    CTaskPage* page_ = nullptr;
+    TTask& task_;
+    bool editMode_;
+    std::wstring typeName_;
+    CWizardPage* page_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs/TaskPagePlaces.h"
 
+#include <wx/gbsizer.h>
 #include <wx/sizer.h>
 
 wxWindow* AreaOf(wxWindow* page, int areaId) {
@@ -15,4 +16,11 @@ void FillArea(wxWindow* control) {
     sizer->Add(control, 1, wxEXPAND);
     area->SetSizer(sizer);
     area->SetMinSize(control->GetBestSize());
+}
+
+void KeepAreaHeight(wxWindow* area) {
+    auto* grid = dynamic_cast<wxGridBagSizer*>(area->GetContainingSizer());
+    if (!grid) return;
+    const int row = grid->GetItemPosition(area).GetRow();
+    if (row >= 0 && grid->IsRowGrowable(static_cast<std::size_t>(row))) grid->RemoveGrowableRow(static_cast<std::size_t>(row));
 }

@@ -9,3 +9,7 @@
 wxWindow* AreaOf(wxWindow* page, int areaId);
 // The control, a child of its area, takes the whole area.
 void FillArea(wxWindow* control);
+// The area's row of the page's grid keeps the height of what fills it: a page taller than its
+// controls (in the wizard every page is as tall as the tallest) gives the extra height to the
+// rows that can use it, not to a one-line control.
+void KeepAreaHeight(wxWindow* area);

@@ -31,15 +31,17 @@ bool EditKind(wxWindow* parent, int kind, TSchedulerData& schedule) {
 
 }  // namespace
 
-CWizardTaskSchedulerPage::CWizardTaskSchedulerPage(wxWindow* parent, TTaskPageHost& host)
-    : CTaskPage(SchedulerPageTemplate(), parent, host) {}
+CWizardTaskSchedulerPage::CWizardTaskSchedulerPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(SchedulerPageTemplate(), sheet, parent) {}
 
 void CWizardTaskSchedulerPage::OnInitDialog() {
-    CTaskPage::OnInitDialog();
+    CWizardPage::OnInitDialog();
     begin_ = new wxDatePickerCtrl(AreaOf(this, IDC_BEGIN_DATE), wxID_ANY);
     end_ = new wxDatePickerCtrl(AreaOf(this, IDC_END_DATE), wxID_ANY);
     FillArea(begin_);
     FillArea(end_);
+    KeepAreaHeight(begin_->GetParent());
+    KeepAreaHeight(end_->GetParent());
 
     TTask& task = GetTaskRecord();
     const TSchedulerData& schedule = task.SchedulerData;
@@ -80,7 +82,7 @@ int CWizardTaskSchedulerPage::EnterPage() {
         schedule.BeginDate = schedule.EndDate = CurrentLocalTime64();
         ShowDates();
     }
-    return CTaskPage::EnterPage();
+    return CWizardPage::EnterPage();
 }
 
 void CWizardTaskSchedulerPage::OnKindSettings(int kind) {
@@ -102,5 +104,5 @@ int CWizardTaskSchedulerPage::ValidateAndSave() {
     schedule.SchedulerType = kind >= 0 && kind <= 4 ? kind : 0;
     const int end = GetRadioIndex(IDC_NO_END);
     schedule.EndType = end >= 0 && end <= 2 ? end : 0;
-    return CTaskPage::ValidateAndSave();
+    return CWizardPage::ValidateAndSave();
 }

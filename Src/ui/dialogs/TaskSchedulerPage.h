@@ -2,13 +2,13 @@
 // begin date and the end.
 #pragma once
 
-#include "ui/dialogs/TaskPage.h"
+#include "ui/dialogs/WizardPage.h"
 
 class wxDatePickerCtrl;
 
-class CWizardTaskSchedulerPage : public CTaskPage {
+class CWizardTaskSchedulerPage : public CWizardPage {
 public:
-    CWizardTaskSchedulerPage(wxWindow* parent, TTaskPageHost& host);
+    CWizardTaskSchedulerPage(CTaskSheet& sheet, wxWindow* parent);
     int EnterPage() override;
     int ValidateAndSave() override;
 

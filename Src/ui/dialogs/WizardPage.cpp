@@ -1,5 +1,9 @@
 #include "ui/dialogs/WizardPage.h"
 
+#include <wx/msgdlg.h>
+
+#include "ui/controls/UiMessageBox.h"
+
 CWizardPage::CWizardPage(const TDialogTemplate& dialog, CTaskSheet& sheet, wxWindow* parent)
     : CVexaCustomPage(dialog, parent), sheet_(sheet), caption_(dialog.Caption) {}
 
@@ -18,4 +22,20 @@ int CWizardPage::ValidateAndSave() {
 std::wstring CWizardPage::PageText() const {
     const std::wstring label = GetLabel().ToStdWstring();
     return label.empty() ? caption_ : label;
+}
+
+void CWizardPage::Warn(const std::wstring& text, int focusId) {
+    wxWindow* owner = sheet_.SheetWindow();
+    tw::ui::ShowMessage(wxString(text), wxOK | wxICON_WARNING, owner ? owner : this);
+    wxWindow* control = focusId != 0 ? FormView().Window(focusId) : nullptr;
+    if (!control) return;
+    // An area gives the focus to the control that fills it.
+    if (!control->AcceptsFocus() && !control->GetChildren().empty()) control = control->GetChildren().front();
+    control->SetFocus();
+}
+
+bool CWizardPage::Passed(const TCheckResult& check) {
+    if (!check) return true;
+    Warn(check->Message, check->FocusId);
+    return false;
 }

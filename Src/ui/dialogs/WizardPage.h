@@ -5,8 +5,9 @@
 #include <string>
 
 #include "core/TaskRecord.h"
-#include "ui/dialogs/SheetMessages.h"
 #include "ui/controls/VexaCustomPage.h"
+#include "ui/dialogs/OptionValidators.h"
+#include "ui/dialogs/SheetMessages.h"
 
 class wxWindow;
 
@@ -45,8 +46,10 @@ public:
     virtual int ValidateAndSave();
 
     TTask& GetTaskRecord() { return sheet_.GetTaskRecord(); }
+    const TTask& GetTaskRecord() const { return sheet_.GetTaskRecord(); }
     bool IsEditMode() const { return sheet_.IsEditMode(); }
     CTaskSheet& OwnerSheet() { return sheet_; }
+    bool IsValidating() const { return Validating != 0; }
 
     int TemplateId() const { return DialogId(); }
     // The title and description the sheet shows above the page (two lines).
@@ -55,6 +58,17 @@ public:
     int FirstEntry = 1;
     // 1 while the editor's OK saves every page.
     int Validating = 0;
+
+protected:
+    // A warning over the sheet, then the focus on that control (0: none).
+    void Warn(const std::wstring& text, int focusId);
+    // A failed check: its warning shown and the focus on its control. True when it passed.
+    bool Passed(const TCheckResult& check);
+    // Runs `handler` when the push button of that id is pressed.
+    template <class F>
+    void OnButton(int id, F handler) {
+        Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); }, id);
+    }
 
 private:
     CTaskSheet& sheet_;

@@ -4,7 +4,14 @@
 #include <map>
 
 #include "res/templates/WizardPageIds.h"
-#include "res/templates/WizardTemplates.h"
+#include "ui/dialogs/AddBackupFilesPage.h"
+#include "ui/dialogs/BackupFilesPages.h"
+#include "ui/dialogs/BackupFilesViewPage.h"
+#include "ui/dialogs/RecoveryDbsPage.h"
+#include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/SelectItemsPage.h"
+#include "ui/dialogs/SqlPages.h"
+#include "ui/dialogs/TaskSchedulerPage.h"
 #include "ui/dialogs/WizardServerPages.h"
 #include "ui/dialogs/WizardSimplePages.h"
 
@@ -21,11 +28,21 @@ const std::map<int, TPageMaker>& Makers() {
     static const std::map<int, TPageMaker> makers{
         {IDD_WIZARD_WELCOME, Make<CWizardWelcomePage>()},
         {IDD_WIZARD_TASK_NAME, Make<CWizardTaskNamePage>()},
-        {IDD_WIZARD_TASK_INFORMATION, Make<CWizardTaskInformationPage>()},
         {IDD_WIZARD_SOURCE_SERVER, Make<CWizardSourceServerPage>()},
-        {IDD_WIZARD_SOURCE_DB, Make<CWizardSourceDbPage>()},
+        {IDD_WIZARD_SELECT_DATABASES, Make<CWizardSelectDbsPage>()},
+        {IDD_WIZARD_BACKUP_FILES, Make<CWizardBackupFilesPage>()},
+        {IDD_WIZARD_UPLOAD_FILES, Make<CWizardUploadFilesPage>()},
+        {IDD_WIZARD_EXECUTE_SQL, Make<CWizardExecuteSqlPage>()},
+        {IDD_WIZARD_SCHEDULER, Make<CWizardTaskSchedulerPage>()},
+        {IDD_WIZARD_TASK_INFORMATION, Make<CWizardTaskInformationPage>()},
         {IDD_WIZARD_DESTINATION_SERVER, Make<CWizardDestinationServerPage>()},
+        {IDD_WIZARD_SOURCE_DB, Make<CWizardSourceDbPage>()},
         {IDD_WIZARD_DESTINATION_DB, Make<CWizardDestinationDbPage>()},
+        {IDD_WIZARD_SELECT_ITEMS, Make<CWizardSelectItemsPage>()},
+        {IDD_WIZARD_ADD_BACKUP_FILES, Make<CWizardAddBackupFilesPage>()},
+        {IDD_WIZARD_RECOVERY_DATABASES, Make<CWizardRecoveryDbsPage>()},
+        {IDD_WIZARD_ENTER_SQL, Make<CWizardEnterSqlPage>()},
+        {IDD_WIZARD_BACKUP_FILES_VIEW, Make<CWizardBackupFilesViewPage>()},
     };
     return makers;
 }
@@ -33,7 +50,6 @@ const std::map<int, TPageMaker>& Makers() {
 }  // namespace
 
 CWizardPage* CreateWizardPage(int templateId, CTaskSheet& sheet, wxWindow* parent) {
-    if (const auto found = Makers().find(templateId); found != Makers().end()) return found->second(sheet, parent);
-    const TDialogTemplate* stub = WizardPageTemplate(templateId);
-    return stub ? new CWizardPage(*stub, sheet, parent) : nullptr;
+    const auto found = Makers().find(templateId);
+    return found != Makers().end() ? found->second(sheet, parent) : nullptr;
 }

@@ -1,5 +1,4 @@
-// The page classes of the wizard and the editor by template id. A page whose class is not
-// there yet stands as a stub that shows its title and keeps the task as it is.
+// The page classes of the wizard and the editor by template id.
 #pragma once
 
 class CTaskSheet;

@@ -2,9 +2,13 @@
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr int kIconSide = 48;
+// What a window manager's title bar and borders take, at most.
+constexpr int kDecorationHeight = 48;
 
 std::wstring Line(const std::vector<std::wstring>& lines, std::size_t index, const wchar_t* fallback) {
     return index < lines.size() && !lines[index].empty() ? lines[index] : fallback;
@@ -52,7 +58,8 @@ void CWizardSheet::OnInitDialog() {
     CreatePages();
     ArrangeButtons();
     Next();
-    GetSizer()->SetSizeHints(this);
+    const int display = wxDisplay::GetFromWindow(this);
+    FitPagesInto(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetHeight());
     CentreOnParent();
 }
 
@@ -73,16 +80,54 @@ void CWizardSheet::CreatePages() {
     header->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintHeader(); });
 
     wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
-    book_ = new wxSimplebook(place, wxID_ANY);
+    scroller_ = new wxScrolledWindow(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    scroller_->SetScrollRate(0, FromDIP(12));
+    book_ = new wxSimplebook(scroller_, wxID_ANY);
     for (int index = 0; index < navigator_.PageCount(); ++index) {
         CWizardPage* page = CreateWizardPage(navigator_.PageId(index), *this, book_);
         book_->AddPage(page, wxString());
         page->InitDialog();
         pages_.push_back(page);
     }
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(book_, 1, wxEXPAND);
+    scroller_->SetSizer(inner);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(book_, 1, wxEXPAND);
+    sizer->Add(scroller_, 1, wxEXPAND);
     place->SetSizer(sizer);
+}
+
+void CWizardSheet::FitPagesInto(int height) {
+    if (!scroller_) return;
+    // The scroller shows the whole book unless the sheet would not fit. The sheet is measured
+    // with the header band that every page after the first shows.
+    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
+    if (header) header->Show();
+    const wxSize pages = scroller_->GetSizer()->GetMinSize();
+    scroller_->SetMinSize(pages);
+    scroller_->InvalidateBestSize();
+    GetSizer()->SetSizeHints(this);
+    // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
+    const int wanted = ClientToWindowSize(GetSizer()->GetMinSize()).GetHeight();
+    const int excess = wanted + FromDIP(kDecorationHeight) - height;
+    if (height > 0 && excess > 0) {
+        const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller_);
+        scroller_->SetMinSize(wxSize(pages.GetWidth() + std::max(bar, 0), std::max(pages.GetHeight() - excess, FromDIP(120))));
+        scroller_->InvalidateBestSize();  // the windows around it measure it again
+        GetSizer()->SetSizeHints(this);
+    }
+    if (header) header->Show(current_ > 0);
+    scroller_->FitInside();
+    Layout();
+}
+
+// While the first page hid the header band the sheet may have been fitted without it; the
+// later pages get the height they were measured with back.
+void CWizardSheet::KeepPagesHeight() {
+    const wxSize wanted = ClientToWindowSize(GetSizer()->GetMinSize());
+    if (GetSize().GetHeight() >= wanted.GetHeight()) return;
+    SetMinSize(wxSize(GetMinSize().GetWidth(), wanted.GetHeight()));
+    SetSize(wxSize(GetSize().GetWidth(), wanted.GetHeight()));
 }
 
 // Back stands beside Next in the row of the dialog's buttons.
@@ -99,6 +144,11 @@ void CWizardSheet::ArrangeButtons() {
         ++at;
     }
     row->Insert(at, back, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
+}
+
+void CWizardSheet::SendToSheet(unsigned message, int value) {
+    if (message == WM_SET_RECOVERY_PAGE) Task.NotUseAllSoureFile = value != 0 ? 1 : 0;
+    CTaskSheet::SendToSheet(message, value);
 }
 
 void CWizardSheet::Next() {
@@ -128,6 +178,7 @@ void CWizardSheet::ShowPage(int index) {
     // The first page covers the header band.
     FormView().Show(IDC_WIZARD_HEADER, index != 0);
     UpdateHeader();
+    KeepPagesHeight();
     Layout();
     Page(index)->AfterShowPage();
 }

@@ -14,6 +14,7 @@
 #include "ui/dialogs/WizardNavigator.h"
 #include "ui/dialogs/WizardPage.h"
 
+class wxScrolledWindow;
 class wxSimplebook;
 
 class CWizardSheet : public CVexaCustomDialog, public CTaskSheet {
@@ -28,6 +29,9 @@ public:
     bool IsEditMode() const override { return false; }
     const std::wstring& TypeName() const override { return typeName_; }
     wxWindow* SheetWindow() override { return this; }
+    // A restore from files walks through the recovery-databases page exactly when the add page
+    // asks for it (WM_SET_RECOVERY_PAGE); the other messages are the editor's.
+    void SendToSheet(unsigned message, int value) override;
 
     // What the buttons do (public for the tests that drive the wizard).
     void Next();
@@ -40,6 +44,10 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     CWizardPage* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     CWizardPage* ShownPage() const { return current_ >= 0 && current_ < PageCount() ? Page(current_) : nullptr; }
+    // Makes the sheet, decorations included, at most that tall: the pages scroll inside it
+    // when they need more (the connection tabs are taller than a 800-pixel screen leaves).
+    void FitPagesInto(int height);
+
     // The texts the header shows now.
     const std::wstring& HeaderTitle() const { return title_; }
     const std::wstring& HeaderDescription() const { return description_; }
@@ -53,6 +61,7 @@ private:
     void CreatePages();
     void ArrangeButtons();
     void UpdateHeader();
+    void KeepPagesHeight();
     void PaintHeader();
 
     int type_;
@@ -66,6 +75,7 @@ private:
     std::wstring description_;
     wxImageList icons_;
     wxBitmap headerImage_;
+    wxScrolledWindow* scroller_ = nullptr;
     wxSimplebook* book_ = nullptr;
     std::vector<CWizardPage*> pages_;  // children of the book
     int current_ = -1;

@@ -12,7 +12,6 @@
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
-#include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardNavigator.h"
@@ -26,11 +25,6 @@ int FindTaskIdByAnyCaseName(const std::wstring& name) {
         if (EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
-}
-
-void Refuse(CWizardPage& page, const std::wstring& text, int focus) {
-    tw::ui::ShowMessage(wxString(text), wxOK | wxICON_WARNING, page.OwnerSheet().SheetWindow());
-    if (wxWindow* control = page.FormView().Window(focus)) control->SetFocus();
 }
 
 }  // namespace
@@ -102,8 +96,8 @@ int CWizardTaskNamePage::EnterPage() {
 int CWizardTaskNamePage::ValidateAndSave() {
     const std::wstring name = FormView().GetText(IDC_TASK_NAME);
     switch (CheckTaskName(name, GetTaskRecord().ID, FindTaskIdByAnyCaseName)) {
-        case TTaskNameCheck::Taken: Refuse(*this, kTaskNameTaken, IDC_TASK_NAME); return 0;
-        case TTaskNameCheck::Empty: Refuse(*this, L"Please enter the Task Name.", IDC_TASK_NAME); return 0;
+        case TTaskNameCheck::Taken: Warn(kTaskNameTaken, IDC_TASK_NAME); return 0;
+        case TTaskNameCheck::Empty: Warn(L"Please enter the Task Name.", IDC_TASK_NAME); return 0;
         case TTaskNameCheck::Accepted: break;
     }
     SaveBoundValues();

@@ -11,15 +11,17 @@
 
 namespace {
 
-struct Sheet : IRestorePageSheet {
+struct Sheet : CTaskSheet {
     TTask task;
     bool editor = false;
-    bool validating = false;
+    bool validating = false;  // the page's flag while the editor's OK saves every page
+    std::wstring typeName;
     std::vector<std::pair<unsigned, int>> sent;
 
     TTask& GetTaskRecord() override { return task; }
     bool IsEditMode() const override { return editor; }
-    bool Validating() const override { return validating; }
+    const std::wstring& TypeName() const override { return typeName; }
+    wxWindow* SheetWindow() override { return nullptr; }
     void SendToSheet(unsigned message, int value) override { sent.emplace_back(message, value); }
 };
 
@@ -163,11 +165,11 @@ TEST(RecoveryDbsPage, RemovedRoundTripEmptyChoiceAndRefresh) {
     EXPECT_TRUE(page.HasDatabases());
     EXPECT_EQ(view.nodes[2].Text, L"gone (Removed)");
     EXPECT_EQ(view.nodes[3].Text, L" (Removed)");
-    EXPECT_TRUE(page.ValidateAndSave());
+    EXPECT_TRUE(page.ValidateAndSave(sheet.validating));
     EXPECT_EQ(sheet.task.BackupOptions.arrDatabase, (std::vector<TDatabaseItem>{shop, odd}));
 
     for (auto& node : view.nodes) node.State = 1;
-    EXPECT_FALSE(page.ValidateAndSave());
+    EXPECT_FALSE(page.ValidateAndSave(sheet.validating));
     EXPECT_EQ(view.warnings.back(), L"Please select at least one item.");
 
     // A cancelled refresh: no message, the placeholder, the list emptied.
@@ -180,11 +182,11 @@ TEST(RecoveryDbsPage, RemovedRoundTripEmptyChoiceAndRefresh) {
     EXPECT_EQ(g_RecoveryListRefreshed, 1);
     EXPECT_EQ(sheet.sent.back(), std::make_pair(WM_HIDE_CHANGE_NOTICE, 0));
     // The placeholder: the wizard asks for a choice, the editor lets it be unless it validates all.
-    EXPECT_FALSE(page.ValidateAndSave());
+    EXPECT_FALSE(page.ValidateAndSave(sheet.validating));
     sheet.editor = true;
-    EXPECT_TRUE(page.ValidateAndSave());
+    EXPECT_TRUE(page.ValidateAndSave(sheet.validating));
     sheet.validating = true;
-    EXPECT_FALSE(page.ValidateAndSave());
+    EXPECT_FALSE(page.ValidateAndSave(sheet.validating));
 
     // A refresh that finds databases fills the tree.
     view.report = {true, 0, {Database(L"shop")}, L""};

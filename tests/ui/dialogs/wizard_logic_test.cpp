@@ -87,8 +87,14 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
     EXPECT_EQ(fresh.Name, L"Task 4");
     EXPECT_EQ(fresh.Type, 0);
     EXPECT_EQ(fresh.BackupFilesOptions.DataToNewPath, L"/home/u/Tarnwell/");
-    EXPECT_EQ(fresh.BackupFilesOptions.DataToSameFilePath, L"/home/u/Tarnwell/\\Backup.sql");
+    EXPECT_EQ(fresh.BackupFilesOptions.DataToSameFilePath, L"/home/u/Tarnwell/Backup.sql");
     EXPECT_EQ(fresh.BackupFilesOptions.FtpConnect.Host, L"ftp.example");
+    // Without its closing "/", the folder gets one: the file is inside it, not beside it.
+    TTask plain;
+    options.DataPath = L"/data";
+    ApplyWizardDefaults(plain, 0, options, 0);
+    EXPECT_EQ(plain.BackupFilesOptions.DataToSameFilePath, L"/data/Backup.sql");
+    options.DataPath = L"/home/u/Tarnwell/";
 
     TTask prepared;
     prepared.Name = L"Recovery of shop";

@@ -32,22 +32,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TestSheet : IRestorePageSheet {
+struct TestSheet : CTaskSheet {
     TTask task;
+    std::wstring typeName = L"Restore from backup files";
     std::vector<std::pair<unsigned, int>> sent;
     TTask& GetTaskRecord() override { return task; }
     bool IsEditMode() const override { return false; }
-    bool Validating() const override { return false; }
+    const std::wstring& TypeName() const override { return typeName; }
+    wxWindow* SheetWindow() override { return nullptr; }
     void SendToSheet(unsigned message, int value) override { sent.emplace_back(message, value); }
 };
 
 // A wizard step: the page alone in a dialog.
 template <class Page>
 struct PageWindow {
-    explicit PageWindow(IRestorePageSheet& sheet) {
+    explicit PageWindow(CTaskSheet& sheet) {
         dialog = new wxDialog(nullptr, wxID_ANY, "Restore", wxDefaultPosition, wxDefaultSize,
                               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-        page = new Page(dialog, sheet);
+        page = new Page(sheet, dialog);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(page, 1, wxEXPAND);
         dialog->SetSizerAndFit(sizer);

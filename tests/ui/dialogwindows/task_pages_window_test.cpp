@@ -36,7 +36,7 @@ const TDatabaseItem* Saved(const TTask& task, const std::string& name) {
     return nullptr;
 }
 
-void Click(CTaskPage& page, int id) {
+void Click(CWizardPage& page, int id) {
     page.FormView().SetCheck(id, kChecked);
     page.OnButtonClicked(static_cast<unsigned>(id));
 }
@@ -129,7 +129,7 @@ TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
 }
 
 // A radio button clicked as the toolkit reports it.
-void ClickRadio(CTaskPage& page, int id) {
+void ClickRadio(CWizardPage& page, int id) {
     page.FormView().SetCheck(id, kChecked);
     wxCommandEvent click(wxEVT_RADIOBUTTON, id);
     click.SetEventObject(page.FindWindow(id));
@@ -142,7 +142,7 @@ TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {
         TTask task;
         task.Type = type;
         CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
-        CTaskPage& page = *dialog.Page();
+        CWizardPage& page = *dialog.Page();
         CFormView& view = page.FormView();
         EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
         EXPECT_EQ(view.IsEnabled(IDC_DIFFERENTIAL_BACKUP), type == 0);
@@ -167,7 +167,7 @@ TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
     task.Type = 0;
     {
         CTaskPageDialog dialog(nullptr, kTemplateBackupFiles, task);
-        CTaskPage& page = *dialog.Page();
+        CWizardPage& page = *dialog.Page();
         page.FormView().SetText(IDC_NEW_FILES_FOLDER, tw::Utf8ToWide((dir.path() / "plain").string()));
         EXPECT_EQ(page.ValidateAndSave(), 0);
         EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please select or enter a valid folder into folder name.");
@@ -181,7 +181,7 @@ TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
     task.SchedulerData.SchedulerType = 3;
     task.SchedulerData.WeekWhatDayOfWeek = 0;
     CTaskPageDialog dialog(nullptr, kTemplateScheduler, task, true);
-    CTaskPage& page = *dialog.Page();
+    CWizardPage& page = *dialog.Page();
     EXPECT_EQ(page.ValidateAndSave(), 0);
     EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please set the Weekly Settings.");
     Click(page, IDC_END_AFTER);

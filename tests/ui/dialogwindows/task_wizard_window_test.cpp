@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -15,7 +16,9 @@
 #include <iterator>
 #include <vector>
 
+#include "PageControlIds.h"
 #include "GuiTest.h"
+#include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
@@ -43,20 +46,6 @@ namespace {
 
 using namespace tw::test;
 
-template <class Dialog>
-Dialog* OpenModal() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-}
-
-void Press(wxWindow& window, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(window.FindWindow(id));
-    window.GetEventHandler()->ProcessEvent(click);
-}
-
 void Type(CFormView& view, wxWindow* window, const std::string& text) {
     auto* edit = dynamic_cast<wxTextCtrl*>(window);
     ASSERT_NE(edit, nullptr);
@@ -80,44 +69,6 @@ bool WasAsked(const std::wstring& start) {
         if (answered.Text.ToStdWstring().starts_with(start)) return true;
     }
     return false;
-}
-
-// Steps that a timer tries in turn while modal windows run; a step returns true when done.
-class CUserScript {
-public:
-    explicit CUserScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (step_ < steps_.size() && !busy_) {
-                busy_ = true;  // a step may open a modal window whose loop runs this timer again
-                if (steps_[step_]()) ++step_;
-                busy_ = false;
-            }
-        });
-        timer_.Start(40);
-    }
-    bool Done() const { return step_ == steps_.size(); }
-    std::size_t Step() const { return step_; }
-
-private:
-    std::vector<std::function<bool()>> steps_;
-    std::size_t step_ = 0;
-    bool busy_ = false;
-    wxTimer timer_;
-};
-
-// The task list as the main window keeps it: rows, and the commands through the manager.
-class CRecordingList : public CNewTaskList {
-public:
-    void ShowAllActiveTasks() override {}
-    void AddTaskRow(CTaskListItem& item) override { rows.push_back(item.Task.ID); }
-    void StartTask(CTaskListItem& item) override { g_TaskManager.StartTask(item, 0); }
-    void RunTaskNow(CTaskListItem& item) override { g_TaskManager.RunTaskNow(item); }
-    std::vector<int> rows;
-};
-
-std::string FileBytes(const std::wstring& path) {
-    std::ifstream in(tw::WideToPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class TaskWizardWindow : public StoresTest {
@@ -146,25 +97,6 @@ protected:
         auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), frame_);
         sheet->Show();
         return sheet;
-    }
-
-    static void SaveTestServer(const MariaDbPeer& peer) {
-        TConnectionEntry entry;
-        static_cast<TConnection&>(entry) = PeerConnection(peer);
-        entry.ID = 7;
-        entry.Name = L"Test server";
-        const std::lock_guard lock(g_ConnectionsLock);
-        g_Connections = {entry};
-    }
-
-    static void ChooseConnection(CWizardSheet& sheet, int index) {
-        auto* list = dynamic_cast<wxComboBox*>(sheet.ShownPage()->FormView().Window(IDC_CONNECTIONS));
-        ASSERT_NE(list, nullptr);
-        list->SetSelection(index);
-        wxCommandEvent chosen(wxEVT_COMBOBOX, IDC_CONNECTIONS);
-        chosen.SetEventObject(list);
-        chosen.SetInt(index);
-        list->GetEventHandler()->ProcessEvent(chosen);
     }
 
     wxFrame* frame_ = nullptr;
@@ -219,6 +151,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
         [] {
             CWizardSheet* sheet = OpenModal<CWizardSheet>();
             EXPECT_EQ(sheet->HeaderTitle(), L"Enter SQL");
+            TypeOnPage(*sheet->ShownPage(), task_page::IDC_SQL_BEGIN, "DELETE FROM log WHERE at < NOW();");
             Press(*sheet, wxID_OK);
             return true;
         },
@@ -335,7 +268,10 @@ TEST_F(TaskWizardWindow, NameChecksBackWithoutChecksAndTheSummaryRebuilt) {
     EXPECT_EQ(sheet->CurrentPage(), 2);
     EXPECT_EQ(AnsweredMessages().size(), before + 1);
     TypeOnTab(*sheet, IDC_USERNAME, "backup");
-    for (int i = 0; i < 3; ++i) sheet->Next();
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 3);
+    TypeOnPage(*sheet->ShownPage(), task_page::IDC_SQL_BEGIN, "OPTIMIZE TABLE log;");
+    for (int i = 0; i < 2; ++i) sheet->Next();
     ASSERT_EQ(sheet->CurrentPage(), 5);
     EXPECT_NE(TextOf(*sheet, IDC_SUMMARY).find(L"    Purge\n"), std::wstring::npos);
 
@@ -445,6 +381,35 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     ASSERT_TRUE(saved);  // the last entry of the file
     EXPECT_EQ(saved->Name, L"From the wizard");
     EXPECT_EQ(saved->Host, tw::Utf8ToWide(peer.host));
+    sheet->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// On a screen too low for the tallest page the pages scroll inside the sheet: the buttons stay
+// on the screen and no page is squeezed; on a screen tall enough nothing scrolls.
+TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
+    CWizardSheet* sheet = OpenSheet(2);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // shown on its first page
+    sheet->ShowPage(4);  // destination server and database, the tallest of type 2
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    CWizardPage& page = *sheet->ShownPage();
+    const wxSize whole = sheet->GetSize();
+    // The header band is back and the page has all the height it asks for.
+    EXPECT_GE(whole.GetHeight(), sheet->ClientToWindowSize(sheet->GetSizer()->GetMinSize()).GetHeight());
+
+    sheet->FitPagesInto(whole.GetHeight() - 150);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
+    EXPECT_LE(sheet->GetSize().GetHeight(), whole.GetHeight() - 150);
+    const wxRect next = sheet->FindWindow(wxID_OK)->GetRect();
+    EXPECT_LE(next.GetBottom(), sheet->GetClientSize().GetHeight());
+    EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
+
+    sheet->FitPagesInto(whole.GetHeight() + 400);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(sheet->GetSize().GetHeight(), whole.GetHeight());
     sheet->Destroy();
 }
 

@@ -1,0 +1,419 @@
+// Every task type's wizard walked by a user to Finish against the test server, with the real
+// task manager: the pages in the order the type shows them, the task the pages describe in
+// tasks.tsk, and what the creation does with it (a scheduled task started, an unscheduled one
+// offered to run, Yes running it to "Finished."). Cancel on the last page leaves no trace.
+#include "PageControlIds.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GuiTest.h"
+#include "WizardDriving.h"
+#include "core/ProgramGlobals.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "engine/MySqlTestPeer.h"
+#include "execution/ExecutionFixture.h"
+#include "execution/HeadlessTaskHost.h"
+#include "execution/TaskManager.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "stores/StorePaths.h"
+#include "stores/TaskFolderNames.h"
+#include "stores/StoresFixture.h"
+#include "support/TestSupport.h"
+#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/controls/MyComboBox.h"
+#include "ui/dialogs/AddBackupFilesPage.h"
+#include "ui/dialogs/AddFolderDlg.h"
+#include "ui/dialogs/CreateTaskDlg.h"
+#include "ui/dialogs/RecoveryDbsPage.h"
+#include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/WizardPageTable.h"
+#include "ui/dialogs/WizardServerPages.h"
+#include "ui/dialogs/WizardSheet.h"
+#include "ui/main/UiResource.h"
+
+namespace {
+
+using namespace tw::test;
+namespace fs = std::filesystem;
+
+// What the user does on the shown page before pressing Next.
+using TPageAction = std::function<void(CWizardSheet&)>;
+
+// Presses through the modal wizard: on each page it shows, the action for that page, then
+// Next. A page that keeps the user after Next ends the walk with Cancel, keeping the message it
+// showed, so that no test hangs.
+class CWizardWalker {
+public:
+    explicit CWizardWalker(std::map<int, TPageAction> actions) : actions_(std::move(actions)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        timer_.Start(40);
+    }
+    const std::vector<int>& Seen() const { return seen_; }
+    const std::wstring& Stuck() const { return stuck_; }
+
+private:
+    void Step() {
+        CWizardSheet* sheet = OpenModal<CWizardSheet>();
+        if (busy_ || !sheet || !sheet->ShownPage()) return;
+        busy_ = true;  // an action may open a modal window whose loop runs this timer again
+        const int index = sheet->CurrentPage();
+        const int id = sheet->ShownPage()->TemplateId();
+        seen_.push_back(id);
+        if (const auto found = actions_.find(id); found != actions_.end()) found->second(*sheet);
+        if (sheet->IsModal()) {
+            const std::size_t answered = AnsweredMessages().size();
+            Press(*sheet, wxID_OK);
+            if (sheet->IsModal() && sheet->CurrentPage() == index) {
+                stuck_ = L"page " + std::to_wstring(id) + L": " +
+                         (AnsweredMessages().size() > answered ? AnsweredMessages().back().Text.ToStdWstring()
+                                                                : std::wstring(L"no message"));
+                Press(*sheet, wxID_CANCEL);
+            }
+        }
+        busy_ = false;
+    }
+
+    std::map<int, TPageAction> actions_;
+    std::vector<int> seen_;
+    std::wstring stuck_;
+    bool busy_ = false;
+    wxTimer timer_;
+};
+
+template <class Control>
+void Click(CWizardPage& page, int id, wxEventType type) {
+    auto* control = dynamic_cast<Control*>(page.FormView().Window(id));
+    ASSERT_NE(control, nullptr) << id;
+    control->SetValue(true);
+    wxCommandEvent click(type, id);
+    click.SetEventObject(control);
+    click.SetInt(1);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
+void ClickRadio(CWizardPage& page, int id) { Click<wxRadioButton>(page, id, wxEVT_RADIOBUTTON); }
+void ClickCheck(CWizardPage& page, int id) { Click<wxCheckBox>(page, id, wxEVT_CHECKBOX); }
+
+void Type(CWizardPage& page, int id, const std::wstring& text) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(page.FormView().Window(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->SetValue(wxString(text));
+}
+
+// The top item of that name in a database tree.
+wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::wstring& name) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
+         item = tree.GetNextChild(tree.GetRootItem(), cookie)) {
+        if (tree.GetItemText(item) == wxString(name)) return item;
+    }
+    return {};
+}
+
+const TDatabaseItem* FindDatabase(const TTask& task, const std::wstring& name) {
+    const auto& databases = task.BackupOptions.arrDatabase;
+    const auto found = std::find_if(databases.begin(), databases.end(),
+                                    [&](const TDatabaseItem& item) { return item.Name == name; });
+    return found == databases.end() ? nullptr : &*found;
+}
+
+class TaskWizardTypes : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        static const int loaded = LoadUiResource(tw::Utf8ToWide(ProgramFolder()));
+        ASSERT_EQ(loaded, 1);
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
+        frame_->Show();
+        SetNewTaskList(&list_);
+        ASSERT_EQ(g_TaskManager.Start(&host_, 1), 1);
+    }
+    void TearDown() override {
+        g_TaskManager.ClearAllTasks();
+        g_TaskManager.Stop(1);
+        SetNewTaskList(nullptr);
+        frame_->Destroy();
+        {
+            const auto table = tw::LockTaskTable();
+            g_TaskList.clear();
+            g_TaskIndex.clear();
+        }
+        StoresTest::TearDown();
+    }
+
+    static std::vector<TTask> StoredTasks() {
+        std::vector<TTask> stored;
+        if (fs::exists(tw::WideToPath(tw::TaskListFilePath()))) {
+            EXPECT_EQ(LoadTaskList(stored, tw::TaskListFilePath()), 0);
+        }
+        return stored;
+    }
+
+    CHeadlessTaskHost host_;
+    wxFrame* frame_ = nullptr;
+    CRecordingList list_;
+};
+
+// One row per walk: the type, whether a restore from files picks some items (its recovery
+// page), whether the task runs on a schedule, and the answer to "run it now?".
+struct TWalk {
+    int type;
+    bool someItems;
+    bool scheduled;
+    int runAnswer;
+};
+
+TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE t1 (n INT PRIMARY KEY); CREATE TABLE t2 (n INT); INSERT INTO t1 VALUES (1)");
+    SaveTestServer(peer);
+    TempDir temp;
+    const fs::path backupFolder = temp.path() / "backups";
+    const fs::path restoreFolder = temp.path() / "restore";
+    fs::create_directories(restoreFolder);
+    const std::wstring restored = db.wname() + L"_r";
+    const fs::path sqlFile = restoreFolder / "shop.sql";
+    WriteFileBytes(sqlFile, "CREATE DATABASE IF NOT EXISTS `" + tw::WideToUtf8(restored) + "`;\nUSE `" +
+                                tw::WideToUtf8(restored) +
+                                "`;\nCREATE TABLE t1 (n INT);\nCREATE TABLE t2 (n INT);\nINSERT INTO t1 VALUES (1);\n");
+    // The folder prompt of the add page opens at the options' data folder.
+    TOptions options = tw::CopyOptions();
+    options.DataPath = tw::PathToWide(restoreFolder);
+    tw::ReplaceOptions(options);
+    const std::wstring script = L"CREATE TABLE `" + db.wname() + L"`.from_wizard (n INT);";
+    const std::wstring before = L"SET @wizard = 1;";
+    const std::wstring after = L"SET @wizard = 2;";
+
+    for (const TWalk& walk : {TWalk{0, false, true, wxNO}, TWalk{1, false, false, wxNO}, TWalk{2, false, false, wxNO},
+                              TWalk{3, true, false, wxNO}, TWalk{3, false, false, wxNO}, TWalk{4, false, false, wxNO},
+                              TWalk{5, false, false, wxNO}, TWalk{6, false, false, wxYES}}) {
+        const std::wstring name = L"Wizard " + std::to_wstring(walk.type) + (walk.someItems ? L" some" : L"");
+        SCOPED_TRACE(tw::WideToUtf8(name));
+        const std::size_t asked = AnsweredMessages().size();
+        const std::size_t existing = StoredTasks().size();
+        std::map<int, TPageAction> actions{
+            {IDD_WIZARD_TASK_NAME, [&](CWizardSheet& sheet) { Type(*sheet.ShownPage(), IDC_TASK_NAME, name); }},
+            {IDD_WIZARD_SOURCE_SERVER,
+             [&](CWizardSheet& sheet) {
+                 ChooseConnection(sheet, 0);
+                 if (walk.type == 4) QueueMessageAnswer(wxYES);  // read every object now
+             }},
+            {IDD_WIZARD_SELECT_DATABASES,
+             [&](CWizardSheet& sheet) {
+                 CDatabaseTreeCtrl& tree = *dynamic_cast<CWizardSelectDbsPage&>(*sheet.ShownPage()).Tree();
+                 tree.UncheckAll();
+                 const wxTreeItemId mine = TopItem(tree, db.wname());
+                 ASSERT_TRUE(mine.IsOk());
+                 tree.SetCheckState(mine, kCheckChecked);
+             }},
+            {IDD_WIZARD_BACKUP_FILES,
+             [&](CWizardSheet& sheet) {
+                 Type(*sheet.ShownPage(), task_page::IDC_NEW_FILES_FOLDER, tw::PathToWide(backupFolder) + L"/");
+             }},
+            {IDD_WIZARD_EXECUTE_SQL,
+             [&](CWizardSheet& sheet) {
+                 if (walk.type != 2) return;
+                 ClickRadio(*sheet.ShownPage(), task_page::IDC_USE_SQL);
+                 ClickCheck(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN_USE);
+                 Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, before);
+                 Type(*sheet.ShownPage(), task_page::IDC_SQL_END, after);
+             }},
+            {IDD_WIZARD_SCHEDULER,
+             [&](CWizardSheet& sheet) {
+                 if (!walk.scheduled) return;
+                 ClickRadio(*sheet.ShownPage(), task_page::IDC_RUN_SCHEDULED);
+                 ClickRadio(*sheet.ShownPage(), task_page::IDC_DAILY);
+             }},
+            {IDD_WIZARD_TASK_INFORMATION,
+             [&](CWizardSheet&) {
+                 if (!walk.scheduled) QueueMessageAnswer(walk.runAnswer);
+             }},
+            {IDD_WIZARD_DESTINATION_SERVER, [&](CWizardSheet& sheet) { ChooseConnection(sheet, 0); }},
+            {IDD_WIZARD_SOURCE_DB,
+             [&](CWizardSheet& sheet) {
+                 ChooseConnection(sheet, 0);
+                 dynamic_cast<CWizardServerPageBase&>(*sheet.ShownPage()).Databases()->SetValue(wxString(db.wname()));
+                 QueueMessageAnswer(wxYES);  // read its objects now
+             }},
+            {IDD_WIZARD_DESTINATION_DB,
+             [&](CWizardSheet& sheet) {
+                 ChooseConnection(sheet, 0);
+                 ClickRadio(*sheet.ShownPage(), IDC_NEW_DATABASE);
+                 Type(*sheet.ShownPage(), IDC_NEW_DATABASE_NAME, restored);
+             }},
+            {IDD_WIZARD_ADD_BACKUP_FILES,
+             [&](CWizardSheet& sheet) {
+                 CUserScript folder({[] {
+                     auto* prompt = OpenModal<CAddFolderDlg>();
+                     if (prompt) Press(*prompt, wxID_OK);
+                     return prompt != nullptr;
+                 }});
+                 Press(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
+                 EXPECT_TRUE(folder.Done());
+                 ClickRadio(*sheet.ShownPage(), walk.someItems ? restore_page::IDC_RESTORE_SOME : restore_page::IDC_RESTORE_ALL);
+                 QueueMessageAnswer(wxYES);  // the question about DROP statements
+             }},
+            {IDD_WIZARD_RECOVERY_DATABASES,
+             [&](CWizardSheet& sheet) {
+                 auto& page = dynamic_cast<CWizardRecoveryDbsPage&>(*sheet.ShownPage());
+                 for (const auto& [item, node] : page.Items())
+                     if (node.Level == 2 && node.Text == L"t2") page.Tree()->SetCheckState(item, kCheckUnchecked);
+             }},
+            {IDD_WIZARD_ENTER_SQL, [&](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, script); }},
+        };
+        CWizardWalker walker(actions);
+        CreateNewTask(frame_, walk.type);
+
+        ASSERT_TRUE(walker.Stuck().empty()) << tw::WideToUtf8(walker.Stuck());
+        std::vector<int> expected;
+        for (const int id : WizardPageIds(walk.type)) {
+            if (walk.type == 3 && id == (walk.someItems ? IDD_WIZARD_BACKUP_FILES_VIEW : IDD_WIZARD_RECOVERY_DATABASES))
+                continue;
+            expected.push_back(id);
+        }
+        EXPECT_EQ(walker.Seen(), expected);
+
+        // The record as tasks.tsk holds it.
+        const std::vector<TTask> stored = StoredTasks();
+        ASSERT_EQ(stored.size(), existing + 1);
+        const TTask& task = stored.back();
+        EXPECT_EQ(task.Name, name);
+        EXPECT_EQ(task.Type, walk.type);
+        EXPECT_EQ(task.UseScheduler, walk.scheduled ? 1 : 0);
+        if (walk.scheduled) {
+            EXPECT_EQ(task.SchedulerData.SchedulerType, 2);
+        }
+        if (walk.type != 3) {
+            EXPECT_EQ(task.SourceServer.Host, tw::Utf8ToWide(peer.host));
+            EXPECT_EQ(task.SourceServer.Port, static_cast<int>(peer.port));
+        }
+        if (walk.type >= 1 && walk.type <= 5) {
+            EXPECT_EQ(task.DestinationServer.Host, tw::Utf8ToWide(peer.host));
+        }
+        switch (walk.type) {
+            case 0:
+                EXPECT_EQ(task.BackupFilesOptions.DataToNewPath, tw::PathToWide(backupFolder) + L"/");
+                EXPECT_TRUE(fs::is_directory(backupFolder));
+                [[fallthrough]];
+            case 1:
+            case 4: {
+                // Only the scratch database chosen, not the new ones to come.
+                const TDatabaseItem* mine = FindDatabase(task, db.wname());
+                ASSERT_NE(mine, nullptr);
+                EXPECT_GT(mine->SelectState, 1);
+                for (const TDatabaseItem& other : task.BackupOptions.arrDatabase) {
+                    if (other.Name != db.wname()) {
+                        EXPECT_LE(other.SelectState, 1) << tw::WideToUtf8(other.Name);
+                    }
+                }
+                if (walk.type == 4) {
+                    EXPECT_EQ(mine->arrTableList.size(), 2u);
+                }
+                break;
+            }
+            case 2:
+            case 5: {
+                EXPECT_EQ(task.SourceServer.DatabaseName, db.wname());
+                ASSERT_EQ(task.BackupOptions.arrDatabase.size(), 1u);
+                EXPECT_EQ(task.BackupOptions.arrDatabase[0].arrTableList.size(), 2u);
+                EXPECT_EQ(task.ToDestinationNewDB, 1);
+                EXPECT_EQ(task.DestNewDBName, restored);
+                EXPECT_EQ(task.UseSQLCmd, walk.type == 2 ? 1 : 0);
+                if (walk.type == 2) {
+                    EXPECT_EQ(task.SQLCmdBegin, before);
+                    EXPECT_EQ(task.SQLCmdEnd, after);
+                }
+                break;
+            }
+            case 3: {
+                ASSERT_EQ(task.SoureBackupList.size(), 1u);
+                EXPECT_EQ(task.SoureBackupList[0].FullPath, tw::PathToWide(sqlFile));
+                EXPECT_EQ(task.NotUseAllSoureFile, walk.someItems ? 1 : 0);
+                if (!walk.someItems) break;
+                const TDatabaseItem* chosen = FindDatabase(task, restored);
+                ASSERT_NE(chosen, nullptr);
+                ASSERT_EQ(chosen->arrTableList.size(), 2u);
+                for (const TDatabaseObjectItem& table : chosen->arrTableList)
+                    EXPECT_EQ(table.SelectState, table.Name == L"t2" ? 1 : 3) << tw::WideToUtf8(table.Name);
+                break;
+            }
+            case 6:
+                ASSERT_EQ(task.SQLStatements.size(), 1u);
+                EXPECT_TRUE(task.SQLStatements[0].starts_with(L"CREATE TABLE")) << tw::WideToUtf8(task.SQLStatements[0]);
+                break;
+        }
+
+        // What the creation did with it.
+        const bool offered = std::any_of(AnsweredMessages().begin() + static_cast<std::ptrdiff_t>(asked),
+                                         AnsweredMessages().end(), [&](const AnsweredMessage& message) {
+                                             return message.Text.ToStdWstring() == RunNowQuestion(name);
+                                         });
+        EXPECT_EQ(offered, !walk.scheduled);
+        ASSERT_FALSE(list_.rows.empty());
+        EXPECT_EQ(list_.rows.back(), task.ID);
+        CTaskListItem* item = nullptr;
+        {
+            const auto table = tw::LockTaskTable();
+            item = GetTaskListItem(task.ID);
+        }
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(fs::is_directory(tw::WideToPath(tw::LogsFolder() + tw::TaskFolderNameForId(task.ID))));
+        if (walk.scheduled) {
+            EXPECT_TRUE(PumpUntil([&] { return item->State != 1; }));  // started: waiting for its time
+        } else if (walk.runAnswer == wxYES) {
+            ASSERT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item->LogSetId), L"Finished."); },
+                                  std::chrono::seconds(60)));
+            const auto texts = TextsOf(CurrentRunLog(item->LogSetId));
+            EXPECT_EQ(texts.front(), L"Running...");
+            EXPECT_EQ(texts.back(), L"Finished.");
+            EXPECT_EQ(db.Query("SHOW TABLES LIKE 'from_wizard'"), "from_wizard");
+        } else {
+            EXPECT_EQ(item->State, 1);  // "No": it waits for the user
+        }
+    }
+}
+
+TEST_F(TaskWizardTypes, CancelOnTheLastPageLeavesTheTaskListAsItWas) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    SaveTestServer(peer);
+    TTask existing;
+    existing.ID = 1;
+    existing.Name = L"Nightly";
+    ASSERT_EQ(AppendTask(existing, g_DataFolder, tw::TaskListFilePath()), 0);
+    const std::string before = FileBytes(tw::TaskListFilePath());
+
+    bool reachedTheEnd = false;
+    CWizardWalker walker({
+        {IDD_WIZARD_SOURCE_SERVER, [](CWizardSheet& sheet) { ChooseConnection(sheet, 0); }},
+        {IDD_WIZARD_ENTER_SQL, [](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, L"DO 1;"); }},
+        {IDD_WIZARD_TASK_INFORMATION,
+         [&](CWizardSheet& sheet) {
+             reachedTheEnd = sheet.Task.SQLStatements.size() == 1;
+             Press(sheet, wxID_CANCEL);
+         }},
+    });
+    CreateNewTask(frame_, 6);
+    EXPECT_TRUE(walker.Stuck().empty()) << tw::WideToUtf8(walker.Stuck());
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_EQ(FileBytes(tw::TaskListFilePath()), before);
+    EXPECT_TRUE(list_.rows.empty());
+    const auto table = tw::LockTaskTable();
+    EXPECT_TRUE(g_TaskList.empty());
+}
+
+}  // namespace
