@@ -5,11 +5,13 @@
 #include <wx/stattext.h>
 
 #include "ControlsGallery.h"
+#include "EditSheetShots.h"
 #include "LogsShots.h"
 #include "RestoreShots.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
+#include "res/templates/EditSheetTemplate.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
@@ -113,6 +115,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
+        case IDD_EDIT_SHEET: return CreateEditSheetForShot(1);
         default: break;
     }
     return new CVexaCustomDialog(dialog, nullptr);
@@ -127,6 +130,7 @@ std::vector<ShotWindow> AllWindows() {
         {"wizard-summary", [](const wxString&) { return CreateWizardAt(6, 5); }},
     };
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
+    for (ShotWindow& shot : EditSheetShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/EditSheetTemplate.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/OptionTemplates.h"
 #include "res/templates/RestoreFileTemplates.h"
@@ -30,7 +31,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &ErrorReportBarTemplate(),   &TaskLogsBarTemplate(),  &TaskLogsDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
-            &SchedulerPageTemplate(),
+            &SchedulerPageTemplate(),    &EditSheetTemplate(),
         };
         const auto wizard = WizardTemplates();
         all.insert(all.end(), wizard.begin(), wizard.end());

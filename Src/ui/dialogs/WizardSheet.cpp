@@ -1,7 +1,6 @@
 #include "ui/dialogs/WizardSheet.h"
 
 #include <wx/button.h>
-#include <wx/dcbuffer.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -11,12 +10,11 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
+#include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/WizardDefaults.h"
 #include "ui/dialogs/WizardPageFactory.h"
 
 namespace {
-
-constexpr int kIconSide = 48;
 
 std::wstring Line(const std::vector<std::wstring>& lines, std::size_t index, const wchar_t* fallback) {
     return index < lines.size() && !lines[index].empty() ? lines[index] : fallback;
@@ -68,7 +66,7 @@ void CWizardSheet::LoadHeaderTexts() {
 
 void CWizardSheet::CreatePages() {
     wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    header->SetMinSize(wxSize(-1, kIconSide + 2 * FromDIP(8)));
+    header->SetMinSize(wxSize(-1, kSheetIconSide + 2 * FromDIP(8)));
     header->SetBackgroundStyle(wxBG_STYLE_PAINT);
     header->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintHeader(); });
 
@@ -149,24 +147,7 @@ void CWizardSheet::UpdateHeader() {
 }
 
 void CWizardSheet::PaintHeader() {
-    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    wxAutoBufferedPaintDC dc(header);
-    const wxRect band(header->GetClientSize());
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    if (headerImage_.IsOk()) StretchDrawBitmap(dc, wxRect(), band, headerImage_);
-    const int margin = FromDIP(12);
-    const int iconLeft = band.GetRight() - band.GetHeight() + (band.GetHeight() - kIconSide) / 2;
-    if (icons_.GetImageCount() > type_ && type_ >= 0) {
-        icons_.Draw(type_, dc, iconLeft, (band.GetHeight() - kIconSide) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) {
+        PaintSheetHeader(*header, {headerImage_, icons_, type_, title_, description_});
     }
-    wxFont titleFont = GetFont();
-    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    titleFont.SetPointSize(GetFont().GetPointSize() + 1);
-    dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
-    dc.SetFont(titleFont);
-    const int titleHeight = dc.GetTextExtent(title_).GetHeight();
-    dc.DrawText(title_, margin, margin / 2 + FromDIP(4));
-    dc.SetFont(GetFont());
-    dc.DrawText(description_, margin + FromDIP(12), margin / 2 + FromDIP(8) + titleHeight);
 }
