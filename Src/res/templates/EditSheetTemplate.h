@@ -6,7 +6,6 @@
 enum TEditSheetIds : int {
     IDD_EDIT_SHEET = 251,
     IDC_EDIT_PAGE_LIST_PLACE = 2043,
-    IDC_EDIT_PAGE_LIST = 40692,
     IDC_EDIT_CHANGE_NOTICE = 2486,
 };
 

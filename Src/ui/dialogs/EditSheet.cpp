@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "res/templates/EditSheetTemplate.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
@@ -58,14 +60,22 @@ void CEditSheet::OnInitDialog() {
                                                        static_cast<CEditSheetView&>(*this));
     presenter_->Open();
     GetSizer()->SetSizeHints(this);
+    Layout();
+    AlignNotice();
     CentreOnParent();
 }
 
 void CEditSheet::CreatePageList() {
+    // The list box takes the list's place (its number is beyond the toolkit's window ids).
     wxWindow* place = FormView().Window(IDC_EDIT_PAGE_LIST_PLACE);
-    list_ = new wxListBox(place, IDC_EDIT_PAGE_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+    list_ = new wxListBox(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxBORDER_SUNKEN);
-    list_->SetMinSize(wxSize(FromDIP(kListWidth), -1));
+    // Wide enough for the longest row of the type.
+    int width = FromDIP(kListWidth);
+    for (const int id : EditSheetPageIds(type_)) {
+        width = std::max(width, list_->GetTextExtent(wxString(EditRowName(id))).GetWidth() + FromDIP(24));
+    }
+    list_->SetMinSize(wxSize(width, -1));
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
         if (presenter_) presenter_->RowSelected(event.GetSelection());
     });
@@ -75,6 +85,14 @@ void CEditSheet::CreatePageList() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
     place->SetSizer(sizer);
+    // When the dialog grows, the page takes the room: the list keeps its width, the header
+    // its height.
+    if (auto* grid = dynamic_cast<wxFlexGridSizer*>(place->GetContainingSizer())) {
+        if (grid->IsColGrowable(0)) grid->RemoveGrowableCol(0);
+        for (const std::size_t rowIndex : {0u, 2u}) {
+            if (grid->IsRowGrowable(rowIndex)) grid->RemoveGrowableRow(rowIndex);
+        }
+    }
 }
 
 void CEditSheet::ClickOutsideRows(wxMouseEvent& event) {
@@ -109,9 +127,31 @@ void CEditSheet::CreateNotice() {
     row->Add(noticeAfter_, 0, wxALIGN_CENTER_VERTICAL);
     notice_->SetSizer(row);
     noticeTimer_.Stop();
-    // The notice keeps its room, so the page does not move when it comes and goes.
-    notice_->SetMinSize(wxSize(-1, link_->GetBestSize().GetHeight() + FromDIP(4)));
     for (wxWindow* part : notice_->GetChildren()) part->Hide();
+    // It stands beside OK and Cancel, right under the page, so that it takes no height of its
+    // own and the page does not move when it comes and goes.
+    wxWindow* ok = FindWindow(wxID_OK);
+    wxSizer* buttons = ok ? ok->GetContainingSizer() : nullptr;
+    wxSizerItem* placed = buttons ? GetSizer()->GetItem(buttons) : nullptr;
+    if (!placed || !notice_->GetContainingSizer()) return;
+    const int flags = placed->GetFlag();
+    const int border = placed->GetBorder();
+    notice_->GetContainingSizer()->Detach(notice_);
+    GetSizer()->Detach(buttons);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(notice_, 1, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(buttons, 0, wxALIGN_CENTER_VERTICAL);
+    GetSizer()->Add(bottom, 0, flags, border);
+}
+
+// The notice's text begins just right of the page area's left edge.
+void CEditSheet::AlignNotice() {
+    wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
+    wxSizer* row = notice_->GetSizer();
+    if (!place || !row || row->GetChildren().empty()) return;
+    const int spacer = place->GetPosition().x - notice_->GetPosition().x + FromDIP(11);
+    row->GetItem(std::size_t{0})->AssignSpacer(wxSize(std::max(0, spacer), 0));
+    notice_->Layout();
 }
 
 void CEditSheet::CreatePages() {

@@ -55,6 +55,7 @@ protected:
 private:
     void CreatePageList();
     void CreateNotice();
+    void AlignNotice();
     void CreatePages();
     void UpdateHeader(int page);
     void ClickOutsideRows(wxMouseEvent& event);
