@@ -15,7 +15,6 @@
 #include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/SheetMessages.h"
 #include "ui/dialogs/WizardNavigator.h"
-#include "ui/dialogs/WizardPageFactory.h"
 
 namespace {
 
@@ -43,7 +42,11 @@ CEditSheet::CEditSheet(int taskType, wxWindow* parent)
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { if (presenter_) presenter_->NoticeTimerEnded(); }, kNoticeTimerId);
 }
 
-CEditSheet::~CEditSheet() { noticeTimer_.Stop(); }
+CEditSheet::~CEditSheet() {
+    noticeTimer_.Stop();
+    // The pages go while the presenter they may still tell of a change is there.
+    DestroyChildren();
+}
 
 void CEditSheet::OnInitDialog() {
     // Showing the dialog again initialises it again: the pages exist once.
@@ -155,24 +158,8 @@ void CEditSheet::AlignNotice() {
 }
 
 void CEditSheet::CreatePages() {
-    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    header->SetMinSize(wxSize(-1, kSheetIconSide + 2 * FromDIP(8)));
-    header->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    header->Bind(wxEVT_PAINT, [this, header](wxPaintEvent&) {
-        PaintSheetHeader(*header, {headerImage_, icons_, type_, title_, description_});
-    });
-
-    wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
-    book_ = new wxSimplebook(place, wxID_ANY);
-    for (const int id : EditSheetPageIds(type_)) {
-        CWizardPage* page = CreateWizardPage(id, *this, book_);
-        book_->AddPage(page, wxString());
-        page->InitDialog();
-        pages_.push_back(page);
-    }
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(book_, 1, wxEXPAND);
-    place->SetSizer(sizer);
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
+    book_ = CreatePageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), EditSheetPageIds(type_), *this, pages_);
 }
 
 CWizardPage* CEditSheet::ShownPage() const {

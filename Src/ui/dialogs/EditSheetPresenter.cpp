@@ -160,6 +160,11 @@ void CEditSheetPresenter::NoticeClicked() {
 
 int CEditSheetPresenter::SetRecoveryPage(int value) {
     if (!RestoresFromFiles() || (value != 0 && value != 1) || (value == 1) == recoveryRow_) return 0;
+    // While the rows are still being listed, the row is listed or not as it comes.
+    if (rows_.size() <= kRecoveryPage) {
+        recoveryRow_ = value == 1;
+        return 0;
+    }
     const auto at = rows_.begin() + kRecoveryPage;
     if (value == 1) {
         rows_.insert(at, EditRowName(IDD_WIZARD_RECOVERY_DATABASES));

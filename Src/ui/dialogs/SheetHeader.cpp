@@ -1,8 +1,14 @@
 #include "ui/dialogs/SheetHeader.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
 
 #include "ui/controls/ImageResources.h"
+#include "ui/dialogs/WizardPage.h"
+#include "ui/dialogs/WizardPageFactory.h"
+
+namespace {
 
 void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     wxAutoBufferedPaintDC dc(&band);
@@ -26,4 +32,27 @@ void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     dc.DrawText(header.Title, margin, margin / 2 + band.FromDIP(4));
     dc.SetFont(font);
     dc.DrawText(header.Description, margin + band.FromDIP(12), margin / 2 + band.FromDIP(8) + titleHeight);
+}
+
+}  // namespace
+
+void BindSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    band.SetMinSize(wxSize(-1, kSheetIconSide + 2 * band.FromDIP(8)));
+    band.SetBackgroundStyle(wxBG_STYLE_PAINT);
+    band.Bind(wxEVT_PAINT, [&band, header](wxPaintEvent&) { PaintSheetHeader(band, header); });
+}
+
+wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
+                             std::vector<CWizardPage*>& pages) {
+    auto* book = new wxSimplebook(&place, wxID_ANY);
+    for (const int id : pageIds) {
+        CWizardPage* page = CreateWizardPage(id, sheet, book);
+        book->AddPage(page, wxString());
+        page->InitDialog();
+        pages.push_back(page);
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(book, 1, wxEXPAND);
+    place.SetSizer(sizer);
+    return book;
 }

@@ -12,7 +12,7 @@
 #include "ui/controls/UiStringTable.h"
 #include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/WizardDefaults.h"
-#include "ui/dialogs/WizardPageFactory.h"
+#include "ui/dialogs/WizardPageTable.h"
 
 namespace {
 
@@ -65,22 +65,9 @@ void CWizardSheet::LoadHeaderTexts() {
 }
 
 void CWizardSheet::CreatePages() {
-    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    header->SetMinSize(wxSize(-1, kSheetIconSide + 2 * FromDIP(8)));
-    header->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    header->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintHeader(); });
-
-    wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
-    book_ = new wxSimplebook(place, wxID_ANY);
-    for (int index = 0; index < navigator_.PageCount(); ++index) {
-        CWizardPage* page = CreateWizardPage(navigator_.PageId(index), *this, book_);
-        book_->AddPage(page, wxString());
-        page->InitDialog();
-        pages_.push_back(page);
-    }
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(book_, 1, wxEXPAND);
-    place->SetSizer(sizer);
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
+    const std::vector<int> ids(WizardPageIds(type_).begin(), WizardPageIds(type_).end());
+    book_ = CreatePageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), ids, *this, pages_);
 }
 
 // Back stands beside Next in the row of the dialog's buttons.
@@ -144,10 +131,4 @@ void CWizardSheet::UpdateHeader() {
     }
     FormView().Enable(IDC_WIZARD_BACK, current_ > 0);
     if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) header->Refresh();
-}
-
-void CWizardSheet::PaintHeader() {
-    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) {
-        PaintSheetHeader(*header, {headerImage_, icons_, type_, title_, description_});
-    }
 }

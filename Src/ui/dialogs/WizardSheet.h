@@ -53,7 +53,6 @@ private:
     void CreatePages();
     void ArrangeButtons();
     void UpdateHeader();
-    void PaintHeader();
 
     int type_;
     std::wstring typeName_;
