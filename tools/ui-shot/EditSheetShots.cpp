@@ -36,11 +36,8 @@ wxTopLevelWindow* CreateBackupOnDatabases() {
 
 }  // namespace
 
-wxTopLevelWindow* CreateEditSheetForShot(int type) { return OpenSheet(type); }
+wxTopLevelWindow* CreateEditSheetForShot() { return CreateRestoreWithNotice(); }
 
 std::vector<ShotWindow> EditSheetShotWindows() {
-    return {
-        {"edit-sheet-restore", [](const wxString&) { return CreateRestoreWithNotice(); }},
-        {"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }},
-    };
+    return {{"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }}};
 }

@@ -115,7 +115,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
-        case IDD_EDIT_SHEET: return CreateEditSheetForShot(1);
+        case IDD_EDIT_SHEET: return CreateEditSheetForShot();
         default: break;
     }
     return new CVexaCustomDialog(dialog, nullptr);

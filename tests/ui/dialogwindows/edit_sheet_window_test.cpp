@@ -242,7 +242,7 @@ TEST_F(EditSheetWindow, ReviewPicturesOfTheEditor) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / "shots";
     std::filesystem::create_directories(folder);
-    for (const char* name : {"edit-sheet-restore", "edit-sheet-backup"}) {
+    for (const char* name : {"dialog-251", "edit-sheet-backup"}) {
         SCOPED_TRACE(name);
         const std::string picture = (folder / (std::string(name) + ".png")).string();
         ASSERT_EQ(RunCommand({std::string(ProgramFolder()) + "ui-shot", name, picture}), 0);
