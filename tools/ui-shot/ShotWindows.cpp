@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "ControlsGallery.h"
+#include "EditSheetShots.h"
 #include "LogsShots.h"
 #include "RestoreShots.h"
 #include "TaskListShots.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
+#include "res/templates/EditSheetTemplate.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/NoticeTemplate.h"
 #include "res/templates/SampleTemplate.h"
@@ -127,6 +129,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
         case kAboutDialog: return new CAboutDlg(nullptr);
+        case IDD_EDIT_SHEET: return CreateEditSheetForShot();
         default: break;
     }
     return new CVexaCustomDialog(dialog, nullptr);
@@ -146,6 +149,7 @@ std::vector<ShotWindow> AllWindows() {
     }
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (ShotWindow& shot : TaskListShotWindows()) windows.push_back(std::move(shot));
+    for (ShotWindow& shot : EditSheetShotWindows()) windows.push_back(std::move(shot));
     for (const TDialogTemplate* dialog : DialogTemplates()) {
         windows.push_back({"dialog-" + std::to_string(dialog->Id),
                            [dialog](const wxString&) { return CreateTemplateDialog(*dialog); }});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
+#include "res/templates/EditSheetTemplate.h"
 #include "res/templates/LogsTemplates.h"
 #include "res/templates/MainTemplates.h"
 #include "res/templates/NoticeTemplate.h"
@@ -37,7 +38,7 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &BackupHistoryDialogTemplate(), &NotifyDialogTemplate(),
             &SelectDatabasesPageTemplate(), &SelectItemsPageTemplate(), &BackupFilesPageTemplate(),
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
-            &SchedulerPageTemplate(),    &AboutDialogTemplate(),
+            &SchedulerPageTemplate(),    &AboutDialogTemplate(), &EditSheetTemplate(),
         };
         // A page that has its own template replaces the wizard's placeholder of the same id.
         for (const TDialogTemplate* page : WizardTemplates()) {

@@ -1,7 +1,6 @@
 #include "ui/dialogs/WizardSheet.h"
 
 #include <wx/button.h>
-#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
@@ -15,12 +14,12 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
+#include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/WizardDefaults.h"
-#include "ui/dialogs/WizardPageFactory.h"
+#include "ui/dialogs/WizardPageTable.h"
 
 namespace {
 
-constexpr int kIconSide = 48;
 // What a window manager's title bar and borders take, at most.
 constexpr int kDecorationHeight = 48;
 
@@ -74,24 +73,12 @@ void CWizardSheet::LoadHeaderTexts() {
 }
 
 void CWizardSheet::CreatePages() {
-    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    header->SetMinSize(wxSize(-1, kIconSide + 2 * FromDIP(8)));
-    header->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    header->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintHeader(); });
-
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
     wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
     scroller_ = new wxScrolledWindow(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     scroller_->SetScrollRate(0, FromDIP(12));
-    book_ = new wxSimplebook(scroller_, wxID_ANY);
-    for (int index = 0; index < navigator_.PageCount(); ++index) {
-        CWizardPage* page = CreateWizardPage(navigator_.PageId(index), *this, book_);
-        book_->AddPage(page, wxString());
-        page->InitDialog();
-        pages_.push_back(page);
-    }
-    auto* inner = new wxBoxSizer(wxVERTICAL);
-    inner->Add(book_, 1, wxEXPAND);
-    scroller_->SetSizer(inner);
+    const std::vector<int> ids(WizardPageIds(type_).begin(), WizardPageIds(type_).end());
+    book_ = CreatePageBook(*scroller_, ids, *this, pages_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scroller_, 1, wxEXPAND);
     place->SetSizer(sizer);
@@ -197,27 +184,4 @@ void CWizardSheet::UpdateHeader() {
     }
     FormView().Enable(IDC_WIZARD_BACK, current_ > 0);
     if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) header->Refresh();
-}
-
-void CWizardSheet::PaintHeader() {
-    wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
-    wxAutoBufferedPaintDC dc(header);
-    const wxRect band(header->GetClientSize());
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    if (headerImage_.IsOk()) StretchDrawBitmap(dc, wxRect(), band, headerImage_);
-    const int margin = FromDIP(12);
-    const int iconLeft = band.GetRight() - band.GetHeight() + (band.GetHeight() - kIconSide) / 2;
-    if (icons_.GetImageCount() > type_ && type_ >= 0) {
-        icons_.Draw(type_, dc, iconLeft, (band.GetHeight() - kIconSide) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
-    }
-    wxFont titleFont = GetFont();
-    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    titleFont.SetPointSize(GetFont().GetPointSize() + 1);
-    dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
-    dc.SetFont(titleFont);
-    const int titleHeight = dc.GetTextExtent(title_).GetHeight();
-    dc.DrawText(title_, margin, margin / 2 + FromDIP(4));
-    dc.SetFont(GetFont());
-    dc.DrawText(description_, margin + FromDIP(12), margin / 2 + FromDIP(8) + titleHeight);
 }

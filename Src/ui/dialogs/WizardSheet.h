@@ -62,7 +62,6 @@ private:
     void ArrangeButtons();
     void UpdateHeader();
     void KeepPagesHeight();
-    void PaintHeader();
 
     int type_;
     std::wstring typeName_;

@@ -1,0 +1,255 @@
+// The task editor on the virtual display: each task of a small task-list file opened and
+// closed with OK without a change, the task name's checks when the user leaves the page and
+// on OK, the recovery row and the change notice of a restore from files, and the editor
+// opened through its entry function as the task list opens it.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "GuiTest.h"
+#include "core/EncryptedXmlDocument.h"
+#include "core/TaskListFile.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "res/templates/WizardTemplates.h"
+#include "stores/StoresFixture.h"
+#include "stores/StorePaths.h"
+#include "support/TestSupport.h"
+#include "ui/controls/MyLinkStatic.h"
+#include "ui/dialogs/CreateTaskDlg.h"
+#include "ui/dialogs/EditSheet.h"
+#include "ui/dialogs/EditTask.h"
+#include "ui/dialogs/SheetMessages.h"
+#include "ui/dialogs/TaskNameCheck.h"
+#include "ui/main/UiResource.h"
+
+namespace {
+
+using namespace tw::test;
+
+void Press(wxWindow& window, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(window.FindWindow(id));
+    window.GetEventHandler()->ProcessEvent(click);
+}
+
+// A click on a row of the page list.
+void ChooseRow(CEditSheet& sheet, int row) {
+    wxListBox* list = sheet.PageList();
+    list->SetSelection(row);
+    wxCommandEvent chosen(wxEVT_LISTBOX, list->GetId());
+    chosen.SetEventObject(list);
+    chosen.SetInt(row);
+    list->GetEventHandler()->ProcessEvent(chosen);
+}
+
+void TypeName(CEditSheet& sheet, const wchar_t* name) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(sheet.Page(0)->FormView().Window(IDC_TASK_NAME));
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(name);
+}
+
+std::vector<std::wstring> ListRows(const CEditSheet& sheet) {
+    std::vector<std::wstring> rows;
+    for (unsigned i = 0; i < sheet.PageList()->GetCount(); ++i) rows.push_back(sheet.PageList()->GetString(i).ToStdWstring());
+    return rows;
+}
+
+template <class Dialog>
+Dialog* OpenModal() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
+    }
+    return nullptr;
+}
+
+class EditSheetWindow : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        static const int loaded = LoadUiResource(tw::Utf8ToWide(ProgramFolder()));
+        ASSERT_EQ(loaded, 1);
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
+        frame_->Show();
+        LoadFixture();
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        StoresTest::TearDown();
+    }
+
+    // The fixture's tasks as the program reads them: from its task-list file, into the table.
+    void LoadFixture() {
+        CEncryptedXmlDocument doc;
+        const std::wstring source = tw::PathToWide(std::filesystem::path(TW_SOURCE_DIR) / "tests/fixtures/tasks/seven-types.xml");
+        ASSERT_EQ(doc.Load(source, L"", L"TaskLists"), 0);
+        ASSERT_EQ(doc.Save(tw::TaskListFilePath(), tw::StorePassword()), 0);
+        ASSERT_EQ(LoadTaskList(tasks_, tw::TaskListFilePath()), 0);
+        ASSERT_EQ(tasks_.size(), 7u);
+        const auto table = tw::LockTaskTable();
+        for (const TTask& task : tasks_) {
+            CTaskListItem item;
+            item.Task = task;
+            ASSERT_NE(AddTaskListItem(item), nullptr);
+        }
+    }
+
+    const TTask& TaskOfType(int type) const {
+        for (const TTask& task : tasks_) {
+            if (task.Type == type) return task;
+        }
+        throw std::logic_error("no task of that type in the fixture");
+    }
+
+    CEditSheet* OpenSheet(const TTask& task) {
+        auto* sheet = new CEditSheet(task.Type, frame_);
+        sheet->Task = task;
+        sheet->Show();
+        return sheet;
+    }
+
+    wxFrame* frame_ = nullptr;
+    std::vector<TTask> tasks_;
+};
+
+TEST_F(EditSheetWindow, OkWithoutAChangeKeepsEveryTaskOfTheFileFieldByField) {
+    for (const TTask& task : tasks_) {
+        SCOPED_TRACE(task.Name);
+        CEditSheet* sheet = OpenSheet(task);
+        EXPECT_EQ(sheet->GetTitle(), wxString(L"Edit Task - " + TaskTypeCaption(task.Type)));
+        ASSERT_NE(sheet->Presenter(), nullptr);
+        EXPECT_EQ(ListRows(*sheet), sheet->Presenter()->Rows());
+        EXPECT_EQ(sheet->PageList()->GetSelection(), 0);
+        EXPECT_EQ(sheet->HeaderTitle(), L"Task Name");
+        const std::size_t before = AnsweredMessages().size();
+        Press(*sheet, wxID_OK);
+        EXPECT_EQ(AnsweredMessages().size(), before) << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
+        EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
+        // The whole element's text names the field that changed.
+        EXPECT_EQ(tw::TaskPayloadXml(sheet->Task), tw::TaskPayloadXml(task));
+        EXPECT_EQ(sheet->Task, task);
+        EXPECT_EQ(UpdateTask(tw::TaskListFilePath(), sheet->Task), 0);
+        EXPECT_FALSE(sheet->Presenter()->NoticePending() || sheet->Presenter()->NoticeShown());
+        sheet->Destroy();
+    }
+    std::vector<TTask> saved;
+    ASSERT_EQ(LoadTaskList(saved, tw::TaskListFilePath()), 0);
+    EXPECT_EQ(saved, tasks_);
+}
+
+TEST_F(EditSheetWindow, AnotherTasksNameIsRefusedInAnyCaseAndItsOwnAcceptedInAnother) {
+    CEditSheet* sheet = OpenSheet(TaskOfType(6));
+    // Leaving the page with another task's name keeps the user on it.
+    TypeName(*sheet, L"NIGHTLY shop DUMP");
+    std::size_t before = AnsweredMessages().size();
+    ChooseRow(*sheet, 2);
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_EQ(AnsweredMessages().back().Text, wxString(kTaskNameTaken));
+    EXPECT_EQ(AnsweredMessages().back().Caption, "Tarnwell for MySQL");
+    EXPECT_EQ(sheet->PageList()->GetSelection(), 0);
+    EXPECT_EQ(sheet->ShownPage(), sheet->Page(0));
+
+    // OK from another row brings the name forward.
+    TypeName(*sheet, L"Purge");
+    ChooseRow(*sheet, 2);
+    ASSERT_EQ(sheet->Presenter()->CurrentRow(), 2);
+    EXPECT_EQ(sheet->HeaderTitle(), L"Enter SQL");
+    TypeName(*sheet, L"shop into its COPY");
+    before = AnsweredMessages().size();
+    Press(*sheet, wxID_OK);
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_EQ(AnsweredMessages().back().Text, wxString(kTaskNameTaken));
+    EXPECT_NE(sheet->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(sheet->PageList()->GetSelection(), 0);
+    EXPECT_EQ(sheet->ShownPage(), sheet->Page(0));
+
+    TypeName(*sheet, L"PURGE OLD LOG ROWS");
+    before = AnsweredMessages().size();
+    Press(*sheet, wxID_OK);
+    EXPECT_EQ(AnsweredMessages().size(), before);
+    EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(sheet->Task.Name, L"PURGE OLD LOG ROWS");
+    sheet->Destroy();
+}
+
+TEST_F(EditSheetWindow, RestoreFromFilesListsItsRecoveryRowAndShowsTheNoticeOnce) {
+    const TTask& task = TaskOfType(3);
+    ASSERT_EQ(task.NotUseAllSoureFile, 1);
+    CEditSheet* sheet = OpenSheet(task);
+    EXPECT_EQ(ListRows(*sheet), (std::vector<std::wstring>{L"Task Name", L"Add Backup Files", L"Recovery Databases",
+                                                           L"Destination MySQL Server", L"Execute SQL Script",
+                                                           L"Task Scheduler"}));
+    sheet->SendToSheet(WM_SET_RECOVERY_PAGE, 0);
+    sheet->SendToSheet(WM_SET_RECOVERY_PAGE, 0);
+    EXPECT_EQ(sheet->PageList()->GetCount(), 5u);
+    EXPECT_EQ(sheet->PageList()->GetString(2), "Destination MySQL Server");
+    sheet->SendToSheet(WM_SET_RECOVERY_PAGE, 1);
+    EXPECT_EQ(sheet->PageList()->GetString(2), "Recovery Databases");
+
+    // Changes in a row: the notice comes once, half a second after them.
+    for (int i = 0; i < 3; ++i) sheet->SendToSheet(WM_CONNECTION_CHANGED, 0);
+    EXPECT_FALSE(sheet->NoticeVisible());
+    ASSERT_TRUE(PumpUntil([sheet] { return sheet->NoticeVisible(); }));
+    EXPECT_EQ(sheet->NoticeLink()->GetLabel(), "Database List");
+
+    // Its link leads to row 2.
+    wxHyperlinkEvent click(sheet->NoticeLink(), sheet->NoticeLink()->GetId(), wxString());
+    sheet->NoticeLink()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(sheet->Presenter()->CurrentRow(), 2);
+    EXPECT_EQ(sheet->PageList()->GetSelection(), 2);
+    EXPECT_EQ(sheet->ShownPage(), sheet->Page(2));
+
+    sheet->SendToSheet(WM_HIDE_CHANGE_NOTICE, 0);
+    EXPECT_FALSE(sheet->NoticeVisible());
+    sheet->Destroy();
+}
+
+TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
+    TTask task = TaskOfType(0);
+    const TTask original = task;
+    bool cancelled = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&cancelled](wxTimerEvent&) {
+        CEditSheet* sheet = OpenModal<CEditSheet>();
+        if (!sheet) return;
+        auto* comment = dynamic_cast<wxTextCtrl*>(sheet->Page(0)->FormView().Window(IDC_TASK_COMMENT));
+        comment->SetValue("Changed in the editor");
+        Press(*sheet, cancelled ? wxID_OK : wxID_CANCEL);
+        cancelled = true;
+    });
+    guard.Start(50);
+    EXPECT_FALSE(EditTask(frame_, task));
+    EXPECT_EQ(task, original);
+    EXPECT_TRUE(EditTask(frame_, task));
+    guard.Stop();
+    EXPECT_EQ(task.Comments, L"Changed in the editor");
+    TTask expected = original;
+    expected.Comments = task.Comments;
+    EXPECT_EQ(task, expected);
+}
+
+TEST_F(EditSheetWindow, ReviewPicturesOfTheEditor) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / "shots";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"dialog-251", "edit-sheet-backup"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = (folder / (std::string(name) + ".png")).string();
+        ASSERT_EQ(RunCommand({std::string(ProgramFolder()) + "ui-shot", name, picture}), 0);
+        const wxImage image(picture, wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(image.IsOk());
+        EXPECT_GE(image.GetWidth(), 600);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "EditSheetShots.h"
+
+#include "ui/dialogs/EditSheet.h"
+#include "ui/dialogs/SheetMessages.h"
+
+namespace {
+
+CEditSheet* OpenSheet(int type) {
+    auto* sheet = new CEditSheet(type, nullptr);
+    TTask& task = sheet->Task;
+    task.ID = 3;
+    task.Name = type == 3 ? L"Bring back last week" : L"Nightly shop dump";
+    task.Comments = L"Kept for a week";
+    task.SourceServer.Host = L"db.office.example";
+    task.SourceServer.Username = L"backup";
+    task.DestinationServer.Host = L"test.office.example";
+    task.NotUseAllSoureFile = type == 3 ? 1 : 0;
+    sheet->InitDialog();
+    return sheet;
+}
+
+// The source changed a moment ago: the notice is up.
+wxTopLevelWindow* CreateRestoreWithNotice() {
+    CEditSheet* sheet = OpenSheet(3);
+    sheet->SendToSheet(WM_CONNECTION_CHANGED, 0);
+    sheet->Presenter()->NoticeTimerEnded();
+    sheet->Presenter()->RowSelected(1);
+    return sheet;
+}
+
+wxTopLevelWindow* CreateBackupOnDatabases() {
+    CEditSheet* sheet = OpenSheet(0);
+    sheet->Presenter()->RowSelected(2);
+    return sheet;
+}
+
+}  // namespace
+
+wxTopLevelWindow* CreateEditSheetForShot() { return CreateRestoreWithNotice(); }
+
+std::vector<ShotWindow> EditSheetShotWindows() {
+    return {{"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }}};
+}
