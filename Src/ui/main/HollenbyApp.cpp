@@ -23,6 +23,7 @@
 #include "ui/main/RunAtLogon.h"
 #include "ui/main/SplashDlg.h"
 #include "ui/main/StartUp.h"
+#include "ui/main/TaskListDlg.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ bool CHollenbyApp::OnInit() {
         for (const int side : {16, 32, 48, 128}) icons.AddIcon(ApplicationIcon.GetIcon(wxSize(side, side)));
         frame_->SetIcons(icons);
     }
+    frame_->SetView(CreateTaskListView(frame_->GetClientPanel(), *frame_));
     ShowMainWindow();
     // 20-21.
     const TOptions options = tw::CopyOptions();

@@ -22,6 +22,8 @@
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/CreateTaskDlg.h"
+#include "ui/dialogs/EditTask.h"
+#include "ui/main/BackupHistoryDlg.h"
 #include "ui/main/DailyPurge.h"
 #include "ui/main/LogsGrid.h"
 #include "ui/main/TaskLogsDlg.h"
@@ -477,6 +479,8 @@ void CTaskListDlg::OnButton(int id) {
 
 CTaskListDlg* CreateTaskListView(wxWindow* parent, IMainFrameHost& host) {
     auto* view = new CTaskListDlg(parent, host, g_TaskManager);
+    view->SetEditSheet(EditTask);
+    view->SetHistoryDialog([&host](int taskId) { tw::ui::RunBackupHistoryDialog(taskId, host.FrameWindow()); });
     view->Open();
     return view;
 }
