@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "res/templates/TaskPageIds.h"
+#include "res/templates/WizardPageIds.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/dialogs/SelectDbsPage.h"
 #include "ui/dialogs/TaskPageDialog.h"
@@ -114,6 +115,7 @@ wxTopLevelWindow* CreateTaskPageForShot(int id) {
         case kTemplateUploadFiles:
         case kTemplateExecuteSql:
         case kTemplateEnterSql:
+        case IDD_WIZARD_BACKUP_FILES_VIEW:
         case kTemplateScheduler: return new CShotPageDialog(id, std::make_unique<TTask>(SampleTask(id)));
         default: return nullptr;
     }

@@ -47,7 +47,19 @@ std::wstring TaskTypeDescription(int type) {
 void SetNewTaskList(CNewTaskList* list) { g_NewTaskList = list; }
 CNewTaskList* GetNewTaskList() { return g_NewTaskList; }
 
-CCreateTaskDlg::CCreateTaskDlg(wxWindow* parent) : CVexaCustomDialog(CreateTaskTemplate(), parent) {}
+CCreateTaskDlg::CCreateTaskDlg(wxWindow* parent) : CVexaCustomDialog(CreateTaskTemplate(), parent) {
+    // The list has no Cancel button, and wx would then take Esc and the window's close for its
+    // only button: closing the list would open a wizard. Both decline instead.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            OnCancel();
+        } else {
+            event.Skip();
+        }
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+}
 
 void CCreateTaskDlg::OnInitDialog() {
     // Showing the dialog again initialises it again: the grid exists once.

@@ -86,6 +86,7 @@ bool CHollenbyApp::OnInit() {
     }
     frame_->SetView(CreateTaskListView(frame_->GetClientPanel(), *frame_));
     ShowMainWindow();
+    frame_->StartNotices();
     // 20-21.
     const TOptions options = tw::CopyOptions();
     RegisterShowHotKey(options.CombinationKey, options.Key);

@@ -6,9 +6,10 @@
 
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
-#include "ui/main/AboutDlg.h"
 #include "ui/main/ApplicationLook.h"
 #include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/FrameCommandHost.h"
+#include "ui/main/MainFrameCommands.h"
 #include "ui/main/RibbonLayout.h"
 #include "ui/main/SessionManagerClient.h"
 #include "ui/main/TaskCategoriesDlg.h"
@@ -59,6 +60,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
+    notices_.Stop();
     clockTimer_.Stop();
     if (tray_) tray_->Remove();
     UninstallEndSignals();
@@ -168,25 +170,20 @@ void CMainFrame::RunCommand(int id) {
 
 void CMainFrame::OnRibbonCommand(int id) {
     if (view_ && view_->OnViewCommand(id)) return;
-    switch (id) {
-        case kCommandShowErrorReports:
-        case kCommandShowTaskLogs: {
-            const int bar = id == kCommandShowErrorReports ? kErrorReportsBar : kTaskLogsBar;
-            ShowBar(bar, !IsBarShown(bar));
-            break;
-        }
-        case kCommandShowWindow: PostRestore(); break;
-        case kCommandAbout: {
-            CAboutDlg about(this);
-            about.ShowModal();
-            break;
-        }
-        default:
-            // The options, connections, new-task and web-page commands are carried out here
-            // once their dialogs are in the program; until then they do nothing.
-            break;
+    if (!commands_) {
+        commandHost_ = MakeFrameCommandHost(*this);
+        commands_ = std::make_unique<CMainFrameCommands>(*commandHost_);
     }
+    commands_->Execute(id);
     RefreshCommandStates();
+}
+
+void CMainFrame::ErrorReportsChanged() {
+    if (errorBar_) errorBar_->RefreshList();
+}
+
+void CMainFrame::StartNotices() {
+    notices_.Start([this] { noticeArrived_ = true; });
 }
 
 TCommandUiState CMainFrame::CommandState(int id) const {

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "ui/main/FrameRules.h"
 #include "ui/main/FrameTray.h"
 #include "ui/main/MainView.h"
+#include "ui/main/NoticeFetcher.h"
 #include "ui/main/TrayLoginGate.h"
 
 class wxAuiNotebook;
@@ -31,6 +33,8 @@ class wxStatusBar;
 class wxTextCtrl;
 class CApplicationLook;
 class CErrorReportBarDlg;
+class CMainFrameCommands;
+class IMainFrameCommandHost;
 class CSessionManagerClient;
 class CTaskCategoriesDlg;
 class CTaskLogsBarDlg;
@@ -55,13 +59,15 @@ public:
     wxWindow* FrameWindow() override { return this; }
     void SelectedTaskChanged(int taskId) override;
     void ErrorReportAdded() override;
+    void ErrorReportsChanged() override;
     int CurrentCategory() const override;
     void SelectCategory(int category) override;
 
     // --- commands ---
     // Any command of the window: ribbon and menus (40100-40199), looks, exit, the status link.
     void RunCommand(int id);
-    // The ribbon's commands: the view's first, then the frame's own; the others do nothing yet.
+    // The ribbon's commands: the view's first, then the window's command table; an id neither
+    // has an action for does nothing.
     void OnRibbonCommand(int id);
     void OnSkinCommand(int look);
     // Where the look is kept (the application's settings file); without one the window keeps
@@ -101,6 +107,11 @@ public:
     bool TrayIconShown() const;
     // Replaces the login window of the tray (tests).
     void SetTrayLoginAsk(CTrayLoginGate::TAsk ask) { trayAsk_ = std::move(ask); }
+
+    // --- notices ---
+    // Starts asking the notice server (nothing is asked without an address in the options); a
+    // new notice opens at the next tick of the clock.
+    void StartNotices();
 
     // --- clock ---
     void SetClockSource(CFrameClock::TTimeSource source);
@@ -169,6 +180,11 @@ private:
     bool built_ = false;
     bool ending_ = false;
     std::unique_ptr<CSessionManagerClient> session_;
+    std::unique_ptr<IMainFrameCommandHost> commandHost_;
+    std::unique_ptr<CMainFrameCommands> commands_;
+    CNoticeFetcher notices_;
+    // Set by the notice thread, which may not touch the window; the clock's tick shows it.
+    std::atomic<bool> noticeArrived_{false};
     // The service category's display values: nothing in the program changes them.
     int serviceStateValue_ = 1;
     int serviceStartTypeValue_ = 0;

@@ -71,6 +71,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CMainFrame::StopForExit() {
+    notices_.Stop();
     clockTimer_.Stop();
     if (auto* app = dynamic_cast<CHollenbyApp*>(wxTheApp)) app->UnregisterShowHotKey();
 }

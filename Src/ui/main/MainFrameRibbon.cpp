@@ -17,6 +17,7 @@
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/UiTextList.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/NotifyDlg.h"
 #include "ui/main/OpenUrl.h"
 #include "ui/main/RibbonLayout.h"
 
@@ -268,6 +269,7 @@ void CMainFrame::OnClockTick() {
         bar->SetStatusText(clockText_, 1);
         bar->SetToolTip(clockText_ + "\n" + clockTip_);
     }
+    if (noticeArrived_.exchange(false)) tw::ui::ShowNoticeWindow(this);
     if (view_ && tick.PurgeDue && !purgePosted_) {
         purgePosted_ = true;
         CallAfter([this] {

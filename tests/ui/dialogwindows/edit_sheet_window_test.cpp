@@ -96,6 +96,17 @@ protected:
         ASSERT_EQ(doc.Save(tw::TaskListFilePath(), tw::StorePassword()), 0);
         ASSERT_EQ(LoadTaskList(tasks_, tw::TaskListFilePath()), 0);
         ASSERT_EQ(tasks_.size(), 7u);
+        // The backup page accepts only a folder it can make: one in this test's data folder.
+        for (TTask& task : tasks_) {
+            if (task.Type == 0) task.BackupFilesOptions.DataToNewPath = g_DataFolder + L"Backups";
+            // The select-items page of a copy or restore keeps no "new databases" choices: a task
+            // the program made holds them off.
+            if (task.Type == 2 || task.Type == 4 || task.Type == 5) {
+                TBackupOptions& options = task.BackupOptions;
+                options.BackupNewDatabases = options.DefaultBackupStruct = options.DefaultBackupRecords = 0;
+                for (TDatabaseItem& database : options.arrDatabase) database.BackupNewContents = 0;
+            }
+        }
         const auto table = tw::LockTaskTable();
         for (const TTask& task : tasks_) {
             CTaskListItem item;
@@ -123,6 +134,13 @@ protected:
 };
 
 TEST_F(EditSheetWindow, OkWithoutAChangeKeepsEveryTaskOfTheFileFieldByField) {
+    // The fixture's backup files do not exist here: the restore takes all they hold, so no
+    // database list has to be read from them.
+    for (TTask& task : tasks_) {
+        if (task.Type != 3) continue;
+        task.NotUseAllSoureFile = 0;
+        ASSERT_EQ(UpdateTask(tw::TaskListFilePath(), task), 0);
+    }
     for (const TTask& task : tasks_) {
         SCOPED_TRACE(task.Name);
         CEditSheet* sheet = OpenSheet(task);
@@ -176,7 +194,7 @@ TEST_F(EditSheetWindow, AnotherTasksNameIsRefusedInAnyCaseAndItsOwnAcceptedInAno
     TypeName(*sheet, L"PURGE OLD LOG ROWS");
     before = AnsweredMessages().size();
     Press(*sheet, wxID_OK);
-    EXPECT_EQ(AnsweredMessages().size(), before);
+    EXPECT_EQ(AnsweredMessages().size(), before) << AnsweredMessages().back().Text;
     EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
     EXPECT_EQ(sheet->Task.Name, L"PURGE OLD LOG ROWS");
     sheet->Destroy();

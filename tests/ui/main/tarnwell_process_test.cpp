@@ -60,12 +60,26 @@ void SeedQuietOptions(const fs::path& desktop) {
     SeedOptions(desktop, options);
 }
 
+// A first start without tasks offers to make one; the user closes the offer.
+void DeclineTheFirstTask(pid_t program) {
+    const auto offer = tw::test::FindWindowsByTitle(program, "Create a task", kWindowLimit);
+    ASSERT_EQ(offer.size(), 1u) << "the first start offered no task";
+    // Until the offer has gone, the window's close would wait behind it.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        tw::test::CloseWindowLikeTheUser(offer[0]);
+        if (tw::test::FindWindowsByTitle(program, "Create a task", 1s).empty()) return;
+    }
+    ADD_FAILURE() << "the offer of a first task stayed open";
+}
+
 // Closes the main window as the user does and answers its question with Enter (Yes).
 void CloseAnsweringYes(pid_t program, unsigned long window) {
+    // Only a window that the close opened is its question.
+    const auto before = tw::test::FindWindowsByTitle(program, kTitle, 1s);
     tw::test::CloseWindowLikeTheUser(window);
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (const unsigned long box : tw::test::FindWindowsByTitle(program, kTitle, 2s)) {
-            if (box == window) continue;
+            if (box == window || std::find(before.begin(), before.end(), box) != before.end()) continue;
             tw::test::RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(box)});
             tw::test::RunCommand({"xdotool", "key", "--clearmodifiers", "Return"});
             return;
@@ -81,6 +95,7 @@ TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     ASSERT_TRUE(program.Started());
     const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
     ASSERT_EQ(windows.size(), 1u) << "no window titled \"" << kTitle << "\" in time";
+    DeclineTheFirstTask(program.Pid());
     CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
     // The close wrote the data files of the folder it chose.
@@ -110,6 +125,7 @@ TEST(TarnwellProcess, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     tw::test::ChildProcess first({Program()}, environment);
     const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
     ASSERT_EQ(windows.size(), 1u);
+    DeclineTheFirstTask(first.Pid());
 
     // A window of another program covers it.
     auto* cover = new wxFrame(nullptr, wxID_ANY, "cover " + std::to_string(::getpid()));
@@ -145,6 +161,7 @@ TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
     fs::remove(hold);
     const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
     ASSERT_EQ(windows.size(), 1u);
+    DeclineTheFirstTask(first.Pid());
     CloseAnsweringYes(first.Pid(), windows[0]);
     EXPECT_EQ(first.WaitExit(60s), 0);
 }
