@@ -424,6 +424,13 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
     ASSERT_TRUE(PumpUntil([&] { return editor.Done(); }, 60s));
     ASSERT_TRUE(edited);
     EXPECT_EQ(Record(ids[0]).BackupOptions.BackupType, 1);
+    // An incremental chain begins with a full backup of its own: the earlier full runs of the
+    // task were no part of it.
+    {
+        const auto log = RunFromList(ids[0]);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), L"Finished.") << Lines(log);
+    }
     WaitForNextServerSecond(peer);
     Sql(peer, "INSERT INTO added VALUES ('after the edit');", source);
     WaitForNextServerSecond(peer);
