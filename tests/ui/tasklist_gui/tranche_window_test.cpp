@@ -32,6 +32,7 @@
 #include "ui/dialogs/EditSheet.h"
 #include "ui/dialogs/SelectDbsPage.h"
 #include "ui/dialogs/WizardServerPages.h"
+#include "ui/main/StartupLoader.h"
 
 namespace tw::test {
 namespace {
@@ -105,8 +106,15 @@ std::vector<std::string> MailsWith(const std::string& marker) {
     return mails;
 }
 
-// One row per task the user makes: its type, what the wizard's pages are given, and what the
-// run must leave.
+// Start-up without a splash window.
+class CSilentStartup : public CStartupProgress {
+public:
+    void SetRange(int) override {}
+    void ShowProgress(const std::wstring&, int) override {}
+    void Done() override {}
+};
+
+// A copy the user makes through the wizard: its type and the name it gets.
 struct TTrancheCase {
     int type;
     const wchar_t* name;
@@ -456,21 +464,52 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
         EXPECT_TRUE(found) << Lines(log);
     }
 
-    // A restart reads all seven back with their settings.
+    // A restart: the window and the task manager go, and the program's start-up reads the
+    // task list from disk into a new window.
+    std::map<int, TTask> before;
+    for (const auto& [type, id] : ids) before[id] = Record(id);
+    g_TaskManager.ClearAllTasks();
+    SetNewTaskList(nullptr);
+    frame_->View->Destroy();
+    g_TaskManager.Stop(1);
+    {
+        const auto table = LockTaskTable();
+        g_TaskList.clear();
+        g_TaskIndex.clear();
+    }
+    CSilentStartup progress;
+    CStartupLoader loader(progress, 0);
+    ASSERT_EQ(loader.Run(), 0);
+    frame_->View = CreateTaskListView(frame_, *frame_);
+    SetNewTaskList(frame_->View);
+    ASSERT_EQ(Grid().GetNumberRows(), 7);
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < Grid().GetNumberRows(); ++row) shown.push_back(Grid().GetCellValue(row, 0).ToStdWstring());
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::wstring> names;
+    for (const auto& [id, task] : before) names.push_back(task.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(shown, names);
+
     std::vector<TTask> stored;
-    ASSERT_EQ(LoadTaskList(stored, TaskListFilePath()), 0);
-    ASSERT_EQ(stored.size(), 7u);
+    for (const auto& [id, task] : before) stored.push_back(Record(id));
     for (const TTask& task : stored) {
         SCOPED_TRACE(WideToUtf8(task.Name));
-        const TTask live = Record(task.ID);
+        const TTask& live = before[task.ID];
         EXPECT_EQ(task.Name, live.Name);
         EXPECT_EQ(task.Type, live.Type);
         EXPECT_EQ(task.SourceServer.Host, live.SourceServer.Host);
         EXPECT_EQ(task.SourceServer.Port, live.SourceServer.Port);
+        EXPECT_EQ(task.SourceServer.DatabaseName, live.SourceServer.DatabaseName);
         EXPECT_EQ(task.DestinationServer.Port, live.DestinationServer.Port);
         EXPECT_EQ(task.BackupOptions.BackupType, live.BackupOptions.BackupType);
-        EXPECT_EQ(task.BackupFilesOptions.Compress.EncryptMethod, live.BackupFilesOptions.Compress.EncryptMethod);
+        EXPECT_EQ(task.BackupOptions.arrDatabase.size(), live.BackupOptions.arrDatabase.size());
+        EXPECT_EQ(task.BackupFilesOptions.DataToNewPath, live.BackupFilesOptions.DataToNewPath);
+        EXPECT_EQ(task.BackupFilesOptions.Compress.Password, live.BackupFilesOptions.Compress.Password);
+        EXPECT_EQ(task.BackupFilesOptions.FtpConnect.Password, live.BackupFilesOptions.FtpConnect.Password);
         EXPECT_EQ(task.BackupFilesOptions.FtpConnect.RemoteFloder, live.BackupFilesOptions.FtpConnect.RemoteFloder);
+        EXPECT_EQ(task.BackupFilesOptions.Email.Subject, live.BackupFilesOptions.Email.Subject);
+        EXPECT_EQ(task.SoureBackupList.size(), live.SoureBackupList.size());
         EXPECT_EQ(task.DestNewDBName, live.DestNewDBName);
         EXPECT_EQ(task.SQLStatements, live.SQLStatements);
     }
@@ -482,6 +521,8 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
     EXPECT_EQ(byType(0).BackupFilesOptions.Compress.EncryptMethod, 4);
     EXPECT_EQ(byType(0).BackupFilesOptions.FtpConnect.FTPType, 2);
     EXPECT_EQ(byType(0).BackupFilesOptions.UseSMTP, 1);
+    ASSERT_EQ(byType(3).SoureBackupList.size(), 1u);
+    EXPECT_EQ(byType(3).SoureBackupList[0].Password, kZipPassword);
     EXPECT_EQ(byType(1).DestinationServer.Port, static_cast<int>(peer2.port));
     EXPECT_EQ(byType(2).DestNewDBName, Utf8ToWide(copy2));
     EXPECT_EQ(byType(5).DestNewDBName, Utf8ToWide(copy5));
