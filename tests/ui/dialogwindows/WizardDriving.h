@@ -28,6 +28,7 @@
 #include "platform/PathText.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/dialogs/AddFolderDlg.h"
 #include "ui/dialogs/NewTaskAdder.h"
 #include "ui/dialogs/WizardSheet.h"
 
@@ -178,6 +179,18 @@ inline wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::wstring& n
         if (tree.GetItemText(item) == wxString(name)) return item;
     }
     return {};
+}
+
+// The add-folder button of the restore page pressed, and its prompt accepted with the folder
+// it offers (the options' data folder).
+inline void AddFolderAsOffered(CWizardPage& page, int addFolderButton) {
+    CUserScript folder({[] {
+        auto* prompt = OpenModal<CAddFolderDlg>();
+        if (prompt) Press(*prompt, wxID_OK);
+        return prompt != nullptr;
+    }});
+    Press(page, addFolderButton);
+    EXPECT_TRUE(folder.Done());
 }
 
 }  // namespace tw::test

@@ -184,13 +184,7 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
              }},
             {IDD_WIZARD_ADD_BACKUP_FILES,
              [&](CWizardSheet& sheet) {
-                 CUserScript folder({[] {
-                     auto* prompt = OpenModal<CAddFolderDlg>();
-                     if (prompt) Press(*prompt, wxID_OK);
-                     return prompt != nullptr;
-                 }});
-                 Press(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
-                 EXPECT_TRUE(folder.Done());
+                 AddFolderAsOffered(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
                  ClickRadio(*sheet.ShownPage(), walk.someItems ? restore_page::IDC_RESTORE_SOME : restore_page::IDC_RESTORE_ALL);
                  QueueMessageAnswer(wxYES);  // the question about DROP statements
              }},

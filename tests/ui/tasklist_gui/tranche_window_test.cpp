@@ -332,13 +332,7 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
         3, {{IDD_WIZARD_TASK_NAME, nameIt(L"Restore nightly")},
             {IDD_WIZARD_ADD_BACKUP_FILES,
              [&](CWizardSheet& sheet) {
-                 CUserScript folder({[] {
-                     auto* prompt = OpenModal<CAddFolderDlg>();
-                     if (prompt) Press(*prompt, wxID_OK);
-                     return prompt != nullptr;
-                 }});
-                 Press(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
-                 EXPECT_TRUE(folder.Done());
+                 AddFolderAsOffered(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
                  CUserScript unlock({[] {
                      auto* prompt = OpenModal<CEnterPassword>();
                      if (!prompt) return false;
