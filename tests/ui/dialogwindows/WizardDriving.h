@@ -1,14 +1,19 @@
 // What the window tests of the task wizard share: the modal window open now, a button pressed
 // as a click sends it, steps a timer tries in turn while modal windows run, the task list as
-// the main window keeps it, and the test server as a saved connection.
+// the main window keeps it, the test server as a saved connection, and a walk through the
+// wizard that acts on each page it shows.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <fstream>
+#include <map>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -16,11 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "GuiTest.h"
 #include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
 #include "res/templates/WizardTemplates.h"
+#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/dialogs/AddFolderDlg.h"
 #include "ui/dialogs/NewTaskAdder.h"
 #include "ui/dialogs/WizardSheet.h"
 
@@ -97,6 +105,92 @@ inline void ChooseConnection(CWizardSheet& sheet, int index) {
     chosen.SetEventObject(list);
     chosen.SetInt(index);
     list->GetEventHandler()->ProcessEvent(chosen);
+}
+
+// What the user does on the shown page before pressing Next.
+using TPageAction = std::function<void(CWizardSheet&)>;
+
+// Presses through the modal wizard: on each page it shows, the action for that page, then
+// Next. A page that keeps the user after Next ends the walk with Cancel, keeping the message it
+// showed, so that no test hangs.
+class CWizardWalker {
+public:
+    explicit CWizardWalker(std::map<int, TPageAction> actions) : actions_(std::move(actions)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
+        timer_.Start(40);
+    }
+    const std::vector<int>& Seen() const { return seen_; }
+    const std::wstring& Stuck() const { return stuck_; }
+
+private:
+    void Step() {
+        CWizardSheet* sheet = OpenModal<CWizardSheet>();
+        if (busy_ || !sheet || !sheet->ShownPage()) return;
+        busy_ = true;  // an action may open a modal window whose loop runs this timer again
+        const int index = sheet->CurrentPage();
+        const int id = sheet->ShownPage()->TemplateId();
+        seen_.push_back(id);
+        if (const auto found = actions_.find(id); found != actions_.end()) found->second(*sheet);
+        if (sheet->IsModal()) {
+            const std::size_t answered = AnsweredMessages().size();
+            Press(*sheet, wxID_OK);
+            if (sheet->IsModal() && sheet->CurrentPage() == index) {
+                stuck_ = L"page " + std::to_wstring(id) + L": " +
+                         (AnsweredMessages().size() > answered ? AnsweredMessages().back().Text.ToStdWstring()
+                                                                : std::wstring(L"no message"));
+                Press(*sheet, wxID_CANCEL);
+            }
+        }
+        busy_ = false;
+    }
+
+    std::map<int, TPageAction> actions_;
+    std::vector<int> seen_;
+    std::wstring stuck_;
+    bool busy_ = false;
+    wxTimer timer_;
+};
+
+template <class Control>
+void Click(CWizardPage& page, int id, wxEventType type) {
+    auto* control = dynamic_cast<Control*>(page.FormView().Window(id));
+    ASSERT_NE(control, nullptr) << id;
+    control->SetValue(true);
+    wxCommandEvent click(type, id);
+    click.SetEventObject(control);
+    click.SetInt(1);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
+inline void ClickRadio(CWizardPage& page, int id) { Click<wxRadioButton>(page, id, wxEVT_RADIOBUTTON); }
+inline void ClickCheck(CWizardPage& page, int id) { Click<wxCheckBox>(page, id, wxEVT_CHECKBOX); }
+
+inline void Type(CWizardPage& page, int id, const std::wstring& text) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(page.FormView().Window(id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->SetValue(wxString(text));
+}
+
+// The top item of that name in a database tree.
+inline wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::wstring& name) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
+         item = tree.GetNextChild(tree.GetRootItem(), cookie)) {
+        if (tree.GetItemText(item) == wxString(name)) return item;
+    }
+    return {};
+}
+
+// The add-folder button of the restore page pressed, and its prompt accepted with the folder
+// it offers (the options' data folder).
+inline void AddFolderAsOffered(CWizardPage& page, int addFolderButton) {
+    CUserScript folder({[] {
+        auto* prompt = OpenModal<CAddFolderDlg>();
+        if (prompt) Press(*prompt, wxID_OK);
+        return prompt != nullptr;
+    }});
+    Press(page, addFolderButton);
+    EXPECT_TRUE(folder.Done());
 }
 
 }  // namespace tw::test

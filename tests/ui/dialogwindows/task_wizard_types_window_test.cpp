@@ -50,80 +50,6 @@ namespace {
 using namespace tw::test;
 namespace fs = std::filesystem;
 
-// What the user does on the shown page before pressing Next.
-using TPageAction = std::function<void(CWizardSheet&)>;
-
-// Presses through the modal wizard: on each page it shows, the action for that page, then
-// Next. A page that keeps the user after Next ends the walk with Cancel, keeping the message it
-// showed, so that no test hangs.
-class CWizardWalker {
-public:
-    explicit CWizardWalker(std::map<int, TPageAction> actions) : actions_(std::move(actions)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
-        timer_.Start(40);
-    }
-    const std::vector<int>& Seen() const { return seen_; }
-    const std::wstring& Stuck() const { return stuck_; }
-
-private:
-    void Step() {
-        CWizardSheet* sheet = OpenModal<CWizardSheet>();
-        if (busy_ || !sheet || !sheet->ShownPage()) return;
-        busy_ = true;  // an action may open a modal window whose loop runs this timer again
-        const int index = sheet->CurrentPage();
-        const int id = sheet->ShownPage()->TemplateId();
-        seen_.push_back(id);
-        if (const auto found = actions_.find(id); found != actions_.end()) found->second(*sheet);
-        if (sheet->IsModal()) {
-            const std::size_t answered = AnsweredMessages().size();
-            Press(*sheet, wxID_OK);
-            if (sheet->IsModal() && sheet->CurrentPage() == index) {
-                stuck_ = L"page " + std::to_wstring(id) + L": " +
-                         (AnsweredMessages().size() > answered ? AnsweredMessages().back().Text.ToStdWstring()
-                                                                : std::wstring(L"no message"));
-                Press(*sheet, wxID_CANCEL);
-            }
-        }
-        busy_ = false;
-    }
-
-    std::map<int, TPageAction> actions_;
-    std::vector<int> seen_;
-    std::wstring stuck_;
-    bool busy_ = false;
-    wxTimer timer_;
-};
-
-template <class Control>
-void Click(CWizardPage& page, int id, wxEventType type) {
-    auto* control = dynamic_cast<Control*>(page.FormView().Window(id));
-    ASSERT_NE(control, nullptr) << id;
-    control->SetValue(true);
-    wxCommandEvent click(type, id);
-    click.SetEventObject(control);
-    click.SetInt(1);
-    control->GetEventHandler()->ProcessEvent(click);
-}
-
-void ClickRadio(CWizardPage& page, int id) { Click<wxRadioButton>(page, id, wxEVT_RADIOBUTTON); }
-void ClickCheck(CWizardPage& page, int id) { Click<wxCheckBox>(page, id, wxEVT_CHECKBOX); }
-
-void Type(CWizardPage& page, int id, const std::wstring& text) {
-    auto* edit = dynamic_cast<wxTextCtrl*>(page.FormView().Window(id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->SetValue(wxString(text));
-}
-
-// The top item of that name in a database tree.
-wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::wstring& name) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
-         item = tree.GetNextChild(tree.GetRootItem(), cookie)) {
-        if (tree.GetItemText(item) == wxString(name)) return item;
-    }
-    return {};
-}
-
 const TDatabaseItem* FindDatabase(const TTask& task, const std::wstring& name) {
     const auto& databases = task.BackupOptions.arrDatabase;
     const auto found = std::find_if(databases.begin(), databases.end(),
@@ -258,13 +184,7 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
              }},
             {IDD_WIZARD_ADD_BACKUP_FILES,
              [&](CWizardSheet& sheet) {
-                 CUserScript folder({[] {
-                     auto* prompt = OpenModal<CAddFolderDlg>();
-                     if (prompt) Press(*prompt, wxID_OK);
-                     return prompt != nullptr;
-                 }});
-                 Press(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
-                 EXPECT_TRUE(folder.Done());
+                 AddFolderAsOffered(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
                  ClickRadio(*sheet.ShownPage(), walk.someItems ? restore_page::IDC_RESTORE_SOME : restore_page::IDC_RESTORE_ALL);
                  QueueMessageAnswer(wxYES);  // the question about DROP statements
              }},
