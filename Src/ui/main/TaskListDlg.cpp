@@ -25,6 +25,7 @@
 #include "ui/dialogs/EditTask.h"
 #include "ui/main/BackupHistoryDlg.h"
 #include "ui/main/DailyPurge.h"
+#include "ui/main/FrameClock.h"
 #include "ui/main/LogsGrid.h"
 #include "ui/main/TaskLogsDlg.h"
 
@@ -389,7 +390,8 @@ void CTaskListDlg::OnTaskLogEvents() {
 
 void CTaskListDlg::OnDailyPurge() {
     const tw::TPurgeMarkers markers{tw::ui::TaskLogsDialogOpen(), historyOpen_};
-    tw::DailyPurge(static_cast<std::int64_t>(std::time(nullptr)), markers, lastPurgeDay_);
+    // The day the clock compares with: once it is today the clock asks no more until tomorrow.
+    tw::DailyPurge(static_cast<std::int64_t>(std::time(nullptr)), markers, g_LastPurgeDay);
 }
 
 // --- selection, rules, menus ---

@@ -165,7 +165,6 @@ private:
     wxTimer refreshTimer_;
     std::chrono::steady_clock::time_point lastRefresh_{};
     int lastSelectedTask_ = -2;
-    int lastPurgeDay_ = 0;
     int refills_ = 0;
     bool historyOpen_ = false;
     TEditSheet editSheet_;

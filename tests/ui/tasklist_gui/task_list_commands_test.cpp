@@ -9,7 +9,9 @@
 
 #include "TaskListFixture.h"
 #include "stores/TaskFolderNames.h"
+#include "ui/main/DailyPurge.h"
 #include "ui/main/ErrorReportList.h"
+#include "ui/main/FrameClock.h"
 #include "ui/main/TaskLogsDlg.h"
 
 namespace tw::test {
@@ -337,5 +339,15 @@ TEST_F(TaskListTest, LoadingAListReplacesTheTasksWithFoldersOfTheirOwn) {
     EXPECT_EQ(file.size(), 2u);
 }
 
+// The clock asks for the purge until the day it compares with is today: the view's purge must
+// record it there, or the purge runs again every second.
+TEST_F(TaskListTest, TheDailyPurgeMarksTheDayTheClockComparesWith) {
+    CTaskListDlg& view = Open();
+    g_LastPurgeDay = 0;
+    view.OnDailyPurge();
+    EXPECT_EQ(g_LastPurgeDay, tw::PurgeDayNumber(static_cast<std::int64_t>(std::time(nullptr))));
+}
+
 }  // namespace
 }  // namespace tw::test
+
