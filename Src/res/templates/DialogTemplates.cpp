@@ -1,6 +1,5 @@
 #include "res/templates/DialogTemplates.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "res/templates/ConnectionTemplates.h"
@@ -40,12 +39,8 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
             &UploadFilesPageTemplate(),  &ExecuteSqlPageTemplate(),  &EnterSqlPageTemplate(),
             &SchedulerPageTemplate(),    &AboutDialogTemplate(), &EditSheetTemplate(),
         };
-        // A page that has its own template replaces the wizard's placeholder of the same id.
-        for (const TDialogTemplate* page : WizardTemplates()) {
-            const bool own = std::any_of(all.begin(), all.end(),
-                                         [page](const TDialogTemplate* dialog) { return dialog->Id == page->Id; });
-            if (!own) all.push_back(page);
-        }
+        const auto wizard = WizardTemplates();
+        all.insert(all.end(), wizard.begin(), wizard.end());
         return all;
     }();
     return kTemplates;

@@ -319,9 +319,7 @@ void CTaskListDlg::OpenTaskLogs() {
 void CTaskListDlg::OpenBackupHistory() {
     const int id = GetCurrentTaskId();
     if (id < 0 || !historyDialog_) return;
-    historyOpen_ = true;
     historyDialog_(id);
-    historyOpen_ = false;
 }
 
 wxString CTaskListDlg::ChooseFile(bool save, const wxString& defaultName) {

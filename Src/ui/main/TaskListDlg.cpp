@@ -389,7 +389,7 @@ void CTaskListDlg::OnTaskLogEvents() {
 }
 
 void CTaskListDlg::OnDailyPurge() {
-    const tw::TPurgeMarkers markers{tw::ui::TaskLogsDialogOpen(), historyOpen_};
+    const tw::TPurgeMarkers markers{tw::ui::TaskLogsDialogOpen(), tw::ui::BackupHistoryDialogOpen()};
     // The day the clock compares with: once it is today the clock asks no more until tomorrow.
     tw::DailyPurge(static_cast<std::int64_t>(std::time(nullptr)), markers, g_LastPurgeDay);
 }

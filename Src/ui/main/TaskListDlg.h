@@ -166,7 +166,6 @@ private:
     std::chrono::steady_clock::time_point lastRefresh_{};
     int lastSelectedTask_ = -2;
     int refills_ = 0;
-    bool historyOpen_ = false;
     TEditSheet editSheet_;
     THistoryDialog historyDialog_;
     TFileChooser chooser_;
