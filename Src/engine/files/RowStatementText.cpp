@@ -1,6 +1,7 @@
 #include "engine/files/RowStatementText.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace tw {
 namespace {
@@ -29,20 +30,33 @@ std::string WordAt(std::string_view text, std::size_t at, std::size_t& end) {
 }
 
 // One past the quoted text that opens at `at` (its quote doubled inside, or escaped by a
-// backslash where the session reads it so); npos when it does not close.
+// backslash where the session reads it so); npos when it does not close. Values make up most
+// of a dump, so the search jumps from one quote or backslash to the next rather than reading
+// every byte.
 std::size_t QuotedEnd(std::string_view text, std::size_t at, bool backslashEscapes) {
     const char quote = text[at];
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        if (backslashEscapes && quote != '`' && text[i] == '\\') {
-            ++i;
+    const bool escapes = backslashEscapes && quote != '`';
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + at + 1;
+    const char* close = nullptr;  // the first quote at or after p, once looked for
+    while (p < end) {
+        // Kept across escapes, so that a value full of them is still read once.
+        if (!close || close < p) {
+            close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
+            if (!close) break;
+        }
+        const char* const slash =
+            escapes ? static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(close - p))) : nullptr;
+        if (slash) {
+            p = slash + 2;
             continue;
         }
-        if (text[i] != quote) continue;
-        if (i + 1 < text.size() && text[i + 1] == quote) {
-            ++i;
+        if (close + 1 < end && close[1] == quote) {
+            p = close + 2;
             continue;
         }
-        return i + 1;
+        return static_cast<std::size_t>(close - begin) + 1;
     }
     return std::string_view::npos;
 }

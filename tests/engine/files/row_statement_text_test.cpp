@@ -24,6 +24,9 @@ TEST(RowListHead, OnlyAPlainListOfRowsMayBeJoined) {
         {"INSERT INTO t VALUES (1) RETURNING a", std::nullopt},
         {"INSERT INTO t SELECT * FROM u", std::nullopt},
         {"INSERT INTO t SET a = 1", std::nullopt},
+        // Escapes next to the closing quote, and a quote doubled after an escape.
+        {R"(INSERT INTO t VALUES ('a\\'),('\''''),('x\\\''))", "INSERT INTO t VALUES"},
+        {R"(INSERT INTO t VALUES ('a\'),(1))", std::nullopt},
         {"INSERT INTO t VALUES (1", std::nullopt},
         {"INSERT INTO t VALUES ('1)", std::nullopt},
         {"UPDATE t SET a = 1", std::nullopt},
@@ -32,6 +35,11 @@ TEST(RowListHead, OnlyAPlainListOfRowsMayBeJoined) {
         const auto head = tw::RowListHead(c.statement, true);
         EXPECT_EQ(head ? std::optional<std::string>(std::string(*head)) : std::nullopt, c.head) << c.statement;
     }
+    // A long value made mostly of escapes is read to its end.
+    std::string escaped = "INSERT INTO t VALUES ('";
+    for (int i = 0; i < 100000; ++i) escaped += R"(\0\')";
+    EXPECT_TRUE(tw::RowListHead(escaped + "'),(2)", true));
+    EXPECT_FALSE(tw::RowListHead(escaped + R"(\'),(2))", true));
     // Where a backslash is an ordinary character, 'a\' ends the value.
     EXPECT_TRUE(tw::RowListHead("INSERT INTO t VALUES ('a\\'),('b')", false));
     EXPECT_FALSE(tw::RowListHead("INSERT INTO t VALUES ('a\\'),('b')", true));
