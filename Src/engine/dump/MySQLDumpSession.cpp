@@ -121,7 +121,9 @@ int CMySQLDumpSession::GetServerVersionText(std::wstring& text) {
 
 int CMySQLDumpSession::SelectDatabase(const std::string& name) {
     if (!Handle) return 1;
-    return mysql_select_db(Handle, name.c_str()) == 0 ? 0 : 1;
+    if (mysql_select_db(Handle, name.c_str()) != 0) return 1;
+    Database = name;
+    return 0;
 }
 
 int CMySQLDumpSession::UnlockTables() {

@@ -109,6 +109,7 @@ public:
     int NoCharset = 0;
     CMySQLCallBackBase* Receiver = nullptr;
     int QuoteIdentifiers = 1;
+    std::string Database;  // the one SelectDatabase last made the default
     std::string LineTerminator;
     std::string Charset;
     std::string Collation;

@@ -9,6 +9,7 @@
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/dump/ReplaceFirst.h"
+#include "engine/dump/ServerLogTables.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/TableColumns.h"
@@ -36,6 +37,7 @@ struct TableJob {
     const TAdvancedSettings& Settings;
     std::string Table;       // the name as the server has it
     std::string OutputName;  // the name as the dump writes it
+    bool ServerLog = false;  // one of the server's own log tables
 };
 
 // 1 when a failed step ends the table, kGoOn when the dump continues on errors.
@@ -82,7 +84,10 @@ std::string ReplayableCreateText(const std::string& createText, const std::strin
 }
 
 int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::string& createText) {
-    if (job.Settings.AddDropTables && Emit(session, "DROP TABLE IF EXISTS " + job.OutputName, 0) == 0) return 2;
+    // The target's own log table is kept: the server refuses to drop it while it logs, and its
+    // rows could not be written back anyway.
+    if (job.Settings.AddDropTables && !job.ServerLog && Emit(session, "DROP TABLE IF EXISTS " + job.OutputName, 0) == 0)
+        return 2;
     if (Emit(session, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     if (Emit(session, "SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
     if (Emit(session, ReplayableCreateText(createText, session.LineTerminator), 0) == 0) return 2;
@@ -405,7 +410,8 @@ int CMySQLDumpSession::SetResultsCharset(const std::string& name) {
 
 int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::string& table, int backupRecords,
                                  int backupStruct) {
-    const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0)};
+    const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0),
+                       tw::IsServerLogTable(Database, table)};
 
     // Without a requested character set a table is written in UTF-8, as a full dump is (it has
     // switched already): its names and text then read the same whatever sets its columns have.
@@ -415,7 +421,9 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
     if (backupStruct) {
         if (const int step = DumpStructure(*this, job); step != kGoOn) return step;
     }
-    if (backupRecords) {
+    // The server takes no rows of its log tables from a client, nor the lock around them: writing
+    // them would only make every restore of the file fail there.
+    if (backupRecords && !job.ServerLog) {
         if (const int step = DumpRows(*this, job); step != kGoOn) return step;
     }
     return 0;

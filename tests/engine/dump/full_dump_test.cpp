@@ -388,6 +388,32 @@ TEST_F(FullDump, DatabasesThatCannotBeReadOrMustNotBeDropped) {
     }
 }
 
+// The server refuses rows, locks and (while it logs) drops of its own log tables from any
+// client: a backup of the `mysql` database holds only their definitions, so the stock client,
+// which stops at the first error, restores it.
+TEST_F(FullDump, TheServersLogTablesAreKeptAsDefinitionsOnly) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    TW_REQUIRE_PEER(db2, tw::test::FindMariaDb("MARIADB2"));
+    auto engine = Connect(db);
+    const std::vector<std::string> logTables = {"general_log", "slow_log", "transaction_registry"};
+    TBackupOptions options = OptionsFor("mysql");
+    options.arrDatabase.front().BackupNewContents = 0;
+    for (const std::string& name : logTables) {
+        TDatabaseObjectItem table;
+        table.Name = tw::Utf8ToWide(name);
+        options.arrDatabase.front().arrTableList.push_back(table);
+    }
+    FullDumpReceiver receiver;
+    ASSERT_EQ(engine->Dump(nullptr, 0, &receiver, L"", 1, options), 0) << receiver.Failures();
+    for (const std::string& name : logTables) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(receiver.all.find("CREATE TABLE IF NOT EXISTS `" + name + "`"), std::string::npos);
+        EXPECT_EQ(receiver.all.find("LOCK TABLES `" + name + "`"), std::string::npos);
+        EXPECT_EQ(receiver.all.find("DROP TABLE IF EXISTS `" + name + "`"), std::string::npos);
+    }
+    Restore(db2, receiver.all);
+}
+
 TEST_F(FullDump, TablespacePassOnAServerWithoutDiskData) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     ScratchDatabase source(db);
