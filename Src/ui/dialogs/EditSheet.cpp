@@ -62,8 +62,7 @@ void CEditSheet::OnInitDialog() {
     presenter_ = std::make_unique<CEditSheetPresenter>(type_, Task.NotUseAllSoureFile == 1,
                                                        static_cast<CEditSheetView&>(*this));
     presenter_->Open();
-    GetSizer()->SetSizeHints(this);
-    Layout();
+    FitPagesInto(WorkAreaHeight(*this));
     AlignNotice();
     CentreOnParent();
 }
@@ -159,7 +158,14 @@ void CEditSheet::AlignNotice() {
 
 void CEditSheet::CreatePages() {
     BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
-    book_ = CreatePageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), EditSheetPageIds(type_), *this, pages_);
+    book_ = CreateScrolledPageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), EditSheetPageIds(type_), *this, pages_,
+                                   scroller_);
+}
+
+void CEditSheet::FitPagesInto(int height) {
+    if (!scroller_) return;
+    FitScrolledPages(*this, *scroller_, height);
+    Layout();
 }
 
 CWizardPage* CEditSheet::ShownPage() const {

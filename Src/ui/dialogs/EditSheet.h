@@ -17,6 +17,7 @@
 #include "ui/dialogs/WizardPage.h"
 
 class wxListBox;
+class wxScrolledWindow;
 class wxSimplebook;
 class wxStaticText;
 class CMyLinkStatic;
@@ -43,6 +44,9 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     CWizardPage* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     CWizardPage* ShownPage() const;
+    // Makes the sheet, decorations included, at most that tall: the pages scroll inside it
+    // when they need more.
+    void FitPagesInto(int height);
     const std::wstring& HeaderTitle() const { return title_; }
     const std::wstring& HeaderDescription() const { return description_; }
     bool NoticeVisible() const;
@@ -82,6 +86,7 @@ private:
     std::wstring description_;
     wxListBox* list_ = nullptr;
     wxSimplebook* book_ = nullptr;
+    wxScrolledWindow* scroller_ = nullptr;  // holds the book
     std::vector<CWizardPage*> pages_;  // children of the book
     wxWindow* notice_ = nullptr;
     wxStaticText* noticeBefore_ = nullptr;

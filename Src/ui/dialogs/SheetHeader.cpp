@@ -1,14 +1,22 @@
 #include "ui/dialogs/SheetHeader.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "ui/controls/ImageResources.h"
 #include "ui/dialogs/WizardPage.h"
 #include "ui/dialogs/WizardPageFactory.h"
 
 namespace {
+
+// What a window manager's title bar and borders take, at most.
+constexpr int kDecorationHeight = 48;
 
 void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     wxAutoBufferedPaintDC dc(&band);
@@ -55,4 +63,38 @@ wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTas
     sizer->Add(book, 1, wxEXPAND);
     place.SetSizer(sizer);
     return book;
+}
+
+wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
+                                     std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller) {
+    scroller = new wxScrolledWindow(&place, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    scroller->SetScrollRate(0, place.FromDIP(12));
+    wxSimplebook* book = CreatePageBook(*scroller, pageIds, sheet, pages);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(scroller, 1, wxEXPAND);
+    place.SetSizer(sizer);
+    return book;
+}
+
+void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
+    const wxSize pages = scroller.GetSizer()->GetMinSize();
+    scroller.SetMinSize(pages);
+    scroller.InvalidateBestSize();
+    sheet.GetSizer()->SetSizeHints(&sheet);
+    // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
+    const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetHeight();
+    const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
+    if (height > 0 && excess > 0) {
+        const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
+        scroller.SetMinSize(wxSize(pages.GetWidth() + std::max(bar, 0),
+                                   std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
+        scroller.InvalidateBestSize();  // the windows around it measure it again
+        sheet.GetSizer()->SetSizeHints(&sheet);
+    }
+    scroller.FitInside();
+}
+
+int WorkAreaHeight(const wxWindow& window) {
+    const int display = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetHeight();
 }

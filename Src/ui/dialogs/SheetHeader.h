@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class wxScrolledWindow;
 class wxSimplebook;
 class wxWindow;
 class CTaskSheet;
@@ -33,3 +34,16 @@ void BindSheetHeader(wxWindow& band, const TSheetHeader& header);
 // owns the pages.
 wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
                              std::vector<CWizardPage*>& pages);
+
+// The same book inside a scrolled window that fills `place`, so that a sheet taller than the
+// screen still shows its buttons (see FitScrolledPages).
+wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
+                                     std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller);
+
+// Gives `sheet` the size its sizers ask for with the whole book shown, unless the sheet and a
+// window manager's frame would be taller than `height`: then the pages get less height and
+// scroll. The caller lays the sheet out afterwards.
+void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height);
+
+// The height of the work area of the screen that shows `window`.
+int WorkAreaHeight(const wxWindow& window);

@@ -1,13 +1,9 @@
 #include "ui/dialogs/WizardSheet.h"
 
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/scrolwin.h>
-#include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
-
-#include <algorithm>
 
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
@@ -19,9 +15,6 @@
 #include "ui/dialogs/WizardPageTable.h"
 
 namespace {
-
-// What a window manager's title bar and borders take, at most.
-constexpr int kDecorationHeight = 48;
 
 std::wstring Line(const std::vector<std::wstring>& lines, std::size_t index, const wchar_t* fallback) {
     return index < lines.size() && !lines[index].empty() ? lines[index] : fallback;
@@ -57,8 +50,7 @@ void CWizardSheet::OnInitDialog() {
     CreatePages();
     ArrangeButtons();
     Next();
-    const int display = wxDisplay::GetFromWindow(this);
-    FitPagesInto(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetHeight());
+    FitPagesInto(WorkAreaHeight(*this));
     CentreOnParent();
 }
 
@@ -74,37 +66,17 @@ void CWizardSheet::LoadHeaderTexts() {
 
 void CWizardSheet::CreatePages() {
     BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
-    wxWindow* place = FormView().Window(IDC_WIZARD_PAGE_PLACE);
-    scroller_ = new wxScrolledWindow(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
-    scroller_->SetScrollRate(0, FromDIP(12));
     const std::vector<int> ids(WizardPageIds(type_).begin(), WizardPageIds(type_).end());
-    book_ = CreatePageBook(*scroller_, ids, *this, pages_);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(scroller_, 1, wxEXPAND);
-    place->SetSizer(sizer);
+    book_ = CreateScrolledPageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), ids, *this, pages_, scroller_);
 }
 
 void CWizardSheet::FitPagesInto(int height) {
     if (!scroller_) return;
-    // The scroller shows the whole book unless the sheet would not fit. The sheet is measured
-    // with the header band that every page after the first shows.
+    // The sheet is measured with the header band that every page after the first shows.
     wxWindow* header = FormView().Window(IDC_WIZARD_HEADER);
     if (header) header->Show();
-    const wxSize pages = scroller_->GetSizer()->GetMinSize();
-    scroller_->SetMinSize(pages);
-    scroller_->InvalidateBestSize();
-    GetSizer()->SetSizeHints(this);
-    // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
-    const int wanted = ClientToWindowSize(GetSizer()->GetMinSize()).GetHeight();
-    const int excess = wanted + FromDIP(kDecorationHeight) - height;
-    if (height > 0 && excess > 0) {
-        const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, scroller_);
-        scroller_->SetMinSize(wxSize(pages.GetWidth() + std::max(bar, 0), std::max(pages.GetHeight() - excess, FromDIP(120))));
-        scroller_->InvalidateBestSize();  // the windows around it measure it again
-        GetSizer()->SetSizeHints(this);
-    }
+    FitScrolledPages(*this, *scroller_, height);
     if (header) header->Show(current_ > 0);
-    scroller_->FitInside();
     Layout();
 }
 

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -254,6 +255,27 @@ TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
     TTask expected = original;
     expected.Comments = task.Comments;
     EXPECT_EQ(task, expected);
+}
+
+// As in the wizard: on a screen too low for the tallest page the pages scroll and OK stays on
+// the screen; on a screen tall enough nothing scrolls.
+TEST_F(EditSheetWindow, PagesScrollInsideASheetTallerThanTheScreen) {
+    CEditSheet* sheet = OpenSheet(TaskOfType(0));
+    sheet->Presenter()->RowSelected(1);  // the source server, the tallest page
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    CWizardPage& page = *sheet->ShownPage();
+    const wxSize whole = sheet->GetSize();
+
+    sheet->FitPagesInto(whole.GetHeight() - 150);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
+    EXPECT_LE(sheet->GetSize().GetHeight(), whole.GetHeight() - 150);
+    EXPECT_LE(sheet->FindWindow(wxID_OK)->GetRect().GetBottom(), sheet->GetClientSize().GetHeight());
+    EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
+
+    sheet->FitPagesInto(whole.GetHeight() + 400);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(sheet->GetSize().GetHeight(), whole.GetHeight());
+    sheet->Destroy();
 }
 
 TEST_F(EditSheetWindow, ReviewPicturesOfTheEditor) {
