@@ -91,6 +91,13 @@ void CMainFrameCommands::SaveOptionsAfterChange(bool tellService) {
     if (tellService && host_.RunsTasksLocally() == 0) host_.SendOptionsChanged(options.WorkForUser);
 }
 
+void CMainFrameCommands::ChangeOptions(const std::function<void(TOptions&)>& change, bool tellService) {
+    TOptions options = tw::CopyOptions();
+    change(options);
+    tw::ReplaceOptions(options);
+    SaveOptionsAfterChange(tellService);
+}
+
 void CMainFrameCommands::GeneralOptions() {
     const TOptions before = tw::CopyOptions();
     COptionGeneralDlg dialog(host_.FrameWindow());
@@ -111,10 +118,7 @@ void CMainFrameCommands::DataFolderOption() {
     COptionDataFolderDlg dialog(host_.FrameWindow());
     dialog.Logic.Folder = tw::CopyOptions().DataPath;
     if (dialog.ShowModal() != wxID_OK) return;
-    TOptions options = tw::CopyOptions();
-    options.DataPath = dialog.Logic.Folder;
-    tw::ReplaceOptions(options);
-    SaveOptionsAfterChange(true);
+    ChangeOptions([&](TOptions& options) { options.DataPath = dialog.Logic.Folder; });
 }
 
 void CMainFrameCommands::TaskLogOptions() {
@@ -124,12 +128,11 @@ void CMainFrameCommands::TaskLogOptions() {
     dialog.Logic.DeleteLogNumberByTimes = current.DeleteLogNumberByTimes;
     dialog.Logic.DeleteLogNumberByDays = current.DeleteLogNumberByDays;
     if (dialog.ShowModal() != wxID_OK) return;
-    TOptions options = tw::CopyOptions();
-    options.DeleteLogMethod = dialog.Logic.DeleteLogMethod;
-    options.DeleteLogNumberByTimes = dialog.Logic.DeleteLogNumberByTimes;
-    options.DeleteLogNumberByDays = dialog.Logic.DeleteLogNumberByDays;
-    tw::ReplaceOptions(options);
-    SaveOptionsAfterChange(true);
+    ChangeOptions([&](TOptions& options) {
+        options.DeleteLogMethod = dialog.Logic.DeleteLogMethod;
+        options.DeleteLogNumberByTimes = dialog.Logic.DeleteLogNumberByTimes;
+        options.DeleteLogNumberByDays = dialog.Logic.DeleteLogNumberByDays;
+    });
 }
 
 void CMainFrameCommands::WorkForOption() {
@@ -147,11 +150,8 @@ void CMainFrameCommands::WorkForOption() {
         if (folder.empty()) return;
         g_DataFolder = folder;
     }
-    TOptions options = tw::CopyOptions();
-    options.WorkForUser = chosen;
-    tw::ReplaceOptions(options);
     // The service learns of the other data folder only when it starts again.
-    SaveOptionsAfterChange(false);
+    ChangeOptions([&](TOptions& options) { options.WorkForUser = chosen; }, false);
 }
 
 void CMainFrameCommands::MailOptions() {
@@ -162,20 +162,16 @@ void CMainFrameCommands::MailOptions() {
     dialog.Logic.SMTP = current.SMTPOptions;
     dialog.Logic.Email = current.EMail;
     if (dialog.ShowModal() != wxID_OK) return;
-    TOptions options = tw::CopyOptions();
-    options.UseSMTP = dialog.Logic.UseSMTP;
-    options.EmailErrorReport = dialog.Logic.EmailErrorReport;
-    options.SMTPOptions = dialog.Logic.SMTP;
-    options.EMail = dialog.Logic.Email;
-    tw::ReplaceOptions(options);
-    SaveOptionsAfterChange(true);
+    ChangeOptions([&](TOptions& options) {
+        options.UseSMTP = dialog.Logic.UseSMTP;
+        options.EmailErrorReport = dialog.Logic.EmailErrorReport;
+        options.SMTPOptions = dialog.Logic.SMTP;
+        options.EMail = dialog.Logic.Email;
+    });
 }
 
 void CMainFrameCommands::FtpOptions() {
     TFTPConnect ftp = tw::CopyOptions().FTPConnect;
     if (!EditFtpSettings(host_.FrameWindow(), ftp)) return;
-    TOptions options = tw::CopyOptions();
-    options.FTPConnect = ftp;
-    tw::ReplaceOptions(options);
-    SaveOptionsAfterChange(true);
+    ChangeOptions([&](TOptions& options) { options.FTPConnect = ftp; });
 }

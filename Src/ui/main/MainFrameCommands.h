@@ -4,9 +4,11 @@
 // stop, ...) are carried out by the task list.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class wxWindow;
+struct TOptions;
 
 // What the commands act on. The main window implements it; the defaults reach the program's
 // own services.
@@ -55,6 +57,8 @@ private:
     void FtpOptions();
     // Saves the options; with `tellService`, in client mode the service rereads them.
     void SaveOptionsAfterChange(bool tellService);
+    // Applies `change` to the program's options, then saves them as above.
+    void ChangeOptions(const std::function<void(TOptions&)>& change, bool tellService = true);
 
     IMainFrameCommandHost& host_;
 };

@@ -18,10 +18,8 @@
 #include "GuiTest.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
-#include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaCustomPage.h"
 #include "ui/main/SampleDialog.h"
-#include "ui/main/UiResource.h"
 
 namespace {
 
@@ -30,10 +28,7 @@ using namespace std::chrono_literals;
 class VexaDialog : public testing::Test {
 protected:
     void SetUp() override {
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = tw::test::ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(tw::test::LoadProgramUiTexts());
     }
 
     // A real click of the mouse in the middle of the control, as the user makes it.

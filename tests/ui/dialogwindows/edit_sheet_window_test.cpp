@@ -32,7 +32,6 @@
 #include "ui/dialogs/EditTask.h"
 #include "ui/dialogs/SheetMessages.h"
 #include "ui/dialogs/TaskNameCheck.h"
-#include "ui/main/UiResource.h"
 
 namespace {
 
@@ -78,8 +77,7 @@ class EditSheetWindow : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        static const int loaded = LoadUiResource(tw::Utf8ToWide(ProgramFolder()));
-        ASSERT_EQ(loaded, 1);
+        ASSERT_TRUE(LoadProgramUiTexts());
         frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
         frame_->Show();
         LoadFixture();

@@ -43,7 +43,6 @@
 #include "ui/dialogs/WizardPageTable.h"
 #include "ui/dialogs/WizardServerPages.h"
 #include "ui/dialogs/WizardSheet.h"
-#include "ui/main/UiResource.h"
 
 namespace {
 
@@ -61,8 +60,7 @@ class TaskWizardTypes : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        static const int loaded = LoadUiResource(tw::Utf8ToWide(ProgramFolder()));
-        ASSERT_EQ(loaded, 1);
+        ASSERT_TRUE(LoadProgramUiTexts());
         frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
         frame_->Show();
         SetNewTaskList(&list_);

@@ -40,7 +40,6 @@
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/WizardServerPages.h"
 #include "ui/dialogs/WizardSheet.h"
-#include "ui/main/UiResource.h"
 
 namespace {
 
@@ -75,8 +74,7 @@ class TaskWizardWindow : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        static const int loaded = LoadUiResource(tw::Utf8ToWide(ProgramFolder()));
-        ASSERT_EQ(loaded, 1);
+        ASSERT_TRUE(LoadProgramUiTexts());
         frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
         frame_->Show();
         SetNewTaskList(&list_);

@@ -41,7 +41,6 @@
 #include "ui/main/StartupPrompt.h"
 #include "res/templates/StartupTemplates.h"
 #include "ui/main/TaskCategoriesDlg.h"
-#include "ui/main/UiResource.h"
 
 namespace tw::test {
 namespace {
@@ -102,10 +101,7 @@ class MainFrameTest : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         CMainFrame::SetTrayFactory([this](std::function<void(TTrayClick)> onClick) -> std::unique_ptr<IFrameTray> {
             if (!withTray_) return nullptr;
             click_ = std::move(onClick);

@@ -12,8 +12,6 @@
 #include "ui/main/LogsGrid.h"
 #include "ui/main/TaskLogsBarDlg.h"
 #include "ui/main/TaskLogsDlg.h"
-#include "ui/main/UiResource.h"
-#include "ui/controls/UiStringTable.h"
 
 namespace tw::test {
 namespace {
@@ -24,10 +22,7 @@ class LogsWindowsTest : public LogsTest {
 protected:
     void SetUp() override {
         LogsTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         frame_ = new wxFrame(nullptr, wxID_ANY, "logs", wxDefaultPosition, wxSize(900, 300));
     }
     void TearDown() override {

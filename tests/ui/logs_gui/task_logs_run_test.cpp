@@ -7,10 +7,8 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
-#include "ui/controls/UiStringTable.h"
 #include "ui/main/LogsGrid.h"
 #include "ui/main/TaskLogsBarDlg.h"
-#include "ui/main/UiResource.h"
 
 namespace tw::test {
 namespace {
@@ -19,10 +17,7 @@ class TaskLogsRunTest : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         TakePostedEntries();
         ASSERT_EQ(manager_.Start(&host_, 1), 1);
         frame_ = new wxFrame(nullptr, wxID_ANY, "run", wxDefaultPosition, wxSize(900, 300));

@@ -18,11 +18,9 @@
 #include "stores/OptionsFile.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/UiStringTable.h"
 #include "ui/main/LoginCheck.h"
 #include "ui/main/SplashDlg.h"
 #include "ui/main/StartupPrompt.h"
-#include "ui/main/UiResource.h"
 #include "ui/main/UserLogin.h"
 
 namespace {
@@ -77,10 +75,7 @@ class StartupWindows : public tw::test::StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = tw::test::ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(tw::test::LoadProgramUiTexts());
     }
 
     static void SetLogin(const std::wstring& user, const std::wstring& password) {

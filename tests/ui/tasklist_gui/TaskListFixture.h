@@ -14,10 +14,8 @@
 #include "execution/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/main/TaskListDlg.h"
-#include "ui/main/UiResource.h"
 
 namespace tw::test {
 
@@ -46,10 +44,7 @@ class TaskListTest : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        if (g_UiStringTable.IsEmpty()) {
-            const std::string folder = ProgramFolder();
-            ASSERT_EQ(LoadUiResource(std::wstring(folder.begin(), folder.end())), 1);
-        }
+        ASSERT_TRUE(LoadProgramUiTexts());
         ASSERT_EQ(SaveTaskList(TaskListFilePath(), g_DataFolder), 0);
         frame_ = new HostFrame;
     }

@@ -124,8 +124,7 @@ class TrancheWindow : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
-        static const int loaded = LoadUiResource(Utf8ToWide(ProgramFolder()));
-        ASSERT_EQ(loaded, 1);
+        ASSERT_TRUE(LoadProgramUiTexts());
         frame_ = new HostFrame;
         frame_->View = CreateTaskListView(frame_, *frame_);
         frame_->Show();
