@@ -163,6 +163,67 @@ TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
 }
 
+// A table whose name, column name, comment, default and CHECK hold line feeds, with rows, and a
+// view, routines and a trigger whose texts hold them too.
+void MakeLineFeedDefinitions(const MariaDbPeer& peer, const std::string& name) {
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + " CHARACTER SET utf8mb4;"
+              "USE " + Quoted(name) + ";"
+              "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo', n INT NOT NULL,"
+              " CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny')) COMMENT 'table\ncomment';"
+              "INSERT INTO `line\nfeed` VALUES ('r\nr', 1), (DEFAULT, 2);"
+              "CREATE VIEW v AS SELECT 'x\ny' AS `a\nb`, n FROM `line\nfeed`;"
+              "CREATE PROCEDURE p() SELECT 'in\nbody' AS x;"
+              "CREATE FUNCTION f() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'f\nx';"
+              "CREATE TRIGGER tr BEFORE INSERT ON `line\nfeed` FOR EACH ROW SET NEW.n = NEW.n\n + 1;");
+}
+
+// Every definition of that database as the server shows it (the trigger without its creation time).
+std::string LineFeedDefinitions(const MariaDbPeer& peer, const std::string& database) {
+    return Sql(peer,
+               "SHOW CREATE TABLE `line\nfeed`; SHOW CREATE VIEW v; SHOW CREATE PROCEDURE p; SHOW CREATE FUNCTION f;"
+               "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE"
+               " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE();",
+               database);
+}
+
+TEST_F(CopyRunner, CopiesKeepDefinitionsThatHoldLineFeedsByteForByte) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_lf"));
+    MakeLineFeedDefinitions(peer, source);
+    const std::string expected = LineFeedDefinitions(peer, source);
+    ASSERT_NE(expected.find("col\\nname"), std::string::npos) << expected;
+
+    struct Case {
+        int type;
+        bool intoOneDatabase;
+    };
+    for (const Case c : {Case{1, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.type);
+        const MariaDbPeer& destination = c.intoOneDatabase ? peer : peer2;
+        TTask task = MakeTask(c.type, 11, PeerConnection(peer), PeerConnection(destination));
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+        task.BackupOptions.BackupNewDatabases = 0;
+        std::string target = source;
+        if (c.intoOneDatabase) {
+            target = drop.Add(source + "_into");
+            task.ToDestinationNewDB = 1;
+            task.DestNewDBName = L"%DATABASE%_into";
+        } else {
+            drop2.Add(source);
+        }
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        const auto run = c.type == 1 ? RunBackupToServerTask : RunRestoreFromDatabaseTask;
+        ASSERT_EQ(run(errors, g_TaskManager, item), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(LineFeedDefinitions(destination, target), expected);
+        EXPECT_EQ(TableChecksums(destination, target), TableChecksums(peer, source));
+    }
+}
+
 TEST_F(CopyRunner, AStopDuringTheDumpCancels) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     DropDatabases drop(peer);

@@ -75,8 +75,9 @@ bool ReadCreateText(CMySQLDumpSession& session, const std::string& table, std::s
     return found;
 }
 
-std::string ReplayableCreateText(const std::string& createText, const std::string& lineTerminator) {
-    const std::string text = ReplaceAll(createText, "\n", lineTerminator);
+// The server's text as it is, line feeds included: they may stand inside a name, a comment, a
+// default or a CHECK, where another line ending would change the definition.
+std::string ReplayableCreateText(const std::string& text) {
     std::string out;
     if (ReplaceFirst("CREATE TABLE ", out, text, "CREATE TABLE IF NOT EXISTS ", 0) != 0)
         ReplaceFirst("CREATE TEMPORARY TABLE ", out, text, "CREATE TEMPORARY TABLE IF NOT EXISTS ", 0);
@@ -90,7 +91,7 @@ int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::st
         return 2;
     if (Emit(session, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     if (Emit(session, "SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
-    if (Emit(session, ReplayableCreateText(createText, session.LineTerminator), 0) == 0) return 2;
+    if (Emit(session, ReplayableCreateText(createText), 0) == 0) return 2;
     if (Emit(session, "SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     return kGoOn;
 }
