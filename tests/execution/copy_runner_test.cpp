@@ -33,6 +33,16 @@ TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
         // A cut that ends in blanks would name a database the server refuses.
         {L"t", std::wstring(62, L'a') + L"  bc", L"", std::wstring(62, L'a')},
         {L"t", L"%DATE%", L"", L"2026-03-04"},
+        // Typed text reaches the server as UTF-8; the first database's name is the source's
+        // bytes already. Either way the name is the server's bytes widened one to one.
+        {L"t", L"copy \u6771", L"", Cp437ToWide("copy \xE6\x9D\xB1")},
+        {L"t", L"%DATABASE%_\u00E9_\u6771", Cp437ToWide("caf\xC3\xA9"), Cp437ToWide("caf\xC3\xA9_\xC3\xA9_\xE6\x9D\xB1")},
+        // The limit counts characters, and a cut never splits one.
+        {L"t", std::wstring(70, L'\u6771'), L"", Cp437ToWide([] {
+             std::string name;
+             for (int i = 0; i < 64; ++i) name += "\xE6\x9D\xB1";
+             return name;
+         }())},
     };
     std::tm moment{};
     moment.tm_year = 2026 - 1900;
@@ -221,6 +231,27 @@ TEST_F(CopyRunner, CopiesKeepDefinitionsThatHoldLineFeedsByteForByte) {
         EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
         EXPECT_EQ(LineFeedDefinitions(destination, target), expected);
         EXPECT_EQ(TableChecksums(destination, target), TableChecksums(peer, source));
+    }
+}
+
+TEST_F(CopyRunner, ADestinationDatabaseNamedInAnyScriptIsCreatedUnderThatName) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    DropDatabases drop(peer);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_cjk"));
+    MakeSampleDatabase(peer, source);
+    for (const std::wstring prefix : {L"copy \u6771 ", L"copy_\u00E9_\u6771_"}) {
+        TTask task = MakeTask(2, 12, PeerConnection(peer), PeerConnection(peer));
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = prefix + L"%DATABASE%";
+        const std::string target = drop.Add(WideToUtf8(prefix) + source);
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(Sql(peer, "SHOW DATABASES LIKE '" + Escaped(target) + "';"), target + "\n");
+        EXPECT_EQ(TableChecksums(peer, target), TableChecksums(peer, source));
     }
 }
 
