@@ -196,13 +196,20 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
             IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
         dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
     }
+    // Every way on ends the sink's work on the destination before the connection closes.
     if (dumped != 0) {
-        if (sink.Cancelled || stop.Requested()) return Cancel(connections, target);
+        const bool cancelled = sink.Cancelled || stop.Requested();
+        // What the destination ran before a failure stays there.
+        if (!cancelled) sink.CommitExecuted();
+        sink.StopExecuting();
+        if (cancelled) return Cancel(connections, target);
         connections.DisconnectBoth();
         PostErrorLine(&target, &errorText, plan.errorLine);
         return -1;
     }
-    if (sink.ExecuteQueued() != 0) {
+    const int executed = sink.ExecuteQueued();
+    sink.StopExecuting();
+    if (executed != 0) {
         if (stop.Requested()) return Cancel(connections, target);
         PostErrorLine(&target, &errorText, plan.errorLine);
         connections.DisconnectBoth();

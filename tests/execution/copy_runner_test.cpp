@@ -255,6 +255,75 @@ TEST_F(CopyRunner, ADestinationDatabaseNamedInAnyScriptIsCreatedUnderThatName) {
     }
 }
 
+// Sets the server's max_allowed_packet for the connections opened meanwhile, and puts it back.
+class PacketLimit {
+public:
+    PacketLimit(const MariaDbPeer& peer, std::size_t bytes) : peer_(peer) {
+        saved_ = Sql(peer_, "SELECT @@GLOBAL.max_allowed_packet;");
+        while (!saved_.empty() && saved_.back() == '\n') saved_.pop_back();
+        Sql(peer_, "SET GLOBAL max_allowed_packet = " + std::to_string(bytes) + ";");
+    }
+    ~PacketLimit() { Sql(peer_, "SET GLOBAL max_allowed_packet = " + saved_ + ";"); }
+    PacketLimit(const PacketLimit&) = delete;
+    PacketLimit& operator=(const PacketLimit&) = delete;
+
+private:
+    const MariaDbPeer& peer_;
+    std::string saved_;
+};
+
+TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_refused"));
+    drop2.Add(name);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) + ";"
+              "CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
+              "INSERT INTO t SELECT seq, 'small' FROM seq_1_to_50;"
+              "CREATE TABLE u (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO u VALUES (1);");
+    TTask task = MakeTask(4, 13, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+
+    // A row the destination's key refuses: the copy goes on after its statement, as the task
+    // says, every other statement's rows arrive, and the run fails naming the statement and the
+    // destination's error.
+    Sql(peer2, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) +
+                   "; CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
+                   "INSERT INTO t VALUES (7, 'there before');");
+    task.BackupOptions.AdvancedSettings.AddCreateDataBase = 0;
+    task.BackupOptions.AdvancedSettings.AddDropTables = 0;
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
+    std::string text = WideToUtf8(errors);
+    EXPECT_NE(text.find("Error NO. 1062"), std::string::npos) << text;
+    // Rows 1 to 10 came in one statement, which the destination refused whole.
+    EXPECT_EQ(Sql(peer2, "SELECT COUNT(*), MIN(id) FROM t WHERE id <> 7; SELECT COUNT(*) FROM u;", name),
+              "40\t11\n1\n");
+
+    // A row above the destination's packet limit ends the copy at once; the destination's
+    // error says why, and nothing blames the source.
+    Sql(peer2, "DROP DATABASE " + Quoted(name) + ";");
+    Sql(peer, "UPDATE t SET v = REPEAT('x', 3 * 1024 * 1024) WHERE id = 20;", name);
+    item.Task.BackupOptions.AdvancedSettings = TAdvancedSettings{};
+    {
+        const PacketLimit limit(peer2, 2 * 1024 * 1024);
+        EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
+    }
+    text = WideToUtf8(errors);
+    // The server refuses the packet and drops the connection; the client library sees its
+    // answer or only the drop, and then the sizes say why.
+    EXPECT_NE(text.find("INSERT INTO `t` VALUES (20,"), std::string::npos) << text;
+    EXPECT_TRUE(text.find("Error NO. 1153 \"Got a packet bigger than 'max_allowed_packet' bytes\"") != std::string::npos ||
+                text.find("bytes are more than the destination's max_allowed_packet, 2097152 bytes)") != std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Failed to set source MySQL server!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed to restore."), std::string::npos) << text;
+}
+
 TEST_F(CopyRunner, AStopDuringTheDumpCancels) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     DropDatabases drop(peer);
