@@ -290,8 +290,10 @@ int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::TableRowS
             return 1;
         }
     } else {
-        // The rows arrive in the connection's character set, so that is what replays them.
-        if (job.Settings.AddSetNamesCharacter && session.EmitCharsetBlock(session.Charset) == 2) {
+        // The rows arrive in the connection's character set, so that is what replays them; a
+        // copy's session has it from the header on, as every object puts back what it changed.
+        if (job.Settings.AddSetNamesCharacter && session.ScriptOutput == 1 &&
+            session.EmitCharsetBlock(session.Charset) == 2) {
             AbandonRowStream(session, rows);
             return 2;
         }
