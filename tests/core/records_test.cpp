@@ -50,6 +50,7 @@ TEST(Records, DefaultsOfEveryRecord) {
         D(b.FullBackupTimesByIncremental, 7), D(b.FullBackupTimesByDifferential, 7), D(b.BackupTablespaces, 0),
         D(a.NetBufferLength, 16384), D(a.MaxPacketSize, 1048576), D(a.MultipleRowNumber, 10),
         D(a.QuoteWithSimplePoint, 1), D(a.ContinueEvenIfError, 1), D(a.SetTimeZoneAsUTC, 1), D(a.FlushTables, 0),
+        D(a.SingleTransaction, 1), D(a.AddSetAutoCommit, 1),
         D(a.FieldsTerminated, std::wstring(L",")), D(a.FieldsEnclosed, std::wstring(L"\"")),
         D(a.FieldsOptionallyEnclosed, std::wstring(L"'")), D(a.FieldsEscaped, std::wstring(L"\\")),
         D(a.LinesTerminated, std::wstring(L"\\r\\n")), D(a.LinesTerminated.size(), 4u),
