@@ -149,8 +149,16 @@ void RestoreStatementRunner::SendWaiting() {
     for (const std::string& statement : waiting) RunAlone(statement);
 }
 
+void RestoreStatementRunner::SendHeld() {
+    if (held_.empty()) return;
+    const std::string statement = std::exchange(held_, {});
+    heldHead_.clear();
+    RunAlone(statement);
+}
+
 int RestoreStatementRunner::Commit() {
     const std::size_t before = failures_.size();
+    SendHeld();
     SendWaiting();
     // After a failure that stopped the statements, what ran before it is still committed.
     if (!broken_) EndRows();
@@ -161,7 +169,7 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     const std::size_t before = failures_.size();
     const auto found = [&]() { return static_cast<int>(failures_.size() - before); };
     if (stopped_) return found();
-    const bool backslashEscapes = (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+    const bool backslashEscapes = BackslashEscapes();
     const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     if (!head) {
         // Any other statement ends the rows before it.
@@ -169,6 +177,37 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         RunAlone(statement);
         return found();
     }
+    if (inRows_ && *head != rowsHead_) {
+        SendWaiting();
+        if (!stopped_) EndRows();
+    }
+    if (stopped_) return found();
+    // The first row statement of a table waits: alone it runs as it is, with no transaction
+    // around it (a small table's one INSERT); a second one of the same table begins the
+    // transaction of rows, with the first one in it.
+    if (!inRows_ && (held_.empty() || *head != heldHead_)) {
+        SendHeld();
+        if (stopped_) return found();
+        held_.assign(statement);
+        heldHead_.assign(*head);
+        return found();
+    }
+    if (!held_.empty()) {
+        const std::string first = std::exchange(held_, {});
+        heldHead_.clear();
+        AddRows(first, backslashEscapes);
+    }
+    AddRows(statement, backslashEscapes);
+    return found();
+}
+
+bool RestoreStatementRunner::BackslashEscapes() {
+    return (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
+
+void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashEscapes) {
+    if (stopped_) return;
+    const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     // The statement from its head on, and its row list after the head.
     const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
     const std::string_view rows = text.substr(head->size());
@@ -178,16 +217,16 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         SendWaiting();
         if (!stopped_) EndRows();
     }
-    if (stopped_) return found();
+    if (stopped_) return;
     if (!inRows_) {
-        if (!BeginRows()) return found();
+        if (!BeginRows()) return;
         rowsHead_.assign(*head);
         joinable_ = MayJoin(rowsHead_);
     }
     rowBytes_ += text.size();
     if (!joinable_ || text.size() >= joinLimit_) {
         RunAlone(statement);
-        return found();
+        return;
     }
     if (waiting_.empty()) {
         waitingHead_.assign(*head);
@@ -197,7 +236,6 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         joined_.append(rows);
     }
     waiting_.emplace_back(statement);
-    return found();
 }
 
 }  // namespace tw

@@ -111,10 +111,11 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
         parser.Reset();
         return parser.SplitText(receiver.get(), text);
     };
-    const auto inserts = [&]() {
+    const auto status = [&](const std::string& name) {
         return std::stoi(tw::test::Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
-                                                 " WHERE VARIABLE_NAME = 'COM_INSERT'"));
+                                                 " WHERE VARIABLE_NAME = '" + name + "'"));
     };
+    const auto inserts = [&]() { return status("COM_INSERT"); };
     const int insertsBefore = inserts();
     ASSERT_EQ(split(Inserts(1, 3)), 3);
     EXPECT_EQ(Rows(), "");  // not yet committed: another session sees none
@@ -122,8 +123,11 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
     EXPECT_EQ(Rows(), "1,2,3");  // rows of another table end the first table's transaction
     EXPECT_EQ(inserts() - insertsBefore, 1);  // the three went to the server as one statement
     EXPECT_EQ(Rows("other"), "");
+    const int commitsBefore = status("COM_COMMIT");
     ASSERT_EQ(split("SET @x = 1;\n"), 1);
     EXPECT_EQ(Rows("other"), "4");
+    // A table's only row statement ran alone: no transaction was opened and committed for it.
+    EXPECT_EQ(status("COM_COMMIT"), commitsBefore);
     // A script that turned autocommit off itself keeps it off.
     ASSERT_EQ(split("SET AUTOCOMMIT=0;\n" + Inserts(5, 5) + "COMMIT;\n"), 3);
     EXPECT_EQ(Rows(), "1,2,3,5");
