@@ -82,9 +82,10 @@ void RestoreStatementRunner::RunAlone(std::string_view statement) {
 }
 
 bool RestoreStatementRunner::BeginRows() {
-    // The session's own autocommit is kept and put back, so that a script that set it off
-    // itself keeps it so.
-    if (!Run("SET @TW_RESTORE_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0")) return false;
+    // The session's own autocommit, as the server's last answer states it, is kept and put
+    // back, so that a script that set it off itself keeps it so.
+    autocommitOn_ = AutocommitOn();
+    if (autocommitOn_ && !Run("SET AUTOCOMMIT=0")) return false;
     inRows_ = true;
     rowBytes_ = 0;
     return true;
@@ -94,12 +95,13 @@ bool RestoreStatementRunner::EndRows() {
     if (!inRows_) return true;
     inRows_ = false;
     rowsHead_.clear();
-    if (!Run("COMMIT")) {
+    // Turning autocommit on again commits the rows as well.
+    if (!Run(autocommitOn_ ? "SET AUTOCOMMIT=1" : "COMMIT")) {
         // The rows of the transaction are lost: nothing after them may pass for restored.
         broken_ = stopped_ = true;
         return false;
     }
-    return Run("SET AUTOCOMMIT=@TW_RESTORE_AUTOCOMMIT");
+    return true;
 }
 
 bool RestoreStatementRunner::MayJoin(const std::string& head) {
@@ -160,6 +162,8 @@ int RestoreStatementRunner::Commit() {
     const std::size_t before = failures_.size();
     SendHeld();
     SendWaiting();
+    // What follows may drop or change the table: what was learnt of it is forgotten.
+    joinHead_.clear();
     // After a failure that stopped the statements, what ran before it is still committed.
     if (!broken_) EndRows();
     return static_cast<int>(failures_.size() - before);
@@ -182,10 +186,11 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         if (!stopped_) EndRows();
     }
     if (stopped_) return found();
-    // The first row statement of a table waits: alone it runs as it is, with no transaction
-    // around it (a small table's one INSERT); a second one of the same table begins the
-    // transaction of rows, with the first one in it.
-    if (!inRows_ && (held_.empty() || *head != heldHead_)) {
+    // The first row statement of a table waits: alone it runs as it is, committed on its own
+    // under autocommit, with no transaction around it (a small table's one INSERT); a second
+    // one of the same table begins the transaction of rows, with the first one in it. Without
+    // autocommit the rows go into the transaction at once, which commits them.
+    if (!inRows_ && (held_.empty() || *head != heldHead_) && AutocommitOn()) {
         SendHeld();
         if (stopped_) return found();
         held_.assign(statement);
@@ -199,6 +204,10 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     }
     AddRows(statement, backslashEscapes);
     return found();
+}
+
+bool RestoreStatementRunner::AutocommitOn() {
+    return (engine_.GetHandle()->server_status & SERVER_STATUS_AUTOCOMMIT) != 0;
 }
 
 bool RestoreStatementRunner::BackslashEscapes() {
@@ -221,9 +230,16 @@ void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashE
     if (!inRows_) {
         if (!BeginRows()) return;
         rowsHead_.assign(*head);
-        joinable_ = MayJoin(rowsHead_);
+    }
+    if (*head != joinHead_) {
+        joinHead_.assign(*head);
+        joinStatements_ = 0;
+        joinable_ = false;
     }
     rowBytes_ += text.size();
+    // The server is asked whether the rows may be joined once a table has shown a third row
+    // statement: a small table's rows go as they come, without the question.
+    if (++joinStatements_ == 3) joinable_ = MayJoin(joinHead_);
     if (!joinable_ || text.size() >= joinLimit_) {
         RunAlone(statement);
         return;

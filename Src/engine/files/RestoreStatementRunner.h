@@ -60,7 +60,7 @@ private:
     bool EndRows();
     // Sends the waiting statements: joined, or one by one once the joined one failed.
     void SendWaiting();
-    // Whether the rows of this head may be joined: asked of the server once per transaction.
+    // Whether the rows of this head may be joined: asked of the server once per table.
     bool MayJoin(const std::string& head);
     void RunAlone(std::string_view statement);
     // Runs the held first row statement of a table on its own.
@@ -68,6 +68,8 @@ private:
     // A row statement into the table's transaction of rows: joined to the waiting ones, or run.
     void AddRows(std::string_view statement, bool backslashEscapes);
     bool BackslashEscapes();
+    // The session's autocommit, as the server's last answer states it.
+    bool AutocommitOn();
 
     CMySQLEngine& engine_;
     bool inRows_ = false;
@@ -83,7 +85,12 @@ private:
     // alone or begins a transaction of rows; and its head.
     std::string held_;
     std::string heldHead_;
-    bool joinable_ = false;       // whether the rows of the transaction may be joined
+    bool autocommitOn_ = false;  // the session's autocommit before the transaction of rows
+    // The table whose rows came last since the last other statement, its row statements so
+    // far, and whether they may be joined (asked at the third).
+    std::string joinHead_;
+    int joinStatements_ = 0;
+    bool joinable_ = false;
     std::size_t joinLimit_ = 0;   // the size a joined statement stays within, once known
     std::vector<Failure> failures_;
 };
