@@ -71,7 +71,7 @@ struct TAdvancedSettings {
     int UseInsertIgnore = 0;
     int UseReplaceToInsert = 0;
     int UseMultipleRowInsert = 1;
-    int MultipleRowNumber = 10;
+    int MultipleRowNumber = 100;  // new tasks: fewer statements for any client that loads the file
     int DumpBinaryColumns = 0;
     int KeywordsColumnNames = 1;
     int SurroundInsertWithAlterTbale = 1;

@@ -48,7 +48,7 @@ TEST(Records, DefaultsOfEveryRecord) {
         D(b.arrDatabase.size(), 0u), D(b.BackupNewDatabases, 1), D(b.BackupType, 0), D(b.DefaultBackupStruct, 1),
         D(b.DefaultBackupRecords, 1), D(b.OnlyFirstFullBackupByIncremental, 1), D(b.OnlyFirstFullBackupByDifferential, 1),
         D(b.FullBackupTimesByIncremental, 7), D(b.FullBackupTimesByDifferential, 7), D(b.BackupTablespaces, 0),
-        D(a.NetBufferLength, 16384), D(a.MaxPacketSize, 1048576), D(a.MultipleRowNumber, 10),
+        D(a.NetBufferLength, 16384), D(a.MaxPacketSize, 1048576), D(a.MultipleRowNumber, 100),
         D(a.QuoteWithSimplePoint, 1), D(a.ContinueEvenIfError, 1), D(a.SetTimeZoneAsUTC, 1), D(a.FlushTables, 0),
         D(a.SingleTransaction, 1), D(a.AddSetAutoCommit, 1),
         D(a.FieldsTerminated, std::wstring(L",")), D(a.FieldsEnclosed, std::wstring(L"\"")),

@@ -295,6 +295,7 @@ TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
                    "INSERT INTO t VALUES (7, 'there before');");
     task.BackupOptions.AdvancedSettings.AddCreateDataBase = 0;
     task.BackupOptions.AdvancedSettings.AddDropTables = 0;
+    task.BackupOptions.AdvancedSettings.MultipleRowNumber = 10;
     CTaskListItem item = MakeItem(task);
     std::wstring errors;
     EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
