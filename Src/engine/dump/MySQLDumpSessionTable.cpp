@@ -255,13 +255,19 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, tw::Table
     return 0;
 }
 
+// SET AUTOCOMMIT and COMMIT around the rows serve a client that loads a file; a copy runs its
+// rows in transactions of its own, and the two statements would only cost it round trips.
+bool AutocommitAroundRows(const CMySQLDumpSession& session, const TAdvancedSettings& settings) {
+    return settings.AddSetAutoCommit && session.ScriptOutput == 1;
+}
+
 int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
     const TAdvancedSettings& settings = job.Settings;
     if (settings.SurroundInsertWithAlterTbale &&
         Emit(session, "ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
         return 2;
     if (settings.AddLockTables && Emit(session, "LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
-    if (settings.AddSetAutoCommit && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
     if (settings.AddDeleteAll && Emit(session, "DELETE FROM " + job.OutputName, 0) == 0) return 2;
     return kGoOn;
 }
@@ -272,7 +278,7 @@ int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
     if (settings.SurroundInsertWithAlterTbale &&
         Emit(session, "ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
         return 2;
-    if (settings.AddSetAutoCommit && Emit(session, "COMMIT", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && Emit(session, "COMMIT", 0) == 0) return 2;
     return kGoOn;
 }
 

@@ -432,6 +432,24 @@ TEST_F(TableDump, EveryOptionInItsPlace) {
     EXPECT_NE(create.find("\n) ENGINE="), std::string::npos);
     EXPECT_EQ(create.find('\r'), create.size() - 2);
     EXPECT_EQ(receiver.texts[3].substr(receiver.texts[3].size() - 3), ";\r\n");
+
+    // A copy's statements go bare, and without what only a client loading a file needs: the
+    // copy runs the rows in transactions itself, and its session keeps the header's
+    // character set.
+    receiver = CollectingReceiver{};
+    session().ScriptOutput = 0;
+    ASSERT_EQ(session().DumpTable(options, "o", 1, 1), 0);
+    std::vector<std::string> bare;
+    for (const std::string& text : receiver.texts) bare.push_back(text.substr(0, text.find_first_of("(\r\n")));
+    std::vector<std::string> copied;
+    for (std::string head : expected) {
+        if (head.rfind("SET AUTOCOMMIT", 0) == 0 || head == "COMMIT;" || head.find("SET CHARACTER_SET_") == 0 ||
+            head.find("SET NAMES") != std::string::npos)
+            continue;
+        if (head.back() == ';') head.pop_back();
+        copied.push_back(head);
+    }
+    EXPECT_EQ(bare, copied);
 }
 
 TEST_F(TableDump, LineFeedsInsideADefinitionStayLineFeedsWhateverTheTerminator) {
