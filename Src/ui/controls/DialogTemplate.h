@@ -3,6 +3,7 @@
 // lays it out with sizers, so no template holds a pixel position.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct TTemplateControl {
     int Column = 0;
     int RowSpan = 1;
     int ColumnSpan = 1;
+    // The range of a number edit: its up-down control steps within it, and no more digits
+    // are taken than the maximum allows. The dialog checks the minimum on OK.
+    int Minimum = 0;
+    int Maximum = INT_MAX;
 };
 
 struct TDialogTemplate {

@@ -13,7 +13,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <climits>
 #include <memory>
 #include <set>
 
@@ -39,8 +38,8 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
     const wxString text(control.Text);
     switch (control.Control) {
         case TFormControl::Edit:
-            // The dialog gives a number edit its range; until then it takes any number.
-            if (control.Style & kStyleNumber) return new CVexaLimitNumberEdit(parent, id, 0, INT_MAX, text);
+            if (control.Style & kStyleNumber)
+                return new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text);
             return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
         case TFormControl::CheckBox:
             return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize,

@@ -31,7 +31,6 @@ COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
     };
     Bind(wxEVT_SPIN_UP, stepped);
     Bind(wxEVT_SPIN_DOWN, stepped);
-    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
 }
 
 void COptionMysqlGeneralDlg::OnInitDialog() {
