@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
+#include "ui/dialogs/ScheduleMasks.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardDefaults.h"
@@ -109,6 +111,26 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
     EXPECT_EQ(prepared.SoureBackupList[0].FullPath, L"/b/shop.sql");
     EXPECT_EQ(prepared.DestinationServer.Host, L"db.example");
     EXPECT_EQ(prepared.BackupFilesOptions.FtpConnect.Host, L"ftp.example");
+}
+
+TEST(WizardDefaults, NewSchedulesStartAtLocalMidnightInEveryZone) {
+    for (const char* zone : {"America/New_York", "Europe/Berlin", "Asia/Kolkata", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const tw::test::ZoneScope scope(zone);
+        TTask fresh;
+        ApplyWizardDefaults(fresh, 0, TOptions{}, 0);
+        const TSchedulerData& data = fresh.SchedulerData;
+        for (const std::int64_t hms : {data.DailyHMS, data.WeeklyHMS, data.MonthlyHMS, data.YearlyHMS}) {
+            const TClockChoice clock = ClockChoiceOf(hms);
+            EXPECT_EQ(clock.Hour, 0);
+            EXPECT_EQ(clock.Minute, 0);
+        }
+        // A time the prepared task holds is its own.
+        TTask prepared;
+        prepared.SchedulerData.DailyHMS = tw::test::LocalClock(1970, 1, 1, 7, 5);
+        ApplyWizardDefaults(prepared, 3, TOptions{}, 0);
+        EXPECT_EQ(ClockChoiceOf(prepared.SchedulerData.DailyHMS).Hour, 7);
+    }
 }
 
 TEST(TaskNameCheck, OtherTasksNamesInAnyCaseAreTakenAndEmptyComesAfterTheDuplicateCheck) {
