@@ -140,9 +140,10 @@ const TDialogTemplate& OptionCompressionTemplate() {
             Label(L"Compression Level", 1), Combo(IDC_COMPRESS_LEVEL, 1, 1, 2),
             Check(IDC_USE_ENCRYPTION, L"Encryption", 2), Combo(IDC_ENCRYPTION, 2, 1, 2),
             Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 2, kStylePassword),
-            Check(IDC_SELF_EXTRACTING, L"Self Extracting", 4, 0, 3),
+            Label(L"Confirm Password", 4), Edit(IDC_CONFIRM_PASSWORD, 4, 1, 2, kStylePassword),
+            Check(IDC_SELF_EXTRACTING, L"Self Extracting", 5, 0, 3),
         };
-        AddClosers(c, 5);
+        AddClosers(c, 6);
         return Make(IDD_OPTION_COMPRESSION, L"Compression Options", 260, std::move(c));
     }();
     return dialog;
