@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -379,6 +381,81 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     ASSERT_TRUE(saved);  // the last entry of the file
     EXPECT_EQ(saved->Name, L"From the wizard");
     EXPECT_EQ(saved->Host, tw::Utf8ToWide(peer.host));
+    sheet->Destroy();
+}
+
+// The user opens the list of existing databases with a click on its arrow: it fills from the
+// server before it drops down.
+TEST_F(TaskWizardWindow, ExistingDatabaseListFillsFromTheServerWhenTheUserOpensIt) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    SaveTestServer(peer);
+    CWizardSheet* sheet = OpenSheet(2);
+    ASSERT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen(); }));
+    sheet->ShowPage(4);
+    auto* page = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
+    ASSERT_TRUE(page && page->Databases());
+    ChooseConnection(*sheet, 0);
+    CMyComboBox& list = *page->Databases();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(list.IsEnabled());
+    ASSERT_EQ(list.GetCount(), 0u);
+
+    wxUIActionSimulator input;
+    const wxRect arrow = list.GetScreenRect();
+    input.MouseMove(wxPoint(arrow.GetRight() - arrow.GetHeight() / 2, arrow.GetTop() + arrow.GetHeight() / 2));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&list] { return list.IsPopupShown(); })) << "the list did not drop down";
+    bool listed = false;
+    for (unsigned i = 0; i < list.GetCount(); ++i) listed = listed || list.GetString(i) == wxString(db.wname());
+    EXPECT_TRUE(listed) << list.GetCount() << " databases listed";
+    list.HidePopup();
+    sheet->Destroy();
+}
+
+// "Create a new database" under the name of one the server holds would replace its tables:
+// the user is asked first, once for that name.
+TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    SaveTestServer(peer);
+    CWizardSheet* sheet = OpenSheet(2);
+    sheet->ShowPage(4);
+    ChooseConnection(*sheet, 0);
+    ClickRadio(*sheet->ShownPage(), IDC_NEW_DATABASE);
+    const auto asked = [](std::size_t from) {
+        for (std::size_t i = from; i < AnsweredMessages().size(); ++i) {
+            if (AnsweredMessages()[i].Text.Contains("already exists on the destination server")) return true;
+        }
+        return false;
+    };
+
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, "tw_not_there_" + std::to_string(::getpid()));
+    std::size_t before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_FALSE(asked(before));
+    sheet->Back();
+
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, db.name());
+    before = AnsweredMessages().size();
+    QueueMessageAnswer(wxNO);
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 4);
+    EXPECT_TRUE(asked(before));
+    QueueMessageAnswer(wxYES);
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_EQ(sheet->Task.ToDestinationNewDB, 1);
+    EXPECT_EQ(sheet->Task.DestNewDBName, db.wname());
+
+    // Back and Next again with the same name: not asked twice.
+    sheet->Back();
+    before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_FALSE(asked(before));
     sheet->Destroy();
 }
 
