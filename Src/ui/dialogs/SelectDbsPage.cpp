@@ -174,6 +174,8 @@ void CWizardSelectDbsPage::OnRefresh() {
         logic_.RefreshFailed(*view_);
     }
     ShowLabel();
+    // The list now is the server's: the editor's "please refresh" notice has done its job.
+    OwnerSheet().SendToSheet(WM_HIDE_CHANGE_NOTICE, 0);
 }
 
 void CWizardSelectDbsPage::OnEnterDatabase() {

@@ -17,6 +17,7 @@
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
 #include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/SelectItemsPage.h"
 #include "ui/dialogs/TaskPageDialog.h"
 
 namespace {
@@ -59,6 +60,10 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     ASSERT_TRUE(TopItem(tree, twins.lower).IsOk());
     EXPECT_EQ(tree.GetCheckState(TopItem(tree, twins.upper)), kCheckChecked);
     EXPECT_EQ(tree.GetCheckState(TopItem(tree, "information_schema")), kCheckUnchecked);
+    EXPECT_EQ(tree.GetCheckState(TopItem(tree, "mysql")), kCheckUnchecked);
+    // The editor's "please refresh" notice goes with the refresh.
+    ASSERT_FALSE(dialog.Sent.empty());
+    EXPECT_EQ(dialog.Sent.back(), std::make_pair(WM_HIDE_CHANGE_NOTICE, 0));
 
     // Typing the listed name selects that database, never its namesake in other case.
     SetEnterDatabaseHook([&] { return tw::Utf8ToWide(twins.upper); });
@@ -135,6 +140,30 @@ void ClickRadio(CWizardPage& page, int id) {
     click.SetEventObject(page.FindWindow(id));
     click.SetInt(1);
     page.GetEventHandler()->ProcessEvent(click);
+}
+
+// The items page's Refresh asks the server even before a database is named: a server that
+// cannot be reached says so; one that answers leaves the placeholder without a word.
+TEST(TaskPagesWindow, SelectItemsRefreshWithoutADatabaseNameStillReportsTheServer) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    TTask task;
+    task.Type = 2;
+    task.SourceServer = tw::test::PeerConnection(db);
+    task.SourceServer.DatabaseName.clear();
+    CTaskPageDialog dialog(nullptr, kTemplateSelectItems, task, true);
+    dialog.Show();
+    auto& page = dynamic_cast<CWizardSelectItemsPage&>(*dialog.Page());
+    std::size_t before = tw::test::AnsweredMessages().size();
+    page.OnRefresh();
+    EXPECT_EQ(tw::test::AnsweredMessages().size(), before);
+    EXPECT_EQ(dialog.Sent.back(), std::make_pair(WM_HIDE_CHANGE_NOTICE, 0));
+
+    task.SourceServer.Password = L"not the password";
+    page.OnRefresh();
+    ASSERT_EQ(tw::test::AnsweredMessages().size(), before + 1);
+    const wxString& error = tw::test::AnsweredMessages().back().Text;
+    EXPECT_TRUE(error.StartsWith("Failed to connect to the MySQL server!\n\nError NO. 1045\n")) << error;
+    dialog.Destroy();
 }
 
 TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {
