@@ -5,13 +5,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <ctime>
 #include <cwctype>
+#include <memory>
 
 #include "core/TaskTable.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/SummaryObjects.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardNavigator.h"
@@ -114,9 +118,28 @@ void CWizardTaskInformationPage::OnInitDialog() {
     if (wxWindow* summary = FormView().Window(IDC_SUMMARY)) summary->SetMinSize(wxSize(-1, FromDIP(180)));
 }
 
+// The summary counts every object the task covers: databases chosen whole that the task lists
+// by name only have their objects read from the source server first.
+TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
+    TSummaryFacts facts;
+    facts.Now = static_cast<std::int64_t>(std::time(nullptr));
+    const TTask& task = GetTaskRecord();
+    if (task.Type != 0 && task.Type != 1 && task.Type != 4) return facts;
+    auto work = std::make_shared<TSummaryObjectsWork>();
+    work->Names = DatabasesListedByNameOnly(task.BackupOptions);
+    if (work->Names.empty()) return facts;
+    work->Connection = task.SourceServer;
+    if (RunConnectWait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); }) == 0) {
+        facts.Loaded = work->Loaded;
+    } else {
+        facts.NotCounted = L"Error NO. " + std::to_wstring(work->ErrorNo) + L" " + work->ErrorText;
+    }
+    return facts;
+}
+
 int CWizardTaskInformationPage::EnterPage() {
     // The edit shows line feeds only.
-    std::wstring text = BuildTaskSummary(GetTaskRecord(), OwnerSheet().TypeName());
+    std::wstring text = BuildTaskSummary(GetTaskRecord(), OwnerSheet().TypeName(), GatherFacts());
     text = ReplaceAll(text, L"\r\n", L"\n");
     FormView().SetText(IDC_SUMMARY, text);
     return CWizardPage::EnterPage();
