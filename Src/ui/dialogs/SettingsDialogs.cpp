@@ -45,6 +45,6 @@ void COptionFtpDlg::OnTestConnection() {
     const TFTPConnect settings = Logic.Ftp;
     std::wstring error;
     const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
-    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error)),
+    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error, settings.RemoteFloder)),
                         wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }
