@@ -93,6 +93,11 @@ int CWizardServerPageBase::EnterPage() {
     return CWizardPage::EnterPage();
 }
 
+wxWindow* CWizardServerPageBase::InitialFocus() {
+    if (wxWindow* field = tab_ ? tab_->Page().InitialFocus() : nullptr) return field;
+    return CWizardPage::InitialFocus();
+}
+
 void CWizardServerPageBase::ChooseSavedConnection(int index) {
     if (!tab_ || index < 0) return;
     const std::optional<TConnectionEntry> saved = GetConnectionAt(static_cast<std::size_t>(index));

@@ -21,6 +21,7 @@ public:
     CWizardServerPageBase(int templateId, bool source, CTaskSheet& sheet, wxWindow* parent);
 
     int EnterPage() override;
+    wxWindow* InitialFocus() override;
 
     CMysqlOptionTab* Tab() const { return tab_; }
     CMyComboBox* Databases() const { return databases_; }

@@ -241,7 +241,18 @@ TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
         if (!sheet) return;
         auto* comment = dynamic_cast<wxTextCtrl*>(sheet->Page(0)->FormView().Window(IDC_TASK_COMMENT));
         comment->SetValue("Changed in the editor");
-        Press(*sheet, cancelled ? wxID_OK : wxID_CANCEL);
+        if (cancelled) {
+            Press(*sheet, wxID_OK);
+            return;
+        }
+        // The typed comment is dropped only after the question, and only with Yes.
+        const std::size_t before = AnsweredMessages().size();
+        Press(*sheet, wxID_CANCEL);
+        EXPECT_TRUE(sheet->IsModal());
+        ASSERT_EQ(AnsweredMessages().size(), before + 1);
+        EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The changes to the task have not been saved."));
+        QueueMessageAnswer(wxYES);
+        Press(*sheet, wxID_CANCEL);
         cancelled = true;
     });
     guard.Start(50);

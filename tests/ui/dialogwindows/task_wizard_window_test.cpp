@@ -20,6 +20,7 @@
 
 #include "PageControlIds.h"
 #include "GuiTest.h"
+#include "ModalScript.h"
 #include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -384,6 +385,77 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     sheet->Destroy();
 }
 
+// Real keys: Escape on an untouched wizard closes it; after typing it asks, and only Yes drops
+// the work; Escape with a list dropped down closes the list first; a settings dialog's OK is a
+// change too.
+TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
+    wxUIActionSimulator input;
+    const auto shown = [](CWizardSheet* sheet) {
+        sheet->Raise();
+        EXPECT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
+        wxUIActionSimulator().MouseMove(sheet->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    };
+    const auto escape = [&input] {
+        input.Char(WXK_ESCAPE);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    };
+
+    CWizardSheet* untouched = OpenSheet(6);
+    shown(untouched);
+    std::size_t before = AnsweredMessages().size();
+    escape();
+    EXPECT_FALSE(untouched->IsShown());
+    EXPECT_EQ(untouched->GetReturnCode(), wxID_CANCEL);
+    EXPECT_EQ(AnsweredMessages().size(), before);
+    untouched->Destroy();
+
+    CWizardSheet* typed = OpenSheet(6);
+    shown(typed);
+    input.Char(WXK_RETURN);  // Next, from the welcome page
+    ASSERT_TRUE(PumpUntil([typed] { return typed->CurrentPage() == 1; }));
+    ASSERT_TRUE(PumpUntil([typed] { return typed->ShownPage()->FormView().Window(IDC_TASK_NAME)->HasFocus(); }));
+    input.Text("x");
+    // The focused name is selected whole: the typed letter takes its place.
+    ASSERT_TRUE(PumpUntil([typed] { return TextOf(*typed, IDC_TASK_NAME) == L"x"; }));
+    before = AnsweredMessages().size();
+    escape();
+    EXPECT_TRUE(typed->IsShown());
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The new task has not been created yet."));
+    QueueMessageAnswer(wxYES);
+    Press(*typed, wxID_CANCEL);
+    EXPECT_FALSE(typed->IsShown());
+    typed->Destroy();
+
+    CWizardSheet* listed = OpenSheet(2);
+    shown(listed);
+    listed->ShowPage(4);
+    auto* page = dynamic_cast<CWizardServerPageBase*>(listed->ShownPage());
+    ASSERT_TRUE(page && page->Databases());
+    page->Databases()->wxComboCtrl::ShowPopup();
+    ASSERT_TRUE(PumpUntil([page] { return page->Databases()->IsPopupShown(); }));
+    before = AnsweredMessages().size();
+    escape();
+    EXPECT_FALSE(page->Databases()->IsPopupShown());
+    EXPECT_TRUE(listed->IsShown());
+    EXPECT_EQ(AnsweredMessages().size(), before);
+    listed->Destroy();
+
+    CWizardSheet* settings = OpenSheet(0);
+    settings->ShowPage(4);  // the backup files page
+    ModalScript okay({[](wxDialog& compression) { ModalScript::Press(compression, wxID_OK); }});
+    // No control of the page changes: the compression lives in the task alone.
+    settings->ShownPage()->FormView().Enable(task_page::IDC_COMPRESS_SETTINGS, true);
+    Press(*settings->ShownPage(), task_page::IDC_COMPRESS_SETTINGS);
+    ASSERT_EQ(okay.Ran(), 1u);
+    before = AnsweredMessages().size();
+    Press(*settings, wxID_CANCEL);
+    EXPECT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(settings->IsShown());
+    settings->Destroy();
+}
+
 // The user opens the list of existing databases with a click on its arrow: it fills from the
 // server before it drops down.
 TEST_F(TaskWizardWindow, ExistingDatabaseListFillsFromTheServerWhenTheUserOpensIt) {
@@ -481,6 +553,39 @@ TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     const wxRect next = sheet->FindWindow(wxID_OK)->GetRect();
     EXPECT_LE(next.GetBottom(), sheet->GetClientSize().GetHeight());
     EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
+
+    // The page opens at its top and a field it shows takes the focus without moving it; a field below
+    // the area comes into view when it takes the focus, and the next page opens at its top.
+    wxScrolledWindow& scroller = *sheet->PageScroller();
+    const auto viewTop = [&scroller] {
+        int x = 0, y = 0;
+        scroller.GetViewStart(&x, &y);
+        return y;
+    };
+    sheet->ShowPage(3);
+    sheet->ShowPage(4);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    auto* server = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
+    ASSERT_TRUE(server && server->Tab());
+    wxWindow* host = server->Tab()->Page().FormView().Window(IDC_HOST);
+    ASSERT_TRUE(scroller.GetClientRect().Contains(scroller.ScreenToClient(host->GetScreenPosition())));
+    host->SetFocus();
+    ASSERT_TRUE(PumpUntil([host] { return host->HasFocus(); }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    wxWindow* below = page.FormView().Window(IDC_NEW_DATABASE_NAME);
+    below->Enable();
+    below->SetFocus();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const wxRect shownArea = scroller.GetClientRect();
+    const wxRect belowArea(scroller.ScreenToClient(below->GetScreenPosition()), below->GetSize());
+    EXPECT_TRUE(shownArea.Contains(belowArea)) << belowArea.y << " in " << shownArea.height;
+    EXPECT_GT(viewTop(), 0);
+    sheet->ShowPage(3);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    sheet->ShowPage(4);
 
     sheet->FitPagesInto(whole.GetHeight() + 400);
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
