@@ -385,6 +385,40 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     sheet->Destroy();
 }
 
+// The list of task types with the keyboard only: Tab, Down and Return create a task of the
+// type the highlight shows.
+TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
+    int chosen = -1;
+    bool checked = false;
+    CUserScript script({[&] {
+        CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
+        if (!types) return false;
+        types->Raise();
+        if (!PumpUntil([types] { return types->IsActive(); })) return false;
+        wxUIActionSimulator keys;
+        for (const int key : {WXK_TAB, WXK_DOWN}) {
+            keys.Char(key);
+            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        }
+        EXPECT_EQ(types->Grid()->GetCurrentRow(), 1);
+        EXPECT_TRUE(types->Grid()->IsInSelection(1, 0));
+        keys.Char(WXK_RETURN);
+        checked = true;
+        return true;
+    },
+    [&] {
+        CWizardSheet* sheet = OpenModal<CWizardSheet>();
+        if (!sheet) return false;
+        chosen = sheet->Task.Type;
+        Press(*sheet, wxID_CANCEL);
+        return true;
+    }});
+    CreateNewTask(frame_, kNoTaskType);
+    PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(chosen, 1);
+}
+
 // Real keys: Escape on an untouched wizard closes it; after typing it asks, and only Yes drops
 // the work; Escape with a list dropped down closes the list first; a settings dialog's OK is a
 // change too.
