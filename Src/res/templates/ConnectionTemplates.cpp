@@ -17,8 +17,9 @@ const TDialogTemplate& MysqlGeneralTemplate() {
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2, 1, 2),
                 Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 2, kStylePassword),
                 Label(L"Default Character Set ", 4), Combo(IDC_CHARSET, 4, 1, 2, false),
-                Button(IDC_TEST_CONNECTION, L"Test Connection", 5, 2),
-                Check(IDC_USE_COMPRESSION, L"Use Compression Protocol", 6, 0, 3),
+                // Beside the first check box: the page fits a sheet on a 800-pixel screen.
+                Check(IDC_USE_COMPRESSION, L"Use Compression Protocol", 6, 0, 2),
+                Button(IDC_TEST_CONNECTION, L"Test Connection", 6, 2),
                 Check(IDC_USE_SSL, L"Use SSL Protocol", 7, 0, 2), Button(IDC_SSL_SETTINGS, L"Settings...", 7, 2),
                 Check(IDC_USE_SSH, L"Use SSH Tunneling", 8, 0, 2), Button(IDC_SSH_SETTINGS, L"Settings...", 8, 2),
                 Check(IDC_USE_HTTP, L"Use HTTP Tunneling", 9, 0, 2, kStyleHidden),

@@ -137,8 +137,12 @@ int WindowIdOf(int templateId) {
 
 void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view) {
     const int gap = parent->ConvertDialogToPixels(wxSize(kGapDu, 0)).GetWidth();
-    const int border = parent->ConvertDialogToPixels(wxSize(kBorderDu, 0)).GetWidth();
+    // A page inside a window that has its own border needs only a gap around it: borders that
+    // add up cost the height a sheet needs on a small screen.
+    const int border = parent->ConvertDialogToPixels(wxSize(parent->IsTopLevel() ? kBorderDu : kGapDu, 0)).GetWidth();
     auto* grid = new wxGridBagSizer(gap, 2 * gap);
+    // A row or column that holds only hidden controls takes no room (the gaps around it stay).
+    grid->SetEmptyCellSize(wxSize(0, 0));
     auto buttons = std::make_unique<wxStdDialogButtonSizer>();
     std::set<int> wideColumns;
     std::set<int> tallRows;

@@ -176,6 +176,7 @@ void CEditSheet::FitPagesInto(int height) {
     if (!scroller_) return;
     FitScrolledPages(*this, *scroller_, height);
     Layout();
+    if (CWizardPage* shown = ShownPage()) FitBookToPage(*scroller_, *book_, *shown);
 }
 
 CWizardPage* CEditSheet::ShownPage() const {
@@ -219,7 +220,10 @@ void CEditSheet::ShowPage(int page) {
     UpdateHeader(page);
     Layout();
     // The page opens at its top; the keys stay in the page list while the user walks it.
-    if (scroller_) ShowPageTop(*scroller_);
+    if (scroller_) {
+        FitBookToPage(*scroller_, *book_, *Page(page));
+        ShowPageTop(*scroller_);
+    }
     FocusShownPage(*Page(page), list_, false);
 }
 

@@ -8,6 +8,8 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <string>
 
@@ -31,12 +33,23 @@ class CPageScroller : public wxScrolledWindow {
 public:
     explicit CPageScroller(wxWindow* parent) : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
         Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
+        ShowScrollBarAlways();
     }
 
 protected:
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
 private:
+    // The toolkit's scroll bars show only while the pointer moves over them: a page cut at the
+    // bottom would not say that it scrolls. The toolkit is asked for its classic bars (it is
+    // loaded already: the call is looked up in it, the build needs no headers of it).
+    void ShowScrollBarAlways() {
+        using TSetOverlay = void (*)(void* scrolledWindow, int overlay);
+        static const auto setOverlay =
+            reinterpret_cast<TSetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+        if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
+    }
+
     void OnChildFocus(wxChildFocusEvent& event) {
         event.Skip();
         wxWindow* focus = wxWindow::FindFocus();
@@ -103,6 +116,8 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
 }
 
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
+    // Measured with every page: the tallest decides the sheet.
+    for (wxWindow* book : scroller.GetChildren()) book->SetMinSize(wxDefaultSize);
     const wxSize pages = scroller.GetSizer()->GetMinSize();
     scroller.SetMinSize(pages);
     scroller.InvalidateBestSize();
@@ -143,6 +158,15 @@ void ShowControl(wxScrolledWindow& scroller, const wxWindow& control) {
 }
 
 void ShowPageTop(wxScrolledWindow& scroller) { scroller.Scroll(0, 0); }
+
+void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page) {
+    book.SetMinSize(wxDefaultSize);
+    const int width = book.GetBestSize().GetWidth();
+    const int height = std::max(page.GetBestSize().GetHeight(), scroller.GetClientSize().GetHeight());
+    book.SetMinSize(wxSize(width, height));
+    scroller.FitInside();
+    scroller.Layout();
+}
 
 namespace {
 

@@ -45,6 +45,10 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
 // scroll. The caller lays the sheet out afterwards.
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height);
 
+// Makes the book as tall as the shown page needs, and at least as tall as the area that shows
+// it: a page that fits shows whole and does not scroll, only a taller one does.
+void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page);
+
 // Scrolls the least that shows `control` (inside `scroller`), when it is not shown whole.
 void ShowControl(wxScrolledWindow& scroller, const wxWindow& control);
 // Scrolls back to the top: a page always opens at its top.

@@ -88,6 +88,7 @@ void CWizardSheet::FitPagesInto(int height) {
     FitScrolledPages(*this, *scroller_, height);
     if (header) header->Show(current_ > 0);
     Layout();
+    if (CWizardPage* shown = ShownPage()) FitBookToPage(*scroller_, *book_, *shown);
 }
 
 // While the first page hid the header band the sheet may have been fitted without it; the
@@ -150,7 +151,10 @@ void CWizardSheet::ShowPage(int index) {
     KeepPagesHeight();
     Layout();
     // Every page opens at its top, and what the user types next goes into its first field.
-    if (scroller_) ShowPageTop(*scroller_);
+    if (scroller_) {
+        FitBookToPage(*scroller_, *book_, *Page(index));
+        ShowPageTop(*scroller_);
+    }
     FocusShownPage(*Page(index), FindWindow(wxID_OK), true);
     Page(index)->AfterShowPage();
 }

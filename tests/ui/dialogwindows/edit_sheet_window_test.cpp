@@ -231,6 +231,23 @@ TEST_F(EditSheetWindow, RestoreFromFilesListsItsRecoveryRowAndShowsTheNoticeOnce
     sheet->Destroy();
 }
 
+// A copy into a new database opens with "Create a new database" chosen, and OK keeps it.
+TEST_F(EditSheetWindow, ANewDestinationDatabaseStaysChosen) {
+    for (const int type : {2, 5}) {
+        TTask task = TaskOfType(type);
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = L"shop_%DATE%";
+        CEditSheet* sheet = OpenSheet(task);
+        const std::size_t before = AnsweredMessages().size();
+        Press(*sheet, wxID_OK);
+        EXPECT_EQ(AnsweredMessages().size(), before) << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
+        EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
+        EXPECT_EQ(sheet->Task.ToDestinationNewDB, 1) << type;
+        EXPECT_EQ(sheet->Task.DestNewDBName, L"shop_%DATE%");
+        sheet->Destroy();
+    }
+}
+
 TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
     TTask task = TaskOfType(0);
     const TTask original = task;
