@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,16 +31,19 @@
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/OptionDialogIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StoresFixture.h"
 #include "stores/StorePaths.h"
+#include "support/TestSupport.h"
 #include "ui/controls/MyComboBox.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlOptionTab.h"
 #include "ui/dialogs/NewTaskAdder.h"
+#include "ui/dialogs/ScheduleDialogs.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/WizardServerPages.h"
 #include "ui/dialogs/WizardSheet.h"
@@ -383,6 +387,34 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     EXPECT_EQ(saved->Name, L"From the wizard");
     EXPECT_EQ(saved->Host, tw::Utf8ToWide(peer.host));
     sheet->Destroy();
+}
+
+// A new task's daily schedule starts at midnight of the user's zone, whatever its offset.
+TEST_F(TaskWizardWindow, ANewDailyScheduleStartsAtMidnight) {
+    for (const char* zone : {"America/New_York", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        const ZoneScope scope(zone);
+        CWizardSheet* sheet = OpenSheet(6);
+        sheet->ShowPage(4);  // the scheduler
+        CWizardPage& page = *sheet->ShownPage();
+        ClickRadio(page, task_page::IDC_RUN_SCHEDULED);
+        ClickRadio(page, task_page::IDC_DAILY);
+        std::pair<int, int> shown{-1, -1};
+        ModalScript look({[&shown](wxDialog& daily) {
+            auto& dialog = dynamic_cast<CSchdulerDailyDlg&>(daily);
+            shown = {dialog.FormView().GetSelection(IDC_HOUR), dialog.FormView().GetSelection(IDC_MINUTE)};
+            ModalScript::Press(daily, wxID_OK);
+        }});
+        Press(page, task_page::IDC_DAILY_SETTINGS);
+        ASSERT_EQ(look.Ran(), 1u);
+        EXPECT_EQ(shown, std::make_pair(0, 0));
+        std::tm local{};
+        const std::time_t stored = static_cast<std::time_t>(sheet->Task.SchedulerData.DailyHMS);
+        ASSERT_NE(localtime_r(&stored, &local), nullptr);
+        EXPECT_EQ(local.tm_hour, 0);
+        EXPECT_EQ(local.tm_min, 0);
+        sheet->Destroy();
+    }
 }
 
 // The list of task types with the keyboard only: Tab, Down and Return create a task of the
