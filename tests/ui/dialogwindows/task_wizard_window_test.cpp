@@ -316,7 +316,9 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
         sheet->Next();
         ASSERT_EQ(sheet->CurrentPage(), 3);
         EXPECT_EQ(AnsweredMessages().size(), before + (c.asked ? 1 : 0));
-        if (c.asked) EXPECT_TRUE(WasAsked(L"If there are a lot of databases on the server"));
+        if (c.asked) {
+            EXPECT_TRUE(WasAsked(L"If there are a lot of databases on the server"));
+        }
 
         const TConnection& source = sheet->Task.SourceServer;
         EXPECT_EQ(source.Host, tw::Utf8ToWide(peer.host));
@@ -327,7 +329,9 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
         const auto found = std::find_if(databases.begin(), databases.end(),
                                         [&](const TDatabaseItem& item) { return item.Name == db.wname(); });
         EXPECT_EQ(found != databases.end(), c.databases);
-        if (found != databases.end()) EXPECT_EQ(found->arrTableList.size(), c.objects ? 1u : 0u);
+        if (found != databases.end()) {
+            EXPECT_EQ(found->arrTableList.size(), c.objects ? 1u : 0u);
+        }
         sheet->Destroy();
     }
 }
@@ -386,6 +390,26 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     ASSERT_TRUE(saved);  // the last entry of the file
     EXPECT_EQ(saved->Name, L"From the wizard");
     EXPECT_EQ(saved->Host, tw::Utf8ToWide(peer.host));
+    sheet->Destroy();
+}
+
+// The summary counts the tables of a database chosen whole, never expanded: read from the server.
+TEST_F(TaskWizardWindow, SummaryCountsTheObjectsOfDatabasesChosenWhole) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE a (n INT)");
+    db.Query("CREATE TABLE b (n INT)");
+    db.Query("CREATE VIEW v AS SELECT n FROM a");
+    CWizardSheet* sheet = OpenSheet(0);
+    sheet->Task.SourceServer = PeerConnection(peer);
+    TDatabaseItem chosen;
+    chosen.Name = db.wname();
+    sheet->Task.BackupOptions.arrDatabase = {chosen};
+    sheet->ShowPage(8);
+    const std::wstring summary = TextOf(*sheet, IDC_SUMMARY);
+    EXPECT_NE(summary.find(L"    1 database(s), 2 table(s), 1 view(s),"), std::wstring::npos) << tw::WideToUtf8(summary);
+    // The task keeps its choice as it was made: the database as a whole.
+    EXPECT_TRUE(sheet->Task.BackupOptions.arrDatabase[0].arrTableList.empty());
     sheet->Destroy();
 }
 
