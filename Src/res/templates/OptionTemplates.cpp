@@ -270,7 +270,9 @@ const TDialogTemplate& OptionMysqlAdvTemplate() {
         std::vector<TTemplateControl> c = AdvancedFieldControls(AdvancedSettingsFields(), rows);
         c.push_back(Reset(rows));
         AddClosers(c, rows + 1, 3);
-        return Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+        TDialogTemplate made = Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+        made.Compact = true;
+        return made;
     }();
     return dialog;
 }

@@ -51,5 +51,7 @@ struct TDialogTemplate {
     std::wstring Caption;
     int MinWidth = 0;   // dialog units; the laid-out dialog is never smaller
     int MinHeight = 0;
+    // Rows closer together: for a dialog of many rows that must fit a 800-pixel screen.
+    bool Compact = false;
     std::vector<TTemplateControl> Controls;  // in tab order
 };

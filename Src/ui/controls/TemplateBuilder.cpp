@@ -140,7 +140,7 @@ void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFor
     // A page inside a window that has its own border needs only a gap around it: borders that
     // add up cost the height a sheet needs on a small screen.
     const int border = parent->ConvertDialogToPixels(wxSize(parent->IsTopLevel() ? kBorderDu : kGapDu, 0)).GetWidth();
-    auto* grid = new wxGridBagSizer(gap, 2 * gap);
+    auto* grid = new wxGridBagSizer(dialog.Compact ? gap / 2 : gap, 2 * gap);
     // A row or column that holds only hidden controls takes no room (the gaps around it stay).
     grid->SetEmptyCellSize(wxSize(0, 0));
     auto buttons = std::make_unique<wxStdDialogButtonSizer>();
