@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <cctype>
 #include <string>
 
@@ -32,6 +33,8 @@ struct NumberField {
     std::function<wxDialog*()> Open;
     int Id;
 };
+
+void PrintTo(const NumberField& field, std::ostream* out) { *out << field.Window; }
 
 // The scheduler page edits a task that must outlive its window.
 TTask& SchedulerTask() {
