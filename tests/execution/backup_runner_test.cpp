@@ -18,7 +18,7 @@
 #include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
-#include "execution/PrivateMariaDb.h"
+#include "execution/FailureMakers.h"
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
 

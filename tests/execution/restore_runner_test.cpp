@@ -194,6 +194,26 @@ TEST_F(RestoreRunner, ACutShortFileOfOursFailsBeforeAnyStatement) {
     }
 }
 
+// An archive entry refused on extraction fails the restore with the refusal's own reason.
+TEST_F(RestoreRunner, ARefusedArchiveEntryNamesItsReason) {
+    REQUIRE_SECOND_SERVER();
+    const fs::path archive = files_ / "evil.tar.gz";
+    ASSERT_EQ(RunCommand({"python3", "-c",
+                          "import io, sys, tarfile\n"
+                          "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+                          "    data = b'SELECT 1;\\n'\n"
+                          "    entry = tarfile.TarInfo('../evil.sql')\n"
+                          "    entry.size = len(data)\n"
+                          "    t.addfile(entry, io.BytesIO(data))\n",
+                          archive.string()}),
+              0);
+    std::wstring errors;
+    EXPECT_EQ(Restore({Item(archive, 3)}, errors), -1);
+    EXPECT_NE(errors.find(L"Failed to uncompress the file \"evil.tar.gz\"! Reason: Refused the entry \"../evil.sql\""),
+              std::wstring::npos)
+        << WideToUtf8(errors);
+}
+
 TEST_F(RestoreRunner, EmptyListAndEmptyFile) {
     REQUIRE_SECOND_SERVER();
     std::wstring errors;

@@ -1,5 +1,6 @@
-// A MariaDB server of one test alone, started from the installed data folder the test peers are
-// copied from: a test may kill it under a running backup without touching the shared peers.
+// What makes a run fail for real: a MariaDB server of one test alone, started from the installed
+// data folder the test peers are copied from, which a test may kill under a running backup
+// without touching the shared peers; and a small disk that fills up.
 #pragma once
 
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 
 namespace tw::test {
 
+// A MariaDB server of one test alone.
 class PrivateMariaDb {
 public:
     PrivateMariaDb() = default;
