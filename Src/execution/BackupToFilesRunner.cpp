@@ -236,7 +236,9 @@ int BackupToFilesRun::DumpData() {
         result = DumpFragment();
     }
     if (sink_.Cancelled) stop_.Note();
-    if (result != 0) {
+    // A file the writer had to give up (it logged why) fails the run, even when the dump ended
+    // with it.
+    if (result != 0 || sink_.Failed) {
         if (stop_.Requested()) return CancelAndCleanUp();
         return Fail(BackupFailureLine());
     }

@@ -641,12 +641,13 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     for (const int split : {0, 1}) {
         TTask task = BackupTask(0);
         task.BackupFilesOptions.SplitFileWith = split;
-        task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
+        if (split) task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
         CTaskListItem item = MakeItem(task);
         std::wstring errors;
         EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
         // The line names the system's reason, and the run wrote nothing that stays.
         EXPECT_NE(errors.find(L"No space left on device"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_TRUE(FilesBelow(out_).empty()) << FilesBelow(out_).front();
         EXPECT_TRUE(History(item).empty());
     }
