@@ -45,6 +45,9 @@ private:
     int RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
     // Reads one SQL file and executes what it holds: 0, or the run's result.
     int ReadAndExecute(const std::wstring& path, CRestoreFormFileCallBack& callback);
+    // Fails the run before anything is executed when a file of ours was cut short: 0 when every
+    // file is whole (or of a kind that names no completion line), else the run's result.
+    int RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName);
     int Cancel();
     int Fail(const std::wstring& line);
     // The closing line that counts the failed statements, when any failed.
@@ -126,6 +129,21 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered) {
         if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
     }
     reader.GetBackupFileItems(ordered);
+    std::vector<std::wstring> plainFiles;
+    for (const TBackupFileItem& file : ordered)
+        if (file.Type < 1 || file.Type > 3) plainFiles.push_back(file.FullPath);
+    return RefuseCutShortFiles(plainFiles, std::wstring());
+}
+
+int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName) {
+    for (const std::wstring& path : paths) {
+        if (CheckBackupFileEnd(path) != BackupFileEnd::CutShort) continue;
+        const std::wstring name = shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
+        return Fail(FormatLogText(
+            L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
+            L"header names: the backup that wrote it did not finish.",
+            {name}));
+    }
     return 0;
 }
 
@@ -163,7 +181,8 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
         const int extracted = builder.Extract(file.FullPath, unpack.Path());
         if (tw::ExtractFailed(compress, extracted)) {
             if (stop_.Requested()) return Cancel();
-            return Fail(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}));
+            return Fail(tw::WithReason(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}),
+                                       builder.GetErrorText()));
         }
     }
     CBackupChainReader reader;
@@ -178,6 +197,7 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
     }
     std::vector<std::wstring> paths;
     reader.GetFilePaths(paths);
+    if (const int refused = RefuseCutShortFiles(paths, file.FileName); refused != 0) return refused;
     callback.PartCount = static_cast<int>(paths.size());
     for (std::size_t part = 0; part < paths.size(); ++part) {
         callback.PartIndex = static_cast<int>(part);

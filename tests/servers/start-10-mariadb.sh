@@ -58,3 +58,5 @@ ENV
 
 start_instance mariadb 1
 start_instance mariadb2 2
+# The installed data folder a test copies to start a server of its own (one it may kill).
+echo "export TW_MARIADB_TEMPLATE=$template" >> "$run/env"

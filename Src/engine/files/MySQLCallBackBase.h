@@ -47,7 +47,7 @@ constexpr int DUMP_FAIL_FIELD = -35;
 constexpr int DUMP_FAIL_BINLOG_READ = -36;       // text: the binary-log file name
 constexpr int DUMP_FAIL_SERVER_TIME = -37;
 
-// Events (OnReport code 0 to 22); BEGIN and END come in pairs around what they name.
+// Events (OnReport code 0 to 23); BEGIN and END come in pairs around what they name.
 constexpr int DUMP_EVT_DATABASE_BEGIN = 0;
 constexpr int DUMP_EVT_DATABASE_END = 1;
 constexpr int DUMP_EVT_TABLE_BEGIN = 2;
@@ -71,6 +71,9 @@ constexpr int DUMP_EVT_TABLESPACES_END = 19;
 constexpr int DUMP_EVT_FILE_BEGIN = 20;
 constexpr int DUMP_EVT_FILE_END = 21;
 constexpr int DUMP_EVT_BINLOG_DAY = 22;  // text: the date reached, "2013-11-19"
+// Inside a table's BEGIN and END: the table is system-versioned and only its current rows are
+// dumped (text: the table's name).
+constexpr int DUMP_EVT_HISTORY_NOT_DUMPED = 23;
 
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
@@ -87,6 +90,10 @@ public:
     virtual int OnReport(int code, std::string text) = 0;
     // Nonzero to go on, 0 to stop.
     virtual int OnProgress(int kind, int n) = 0;
+    // The server's error number and message, handed over just before the failure report they
+    // explain (only when the connection holds an error). A receiver that names the reason in
+    // its failure line keeps them; the others ignore them.
+    virtual void OnFailureReason(unsigned /*number*/, const std::string& /*message*/) {}
 
 protected:
     // Receivers are owned by their concrete type for one run and never deleted through this

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <system_error>
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
@@ -174,9 +175,25 @@ std::wstring StatementForLog(std::string_view statement) {
 }
 
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message) {
-    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
-                         {StatementForLog(statement), std::to_wstring(number), Cp437ToWide(message)});
+    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". %s",
+                         {StatementForLog(statement), ServerReason(number, message)});
 }
+
+std::wstring ServerReason(unsigned number, const std::string& message) {
+    return FormatLogText(L"Error NO. %d \"%s\".", {std::to_wstring(number), Cp437ToWide(message)});
+}
+
+std::wstring WithReason(std::wstring line, std::wstring_view reason) {
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+        reason.remove_suffix(1);
+    if (reason.empty()) return line;
+    line += L" Reason: ";
+    line += reason;
+    if (reason.back() != L'.' && reason.back() != L'!') line += L'.';
+    return line;
+}
+
+std::wstring SystemErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
 
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {
     TLogEntry scratch;

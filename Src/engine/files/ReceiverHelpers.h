@@ -66,6 +66,14 @@ std::wstring StatementForLog(std::string_view statement);
 // gives it, the server's error number and its message.
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message);
 
+// The server's reason as error lines give it: Error NO. n "message".
+std::wstring ServerReason(unsigned number, const std::string& message);
+// The line followed by "Reason: " and the system's or a peer's own text of what failed; the line
+// alone when there is no reason.
+std::wstring WithReason(std::wstring line, std::wstring_view reason);
+// The system's text of an errno value.
+std::wstring SystemErrorText(int error);
+
 // PostTaskLogLine at level 1, its returned line appended to the error text (when given).
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text);
 // PostTaskLogLine at level 0.
