@@ -30,6 +30,10 @@ bool CheckLogin(wxWindow* owner) {
             if (!tw::IsHashedLoginPassword(options.Password)) StoreLegacyPasswordHashed(login.Password());
             return true;
         }
-        tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING, owner);
+        TellWrongLogin(owner);
     }
+}
+
+void TellWrongLogin(wxWindow* owner) {
+    tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING, owner);
 }
