@@ -35,5 +35,8 @@ bool CheckLogin(wxWindow* owner) {
 }
 
 void TellWrongLogin(wxWindow* owner) {
-    tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING, owner);
+    // Without an owner, not over the main window either (it may be minimised, and its dialogs
+    // out of sight with it).
+    const long parent = owner ? 0 : wxDIALOG_NO_PARENT;
+    tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING | parent, owner);
 }

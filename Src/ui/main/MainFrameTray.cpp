@@ -18,6 +18,9 @@ TTrayFactory& TrayFactory() {
 
 std::optional<CTrayLoginGate::TTyped> AskLogin() {
     CUserLogin login(nullptr);
+    // Not over the main window: while it is minimised the window manager would keep a dialog
+    // that belongs to it out of sight with it.
+    login.SetWindowStyleFlag(login.GetWindowStyleFlag() | wxDIALOG_NO_PARENT);
     if (login.ShowModal() != wxID_OK) return std::nullopt;
     return CTrayLoginGate::TTyped{login.Username(), login.Password()};
 }
