@@ -138,6 +138,14 @@ private:
     tw::test::ChildProcess process_;
 };
 
+// "WxH" of the window as the window manager has it.
+std::string Geometry(unsigned long window) {
+    std::string out;
+    tw::test::RunCommand({"xdotool", "getwindowgeometry", std::to_string(window)}, &out);
+    const auto at = out.find("Geometry: ");
+    return at == std::string::npos ? std::string() : out.substr(at + 10, out.find('\n', at) - at - 10);
+}
+
 // Types into the window with the focus, as the user does.
 void TypeInto(unsigned long window, const std::vector<std::string>& keys) {
     tw::test::RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
@@ -200,6 +208,9 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     DeclineTheFirstTask(program.Pid());
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 3s).empty()) << "the login was asked twice";
 
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 20s));
+    const std::string size = Geometry(windows[0]);
+    ASSERT_FALSE(size.empty());
     tw::test::RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
     ASSERT_TRUE(tw::test::PumpUntil([&] { return ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() != windows[0]; }, 20s));
     tw::test::PumpUntil([] { return false; }, 1s);
@@ -221,6 +232,8 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
     EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s)) << "the window did not come back";
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }, 10s))
+        << "back at " << Geometry(windows[0]) << ", was " << size;
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty());
     CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
