@@ -138,6 +138,16 @@ private:
     tw::test::ChildProcess process_;
 };
 
+// The windows of the process with that title, asked again while a search fails on a window
+// that went away during it (the window manager's own come and go).
+std::vector<unsigned long> WindowsTitled(pid_t process, const std::string& title, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto found = tw::test::FindWindowsByTitle(process, title, 2s);
+        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found;
+    }
+}
+
 // "WxH" of the window as the window manager has it.
 std::string Geometry(unsigned long window) {
     std::string out;
@@ -167,9 +177,9 @@ TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) 
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     SeedQuietOptions(desktop.path());
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
-    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
     ASSERT_EQ(windows.size(), 1u);
-    const auto offer = tw::test::FindWindowsByTitle(program.Pid(), "Create a task", kWindowLimit);
+    const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
     ASSERT_EQ(offer.size(), 1u);
     ASSERT_TRUE(tw::test::PumpUntil([&] {
         return ManagedStackPosition(offer[0]) > ManagedStackPosition(windows[0]) &&
@@ -200,10 +210,10 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     const std::string login = "Login - " + kTitle;
 
     tw::test::ChildProcess program({Program()}, environment);
-    auto logins = tw::test::FindWindowsByTitle(program.Pid(), login, kWindowLimit);
+    auto logins = WindowsTitled(program.Pid(), login, kWindowLimit);
     ASSERT_EQ(logins.size(), 1u);
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
     ASSERT_EQ(windows.size(), 1u);
     DeclineTheFirstTask(program.Pid());
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 3s).empty()) << "the login was asked twice";
@@ -217,7 +227,7 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
 
     tw::test::ChildProcess second({Program()}, environment);
     EXPECT_EQ(second.WaitExit(30s), 0);
-    logins = tw::test::FindWindowsByTitle(program.Pid(), login, 30s);
+    logins = WindowsTitled(program.Pid(), login, 30s);
     ASSERT_EQ(logins.size(), 1u) << "the second start asked for no login";
     TypeInto(logins[0], {"admin", "+Tab", "wrong", "+Return"});
     // The wrong password is told in a box of the program's title.
@@ -228,7 +238,7 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
         return box != 0;
     }, 30s)) << "a wrong password was not told";
     TypeInto(box, {"+Return"});
-    logins = tw::test::FindWindowsByTitle(program.Pid(), login, 30s);
+    logins = WindowsTitled(program.Pid(), login, 30s);
     ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
     EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s)) << "the window did not come back";
