@@ -245,8 +245,9 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
         if (postHeader < 13 || !Need(postHeader)) return 0;
         const size_t databaseLength = Event[start + 8];
         const size_t statusLength = static_cast<size_t>(ReadLittleEndian(Event + start + 11, 2));
-        const size_t length = postHeader + statusLength + databaseLength + 1;
-        return Need(length) ? length : 0;
+        const size_t rest = BodyEnd - start - postHeader;
+        if (statusLength > rest || databaseLength + 1 > rest - statusLength) return 0;
+        return postHeader + statusLength + databaseLength + 1;
     }
     // Rows: post-header, extra data (version 2), column count and bitmaps stay plain.
     const size_t idBytes = PostHeaderLengths.size() >= static_cast<size_t>(plain) &&
@@ -265,7 +266,7 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
     const uint64_t count = ReadPackedLength(ok);
     const bool update = plain == BINLOG_UPDATE_ROWS_EVENT_V1 || plain == BINLOG_UPDATE_ROWS_EVENT_V2;
     const uint64_t bitmaps = (count + 7) / 8 * (update ? 2 : 1);
-    if (!ok || bitmaps > BodyEnd - Cursor) return 0;
+    if (!ok || Cursor > BodyEnd || bitmaps > BodyEnd - Cursor) return 0;
     const size_t length = Cursor + static_cast<size_t>(bitmaps) - start;
     Cursor = start;
     return length;
@@ -274,6 +275,7 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
 int CMySQLBinlogDecoder::ParseCompressed(int plain) {
     const size_t plainPart = PlainPartLength(plain);
     if (plainPart == 0) return Fail("compressed event too short");
+    if (plainPart > BodyEnd - Cursor) return Fail("compressed event too short");
     const size_t packed = Cursor + plainPart;
     std::string inflated;
     std::string why;
@@ -384,7 +386,7 @@ void CMySQLBinlogDecoder::KeepFlags2(uint32_t flags2) {
 }
 
 int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
-    auto need = [&](size_t count) { return Cursor + count <= end; };
+    auto need = [&](size_t count) { return Cursor <= end && count <= end - Cursor; };
     auto tooShort = [&] { return Fail("query status variable passes its block"); };
     while (Cursor < end) {
         const int code = static_cast<int>(Take(1));

@@ -126,8 +126,9 @@ public:
     int StatementEnded = 1;
 
 private:
-    // Cursor helpers: each checks that the bytes lie inside the event body.
-    bool Need(size_t count) const { return Cursor + count <= BodyEnd; }
+    // Cursor helpers: each checks that the bytes lie inside the event body. A length read from
+    // the event is compared with what is left, never added to the cursor (which could wrap).
+    bool Need(size_t count) const { return Cursor <= BodyEnd && count <= BodyEnd - Cursor; }
     uint64_t Take(size_t count);
     uint64_t ReadPackedLength(bool& ok);
     int Fail(std::string why);

@@ -270,8 +270,9 @@ void BinlogRun::FollowPosition(const unsigned char* event, size_t length) {
     if (event[4] == BINLOG_ROTATE_EVENT && length >= kHeaderBytes + 8) {
         // The name runs to the end of the event, or to its checksum when it carries one.
         size_t end = length;
-        if (crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
-            ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
+        if (length - kHeaderBytes - 8 >= kChecksumBytes &&
+            crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
+                ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
             end -= kChecksumBytes;
         currentLog_.assign(reinterpret_cast<const char*>(event + kHeaderBytes + 8), end - kHeaderBytes - 8);
         nextPosition_ = ReadLittleEndian(event + kHeaderBytes, 8);
