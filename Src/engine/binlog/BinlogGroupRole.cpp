@@ -32,7 +32,7 @@ CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned ch
     if (!event || length < static_cast<size_t>(HeaderLength)) return GROUP_INSIDE;
     const int type = event[4];
     const size_t end = ChecksumCrc32 && length >= kChecksumBytes ? length - kChecksumBytes : length;
-    if (type == BINLOG_XID_EVENT) return GROUP_END;
+    if (type == BINLOG_XID_EVENT || type == BINLOG_XA_PREPARE_EVENT) return GROUP_END;
     if (type == BINLOG_MARIA_GTID_EVENT) {
         const size_t flags = static_cast<size_t>(HeaderLength) + 12;
         return flags < end && (event[flags] & 1) == 0 ? GROUP_BEGIN : GROUP_INSIDE;
