@@ -96,6 +96,28 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
     return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults) == 0;
 }
 
+bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
+                               const std::string* defaultDatabase, const TBackupOptions& options) {
+    if (!defaultDatabase) return IsStatementFilteredOut(parser, statement, options, 1);
+    int kind = 0;
+    std::string objectName;
+    std::string databaseName;
+    // Classified all the same, so that the parser follows USE and what the statements create.
+    const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
+    if (IsSessionStatement(statement)) return false;
+    {
+        SqlTokenReader reader(statement);
+        const SqlToken first = reader.Next();
+        for (const std::string_view word : {"XA", "SAVEPOINT", "RELEASE"})
+            if (first.IsWord(word)) return false;
+    }
+    const std::wstring database = Cp437ToWide(*defaultDatabase);
+    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;
+    if (placed && !objectName.empty() && databaseName == *defaultDatabase)
+        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1) == 0;
+    return false;
+}
+
 namespace {
 
 bool IsWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
