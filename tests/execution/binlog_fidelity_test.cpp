@@ -431,14 +431,19 @@ TEST_P(ExactChain, TimestampsKeepTheirInstantInAZoneWithDaylightSaving) {
 
 // XA transactions on the second server, whose log no other test reads: one prepared in one
 // window and committed in the next, one committed in one phase, one prepared and rolled back.
+// The first follows a statement of a database the chain does not keep: its XA statements are
+// kept all the same.
 TEST_P(ExactChain, XaTransactionsReplay) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
     ASSERT_TRUE(LockSourceLog());
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other"));
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + ";");
     Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
     const auto xid = [&](int n) { return "'" + database_ + "_" + std::to_string(n) + "'"; };
     CTaskListItem item = Chain();
     Full(item);
-    Write("XA START " + xid(1) + "; INSERT INTO x VALUES (1); XA END " + xid(1) + "; XA PREPARE " + xid(1) + ";");
+    Write("USE " + Quoted(other) + "; CREATE TABLE o (id INT); USE " + Quoted(database_) + ";"
+          "XA START " + xid(1) + "; INSERT INTO x VALUES (1); XA END " + xid(1) + "; XA PREPARE " + xid(1) + ";");
     ASSERT_EQ(Backup(item), 0) << last_;
     Write("XA COMMIT " + xid(1) + ";"
           "XA START " + xid(2) + "; INSERT INTO x VALUES (2); XA END " + xid(2) + "; XA COMMIT " + xid(2) + " ONE PHASE;"

@@ -70,11 +70,13 @@ void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent) {
 
 namespace {
 
-// Statements that change only the session and are needed wherever they stand in a script.
+// Statements that change only the session and are needed wherever they stand in a script:
+// transaction boundaries (XA and savepoints too) must stay paired whatever is chosen.
 bool IsSessionStatement(const std::string& statement) {
     SqlTokenReader reader(statement);
     const SqlToken first = reader.Next();
-    for (const std::string_view word : {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK"})
+    for (const std::string_view word :
+         {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK", "XA", "SAVEPOINT", "RELEASE"})
         if (first.IsWord(word)) return true;
     return false;
 }
@@ -105,12 +107,6 @@ bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& stat
     // Classified all the same, so that the parser follows USE and what the statements create.
     const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
     if (IsSessionStatement(statement)) return false;
-    {
-        SqlTokenReader reader(statement);
-        const SqlToken first = reader.Next();
-        for (const std::string_view word : {"XA", "SAVEPOINT", "RELEASE"})
-            if (first.IsWord(word)) return false;
-    }
     const std::wstring database = Cp437ToWide(*defaultDatabase);
     if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;
     if (placed && !objectName.empty() && databaseName == *defaultDatabase)
