@@ -1,7 +1,8 @@
 // Turns binary-log events into the SQL that repeats them: statement events as their text
-// with the session variables the server logged beside it (each written only when it
-// changed), row events as prepared statements that look up column names and signedness on
-// the server that replays them. All text is bytes, copied from the events as they are.
+// after one SET of the whole session state they ran in (every time, as a replica sets it),
+// XA transactions as their XA statements, row events as prepared statements that look up
+// column names and signedness on the server that replays them. All text is bytes, copied
+// from the events as they are.
 #pragma once
 
 #include <mysql.h>
