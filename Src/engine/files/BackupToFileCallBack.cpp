@@ -212,7 +212,18 @@ int CBackupToFileCallBack::OnSqlText(std::string text) {
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements();
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
+    return Keep(std::move(text));
+}
 
+int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+    if (Failed) return 0;
+    if (tw::StopSeen(Cancelled)) return 0;
+    tw::PauseBetweenStatements();
+    if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
+    return Keep(std::move(text));
+}
+
+int CBackupToFileCallBack::Keep(std::string text) {
     if (BufferLimit > 0) {
         if (BufferedCount >= BufferLimit && FlushOrReport() == 0) return 0;
         if (AppendToBuffer(text) == 0) return 0;

@@ -31,6 +31,7 @@ public:
     CBackupToFileCallBack& operator=(const CBackupToFileCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
@@ -97,6 +98,8 @@ public:
     CSqlScriptParser Parser;
 
 private:
+    // Writes or buffers a statement that passed the filter: nonzero to go on.
+    int Keep(std::string text);
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;

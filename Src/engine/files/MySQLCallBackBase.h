@@ -86,6 +86,14 @@ public:
     // statement (with its terminator in script output, bare when it feeds a server), a
     // DELIMITER line or a comment line. Nonzero to go on, 0 to stop the dump.
     virtual int OnSqlText(std::string text) = 0;
+    // A statement of a statement-format event of the binary log (or one that frames it: USE,
+    // session state), with the default database it ran in (null: none). A receiver that keeps
+    // only chosen databases judges it by that database, as the server's own replication
+    // filter does, rather than by the tables it names.
+    virtual int OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+        (void)defaultDatabase;
+        return OnSqlText(std::move(text));
+    }
     // A failure code or an event; the engine ignores the answer.
     virtual int OnReport(int code, std::string text) = 0;
     // Nonzero to go on, 0 to stop.

@@ -71,11 +71,13 @@ void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent) {
 
 namespace {
 
-// Statements that change only the session and are needed wherever they stand in a script.
+// Statements that change only the session and are needed wherever they stand in a script:
+// transaction boundaries (XA and savepoints too) must stay paired whatever is chosen.
 bool IsSessionStatement(const std::string& statement) {
     SqlTokenReader reader(statement);
     const SqlToken first = reader.Next();
-    for (const std::string_view word : {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK"})
+    for (const std::string_view word :
+         {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK", "XA", "SAVEPOINT", "RELEASE"})
         if (first.IsWord(word)) return true;
     return false;
 }
@@ -95,6 +97,22 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
                                 takeDefaults) == 0;
     }
     return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults) == 0;
+}
+
+bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
+                               const std::string* defaultDatabase, const TBackupOptions& options) {
+    if (!defaultDatabase) return IsStatementFilteredOut(parser, statement, options, 1);
+    int kind = 0;
+    std::string objectName;
+    std::string databaseName;
+    // Classified all the same, so that the parser follows USE and what the statements create.
+    const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
+    if (IsSessionStatement(statement)) return false;
+    const std::wstring database = Cp437ToWide(*defaultDatabase);
+    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;
+    if (placed && !objectName.empty() && databaseName == *defaultDatabase)
+        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1) == 0;
+    return false;
 }
 
 namespace {
