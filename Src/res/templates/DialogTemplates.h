@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates();
 // nullptr when no template has the id.
