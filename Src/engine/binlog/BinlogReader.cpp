@@ -133,7 +133,7 @@ int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int6
 int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
                              int scriptOutput, TBackupOptions options) {
     if (!Connected) return 1;
-    CBinlogStreamSource source(Connection.Connection, Stopper);
+    CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
     DumpSession.BinlogSource = &source;
     const int result =
         DumpSession.RunBinlogDump(std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);

@@ -44,7 +44,8 @@ int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::Resto
 }
 
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner) {
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner,
+                             int statementDelay) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
     parser.Reset();  // a file ends its last statement itself (FinishText): no tail is dropped here
@@ -76,7 +77,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
         runner->Execute(statement);
         if (const int ended = afterFailures(); ended != 0) return ended;
-        tw::PauseBetweenStatements();
+        tw::PauseBetweenStatements(statementDelay);
     }
     if (own) {
         own->Commit();
@@ -117,8 +118,8 @@ int CRestoreFormFileCallBack::ExecuteBatch() {
     StatementCount = 0;
     if (!Parser || !Engine) return 0;
     TLogEntry scratch;
-    const int r =
-        ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch, Statements);
+    const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch,
+                                           Statements, StatementDelay);
     if (r == 2) {
         Cancelled = 1;
         return 0;

@@ -22,8 +22,10 @@ class CSqlScriptParser;
 // stop request. `runner` carries the open transaction of rows, the row statements waiting to be
 // joined and the failure count from one call to the next, and its owner commits it at the end
 // of a file (Commit, then LogStatementFailures); without it the call commits before it returns.
+// After each statement the call pauses `statementDelay` milliseconds.
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner = nullptr);
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner = nullptr,
+                             int statementDelay = 0);
 
 // Logs the failures the runner found since the last call, each with its statement and the
 // server's error number and message; their number.
@@ -44,6 +46,8 @@ public:
     int PartIndex = 0;
     int FileIndex = 0;
     int BatchSize = 0;
+    // Milliseconds to pause after each statement executed (the options' Delay; 0: none).
+    int StatementDelay = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;
     std::wstring* ErrorText;

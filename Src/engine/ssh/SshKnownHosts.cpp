@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/AtomicFile.h"
-#include "core/ProgramGlobals.h"
 #include "kit/SshKnownHostsFile.h"
 
 namespace tw {
@@ -25,12 +24,6 @@ bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& f
 }
 
 }  // namespace
-
-std::filesystem::path DefaultKnownHostsPath() {
-    // Without a data folder there is no file to trust: never one in the working folder.
-    if (g_DataFolder.empty()) return {};
-    return std::filesystem::path(g_DataFolder) / "known_hosts";
-}
 
 std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session) {
     std::size_t keyLength = 0;

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include "engine/connection/MySQLEngine.h"
+#include "stores/StorePaths.h"
 #include "ui/dialogs/SelectionTreeMapping.h"
 
 namespace {
@@ -49,6 +50,7 @@ int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_pt
         const std::lock_guard hold(lock);
         stopper = engine.GetStopper();
     }
+    engine.SetKnownHostsFile(tw::KnownHostsFile());
     TConnection copy = connection;
     copy.NormalizeCharset();
     int result = -1;
