@@ -1,5 +1,7 @@
 #include "engine/connection/SqlTextHelpers.h"
 
+#include <chrono>
+
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
@@ -28,20 +30,13 @@ bool ReadNumber(std::string_view piece, int64_t& value) {
     return i > first;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12; other values carry over).
+// Days since 1970-01-01 of a proleptic Gregorian date; months past 12 and days past the month's
+// end carry over.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year += (month - 1) / 12;
-    month = (month - 1) % 12 + 1;
-    if (month <= 0) {
-        month += 12;
-        --year;
-    }
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    namespace chrono = std::chrono;
+    const chrono::year_month first =
+        chrono::year(static_cast<int>(year)) / chrono::January + chrono::months(month - 1);
+    return (chrono::sys_days(first / 1) + chrono::days(day - 1)).time_since_epoch().count();
 }
 
 }  // namespace
