@@ -11,8 +11,7 @@ namespace {
 // The children of the node that the "/"-separated key path names in the task layout.
 const FieldNodes& ChildrenAt(const wchar_t* path)
 {
-    std::vector<std::wstring> keys;
-    SplitString(L"/", path, keys);
+    const std::vector<std::wstring> keys = SplitAtSeparator(path, L"/", LastPiece::DropEmpty);
     const FieldNodes* nodes = &TaskFieldTable();
     for (const auto& key : keys) {
         const FieldNode* found = nullptr;

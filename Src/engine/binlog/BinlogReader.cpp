@@ -3,6 +3,7 @@
 // window in the server's clock and runs it.
 #include <cstdlib>
 
+#include "core/NoCase.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRun.h"
 #include "engine/binlog/BinlogStream.h"
@@ -33,7 +34,7 @@ int CMySQLDumpSession::GetServerTimeZoneOffset(int& hours) {
     hours = 0;
     FirstValue zone;
     if (QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty()) return -1;
-    if (EqualsNoCase(std::string_view(zone.Text), std::string_view("SYSTEM")) == 1) {
+    if (tw::EqualsAsciiNoCase(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
         std::string local, utc;
         if (QueryServerNow(local) != 0) return -1;
         if (ExecuteQuery("SET @GET_TIME_ZONE=@@time_zone") != 0 || DrainResults() != 0) return -1;

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/text/WideTextHelpers.h"
+#include "core/TextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -49,14 +49,6 @@ int SplitAtFirst(std::string_view text, std::string_view separator, std::string&
     return SplitAtFirstOf(text, separator, head, rest);
 }
 
-int SplitAtEach(std::wstring_view separator, std::wstring_view text, std::vector<std::wstring>& pieces) {
-    return SplitBySeparator(separator, pieces, text);
-}
-
-int SplitAtEach(std::string_view separator, std::string_view text, std::vector<std::string>& pieces) {
-    return SplitBySeparator(separator, pieces, text);
-}
-
 std::wstring WideFromCodePage437(const char* bytes) {
     return bytes ? tw::Cp437ToWide(bytes) : std::wstring();
 }
@@ -65,9 +57,9 @@ int ParseDateTimeText(std::string_view text, int64_t& time) {
     std::string date;
     std::string clock;
     if (SplitAtFirst(text, " ", date, clock) != 0) return -1;
-    std::vector<std::string> dateParts;
-    std::vector<std::string> clockParts;
-    if (SplitAtEach("-", date, dateParts) != 3 || SplitAtEach(":", clock, clockParts) != 3) return -1;
+    const std::vector<std::string> dateParts = tw::SplitAtSeparator(date, "-");
+    const std::vector<std::string> clockParts = tw::SplitAtSeparator(clock, ":");
+    if (dateParts.size() != 3 || clockParts.size() != 3) return -1;
     int64_t v[6] = {};
     for (int i = 0; i < 3; ++i) {
         if (!ReadNumber(dateParts[i], v[i]) || !ReadNumber(clockParts[i], v[i + 3])) return -1;
