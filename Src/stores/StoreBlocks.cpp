@@ -37,21 +37,9 @@ const FieldNodes& ConnectionBlockFields()
     return nodes;
 }
 
-const FieldNodes& ProxyBlockFields()
-{
-    static const FieldNodes& nodes = ChildrenAt(L"DataBase/SourceServer/SSH/SSHOptions/ProxyServer");
-    return nodes;
-}
-
 const FieldNodes& FtpConnectFields()
 {
     static const FieldNodes& nodes = ChildrenAt(L"Backup/BackupFilesOptions/FtpConnect");
-    return nodes;
-}
-
-const FieldNodes& RecipientItemFields()
-{
-    static const FieldNodes& nodes = ChildrenAt(L"Backup/BackupFilesOptions/Email/ToList");
     return nodes;
 }
 
