@@ -31,10 +31,7 @@ protected:
         SetCurrentNotice(TNoticeState{});
         url_ = PeerEnv("TW_HTTPS_URL");
         folder_ = PeerEnv("TW_HTTPS_DIR");
-        if (url_.empty()) {
-            if (PeersUp()) FAIL() << "HTTPS peer missing";
-            GTEST_SKIP() << "HTTPS peer not started";
-        }
+        TW_REQUIRE_PEERS_FOUND(!url_.empty(), "HTTPS");
         // The peer's certificate comes from the test CA, which the data folder trusts.
         std::filesystem::copy_file(PeerEnv("TW_TEST_CA"), WideToPath(TrustedCertificatesPath()),
                                    std::filesystem::copy_options::overwrite_existing);

@@ -222,10 +222,7 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
-    if (!sftp || PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {
-        if (PeersUp()) FAIL() << "peer missing: SFTP or SMTP";
-        GTEST_SKIP() << "peers not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(sftp && !PeerEnv("TW_SMTP_NOAUTH_PORT").empty(), "SFTP or SMTP");
     ASSERT_EQ(StoredCount(), 0u) << "the data folder starts empty";
     const CGuardTimer guard(900s);
 
