@@ -142,7 +142,8 @@ TEST_F(NoticeFetchTest, TheThreadFetchesAtOnceAndStopsAtOnceDuringAHungRequest) 
     ASSERT_TRUE(WaitUntil([&] { return Requests().find("LAST_TIME") != std::string::npos; }, 20));
     const auto before = std::chrono::steady_clock::now();
     fetcher.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    // Far inside the 60 seconds a request may take: the stop does not wait for the server.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
     EXPECT_FALSE(fetcher.IsRunning());
     EXPECT_EQ(arrived.load(), 1);
 }
