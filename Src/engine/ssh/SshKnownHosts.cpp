@@ -25,13 +25,6 @@ bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& f
 
 }  // namespace
 
-std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session) {
-    std::size_t keyLength = 0;
-    int keyType = 0;
-    const char* key = libssh2_session_hostkey(session, &keyLength, &keyType);
-    return key ? SshKeyFingerprint(key, keyLength) : std::string();
-}
-
 int CheckSshHostKey(LIBSSH2_SESSION* session, const std::string& host, int port, const std::filesystem::path& file,
                     std::string& error) {
     std::size_t keyLength = 0;

@@ -6,5 +6,3 @@
 #include "res/form/DialogTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates();
-// nullptr when no template has the id.
-const TDialogTemplate* FindDialogTemplate(int id);

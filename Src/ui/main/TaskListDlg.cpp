@@ -272,11 +272,6 @@ int CTaskListDlg::RowOfTask(int taskId) const {
     return -1;
 }
 
-const tw::TTaskRowFacts* CTaskListDlg::ShownFacts(int taskId) const {
-    const auto shown = shown_.find(taskId);
-    return shown == shown_.end() ? nullptr : &shown->second;
-}
-
 int CTaskListDlg::GetCurrentTaskId() const { return TaskIdOfRow(grid_->GetCurrentRow()); }
 
 void CTaskListDlg::WriteCells(int row, const tw::TTaskRowFacts& facts, const tw::TTaskRowFacts* before) {
