@@ -456,7 +456,9 @@ TEST_F(BackupRunner, ARefusedUploadNamesThePeersReason) {
         ASSERT_NE(at, std::wstring::npos) << WideToUtf8(errors);
         const std::wstring reason = errors.substr(at + prefix.size(), errors.find(L'\r', at) - at - prefix.size());
         EXPECT_GT(reason.size(), 8u) << WideToUtf8(reason);
-        if (c.changedHostKey) EXPECT_NE(reason.find(L"differs"), std::wstring::npos) << WideToUtf8(reason);
+        if (c.changedHostKey) {
+            EXPECT_NE(reason.find(L"differs"), std::wstring::npos) << WideToUtf8(reason);
+        }
     }
 }
 

@@ -96,11 +96,15 @@ TEST(ShowHotKey, CtrlAltMReachesTheUserInterfaceWithNumLockOnAndOffAndATakenOneI
               CShowHotKey::kRegistered);
     for (const bool numLock : {false, true}) {
         SCOPED_TRACE(numLock);
-        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        if (numLock) {
+            ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        }
         const int before = seen;
         ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "ctrl+alt+m"}), 0);
         EXPECT_TRUE(tw::test::PumpUntil([&] { return seen > before; }));
-        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        if (numLock) {
+            ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        }
     }
 
     // Another client holds Ctrl+Alt+M now.
