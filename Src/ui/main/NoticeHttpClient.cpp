@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/CurlEasy.h"
+#include "platform/CallbackGuard.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -91,7 +92,7 @@ int CNoticeHttpClient::PostForm(const std::vector<TFormField>& fields, std::stri
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnReplyBytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, (tw::GuardedCallback<&OnReplyBytes, 0>));
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
     if (!settings_.Username.empty()) {
         const std::string user = tw::WideToUtf8(settings_.Username);
