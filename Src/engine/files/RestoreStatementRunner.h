@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/script/RestoreChoice.h"
+
 class CMySQLEngine;
 
 namespace tw {
@@ -47,6 +49,9 @@ public:
     static bool EndsTheRestore(unsigned number);
 
     bool StopAtFailure = false;
+    // The choice of statements of a restore limited to chosen objects: it knows what each
+    // statement prepared on this connection was prepared from.
+    RestoreChoice Choice;
     // Statements handed over that succeeded, and every failed one (the runner's own
     // transaction statements included).
     int ExecutedStatements = 0;
