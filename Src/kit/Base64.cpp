@@ -47,11 +47,23 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     out.reserve(text.size() / 4 * 3);
     unsigned group = 0;
     int count = 0;    // characters in the current group of four
-    int padding = 0;  // "=" seen: only more of them and blanks may follow
+    int padding = 0;  // "=" that close the current group
+    // The bytes of a group of two or three characters.
+    const auto flushShort = [&] {
+        if (count == 2) out += static_cast<char>(group >> 4);
+        if (count == 3) {
+            out += static_cast<char>(group >> 10);
+            out += static_cast<char>((group >> 2) & 0xFF);
+        }
+        group = 0;
+        count = padding = 0;
+    };
     for (const char c : text) {
         if (IsBlank(c)) continue;
         if (c == '=') {
-            if (count < 2 || ++padding + count > 4) return std::nullopt;
+            if (count < 2 || count + ++padding > 4) return std::nullopt;
+            // Texts encoded one by one may follow each other, each with its padding.
+            if (count + padding == 4) flushShort();
             continue;
         }
         const int value = kValues[static_cast<unsigned char>(c)];
@@ -65,13 +77,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
             count = 0;
         }
     }
-    if (padding > 0 && count + padding != 4) return std::nullopt;
-    if (count == 1) return std::nullopt;
-    if (count == 2) out += static_cast<char>(group >> 4);
-    if (count == 3) {
-        out += static_cast<char>(group >> 10);
-        out += static_cast<char>((group >> 2) & 0xFF);
-    }
+    if (padding > 0 || count == 1) return std::nullopt;
+    flushShort();
     return out;
 }
 

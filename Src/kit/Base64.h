@@ -9,8 +9,8 @@
 namespace tw {
 
 std::string EncodeBase64(std::string_view bytes);
-// The bytes of the text, blanks and line breaks between its characters ignored; nothing when
-// the text is not Base64.
+// The bytes of the text, blanks and line breaks between its characters ignored; texts encoded
+// one by one may follow each other, each with its padding. Nothing when the text is not Base64.
 std::optional<std::string> DecodeBase64(std::string_view text);
 
 }  // namespace tw

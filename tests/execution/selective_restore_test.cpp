@@ -106,6 +106,15 @@ protected:
         return databases;
     }
 
+    // The table t of the chosen database, and nothing of the other one.
+    std::vector<TDatabaseItem> ChosenTableT() const {
+        TDatabaseItem chosen = WholeDatabase(chosen_);
+        chosen.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}};
+        TDatabaseItem left = WholeDatabase(other_);
+        left.SelectState = 1;
+        return {chosen, left};
+    }
+
     // The run's result; its log lines into `log`.
     int Restore(const std::vector<std::wstring>& files, const std::vector<TDatabaseItem>& selection,
                 std::vector<std::wstring>& log) {
@@ -200,6 +209,55 @@ TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingEls
     ExpectOtherUntouched();
 }
 
+// Row events as the server writes them, in BINLOG statements of the stock binary-log client:
+// those of the chosen database apply, the others are left out without a word.
+TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
+    TW_REQUIRE_TWO_SERVERS();
+    for (const std::string& name : {chosen_, other_}) {
+        Sql(*source_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    }
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE TABLE " + Quoted(chosen_) +
+                      ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    const auto position = [&] {
+        const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
+        const std::size_t tab = status.find('\t');
+        return std::make_pair(status.substr(0, tab), status.substr(tab + 1, status.find('\t', tab + 1) - tab - 1));
+    };
+    const auto [log, start] = position();
+    for (const std::string& name : {chosen_, other_})
+        Sql(*source_, "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
+                      "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
+            name);
+    const auto [endLog, end] = position();
+    ASSERT_EQ(endLog, log) << "the log turned over";
+    std::string replay;
+    ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
+                          "--port=" + std::to_string(source_->port), "--user=" + source_->user,
+                          "--password=" + source_->password, "--start-position=" + start, "--stop-position=" + end,
+                          log},
+                         &replay),
+              0);
+    // The BINLOG statements alone: the format description first, then the row events.
+    std::string script;
+    for (std::size_t at = replay.find("BINLOG '\n"); at != std::string::npos; at = replay.find("BINLOG '\n", at + 1)) {
+        const std::size_t close = replay.find("\n'", at + 9);
+        ASSERT_NE(close, std::string::npos);
+        script += replay.substr(at, close + 2 - at) + ";\n";
+    }
+    std::size_t statements = 0;
+    for (std::size_t at = script.find("BINLOG"); at != std::string::npos; at = script.find("BINLOG", at + 1)) ++statements;
+    ASSERT_GE(statements, 3u) << replay;
+    const std::filesystem::path file = temp_.path() / "events.sql";
+    WriteFileBytes(file, script);
+
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Restore({PathToWide(file)}, ChosenTableT(), lines), 0) << Joined(lines);
+    EXPECT_FALSE(Logged(lines, kSkipped)) << Joined(lines);
+    EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t;", chosen_), "1\tchanged\n");
+    ExpectOtherUntouched();
+}
+
 TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
     TW_REQUIRE_TWO_SERVERS();
     const std::string victim = "'tw_victim_" + std::to_string(::getpid()) + "'@'localhost'";
@@ -243,13 +301,9 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
     const std::filesystem::path file = temp_.path() / "hostile.sql";
     WriteFileBytes(file, script);
 
-    TDatabaseItem chosen = WholeDatabase(chosen_);
-    chosen.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}};
-    TDatabaseItem left = WholeDatabase(other_);
-    left.SelectState = 1;
     std::vector<std::wstring> log;
     Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
-    EXPECT_EQ(Restore({PathToWide(file)}, {chosen, left}, log), 0) << Joined(log);
+    EXPECT_EQ(Restore({PathToWide(file)}, ChosenTableT(), log), 0) << Joined(log);
 
     EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n ORDER BY n) FROM t;", chosen_), "1,2\n");
     ExpectOtherUntouched();

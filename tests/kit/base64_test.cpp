@@ -13,7 +13,9 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
         EXPECT_EQ(tw::DecodeBase64(tw::EncodeBase64(bytes)), bytes);
     }
     EXPECT_EQ(tw::DecodeBase64("YW\nJj\r\nZA=="), "abcd");
-    for (const char* bad : {"YW=J", "Y", "YWJj!", "YQ===", "=YWJ"}) EXPECT_FALSE(tw::DecodeBase64(bad)) << bad;
+    // Pieces encoded one by one, as the binary-log client writes the events of a statement.
+    EXPECT_EQ(tw::DecodeBase64("YQ==\nYWI=\nYWJj"), "aababc");
+    for (const char* bad : {"YW=J", "Y", "YWJj!", "YQ===", "=YWJ", "YQ=", "YQ==Y"}) EXPECT_FALSE(tw::DecodeBase64(bad)) << bad;
 }
 
 }  // namespace

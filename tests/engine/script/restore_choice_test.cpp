@@ -250,6 +250,9 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         {statement(TableMap("shop", "secret") + Rows()), Verdict::NotChosen},
         {statement(other), Verdict::NotChosen},
         {statement(both), Verdict::Outside},
+        // Each event encoded on its own, with its own padding, as the binary-log client writes.
+        {"BINLOG '\n" + tw::EncodeBase64(TableMap("shop", "order")) + "\n" + tw::EncodeBase64(Rows()) + "\n'",
+         Verdict::Run},
         {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},      // a query event
         {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},      // cut short
         {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
