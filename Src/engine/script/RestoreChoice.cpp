@@ -56,10 +56,7 @@ Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view stateme
 Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                              const VariableValue& value, bool prepared) {
     // Classified first, always: the catalogue and the current database follow every statement.
-    int kind = 0;
-    std::string objectName;
-    std::string databaseName;
-    const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
+    parser.CatalogueStatement(statement);
     const StatementReach reach = ReadStatementReach(statement);
     using Kind = StatementReach::Kind;
     if (reach.kind == Kind::Session) return Verdict::Run;
@@ -92,13 +89,9 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
             break;
     }
     // The reach names every object of a list, a join or a rename, and knows the aliases of a
-    // multi-table DELETE, where the classifier takes the first name; else the classifier's.
+    // multi-table DELETE and names in double quotes, where the classifier takes the first word.
     std::vector<NamedObject> objects;
-    if (!reach.objects.empty()) {
-        if (!PlaceObjects(parser, reach, objects)) return Verdict::Outside;
-    } else if (placed && !(objectName.empty() && databaseName.empty())) {
-        objects.push_back({objectName, databaseName, kind});
-    }
+    if (!PlaceObjects(parser, reach, objects)) return Verdict::Outside;
     return JudgeObjects(objects, chosen);
 }
 

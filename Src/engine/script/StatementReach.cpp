@@ -34,18 +34,34 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+// A token that the server may read as the name of an object: a bare word, a backquoted name,
+// or a double-quoted one, which is a name under the sql_mode ANSI_QUOTES that a file may set.
+bool IsObjectName(const SqlToken& token) {
+    return token.IsName() || (token.kind == SqlTokenKind::String && token.text.front() == '"');
+}
+
+std::string ObjectNameText(const SqlToken& token) {
+    if (token.kind != SqlTokenKind::String) return token.text;
+    std::string name;
+    for (std::size_t i = 1; i < token.text.size(); ++i) {
+        if (token.text[i] == '"' && (i + 1 == token.text.size() || token.text[++i] != '"')) break;
+        name += token.text[i];
+    }
+    return name;
+}
+
 // A name whose first part is `first`: "name", "db.name", and "name.*" or "db.name.col" as a
 // multi-table DELETE or a column may continue it.
 ScriptObjectName ReadNameFrom(const SqlToken& first, SqlTokenReader& reader) {
     ScriptObjectName name;
-    name.name = first.text;
+    name.name = ObjectNameText(first);
     if (!reader.Peek().IsPunct('.')) return name;
     reader.Next();
-    SqlToken inner = reader.Next();
-    if (!inner.IsName()) return name;
+    const SqlToken inner = reader.Next();
+    if (!IsObjectName(inner)) return name;
     name.qualified = true;
     name.database = std::move(name.name);
-    name.name = std::move(inner.text);
+    name.name = ObjectNameText(inner);
     if (reader.Peek().IsPunct('.')) {
         reader.Next();
         reader.Next();
@@ -56,7 +72,7 @@ ScriptObjectName ReadNameFrom(const SqlToken& first, SqlTokenReader& reader) {
 // The next token, when it is a name, as a name; an empty name otherwise.
 ScriptObjectName ReadName(SqlTokenReader& reader) {
     const SqlToken token = reader.Next();
-    return token.IsName() ? ReadNameFrom(token, reader) : ScriptObjectName{};
+    return IsObjectName(token) ? ReadNameFrom(token, reader) : ScriptObjectName{};
 }
 
 // The names of a list: "a, b" (DROP TABLE, LOCK TABLES, ANALYZE TABLE) or "a TO b, c TO d"
@@ -71,7 +87,7 @@ std::vector<ReachedObject> ReadNameList(SqlTokenReader& reader, int kind) {
         if (depth > 0) continue;
         if (token.IsPunct(',') || token.IsWord("TO")) {
             atName = true;
-        } else if (atName && token.IsName() && !IsAnyWord(token, {"IF", "NOT", "EXISTS"})) {
+        } else if (atName && IsObjectName(token) && !IsAnyWord(token, {"IF", "NOT", "EXISTS"})) {
             objects.push_back({kind, ReadNameFrom(token, reader)});
             atName = false;
         }
@@ -158,7 +174,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             afterTable = false;
         } else if (atTable && IsAnyWord(token, {"LOW_PRIORITY", "QUICK", "IGNORE"})) {
             continue;
-        } else if (atTable && token.IsName()) {
+        } else if (atTable && IsObjectName(token)) {
             names.push_back(ReadNameFrom(token, reader));
             atTable = false;
             afterTable = true;
@@ -168,7 +184,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             if (token.IsWord("AS")) alias = reader.Next();
             const bool keyword = IsAnyWord(alias, {"ON", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "OUTER", "FULL",
                                                    "PARTITION", "USE", "FORCE", "IGNORE", "FOR"});
-            if (alias.IsName() && !keyword) aliases.push_back(alias.text);
+            if (IsObjectName(alias) && !keyword) aliases.push_back(ObjectNameText(alias));
         } else {
             atTable = false;
         }
@@ -210,7 +226,7 @@ SqlToken KindWord(SqlTokenReader& reader) {
 ScriptObjectName ReadNameAfterIfExists(SqlTokenReader& reader) {
     SqlToken token = reader.Next();
     while (IsAnyWord(token, {"IF", "NOT", "EXISTS"})) token = reader.Next();
-    return token.IsName() ? ReadNameFrom(token, reader) : ScriptObjectName{};
+    return IsObjectName(token) ? ReadNameFrom(token, reader) : ScriptObjectName{};
 }
 
 // The table after ON, for CREATE INDEX and DROP INDEX.
@@ -220,35 +236,46 @@ StatementReach ReadIndexTable(SqlTokenReader& reader) {
     return Reach(Kind::Outside);
 }
 
+// One object of a kind, named after IF [NOT] EXISTS; nothing it can read is Outside.
+StatementReach ReadKindAndName(const SqlToken& kindWord, SqlTokenReader& reader) {
+    const bool database = IsAnyWord(kindWord, {"DATABASE", "SCHEMA"});
+    const int kind = database ? SQL_KIND_DATABASE : ObjectKindFromWord(kindWord);
+    if (!database && kind < 0) return Reach(Kind::Outside);
+    ScriptObjectName name = ReadNameAfterIfExists(reader);
+    if (name.name.empty()) return Reach(Kind::Outside);
+    return ObjectsReach({{kind, std::move(name)}});
+}
+
 StatementReach ReadCreate(SqlTokenReader& reader) {
     const SqlToken kind = KindWord(reader);
-    if (IsAnyWord(kind, {"TABLE", "VIEW", "TRIGGER", "PROCEDURE", "EVENT", "SEQUENCE", "DATABASE"}))
-        return ObjectsReach({});
-    if (kind.IsWord("SCHEMA")) return ObjectsReach({{SQL_KIND_DATABASE, ReadNameAfterIfExists(reader)}});
     if (kind.IsWord("INDEX")) return ReadIndexTable(reader);
-    if (kind.IsWord("FUNCTION")) {
-        // A function from a shared library belongs to the whole server.
+    StatementReach reach = ReadKindAndName(kind, reader);
+    // A function from a shared library belongs to the whole server.
+    if (kind.IsWord("FUNCTION"))
         for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next())
             if (token.IsWord("SONAME")) return Reach(Kind::Outside);
-        return ObjectsReach({});
-    }
-    return Reach(Kind::Outside);
+    return reach;
 }
 
 StatementReach ReadDrop(SqlTokenReader& reader) {
     const SqlToken kind = KindWord(reader);
     if (IsAnyWord(kind, {"TABLE", "TABLES", "SEQUENCE"})) return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
     if (kind.IsWord("VIEW")) return ObjectsReach(ReadNameList(reader, OBJECT_KIND_VIEW));
-    if (IsAnyWord(kind, {"DATABASE", "SCHEMA"}))
-        return ObjectsReach({{SQL_KIND_DATABASE, ReadNameAfterIfExists(reader)}});
-    if (IsAnyWord(kind, {"TRIGGER", "PROCEDURE", "FUNCTION", "EVENT"})) return ObjectsReach({});
     if (kind.IsWord("INDEX")) return ReadIndexTable(reader);
     if (kind.IsWord("PREPARE")) {
         StatementReach reach = Reach(Kind::Deallocate);
         reach.prepared = LowerAscii(ReadName(reader).name);
         return reach;
     }
-    return Reach(Kind::Outside);
+    return ReadKindAndName(kind, reader);
+}
+
+// The table INSERT or REPLACE writes, after its modifiers and INTO.
+StatementReach ReadInsert(SqlTokenReader& reader) {
+    SqlToken token = reader.Next();
+    while (IsAnyWord(token, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE", "INTO"})) token = reader.Next();
+    if (!IsObjectName(token)) return Reach(Kind::Outside);
+    return ObjectsReach({{OBJECT_KIND_TABLE, ReadNameFrom(token, reader)}});
 }
 
 // ALTER of a table, a view, an event or a routine names it and whatever it is renamed to or
@@ -258,7 +285,8 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
     if (IsAnyWord(kindWord, {"DATABASE", "SCHEMA"})) {
         ScriptObjectName database;
         const SqlToken next = reader.Peek();
-        if (next.IsName() && !IsAnyWord(next, {"CHARACTER", "CHARSET", "DEFAULT", "COLLATE", "COMMENT", "UPGRADE", "READ"}))
+        if (IsObjectName(next) &&
+            !IsAnyWord(next, {"CHARACTER", "CHARSET", "DEFAULT", "COLLATE", "COMMENT", "UPGRADE", "READ"}))
             database = ReadName(reader);
         return ObjectsReach({{SQL_KIND_DATABASE, database}});
     }
@@ -276,7 +304,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
             SqlToken next = reader.Next();
             if (IsAnyWord(next, {"COLUMN", "INDEX", "KEY", "CONSTRAINT", "PARTITION"})) continue;
             if (IsAnyWord(next, {"TO", "AS"})) next = reader.Next();
-            if (next.IsName()) objects.push_back({kind, ReadNameFrom(next, reader)});
+            if (IsObjectName(next)) objects.push_back({kind, ReadNameFrom(next, reader)});
         } else if (token.IsWord("TABLE")) {
             objects.push_back({OBJECT_KIND_TABLE, ReadName(reader)});
         }
@@ -386,7 +414,12 @@ StatementReach ReadStatementReach(std::string_view statement) {
     }
     if (first.IsWord("START")) return Reach(reader.Next().IsWord("TRANSACTION") ? Kind::Session : Kind::Outside);
     if (IsAnyWord(first, {"SELECT", "DO"})) return ReadQuery(reader);
-    if (IsAnyWord(first, {"USE", "INSERT", "REPLACE"})) return ObjectsReach({});
+    if (first.IsWord("USE")) {
+        ScriptObjectName database = ReadName(reader);
+        if (database.name.empty()) return Reach(Kind::Outside);
+        return ObjectsReach({{SQL_KIND_DATABASE, std::move(database)}});
+    }
+    if (IsAnyWord(first, {"INSERT", "REPLACE"})) return ReadInsert(reader);
     if (first.IsWord("CREATE")) return ReadCreate(reader);
     if (first.IsWord("DROP")) return ReadDrop(reader);
     if (first.IsWord("ALTER")) return ReadAlter(reader);

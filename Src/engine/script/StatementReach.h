@@ -28,8 +28,7 @@ struct ReachedObject {
 struct StatementReach {
     enum class Kind {
         Session,     // changes the session only, or only reads
-        Objects,     // changes the objects in `objects`, or when there are none, what the
-                     // classifier names
+        Objects,     // changes the objects in `objects` (never empty)
         Prepare,     // PREPARE `prepared` FROM a literal (`text`) or a user variable (`variables`)
         Execute,     // EXECUTE `prepared`
         Deallocate,  // DEALLOCATE or DROP PREPARE `prepared`

@@ -124,6 +124,10 @@ TEST(RestoreChoice, WhatBelongsToOtherObjectsIsLeftOut) {
         {"TRUNCATE other.t", Verdict::NotChosen},
         {"SELECT SETVAL(`other`.`seq`, 5, 0)", Verdict::NotChosen},
         {"ALTER EVENT other.e DISABLE", Verdict::NotChosen},
+        // Names in double quotes, as the server reads them under ANSI_QUOTES.
+        {"INSERT INTO \"other\".t VALUES (1)", Verdict::NotChosen},
+        {"USE \"other\"", Verdict::NotChosen},
+        {"CREATE TABLE \"other\".\"t\" (a INT)", Verdict::NotChosen},
     });
 }
 
@@ -159,6 +163,7 @@ TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
         {"LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE orders", Verdict::Outside},
         {"DROP TABLE orders, other.t", Verdict::Outside},
         {"DROP TABLE orders, secret", Verdict::Outside},
+        {"DROP TABLE orders, \"other\".\"t\"", Verdict::Outside},
         {"RENAME TABLE orders TO other.orders", Verdict::Outside},
         {"ALTER TABLE orders RENAME TO other.orders", Verdict::Outside},
         {"ALTER TABLE orders EXCHANGE PARTITION p WITH TABLE other.t", Verdict::Outside},
