@@ -34,6 +34,16 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+// A byte above 0x7F right before a backslash: in the character sets whose characters may end
+// in that byte (big5, cp932, gbk, sjis, gb18030), which a file may set for its session, the
+// server reads the two as one character where this reader sees an escape, and the two would
+// disagree on where a literal ends.
+bool HasCharsetDependentEscape(std::string_view statement) {
+    for (std::size_t at = statement.find('\\'); at != std::string_view::npos; at = statement.find('\\', at + 1))
+        if (at > 0 && static_cast<unsigned char>(statement[at - 1]) > 0x7F) return true;
+    return false;
+}
+
 // A token that the server may read as the name of an object: a bare word, a backquoted name,
 // or a double-quoted one, which is a name under the sql_mode ANSI_QUOTES that a file may set.
 bool IsObjectName(const SqlToken& token) {
@@ -246,8 +256,12 @@ StatementReach ReadKindAndName(const SqlToken& kindWord, SqlTokenReader& reader)
     return ObjectsReach({{kind, std::move(name)}});
 }
 
-StatementReach ReadCreate(SqlTokenReader& reader) {
+// Only the kind and name of CREATE are read, before any literal, but where it looks further
+// (the table of an index, a function's library) an escape that depends on the character set
+// makes it Outside.
+StatementReach ReadCreate(SqlTokenReader& reader, bool charsetDependentEscape) {
     const SqlToken kind = KindWord(reader);
+    if (charsetDependentEscape && IsAnyWord(kind, {"INDEX", "FUNCTION"})) return Reach(Kind::Outside);
     if (kind.IsWord("INDEX")) return ReadIndexTable(reader);
     StatementReach reach = ReadKindAndName(kind, reader);
     // A function from a shared library belongs to the whole server.
@@ -402,6 +416,9 @@ StatementReach ReadStatementReach(std::string_view statement) {
     // Nothing but comments and blanks: nothing runs.
     if (first.kind == SqlTokenKind::End) return Reach(Kind::Session);
     if (first.kind != SqlTokenKind::Word) return Reach(Kind::Outside);
+    // Only the head of these is read, before any literal; the others are read past literals.
+    if (!IsAnyWord(first, {"INSERT", "REPLACE", "BINLOG", "USE", "CREATE"}) && HasCharsetDependentEscape(statement))
+        return Reach(Kind::Outside);
 
     if (first.IsWord("SET")) return ReadSet(reader);
     if (IsAnyWord(first, {"COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "XA", "UNLOCK", "SHOW"}))
@@ -420,7 +437,7 @@ StatementReach ReadStatementReach(std::string_view statement) {
         return ObjectsReach({{SQL_KIND_DATABASE, std::move(database)}});
     }
     if (IsAnyWord(first, {"INSERT", "REPLACE"})) return ReadInsert(reader);
-    if (first.IsWord("CREATE")) return ReadCreate(reader);
+    if (first.IsWord("CREATE")) return ReadCreate(reader, HasCharsetDependentEscape(statement));
     if (first.IsWord("DROP")) return ReadDrop(reader);
     if (first.IsWord("ALTER")) return ReadAlter(reader);
     if (first.IsWord("UPDATE")) return ObjectsReach(ReadTableReferences(reader, {"SET"}));

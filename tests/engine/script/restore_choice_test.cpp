@@ -173,6 +173,9 @@ TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
         {"DELETE orders, t FROM orders JOIN other.t AS t", Verdict::Outside},
         {"DELETE FROM o USING orders AS o JOIN other.t ON t.id = o.id", Verdict::Outside},
         {"(SELECT 1)", Verdict::Outside},
+        // Under SET NAMES gbk the server ends the literal after 0xBF 0x5C: the SET is global.
+        {"SET @a = '\xBF\\', GLOBAL max_connections = 1 -- '", Verdict::Outside},
+        {"UPDATE orders JOIN audit ON audit.x = '\xBF\\' , other.t SET other.t.a = 1 -- '", Verdict::Outside},
     });
     // Before any USE, an unqualified object cannot be placed (after one it runs, above).
     CSqlScriptParser parser;
