@@ -56,6 +56,13 @@ std::string ChooseDelimiter(const std::string& statement) {
 BinlogRun::BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end)
     : session_(session), start_(start), end_(end), lastEventTime_(start) {
     decoder_.Settings = session.Settings;
+    // A server fed directly has no reader of the comments.
+    decoder_.WithComments = session.ScriptOutput == 1 ? 1 : 0;
+    if (CMySQLCallBackBase* receiver = session.Receiver) {
+        decoder_.TakesRowsOf = [receiver](const std::string& database, const std::string& table) {
+            return receiver->TakesRowsOf(database, table);
+        };
+    }
 }
 
 int BinlogRun::Progress(int64_t kind, int64_t value) {

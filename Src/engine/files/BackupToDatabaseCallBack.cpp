@@ -75,6 +75,10 @@ int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
     return 1;
 }
 
+bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
+    return !(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1);
+}
+
 int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {
     if (tw::StopSeen(Cancelled)) return 0;
     tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);

@@ -8,6 +8,7 @@
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/SqlTokenReader.h"
@@ -81,8 +82,21 @@ bool IsSessionStatement(const std::string& statement) {
 
 }  // namespace
 
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults) {
+    return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults) != 0;
+}
+
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults) {
+    // Row events name their own tables; the default database has nothing to do with them.
+    if (IsBinlogStatement(statement)) {
+        BinlogStatementParts parts;
+        if (!ReadBinlogStatement(statement, parts) || !parts.HasNames) return false;
+        for (const BinlogTableName& table : parts.Tables)
+            if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
+        return true;
+    }
     int kind = 0;
     std::string objectName;
     std::string databaseName;

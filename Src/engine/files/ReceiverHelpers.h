@@ -52,8 +52,13 @@ void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, i
 // names nothing belongs to the database of the last USE: after a USE of an unselected
 // database, a TRUNCATE, RENAME or CALL would otherwise run in the previous database. Session
 // statements (SET, transaction control) are kept wherever they stand.
+// A BINLOG statement of row events is dropped only when none of the tables it names is
+// selected (one that names none, a format description, is kept).
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults);
+// Whether the rows of a table (names as the server's bytes) are selected.
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults);
 
 // Every quoted literal after IDENTIFIED or PASSWORD replaced by '***', so that a statement
 // that creates an account or sets a password never carries the password into a log line.
