@@ -52,6 +52,15 @@ public:
     int TrackEvent(const unsigned char* event, size_t length);
     // 0 parsed; 1 an event that only replaying reads, seen while tracking; -1 malformed.
     int ParseEvent(const unsigned char* event, size_t length, int type);
+    // Bytes of the table id in a table map or rows event of `type`, as the format says.
+    size_t TableIdBytes(int type) const {
+        return PostHeaderLengths.size() >= static_cast<size_t>(type) && type > 0 &&
+                       PostHeaderLengths[static_cast<size_t>(type) - 1] == 6
+                   ? 4
+                   : 6;
+    }
+    // Whether a format description has been read.
+    bool FormatKnown() const { return !PostHeaderLengths.empty(); }
     // The header's timestamp; always 0.
     static int ReadEventTime(const unsigned char* event, int64_t& time);
 

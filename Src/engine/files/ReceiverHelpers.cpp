@@ -192,6 +192,16 @@ std::wstring StatementFailureLine(std::string_view statement, unsigned number, c
                          {StatementForLog(statement), std::to_wstring(number), Cp437ToWide(message)});
 }
 
+bool IsReplayPrivilegeRefusal(unsigned number) {
+    // ER_SPECIFIC_ACCESS_DENIED_ERROR: the server names the privileges it wants.
+    return number == 1227;
+}
+
+std::wstring ReplayPrivilegeLine() {
+    return L"The destination server refused to replay the row changes of the backup: the user needs the BINLOG "
+           L"REPLAY privilege (MariaDB 10.5.2 and later; SUPER on older servers, BINLOG_ADMIN or SUPER on MySQL).";
+}
+
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {
     TLogEntry scratch;
     const std::wstring line = PostTaskLogLine(entry ? *entry : scratch, 1, text);

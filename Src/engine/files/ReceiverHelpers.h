@@ -71,6 +71,11 @@ std::wstring StatementForLog(std::string_view statement);
 // gives it, the server's error number and its message.
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message);
 
+// Whether a server's error for a BINLOG statement says that the user may not replay row
+// events, and the line that tells the user which privilege that takes.
+bool IsReplayPrivilegeRefusal(unsigned number);
+std::wstring ReplayPrivilegeLine();
+
 // PostTaskLogLine at level 1, its returned line appended to the error text (when given).
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text);
 // PostTaskLogLine at level 0.
