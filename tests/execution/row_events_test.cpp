@@ -195,21 +195,20 @@ TEST_P(Chains, TriggersKeylessRowsAlterSetsAndVersionedTablesReplayExactly) {
     EXPECT_EQ(Sql(*target_, "SELECT v FROM trg ORDER BY id;", database_), "both\nC-two\nC-three\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(RowChanges, Chains, ::testing::Values(1, 2),
-                         [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
-
 // The chain selects one database; one statement changes a table of each.
-TEST_F(RowEvents, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
+TEST_P(Chains, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
     TW_REQUIRE_PEERS();
     const std::string other = dropSource_->Add(UniqueDatabaseName("tw_rows_other"));
     dropTarget_->Add(other);
     const std::string both = "CREATE TABLE t (id INT PRIMARY KEY, n INT) ENGINE=InnoDB; INSERT INTO t VALUES (1, 1);";
     Sql(*source_, both, database_);
     Sql(*source_, "CREATE DATABASE " + Quoted(other) + ";" + "USE " + Quoted(other) + ";" + both);
-    CTaskListItem item = ChainTask(1, {database_});
+    CTaskListItem item = ChainTask(GetParam(), {database_});
     Backup(item);
     Write("UPDATE t, " + Quoted(other) + ".t AS o SET t.n = 2, o.n = 2;"
           "UPDATE " + Quoted(other) + ".t AS o, t SET o.n = 3, t.n = 3;");
+    Backup(item);
+    Write("UPDATE " + Quoted(other) + ".t AS o, t SET o.n = 4, t.n = 4;");
     Backup(item);
     const TBackupHistoryEntry chain = Newest(item);
     const std::string fragment = ReadFileBytes(WideToPath(chain.FileList.back()));
@@ -218,10 +217,13 @@ TEST_F(RowEvents, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
     // The unselected database stands on the target as it was before the window.
     Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(other) + "; CREATE DATABASE " + Quoted(other) + ";" + "USE " +
                       Quoted(other) + ";" + both);
-    ExpectBothRestoresEqual(chain.FileList, {database_});
-    EXPECT_EQ(Sql(*target_, "SELECT n FROM t;", database_), "3\n");
+    ExpectBothRestoresEqual(chain.FileList, {database_}, GetParam() == 2);
+    EXPECT_EQ(Sql(*target_, "SELECT n FROM t;", database_), "4\n");
     EXPECT_EQ(Sql(*target_, "SELECT n FROM t;", other), "1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(RowChanges, Chains, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
 
 // A restore of chosen tables keeps the row events of exactly those tables, a statement that
 // wrote two tables included.

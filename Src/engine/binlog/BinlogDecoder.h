@@ -47,6 +47,12 @@ public:
     // statement of rows still held. `handle` is not used; it stays for the callers' sake.
     int DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
                     const unsigned char* event, size_t length);
+    // The statement of rows still held (a transaction that ended without the last rows event
+    // saying so), if any.
+    void FinishRows(std::vector<std::string>& statements) {
+        statements.clear();
+        FlushRowStatement(statements);
+    }
     // Keeps the state (format, table maps, variables) of an event that is not replayed:
     // 0, or -1 when it is malformed or shorter than 5 bytes.
     int TrackEvent(const unsigned char* event, size_t length);

@@ -361,7 +361,15 @@ int BinlogRun::EmitGroup(int64_t commitTime) {
         lastEventTime_ = clamped;
     }
     DayReport(commitTime);
-    return group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    const int emitted =
+        group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    if (emitted != kGoOn) return emitted;
+    // Rows that a cut-off transaction left without their statement's end.
+    decoder_.FinishRows(statements_);
+    for (const std::string& statement : statements_) {
+        if (const int result = EmitStatement(statement); result != kGoOn) return result;
+    }
+    return kGoOn;
 }
 
 void BinlogRun::DayReport(int64_t time) {

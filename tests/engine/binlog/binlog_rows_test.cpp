@@ -11,6 +11,7 @@
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogRowStatement.h"
+#include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/binlog/binlog_test_events.h"
 
 namespace {
@@ -215,6 +216,54 @@ TEST(BinlogRows, NamesThatCannotStandInTheCommentAreLeftToTheEvents) {
     }
     EXPECT_FALSE(tw::DecodeBase64("QQ=A", bytes));
     EXPECT_FALSE(tw::DecodeBase64("Q", bytes));
+}
+
+// A restore's edit of a statement that wrote two tables: the rows of the table left out go,
+// the last rows kept end the statement; a renamed database is renamed inside its table map.
+TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
+    CMySQLBinlogDecoder decoder;
+    Prime(decoder);
+    const std::string mapA = MakeEvent(kTableMap, TableMapBody(1, "d", "a", {{1, ""}}));
+    const std::string mapB = MakeEvent(kTableMap, TableMapBody(2, "d", "b", {{1, ""}}));
+    const std::string rowsA = MakeEvent(kWriteRows, RowsBody(1, 1, {kOneInt}, false, 0));
+    const std::string rowsB = MakeEvent(kWriteRows, RowsBody(2, 1, {kOneInt}));
+    const std::vector<std::string> out = Statements(decoder, {mapA, mapB, rowsA, rowsB});
+    ASSERT_EQ(out.size(), 2u);
+    const auto only = [](const char* table) {
+        return [table](const tw::BinlogTableName& name) { return name.Table == table; };
+    };
+    struct Case {
+        const char* name;
+        tw::BinlogStatementEditor::TableFilter selected;
+        bool rename;
+        tw::BinlogStatementEditor::Outcome outcome;
+        std::vector<std::string> events;
+    };
+    std::string renamedA = mapA;
+    ASSERT_TRUE(tw::RenameTableMapDatabase(renamedA, 19, 6, "other", true));
+    const Case cases[] = {
+        {"all kept", nullptr, false, tw::BinlogStatementEditor::Outcome::Keep, {}},
+        {"none kept", only("c"), false, tw::BinlogStatementEditor::Outcome::Drop, {}},
+        {"a kept", only("a"), false, tw::BinlogStatementEditor::Outcome::Changed,
+         {mapA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
+        {"b kept", only("b"), false, tw::BinlogStatementEditor::Outcome::Changed, {mapB, rowsB}},
+        {"a kept, renamed", only("a"), true, tw::BinlogStatementEditor::Outcome::Changed,
+         {renamedA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
+    };
+    for (const Case& c : cases) {
+        tw::BinlogStatementEditor editor;
+        if (c.rename) editor.DatabaseRenames["d"] = "other";
+        std::string format = out[0];
+        EXPECT_EQ(editor.Edit(format, c.selected), tw::BinlogStatementEditor::Outcome::Keep) << c.name;
+        std::string statement = out[1];
+        EXPECT_EQ(editor.Edit(statement, c.selected), c.outcome) << c.name;
+        if (c.outcome != tw::BinlogStatementEditor::Outcome::Changed) continue;
+        EXPECT_EQ(EventsOf(statement), c.events) << c.name;
+        tw::BinlogStatementParts parts;
+        ASSERT_TRUE(tw::ReadBinlogStatement(statement, parts));
+        EXPECT_EQ(parts.Tables.size(), 1u) << c.name;
+        EXPECT_EQ(parts.Tables.at(0).Database, c.rename ? "other" : "d") << c.name;
+    }
 }
 
 TEST(BinlogRows, VersionTwoRowsEvents) {
