@@ -109,38 +109,35 @@ bool ReadNames(std::string_view comment, std::vector<BinlogTableName>& tables) {
 }  // namespace
 
 void AppendBase64Lines(std::string& out, const unsigned char* bytes, size_t size) {
+    // Written straight into room made for it: a fragment's rows are most of its bytes.
+    constexpr size_t kLineBytes = kLineCharacters / 4 * 3;
     const size_t characters = (size + 2) / 3 * 4;
-    out.reserve(out.size() + characters + characters / kLineCharacters + 2);
-    size_t inLine = 0;
-    const auto put = [&](char c) {
-        out += c;
-        if (++inLine == kLineCharacters) {
-            out += '\n';
-            inLine = 0;
-        }
+    const size_t start = out.size();
+    out.resize(start + characters + (characters + kLineCharacters - 1) / kLineCharacters);
+    char* at = out.data() + start;
+    const auto quad = [&at](uint32_t v) {
+        at[0] = kAlphabet[(v >> 18) & 63];
+        at[1] = kAlphabet[(v >> 12) & 63];
+        at[2] = kAlphabet[(v >> 6) & 63];
+        at[3] = kAlphabet[v & 63];
+        at += 4;
     };
     size_t i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(kAlphabet[(v >> 6) & 63]);
-        put(kAlphabet[v & 63]);
+    while (size - i >= kLineBytes) {
+        for (const size_t end = i + kLineBytes; i < end; i += 3)
+            quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
+        *at++ = '\n';
     }
+    if (i == size) return;
+    for (; size - i >= 3; i += 3) quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
     if (size - i == 1) {
-        const uint32_t v = uint32_t{bytes[i]} << 16;
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put('=');
-        put('=');
+        quad(uint32_t{bytes[i]} << 16);
+        at[-2] = at[-1] = '=';
     } else if (size - i == 2) {
-        const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
-        put(kAlphabet[(v >> 18) & 63]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(kAlphabet[(v >> 6) & 63]);
-        put('=');
+        quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8));
+        at[-1] = '=';
     }
-    if (inLine != 0) out += '\n';
+    *at++ = '\n';
 }
 
 bool DecodeBase64(std::string_view text, std::string& out) {
@@ -190,12 +187,17 @@ std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables) {
     return names.empty() ? std::string() : "/* " + names + " */";
 }
 
+void AppendBinlogStatement(std::string& out, const std::string& names, const std::string& events) {
+    out += "BINLOG ";
+    if (!names.empty()) out += names + " ";
+    out += "'\n";
+    AppendBase64Lines(out, reinterpret_cast<const unsigned char*>(events.data()), events.size());
+    out += "'";
+}
+
 std::string BuildBinlogStatement(const std::string& names, const std::string& events) {
-    std::string statement = "BINLOG ";
-    if (!names.empty()) statement += names + " ";
-    statement += "'\n";
-    AppendBase64Lines(statement, reinterpret_cast<const unsigned char*>(events.data()), events.size());
-    statement += "'";
+    std::string statement;
+    AppendBinlogStatement(statement, names, events);
     return statement;
 }
 

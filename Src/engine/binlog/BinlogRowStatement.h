@@ -43,6 +43,8 @@ std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables);
 // The statement that replays `events` (whole events, one after the other), with the names
 // comment (may be empty) and without a terminator.
 std::string BuildBinlogStatement(const std::string& names, const std::string& events);
+// The same statement appended to `out`.
+void AppendBinlogStatement(std::string& out, const std::string& names, const std::string& events);
 
 // What a BINLOG statement holds, read from its text (leading blanks and whole-line comments
 // skipped). Views point into the statement.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
@@ -366,8 +367,8 @@ int BinlogRun::EmitGroup(int64_t commitTime) {
     if (emitted != kGoOn) return emitted;
     // Rows that a cut-off transaction left without their statement's end.
     decoder_.FinishRows(statements_);
-    for (const std::string& statement : statements_) {
-        if (const int result = EmitStatement(statement); result != kGoOn) return result;
+    for (std::string& statement : statements_) {
+        if (const int result = EmitStatement(std::move(statement)); result != kGoOn) return result;
     }
     return kGoOn;
 }
@@ -387,15 +388,17 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     const int decoded = decoder_.DecodeEvent(statements_, lengths_, session_.Handle, event, length);
     if (decoded < 0) return ReadFailure(decoder_.LastError, false);
     if (decoded > 0) return kGoOn;
-    for (const std::string& statement : statements_) {
-        const int emitted = EmitStatement(statement);
+    for (std::string& statement : statements_) {
+        const int emitted = EmitStatement(std::move(statement));
         if (emitted != kGoOn) return emitted;
     }
     return kGoOn;
 }
 
-int BinlogRun::EmitStatement(const std::string& statement) {
-    if (session_.ScriptOutput != 1) return session_.EmitStatement(statement) == 0 ? kStopped : kGoOn;
+int BinlogRun::EmitStatement(std::string statement) {
+    if (session_.ScriptOutput != 1) return session_.EmitStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
+    // Row events (megabytes of them) go out without another copy: no line of theirs ends with ";".
+    if (IsBinlogStatement(statement)) return session_.EmitPlainStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
     const std::string delimiter = ChooseDelimiter(statement);
     if (delimiter == ";")
         return session_.EmitStatement(session_.FormatStatement(statement, 0, ";")) == 0 ? kStopped : kGoOn;

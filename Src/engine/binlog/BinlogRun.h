@@ -53,7 +53,7 @@ private:
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
     int EmitDecoded(const unsigned char* event, size_t length);
-    int EmitStatement(const std::string& statement);
+    int EmitStatement(std::string statement);
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;

@@ -589,6 +589,8 @@ void CMySQLBinlogDecoder::FlushRowStatement(std::vector<std::string>& out, bool 
         FormatPending = false;
     }
     std::string text;
+    // Room for the statement and its terminators, so that nothing after copies it again.
+    text.reserve(RowEvents.size() / 3 * 4 + RowEvents.size() / 57 + RowLines.size() + 1024);
     if (WithComments) {
         static constexpr const char* kKinds[] = {"INSERT INTO", "UPDATE", "DELETE FROM"};
         for (const RowRun& run : RowRuns) {
@@ -606,7 +608,7 @@ void CMySQLBinlogDecoder::FlushRowStatement(std::vector<std::string>& out, bool 
             text += "# (rows not shown: " + problem + ")\n";
         }
     }
-    text += tw::BuildBinlogStatement(tw::BinlogNamesComment(RowTables), RowEvents);
+    tw::AppendBinlogStatement(text, tw::BinlogNamesComment(RowTables), RowEvents);
     out.push_back(std::move(text));
     if (!piece) {
         ClearRowStatement();
