@@ -1,8 +1,8 @@
 // Turns binary-log events into the SQL that repeats them: statement events as their text
-// with the session variables the server logged beside it (each written only when it
-// changed), row events as the server's own events in BINLOG statements, one per logged
-// statement, each after a comment that shows what its rows do. All text is bytes, copied
-// from the events as they are.
+// after one SET of the whole session state they ran in (every time, as a replica sets it),
+// XA transactions as their XA statements, row events as the server's own events in BINLOG
+// statements, one per logged statement, each after a comment that shows what its rows do.
+// All text is bytes, copied from the events as they are.
 #pragma once
 
 #include <mysql.h>
@@ -97,28 +97,23 @@ public:
     // 1 while the events carry a CRC32 after their body (as the last format description says).
     int ChecksumCrc32 = 0;
 
-    // Session state carried from one query event to the next; a value's SET is written only
-    // when it differs from the one before.
-    int Flags2Known = 0;
-    uint32_t LastFlags2 = 0;
-    enum TChanged {
-        CHANGED_FLAGS2,
-        CHANGED_SQL_MODE,
-        CHANGED_AUTO_INCREMENT,
-        CHANGED_CHARSET,
-        CHANGED_TIME_ZONE,
-        CHANGED_LC_TIME_NAMES,
-        CHANGED_COLLATION_DATABASE,
-        CHANGED_COUNT
-    };
-    int Changed[CHANGED_COUNT] = {};
-    std::string ForeignKeyChecks, SqlAutoIsNull, UniqueChecks, Autocommit;
+    // The session state of the current query event, as the server logged it beside the
+    // statement. The server leaves out a value that is the default (auto-increment steps, the
+    // month-name locale, the database collation) or that the statement does not read (the time
+    // zone): such a value is the default again, never the one of an earlier event.
+    int Flags2Logged = 0;
+    uint32_t Flags2 = 0;
     std::string SqlMode;
-    std::string AutoIncrement[2];
+    unsigned AutoIncrementIncrement = 1;
+    unsigned AutoIncrementOffset = 1;
     std::string CharacterSet[3];
     std::string TimeZone;
-    std::string LcTimeNames;
-    std::string CollationDatabase;
+    unsigned LcTimeNames = 0;
+    unsigned CollationDatabase = 0;
+    uint32_t ThreadId = 0;
+    // The log was written by MariaDB (its format description says so): its own session flags
+    // (constraint checks, IF EXISTS, ...) are set as well.
+    int MariaDbLog = 0;
     std::string DatabaseName;
     std::string TableName;
     std::string StatementText;
@@ -129,6 +124,9 @@ public:
     // The microseconds of the current query event's start time, when it carries them.
     int HasStartMicroseconds = 0;
     uint32_t StartMicroseconds = 0;
+    // The time zone the replaying session has after this event's statements: each query event
+    // sets its own, and rows are replayed in UTC. Empty before the first.
+    std::string ZoneInEffect;
 
     int IntvarSubtype = 0;
     std::string IntvarValue;
@@ -141,8 +139,9 @@ public:
     uint64_t LastTableId = 0;
 
 private:
-    // Cursor helpers: each checks that the bytes lie inside the event body.
-    bool Need(size_t count) const { return Cursor + count <= BodyEnd; }
+    // Cursor helpers: each checks that the bytes lie inside the event body. A length read from
+    // the event is compared with what is left, never added to the cursor (which could wrap).
+    bool Need(size_t count) const { return Cursor <= BodyEnd && count <= BodyEnd - Cursor; }
     uint64_t Take(size_t count);
     uint64_t ReadPackedLength(bool& ok);
     int Fail(std::string why);
@@ -151,13 +150,15 @@ private:
     int ParseStartV3();
     int ParseQuery();
     int ParseStatusVariables(size_t end);
-    void KeepText(std::string& field, std::string value, TChanged flag);
-    void KeepFlags2(uint32_t flags2);
+    void ResetSessionState();
     int ParseIntvar();
     int ParseRand();
     int ParseUserVariable();
     int ParseXid();
     int ParseMariaGtid();
+    int ParseXaPrepare();
+    // Reads an XA identifier: `gtrid` and `bqual` bytes after the cursor, into XaId.
+    int ReadXaId(uint32_t formatId, size_t gtrid, size_t bqual);
     int VerifyChecksum();
     // A compressed event: inflated into its plain form and parsed as that.
     int ParseCompressed(int plain);
@@ -165,7 +166,9 @@ private:
     // uncompressed; 0 when they pass the event's end.
     size_t PlainPartLength(int plain);
 
-    void BuildQueryStatements(std::vector<std::string>& out) const;
+    void BuildQueryStatements(std::vector<std::string>& out);
+    // The one SET statement that gives the replaying session the event's whole state.
+    std::string SessionStateStatement() const;
     void BuildVariableStatements(int type, std::vector<std::string>& out) const;
 
     // Row events (RowEvents.cpp).
@@ -232,4 +235,12 @@ private:
     size_t RowLinesLeft = 2048;
     size_t RowsNotShown = 0;
     std::string CommentProblem;
+
+    // The GTID event of an XA transaction: it starts one that is prepared (XA START), or it
+    // comes before the XA COMMIT or XA ROLLBACK of one prepared earlier.
+    enum { XA_NONE, XA_PREPARED, XA_COMPLETED } XaGtid = XA_NONE;
+    // The XA transaction's identifier as the XA statements take it: X'gtrid',X'bqual',formatID.
+    std::string XaId;
+    // An XA PREPARE event: the transaction was committed in one phase instead.
+    int XaOnePhase = 0;
 };

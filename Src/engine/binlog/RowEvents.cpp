@@ -71,6 +71,7 @@ std::string CommentName(const std::string& database, const std::string& table) {
 std::vector<int> CMySQLBinlogDecoder::ReadBitmap(size_t bits) {
     std::vector<int> set;
     const size_t bytes = (bits + 7) / 8;
+    if (!Need(bytes)) return set;
     for (size_t i = 0; i < bits; ++i) {
         if (Event[Cursor + i / 8] & (1u << (i % 8))) set.push_back(static_cast<int>(i));
     }

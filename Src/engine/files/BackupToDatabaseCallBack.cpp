@@ -60,9 +60,22 @@ int CBackupToDatabaseCallBack::ExecuteQueued() {
 
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
     if (tw::StopSeen(Cancelled)) return 0;
-    std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
     tw::PauseBetweenStatements();
     if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
+    return Keep(text);
+}
+
+int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+    if (tw::StopSeen(Cancelled)) return 0;
+    tw::PauseBetweenStatements();
+    if (wording_ == Wording::Backup && Incremental &&
+        tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_))
+        return 1;
+    return Keep(text);
+}
+
+int CBackupToDatabaseCallBack::Keep(const std::string& text) {
+    std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
 
     if (BatchSize > 0) {
         if (QueuedCount >= BatchSize && ExecuteQueued() == 1) return 0;

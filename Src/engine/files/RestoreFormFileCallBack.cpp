@@ -51,7 +51,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
                              tw::BinlogStatementEditor* rowEvents) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
-    parser.Reset();  // an unterminated last statement is never executed
+    parser.Reset();  // a file ends its last statement itself (FinishText): no tail is dropped here
     const RestoreSwitches switches = ReadSwitches(item);
     // Without a runner of the caller's, what this call executes is committed before it returns.
     std::optional<tw::RestoreStatementRunner> own;

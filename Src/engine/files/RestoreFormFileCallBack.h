@@ -15,8 +15,8 @@
 class CMySQLEngine;
 class CSqlScriptParser;
 
-// Executes the statements the parser has completed so far and resets it (an unterminated last
-// statement is dropped). With the task's NotUseAllSoureFile, statements of objects the task
+// Executes the statements the parser has completed so far and resets it (an unterminated tail is
+// dropped: ReadAndSplitFile leaves none at the end of a file, it ends the last statement). With the task's NotUseAllSoureFile, statements of objects the task
 // does not restore are skipped. A failure is logged with the server's error number and message.
 // 0 all handled, 1 stopped by a failed statement (any failure that leaves the connection or the
 // open transaction unusable stops, whatever the task's ContinueEvenIfError), 2 stopped by a

@@ -252,9 +252,12 @@ TEST_F(BinlogReader, EmptyWindowStillFramesTheScript) {
     const int64_t future = ServerNow(source) + 100000;
     CollectingReceiver receiver;
     ASSERT_EQ(Dump(source, future, future + 50, receiver), 0);
-    ASSERT_GE(receiver.texts.size(), 2u);
-    EXPECT_EQ(receiver.texts.front(), "/*!40019 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0 */;\n");
-    EXPECT_EQ(receiver.texts.back(), "/*!40019 SET COMPLETION_TYPE = @OLD_COMPLETION_TYPE */;\n");
+    // Opened and closed as the stock client frames a replay: as a replica's session.
+    ASSERT_GE(receiver.texts.size(), 4u);
+    EXPECT_EQ(receiver.texts[0], "/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=1 */;\n");
+    EXPECT_EQ(receiver.texts[1], "/*!40019 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0 */;\n");
+    EXPECT_EQ(receiver.texts[receiver.texts.size() - 2], "/*!40019 SET COMPLETION_TYPE = @OLD_COMPLETION_TYPE */;\n");
+    EXPECT_EQ(receiver.texts.back(), "/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=0 */;\n");
     EXPECT_EQ(receiver.total, 50);
     EXPECT_EQ(receiver.steps, 50);
 }
