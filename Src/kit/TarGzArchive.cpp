@@ -39,9 +39,16 @@ using ReadArchive = std::unique_ptr<archive, ReadCloser>;
 using WriteArchive = std::unique_ptr<archive, WriteCloser>;
 using Entry = std::unique_ptr<archive_entry, EntryFree>;
 
+// The library's text, followed by the system's reason when it names none (a full disk says only
+// "Write error").
 std::string ErrorOf(archive* a) {
     const char* text = archive_error_string(a);
-    return text ? text : "unknown error";
+    std::string error = text ? text : "unknown error";
+    if (const int number = archive_errno(a); number > 0) {
+        const std::string reason = std::generic_category().message(number);
+        if (error.find(reason) == std::string::npos) error += ": " + reason;
+    }
+    return error;
 }
 
 std::string EntryName(archive_entry* entry) {

@@ -1,7 +1,5 @@
 #include "engine/script/BinlogStatementTables.h"
 
-#include <cstdint>
-
 #include "engine/binlog/BinlogEventTypes.h"
 #include "kit/Base64.h"
 
@@ -11,15 +9,8 @@ namespace {
 // The common header of an event: time 4, type 1, server id 4, size 4, next position 4, flags 2.
 constexpr std::size_t kHeaderBytes = 19;
 constexpr std::size_t kTypeAt = 4;
-constexpr std::size_t kSizeAt = 9;
 // A table map's fixed part after the header: the table id (6 bytes) and flags (2).
 constexpr std::size_t kTableMapFixedBytes = 8;
-
-std::uint32_t ReadUint32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
 
 bool IsAllowedEvent(int type) {
     return type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_TABLE_MAP_EVENT || BinlogIsRowsEvent(type) ||
@@ -41,24 +32,20 @@ std::optional<std::string> ReadName(std::string_view body, std::size_t& cursor) 
 std::optional<std::vector<BinlogTableName>> ReadBinlogStatementTables(std::string_view base64) {
     const std::optional<std::string> decoded = DecodeBase64(base64);
     if (!decoded || decoded->empty()) return std::nullopt;
-    const std::string_view events = *decoded;
+    std::vector<std::string_view> events;
+    if (!SplitEvents(*decoded, events, kHeaderBytes)) return std::nullopt;
     std::vector<BinlogTableName> tables;
-    std::size_t at = 0;
-    while (at < events.size()) {
-        if (kHeaderBytes > events.size() - at) return std::nullopt;
-        const std::uint32_t size = ReadUint32(events, at + kSizeAt);
-        if (size < kHeaderBytes || size > events.size() - at) return std::nullopt;
-        const int type = static_cast<unsigned char>(events[at + kTypeAt]);
+    for (const std::string_view event : events) {
+        const int type = static_cast<unsigned char>(event[kTypeAt]);
         if (!IsAllowedEvent(type)) return std::nullopt;
         if (type == BINLOG_TABLE_MAP_EVENT) {
-            const std::string_view body = events.substr(at + kHeaderBytes, size - kHeaderBytes);
+            const std::string_view body = event.substr(kHeaderBytes);
             std::size_t cursor = kTableMapFixedBytes;
             std::optional<std::string> database = ReadName(body, cursor);
             std::optional<std::string> table = database ? ReadName(body, cursor) : std::nullopt;
             if (!table) return std::nullopt;
             tables.push_back({std::move(*database), std::move(*table)});
         }
-        at += size;
     }
     return tables;
 }

@@ -82,7 +82,7 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
             if (tables->empty()) return Verdict::Run;
             std::vector<NamedObject> objects;
             for (const BinlogTableName& table : *tables)
-                objects.push_back({table.table, table.database, OBJECT_KIND_TABLE});
+                objects.push_back({table.Table, table.Database, OBJECT_KIND_TABLE});
             return JudgeObjects(objects, chosen);
         }
         default:
