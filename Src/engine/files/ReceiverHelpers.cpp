@@ -115,7 +115,18 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
 
 bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
                                const std::string* defaultDatabase, const TBackupOptions& options) {
-    if (!defaultDatabase) return IsStatementFilteredOut(parser, statement, options, 1);
+    if (!defaultDatabase) {
+        int kind = 0;
+        std::string objectName;
+        std::string databaseName;
+        if (parser.ClassifyStatement(kind, objectName, statement, databaseName) == 1) return true;
+        if (IsSessionStatement(statement)) return false;
+        // It ran in no database and names none: accounts, grants and the like, which live in the
+        // server's own database (a USE earlier in the file says nothing of where it ran).
+        if (objectName.empty() && databaseName.empty())
+            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1) == 0;
+        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1) == 0;
+    }
     int kind = 0;
     std::string objectName;
     std::string databaseName;

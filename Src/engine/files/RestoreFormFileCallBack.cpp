@@ -3,12 +3,15 @@
 #include <optional>
 #include <vector>
 
+#include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -28,9 +31,27 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
     return switches;
 }
 
-bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string& statement) {
-    const auto lock = tw::LockTaskTable();
-    return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
+// Whether the statement runs in a restore of the task's chosen objects; one that reaches
+// beyond them is named in the log.
+bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine& engine,
+                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+    const auto chosen = [&item](const std::string& name, const std::string& database, int kind) {
+        const auto lock = tw::LockTaskTable();
+        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, item.Task.BackupOptions, 0) ==
+               1;
+    };
+    const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
+        CMySQLDumpSession::FirstValue value;
+        if (engine.GetDumpSession().QueryFirstValue("SELECT @" + tw::QuoteIdentifier(name), value) != 0 ||
+            !value.Row || value.Null)
+            return std::nullopt;
+        return value.Text;
+    };
+    const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
+    if (verdict == tw::RestoreChoice::Verdict::Outside)
+        tw::PostGeneralLine(&logEntry, tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
+                                                         {tw::StatementForLog(statement)}));
+    return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
@@ -95,10 +116,12 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
             const auto outcome = rowEvents->Edit(edited, switches.OnlySelected ? selected : nullptr);
             if (outcome == tw::BinlogStatementEditor::Outcome::Drop) continue;
             if (outcome == tw::BinlogStatementEditor::Outcome::Keep) edited.clear();
-        } else if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) {
-            continue;
         }
-        runner->Execute(edited.empty() ? statement : edited);
+        const std::string& toRun = edited.empty() ? statement : edited;
+        // What the editor kept is judged by the events it really holds, as any other statement.
+        if (switches.OnlySelected && item && !RunsInSelection(*item, parser, engine, runner->Choice, toRun, logEntry))
+            continue;
+        runner->Execute(toRun);
         if (const int ended = afterFailures(rows); ended != 0) return ended;
         tw::PauseBetweenStatements();
     }

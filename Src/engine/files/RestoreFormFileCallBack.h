@@ -16,8 +16,12 @@ class CMySQLEngine;
 class CSqlScriptParser;
 
 // Executes the statements the parser has completed so far and resets it (an unterminated tail is
-// dropped: ReadAndSplitFile leaves none at the end of a file, it ends the last statement). With the task's NotUseAllSoureFile, statements of objects the task
-// does not restore are skipped. A failure is logged with the server's error number and message.
+// dropped: ReadAndSplitFile leaves none at the end of a file, it ends the last statement). With
+// the task's NotUseAllSoureFile only what belongs to the chosen objects runs (see RestoreChoice):
+// statements of objects not chosen are skipped, BINLOG statements keep the row events of the
+// chosen tables only, and statements that reach beyond the chosen objects (accounts, grants,
+// global variables, dynamic SQL, other databases) are skipped with a log line naming each. A
+// failure is logged with the server's error number and message.
 // 0 all handled, 1 stopped by a failed statement (any failure that leaves the connection or the
 // open transaction unusable stops, whatever the task's ContinueEvenIfError), 2 stopped by a
 // stop request. `runner` carries the open transaction of rows, the row statements waiting to be
