@@ -146,12 +146,14 @@ bool HasLogPosition(const TBackupHistoryEntry& entry) {
 void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
     entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
+    entry.ServerLastLogGtid = session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
 }
 
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
     const bool known = HasLogPosition(entry);
     session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
     session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
+    session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
 }
 
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
@@ -161,6 +163,7 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     if (entry.BackupType != 1 || !HasLogPosition(entry) || session.BinlogReachedFile.empty()) return;
     entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
     entry.ServerLastLogPos = session.BinlogReachedPosition;
+    entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
 }
 
 }  // namespace tw

@@ -174,7 +174,8 @@ int Run(const TTaskThreadParam& param, const RunFacts& facts) {
     g_LogEventSemaphore.Release();
     if (result == 2) return 2;
 
-    PostTaskLogLine(target, 0, L"Finished.");
+    // Only a run without an error says it finished: after a failure the error is the last word.
+    if (result == 0 && errorText.empty()) PostTaskLogLine(target, 0, L"Finished.");
     if (!errorText.empty() && tw::CopyOptions().UseSMTP != 0) SendRunErrorMail(target, facts.name, errorText);
     WaitForRunEntries();
     return result;

@@ -70,8 +70,9 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.idleTimeoutMs / 1000));
-    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0644L);
-    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
+    // Backups and the folders made for them are the login's alone on the server, as they are here.
+    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0600L);
+    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0700L);
 }
 
 bool SftpClient::Run() {

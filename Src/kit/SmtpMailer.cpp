@@ -178,7 +178,12 @@ bool SmtpMailer::Send(const MailMessage& message) {
     for (const auto& [path, name] : files) {
         part = curl_mime_addpart(mime.get());
         if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) return Fail("Cannot read the attachment " + path.string());
-        curl_mime_filename(part, name.c_str());
+        // The name goes into the header encoded, never as curl would quote it: a name made from
+        // a database name may hold a line break.
+        CurlSlist disposition;
+        AppendLine(disposition, AttachmentDisposition(name));
+        if (curl_mime_headers(part, disposition.release(), 1) != CURLE_OK)
+            return Fail("Cannot name the attachment " + path.string());
         curl_mime_type(part, "application/octet-stream");
         curl_mime_encoder(part, "base64");
     }

@@ -385,8 +385,8 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
 
 int ThrowingRunner(std::wstring&, CTaskManager&, CTaskListItem&) { throw std::runtime_error("broken runner"); }
 
-// A runner that throws fails its run like any other failure: the error line, "Finished.", the
-// error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
+// A runner that throws fails its run like any other failure: the error line as the run's last
+// word (no "Finished." after it), the error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
 TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
     REQUIRE_SMTP_SINK();
     const std::string subject = "tw-thrown-" + std::to_string(::getpid());
@@ -417,7 +417,7 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
         const auto texts = TextsOf(CurrentRunLog(c.item->LogSetId));
         const auto error = std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
         ASSERT_NE(error, texts.end());
-        EXPECT_NE(std::find(error, texts.end(), L"Finished."), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Finished."), texts.end());
         EXPECT_TRUE(WaitUntil([&] { return MailsWith(subject).size() == static_cast<std::size_t>(runs + 1); }));
         ++runs;
     }

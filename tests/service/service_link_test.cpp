@@ -299,6 +299,18 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     EXPECT_EQ(RowsOf(db, "a"), 1);
     EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"Finished."); }));
 
+    // A task whose count of backups to keep is below 1 is refused there: its run never comes,
+    // while a task added after it runs.
+    TTask refused = SqlTask(peer, db, L"refused", L"INSERT INTO runs VALUES ('r')");
+    refused.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    refused.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 0;
+    const int refusedId = AddTask(refused);
+    g_TaskManager.RunTaskNow(Item(refusedId));
+    const int after = AddTask(SqlTask(peer, db, L"after", L"INSERT INTO runs VALUES ('s')"));
+    ASSERT_TRUE(RunAndWait(after));
+    EXPECT_EQ(RowsOf(db, "s"), 1);
+    EXPECT_EQ(RowsOf(db, "r"), 0);
+
     // Changed here, run there with the new statement.
     TTask changed = Item(id).Task;
     changed.SQLStatements = {L"INSERT INTO runs VALUES ('b')"};

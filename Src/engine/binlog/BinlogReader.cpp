@@ -9,6 +9,7 @@
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
@@ -54,10 +55,24 @@ int CMySQLDumpSession::GetServerTimeZoneOffset(int& hours) {
     return 0;
 }
 
+int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid) {
+    gtid.clear();
+    FirstValue value;
+    if (file.empty() ||
+        QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " + std::to_string(position) + ")",
+                        value) != 0)
+        return -1;
+    if (value.Row && !value.Null) gtid = value.Text;
+    return 0;
+}
+
 int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
                                      CMySQLCallBackBase* receiver, int scriptOutput) {
     Receiver = receiver;
     BinlogStartPurged = false;
+    BinlogStartReplaced = false;
+    BinlogUnreplayable = false;
+    BinlogReachedGtid.clear();
     int serverOffset = 0;
     if (GetServerTimeZoneOffset(serverOffset) != 0) {
         Report(DUMP_FAIL_SERVER_TIME, "Get server current time");

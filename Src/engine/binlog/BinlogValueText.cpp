@@ -145,9 +145,13 @@ int TemporalFractionBytes(int fsp) { return (fsp + 1) / 2; }
 
 bool AppendDateTime2(std::string& out, const unsigned char* bytes, int fsp) {
     if (!ValidFsp(fsp)) return false;
-    const int64_t integral = static_cast<int64_t>(ReadBigEndian(bytes, 5) - kDateTimeIntOffset);
+    // No DATETIME lies below the stored offset (0000-00-00 is the offset itself): a smaller
+    // value is not one the server writes.
+    const uint64_t stored = ReadBigEndian(bytes, 5);
+    if (stored < kDateTimeIntOffset) return false;
+    const auto integral = static_cast<int64_t>(stored - kDateTimeIntOffset);
     int64_t packed = integral * (int64_t{1} << 24) + ReadFraction(bytes + 5, fsp);
-    if (packed < 0) packed = -packed;
+    if (packed < 0) return false;
     const int64_t microseconds = packed % (int64_t{1} << 24);
     const int64_t ymdhms = packed >> 24;
     const int64_t ymd = ymdhms >> 17;

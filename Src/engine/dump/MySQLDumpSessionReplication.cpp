@@ -98,6 +98,7 @@ int CMySQLDumpSession::ReadReplicationPositions() {
 int CMySQLDumpSession::ReadConsistentLogPosition() {
     ConsistentLogFile.clear();
     ConsistentLogPosition = 0;
+    ConsistentLogGtid.clear();
     ReplicationPosition position;
     if (InSnapshot) ReadSnapshotPosition(*this, position);
     if (position.File.empty()) {
@@ -114,6 +115,7 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
         return 0;
     ConsistentLogFile = position.File;
     ConsistentLogPosition = offset;
+    ReadLogGtidPosition(ConsistentLogFile, ConsistentLogPosition, ConsistentLogGtid);
     return 0;
 }
 

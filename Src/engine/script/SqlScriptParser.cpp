@@ -200,6 +200,27 @@ int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) {
     return static_cast<int>(held);
 }
 
+int CSqlScriptParser::FinishText() {
+    try {
+        if (Statements.empty() || !Delimiters.back().empty()) return static_cast<int>(Statements.size());
+        if (SplitPiece(nullptr, "\n") < 0) return -1;
+        if (!Statements.empty() && Delimiters.back().empty()) {
+            const std::string_view trimmed = tw::TrimStatementEnds(Statements.back());
+            if (trimmed.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+                Statements.pop_back();
+                Delimiters.pop_back();
+            } else {
+                Statements.back() = std::string(trimmed);
+                Delimiters.back() = Delimiter;
+            }
+        }
+        AtStatementStart = 1;
+        return static_cast<int>(Statements.size());
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
 std::string CSqlScriptParser::Reset() {
     std::string tail;
     if (!Statements.empty() && !Statements.back().empty() && Delimiters.back().empty())

@@ -129,7 +129,7 @@ const TDialogTemplate& MysqlConfigTemplate() {
                 Label(L"Connection Name", 0), Edit(IDC_CONNECTION_NAME, 0),
                 {.Id = IDC_TAB_PLACE, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = 1,
                  .ColumnSpan = 2},
-                Label(L"Commet", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
+                Label(L"Comment", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
                 Ok(4), Cancel(4), HiddenHelp(4),
             },
     };

@@ -258,7 +258,7 @@ int CWizardDestinationDbPage::ValidateAndSave() {
     };
     const bool existing = FormView().GetCheck(IDC_EXISTING_DATABASE) == kChecked;
     const int selected = databases_ ? databases_->GetSelection() : wxNOT_FOUND;
-    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select the existent database.", databases_);
+    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select an existing database.", databases_);
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
         return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
     }

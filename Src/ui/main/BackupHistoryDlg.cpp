@@ -150,7 +150,7 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
     TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen);
     if (files.Files.empty() || files.AnyMissing) {
         const wxString missing = wxString::FromUTF8(
-            "The backup files do not exists, they may be deleted or ranamed.\n\nDo you want to continue to create a "
+            "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to create a "
             "recovery task without any backup files?\n\nYou can add the backup files on Step 2.");
         if (tw::ui::ShowMessage(missing, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this) != wxYES) return;
     }

@@ -146,10 +146,10 @@ void CHollenbyApp::ShowMainWindow() {
     }
     // A first start offers to make a task.
     if (empty && frame_->WindowShown())
-        frame_->CallAfter([frame = frame_.get()] { frame->RunCommand(kCommandNewTask); });
+        frame_->AfterShown([frame = frame_.get()] { frame->RunCommand(kCommandNewTask); });
     const TOptions options = tw::CopyOptions();
     if (options.ShowStartup == 1 && options.AutoStartup == 0)
-        frame_->CallAfter([frame = frame_.get()] { frame->AskRunAtLogon(); });
+        frame_->AfterShown([frame = frame_.get()] { frame->AskRunAtLogon(); });
     if (restorePending_) RestoreMainWindow();
 }
 

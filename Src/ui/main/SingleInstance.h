@@ -43,6 +43,7 @@ public:
 
 private:
     void Listen();
+    // Restores the window for a peer that sent the restore code, and answers it.
     void Serve(int fd) const;
 
     tw::LockFile lock_;

@@ -220,7 +220,7 @@ TEST_F(HistoryWindowTest, CreateRecoveryTaskAsksThenPreparesTheRestoreTask) {
     QueueMessageAnswer(wxYES);
     QueueMessageAnswer(wxYES);
     WithDialog({2, 0}, [](CBackupHistoryDlg& dialog) { dialog.OnCreateRecoveryTask(); });
-    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The backup files do not exists"));
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The backup files do not exist;"));
     ASSERT_EQ(prepared_.size(), 2u);
     EXPECT_EQ(prepared_[1].SoureBackupList.size(), 2u);
 

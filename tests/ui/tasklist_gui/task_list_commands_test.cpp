@@ -150,7 +150,7 @@ TEST_F(TaskListTest, CopyingTwiceGivesNumberedCopiesWithLogFoldersOfTheirOwn) {
         QueueMessageAnswer(wxYES);
         Command(40107);
     }
-    EXPECT_EQ(MessageTexts().front(), "Do you want to create 1 task copies?");
+    EXPECT_EQ(MessageTexts().front(), "Do you want to make a copy of the selected task?");
     ASSERT_EQ(Names(), (std::vector<std::wstring>{L"X", L"Copy of X", L"Copy of X(1)"}));
     std::vector<std::wstring> folders;
     for (const int id : {manager_.FindTaskIdByName(L"Copy of X"), manager_.FindTaskIdByName(L"Copy of X(1)")}) {
