@@ -90,6 +90,8 @@ public:
     // Runs `call` with the host while one is set; Stop(1) waits for the calls under way.
     void CallHost(const std::function<void(CTaskHost&)>& call) override;
     int RunsTasksLocally() const override { return runsTasksLocally_.load(); }
+    // Whether Start gave the manager a window (or another host) that a full Stop has not let go.
+    bool HasHost() const { return host_.Target() != nullptr; }
 
     // The bodies of the manager's own threads.
     static int StatusNotifierThread(CTaskManager* manager);
