@@ -1,6 +1,7 @@
 #include "core/TaskFieldTable.h"
 
 #include "core/TaskRecord.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 
@@ -306,8 +307,8 @@ FieldNodes BuildTaskFieldTable() {
 }  // namespace
 
 const FieldNodes& TaskFieldTable() {
-    static const FieldNodes table = BuildTaskFieldTable();
-    return table;
+    static const NoDestructor<FieldNodes> table(BuildTaskFieldTable());
+    return table.get();
 }
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include "kit/RandomHex.h"
 #include "kit/RemotePath.h"
 #include "kit/ZipArchive.h"
+#include "platform/CallbackGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +146,7 @@ bool SmtpMailer::Send(const MailMessage& message) {
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
-        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &OnTrace);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, (GuardedCallback<&OnTrace, 0>));
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, &trace);
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
         if (settings_.tls == SmtpTls::StartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));

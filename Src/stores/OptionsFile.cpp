@@ -5,6 +5,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
+#include "platform/NoDestructor.h"
 #include "stores/StoreBlocks.h"
 #include "stores/StorePaths.h"
 
@@ -77,8 +78,8 @@ FieldNodes BuildOptionsLayout()
 
 const FieldNodes& OptionsLayout()
 {
-    static const FieldNodes layout = BuildOptionsLayout();
-    return layout;
+    static const NoDestructor<FieldNodes> layout(BuildOptionsLayout());
+    return layout.get();
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ int CMySQLConnection::Connect() {
     mysql_optionsv(Handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     const my_bool reconnect = 0;
     mysql_optionsv(Handle, MYSQL_OPT_RECONNECT, &reconnect);
+    if (ReadTimeoutSeconds > 0) mysql_options(Handle, MYSQL_OPT_READ_TIMEOUT, &ReadTimeoutSeconds);
     if (ApplyCharset() != 0) {
         StopTunnel();
         return -1;

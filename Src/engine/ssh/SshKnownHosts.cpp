@@ -6,14 +6,15 @@
 #include "core/AtomicFile.h"
 #include "core/ProgramGlobals.h"
 #include "kit/SshKnownHostsFile.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 namespace {
 
 // Tunnels of several engines may meet a new host at once: one read-change-write at a time.
 std::mutex& FileLock() {
-    static std::mutex lock;
-    return lock;
+    static NoDestructor<std::mutex> lock;
+    return lock.get();
 }
 
 bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& file) {
@@ -29,7 +30,7 @@ bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& f
 std::filesystem::path DefaultKnownHostsPath() {
     // Without a data folder there is no file to trust: never one in the working folder.
     if (g_DataFolder.empty()) return {};
-    return std::filesystem::path(g_DataFolder) / "known_hosts";
+    return WideToPath(g_DataFolder) / "known_hosts";
 }
 
 std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/CurlEasy.h"
+#include "platform/CallbackGuard.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -94,7 +95,7 @@ int CNoticeHttpClient::PostForm(const std::vector<TFormField>& fields, std::stri
     // A peer that drips a byte now and then passes the speed check; this ends it anyway.
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, totalLimitSeconds_);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnReplyBytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, (tw::GuardedCallback<&OnReplyBytes, 0>));
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
     if (!settings_.Username.empty()) {
         const std::string user = tw::WideToUtf8(settings_.Username);

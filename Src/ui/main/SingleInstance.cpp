@@ -100,16 +100,22 @@ CSingleInstance::Role CSingleInstance::Start(std::function<void()> onRestore) {
         std::fprintf(stderr, "tarnwell: cannot listen for a second start\n");
         return Role::First;
     }
-    thread_ = std::thread([this] { Listen(); });
+    // Without the thread a second start finds nobody to answer and ends all the same.
+    if (!listenerThread_.Start([this] {
+            Listen();
+            return 0;
+        }))
+        std::fprintf(stderr, "tarnwell: cannot listen for a second start\n");
     return Role::First;
 }
 
 CSingleInstance::~CSingleInstance() { StopListening(); }
 
 void CSingleInstance::StopListening() {
-    if (thread_.joinable()) {
+    if (listenerThread_.IsStarted()) {
+        // Every wait of the listener also watches the stop: it ends within a client's read.
         stop_.Set();
-        thread_.join();
+        listenerThread_.Join(tw::kInfinite);
     }
     listener_.Close();
 }

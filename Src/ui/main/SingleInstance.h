@@ -7,10 +7,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "execution/ServiceChannels.h"
 #include "platform/LockFile.h"
+#include "platform/WorkerThread.h"
 
 class CSingleInstance {
 public:
@@ -50,5 +50,5 @@ private:
     tw::LinkListener listener_;
     tw::WakeEvent stop_;
     std::function<void()> onRestore_;
-    std::thread thread_;
+    tw::WorkerThread listenerThread_;
 };
