@@ -2,6 +2,7 @@
 
 #include "core/MailFieldTables.h"
 #include "core/TaskRecord.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 
@@ -277,8 +278,8 @@ FieldNodes BuildTaskFieldTable() {
 }  // namespace
 
 const FieldNodes& TaskFieldTable() {
-    static const FieldNodes table = BuildTaskFieldTable();
-    return table;
+    static const NoDestructor<FieldNodes> table(BuildTaskFieldTable());
+    return table.get();
 }
 
 }  // namespace tw

@@ -63,6 +63,8 @@ private:
     tw::RunStop stop_;
     CMySQLEngine engine_;
     tw::RestoreStatementRunner statements_{engine_};
+    // Knows each file's format description while its row events are edited.
+    tw::BinlogStatementEditor rowEvents_;
     CSqlScriptParser parser_;
     int chunk_ = 0;
 };
@@ -159,8 +161,8 @@ int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestore
         if (callback.Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");
     }
-    int executed =
-        ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_, callback.StatementDelay);
+    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_, &rowEvents_,
+                                            callback.StatementDelay);
     // A file's rows are committed before the next file or the statements to run after.
     if (executed == 0) {
         statements_.Commit();
@@ -240,6 +242,7 @@ int RestoreRun::Run() {
     callback.BatchSize = tw::OptionBatchSize();
     callback.StatementDelay = tw::OptionStatementDelay();
     callback.Statements = &statements_;
+    callback.RowEvents = &rowEvents_;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
                                             {std::to_wstring(ordered.size())}));
     for (std::size_t index = 0; index < ordered.size(); ++index) {

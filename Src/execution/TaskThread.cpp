@@ -162,7 +162,7 @@ int CallRunner(TaskRunner runner, std::wstring& errorText, TLogEntry& target, co
 
 // 2 when the run was cancelled.
 int Run(const TTaskThreadParam& param, const RunFacts& facts) {
-    if (CTaskHost* host = param.Owner->Host()) host->OnTaskRunStarted(facts.id, facts.logSetId);
+    param.Owner->CallHost([&facts](CTaskHost& host) { host.OnTaskRunStarted(facts.id, facts.logSetId); });
     TLogEntry target;
     target.LogID = facts.logSetId;
     target.CurrentTaskID = facts.id;

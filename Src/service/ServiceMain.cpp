@@ -68,7 +68,8 @@ void CService::TryTakeRole() {
     }
     owns_ = true;
     const int loaded = LoadServiceTasks();
-    std::fprintf(stderr, "tarnwell-service: running %d task(s) from %ls\n", loaded, g_DataFolder.c_str());
+    const std::wstring dataFolder = g_DataFolder;
+    std::fprintf(stderr, "tarnwell-service: running %d task(s) from %ls\n", loaded, dataFolder.c_str());
     g_TaskManager.StartAutomaticTasks();
     for (; !pending_.empty(); pending_.pop_front()) ExecuteServiceCommand(pending_.front());
     SignalTaskStatusChanged();

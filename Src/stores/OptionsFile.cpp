@@ -6,6 +6,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
+#include "platform/NoDestructor.h"
 #include "stores/StoreBlocks.h"
 #include "stores/StorePaths.h"
 
@@ -46,8 +47,8 @@ FieldNodes BuildOptionsLayout()
 
 const FieldNodes& OptionsLayout()
 {
-    static const FieldNodes layout = BuildOptionsLayout();
-    return layout;
+    static const NoDestructor<FieldNodes> layout(BuildOptionsLayout());
+    return layout.get();
 }
 
 }  // namespace

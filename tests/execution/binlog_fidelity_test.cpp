@@ -6,6 +6,7 @@
 // transactions, session state and log exactly: each restored by our restore and, file by
 // file, by the stock client.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -528,9 +529,14 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
     Sql(*source_, "SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(database_) +
                       ".s VALUES ('dropped cross'); INSERT INTO t VALUES ('dropped other');",
         other);
+    // Account statements run in no database: they belong to the server's own, not chosen here.
+    const std::string account = "tw_nodb_" + std::to_string(::getpid());
+    Sql(*source_, "CREATE USER '" + account + "'@'localhost'; GRANT SELECT ON *.* TO '" + account +
+                      "'@'localhost'; DROP USER '" + account + "'@'localhost';");
     ASSERT_EQ(Backup(item), 0) << last_;
     const std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
     for (const char* kept : {"'kept cross'", "'kept own'"}) EXPECT_NE(fragment.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(fragment.find(account), std::string::npos);
     for (const char* dropped : {"'dropped cross'", "'dropped other'"})
         EXPECT_EQ(fragment.find(dropped), std::string::npos) << dropped;
 }

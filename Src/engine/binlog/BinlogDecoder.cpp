@@ -155,6 +155,9 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     if (!event || length <= kTypeOffset) return Fail("event shorter than its header");
     Decoding = 1;
     Handle = handle;
+    const int given = BinlogPlainType(event[kTypeOffset]) ? BinlogPlainType(event[kTypeOffset]) : event[kTypeOffset];
+    // Rows whose statement did not say it ended are over at any other event.
+    if (given != BINLOG_TABLE_MAP_EVENT && !BinlogIsRowsEvent(given)) FlushRowStatement(statements);
     int result = ParseEvent(event, length, event[kTypeOffset]);
     // A compressed event was read as its plain form.
     const int type = EventType;
@@ -183,13 +186,15 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                 statements.push_back(XaOnePhase ? "XA COMMIT " + XaId + " ONE PHASE" : "XA PREPARE " + XaId);
                 break;
             case BINLOG_TABLE_MAP_EVENT:
+                result = KeepTableMap(statements);
+                break;
             case BINLOG_WRITE_ROWS_EVENT_V1:
             case BINLOG_UPDATE_ROWS_EVENT_V1:
             case BINLOG_DELETE_ROWS_EVENT_V1:
             case BINLOG_WRITE_ROWS_EVENT_V2:
             case BINLOG_UPDATE_ROWS_EVENT_V2:
             case BINLOG_DELETE_ROWS_EVENT_V2:
-                BuildRowStatements(statements);
+                result = KeepRowsEvent(statements);
                 break;
             case BINLOG_START_EVENT_V3:
                 result = 1;
@@ -198,6 +203,7 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                 break;
         }
     }
+    if (result == 1 && !statements.empty()) result = 0;
     for (const std::string& statement : statements) lengths.push_back(static_cast<int>(statement.size()));
     Handle = nullptr;
     Decoding = 0;
@@ -228,10 +234,6 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         EventType = plain;
     }
     const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
-    // The table maps that come next belong to a new statement, also when this event is only
-    // tracked (tracking does not read rows events).
-    if (type == BINLOG_QUERY_EVENT || type == BINLOG_XID_EVENT || (!Decoding && BinlogIsRowsEvent(type)))
-        StatementEnded = 1;
     switch (type) {
         case BINLOG_START_EVENT_V3:
             return ParseStartV3();
@@ -379,6 +381,9 @@ int CMySQLBinlogDecoder::ParseFormatDescription() {
     if (header >= 19) HeaderLength = static_cast<int>(header);
     PostHeaderLengths.assign(Event + kPostHeaderLengthsOffset, Event + end);
     Cursor = end;
+    // The rows that follow are read by the target with this format.
+    FormatEvent.assign(reinterpret_cast<const char*>(Event), EventLength);
+    FormatPending = true;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
@@ -57,6 +58,13 @@ std::string ChooseDelimiter(const std::string& statement) {
 BinlogRun::BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end)
     : session_(session), start_(start), end_(end), lastEventTime_(start) {
     decoder_.Settings = session.Settings;
+    // A server fed directly has no reader of the comments.
+    decoder_.WithComments = session.ScriptOutput == 1 ? 1 : 0;
+    if (CMySQLCallBackBase* receiver = session.Receiver) {
+        decoder_.TakesRowsOf = [receiver](const std::string& database, const std::string& table) {
+            return receiver->TakesRowsOf(database, table);
+        };
+    }
 }
 
 int BinlogRun::Progress(int64_t kind, int64_t value) {
@@ -395,7 +403,15 @@ int BinlogRun::EmitGroup(int64_t commitTime) {
         lastEventTime_ = clamped;
     }
     DayReport(commitTime);
-    return group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    const int emitted =
+        group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    if (emitted != kGoOn) return emitted;
+    // Rows that a cut-off transaction left without their statement's end.
+    decoder_.FinishRows(statements_);
+    for (std::string& statement : statements_) {
+        if (const int result = EmitStatement(std::move(statement)); result != kGoOn) return result;
+    }
+    return kGoOn;
 }
 
 void BinlogRun::DayReport(int64_t time) {
@@ -424,25 +440,27 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
         const int set = EmitStatement(std::string("SET @@session.time_zone='") + kRowsZone + "'");
         if (set != kGoOn) return set;
     }
-    // The statements of a statement-format event are chosen by the database they ran in.
+    // The statements of a statement-format event are chosen by the database they ran in; rows
+    // held from before it are not its own.
     const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
     const std::string* database = decoder_.QueryHasDatabase ? &decoder_.DatabaseName : nullptr;
-    for (const std::string& statement : statements_) {
-        const int emitted = EmitStatement(statement, database, query);
+    for (std::string& statement : statements_) {
+        const bool logged = query && !IsBinlogStatement(statement);
+        const int emitted = EmitStatement(std::move(statement), database, logged);
         if (emitted != kGoOn) return emitted;
     }
     return kGoOn;
 }
 
-int BinlogRun::EmitStatement(const std::string& statement) { return EmitStatement(statement, nullptr, false); }
-
-int BinlogRun::EmitStatement(const std::string& statement, const std::string* database, bool logged) {
+int BinlogRun::EmitStatement(std::string statement, const std::string* database, bool logged) {
     const auto emit = [&](std::string text) {
         return (logged ? session_.EmitLogStatement(std::move(text), database) : session_.EmitStatement(std::move(text))) == 0
                    ? kStopped
                    : kGoOn;
     };
-    if (session_.ScriptOutput != 1) return emit(statement);
+    if (session_.ScriptOutput != 1) return emit(std::move(statement));
+    // Row events (megabytes of them) go out without another copy: no line of theirs ends with ";".
+    if (IsBinlogStatement(statement)) return session_.EmitPlainStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
     const std::string delimiter = ChooseDelimiter(statement);
     if (delimiter == ";") return emit(session_.FormatStatement(statement, 0, ";"));
     // A stored program's body holds lines that end with ";": the script reader must not end

@@ -57,9 +57,8 @@ private:
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
     int EmitDecoded(const unsigned char* event, size_t length);
-    int EmitStatement(const std::string& statement);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
-    int EmitStatement(const std::string& statement, const std::string* database, bool logged);
+    int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;

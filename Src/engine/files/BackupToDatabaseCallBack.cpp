@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/TaskTable.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -34,6 +35,11 @@ int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
     MYSQL* handle = Destination->GetHandle();
     const unsigned number = mysql_errno(handle);
     tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(statement, number, mysql_error(handle)));
+    // Every later row change would be refused as well.
+    if (tw::IsReplayPrivilegeRefusal(number) && tw::IsBinlogStatement(statement)) {
+        tw::PostErrorLine(LogEntry, ErrorText, tw::ReplayPrivilegeLine());
+        return 2;
+    }
     // Once the destination's connection is gone no later statement can succeed.
     return tw::RestoreStatementRunner::EndsTheRestore(number) ? 2 : 1;
 }
@@ -86,6 +92,10 @@ int CBackupToDatabaseCallBack::Keep(const std::string& text) {
     if (executed == 2) return 0;
     if (executed != 0) return ContinueEvenIfError ? 1 : 0;
     return 1;
+}
+
+bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
+    return !(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1);
 }
 
 int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {

@@ -25,6 +25,8 @@ public:
     int OnSqlText(std::string text) override;
     int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
+    // An incremental copy keeps the rows of selected tables only.
+    bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
     // Executes the queued statements in order: 0 done (or nothing queued), 1 stopped at a
     // failed statement (the rest of the queue is dropped).

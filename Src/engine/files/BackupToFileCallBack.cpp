@@ -237,6 +237,10 @@ int CBackupToFileCallBack::Keep(std::string text) {
     return WriteStatement(text) == 0 ? 1 : ReportWriteFailure(text);
 }
 
+bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
+    return BackupKind == 0 || tw::IsRowTableSelected(database, table, task_.Options, 1);
+}
+
 int CBackupToFileCallBack::ReportWriteFailure(const std::string& text) {
     tw::PostErrorLine(LogEntry, ErrorText,
                       tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}),

@@ -33,6 +33,8 @@ public:
     int OnSqlText(std::string text) override;
     int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
+    // An incremental or differential run keeps the rows of selected tables only.
+    bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
     void SetPerDatabaseOutput(const std::wstring& folder, const std::wstring& fileNamePattern);

@@ -98,6 +98,9 @@ public:
     virtual int OnReport(int code, std::string text) = 0;
     // Nonzero to go on, 0 to stop.
     virtual int OnProgress(int kind, int n) = 0;
+    // Whether the rows that a binary-log dump reads of this table belong in the output (names
+    // are the server's bytes). Rows of the other tables are left out of the row statements.
+    virtual bool TakesRowsOf(const std::string& /*database*/, const std::string& /*table*/) { return true; }
     // The server's error number and message, handed over just before the failure report they
     // explain (only when the connection holds an error). A receiver that names the reason in
     // its failure line keeps them; the others ignore them.

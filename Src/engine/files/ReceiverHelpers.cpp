@@ -7,6 +7,7 @@
 
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/SqlTokenReader.h"
@@ -72,8 +73,21 @@ bool IsSessionStatement(const std::string& statement) {
 
 }  // namespace
 
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults) {
+    return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults) != 0;
+}
+
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults) {
+    // Row events name their own tables; the default database has nothing to do with them.
+    if (IsBinlogStatement(statement)) {
+        BinlogStatementParts parts;
+        if (!ReadBinlogStatement(statement, parts) || !parts.HasNames) return false;
+        for (const BinlogTableName& table : parts.Tables)
+            if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
+        return true;
+    }
     int kind = 0;
     std::string objectName;
     std::string databaseName;
@@ -89,7 +103,18 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
 
 bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
                                const std::string* defaultDatabase, const TBackupOptions& options) {
-    if (!defaultDatabase) return IsStatementFilteredOut(parser, statement, options, 1);
+    if (!defaultDatabase) {
+        int kind = 0;
+        std::string objectName;
+        std::string databaseName;
+        if (parser.ClassifyStatement(kind, objectName, statement, databaseName) == 1) return true;
+        if (IsSessionStatement(statement)) return false;
+        // It ran in no database and names none: accounts, grants and the like, which live in the
+        // server's own database (a USE earlier in the file says nothing of where it ran).
+        if (objectName.empty() && databaseName.empty())
+            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1) == 0;
+        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1) == 0;
+    }
     int kind = 0;
     std::string objectName;
     std::string databaseName;
@@ -183,6 +208,16 @@ std::wstring StatementForLog(std::string_view statement) {
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message) {
     return FormatLogText(L"Failed to execute the SQL statement : \"%s\". %s",
                          {StatementForLog(statement), ServerReason(number, message)});
+}
+
+bool IsReplayPrivilegeRefusal(unsigned number) {
+    // ER_SPECIFIC_ACCESS_DENIED_ERROR: the server names the privileges it wants.
+    return number == 1227;
+}
+
+std::wstring ReplayPrivilegeLine() {
+    return L"The destination server refused to replay the row changes of the backup: the user needs the BINLOG "
+           L"REPLAY privilege (MariaDB 10.5.2 and later; SUPER on older servers, BINLOG_ADMIN or SUPER on MySQL).";
 }
 
 std::wstring ServerReason(unsigned number, const std::string& message) {

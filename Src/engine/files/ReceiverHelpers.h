@@ -49,8 +49,13 @@ void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, i
 // names nothing belongs to the database of the last USE: after a USE of an unselected
 // database, a TRUNCATE, RENAME or CALL would otherwise run in the previous database. Session
 // statements (SET, transaction control) are kept wherever they stand.
+// A BINLOG statement of row events is dropped only when none of the tables it names is
+// selected (one that names none, a format description, is kept).
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults);
+// Whether the rows of a table (names as the server's bytes) are selected.
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults);
 
 // The same filter for a statement of a statement-format event of the binary log: judged by
 // the database it ran in, as the server's own replication filter does. A statement in an
@@ -71,6 +76,10 @@ std::wstring StatementForLog(std::string_view statement);
 // gives it, the server's error number and its message.
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message);
 
+// Whether a server's error for a BINLOG statement says that the user may not replay row
+// events, and the line that tells the user which privilege that takes.
+bool IsReplayPrivilegeRefusal(unsigned number);
+std::wstring ReplayPrivilegeLine();
 // The server's reason as error lines give it: Error NO. n "message".
 std::wstring ServerReason(unsigned number, const std::string& message);
 // The line followed by "Reason: " and the system's or a peer's own text of what failed; the line

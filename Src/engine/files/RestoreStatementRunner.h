@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/script/RestoreChoice.h"
+
 class CMySQLEngine;
 
 namespace tw {
@@ -47,6 +49,9 @@ public:
     static bool EndsTheRestore(unsigned number);
 
     bool StopAtFailure = false;
+    // The choice of statements of a restore limited to chosen objects: it knows what each
+    // statement prepared on this connection was prepared from.
+    RestoreChoice Choice;
     // Whether row statements are gathered into transactions and joined, as a full backup's
     // rows are. Off for an incremental or differential fragment: its own BEGIN, COMMIT,
     // ROLLBACK, XA statements and savepoints are the transaction boundaries, and every

@@ -5,14 +5,15 @@
 
 #include "core/AtomicFile.h"
 #include "kit/SshKnownHostsFile.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 namespace {
 
 // Tunnels of several engines may meet a new host at once: one read-change-write at a time.
 std::mutex& FileLock() {
-    static std::mutex lock;
-    return lock;
+    static NoDestructor<std::mutex> lock;
+    return lock.get();
 }
 
 bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& file) {

@@ -159,8 +159,11 @@ const TDialogTemplate& ConnectWaitTemplate() {
         .Caption = L"",
         .MinWidth = 200,
         .MinHeight = 56,
+        // Cancel works only in a wait that can be left (see CConnectWaitDlg).
         .Controls = {{.Id = IDC_WAIT_TEXT, .Control = TFormControl::Label, .Text = L"Connecting...",
-                      .GroupStart = true}},
+                      .GroupStart = true},
+                     {.Id = kIdCancel, .Control = TFormControl::PushButton, .Text = L"Cancel", .GroupStart = true,
+                      .Row = 1}},
     };
     return dialog;
 }

@@ -57,10 +57,10 @@ void CWizardSelectItemsPage::OnRefresh() {
     work.DatabaseName = work.Connection.DatabaseName;
     bool loaded = false;
     if (!work.DatabaseName.empty()) {
-        if (RunConnectWait(this, [&work] { return RunDatabaseLoad(work); }) == 0) {
+        if (RunSelectionWait(this, work, false) == wxID_OK) {
             working_ = std::move(work.Databases);
             loaded = true;
-        } else {
+        } else if (!work.Cancelled) {
             // Connecting or listing: the connection's error box either way.
             ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         }

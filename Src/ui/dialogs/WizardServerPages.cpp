@@ -131,7 +131,7 @@ bool CWizardServerPageBase::FillDatabaseList() {
     work.Connection.NormalizeCharset();
     work.NamesOnly = 1;
     if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         OnDatabaseListFilled(false);
         return false;
     }
@@ -154,7 +154,7 @@ bool CWizardServerPageBase::ReadCatalogue(const std::wstring& databaseName, int 
     work.DatabaseName = databaseName;
     work.NamesOnly = namesOnly;
     if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         return false;
     }
     GetTaskRecord().BackupOptions.arrDatabase = std::move(work.Databases);

@@ -13,6 +13,7 @@
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "execution/TaskManager.h"
+#include "platform/WorkerThread.h"
 #include "stores/DataFolder.h"
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiMessageBox.h"
@@ -104,7 +105,9 @@ int CHollenbyApp::OnExit() {
     instance_.StopListening();
     hotKey_.Unregister();
     CMainFrame::SetLookStore(nullptr);
-    if (libraryStarted_) mysql_library_end();
+    // A thread that had to be abandoned in a server call still uses the client library: its
+    // state goes with the process then, not before.
+    if (libraryStarted_ && tw::AbandonedThreadsRunning() == 0) mysql_library_end();
     return wxApp::OnExit();
 }
 

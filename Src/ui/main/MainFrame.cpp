@@ -10,6 +10,7 @@
 #include "ui/main/ErrorReportBarDlg.h"
 #include "ui/main/FrameCommandHost.h"
 #include "ui/main/MainFrameCommands.h"
+#include "ui/main/ModalDialogs.h"
 #include "ui/main/RibbonLayout.h"
 #include "ui/main/SessionManagerClient.h"
 #include "ui/main/TaskCategoriesDlg.h"
@@ -61,6 +62,7 @@ CMainFrame::CMainFrame()
         RefreshCommandStates();
         event.Skip();
     });
+    modals_ = std::make_unique<CModalDialogs>();
     InstallEndSignals();
     session_ = std::make_unique<CSessionManagerClient>([this] { return QueryEndSession(); },
                                                        [this] { CallAfter([this] { EndSession(); }); });

@@ -37,6 +37,7 @@ class wxTextCtrl;
 class CApplicationLook;
 class CErrorReportBarDlg;
 class CMainFrameCommands;
+class CModalDialogs;
 class IMainFrameCommandHost;
 class CSessionManagerClient;
 class CTaskCategoriesDlg;
@@ -130,7 +131,8 @@ public:
     void AskRunAtLogon();
     // The session manager asks whether the session may end: true to let it.
     bool QueryEndSession();
-    // The session ends: tasks stopped, files saved, the window closed; no question.
+    // The session ends: tasks stopped, files saved, every open dialog ended and then the window
+    // closed; no question.
     void EndSession();
 
 private:
@@ -192,6 +194,7 @@ private:
     bool iconisedSeen_ = false;
     bool built_ = false;
     bool ending_ = false;
+    std::unique_ptr<CModalDialogs> modals_;
     std::unique_ptr<CSessionManagerClient> session_;
     std::unique_ptr<IMainFrameCommandHost> commandHost_;
     std::unique_ptr<CMainFrameCommands> commands_;

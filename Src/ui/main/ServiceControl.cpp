@@ -54,7 +54,7 @@ void RunAsync(const std::vector<std::string>& command, CServiceControl::TDone do
 }  // namespace
 
 CServiceControl::CServiceControl()
-    : owns_([] { return g_TaskManager.Host() != nullptr && g_TaskManager.RunsTasksLocally() == 0; }),
+    : owns_([] { return g_TaskManager.HasHost() && g_TaskManager.RunsTasksLocally() == 0; }),
       runner_(RunAsync),
       self_(std::make_shared<CServiceControl*>(this)) {}
 

@@ -246,6 +246,20 @@ TEST_F(Restore, OnlySelectedObjectsAreRestored) {
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
 }
 
+// A backup file cannot make the program send a file of this machine to the server.
+TEST_F(Restore, ALocalFileNamedInABackupFileIsNeverRead) {
+    tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "secret.txt", "tw-secret-line\n");
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    const std::string text = "CREATE TABLE loaded (line TEXT);\nLOAD DATA LOCAL INFILE '" +
+                             (dir.path() / "secret.txt").string() + "' INTO TABLE loaded;\n";
+    auto receiver = Receiver();
+    EXPECT_EQ(parser.SplitText(receiver.get(), text), 2);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM loaded"), "0");
+    EXPECT_NE(errors.find(L"LOAD DATA LOCAL INFILE"), std::wstring::npos) << tw::WideToUtf8(errors);
+}
+
 TEST_F(Restore, PasswordsNeverReachTheLog) {
     const std::string statement = "ALTER USER 'tw_nobody_" + db->name() + "'@'%' IDENTIFIED BY 'hunter2'";
     auto receiver = Receiver();

@@ -13,11 +13,13 @@
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "GuiTest.h"
 #include "core/TaskStore.h"
@@ -31,6 +33,8 @@
 #include "stores/StorePaths.h"
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/MyLinkStatic.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/dialogs/EditTask.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/ApplicationLook.h"
 #include "ui/main/DailyPurge.h"
@@ -575,6 +579,74 @@ TEST_F(MainFrameCloseTest, SessionEndAsksOnlyWhenTheOptionsWantItAndATaskRuns) {
     }
     item.State = 1;
     EXPECT_TRUE(frame_);
+}
+
+// The modal dialogs on the display, in the order they opened.
+std::vector<wxDialog*> ModalDialogs() {
+    std::vector<wxDialog*> open;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) open.push_back(dialog);
+    }
+    return open;
+}
+
+// SIGTERM with dialogs open, one opened from within the other as a user leaves them: each
+// dialog ends, innermost first, the window goes only once every dialog's code has returned
+// (they live on its callers' stacks), and the task list and the options are written.
+TEST_F(MainFrameCloseTest, SigtermWithDialogsOpenEndsThemFirstAndThenTheWindow) {
+    TTask edited = AddScriptTask({L"SELECT 1"}, false).Task;
+    const auto box = [](CMainFrame& frame) {
+        tw::ui::ShowMessage("Do you want to save the changes?", wxYES_NO | wxICON_QUESTION, &frame);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CMainFrame&)> outer;
+        std::function<void(CMainFrame&)> inner;
+    };
+    const std::vector<Case> cases{
+        {"the task types, and the run-at-logon question", [](CMainFrame& f) { f.RunCommand(40102); },
+         [](CMainFrame& f) { f.AskRunAtLogon(); }},
+        {"a wizard, and a message box", [](CMainFrame& f) { f.RunCommand(40190); }, box},
+        {"the editor, and a message box", [&edited](CMainFrame& f) { EditTask(&f, edited); }, box},
+    };
+    const RealMessageBoxes real;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame& frame = Open();
+        for (const char* file : {"tasks.tsk", "options.dat"}) fs::remove(Data(file));
+        bool outerReturned = false;
+        bool innerReturned = false;
+        frame.CallAfter([&] {
+            c.outer(frame);
+            outerReturned = true;
+        });
+        bool innerAsked = false;
+        bool raised = false;
+        wxTimer script;
+        script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::size_t open = ModalDialogs().size();
+            if (open == 1 && !innerAsked) {
+                innerAsked = true;
+                frame.CallAfter([&] {
+                    c.inner(frame);
+                    innerReturned = true;
+                });
+            } else if (open == 2 && !raised) {
+                raised = true;
+                std::raise(SIGTERM);
+            }
+        });
+        script.Start(50);
+        EXPECT_TRUE(PumpUntil([&] { return raised && !frame_; }, std::chrono::seconds(30)));
+        script.Stop();
+        EXPECT_TRUE(outerReturned);
+        EXPECT_TRUE(innerReturned);
+        EXPECT_TRUE(ModalDialogs().empty());
+        EXPECT_TRUE(fs::exists(Data("tasks.tsk")));
+        EXPECT_TRUE(fs::exists(Data("options.dat")));
+        // The window that closed left no dialog behind.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {

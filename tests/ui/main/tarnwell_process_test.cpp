@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,6 +264,42 @@ TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
     for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
         EXPECT_TRUE(fs::exists(data / file)) << file;
+}
+
+// Waits until the process shows at least `count` windows titled `title`.
+bool WaitForWindows(pid_t program, const std::string& title, std::size_t count) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        if (tw::test::FindWindowsByTitle(program, title, 1s).size() >= count) return true;
+    }
+    return false;
+}
+
+// SIGTERM (a log-off, a shut-down) with dialogs open: on a first start the offer of a first
+// task (the run-at-logon question waits for its answer), or the close's own question. The program ends
+// well (no crash of a dialog freed with the window) and writes its files.
+TEST(TarnwellProcess, SigtermWithDialogsOpenEndsTheProgramWell) {
+    for (const bool firstStartQuestions : {true, false}) {
+        SCOPED_TRACE(firstStartQuestions ? "first start" : "close question");
+        tw::test::TempDir desktop;
+        if (!firstStartQuestions) SeedQuietOptions(desktop.path());
+        tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
+        ASSERT_TRUE(program.Started());
+        const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+        ASSERT_FALSE(windows.empty());
+        if (firstStartQuestions) {
+            ASSERT_EQ(tw::test::FindWindowsByTitle(program.Pid(), "Create a task", kWindowLimit).size(), 1u);
+        } else {
+            DeclineTheFirstTask(program.Pid());
+            tw::test::CloseWindowLikeTheUser(windows[0]);
+        }
+        // The main window and, over it, the offer of a first task or the close's question.
+        if (!firstStartQuestions) ASSERT_TRUE(WaitForWindows(program.Pid(), kTitle, 2));
+        ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+        EXPECT_EQ(program.WaitExit(60s), 0);
+        const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
+        for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
+            EXPECT_TRUE(fs::exists(data / file)) << file;
+    }
 }
 
 TEST(TarnwellProcess, WithoutItsTextsItShowsTheMessageAndEndsWithFailure) {

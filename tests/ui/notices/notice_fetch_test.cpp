@@ -114,6 +114,35 @@ TEST_F(NoticeFetchTest, AReplyOverOneMebibyteIsRefused) {
     EXPECT_TRUE(body.empty());
 }
 
+TEST_F(NoticeFetchTest, ADrippingPeerIsCutOffAndARedirectIsNoNotice) {
+    THTTPOptions settings;
+    settings.URL = Utf8ToWide(url_ + "/drip/" + key_);
+    CNoticeHttpClient dripping(settings);
+    dripping.SetTrust({WideToPath(TrustedCertificatesPath())});
+    // A byte a second passes every check of speed: only the limit on the whole request ends it.
+    dripping.SetTotalLimit(3);
+    std::string body;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(dripping.PostForm({}, body), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_NE(dripping.LastError().find("timed out"), std::string::npos) << dripping.LastError();
+    EXPECT_TRUE(body.empty());
+
+    // The body of a redirect reads like a new notice; it is not taken, nor is the redirect followed.
+    settings.URL = Utf8ToWide(url_ + "/moved/" + key_);
+    CNoticeHttpClient moved(settings);
+    moved.SetTrust({WideToPath(TrustedCertificatesPath())});
+    EXPECT_EQ(moved.PostForm({}, body), -1);
+    EXPECT_TRUE(body.empty());
+    EXPECT_NE(moved.LastError().find("redirect (HTTP 302 to https://elsewhere.invalid/notice)"), std::string::npos)
+        << moved.LastError();
+    UseAddress("moved/");
+    std::wstring page;
+    EXPECT_EQ(CNoticeFetcher::FetchNotice(page), 0);
+    EXPECT_EQ(CurrentNotice().TimeCode, L"0");
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/Notify.html")));
+}
+
 TEST_F(NoticeFetchTest, APeerOfAnotherCaIsNotTrusted) {
     std::filesystem::remove(WideToPath(TrustedCertificatesPath()));
     UseAddress();

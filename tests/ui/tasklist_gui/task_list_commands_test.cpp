@@ -171,7 +171,8 @@ TEST_F(TaskListTest, EditingAWaitingTaskAsksFirstAndStartsItAgain) {
     const int id = AddTask(L"Auto", 6, true);
     CTaskListDlg& view = Open();
     view.StartTask(id);
-    ASSERT_EQ(GetTaskListItem(id)->State.load(), 0);
+    // The task's thread puts it into its wait once it runs.
+    ASSERT_TRUE(PumpUntil([&] { return GetTaskListItem(id)->State.load() == 0; }));
     Select({Row(id)});
     EXPECT_FALSE(Enabled(40103)) << "no edit sheet yet";
     int sheets = 0;
