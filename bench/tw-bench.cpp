@@ -31,6 +31,7 @@
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
+#include "execution/RunnerSupport.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -230,15 +230,6 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
     return created;
 }
 
-int SyncFileAndFolder(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) return error;
-    return SyncFolder(path.parent_path());
-}
-
 int RemoveAbandonedSaveFiles(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     int removed = 0;

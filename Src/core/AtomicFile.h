@@ -79,7 +79,4 @@ private:
 // DurableFile adopts it: "<target>.XXXXXX.part". Empty when none could be reserved.
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 
-// Flushes a file that was changed in place, and its folder, to disk. 0, or the errno.
-int SyncFileAndFolder(const std::filesystem::path& path);
-
 }  // namespace tw

@@ -141,6 +141,7 @@ int BackupToFilesRun::Connect() {
 void BackupToFilesRun::SetUpSink() {
     sink_.TimeCode = start_;
     sink_.BufferLimit = OptionBatchSize();
+    sink_.StatementDelay = OptionStatementDelay();
     if (newChain_) {
         sink_.BackupKind = 0;
         return;

@@ -161,7 +161,8 @@ int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestore
         if (callback.Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");
     }
-    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_, &rowEvents_);
+    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_, &rowEvents_,
+                                            callback.StatementDelay);
     // A file's rows are committed before the next file or the statements to run after.
     if (executed == 0) {
         statements_.Commit();
@@ -239,6 +240,7 @@ int RestoreRun::Run() {
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
     callback.FileCount = static_cast<int>(ordered.size());
     callback.BatchSize = tw::OptionBatchSize();
+    callback.StatementDelay = tw::OptionStatementDelay();
     callback.Statements = &statements_;
     callback.RowEvents = &rowEvents_;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",

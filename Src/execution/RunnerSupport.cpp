@@ -3,6 +3,7 @@
 #include "execution/TaskManager.h"
 
 #include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
@@ -66,10 +67,21 @@ int CancelRun(TLogEntry& target) {
     return 2;
 }
 
+int OptionStatementDelay() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.Delay;
+}
+
+int OptionBatchSize() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
+}
+
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop) {
     TConnection copy = connection;
     copy.NormalizeCharset();
+    engine.SetKnownHostsFile(KnownHostsFile());
     if (engine.Connect(copy) != 0) {
         // A stop ends a connection attempt that hangs: that is a cancel, not a failure.
         if (stop.Requested()) return 2;

@@ -49,8 +49,14 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
 // Posts "User cancel." and returns 2, the runners' cancelled result.
 int CancelRun(TLogEntry& target);
 
-// Connects the engine to a copy of the connection with its character set normalised and logs
-// the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
+// What the general options ask of a run, read once at its start: the pause between statements
+// in milliseconds (Delay), and the batch size (HowmanyRecordsInBuffer when UseBufferMode is
+// set, else 0).
+int OptionStatementDelay();
+int OptionBatchSize();
+
+// Connects the engine to a copy of the connection with its character set normalised (SSH host
+// keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
 // 2 when a stop ended the attempt.
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop);

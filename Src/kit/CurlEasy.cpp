@@ -21,10 +21,6 @@ bool EnsureCurlGlobal() {
     return g_CurlReady;
 }
 
-void ShutdownKit() {
-    if (g_CurlReady.exchange(false)) curl_global_cleanup();
-}
-
 void AppendLine(CurlSlist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown) {

@@ -119,13 +119,7 @@ protected:
     fs::path out_;
 };
 
-#define REQUIRE_SERVERS()                                                     \
-    do {                                                                      \
-        if (PeersMissing()) {                                                 \
-            if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";     \
-            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
-        }                                                                     \
-    } while (0)
+#define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
 
 // The mode bits of a file or folder, as `ls -l` shows them.
 unsigned ModeOf(const fs::path& path) {
@@ -364,10 +358,7 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
     const auto ftp = FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
     const std::string maildir = PeerEnv("TW_SMTP_MAILDIR");
-    if (!ftp || !sftp || maildir.empty()) {
-        if (PeersUp()) FAIL() << "peer missing: FTP, SFTP or SMTP";
-        GTEST_SKIP() << "peers not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(ftp && sftp && !maildir.empty(), "FTP, SFTP or SMTP");
     for (const int ftpType : {0, 2}) {
         SCOPED_TRACE(ftpType);
         const TransferPeer& peer = ftpType == 0 ? *ftp : *sftp;
@@ -424,10 +415,7 @@ TEST_F(BackupRunner, ARefusedUploadNamesThePeersReason) {
     const auto ftps = FindTransferPeer("TW_FTPS_EXPLICIT_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
     const auto ftp = FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
-    if (!ftps || !ftp || !sftp) {
-        if (PeersUp()) FAIL() << "peer missing: FTP, FTPS or SFTP";
-        GTEST_SKIP() << "peers not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(ftps && ftp && sftp, "FTP, FTPS or SFTP");
     TempDir keys;
     ASSERT_EQ(RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (keys.path() / "other").string()}), 0);
     const std::string other = ReadFileBytes(keys.path() / "other.pub");
@@ -468,7 +456,9 @@ TEST_F(BackupRunner, ARefusedUploadNamesThePeersReason) {
         ASSERT_NE(at, std::wstring::npos) << WideToUtf8(errors);
         const std::wstring reason = errors.substr(at + prefix.size(), errors.find(L'\r', at) - at - prefix.size());
         EXPECT_GT(reason.size(), 8u) << WideToUtf8(reason);
-        if (c.changedHostKey) EXPECT_NE(reason.find(L"differs"), std::wstring::npos) << WideToUtf8(reason);
+        if (c.changedHostKey) {
+            EXPECT_NE(reason.find(L"differs"), std::wstring::npos) << WideToUtf8(reason);
+        }
     }
 }
 

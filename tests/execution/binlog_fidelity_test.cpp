@@ -162,11 +162,8 @@ protected:
     std::unique_ptr<ServerLock> lock_;
 };
 
-#define TW_REQUIRE_PEERS(source, target)                                      \
-    if (!Peers(source, target)) {                                             \
-        if (PeersUp()) FAIL() << "peer missing: " << source << " or " << target; \
-        GTEST_SKIP() << "peers not started (run the tests through ./test)";   \
-    }
+#define TW_REQUIRE_PEERS(source, target) \
+    TW_REQUIRE_PEERS_FOUND(Peers(source, target), std::string(source) + " or " + target)
 
 class FutureTime : public BinlogFidelity, public ::testing::WithParamInterface<int> {};
 

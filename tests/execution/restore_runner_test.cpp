@@ -83,13 +83,7 @@ protected:
     CTaskListItem item_;
 };
 
-#define REQUIRE_SECOND_SERVER()                                               \
-    do {                                                                      \
-        if (!peer_) {                                                         \
-            if (PeersUp()) FAIL() << "peer missing: MARIADB2";                \
-            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
-        }                                                                     \
-    } while (0)
+#define REQUIRE_SECOND_SERVER() TW_REQUIRE_PEERS_FOUND(peer_, "MARIADB2")
 
 TEST_F(RestoreRunner, AChosenFragmentPullsInItsChainInOrder) {
     REQUIRE_SECOND_SERVER();

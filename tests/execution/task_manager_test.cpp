@@ -334,11 +334,7 @@ TOptions ErrorMailOptions(const std::string& subject) {
     return options;
 }
 
-#define REQUIRE_SMTP_SINK()                                      \
-    if (PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {                \
-        if (PeersUp()) FAIL() << "SMTP sink missing";            \
-        GTEST_SKIP() << "SMTP sink not started";                 \
-    }
+#define REQUIRE_SMTP_SINK() TW_REQUIRE_PEERS_FOUND(!PeerEnv("TW_SMTP_NOAUTH_PORT").empty(), "SMTP sink")
 
 TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     TW_REQUIRE_PEER(peer, FindMariaDb());

@@ -58,7 +58,9 @@ TEST(ServiceArguments, HelpAndUnknownArgumentsNeverStartTheService) {
         EXPECT_EQ(RunCommand(args, &out), c.Status) << out;
         EXPECT_NE(out.find("usage: tarnwell-service"), std::string::npos) << out;
         EXPECT_EQ(out.find("running"), std::string::npos) << out;
-        if (c.Status != 0) EXPECT_NE(out.find("unknown argument"), std::string::npos) << out;
+        if (c.Status != 0) {
+            EXPECT_NE(out.find("unknown argument"), std::string::npos) << out;
+        }
     }
 }
 

@@ -27,9 +27,11 @@ void PutLittleEndian(std::string& out, uint64_t value, int bytes) {
 
 }  // namespace
 
-BinlogStream::BinlogStream(TConnection connection, std::shared_ptr<ConnectionStopper> stopper)
+BinlogStream::BinlogStream(TConnection connection, std::filesystem::path knownHosts,
+                           std::shared_ptr<ConnectionStopper> stopper)
     : stopper_(std::move(stopper)), connection_(&handle_, stopper_) {
     connection_.Connection = std::move(connection);
+    connection_.Tunnel.SetKnownHostsPath(std::move(knownHosts));
 }
 
 BinlogStream::~BinlogStream() { Close(); }
@@ -139,7 +141,7 @@ int BinlogStream::ReadEvent(const unsigned char*& event, size_t& length) {
 }  // namespace tw
 
 std::unique_ptr<tw::BinlogStream> CBinlogStreamSource::Open(std::string& error) const {
-    auto stream = std::make_unique<tw::BinlogStream>(Connection, Stopper);
+    auto stream = std::make_unique<tw::BinlogStream>(Connection, KnownHosts, Stopper);
     if (stream->Open() != 0) {
         error = stream->LastError();
         return nullptr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/connection/SqlQuoting.h"
+#include "kit/HexText.h"
 
 namespace tw {
 namespace {
@@ -123,14 +124,8 @@ void AppendHexLiteral(std::string& out, std::string_view bytes) {
         out += "''";
         return;
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + 2 + bytes.size() * 2);
     out += "0x";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
+    AppendHex(out, bytes, HexDigits::Upper);
 }
 
 std::string NameTextLiteral(std::string_view name) {

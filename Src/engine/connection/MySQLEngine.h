@@ -5,6 +5,7 @@
 
 #include <mysql.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ public:
     // For the thread that may have to stop this engine's work: ending the connection makes
     // every read or write on it fail at once.
     std::shared_ptr<tw::ConnectionStopper> GetStopper() const { return Stopper; }
+    // The known-hosts file that an SSH tunnel of this engine's connects (and of its binary-log
+    // streams) checks and records host keys in; none set, every tunnel is refused.
+    void SetKnownHostsFile(std::filesystem::path file) { Connection.Tunnel.SetKnownHostsPath(std::move(file)); }
 
     // Binary-log dump (BinlogReader.cpp): the statements of the window [start, end), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.

@@ -60,14 +60,14 @@ int CBackupToDatabaseCallBack::ExecuteQueued() {
 
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
     if (tw::StopSeen(Cancelled)) return 0;
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
     return Keep(text);
 }
 
 int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
     if (tw::StopSeen(Cancelled)) return 0;
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (wording_ == Wording::Backup && Incremental &&
         tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_))
         return 1;

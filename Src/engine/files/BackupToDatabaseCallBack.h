@@ -33,6 +33,8 @@ public:
     int ExecuteQueued();
 
     int BatchSize = 0;
+    // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
+    int StatementDelay = 0;
     int QueuedCount = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;

@@ -210,7 +210,7 @@ int CBackupToFileCallBack::WriteStatement(const std::string& text) {
 int CBackupToFileCallBack::OnSqlText(std::string text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
     return Keep(std::move(text));
 }
@@ -218,7 +218,7 @@ int CBackupToFileCallBack::OnSqlText(std::string text) {
 int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
     return Keep(std::move(text));
 }

@@ -88,6 +88,8 @@ public:
     int SingleFile = 1;
     std::string Buffer;
     int BufferLimit = 0;
+    // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
+    int StatementDelay = 0;
     int BufferedCount = 0;
     int FileOpen = 0;
     std::vector<std::wstring> CreatedFiles;

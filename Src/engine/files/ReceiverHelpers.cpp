@@ -3,11 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <system_error>
 
 #include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/MySQLCallBackBase.h"
@@ -29,18 +27,8 @@ bool StopSeen(int& cancelled) {
     return cancelled != 0;
 }
 
-void PauseBetweenStatements() {
-    int delay = 0;
-    {
-        const std::lock_guard lock(g_OptionsLock);
-        delay = g_Options.Delay;
-    }
-    if (delay > 0) SleepInterruptible(static_cast<unsigned>(delay));
-}
-
-int OptionBatchSize() {
-    const std::lock_guard lock(g_OptionsLock);
-    return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
+void PauseBetweenStatements(int milliseconds) {
+    if (milliseconds > 0) SleepInterruptible(static_cast<unsigned>(milliseconds));
 }
 
 std::wstring TaskLineTerminator(const TAdvancedSettings& settings) {

@@ -23,12 +23,9 @@ bool TakeStopRequest();
 // statements the stop cut short are no failures of the run.
 bool StopSeen(int& cancelled);
 
-// Sleeps the Delay of the global options. A message arriving meanwhile (a stop request) ends
-// the pause early and stays queued for the next stop check.
-void PauseBetweenStatements();
-
-// The batch size the options ask for: HowmanyRecordsInBuffer when UseBufferMode is set, else 0.
-int OptionBatchSize();
+// Sleeps `milliseconds` (the run's pause between statements; none when 0). A message arriving
+// meanwhile (a stop request) ends the pause early and stays queued for the next stop check.
+void PauseBetweenStatements(int milliseconds);
 
 // The terminator the engine appends to each generated statement, as a task's advanced
 // settings define it: their LinesTerminated decoded, or carriage return and line feed.

@@ -69,7 +69,7 @@ int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::Resto
 
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
                              CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner,
-                             tw::BinlogStatementEditor* rowEvents) {
+                             tw::BinlogStatementEditor* rowEvents, int statementDelay) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
     parser.Reset();  // a file ends its last statement itself (FinishText): no tail is dropped here
@@ -123,7 +123,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
             continue;
         runner->Execute(toRun);
         if (const int ended = afterFailures(rows); ended != 0) return ended;
-        tw::PauseBetweenStatements();
+        tw::PauseBetweenStatements(statementDelay);
     }
     if (own) {
         own->Commit();
@@ -165,7 +165,7 @@ int CRestoreFormFileCallBack::ExecuteBatch() {
     if (!Parser || !Engine) return 0;
     TLogEntry scratch;
     const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch,
-                                           Statements, RowEvents);
+                                           Statements, RowEvents, StatementDelay);
     if (r == 2) {
         Cancelled = 1;
         return 0;

@@ -31,10 +31,10 @@ class CSqlScriptParser;
 // judged by its own table) and get the database renames of `rowEvents`, which remembers the
 // format description of the file from one call to the next (a call without it keeps its own).
 // A destination that refuses to replay row events for want of the privilege stops the run
-// with a line that names it.
+// with a line that names it. After each statement the call pauses `statementDelay` milliseconds.
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
                              CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner = nullptr,
-                             tw::BinlogStatementEditor* rowEvents = nullptr);
+                             tw::BinlogStatementEditor* rowEvents = nullptr, int statementDelay = 0);
 
 // Logs the failures the runner found since the last call, each with its statement and the
 // server's error number and message; their number.
@@ -55,6 +55,8 @@ public:
     int PartIndex = 0;
     int FileIndex = 0;
     int BatchSize = 0;
+    // Milliseconds to pause after each statement executed (the options' Delay; 0: none).
+    int StatementDelay = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;
     std::wstring* ErrorText;

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/AtomicFile.h"
-#include "core/ProgramGlobals.h"
 #include "kit/SshKnownHostsFile.h"
 #include "platform/NoDestructor.h"
 
@@ -26,19 +25,6 @@ bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& f
 }
 
 }  // namespace
-
-std::filesystem::path DefaultKnownHostsPath() {
-    // Without a data folder there is no file to trust: never one in the working folder.
-    if (g_DataFolder.empty()) return {};
-    return WideToPath(g_DataFolder) / "known_hosts";
-}
-
-std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session) {
-    std::size_t keyLength = 0;
-    int keyType = 0;
-    const char* key = libssh2_session_hostkey(session, &keyLength, &keyType);
-    return key ? SshKeyFingerprint(key, keyLength) : std::string();
-}
 
 int CheckSshHostKey(LIBSSH2_SESSION* session, const std::string& host, int port, const std::filesystem::path& file,
                     std::string& error) {

@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include "engine/connection/MySQLEngine.h"
+#include "stores/StorePaths.h"
 #include "ui/dialogs/SelectionTreeMapping.h"
 
 namespace {
@@ -52,6 +53,7 @@ int RunConnected(const TConnection& connection, std::chrono::seconds readTimeout
         const std::lock_guard hold(lock);
         stopper = engine.GetStopper();
     }
+    engine.SetKnownHostsFile(tw::KnownHostsFile());
     TConnection copy = connection;
     copy.NormalizeCharset();
     int result = -1;

@@ -7,6 +7,7 @@
 
 #include <cwctype>
 
+#include "core/NoCase.h"
 #include "core/TaskTable.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
@@ -22,7 +23,7 @@ namespace {
 int FindTaskIdByAnyCaseName(const std::wstring& name) {
     const auto table = tw::LockTaskTable();
     for (const auto& item : g_TaskList) {
-        if (EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
+        if (tw::EqualsNoCaseWide(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
 }

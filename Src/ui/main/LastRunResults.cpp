@@ -11,7 +11,10 @@ bool CLastRunResults::Failed(int taskId) {
         return false;
     }
     TSeen& seen = seen_[taskId];
-    if (seen.LogSetId != set) seen = {set};
+    if (seen.LogSetId != set) {
+        seen = TSeen();
+        seen.LogSetId = set;
+    }
     tw::WithTaskLogSet(set, [&seen](TTaskLogSet& logs) {
         const std::vector<TLogEntry>& entries = logs.Entries;
         // A new run empties the entries and starts again: a first entry other than the one
@@ -20,7 +23,11 @@ bool CLastRunResults::Failed(int taskId) {
                              seen.Entries <= static_cast<int>(entries.size()) &&
                              entries.front().Date == seen.FirstDate &&
                              entries.front().LogInformation == seen.FirstText;
-        if (!sameRun) seen = {seen.LogSetId};
+        if (!sameRun) {
+            const int logSetId = seen.LogSetId;
+            seen = TSeen();
+            seen.LogSetId = logSetId;
+        }
         if (!entries.empty()) {
             seen.FirstDate = entries.front().Date;
             seen.FirstText = entries.front().LogInformation;

@@ -44,9 +44,7 @@ public:
 };
 
 std::vector<std::wstring> ColumnTitles(int dialogId) {
-    std::vector<std::wstring> titles;
-    SplitString(L";", g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), titles);
-    return titles;
+    return SplitAtSeparator(g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), L";", LastPiece::DropEmpty);
 }
 
 }  // namespace

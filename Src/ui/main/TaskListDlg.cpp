@@ -67,8 +67,8 @@ std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& c
 
 // Line 1 of the ribbon's text of the command.
 wxString MenuCaption(int id) {
-    std::vector<std::wstring> lines;
-    SplitString(L"\\n", g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), lines);
+    const std::vector<std::wstring> lines = tw::SplitAtSeparator(
+        g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n", tw::LastPiece::DropEmpty);
     return lines.empty() ? wxString() : wxString(lines.front());
 }
 
@@ -173,8 +173,8 @@ void CTaskListDlg::ConfigureGrid() {
             failedImage_ = typeImages_.Add(shared.GetBitmap(tw::ui::kErrorImage));
     }
     grid_->SetImageList(&typeImages_);
-    std::vector<std::wstring> titles;
-    SplitString(L";", g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), titles);
+    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
+        g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";", tw::LastPiece::DropEmpty);
     for (const std::wstring& title : titles) grid_->AddColumn(wxString(title), FromDIP(kFurtherColumnWidth));
     grid_->SetExtraRowHeight(kExtraRowHeight);
     grid_->SetRowColours(wxColour(255, 255, 255), wxColour(235, 245, 255));
@@ -270,11 +270,6 @@ int CTaskListDlg::RowOfTask(int taskId) const {
         if (TaskIdOfRow(row) == taskId) return row;
     }
     return -1;
-}
-
-const tw::TTaskRowFacts* CTaskListDlg::ShownFacts(int taskId) const {
-    const auto shown = shown_.find(taskId);
-    return shown == shown_.end() ? nullptr : &shown->second;
 }
 
 int CTaskListDlg::GetCurrentTaskId() const { return TaskIdOfRow(grid_->GetCurrentRow()); }

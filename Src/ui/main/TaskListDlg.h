@@ -116,8 +116,6 @@ public:
     const tw::TTaskCounters& Counters() const { return counters_; }
     // The row of the task, -1 when it has none.
     int RowOfTask(int taskId) const;
-    // The facts the row of the task shows (what it was counted with); nullptr when none.
-    const tw::TTaskRowFacts* ShownFacts(int taskId) const;
     // The context menu of the current category, its items enabled by the rules.
     std::unique_ptr<wxMenu> MakeContextMenu();
 

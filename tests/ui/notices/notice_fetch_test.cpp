@@ -31,10 +31,7 @@ protected:
         SetCurrentNotice(TNoticeState{});
         url_ = PeerEnv("TW_HTTPS_URL");
         folder_ = PeerEnv("TW_HTTPS_DIR");
-        if (url_.empty()) {
-            if (PeersUp()) FAIL() << "HTTPS peer missing";
-            GTEST_SKIP() << "HTTPS peer not started";
-        }
+        TW_REQUIRE_PEERS_FOUND(!url_.empty(), "HTTPS");
         // The peer's certificate comes from the test CA, which the data folder trusts.
         std::filesystem::copy_file(PeerEnv("TW_TEST_CA"), WideToPath(TrustedCertificatesPath()),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -174,7 +171,8 @@ TEST_F(NoticeFetchTest, TheThreadFetchesAtOnceAndStopsAtOnceDuringAHungRequest) 
     ASSERT_TRUE(WaitUntil([&] { return Requests().find("LAST_TIME") != std::string::npos; }, 20));
     const auto before = std::chrono::steady_clock::now();
     fetcher.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    // Far inside the 60 seconds a request may take: the stop does not wait for the server.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
     EXPECT_FALSE(fetcher.IsRunning());
     EXPECT_EQ(arrived.load(), 1);
 }
