@@ -9,6 +9,7 @@
 #include "engine/ssh/SshKnownHosts.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "stores/StorePaths.h"
 
 namespace fs = std::filesystem;
 
@@ -147,7 +148,7 @@ void CRemoteUploader::ConfigureSftp() {
     // With both methods the password also opens a key that has a pass phrase.
     if (m_Settings.FTPType == 3) s.keyPassphrase = s.password;
     // The same file that the SSH tunnel of server connections checks host keys against.
-    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::DefaultKnownHostsPath()](
+    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::KnownHostsFile()](
                          const char* key, std::size_t keyLength, std::string& error) {
         return tw::CheckSshHostKeyBlob(key, keyLength, host, port, file, error) == 0;
     };

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kit/RemotePath.h"
+#include "platform/CallbackGuard.h"
 #include "kit/UploadSource.h"
 
 namespace tw {
@@ -68,13 +69,15 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, auth);
     // The key is checked here rather than against curl's known-hosts file: curl looks only for
     // keys of the type the server shows, and would trust a host recorded with another type.
-    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, &SftpClient::OnHostKey);
+    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION,
+                     (GuardedCallback<&SftpClient::OnHostKey, CURLKHMATCH_MISMATCH>));
     curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.idleTimeoutMs / 1000));
-    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0644L);
-    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
+    // Backups and the folders made for them are the login's alone on the server, as they are here.
+    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0600L);
+    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0700L);
 }
 
 bool SftpClient::Run() {
@@ -99,7 +102,7 @@ bool SftpClient::List(const std::string& folder, std::string* listing, bool name
     const std::string path = Trimmed(folder);
     curl_easy_setopt(h, CURLOPT_URL, Url(path.empty() || path == "/" ? path : path + "/").c_str());
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &SftpClient::OnListing);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, (GuardedCallback<&SftpClient::OnListing, 0>));
     curl_easy_setopt(h, CURLOPT_WRITEDATA, listing);
     return Run();
 }

@@ -239,6 +239,10 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     up.Disconnect();
     const fs::path stored = fs::path(peer.root) / top / "inner" / "s.sql";
     EXPECT_EQ(ReadFileBytes(stored), payload);
+    // The login's only, as the backups and their folders are here.
+    EXPECT_EQ(fs::status(stored).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& folder : {fs::path(peer.root) / top, fs::path(peer.root) / top / "inner"})
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
     fs::remove_all(fs::path(peer.root) / top);
     // The host was trusted on first use and recorded under the name OpenSSH gives it.
     EXPECT_NE(ReadKnownHosts(data).find("[127.0.0.1]:" + std::to_string(peer.port) + " ssh-ed25519 "),

@@ -23,13 +23,18 @@ public:
     CBackupToDatabaseCallBack& operator=(const CBackupToDatabaseCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
+    // An incremental copy keeps the rows of selected tables only.
+    bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
     // Executes the queued statements in order: 0 done (or nothing queued), 1 stopped at a
     // failed statement (the rest of the queue is dropped).
     int ExecuteQueued();
 
     int BatchSize = 0;
+    // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
+    int StatementDelay = 0;
     int QueuedCount = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;
@@ -52,6 +57,8 @@ protected:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry, Wording wording);
 
 private:
+    // Runs or queues a statement that passed the filter: nonzero to go on.
+    int Keep(const std::string& text);
     // 0 executed, 1 failed, 2 failed with the destination's connection gone (which stops the
     // copy whatever ContinueEvenIfError says).
     int ExecuteOne(const std::string& statement);

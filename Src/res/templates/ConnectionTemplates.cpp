@@ -130,7 +130,7 @@ const TDialogTemplate& MysqlConfigTemplate() {
                 Label(L"Connection Name", 0), Edit(IDC_CONNECTION_NAME, 0),
                 {.Id = IDC_TAB_PLACE, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = 1,
                  .ColumnSpan = 2},
-                Label(L"Commet", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
+                Label(L"Comment", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
                 Ok(4), Cancel(4), HiddenHelp(4),
             },
     };
@@ -160,8 +160,11 @@ const TDialogTemplate& ConnectWaitTemplate() {
         .Caption = L"",
         .MinWidth = 200,
         .MinHeight = 56,
+        // Cancel works only in a wait that can be left (see CConnectWaitDlg).
         .Controls = {{.Id = IDC_WAIT_TEXT, .Control = TFormControl::Label, .Text = L"Connecting...",
-                      .GroupStart = true}},
+                      .GroupStart = true},
+                     {.Id = kIdCancel, .Control = TFormControl::PushButton, .Text = L"Cancel", .GroupStart = true,
+                      .Row = 1}},
     };
     return dialog;
 }

@@ -51,10 +51,10 @@ const TDialogTemplate& OptionGeneralTemplate() {
             Check(IDC_BUFFER_MODE, L"Store", 8), Number(IDC_BUFFER_RECORDS, 8, 1, 1, 99999), Label(L"records in the buffer", 8, 2),
             Label(L"Sleep", 9), Number(IDC_SLEEP, 9, 1, 0, 99999), Label(L"milliseconds", 9, 2),
             Label(L"File Buffer", 10), Number(IDC_FILE_BUFFER, 10, 1, 1, 2147483646), Label(L"bytes", 10, 2),
-            Check(IDC_AUTO_STARTUP, L"Automatically start up the software when the current user log in windows", 11, 0,
+            Check(IDC_AUTO_STARTUP, L"Automatically start the program when the current user logs in", 11, 0,
                   3),
-            Check(IDC_NO_SHUTDOWN, L"Disable shutdown/log off/suspend when a task running", 12, 0, 3),
-            Check(IDC_USE_PERCENTAGE, L"Display a percentage of the progress on task list", 13, 0, 3, kStyleHidden),
+            Check(IDC_NO_SHUTDOWN, L"Disable shutdown/log off/suspend while a task is running", 12, 0, 3),
+            Check(IDC_USE_PERCENTAGE, L"Display a percentage of the progress on the task list", 13, 0, 3, kStyleHidden),
             Reset(14),
         };
         AddClosers(c, 15);
@@ -81,7 +81,7 @@ const TDialogTemplate& OptionTaskLogsTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
             // The radio buttons come first in tab order so that they form one group.
-            Radio(IDC_LOGS_UNLIMITED, L"Unlimited task logs, don't delete anyone", true, 0),
+            Radio(IDC_LOGS_UNLIMITED, L"Unlimited task logs, never delete any", true, 0),
             Radio(IDC_LOGS_BY_DAYS, L"Automatically delete the expired logs after", false, 1),
             Radio(IDC_LOGS_BY_COUNT, L"Automatically delete the oldest logs every", false, 2),
             Number(IDC_LOGS_DAYS, 1, 1, 1, 99999), Label(L"days", 1, 2),
@@ -99,7 +99,7 @@ const TDialogTemplate& OptionWorkForTemplate() {
         std::vector<TTemplateControl> c{
             Radio(IDC_WORK_FOR_ME, L"Only for me", true, 0),
             Radio(IDC_WORK_FOR_ALL, L"Anyone who uses this computer (all users)", false, 1),
-            Note(IDC_WORK_FOR_NOTE, L"After changing the option, please quit the application and restart up it.", 2, 3),
+            Note(IDC_WORK_FOR_NOTE, L"After changing the option, please quit the application and start it again.", 2, 3),
             Reset(3),
         };
         AddClosers(c, 4);
@@ -293,7 +293,7 @@ const TDialogTemplate& OptionRestoreAdvTemplate() {
 const TDialogTemplate& OptionBackupTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except first time", true, 0),
+            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except the first time", true, 0),
             Radio(IDC_FULL_BACKUP_EVERY, L"Make a full backup every", false, 1),
             Number(IDC_FULL_BACKUP_TIMES, 1, 1, 1, 999999), Label(L"Incremental/Differential backups", 1, 2),
         };

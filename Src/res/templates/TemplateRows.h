@@ -1,8 +1,8 @@
 // Short makers of template rows, shared by the template tables.
 #pragma once
 
+#include "res/form/DialogTemplate.h"
 #include "res/templates/ConnectionDialogIds.h"
-#include "ui/controls/DialogTemplate.h"
 
 namespace tw_template_rows {
 

@@ -40,7 +40,12 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
         case TFormControl::Edit:
             if (control.Style & kStyleNumber)
                 return new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text);
-            return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+        {
+            auto* edit = new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+            // A box of many lines draws its text against its frame without a margin of its own.
+            if (control.Style & kStyleMultiLine) edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
+            return edit;
+        }
         case TFormControl::CheckBox:
             return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize,
                                   (control.Style & kStyleThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER

@@ -71,7 +71,7 @@ void COptionMysqlGeneralDlg::OnTestConnection() {
     work.Connection = Logic.Connection;
     work.VersionOnly = 1;
     if (RunCatalogueWait(this, work) != wxID_OK) {
-        ShowConnectionError(this, work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         return;
     }
     tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),

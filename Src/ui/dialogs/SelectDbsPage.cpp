@@ -141,14 +141,11 @@ void CWizardSelectDbsPage::OnCheckClick(CControlNotifyEvent& event) {
 int CWizardSelectDbsPage::RunWork(TSelectionWork& work, bool refresh, int errorKind) {
     work.Connection = GetTaskRecord().SourceServer;
     work.IsBackup = logic_.IsBackup() ? 1 : 0;
-    const int result = RunConnectWait(this, [&work, refresh] {
-        return refresh ? RunSelectionRefresh(work) : RunDatabaseLoad(work);
-    });
-    if (result == 0) {
+    if (RunSelectionWait(this, work, refresh) == wxID_OK) {
         logic_.LowerCaseTableNames = work.LowerCaseTableNames;
         return 0;
     }
-    ShowErrorBox(this, DatabaseErrorText(work.ErrorNo, work.ErrorText, errorKind));
+    if (!work.Cancelled) ShowErrorBox(this, DatabaseErrorText(work.ErrorNo, work.ErrorText, errorKind));
     return -1;
 }
 

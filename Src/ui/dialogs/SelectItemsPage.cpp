@@ -57,12 +57,12 @@ void CWizardSelectItemsPage::OnRefresh() {
     work.DatabaseName = work.Connection.DatabaseName;
     bool loaded = false;
     // The server is asked even without a database name: a server that cannot be reached says so.
-    if (RunConnectWait(this, [&work] { return RunDatabaseLoad(work); }) == 0) {
+    if (RunSelectionWait(this, work, false) == wxID_OK) {
         if (!work.DatabaseName.empty()) {
             working_ = std::move(work.Databases);
             loaded = true;
         }
-    } else {
+    } else if (!work.Cancelled) {
         // Connecting or listing: the connection's error box either way.
         ShowConnectionError(this, work.ErrorNo, work.ErrorText);
     }

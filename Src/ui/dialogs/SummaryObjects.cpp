@@ -17,8 +17,9 @@ int Fail(CMySQLEngine& engine, TSummaryObjectsWork& work) {
 
 int RunSummaryObjectsWork(TSummaryObjectsWork& work) {
     return RunConnected(
-        work.Connection, work.StopperLock, work.Stopper,
+        work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
         [&work](CMySQLEngine& engine) {
+            work.Collecting = 1;
             work.Loaded.clear();
             for (const std::wstring& name : work.Names) {
                 TDatabaseItem item;
@@ -29,4 +30,9 @@ int RunSummaryObjectsWork(TSummaryObjectsWork& work) {
             return 0;
         },
         [&work](CMySQLEngine& engine) { return Fail(engine, work); });
+}
+
+void StopSummaryObjectsWork(TSummaryObjectsWork& work) {
+    const std::lock_guard lock(work.StopperLock);
+    if (work.Stopper) work.Stopper->Stop();
 }

@@ -134,7 +134,7 @@ bool CWizardServerPageBase::FillDatabaseList() {
     if (tab_->ValidateActivePage(0) == 0) return false;
     TConnectWork work;
     if (!ListServerDatabases(work)) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         OnDatabaseListFilled(false);
         return false;
     }
@@ -164,7 +164,7 @@ bool CWizardServerPageBase::ReadCatalogue(const std::wstring& databaseName, int 
     work.DatabaseName = databaseName;
     work.NamesOnly = namesOnly;
     if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         return false;
     }
     GetTaskRecord().BackupOptions.arrDatabase = std::move(work.Databases);
@@ -286,7 +286,7 @@ int CWizardDestinationDbPage::ValidateAndSave() {
     };
     const bool existing = FormView().GetCheck(IDC_EXISTING_DATABASE) == kChecked;
     const int selected = databases_ ? databases_->GetSelection() : wxNOT_FOUND;
-    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select the existent database.", databases_);
+    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select an existing database.", databases_);
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
         return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
     }

@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "core/NoCase.h"
 #include "core/TaskTable.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
@@ -26,7 +27,7 @@ namespace {
 int FindTaskIdByAnyCaseName(const std::wstring& name) {
     const auto table = tw::LockTaskTable();
     for (const auto& item : g_TaskList) {
-        if (EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
+        if (tw::EqualsNoCaseWide(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
 }
@@ -129,10 +130,22 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     work->Names = DatabasesListedByNameOnly(task.BackupOptions);
     if (work->Names.empty()) return facts;
     work->Connection = task.SourceServer;
-    if (RunConnectWait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); }) == 0) {
+    // The worker keeps its own work: one left running after a stop touches nothing of the page's.
+    CConnectWaitDlg wait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); },
+                         &work->Collecting, [work] { StopSummaryObjectsWork(*work); }, kConnectWaitLimit);
+    const int answer = wait.ShowModal();
+    const TWaitEnd end = wait.End();
+    if (answer == wxID_OK && end.Ended) {
         facts.Loaded = work->Loaded;
-    } else {
+    } else if (end.Ended && !end.TimedOut && !end.Cancelled) {
         facts.NotCounted = L"Error NO. " + std::to_wstring(work->ErrorNo) + L" " + work->ErrorText;
+    } else if (end.Cancelled) {
+        facts.NotCounted = L"the reading was cancelled.";
+    } else {
+        int errorNo = 0;
+        std::wstring errorText;
+        SetNoAnswerError(errorNo, errorText);
+        facts.NotCounted = L"Error NO. " + std::to_wstring(errorNo) + L" " + errorText;
     }
     return facts;
 }

@@ -161,10 +161,7 @@ TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
 TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     const std::string sshPort = tw::test::PeerEnv("TW_SSH_PORT");
-    if (sshPort.empty()) {
-        if (tw::test::PeersUp()) FAIL() << "peer missing: sshd";
-        GTEST_SKIP() << "peer not started (run the tests through ./test)";
-    }
+    TW_REQUIRE_PEERS_FOUND(!sshPort.empty(), "sshd");
     tw::test::TempDir data;
     g_DataFolder = tw::Utf8ToWide(data.str() + "/");
     TConnectWork work;

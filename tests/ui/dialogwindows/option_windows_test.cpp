@@ -233,10 +233,7 @@ int FailingRunner(std::wstring& errorText, CTaskManager&, CTaskListItem&) {
 
 TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     const std::string port = tw::test::PeerEnv("TW_SMTP_PORT");
-    if (port.empty()) {
-        if (tw::test::PeersUp()) FAIL() << "SMTP server missing";
-        GTEST_SKIP() << "SMTP server not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "SMTP");
     const std::string subject = "tw-typed-mail-" + std::to_string(::getpid());
     // The test server's certificate comes from the test CA, which the data folder trusts.
     std::filesystem::copy_file(tw::test::PeerEnv("TW_TEST_CA"), tw::WideToPath(tw::TrustedCertificatesPath()),

@@ -7,6 +7,7 @@
 #include <wx/treectrl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "GuiTest.h"
@@ -17,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
 #include "ui/dialogs/HelpPages.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/SelectDbsPage.h"
@@ -140,6 +142,73 @@ TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
     EXPECT_TRUE(TopItem(*page.Tree(), base + "999").IsOk());
     EXPECT_GT(ticks, 0);  // the event loop ran while the server answered
     dialog.Destroy();
+}
+
+// The wait of the database page against servers that do not answer: one that takes the
+// connection and says nothing, and one that lets the client in and then stalls. Cancel ends the
+// wait at once without an error box; left alone, the wait's limit ends the connect.
+TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) {
+    const std::string stallPort = tw::test::PeerEnv("TW_STALL_PORT");
+    if (stallPort.empty()) {
+        if (tw::test::PeersUp()) FAIL() << "peer missing: the stalling server";
+        GTEST_SKIP() << "peer not started (run the tests through ./test)";
+    }
+    tw::test::SilentServer silent;
+    struct Case {
+        const char* what;
+        int port;
+        bool cancel;
+        const char* cancelWhen;  // the wait's text when Cancel is pressed
+        int seconds;
+    };
+    const Case cases[] = {
+        {"silent, Cancel", silent.port(), true, "Connecting", 10},
+        {"stalled after the login, Cancel", std::stoi(stallPort), true, "Collecting", 10},
+        {"silent, the limit", silent.port(), false, "", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTask task;
+        task.Type = 0;
+        task.SourceServer.Host = L"127.0.0.1";
+        task.SourceServer.Port = c.port;
+        task.SourceServer.Username = L"root";
+        task.SourceServer.Password = L"any";
+        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        dialog.Show();
+        auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
+        bool pressed = false;
+        wxTimer script;
+        script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* wait = dynamic_cast<CConnectWaitDlg*>(window);
+                if (!wait || !wait->IsModal() || pressed || !c.cancel) continue;
+                if (!wxString(wait->FormView().GetText(IDC_WAIT_TEXT)).StartsWith(c.cancelWhen)) continue;
+                pressed = true;
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(wait->FindWindow(wxID_CANCEL));
+                wait->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        script.Start(50);
+        const std::size_t before = tw::test::AnsweredMessages().size();
+        const auto start = std::chrono::steady_clock::now();
+        tw::test::QueueMessageAnswer(wxYES);
+        page.OnRefresh();
+        script.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.seconds));
+        EXPECT_EQ(pressed, c.cancel);
+        const auto& answered = tw::test::AnsweredMessages();
+        // The refresh question, and an error box only when the limit ended the wait.
+        ASSERT_EQ(answered.size(), before + (c.cancel ? 1 : 2));
+        if (!c.cancel) {
+            EXPECT_TRUE(answered.back().Text.StartsWith("Failed to refresh the database list!\n\nError NO. 2003\n"))
+                << answered.back().Text;
+            EXPECT_TRUE(answered.back().Text.Contains("did not answer")) << answered.back().Text;
+        }
+        EXPECT_EQ(page.Tree()->GetItemImage(wxTreeItemId(page.Tree()->FirstTopItem())), -1);
+        dialog.Destroy();
+    }
 }
 
 // A radio button clicked as the toolkit reports it.

@@ -346,12 +346,12 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     ASSERT_TRUE(page && page->Databases());
     ChooseConnection(*sheet, 0);
 
-    // "Select an existent database" with nothing in the list.
+    // "Select an existing database" with nothing in the list.
     std::size_t before = AnsweredMessages().size();
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 4);
     ASSERT_EQ(AnsweredMessages().size(), before + 1);
-    EXPECT_EQ(AnsweredMessages().back().Text, "Please select the existent database.");
+    EXPECT_EQ(AnsweredMessages().back().Text, "Please select an existing database.");
 
     ASSERT_TRUE(page->FillDatabaseList());
     CMyComboBox& list = *page->Databases();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/FormView.h"
+#include "res/form/FormControl.h"
 
 // Style bits of a template control.
 enum : unsigned {
