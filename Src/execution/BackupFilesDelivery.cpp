@@ -145,7 +145,12 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
     TFTPConnect settings = Files().FtpConnect;
     PostGeneralLine(&target_, FormatLogText(L"Connecting to the FTP server (%s:%d)... ",
                                             {settings.Host, std::to_wstring(settings.Port)}));
-    if (!subfolder_.empty()) settings.RemoteFloder += L"/" + subfolder_;
+    // Inside the folder; a folder of separators alone is the login's own, and a separator
+    // before the run's folder alone would make it the server's root.
+    if (!subfolder_.empty()) {
+        std::wstring& folder = settings.RemoteFloder;
+        folder = (folder.find_first_not_of(L"/\\") == std::wstring::npos ? std::wstring() : folder + L"/") + subfolder_;
+    }
     CRemoteUploader uploader(settings);
     uploader.SetStopCheck(stop_.AsCheck());
     if (uploader.Connect() != 0) {

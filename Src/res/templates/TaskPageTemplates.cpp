@@ -146,7 +146,7 @@ const TDialogTemplate& SchedulerPageTemplate() {
             Radio(IDC_NO_END, L"No end date", true, 9, 0),
             Radio(IDC_END_AFTER, L"End after", false, 10, 0),
             Radio(IDC_END_AT_DATE, L"End Date", false, 11, 0),
-            Edit(IDC_OCCURRENCES, 10, 1), Named(kIdUnnamedLabel, L"occurrences", 10, 2),
+            Number(IDC_OCCURRENCES, 10, 1, 1, 99999), Named(kIdUnnamedLabel, L"occurrences", 10, 2),
             Area(IDC_END_DATE, 11, 1, 1, 1),
         });
     return page;

@@ -50,10 +50,10 @@ const std::map<int, TDialogTemplate>& Pages() {
                  ServerRows({Label(L"Source Database", 2, 0, 1, IDC_SOURCE_DATABASE_LABEL),
                              Place(IDC_DATABASES, 2, 1, 2)})));
         add(Page(IDD_WIZARD_DESTINATION_DB, L"Destination Server and Database",
+                 // The two radio buttons follow each other in the group walk that binds them.
                  ServerRows({Radio(IDC_EXISTING_DATABASE, L"Select an existing database", true, 2),
-                             Place(IDC_DATABASES, 2, 1, 2),
                              Radio(IDC_NEW_DATABASE, L"Create a new database", false, 3),
-                             Edit(IDC_NEW_DATABASE_NAME, 3, 1, 2)})));
+                             Place(IDC_DATABASES, 2, 1, 2), Edit(IDC_NEW_DATABASE_NAME, 3, 1, 2)})));
         return map;
     }();
     return pages;

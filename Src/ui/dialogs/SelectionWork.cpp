@@ -83,6 +83,11 @@ int RunSelectionRefresh(TSelectionWork& work) {
 
 int RunDatabaseLoad(TSelectionWork& work) {
     return Connected(work, [&work](CMySQLEngine& engine) {
+        // Without a name the connection alone is the answer.
+        if (work.DatabaseName.empty()) {
+            work.Databases.clear();
+            return 0;
+        }
         TDatabaseItem item;
         if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
         item.Name = work.DatabaseName;
