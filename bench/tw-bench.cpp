@@ -7,6 +7,7 @@
 //   tw-bench read-rows HOST PORT USER PASSWORD DATABASE    (every row read and dropped: the floor)
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
 //   tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2   (server to server)
+//   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
 //   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
 //   tw-bench split   FILE.sql
 //
@@ -32,6 +33,7 @@
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
 #include "engine/script/SqlScriptParser.h"
+#include "execution/RunnerSupport.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -169,25 +171,34 @@ int Binlog(const Server& server, const std::string& database, std::int64_t start
     return Finish(result != 0 ? result : closed, output.Errors(), "binlog");
 }
 
-// The restore runner's path for one file: chain reader, splitter in views of FileBuffSize,
-// statements executed by the restore receiver while the file is read.
-int Restore(const Server& server, const std::string& file) {
+// The restore runner's path for one file: chain reader (unless the file is a fragment replayed
+// alone), splitter in views of FileBuffSize, statements executed by the restore receiver while
+// the file is read.
+int Restore(const Server& server, const std::string& file, bool alone) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
-    CBackupChainReader chain;
-    if (chain.AddFile(tw::Utf8ToWide(std::filesystem::absolute(file).string()), 0, nullptr, L"") < 0) {
-        std::fprintf(stderr, "restore: the chain reader refused %s\n", file.c_str());
-        return 1;
-    }
+    const std::wstring path = tw::Utf8ToWide(std::filesystem::absolute(file).string());
     std::vector<TBackupFileItem> items;
-    chain.GetBackupFileItems(items);
+    if (alone) {
+        items.emplace_back();
+        items.back().FullPath = path;
+    } else {
+        CBackupChainReader chain;
+        if (chain.AddFile(path, 0, nullptr, L"") < 0) {
+            std::fprintf(stderr, "restore: the chain reader refused %s\n", file.c_str());
+            return 1;
+        }
+        chain.GetBackupFileItems(items);
+    }
 
     CTaskListItem item;
     TLogEntry log;
     std::wstring errors;
     CSqlScriptParser parser;
     tw::RestoreStatementRunner statements(engine);
+    tw::BinlogStatementEditor rowEvents;
     CRestoreFormFileCallBack receiver(&log, &item, &errors, &engine, &parser);
+    receiver.RowEvents = &rowEvents;
     receiver.FileCount = static_cast<int>(items.size());
     receiver.BatchSize = tw::OptionBatchSize();
     receiver.Statements = &statements;
@@ -196,7 +207,8 @@ int Restore(const Server& server, const std::string& file) {
         receiver.FileIndex = static_cast<int>(i);
         receiver.Chunked = 0;
         if (parser.ReadAndSplitFile(items[i].FullPath, &receiver, chunk) < 0) return Finish(1, errors, "restore");
-        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log, &statements) != 0 || statements.Commit() != 0)
+        if (ExecuteRestoreStatements(&item, &errors, parser, engine, log, &statements, &rowEvents) != 0 ||
+            statements.Commit() != 0)
             return Finish(1, errors, "restore");
     }
     return Finish(0, errors, "restore");
@@ -281,6 +293,7 @@ int Usage() {
         "       tw-bench read-rows HOST PORT USER PASSWORD DATABASE\n"
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
+        "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
         "       tw-bench split   FILE.sql\n",
         stderr);
@@ -299,7 +312,8 @@ int main(int argc, char** argv) {
     if (command == "dump" && args.size() == 7) return Dump(server, WholeDatabase(args[5]), args[6]);
     if (command == "dump-default" && args.size() == 7) return Dump(server, DefaultOptions(args[5]), args[6]);
     if (command == "read-rows" && args.size() == 6) return ReadRows(server, args[5]);
-    if (command == "restore" && args.size() == 6) return Restore(server, args[5]);
+    if (command == "restore" && args.size() == 6) return Restore(server, args[5], false);
+    if (command == "replay" && args.size() == 6) return Restore(server, args[5], true);
     if (command == "copy" && args.size() == 10)
         return Copy(server, args[5], Server{args[6], args[7], args[8], args[9]});
     if (command == "binlog" && args.size() == 9)

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -40,11 +42,22 @@ private:
     std::string path_;
 };
 
-void SyncFolder(const std::filesystem::path& folder) {
+// 0, or the errno of the failure. A file system that cannot flush folders (EINVAL) has nothing
+// to flush.
+int SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
+// Creates "<target>.XXXXXX.part" with mode 0600 and returns it open, or -1 with errno.
+int CreatePartFile(const std::filesystem::path& target, std::filesystem::path& created) {
+    std::string name = target.string() + ".XXXXXX.part";
+    const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    if (fd >= 0) created = name;
+    return fd;
 }
 
 // A new temporary file beside the target, locked for as long as this process holds it: a
@@ -125,6 +138,96 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     temp.Close();
     SyncFolder(path.parent_path());
     return true;
+}
+
+DurableFile::DurableFile(DurableFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      error_(other.error_) {}
+
+DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        fd_ = std::move(other.fd_);
+        target_ = std::move(other.target_);
+        temp_ = std::exchange(other.temp_, {});
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+bool DurableFile::Fail() {
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+bool DurableFile::Create(const std::filesystem::path& target) {
+    Discard();
+    error_ = 0;
+    target_ = target;
+    const int fd = CreatePartFile(target, temp_);
+    if (fd < 0) return Fail();
+    fd_.Reset(fd);
+    return true;
+}
+
+bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesystem::path& target) {
+    Discard();
+    error_ = 0;
+    target_ = target;
+    temp_ = written;
+    const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Fail();
+    fd_.Reset(fd);
+    return true;
+}
+
+bool DurableFile::Write(std::string_view bytes) {
+    errno = 0;
+    if (!fd_ || !WriteAllBytes(fd_.get(), bytes)) return Fail();
+    return true;
+}
+
+bool DurableFile::Finish() {
+    if (!fd_) return true;
+    errno = 0;
+    if (::fsync(fd_.get()) != 0) return Fail();
+    // A close that reports an error may have lost written data (a network file system).
+    if (::close(fd_.release()) != 0 && errno != EINTR) return Fail();
+    return true;
+}
+
+bool DurableFile::Commit() {
+    if (temp_.empty()) {
+        error_ = ENOENT;
+        return false;
+    }
+    if (!Finish()) return false;
+    errno = 0;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
+    temp_.clear();
+    if (const int error = SyncFolder(target_.parent_path()); error != 0) {
+        error_ = error;
+        return false;
+    }
+    return true;
+}
+
+void DurableFile::Discard() {
+    fd_.Reset();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::string DurableFile::ErrorText() const { return std::generic_category().message(error_); }
+
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
+    std::filesystem::path created;
+    const int fd = CreatePartFile(target, created);
+    if (fd < 0) return {};
+    ::close(fd);
+    return created;
 }
 
 int RemoveAbandonedSaveFiles(const std::filesystem::path& folder) {

@@ -1,8 +1,12 @@
-// Whole-file reads and crash-safe whole-file writes of the data files.
+// Whole-file reads and crash-safe whole-file writes of the data files, and the durable files
+// that backups are made of.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "platform/UniqueFd.h"
 
 namespace tw {
 
@@ -19,5 +23,60 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
 // rename: those of WriteFileAtomically's naming that no running process holds. The number
 // removed.
 int RemoveAbandonedSaveFiles(const std::filesystem::path& folder);
+
+// A backup file (or archive) that counts only once it is whole and on disk. It is written under
+// a temporary name beside its target ("<target>.XXXXXX.part", private to the user), flushed to
+// disk and closed with the result checked (Finish), and only then renamed over the target, with
+// the folder flushed after it (Commit). Until Commit the target keeps whatever it held; a file
+// that is dropped, or whose owner ends before Commit, is removed. A process killed meanwhile
+// leaves a ".part" file that no restore takes for a backup.
+class DurableFile {
+public:
+    DurableFile() = default;
+    ~DurableFile() { Discard(); }
+    DurableFile(DurableFile&& other) noexcept;
+    DurableFile& operator=(DurableFile&& other) noexcept;
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+
+    // Creates the temporary file beside `target` and keeps it open for writing. False with
+    // Error() set.
+    bool Create(const std::filesystem::path& target);
+    // Takes over a file that a library wrote whole at `written` (a TemporaryPathBeside of the
+    // target), so that Finish and Commit put it in place.
+    bool Adopt(const std::filesystem::path& written, const std::filesystem::path& target);
+
+    int fd() const { return fd_.get(); }
+    bool IsOpen() const { return fd_.valid(); }
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TemporaryPath() const { return temp_; }
+
+    // Writes every byte; false with Error() set.
+    bool Write(std::string_view bytes);
+    // Flushes the file to disk and closes it, both checked. False with Error() set.
+    bool Finish();
+    // Finishes the file when still open, renames it over the target and flushes the folder.
+    // False with Error() set; the target then keeps what it held.
+    bool Commit();
+    // Removes the temporary file (nothing happens after Commit).
+    void Discard();
+
+    // The system's error number of the last failure (errno).
+    int Error() const { return error_; }
+    // The system's text of that failure.
+    std::string ErrorText() const;
+
+private:
+    bool Fail();
+
+    UniqueFd fd_;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int error_ = 0;
+};
+
+// A name beside `target` that no file has, for a library to write a whole file into before a
+// DurableFile adopts it: "<target>.XXXXXX.part". Empty when none could be reserved.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 
 }  // namespace tw

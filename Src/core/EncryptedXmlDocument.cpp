@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/NoCase.h"
+#include "core/StoreLock.h"
 #include "core/XmlCipher.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -42,6 +43,9 @@ int CEncryptedXmlDocument::Load(const std::wstring& path, const std::wstring& pa
 }
 
 int CEncryptedXmlDocument::Save(const std::wstring& path, const std::wstring& password) const {
+    // Under a store guard that could not lock the other processes out, a save would interleave
+    // with theirs.
+    if (!tw::StoreFileSavesAllowed()) return -1;
     std::wstring text;
     GetXml(text);
     std::string bytes = tw::WideToUtf8(text);

@@ -5,16 +5,23 @@
 namespace tw {
 
 namespace {
-wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-}  // namespace
 
-bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b) {
+template <typename Char>
+Char AsciiUpper(Char c) { return (c >= Char('a') && c <= Char('z')) ? static_cast<Char>(c - 32) : c; }
+
+template <typename Char>
+bool EqualsAsciiNoCaseOf(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b) { return EqualsAsciiNoCaseOf(a, b); }
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) { return EqualsAsciiNoCaseOf(a, b); }
 
 bool EqualsNoCaseWide(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;

@@ -1,6 +1,7 @@
-// Case-blind comparisons of the task model. The root-tag check and the connection's charset
-// choices fold ASCII letters only (as their definitions say); names of databases and objects
-// fold every letter, since servers hold names in any script.
+// Case-blind comparisons. The root-tag check and the connection's charset choices fold ASCII
+// letters only (as their definitions say), and so do byte strings, whose bytes may belong to any
+// server character set; wide names of databases and objects fold every letter (towupper), since
+// servers hold names in any script. Texts of different lengths are never equal.
 #pragma once
 
 #include <string_view>
@@ -8,6 +9,7 @@
 namespace tw {
 
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCaseWide(std::wstring_view a, std::wstring_view b);
 
 }  // namespace tw

@@ -90,6 +90,10 @@ struct TBackupHistoryEntry {
     // a server without a binary log) leaves the fragment to the time window.
     std::wstring ServerLastLogFile;
     std::uint64_t ServerLastLogPos = 0;
+    // The MariaDB GTID position at that place when it was reached: the next fragment checks
+    // that the log of that name is still the one read. Empty: not known (older histories,
+    // servers without GTIDs), not checked.
+    std::wstring ServerLastLogGtid;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

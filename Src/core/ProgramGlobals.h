@@ -4,15 +4,18 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ConnectionRecords.h"
 #include "core/OptionsRecords.h"
 
-// The objects that worker threads touch (options, task table, log queues) are never
-// destroyed: a thread abandoned after a stop time-out may still use them at exit.
+// The objects that worker threads touch (options, task table, log queues, the stores' lists,
+// the data folder) are never destroyed: a thread abandoned after a stop time-out may still use
+// them at exit.
 //
 // Options: change g_Options only while holding g_OptionsLock (or through tw::ReplaceOptions);
 // threads other than the user interface read it through tw::CopyOptions or
@@ -20,17 +23,39 @@
 extern std::mutex& g_OptionsLock;
 extern TOptions& g_Options;
 
-extern std::mutex g_ErrorReportsLock;
-extern std::vector<TLogEntry> g_ErrorReports;
+extern std::mutex& g_ErrorReportsLock;
+extern std::vector<TLogEntry>& g_ErrorReports;
 
-extern std::mutex g_ConnectionsLock;
-extern std::vector<TConnectionEntry> g_Connections;
+extern std::mutex& g_ConnectionsLock;
+extern std::vector<TConnectionEntry>& g_Connections;
 
-extern std::recursive_mutex g_TaskLogSetsLock;
-extern std::vector<TTaskLogSet> g_TaskLogSets;
+extern std::recursive_mutex& g_TaskLogSetsLock;
+extern std::vector<TTaskLogSet>& g_TaskLogSets;
 
-// Set once by start-up before any worker thread runs; always ends with "/" once chosen.
-extern std::wstring g_DataFolder;
+// The data folder; always ends with "/" once chosen. Start-up sets it before any worker thread
+// runs, and moving the data ("Work for") sets it again while threads build paths from it: so
+// it is read and set whole, under a lock of its own, never shared as a string.
+class CDataFolder {
+public:
+    CDataFolder() = default;
+    CDataFolder(const CDataFolder&) = delete;
+    CDataFolder& operator=(const CDataFolder&) = delete;
+
+    CDataFolder& operator=(std::wstring folder);
+    // A copy of the folder as it is now.
+    operator std::wstring() const;
+    bool empty() const;
+    void clear();
+
+    friend std::wstring operator+(const CDataFolder& folder, std::wstring_view tail);
+    friend bool operator==(const CDataFolder& folder, const std::wstring& other);
+
+private:
+    mutable std::mutex mutex_;
+    std::wstring folder_;
+};
+
+extern CDataFolder& g_DataFolder;
 
 extern std::atomic<int> g_NextTaskId;
 extern std::atomic<int> g_NextLogSetId;
@@ -38,10 +63,14 @@ extern std::atomic<int> g_NextLogSetId;
 // in the file are not trusted to be unique.
 extern std::atomic<int> g_NextConnectionId;
 
-extern std::wstring g_NoticeFilePath;
-extern std::wstring g_NoticeTimeCode;
+// Guarded by the notice lock of the notice thread's functions.
+extern std::wstring& g_NoticeFilePath;
+extern std::wstring& g_NoticeTimeCode;
 
 namespace tw {
+
+// The data folder as a path (the form the file system functions take).
+std::filesystem::path WideToPath(const CDataFolder& folder);
 
 TOptions CopyOptions();
 void ReplaceOptions(const TOptions& options);

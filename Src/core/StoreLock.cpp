@@ -1,6 +1,7 @@
 #include "core/StoreLock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -20,43 +21,70 @@ std::recursive_mutex& ProcessLock()
 
 // Both are guarded by the process lock, which every guard holds.
 int g_depth = 0;
+bool g_unlocked = false;
 LockFile& CrossProcessLock()
 {
     static NoDestructor<LockFile> lock;
     return lock.get();
 }
 
+// The guards the calling thread holds.
+thread_local int t_depth = 0;
+
 // A holder that died frees its lock at once, so a wait this long only happens when another
-// process hangs in the middle of a save; going on unlocked then beats blocking the program.
+// process hangs in the middle of a save.
 constexpr auto kMaxWait = std::chrono::seconds(10);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
-void AcquireCrossProcess()
+// False only when another process held the lock file for the whole wait.
+bool AcquireCrossProcess()
 {
-    if (g_DataFolder.empty()) return;
-    const std::filesystem::path folder = WideToPath(g_DataFolder);
+    const std::wstring dataFolder = g_DataFolder;
+    if (dataFolder.empty()) return true;
+    const std::filesystem::path folder = WideToPath(dataFolder);
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return;
+    if (!std::filesystem::is_directory(folder, error)) return true;
     const std::filesystem::path file = folder / ".store.lock";
     const auto deadline = std::chrono::steady_clock::now() + kMaxWait;
     while (!CrossProcessLock().TryLock(file)) {
         // Not held by anyone but still refused: the file cannot be opened, so no process can
         // lock it either.
-        if (!LockFile::IsHeldByAnyone(file) || std::chrono::steady_clock::now() >= deadline) return;
+        if (!LockFile::IsHeldByAnyone(file)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr,
+                         "tarnwell: another process has held %s for %lld s; the data files are not changed\n",
+                         file.c_str(), static_cast<long long>(kMaxWait.count()));
+            return false;
+        }
         std::this_thread::sleep_for(kRetryPause);
     }
+    return true;
 }
 
 }  // namespace
 
 StoreFilesGuard::StoreFilesGuard() : process_(ProcessLock())
 {
-    if (g_depth++ == 0) AcquireCrossProcess();
+    ++t_depth;
+    if (g_depth++ == 0) g_unlocked = !AcquireCrossProcess();
 }
 
 StoreFilesGuard::~StoreFilesGuard()
 {
-    if (--g_depth == 0) CrossProcessLock().Unlock();
+    --t_depth;
+    if (--g_depth == 0) {
+        CrossProcessLock().Unlock();
+        g_unlocked = false;
+    }
+}
+
+bool StoreFilesGuard::Held() const { return !g_unlocked; }
+
+bool StoreFileSavesAllowed()
+{
+    if (t_depth == 0) return true;
+    // This thread holds the process lock, which guards the flag.
+    return !g_unlocked;
 }
 
 }  // namespace tw

@@ -2,26 +2,28 @@
 #include <mutex>
 
 #include "core/EncryptedXmlDocument.h"
+#include "platform/NoDestructor.h"
 #include "platform/TextCodec.h"
 
 namespace tw {
 
 namespace {
 
-std::mutex g_passwordLock;
-std::wstring g_passwordSetting;
+// Read by every save, on worker threads too: never destroyed.
+NoDestructor<std::mutex> g_passwordLock;
+NoDestructor<std::wstring> g_passwordSetting;
 
 }  // namespace
 
 const std::wstring& BuiltInStorePassword() {
-    static const std::wstring value = L"Tw-Store#Key!2026@Mq";
-    return value;
+    static const NoDestructor<std::wstring> value(L"Tw-Store#Key!2026@Mq");
+    return value.get();
 }
 
 std::wstring StorePassword() {
     {
-        std::lock_guard<std::mutex> guard(g_passwordLock);
-        if (!g_passwordSetting.empty()) return g_passwordSetting;
+        std::lock_guard<std::mutex> guard(g_passwordLock.get());
+        if (!g_passwordSetting.get().empty()) return g_passwordSetting.get();
     }
     if (const char* fromEnvironment = std::getenv("TW_STORE_PASSWORD"); fromEnvironment && *fromEnvironment)
         return Utf8ToWide(fromEnvironment);
@@ -29,8 +31,8 @@ std::wstring StorePassword() {
 }
 
 void SetStorePassword(const std::wstring& password) {
-    std::lock_guard<std::mutex> guard(g_passwordLock);
-    g_passwordSetting = password;
+    std::lock_guard<std::mutex> guard(g_passwordLock.get());
+    g_passwordSetting.get() = password;
 }
 
 }  // namespace tw

@@ -1,21 +1,12 @@
 #include "core/TaskFieldTable.h"
 
+#include "core/MailFieldTables.h"
 #include "core/TaskRecord.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 
 namespace {
-
-FieldNodes ProxyBlock() {
-    using R = TProxyServer;
-    return {IntField(L"ProxyType", &R::ProxyType),
-            IntField(L"AuthenticationMethod", &R::AuthenticationMethod),
-            TextField(L"Domain", &R::Domain),
-            TextField(L"Host", &R::Host),
-            IntField(L"Port", &R::Port),
-            TextField(L"Username", &R::Username),
-            TextField(L"Password", &R::Password)};
-}
 
 FieldNodes ConnectionBlock() {
     using R = TConnection;
@@ -47,13 +38,13 @@ FieldNodes ConnectionBlock() {
                                             TextField(L"Password", &TSSHOptions::Password),
                                             TextField(L"PassPhrase", &TSSHOptions::PassPhrase),
                                             IntField(L"UseProxy", &TSSHOptions::UseProxy),
-                                            SubRecordNode(L"ProxyServer", &TSSHOptions::ProxyServer, ProxyBlock())})}),
+                                            SubRecordNode(L"ProxyServer", &TSSHOptions::ProxyServer, ProxyFieldTable())})}),
         SectionNode(L"HTTP", {IntField(L"UseHTTP", &R::UseHTTP),
                               SubRecordNode(L"HTTPOptions", &R::HTTPOptions,
                                             {TextField(L"URL", &THTTPOptions::URL),
                                              TextField(L"SSLClientCert", &THTTPOptions::SSLClientCert),
                                              IntField(L"UseProxy", &THTTPOptions::UseProxy),
-                                             SubRecordNode(L"ProxyServer", &THTTPOptions::ProxyServer, ProxyBlock()),
+                                             SubRecordNode(L"ProxyServer", &THTTPOptions::ProxyServer, ProxyFieldTable()),
                                              IntField(L"TimeOutSeconds", &THTTPOptions::TimeOutSeconds),
                                              IntField(L"AlwayUseBase64", &THTTPOptions::AlwayUseBase64),
                                              IntField(L"HTTPHeader", &THTTPOptions::HTTPHeader),
@@ -164,10 +155,6 @@ FieldNodes BackupOptions() {
             IntField(L"FullBackupTimesByDifferential", &R::FullBackupTimesByDifferential)};
 }
 
-FieldNodes RecipientItem() {
-    return {TextField(L"Name", &TMailRecipient::Name), TextField(L"Address", &TMailRecipient::Address)};
-}
-
 FieldNodes BackupFilesOptions() {
     using R = TBackupFilesOptions;
     return {
@@ -208,27 +195,12 @@ FieldNodes BackupFilesOptions() {
                        IntField(L"UseBrokenTransfer", &TFTPConnect::UseBrokenTransfer),
                        IntField(L"TryTimes", &TFTPConnect::TryTimes),
                        IntField(L"WaitSeconds", &TFTPConnect::WaitSeconds),
-                       SubRecordNode(L"ProxyServer", &TFTPConnect::ProxyServer, ProxyBlock())}),
+                       SubRecordNode(L"ProxyServer", &TFTPConnect::ProxyServer, ProxyFieldTable())}),
         TextField(L"FTPPath", &R::FTPPath),
         TextField(L"strFTPNameFormat", &R::strFTPNameFormat),
         IntField(L"FTPSameNameMethod", &R::FTPSameNameMethod),
-        SubRecordNode(L"SMTP", &R::SMTP,
-                      {TextField(L"Host", &TSMTPOptions::Host), IntField(L"SMTPPort", &TSMTPOptions::Port),
-                       IntField(L"AuthenticationMethod", &TSMTPOptions::AuthenticationMethod),
-                       TextField(L"Username", &TSMTPOptions::Username),
-                       TextField(L"Password", &TSMTPOptions::Password),
-                       IntField(L"UseSSLEncode", &TSMTPOptions::UseSSLEncode),
-                       IntField(L"UseProxy", &TSMTPOptions::UseProxy),
-                       SubRecordNode(L"ProxyServer", &TSMTPOptions::ProxyServer, ProxyBlock())}),
-        SubRecordNode(L"Email", &R::Email,
-                      {TextField(L"Subject", &TEmail::Subject), IntField(L"BodySize", &TEmail::BodySize),
-                       IntField(L"Format", &TEmail::Format), TextField(L"Charset", &TEmail::Charset),
-                       TextField(L"FromAddress", &TEmail::FromAddress), TextField(L"FromName", &TEmail::FromName),
-                       ListNode(L"ToList", &TEmail::ToList, RecipientItem()),
-                       ListNode(L"CCList", &TEmail::CCList, RecipientItem()),
-                       ListNode(L"BCCList", &TEmail::BCCList, RecipientItem()),
-                       IntField(L"AttcchmentCount", &TEmail::AttcchmentCount),
-                       IntField(L"ZipAttachments", &TEmail::ZipAttachments), TextField(L"ZipName", &TEmail::ZipName)}),
+        SubRecordNode(L"SMTP", &R::SMTP, SmtpFieldTable(L"SMTPPort")),
+        SubRecordNode(L"Email", &R::Email, EmailFieldTable(false)),
         IntField(L"SendByAttachment", &R::SendByAttachment),
     };
 }
@@ -306,8 +278,8 @@ FieldNodes BuildTaskFieldTable() {
 }  // namespace
 
 const FieldNodes& TaskFieldTable() {
-    static const FieldNodes table = BuildTaskFieldTable();
-    return table;
+    static const NoDestructor<FieldNodes> table(BuildTaskFieldTable());
+    return table.get();
 }
 
 }  // namespace tw

@@ -32,3 +32,15 @@ std::wstring TaskPayloadXml(const TTask& task) {
 }
 
 }  // namespace tw
+
+namespace tw {
+
+bool TaskNumbersAccepted(const TTask& task) { return task.BackupFilesOptions.DeleteBuckupFileNumberByTimes >= 1; }
+
+bool ReplaceRefusedNumbers(TTask& task) {
+    if (TaskNumbersAccepted(task)) return false;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = TBackupFilesOptions{}.DeleteBuckupFileNumberByTimes;
+    return true;
+}
+
+}  // namespace tw

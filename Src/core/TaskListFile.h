@@ -23,4 +23,12 @@ int UpdateTaskElement(const TTask& task, CEncryptedXmlDocument& doc, const std::
 namespace tw {
 // The unencrypted "Task" document text that hands a task to the service program.
 std::wstring TaskPayloadXml(const TTask& task);
+
+// Whether the task's stored numbers that decide which backup files are deleted can be used: a
+// count of backup chains to keep below 1 would delete every chain, the new one included. The
+// task editor never stores one; a list edited by hand or damaged can.
+bool TaskNumbersAccepted(const TTask& task);
+// A loaded task keeps its other settings, and a refused number is replaced by the one a new
+// task has. True when one was replaced.
+bool ReplaceRefusedNumbers(TTask& task);
 }  // namespace tw

@@ -141,6 +141,7 @@ int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path) {
         // Kept, they would overflow the task manager's id counter or make two tasks share
         // one table slot; -1 makes the task manager give the task the next free id instead.
         if (task.ID < tw::kMinTaskId || task.ID > tw::kMaxTaskId || !seen.insert(task.ID).second) task.ID = -1;
+        tw::ReplaceRefusedNumbers(task);
         tasks.push_back(std::move(task));
     }
     return 0;

@@ -272,9 +272,33 @@ std::wstring UnescapeText(std::wstring_view text) {
     return out;
 }
 
-void SplitString(std::wstring_view separator, std::wstring_view text, std::vector<std::wstring>& pieces) {
-    pieces.clear();
-    if (text.empty()) return;
-    tw::SplitAtSeparator(text, separator, pieces);
-    if (pieces.back().empty()) pieces.pop_back();
+namespace {
+
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitAtSeparatorOf(std::basic_string_view<Char> text,
+                                                        std::basic_string_view<Char> separator, tw::LastPiece last) {
+    std::vector<std::basic_string<Char>> pieces;
+    std::size_t from = 0;
+    if (!separator.empty()) {
+        for (std::size_t at = text.find(separator); at != text.npos; at = text.find(separator, from)) {
+            pieces.emplace_back(text.substr(from, at - from));
+            from = at + separator.size();
+        }
+    }
+    if (last == tw::LastPiece::Keep || from < text.size()) pieces.emplace_back(text.substr(from));
+    return pieces;
 }
+
+}  // namespace
+
+namespace tw {
+
+std::vector<std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator, LastPiece last) {
+    return SplitAtSeparatorOf(text, separator, last);
+}
+
+std::vector<std::string> SplitAtSeparator(std::string_view text, std::string_view separator, LastPiece last) {
+    return SplitAtSeparatorOf(text, separator, last);
+}
+
+}  // namespace tw

@@ -69,28 +69,17 @@ std::wstring ShortenPathForLog(std::wstring_view path);
 // A copy with the C escapes \\ \a \b \f \n \r \t \v \' \" \? decoded; any other backslash stays.
 std::wstring UnescapeText(std::wstring_view text);
 
-// Empties `pieces`, then adds the pieces between separators (empty ones included) and the
-// piece after the last separator only when it is not empty. An empty separator gives the
-// whole text; an empty text gives nothing.
-void SplitString(std::wstring_view separator, std::wstring_view text, std::vector<std::wstring>& pieces);
-
 namespace tw {
 
-// Appends to `pieces` the pieces of `text` between occurrences of `separator` and the piece
-// after the last one, empty pieces included. An empty separator gives the whole text.
-template <typename Char>
-void SplitAtSeparator(std::basic_string_view<Char> text, std::basic_string_view<Char> separator,
-                      std::vector<std::basic_string<Char>>& pieces) {
-    if (separator.empty()) {
-        pieces.emplace_back(text);
-        return;
-    }
-    std::size_t from = 0;
-    for (std::size_t at = text.find(separator); at != text.npos; at = text.find(separator, from)) {
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-    pieces.emplace_back(text.substr(from));
-}
+// Whether a split keeps the piece after the last separator when it is empty.
+enum class LastPiece { Keep, DropEmpty };
+
+// The pieces of `text` between occurrences of `separator` (empty ones included) and the piece
+// after the last one; with DropEmpty that last piece is left out when it is empty, so an empty
+// text gives no piece. An empty separator gives the whole text as one piece.
+std::vector<std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator,
+                                           LastPiece last = LastPiece::Keep);
+std::vector<std::string> SplitAtSeparator(std::string_view text, std::string_view separator,
+                                          LastPiece last = LastPiece::Keep);
 
 }  // namespace tw

@@ -1,8 +1,10 @@
 #include "execution/ArchiveDriver.h"
 
 #include <filesystem>
+#include <cerrno>
 #include <system_error>
 
+#include "core/AtomicFile.h"
 #include "kit/GzipFile.h"
 #include "kit/RandomHex.h"
 #include "kit/SelfExtractorWriter.h"
@@ -39,7 +41,28 @@ CArchiveBuilder::CArchiveBuilder(const TCompress& settings, const std::wstring& 
 }
 
 CArchiveBuilder::~CArchiveBuilder() {
+    m_Zip.Discard();
+    for (const fs::path& temporary : m_Temporary) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    }
     if (!m_TempFolder.empty()) tw::RemoveFolderTree(FolderPath(m_TempFolder));
+}
+
+fs::path CArchiveBuilder::TemporaryBeside(const fs::path& target) {
+    fs::path temporary = tw::TemporaryPathBeside(target);
+    if (temporary.empty())
+        SetError("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
+    else
+        m_Temporary.push_back(temporary);
+    return temporary;
+}
+
+bool CArchiveBuilder::PutInPlace(const fs::path& written, const fs::path& target) {
+    tw::DurableFile file;
+    if (file.Adopt(written, target) && file.Commit()) return true;
+    SetError("Cannot write " + target.string() + ": " + file.ErrorText());
+    return false;
 }
 
 void CArchiveBuilder::SetError(const std::string& text) { m_ErrorText = tw::Utf8ToWide(text); }
@@ -84,12 +107,15 @@ int CArchiveBuilder::Begin(const std::wstring& basePath) {
 }
 
 int CArchiveBuilder::BeginZip() {
-    m_ZipPath = m_BasePath + (m_Settings.SelfExtracting ? L".exe.zip" : L".zip");
-    if (!tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(P(m_ZipPath).parent_path()))) {
-        SetError("Cannot create the folder of " + tw::WideToUtf8(m_ZipPath));
+    const fs::path target = P(m_BasePath + (m_Settings.SelfExtracting ? L".exe" : L".zip"));
+    if (!tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(target.parent_path()))) {
+        SetError("Cannot create the folder of " + target.string());
         return -1;
     }
-    if (!m_Zip.Create(P(m_ZipPath))) {
+    const fs::path temporary = TemporaryBeside(target);
+    if (temporary.empty()) return -1;
+    m_ZipPath = tw::PathToWide(temporary);
+    if (!m_Zip.Create(temporary)) {
         SetError(m_Zip.LastError());
         return -1;
     }
@@ -154,11 +180,11 @@ int CArchiveBuilder::WriteZip(std::wstring& outPath) {
             return 1;
         }
         // libzip writes no file at all for an archive without entries.
-        if (!fs::exists(P(outPath), ec)) {
+        if (!fs::exists(P(m_ZipPath), ec)) {
             SetError("There were no files to put into the archive.");
             return 1;
         }
-        return 0;
+        return PutInPlace(P(m_ZipPath), P(outPath)) ? 0 : 1;
     }
     outPath = m_BasePath + L".exe";
     if (m_IconFile.empty() || !fs::is_regular_file(P(m_IconFile), ec)) {
@@ -170,20 +196,24 @@ int CArchiveBuilder::WriteZip(std::wstring& outPath) {
         SetError(m_Zip.LastError());
         return 1;
     }
+    const fs::path program = TemporaryBeside(P(outPath));
+    if (program.empty()) return 1;
     std::string error;
-    const bool ok = tw::WriteSelfExtractor(P(m_IconFile), P(m_ZipPath), P(outPath), &error);
+    const bool ok = tw::WriteSelfExtractor(P(m_IconFile), P(m_ZipPath), program, &error);
     fs::remove(P(m_ZipPath), ec);
     if (!ok) {
         SetError(error);
         return 1;
     }
-    return 0;
+    return PutInPlace(program, P(outPath)) ? 0 : 1;
 }
 
 int CArchiveBuilder::WriteTarGz(std::wstring& outPath) {
     outPath = m_BasePath + L".tar.gz";
-    const bool ok = m_Tar.WriteFolder(P(m_TempFolder), P(outPath));
-    if (!ok) SetError(m_Tar.LastError());
+    const fs::path temporary = TemporaryBeside(P(outPath));
+    bool ok = !temporary.empty() && m_Tar.WriteFolder(P(m_TempFolder), temporary);
+    if (!ok && !temporary.empty()) SetError(m_Tar.LastError());
+    if (ok) ok = PutInPlace(temporary, P(outPath));
     ResetTempFolder();
     return ok ? 0 : 1;
 }
@@ -199,7 +229,19 @@ int CArchiveBuilder::OpenZipFile(const std::wstring& archivePath, bool readOnly)
 
 int CArchiveBuilder::Open(const std::wstring& archivePath) {
     m_BasePath = archivePath;
-    if (IsZip()) return OpenZipFile(archivePath, false);
+    if (IsZip()) {
+        // The archive is extended in a copy beside it, which replaces it only when whole.
+        const fs::path copy = TemporaryBeside(P(archivePath));
+        if (copy.empty()) return -1;
+        std::error_code ec;
+        fs::copy_file(P(archivePath), copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            SetError("Cannot copy " + tw::WideToUtf8(archivePath) + ": " + ec.message());
+            return -1;
+        }
+        m_ZipPath = tw::PathToWide(copy);
+        return OpenZipFile(m_ZipPath, false);
+    }
     ResetTempFolder();
     return ExtractTarGz(archivePath, m_TempFolder) == 0 ? 0 : -1;
 }
@@ -210,21 +252,13 @@ int CArchiveBuilder::Close() {
             SetError(m_Zip.LastError());
             return -1;
         }
-        return 0;
+        return PutInPlace(P(m_ZipPath), P(m_BasePath)) ? 0 : -1;
     }
     // Written beside the old archive first, so that a failure keeps the old one.
-    const std::wstring part = m_BasePath + L".twpart";
-    bool ok = m_Tar.WriteFolder(P(m_TempFolder), P(part));
-    if (!ok) SetError(m_Tar.LastError());
-    std::error_code ec;
-    if (ok) {
-        fs::rename(P(part), P(m_BasePath), ec);
-        if (ec) {
-            SetError("Cannot replace " + tw::WideToUtf8(m_BasePath) + ": " + ec.message());
-            fs::remove(P(part), ec);
-            ok = false;
-        }
-    }
+    const fs::path part = TemporaryBeside(P(m_BasePath));
+    bool ok = !part.empty() && m_Tar.WriteFolder(P(m_TempFolder), part);
+    if (!ok && !part.empty()) SetError(m_Tar.LastError());
+    if (ok) ok = PutInPlace(part, P(m_BasePath));
     ResetTempFolder();
     return ok ? 0 : -1;
 }

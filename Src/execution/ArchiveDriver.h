@@ -1,9 +1,13 @@
 // The program's one object for archives: builds the ZIP, self-extracting or tar.gz archive of
 // a backup run from a staging folder, adds later files to an existing archive, extracts
 // archives for a restore and answers password questions. One object serves one archive.
+// Every archive it writes is written under a temporary name beside its own and put in place
+// only when whole and on disk, so that a failure keeps what was there before.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/BackupFileRecords.h"
 #include "kit/StopCheck.h"
@@ -57,6 +61,13 @@ private:
     int AddFolderTarGz(const std::wstring& folder);
     int OpenZipFile(const std::wstring& archivePath, bool readOnly);
     void ResetTempFolder();
+    // A new temporary file beside `target` for an archive to be written into; empty (with the
+    // error set) when none could be made. The builder removes the ones never put in place.
+    std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+    // Puts a whole written archive in place of `target` durably: flushed to disk, renamed over
+    // the target, the folder flushed. False with the error set (the target then keeps what it
+    // held).
+    bool PutInPlace(const std::filesystem::path& written, const std::filesystem::path& target);
     bool IsZip() const { return m_Settings.CompressFormat == 0; }
     void SetError(const std::string& text);
 
@@ -65,7 +76,8 @@ private:
     tw::TarGzArchive m_Tar;
     tw::ZipEncryption m_Encryption = tw::ZipEncryption::None;
     std::wstring m_BasePath;
-    std::wstring m_ZipPath;  // where the ZIP is being written
+    std::wstring m_ZipPath;  // where the ZIP is being written: a temporary file beside its target
+    std::vector<std::filesystem::path> m_Temporary;  // removed at the end unless put in place
     std::wstring m_TempFolder;
     std::wstring m_IconFile;
     std::string m_Comment;

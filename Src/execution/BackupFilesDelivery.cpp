@@ -118,12 +118,12 @@ int BackupToFilesRun::Compress() {
     // Only the self-extracting form carries the extractor; a ZIP or tar.gz never needs it.
     const bool selfExtracting = Files().Compress.CompressFormat == 0 && Files().Compress.SelfExtracting != 0;
     const std::wstring icon = selfExtracting ? GetProgramFolderCached() + L"resource.dll" : std::wstring();
-    const auto fail = [this] {
+    const auto fail = [this](const std::wstring& reason) {
         staging_.Remove();
-        PostErrorLine(&target_, &errorText_, L"Failed to create compress file.");
+        PostErrorLine(&target_, &errorText_, WithReason(L"Failed to create compress file.", reason));
         return -1;
     };
-    if (selfExtracting && !FileOpensForReading(icon)) return fail();
+    if (selfExtracting && !FileOpensForReading(icon)) return fail(L"The extractor \"resource.dll\" is missing.");
     std::wstring archivePath;
     {
         CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);
@@ -133,7 +133,7 @@ int BackupToFilesRun::Compress() {
                 staging_.Remove();
                 return CancelRun(target_);
             }
-            return fail();
+            return fail(builder.GetErrorText());
         }
     }
     staging_.Remove();
@@ -145,12 +145,17 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
     TFTPConnect settings = Files().FtpConnect;
     PostGeneralLine(&target_, FormatLogText(L"Connecting to the FTP server (%s:%d)... ",
                                             {settings.Host, std::to_wstring(settings.Port)}));
-    if (!subfolder_.empty()) settings.RemoteFloder += L"/" + subfolder_;
+    // Inside the folder; a folder of separators alone is the login's own, and a separator
+    // before the run's folder alone would make it the server's root.
+    if (!subfolder_.empty()) {
+        std::wstring& folder = settings.RemoteFloder;
+        folder = (folder.find_first_not_of(L"/\\") == std::wstring::npos ? std::wstring() : folder + L"/") + subfolder_;
+    }
     CRemoteUploader uploader(settings);
     uploader.SetStopCheck(stop_.AsCheck());
     if (uploader.Connect() != 0) {
         if (stop_.Requested()) return 2;
-        PostErrorLine(&target_, &errorText_, L"Failed to connect to the FTP server!");
+        PostErrorLine(&target_, &errorText_, WithReason(L"Failed to connect to the FTP server!", uploader.GetErrorText()));
         return 1;
     }
     PostGeneralLine(&target_, L"Successfully connected to the FTP server.");
@@ -168,7 +173,7 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
                 uploader.Disconnect();
                 return 2;
             }
-            PostErrorLine(&target_, &errorText_, L"Failed to upload the file!");
+            PostErrorLine(&target_, &errorText_, WithReason(L"Failed to upload the file!", uploader.GetErrorText()));
             result = 1;
         } else {
             PostGeneralLine(&target_, L"Successfully upload the file.");
@@ -192,7 +197,8 @@ int BackupToFilesRun::Mail(const std::vector<std::wstring>& files) {
     CMailSender sender(Files().SMTP);
     sender.SetStopCheck(stop_.AsCheck());
     if (sender.Send(mail) != 0) {
-        PostErrorLine(&target_, &errorText_, L"Failed to send the email with the backup files!");
+        PostErrorLine(&target_, &errorText_,
+                      WithReason(L"Failed to send the email with the backup files!", sender.GetErrorText()));
         return 1;
     }
     PostGeneralLine(&target_, L"Successfully sent the email.");
@@ -253,6 +259,12 @@ void BackupToFilesRun::Record() {
     if (written != 0) PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
 }
 
+void BackupToFilesRun::RemoveReplacedChain() {
+    for (const std::wstring& file : replacedChain_)
+        if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end()) RemoveFile(file);
+    replacedChain_.clear();
+}
+
 void BackupToFilesRun::KeepNewestChains() {
     const TBackupFilesOptions& options = Files();
     if (options.DataToNew != 0 || !options.DeleteBackupFileByTimes) return;
@@ -261,13 +273,17 @@ void BackupToFilesRun::KeepNewestChains() {
     const StoreFilesGuard guard;
     std::vector<TBackupHistoryEntry> entries;
     if (LoadHistoryEntries(history_.Path, entries) != 0) return;
-    const int excess = static_cast<int>(entries.size()) - options.DeleteBuckupFileNumberByTimes;
+    // Whatever number the task holds, the chain this run made or continued always stays.
+    const std::size_t keep = static_cast<std::size_t>(std::max(options.DeleteBuckupFileNumberByTimes, 1));
+    const int excess = entries.size() > keep ? static_cast<int>(entries.size() - keep) : 0;
     std::vector<int> positions;
     for (int index = excess - 1; index >= 0; --index) {
         const TBackupHistoryEntry& old = entries[static_cast<std::size_t>(index)];
         // An unfinished chain may still be continued: it stays whatever its age.
         if (old.IsFinish != 1) continue;
-        for (const std::wstring& file : old.FileList) RemoveFile(file);
+        // A file of this run that took an older file's name is the new backup, not the old one.
+        for (const std::wstring& file : old.FileList)
+            if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end()) RemoveFile(file);
         positions.push_back(index);
     }
     if (!positions.empty()) DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions);

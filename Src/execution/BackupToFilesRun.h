@@ -38,6 +38,11 @@ private:
     int DumpData();
     int DumpFragment();
     int FinishOutput();
+    // Whether the connection still answers after a dump that went on after errors: a server
+    // that went away cut the dump short, so its files are not a backup.
+    bool ConnectionSurvived();
+    // "Failed to back up!" with the server's reason when the connection holds one.
+    std::wstring BackupFailureLine();
     void CleanUpPartialOutput();
     int Cancel();
     int CancelAndCleanUp();
@@ -59,6 +64,8 @@ private:
     // scratch folder, with their links resolved.
     std::vector<std::filesystem::path> DeletableFolders() const;
     void Record();
+    // The files of the chain a fixed file replaced, once the new one is recorded.
+    void RemoveReplacedChain();
     void KeepNewestChains();
 
     const TBackupFilesOptions& Files() const { return run_.Task.BackupFilesOptions; }
@@ -87,6 +94,8 @@ private:
     bool madeSubfolder_ = false;
     bool wentOnAfterErrors_ = false;  // the dump logged errors and went on
     std::vector<std::wstring> runFiles_;
+    // The files of the previous chain of a fixed file: they go once the new file is in place.
+    std::vector<std::wstring> replacedChain_;
 };
 
 }  // namespace tw

@@ -1,11 +1,14 @@
 #include "execution/BackupToFilesRunner.h"
 
+#include <mysql.h>
+
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
 
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/ScriptsBeforeAfter.h"
@@ -61,7 +64,6 @@ int BackupToFilesRun::CancelAndCleanUp() {
 
 int BackupToFilesRun::Fail(const std::wstring& line) {
     engine_.Disconnect();
-    sink_.CloseOutputFile();
     CleanUpPartialOutput();
     PostErrorLine(&target_, &errorText_, line);
     return -1;
@@ -102,10 +104,10 @@ void BackupToFilesRun::StartNewChain() {
     if (entry_.IsFinish != 1) {
         entry_.IsFinish = 1;
         ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
-        // A fixed file replaces the whole previous chain: its fragments go with it.
-        if (Files().DataToNew == 1 && !entry_.FileList.empty() && entry_.FileList.front() == Files().DataToSameFilePath) {
-            for (const std::wstring& file : entry_.FileList) RemoveFile(file);
-        }
+        // A fixed file replaces the whole previous chain: its fragments go with it, but only
+        // once the new file is in place and recorded.
+        if (Files().DataToNew == 1 && !entry_.FileList.empty() && entry_.FileList.front() == Files().DataToSameFilePath)
+            replacedChain_ = entry_.FileList;
     }
     const TBackupHistoryEntry previous = entry_;
     ExplainChainAfterPurgedLog(previous, target_);
@@ -139,6 +141,7 @@ int BackupToFilesRun::Connect() {
 void BackupToFilesRun::SetUpSink() {
     sink_.TimeCode = start_;
     sink_.BufferLimit = OptionBatchSize();
+    sink_.StatementDelay = OptionStatementDelay();
     if (newChain_) {
         sink_.BackupKind = 0;
         return;
@@ -234,26 +237,40 @@ int BackupToFilesRun::DumpData() {
         result = DumpFragment();
     }
     if (sink_.Cancelled) stop_.Note();
-    if (result != 0) {
-        if (stop_.Requested()) {
-            engine_.Disconnect();
-            sink_.CloseOutputFile();
-            return CancelAndCleanUp();
-        }
-        return Fail(L"Failed to back up!");
+    // A file the writer had to give up (it logged why) fails the run, even when the dump ended
+    // with it.
+    if (result != 0 || sink_.Failed) {
+        if (stop_.Requested()) return CancelAndCleanUp();
+        return Fail(BackupFailureLine());
+    }
+    if (errorText_.size() > errorsBefore && !ConnectionSurvived()) {
+        if (stop_.Requested()) return CancelAndCleanUp();
+        return Fail(BackupFailureLine());
     }
     wentOnAfterErrors_ = ReportDumpErrors(target_, errorText_, errorsBefore);
     return 0;
 }
 
+bool BackupToFilesRun::ConnectionSurvived() { return engine_.Execute(std::string_view("DO 0"), 1, 0) == 0; }
+
+std::wstring BackupToFilesRun::BackupFailureLine() {
+    MYSQL* handle = engine_.GetHandle();
+    const unsigned number = mysql_errno(handle);
+    return number == 0 ? std::wstring(L"Failed to back up!")
+                       : L"Failed to back up! " + ServerReason(number, mysql_error(handle));
+}
+
 int BackupToFilesRun::FinishOutput() {
     // A buffer that cannot be written leaves a file without its last statements.
-    if (sink_.CloseOutputFile() != 1) return Fail(L"Failed to back up!");
+    if (sink_.CloseOutputFile() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
     if (stop_.Requested()) return CancelAndCleanUp();
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return CancelAndCleanUp();
     engine_.Disconnect();
+    // The files are whole and on disk: now they take their names, replacing a fixed file's
+    // previous content only at this point.
+    if (sink_.CommitOutputFiles() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
 
     entry_.LastDate = start_;
     std::vector<std::wstring> created;
@@ -265,11 +282,11 @@ int BackupToFilesRun::FinishOutput() {
 }
 
 void BackupToFilesRun::CleanUpPartialOutput() {
+    sink_.DeleteOutputFiles();
     if (compress_) {
         staging_.Remove();
         return;
     }
-    sink_.DeleteOutputFiles();
     if (madeSubfolder_) {
         // Only an empty folder goes: nothing but this run's files was ever in it.
         std::error_code error;
@@ -288,9 +305,13 @@ int BackupToFilesRun::Run() {
     if (const int dumped = DumpData(); dumped != 0) return dumped;
     if (const int finished = FinishOutput(); finished != 0) return finished;
     if (const int compressed = Compress(); compressed != 0) return compressed;
-    if (stop_.Requested()) return CancelRun(target_);
-    if (const int delivered = Deliver(); delivered != 0) return delivered;
+    // From here the backup is whole, on disk and under its names: a stop ends its delivery,
+    // yet the backup is recorded, so that nothing of it is left behind unlisted.
+    const int delivered = stop_.Requested() ? CancelRun(target_) : Deliver();
+    if (delivered != 0) entry_.FileList.insert(entry_.FileList.end(), runFiles_.begin(), runFiles_.end());
     Record();
+    RemoveReplacedChain();
+    if (delivered != 0) return delivered;
     if (stop_.Requested()) return CancelRun(target_);
     KeepNewestChains();
     // The files are kept and recorded, yet the run is not a clean one.

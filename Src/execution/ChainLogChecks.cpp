@@ -9,8 +9,8 @@ namespace tw {
 
 namespace {
 
-// A closed chain that keeps its log name but no position lost that log: nothing else
-// closes a chain that way.
+// A closed chain that keeps its log name but no position could not read on from that log:
+// nothing else closes a chain that way.
 bool LostItsLog(const TBackupHistoryEntry& entry) {
     return entry.IsFinish == 1 && !entry.ServerLastLogFile.empty() && entry.ServerLastLogPos == 0;
 }
@@ -27,22 +27,33 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
 }
 
 bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target) {
-    if (!session.BinlogStartPurged) return false;
+    const wchar_t* why = nullptr;
+    if (session.BinlogStartPurged)
+        why = L"The binary log %s that this backup chain goes on from has been purged from the server: the chain "
+              L"cannot go on.";
+    else if (session.BinlogStartReplaced)
+        why = L"The binary log %s that this backup chain goes on from is not the log the chain read (the server's "
+              L"binary log was reset, or its names were used again): the chain cannot go on.";
+    else if (session.BinlogUnreplayable)
+        why = L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the "
+              L"binary log: the chain cannot go on past it.";
+    if (!why) return false;
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = Cp437ToWide(session.BinlogStartFile);
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = L"?";
     entry.ServerLastLogPos = 0;
+    entry.ServerLastLogGtid.clear();
     entry.IsFinish = 1;
-    PostGeneralLine(&target, FormatLogText(L"The binary log %s that this backup chain goes on from has been purged "
-                                           L"from the server: the chain cannot go on. The next run of this task "
-                                           L"begins a new chain with a full backup.",
+    PostGeneralLine(&target, FormatLogText(std::wstring(why) +
+                                               L" The next run of this task begins a new chain with a full backup.",
                                            {entry.ServerLastLogFile}));
     return true;
 }
 
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target) {
     if (!LostItsLog(previous)) return;
-    PostGeneralLine(&target, FormatLogText(L"The binary log %s where the last backup chain stopped has been purged "
-                                           L"from the server: this run begins a new chain with a full backup.",
+    PostGeneralLine(&target, FormatLogText(L"The last backup chain could not go on from the binary log %s (purged, "
+                                           L"reset or holding a LOAD DATA, as its last run said): this run begins a "
+                                           L"new chain with a full backup.",
                                            {previous.ServerLastLogFile}));
 }
 

@@ -175,6 +175,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
 
     Sink sink(&errorText, &item, &target);
     sink.BatchSize = tw::OptionBatchSize();
+    sink.StatementDelay = tw::OptionStatementDelay();
     PostGeneralLine(&target, FormatLogText(L"Connecting to the destination MySQL server (%s:%d)... ",
                                            {task.DestinationServer.Host, std::to_wstring(task.DestinationServer.Port)}));
     const int destinationConnected =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -16,7 +17,9 @@ constexpr Time kWeek = 7 * kDay;
 // a number out of range in a stored file) give up after this many months or years.
 constexpr long kStepLimit = 999;
 
-// ---- Calendar arithmetic, free of any time zone ----
+// ---- Calendar arithmetic (proleptic Gregorian), free of any time zone ----
+
+namespace chrono = std::chrono;
 
 struct CivilMonth {
     int year = 1970;
@@ -33,63 +36,46 @@ struct CivilDate {
 
 long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
+chrono::year_month ChronoMonth(CivilMonth m) { return chrono::year(m.year) / m.month; }
+
+CivilMonth CivilOf(chrono::year_month m)
+{
+    return {static_cast<int>(m.year()), static_cast<int>(static_cast<unsigned>(m.month()))};
+}
+
+// Days since 1970-01-01 of a date (month 1..12); a day past the month's end counts on.
 long DaysFromCivil(int year, int month, int day)
 {
-    const long y = year - (month <= 2 ? 1 : 0);
-    const long era = FloorDiv(y, 400);
-    const long yearOfEra = y - era * 400;
-    const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-// 0 Sunday .. 6 Saturday; 1970-01-01 was a Thursday.
-int WeekdayOf(int year, int month, int day)
-{
-    const long shifted = DaysFromCivil(year, month, day) + 4;
-    return static_cast<int>(shifted - FloorDiv(shifted, 7) * 7);
-}
-
-int DaysInMonth(CivilMonth m)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (m.year % 4 == 0 && m.year % 100 != 0) || m.year % 400 == 0;
-    return m.month == 2 && leap ? 29 : kDays[m.month - 1];
-}
-
-CivilMonth AddMonths(CivilMonth m, long count)
-{
-    const long index = m.year * 12L + (m.month - 1) + count;
-    const long year = FloorDiv(index, 12);
-    return {static_cast<int>(year), static_cast<int>(index - year * 12) + 1};
-}
-
-long MonthsBetween(CivilMonth from, CivilMonth to)
-{
-    return (to.year - from.year) * 12L + (to.month - from.month);
+    const chrono::sys_days first = ChronoMonth({year, month}) / 1;
+    return static_cast<long>((first + chrono::days(day - 1)).time_since_epoch().count());
 }
 
 // Days since 1970-01-01 back to a civil date.
 CivilDate CivilFromDays(long days)
 {
-    days += 719468;
-    const long era = FloorDiv(days, 146097);
-    const long dayOfEra = days - era * 146097;
-    const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const long shifted = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-    return {static_cast<int>(era * 400 + yearOfEra + (month <= 2 ? 1 : 0)), month, day};
+    const chrono::year_month_day date{chrono::sys_days(chrono::days(days))};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
-long DayNumber(const CivilDate& date) { return DaysFromCivil(date.year, date.month, date.day); }
-
+// 0 Sunday .. 6 Saturday.
 int WeekdayOfDay(long day)
 {
-    const long shifted = day + 4;
-    return static_cast<int>(shifted - FloorDiv(shifted, 7) * 7);
+    return static_cast<int>(chrono::weekday(chrono::sys_days(chrono::days(day))).c_encoding());
+}
+
+int WeekdayOf(int year, int month, int day) { return WeekdayOfDay(DaysFromCivil(year, month, day)); }
+
+int DaysInMonth(CivilMonth m)
+{
+    return static_cast<int>(static_cast<unsigned>(chrono::year_month_day_last(ChronoMonth(m) / chrono::last).day()));
+}
+
+CivilMonth AddMonths(CivilMonth m, long count) { return CivilOf(ChronoMonth(m) + chrono::months(count)); }
+
+long MonthsBetween(CivilMonth from, CivilMonth to)
+{
+    return static_cast<long>((ChronoMonth(to) - ChronoMonth(from)).count());
 }
 
 // ---- Local wall clock ----

@@ -39,12 +39,18 @@ public:
 private:
     int Connect();
     int PrepareServer();
-    int CollectFiles(std::vector<TBackupFileItem>& ordered);
+    // The files in the order they run, and for each whether it is a fragment of a chain
+    // (incremental or differential) rather than a full backup.
+    int CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<bool>& fragments);
     // The callback lives in Run and is handed down, so nothing keeps it past the run.
-    int RestoreFile(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
+    int RestoreFile(const TBackupFileItem& file, bool fragment, CRestoreFormFileCallBack& callback);
     int RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
-    // Reads one SQL file and executes what it holds: 0, or the run's result.
-    int ReadAndExecute(const std::wstring& path, CRestoreFormFileCallBack& callback);
+    // Reads one SQL file and executes what it holds: 0, or the run's result. A fragment's
+    // statements run as they stand, inside the transactions the file itself opens and ends.
+    int ReadAndExecute(const std::wstring& path, bool fragment, CRestoreFormFileCallBack& callback);
+    // Fails the run before anything is executed when a file of ours was cut short: 0 when every
+    // file is whole (or of a kind that names no completion line), else the run's result.
+    int RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName);
     int Cancel();
     int Fail(const std::wstring& line);
     // The closing line that counts the failed statements, when any failed.
@@ -57,6 +63,8 @@ private:
     tw::RunStop stop_;
     CMySQLEngine engine_;
     tw::RestoreStatementRunner statements_{engine_};
+    // Knows each file's format description while its row events are edited.
+    tw::BinlogStatementEditor rowEvents_;
     CSqlScriptParser parser_;
     int chunk_ = 0;
 };
@@ -116,7 +124,7 @@ int RestoreRun::PrepareServer() {
     return 0;
 }
 
-int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered) {
+int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<bool>& fragments) {
     PostGeneralLine(&target_, L"Collecting information from the files.");
     CBackupChainReader reader;
     for (const TBackupFileItem& file : run_.Task.SoureBackupList) {
@@ -126,15 +134,35 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered) {
         if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
     }
     reader.GetBackupFileItems(ordered);
+    fragments.clear();
+    for (const TBackupChainEntry& entry : reader.Entries) fragments.push_back(entry.Type != 0);
+    std::vector<std::wstring> plainFiles;
+    for (const TBackupFileItem& file : ordered)
+        if (file.Type < 1 || file.Type > 3) plainFiles.push_back(file.FullPath);
+    return RefuseCutShortFiles(plainFiles, std::wstring());
+}
+
+int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName) {
+    for (const std::wstring& path : paths) {
+        if (CheckBackupFileEnd(path) != BackupFileEnd::CutShort) continue;
+        const std::wstring name = shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
+        return Fail(FormatLogText(
+            L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
+            L"header names: the backup that wrote it did not finish.",
+            {name}));
+    }
     return 0;
 }
 
-int RestoreRun::ReadAndExecute(const std::wstring& path, CRestoreFormFileCallBack& callback) {
+int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestoreFormFileCallBack& callback) {
+    // The file before this one was committed at its end.
+    statements_.Batching = !fragment;
     if (parser_.ReadAndSplitFile(path, &callback, chunk_) < 0) {
         if (callback.Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");
     }
-    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_);
+    int executed = ExecuteRestoreStatements(&item_, &errorText_, parser_, engine_, target_, &statements_, &rowEvents_,
+                                            callback.StatementDelay);
     // A file's rows are committed before the next file or the statements to run after.
     if (executed == 0) {
         statements_.Commit();
@@ -163,7 +191,8 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
         const int extracted = builder.Extract(file.FullPath, unpack.Path());
         if (tw::ExtractFailed(compress, extracted)) {
             if (stop_.Requested()) return Cancel();
-            return Fail(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}));
+            return Fail(tw::WithReason(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}),
+                                       builder.GetErrorText()));
         }
     }
     CBackupChainReader reader;
@@ -178,21 +207,23 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
     }
     std::vector<std::wstring> paths;
     reader.GetFilePaths(paths);
+    if (const int refused = RefuseCutShortFiles(paths, file.FileName); refused != 0) return refused;
     callback.PartCount = static_cast<int>(paths.size());
     for (std::size_t part = 0; part < paths.size(); ++part) {
         callback.PartIndex = static_cast<int>(part);
-        if (const int result = ReadAndExecute(paths[part], callback); result != 0) return result;
+        if (const int result = ReadAndExecute(paths[part], reader.Entries[part].Type != 0, callback); result != 0)
+            return result;
     }
     callback.PartCount = 0;
     callback.PartIndex = 0;
     return 0;
 }
 
-int RestoreRun::RestoreFile(const TBackupFileItem& file, CRestoreFormFileCallBack& callback) {
+int RestoreRun::RestoreFile(const TBackupFileItem& file, bool fragment, CRestoreFormFileCallBack& callback) {
     if (stop_.Requested()) return Cancel();
     PostGeneralLine(&target_, FormatLogText(L"Restoring... %s", {file.FileName}));
     if (file.Type >= 1 && file.Type <= 3) return RestoreArchive(file, callback);
-    return ReadAndExecute(file.FullPath, callback);
+    return ReadAndExecute(file.FullPath, fragment, callback);
 }
 
 int RestoreRun::Run() {
@@ -201,20 +232,23 @@ int RestoreRun::Run() {
     if (const int connected = Connect(); connected != 0) return connected;
     if (const int prepared = PrepareServer(); prepared != 0) return prepared;
     std::vector<TBackupFileItem> ordered;
-    if (const int collected = CollectFiles(ordered); collected != 0) return collected;
+    std::vector<bool> fragments;
+    if (const int collected = CollectFiles(ordered, fragments); collected != 0) return collected;
 
     chunk_ = tw::CopyOptions().FileBuffSize;
     parser_.Reset();
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
     callback.FileCount = static_cast<int>(ordered.size());
     callback.BatchSize = tw::OptionBatchSize();
+    callback.StatementDelay = tw::OptionStatementDelay();
     callback.Statements = &statements_;
+    callback.RowEvents = &rowEvents_;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
                                             {std::to_wstring(ordered.size())}));
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         callback.FileIndex = static_cast<int>(index);
         callback.Chunked = 0;
-        if (const int result = RestoreFile(ordered[index], callback); result != 0) return result;
+        if (const int result = RestoreFile(ordered[index], fragments[index], callback); result != 0) return result;
     }
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)

@@ -3,6 +3,7 @@
 #include "execution/TaskManager.h"
 
 #include "core/LogQueue.h"
+#include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
@@ -66,10 +67,21 @@ int CancelRun(TLogEntry& target) {
     return 2;
 }
 
+int OptionStatementDelay() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.Delay;
+}
+
+int OptionBatchSize() {
+    const std::lock_guard lock(g_OptionsLock);
+    return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
+}
+
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop) {
     TConnection copy = connection;
     copy.NormalizeCharset();
+    engine.SetKnownHostsFile(KnownHostsFile());
     if (engine.Connect(copy) != 0) {
         // A stop ends a connection attempt that hangs: that is a cancel, not a failure.
         if (stop.Requested()) return 2;
@@ -146,12 +158,14 @@ bool HasLogPosition(const TBackupHistoryEntry& entry) {
 void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
     entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
+    entry.ServerLastLogGtid = session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
 }
 
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
     const bool known = HasLogPosition(entry);
     session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
     session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
+    session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
 }
 
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
@@ -161,6 +175,7 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     if (entry.BackupType != 1 || !HasLogPosition(entry) || session.BinlogReachedFile.empty()) return;
     entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
     entry.ServerLastLogPos = session.BinlogReachedPosition;
+    entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
 }
 
 }  // namespace tw

@@ -49,8 +49,14 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
 // Posts "User cancel." and returns 2, the runners' cancelled result.
 int CancelRun(TLogEntry& target);
 
-// Connects the engine to a copy of the connection with its character set normalised and logs
-// the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
+// What the general options ask of a run, read once at its start: the pause between statements
+// in milliseconds (Delay), and the batch size (HowmanyRecordsInBuffer when UseBufferMode is
+// set, else 0).
+int OptionStatementDelay();
+int OptionBatchSize();
+
+// Connects the engine to a copy of the connection with its character set normalised (SSH host
+// keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
 // 2 when a stop ended the attempt.
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop);
@@ -101,9 +107,10 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
 // locks; without them the first fragment repeats what changed while the dump ran. A run of
 // such a chain (its full backup and every fragment) says so in its log.
 void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target);
-// After a fragment that failed because the log its chain goes on from has been purged: the
-// chain is closed in `entry` (to be written back by the caller) so that the next run begins
-// a new one, and the log says so. True when it was closed.
+// After a fragment that failed because its chain can never read on (the log it goes on from
+// has been purged, or is another log of the same name, or holds a LOAD DATA that cannot be
+// replayed): the chain is closed in `entry` (to be written back by the caller) so that the
+// next run begins a new one, and the log says why. True when it was closed.
 bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target);
 // The run that begins a new chain after such a close says why.
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target);

@@ -6,6 +6,7 @@
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
+#include "execution/RunnerSupport.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -25,6 +26,7 @@ int RunScript(const wchar_t* firstLine, CMySQLEngine& engine, const std::wstring
               TLogEntry& target) {
     const std::vector<std::string> statements = SplitScript(script);
     tw::PostGeneralLine(&target, tw::FormatLogText(firstLine, {std::to_wstring(statements.size())}));
+    const int delay = tw::OptionStatementDelay();
     int succeeded = 0;
     for (std::size_t i = 0; i < statements.size(); ++i) {
         if (tw::TakeStopRequest()) return 2;
@@ -36,7 +38,7 @@ int RunScript(const wchar_t* firstLine, CMySQLEngine& engine, const std::wstring
             tw::PostErrorLine(&target, &errorText,
                               tw::FailedStatementLine(static_cast<int>(i) + 1, tw::StatementForLog(statements[i])));
         }
-        tw::PauseBetweenStatements();
+        tw::PauseBetweenStatements(delay);
     }
     tw::PostGeneralLine(&target,
                         tw::FormatLogText(L"Successfully executed: %d statement(s).", {std::to_wstring(succeeded)}));

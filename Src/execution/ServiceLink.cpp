@@ -11,18 +11,35 @@
 #include "execution/TaskHost.h"
 #include "execution/TaskTimes.h"
 #include "platform/LockFile.h"
+#include "platform/NoDestructor.h"
 #include "platform/Wait.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 #include "stores/TaskFolderNames.h"
 
-tw::NamedSignal g_ServiceStartSemaphore;
-tw::NamedSignal g_ServiceStopSemaphore;
-tw::NamedSignal g_ServiceInSemaphore;
-tw::NamedSignal g_ServiceOutSemaphore;
-tw::UniqueFd g_PipeIn;
-tw::UniqueFd g_PipeOut;
-std::mutex g_PipeWriteLock;
+namespace {
+
+struct LinkObjects {
+    tw::NamedSignal serviceStart;
+    tw::NamedSignal serviceStop;
+    tw::NamedSignal serviceIn;
+    tw::NamedSignal serviceOut;
+    tw::UniqueFd pipeIn;
+    tw::UniqueFd pipeOut;
+    std::mutex pipeWriteLock;
+};
+
+tw::NoDestructor<LinkObjects> s_link;
+
+}  // namespace
+
+tw::NamedSignal& g_ServiceStartSemaphore = s_link.get().serviceStart;
+tw::NamedSignal& g_ServiceStopSemaphore = s_link.get().serviceStop;
+tw::NamedSignal& g_ServiceInSemaphore = s_link.get().serviceIn;
+tw::NamedSignal& g_ServiceOutSemaphore = s_link.get().serviceOut;
+tw::UniqueFd& g_PipeIn = s_link.get().pipeIn;
+tw::UniqueFd& g_PipeOut = s_link.get().pipeOut;
+std::mutex& g_PipeWriteLock = s_link.get().pipeWriteLock;
 
 namespace {
 
@@ -33,7 +50,8 @@ constexpr auto kReconnectInterval = std::chrono::seconds(5);
 
 // Wakes the link thread out of its waits when it is told to stop: releasing the shared
 // signals for that would leave the unused one set for the next start of the program.
-tw::WakeEvent s_linkWake;
+tw::NoDestructor<tw::WakeEvent> s_linkWakeObject;
+tw::WakeEvent& s_linkWake = s_linkWakeObject.get();
 
 bool IsConnected() {
     const std::lock_guard guard(g_PipeWriteLock);
@@ -222,15 +240,14 @@ void ServiceLinkClient::ReadMessages() {
             return;
         }
         if (read == LinkRead::UnknownCode) continue;
-        CTaskHost* host = owner_.Host();
         switch (message.Code) {
         case PIPE_MSG_TASK_STATUS:
             ApplyStatuses(message.Statuses);
-            if (host) host->OnTaskListRefresh();
+            owner_.CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
             break;
         case PIPE_MSG_LOG_ENTRIES:
             ApplyLogEntries(message.Entries);
-            if (host) host->OnTaskLogEvents();
+            owner_.CallHost([](CTaskHost& host) { host.OnTaskLogEvents(); });
             break;
         case PIPE_MSG_TASK_LOG_CHANGED:
             ReloadTaskLogEntries(message.TaskId);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -18,16 +19,18 @@
 class CTaskHost;
 
 // "servicestart" and "servicestop", held by this program while its manager runs.
-extern tw::NamedSignal g_ServiceStartSemaphore;
-extern tw::NamedSignal g_ServiceStopSemaphore;
+// The link thread uses these objects: like every object a thread that had to be abandoned may
+// still touch, they are never destroyed.
+extern tw::NamedSignal& g_ServiceStartSemaphore;
+extern tw::NamedSignal& g_ServiceStopSemaphore;
 // "servicein" and "serviceout", the service's, held while connected.
-extern tw::NamedSignal g_ServiceInSemaphore;
-extern tw::NamedSignal g_ServiceOutSemaphore;
+extern tw::NamedSignal& g_ServiceInSemaphore;
+extern tw::NamedSignal& g_ServiceOutSemaphore;
 // The two sockets of the link: commands go out on g_PipeIn, messages come in on g_PipeOut.
-extern tw::UniqueFd g_PipeIn;
-extern tw::UniqueFd g_PipeOut;
+extern tw::UniqueFd& g_PipeIn;
+extern tw::UniqueFd& g_PipeOut;
 // Serialises every write to g_PipeIn and guards g_PipeIn and g_ServiceInSemaphore.
-extern std::mutex g_PipeWriteLock;
+extern std::mutex& g_PipeWriteLock;
 
 namespace tw {
 
@@ -39,8 +42,9 @@ constexpr int kServiceWaitMs = 10000;
 class ServiceLinkOwner {
 public:
     virtual int RunsTasksLocally() const = 0;
-    // Told when mirrored states and log entries arrived; nullptr when nobody listens.
-    virtual CTaskHost* Host() const = 0;
+    // Told when mirrored states and log entries arrived: runs `call` with the host when one
+    // listens.
+    virtual void CallHost(const std::function<void(CTaskHost&)>& call) = 0;
     // The service started while this process runs the tasks: stop them and the manager's own
     // threads, and mirror the service from now on.
     virtual void HandTasksToService() = 0;

@@ -44,6 +44,7 @@ int RunExecuteSqlTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskL
     SignalTaskStatusChanged();
     tw::PostGeneralLine(&target,
                         tw::FormatLogText(L"Executing the MySQL script: %d statements...", {std::to_wstring(count)}));
+    const int delay = tw::OptionStatementDelay();
     int executed = 0;
     for (; executed < count; ++executed) {
         if (stop.Requested()) return cancel();
@@ -56,7 +57,7 @@ int RunExecuteSqlTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskL
             tw::PostErrorLine(&target, &errorText, tw::FailedStatementLine(executed + 1, StatementForLog(statement)));
             break;
         }
-        tw::PauseBetweenStatements();
+        tw::PauseBetweenStatements(delay);
     }
     engine.Disconnect();
     tw::PostGeneralLine(&target,

@@ -1,6 +1,7 @@
 #include "execution/TaskManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "core/LogQueue.h"
@@ -36,6 +37,25 @@ CTaskManager::~CTaskManager() {
     }
     Stop(1);
     JoinEndedThreads(true);
+    KeepItemsOfAbandonedThreads();
+}
+
+void CTaskManager::KeepItemsOfAbandonedThreads() {
+    std::vector<std::shared_ptr<tw::WorkerThread>> running;
+    {
+        const std::lock_guard guard(endedLock_);
+        for (const auto& abandoned : abandoned_) running.push_back(abandoned.worker);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAbandonedEndWaitMs);
+    for (const auto& worker : running) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() > 0) tw::WaitForOne(*worker->EndSignal(), static_cast<unsigned>(left.count()));
+    }
+    JoinEndedThreads(false);
+    // A thread still running writes to its item whenever it goes on: the item stays for good.
+    static tw::NoDestructor<std::list<CTaskListItem>> kept;
+    const auto table = tw::LockTaskTable();
+    kept.get().splice(kept.get().end(), retired_);
 }
 
 CTaskListItem* CTaskManager::AddTask(CTaskListItem& item, TTask& task) {

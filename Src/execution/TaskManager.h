@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "execution/TaskHost.h"
 #include "execution/TaskThread.h"
 #include "execution/TaskTimes.h"
+#include "platform/CallGate.h"
 #include "platform/Messages.h"
 #include "platform/WorkerThread.h"
 
@@ -34,15 +36,20 @@ public:
     static constexpr std::int64_t kDueWindowSeconds = tw::kDueWindowSeconds;
     static constexpr std::int64_t kNoFurtherRun = tw::kNoFurtherRun;
 
+    // How long a manager that goes waits for the threads it had to abandon: they still use
+    // its items.
+    static constexpr unsigned kAbandonedEndWaitMs = 10000;
+
     CTaskManager() = default;
-    // Stops every task thread and the manager's threads.
+    // Stops every task thread and the manager's threads. (g_TaskManager is never destroyed.)
     ~CTaskManager();
 
     // 1 when the manager runs the tasks locally and its threads exist, else 0. The host must
-    // outlive Stop.
+    // outlive Stop(1).
     int Start(CTaskHost* host, int withLink) override;
     // Stops the notifier and the log writer (the writer first writes what is queued) and
-    // removes the semaphores; with `full` the service link too. Returns 1.
+    // removes the semaphores; with `full` the service link too, and the host is let go: once
+    // Stop(1) returned no thread calls it any more, an abandoned one included. Returns 1.
     int Stop(int full) override;
     // Takes the role of the process that runs the tasks. 0 when the role cannot be had at
     // all, else 1; serviceOwns tells whether another process holds it.
@@ -80,8 +87,11 @@ public:
     int PurgeTask(int id) override;
     int ClearAllTasks() override;
 
-    CTaskHost* Host() const override { return host_.load(); }
+    // Runs `call` with the host while one is set; Stop(1) waits for the calls under way.
+    void CallHost(const std::function<void(CTaskHost&)>& call) override;
     int RunsTasksLocally() const override { return runsTasksLocally_.load(); }
+    // Whether Start gave the manager a window (or another host) that a full Stop has not let go.
+    bool HasHost() const { return host_.Target() != nullptr; }
 
     // The bodies of the manager's own threads.
     static int StatusNotifierThread(CTaskManager* manager);
@@ -100,9 +110,12 @@ private:
     // Removes the item from the table; an item whose thread had to be abandoned is kept
     // aside instead, since that thread may still write to it.
     void RemoveItem(CTaskListItem& item);
+    // At the manager's end: waits a while for abandoned threads, then keeps the items of those
+    // still running for the rest of the process.
+    void KeepItemsOfAbandonedThreads();
     std::vector<int> TaskIds() const;
 
-    std::atomic<CTaskHost*> host_{nullptr};
+    tw::CallGate<CTaskHost> host_;
     std::atomic<int> runsTasksLocally_{0};
     const int computesNextRunTime_ = 1;
     tw::WorkerThread notifier_;

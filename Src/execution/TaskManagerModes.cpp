@@ -27,7 +27,7 @@ void CTaskManager::HandTasksToService() {
     StopAllTasks();
     Stop(0);
     runsTasksLocally_ = 0;
-    if (CTaskHost* host = Host()) host->OnTaskListRefresh();
+    CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
 }
 
 int CTaskManager::ResumeLocalMode() {
@@ -41,12 +41,12 @@ int CTaskManager::ResumeLocalMode() {
             item.Progress = 0;
         }
     }
-    if (Start(Host(), 0) == 0) {
+    if (Start(host_.Target(), 0) == 0) {
         // Someone holds the role again: the service is still the owner.
         if (!runsTasksLocally_) return 0;
     }
     StartAutomaticTasks();
     DisconnectFromService();
-    if (CTaskHost* host = Host()) host->OnTaskListRefresh();
+    CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
     return 1;
 }

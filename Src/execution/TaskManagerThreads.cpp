@@ -1,6 +1,7 @@
 // The task manager's own threads: the status notifier, which turns the threads' signals into
 // calls of the host, and the log writer, which appends every log entry to the files.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/LogQueue.h"
@@ -55,7 +56,7 @@ void WriteEntries(std::vector<TLogEntry> entries) {
 int CTaskManager::Start(CTaskHost* host, int withLink) {
     int serviceOwns = 0;
     if (AcquireRole(serviceOwns) == 0) return 0;
-    host_ = host;
+    host_.Open(host);
     const bool linked = withLink == 0 || link_.Start(serviceOwns);
     if (!runsTasksLocally_) return 0;
     InstallSemaphore(g_TaskStatusSemaphore);
@@ -68,6 +69,11 @@ int CTaskManager::Start(CTaskHost* host, int withLink) {
 }
 
 int CTaskManager::Stop(int full) {
+    // The host goes away after a full stop: from here on no thread reaches it, and the calls
+    // under way end first (they may be waiting for this very thread, which serves them).
+    if (full && host_.Close(tw::kHostCallsEndMs) != 0)
+        std::fprintf(stderr, "tarnwell: a thread is still in a call to the task host after %u s\n",
+                     tw::kHostCallsEndMs / 1000);
     // The link thread goes first: it may itself be switching the mode.
     if (full) link_.Stop();
     if (runsTasksLocally_) {
@@ -80,6 +86,8 @@ int CTaskManager::Stop(int full) {
     ReleaseRole();
     return 1;
 }
+
+void CTaskManager::CallHost(const std::function<void(CTaskHost&)>& call) { host_.Run(call); }
 
 int CTaskManager::StatusNotifierThread(CTaskManager* manager) {
     const auto status = g_TaskStatusSemaphore.Get();
@@ -95,15 +103,16 @@ int CTaskManager::StatusNotifierThread(CTaskManager* manager) {
         bool logged = woken == 1;
         while (status->TryTake()) statusChanged = true;
         while (events->TryTake()) logged = true;
-        CTaskHost* host = manager->Host();
-        if (statusChanged && host) host->OnTaskListRefresh();
+        if (statusChanged) manager->CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
         if (logged) {
             g_LogWriteSemaphore.Release();
+            bool taken = false;
+            manager->CallHost([&taken](CTaskHost& host) {
+                host.OnTaskLogEvents();
+                taken = true;
+            });
             // Without a host nobody else takes the entries: they must not pile up.
-            if (host)
-                host->OnTaskLogEvents();
-            else
-                tw::DrainLogEventQueue();
+            if (!taken) tw::DrainLogEventQueue();
             g_PendingLogEventCount = 0;
         }
         tw::SleepInterruptible(kPassPauseMs);

@@ -162,7 +162,7 @@ int CallRunner(TaskRunner runner, std::wstring& errorText, TLogEntry& target, co
 
 // 2 when the run was cancelled.
 int Run(const TTaskThreadParam& param, const RunFacts& facts) {
-    if (CTaskHost* host = param.Owner->Host()) host->OnTaskRunStarted(facts.id, facts.logSetId);
+    param.Owner->CallHost([&facts](CTaskHost& host) { host.OnTaskRunStarted(facts.id, facts.logSetId); });
     TLogEntry target;
     target.LogID = facts.logSetId;
     target.CurrentTaskID = facts.id;
@@ -174,7 +174,8 @@ int Run(const TTaskThreadParam& param, const RunFacts& facts) {
     g_LogEventSemaphore.Release();
     if (result == 2) return 2;
 
-    PostTaskLogLine(target, 0, L"Finished.");
+    // Only a run without an error says it finished: after a failure the error is the last word.
+    if (result == 0 && errorText.empty()) PostTaskLogLine(target, 0, L"Finished.");
     if (!errorText.empty() && tw::CopyOptions().UseSMTP != 0) SendRunErrorMail(target, facts.name, errorText);
     WaitForRunEntries();
     return result;

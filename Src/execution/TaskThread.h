@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,8 +37,9 @@ private:
 // What a task thread asks of the manager that started it.
 class TaskThreadOwner {
 public:
-    // Where the run's start is reported; nullptr when nobody listens.
-    virtual CTaskHost* Host() const = 0;
+    // Runs `call` with the host when one listens (a run's start is reported this way); the
+    // host is not taken away while the call runs.
+    virtual void CallHost(const std::function<void(CTaskHost&)>& call) = 0;
     // Called by a task thread that ends: when the item still names it, the thread leaves the
     // item and the item's thread fields are cleared.
     virtual void ReleaseThreadOf(TTaskThreadParam& param) = 0;

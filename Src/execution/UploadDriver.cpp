@@ -9,6 +9,7 @@
 #include "engine/ssh/SshKnownHosts.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "stores/StorePaths.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,15 @@ std::wstring TrustedCertificatesPath() {
     return g_DataFolder.empty() ? std::wstring() : g_DataFolder + L"trusted-certs.pem";
 }
 
-std::wstring NormaliseRemoteFolder(std::wstring folder) {
+std::wstring NormaliseRemoteFolder(std::wstring folder, bool keepAbsolute) {
+    const bool absolute = keepAbsolute && !folder.empty() && folder.front() == L'/';
     for (auto& c : folder)
         if (c == L'\\') c = L'/';
     while (!folder.empty() && folder.front() == L'/') folder.erase(0, 1);
     while (!folder.empty() && folder.back() == L'/') folder.pop_back();
     for (std::size_t at; (at = folder.find(L"//")) != std::wstring::npos;) folder.replace(at, 2, L"/");
-    return folder + L"/";
+    // A folder of slashes alone stays the login's own.
+    return (absolute && !folder.empty() ? L"/" : L"") + folder + L"/";
 }
 
 }  // namespace tw
@@ -46,9 +49,10 @@ std::uint64_t LocalSize(const std::wstring& path) {
     return ec ? 0 : size;
 }
 
-// The folder's levels: "a/b/c/" -> "a", "a/b", "a/b/c".
+// The folder's levels: "a/b/c/" -> "a", "a/b", "a/b/c"; "/a/b/" -> "/a", "/a/b".
 std::vector<std::string> Levels(const std::string& folder) {
     std::vector<std::string> levels;
+    const std::string root = !folder.empty() && folder.front() == '/' ? "/" : "";
     std::string current;
     std::size_t start = 0;
     while (start < folder.size()) {
@@ -56,7 +60,7 @@ std::vector<std::string> Levels(const std::string& folder) {
         if (end == std::string::npos) end = folder.size();
         if (end > start) {
             current += (current.empty() ? "" : "/") + folder.substr(start, end - start);
-            levels.push_back(current);
+            levels.push_back(root + current);
         }
         start = end + 1;
     }
@@ -97,7 +101,9 @@ int UploadWithRetries(const TFTPConnect& settings, std::uint64_t localSize, Put 
 }  // namespace
 
 CRemoteUploader::CRemoteUploader(const TFTPConnect& settings) : m_Settings(settings) {
-    m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder);
+    // An SFTP folder typed with a leading "/" is the server's own; FTP folders, as stored files
+    // have always had them, lie in the login's folder.
+    m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, m_Settings.FTPType != 0);
     if (m_Settings.FTPType != 0) ConfigureSftp();
     else ConfigureFtp();
 }
@@ -142,7 +148,7 @@ void CRemoteUploader::ConfigureSftp() {
     // With both methods the password also opens a key that has a pass phrase.
     if (m_Settings.FTPType == 3) s.keyPassphrase = s.password;
     // The same file that the SSH tunnel of server connections checks host keys against.
-    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::DefaultKnownHostsPath()](
+    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::KnownHostsFile()](
                          const char* key, std::size_t keyLength, std::string& error) {
         return tw::CheckSshHostKeyBlob(key, keyLength, host, port, file, error) == 0;
     };
@@ -154,6 +160,18 @@ void CRemoteUploader::ConfigureSftp() {
 }
 
 int CRemoteUploader::Connect() { return m_Settings.FTPType != 0 ? ConnectSftp() : ConnectFtp(); }
+
+// For SFTP a leading "/" makes a path absolute: no folder at all ("/") is the login's own.
+std::string CRemoteUploader::SftpFolder() const {
+    return m_Settings.RemoteFloder == L"/" ? std::string() : tw::WideToUtf8(m_Settings.RemoteFloder);
+}
+
+int CRemoteUploader::FolderMissing(const std::string& why) {
+    m_FolderMissing = true;
+    SetError(why);
+    Disconnect();
+    return -1;
+}
 
 void CRemoteUploader::CreateLevels(bool sftp) {
     for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) {
@@ -174,6 +192,7 @@ int CRemoteUploader::ConnectFtp() {
     }
     const std::string folder = tw::WideToUtf8(m_Settings.RemoteFloder);
     if (!m_Ftp->ChangeDir(folder)) {
+        if (!m_CreateFolder) return FolderMissing(m_Ftp->LastError());
         CreateLevels(false);
         if (!m_Ftp->ChangeDir(folder)) {
             SetError(m_Ftp->LastError());
@@ -199,8 +218,9 @@ int CRemoteUploader::ConnectSftp() {
         SetError(m_Sftp->LastError());
         return -1;
     }
-    const std::string folder = tw::WideToUtf8(m_Settings.RemoteFloder);
+    const std::string folder = SftpFolder();
     if (!m_Sftp->OpenDir(folder)) {
+        if (!m_CreateFolder) return FolderMissing(m_Sftp->LastError());
         CreateLevels(true);
         if (!m_Sftp->OpenDir(folder)) {
             SetError(m_Sftp->LastError());
@@ -247,7 +267,7 @@ int CRemoteUploader::UploadSftp(const std::wstring& localPath, const std::wstrin
         return 1;
     }
     const fs::path local = tw::WideToPath(localPath);
-    const std::string path = tw::WideToUtf8(m_Settings.RemoteFloder + remoteName);
+    const std::string path = SftpFolder() + tw::WideToUtf8(remoteName);
     return UploadWithRetries(
         m_Settings, LocalSize(localPath),
         [&](bool resume, std::uint64_t* sent, std::string* why) {

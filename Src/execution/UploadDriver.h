@@ -21,6 +21,10 @@ public:
 
     // 0 connected and in the remote folder, -1 failed.
     int Connect();
+    // Without it a connect fails when the remote folder cannot be opened, and says so
+    // (RemoteFolderMissing), instead of creating the folder as an upload does.
+    void SetCreateMissingFolder(bool create) { m_CreateFolder = create; }
+    bool RemoteFolderMissing() const { return m_FolderMissing; }
     int ConnectFtp();
     int ConnectSftp();
     // 0 uploaded (and the remote size matches the local one), 1 failed after the retries.
@@ -43,6 +47,8 @@ private:
     bool PauseBeforeRetry();
     void SetError(const std::string& text);
     void CreateLevels(bool sftp);
+    int FolderMissing(const std::string& why);
+    std::string SftpFolder() const;
 
     TFTPConnect m_Settings;
     std::unique_ptr<tw::FtpClient> m_Ftp;
@@ -50,6 +56,8 @@ private:
     tw::StopCheck m_Stop;
     std::wstring m_ErrorText;
     int m_ErrorCode = 0;
+    bool m_CreateFolder = true;
+    bool m_FolderMissing = false;
 };
 
 namespace tw {
@@ -60,6 +68,7 @@ std::wstring TrustedCertificatesPath();
 
 // Every "\" becomes "/", leading and trailing "/" are dropped, doubled ones joined, and one
 // "/" is appended: "\a//b\" -> "a/b/", "" -> "/".
-std::wstring NormaliseRemoteFolder(std::wstring folder);
+// With `keepAbsolute` a folder typed with a leading "/" keeps one: "/tmp//up" -> "/tmp/up/".
+std::wstring NormaliseRemoteFolder(std::wstring folder, bool keepAbsolute = false);
 
 }  // namespace tw

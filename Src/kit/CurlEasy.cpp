@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/CallbackGuard.h"
+
 namespace tw {
 
 namespace {
@@ -17,10 +19,6 @@ bool EnsureCurlGlobal() {
     static std::once_flag once;
     std::call_once(once, [] { g_CurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return g_CurlReady;
-}
-
-void ShutdownKit() {
-    if (g_CurlReady.exchange(false)) curl_global_cleanup();
 }
 
 void AppendLine(CurlSlist& list, const std::string& line) {
@@ -51,11 +49,12 @@ void CurlEasy::ApplyShared() {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, buffer_);
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CurlEasy::OnProgress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, (GuardedCallback<&CurlEasy::OnProgress, 1>));
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, &CurlEasy::OnSslContext);
+    curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION,
+                     (GuardedCallback<&CurlEasy::OnSslContext, CURLE_ABORTED_BY_CALLBACK>));
     curl_easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, this);
     // A peer that stops answering must not hold the task forever.
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -14,8 +14,6 @@ namespace tw {
 
 // Initialises libcurl once per process (thread-safe); false when that failed.
 bool EnsureCurlGlobal();
-// The process-wide clean-up at program exit, after every transfer has ended.
-void ShutdownKit();
 
 struct CurlSlistFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }

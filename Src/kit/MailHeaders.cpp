@@ -1,6 +1,10 @@
 #include "kit/MailHeaders.h"
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "kit/Base64.h"
 
 namespace tw {
 namespace {
@@ -13,28 +17,17 @@ bool IsPrintableAscii(const std::string& text) {
     return true;
 }
 
-std::string Base64(const std::string& bytes) {
-    static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += kTable[v >> 18];
-        out += kTable[(v >> 12) & 63];
-        out += kTable[(v >> 6) & 63];
-        out += kTable[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kTable[v >> 18];
-        out += kTable[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kTable[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
+// RFC 2231 attribute characters: these stand for themselves in an encoded parameter value.
+bool IsAttributeChar(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    for (const char allowed : std::string_view("!#$&+-.^_`|~"))
+        if (c == static_cast<unsigned char>(allowed)) return true;
+    return false;
 }
+
+// The value of an encoded parameter, cut into pieces of at most about this many characters
+// (a percent triple is never split), so that no header line grows past what mail allows.
+constexpr std::size_t kParameterPiece = 60;
 
 }  // namespace
 
@@ -61,7 +54,7 @@ std::string EncodeHeaderText(const std::string& utf8) {
         // Never split a character: step back over continuation bytes.
         while (end < utf8.size() && end > start + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + Base64(utf8.substr(start, end - start)) + "?=";
+        out += "=?UTF-8?B?" + EncodeBase64(utf8.substr(start, end - start)) + "?=";
         start = end;
     }
     return out;
@@ -76,6 +69,25 @@ std::string FormatMailbox(const std::string& name, const std::string& address) {
         quoted += c;
     }
     return quoted + "\" <" + address + ">";
+}
+
+std::string AttachmentDisposition(const std::string& utf8Name) {
+    const bool plain = IsPrintableAscii(utf8Name) && utf8Name.find_first_of("\"\\") == std::string::npos &&
+                       utf8Name.size() <= kParameterPiece;
+    if (plain) return "Content-Disposition: attachment; filename=\"" + utf8Name + "\"";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::vector<std::string> pieces(1, "UTF-8''");
+    for (const unsigned char c : utf8Name) {
+        std::string encoded(1, static_cast<char>(c));
+        if (!IsAttributeChar(c)) encoded = {'%', kHex[c >> 4], kHex[c & 15]};
+        if (pieces.back().size() + encoded.size() > kParameterPiece) pieces.emplace_back();
+        pieces.back() += encoded;
+    }
+    std::string header = "Content-Disposition: attachment";
+    if (pieces.size() == 1) return header + "; filename*=" + pieces.front();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        header += ";\r\n filename*" + std::to_string(i) + "*=" + pieces[i];
+    return header;
 }
 
 std::string MailDate(std::time_t when) {

@@ -3,7 +3,10 @@
 #include <openssl/rand.h>
 
 #include <random>
+#include <string_view>
 #include <vector>
+
+#include "kit/HexText.h"
 
 namespace tw {
 
@@ -13,14 +16,7 @@ std::string RandomHex(std::size_t bytes) {
         std::random_device device;
         for (auto& b : raw) b = static_cast<unsigned char>(device());
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes * 2);
-    for (const unsigned char b : raw) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
+    return HexOf(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
 }  // namespace tw

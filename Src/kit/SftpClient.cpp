@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kit/RemotePath.h"
+#include "platform/CallbackGuard.h"
 #include "kit/UploadSource.h"
 
 namespace tw {
@@ -11,10 +12,12 @@ namespace {
 
 constexpr std::size_t kMaxListing = 64u << 20;
 
+// Without its trailing "/"; a leading "/" stays, alone: it makes the path absolute.
 std::string Trimmed(std::string path) {
+    const bool absolute = IsAbsoluteRemotePath(path);
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
     while (!path.empty() && path.back() == '/') path.pop_back();
-    return path;
+    return absolute ? "/" + path : path;
 }
 
 // A path argument of a curl SFTP quote command, in double quotes.
@@ -33,8 +36,11 @@ SftpClient::SftpClient(SftpSettings settings) : CurlSession(std::move(settings))
 
 SftpClient::~SftpClient() { Disconnect(); }
 
+// A path with a leading "/" names the server's own folder; any other lies in the login's home.
 std::string SftpClient::Url(const std::string& path) const {
-    return "sftp://" + UrlHost(settings_.host) + ":" + std::to_string(settings_.port) + "/~/" + EscapeRemotePath(path);
+    const std::string server = "sftp://" + UrlHost(settings_.host) + ":" + std::to_string(settings_.port);
+    if (IsAbsoluteRemotePath(path)) return server + "/" + EscapeRemotePath(path);
+    return server + "/~/" + EscapeRemotePath(path);
 }
 
 int SftpClient::OnHostKey(void* self, int, const char* key, std::size_t keyLength) {
@@ -63,13 +69,15 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, auth);
     // The key is checked here rather than against curl's known-hosts file: curl looks only for
     // keys of the type the server shows, and would trust a host recorded with another type.
-    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, &SftpClient::OnHostKey);
+    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION,
+                     (GuardedCallback<&SftpClient::OnHostKey, CURLKHMATCH_MISMATCH>));
     curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.idleTimeoutMs / 1000));
-    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0644L);
-    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
+    // Backups and the folders made for them are the login's alone on the server, as they are here.
+    curl_easy_setopt(h, CURLOPT_NEW_FILE_PERMS, 0600L);
+    curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0700L);
 }
 
 bool SftpClient::Run() {
@@ -92,9 +100,9 @@ bool SftpClient::List(const std::string& folder, std::string* listing, bool name
     PrepareRequest();
     CURL* h = curl_->get();
     const std::string path = Trimmed(folder);
-    curl_easy_setopt(h, CURLOPT_URL, Url(path.empty() ? "" : path + "/").c_str());
+    curl_easy_setopt(h, CURLOPT_URL, Url(path.empty() || path == "/" ? path : path + "/").c_str());
     curl_easy_setopt(h, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &SftpClient::OnListing);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, (GuardedCallback<&SftpClient::OnListing, 0>));
     curl_easy_setopt(h, CURLOPT_WRITEDATA, listing);
     return Run();
 }
@@ -132,9 +140,11 @@ bool SftpClient::OpenDir(const std::string& folder) {
 bool SftpClient::CreateDir(const std::string& folder) {
     if (!connected_) return Fail("Not connected.");
     const std::string path = Trimmed(folder);
-    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return Fail("Invalid folder name.");
+    if (path.empty() || path == "/" || path.find_first_of("\r\n") != std::string::npos)
+        return Fail("Invalid folder name.");
     CurlSlist commands;
-    // Relative to the login folder: curl does not expand "/~/" in commands.
+    // A relative path lies in the login folder, an absolute one where it says: curl does not
+    // expand "/~/" in commands.
     AppendLine(commands, "mkdir " + QuotedArgument(path));
     PrepareRequest();
     CURL* h = curl_->get();
@@ -149,7 +159,7 @@ bool SftpClient::Upload(const std::filesystem::path& local, const std::string& r
     if (sent) *sent = 0;
     if (!connected_) return Fail("Not connected.");
     const std::string path = Trimmed(remotePath);
-    if (path.empty()) return Fail("Invalid remote path.");
+    if (path.empty() || path == "/") return Fail("Invalid remote path.");
     UploadSource source;
     std::string why;
     if (!source.Open(local, &why)) return Fail(why);
@@ -170,7 +180,7 @@ std::optional<std::uint64_t> SftpClient::RemoteSize(const std::string& remotePat
     if (!connected_) return Fail("Not connected."), std::nullopt;
     const std::string path = Trimmed(remotePath);
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string listing;
     if (!List(folder, &listing, false)) return std::nullopt;

@@ -1,6 +1,6 @@
 // An SFTP session over libcurl (libssh2): password, key or both, the server's host key checked
-// against a known-hosts file (a new host is added, a changed key refused). Remote paths are
-// relative to the login's home folder and use "/".
+// against a known-hosts file (a new host is added, a changed key refused). Remote paths use "/";
+// one with a leading "/" is absolute, any other lies in the login's home folder.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "kit/RandomHex.h"
 #include "kit/RemotePath.h"
 #include "kit/ZipArchive.h"
+#include "platform/CallbackGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +146,7 @@ bool SmtpMailer::Send(const MailMessage& message) {
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
         curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
-        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &OnTrace);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, (GuardedCallback<&OnTrace, 0>));
         curl_easy_setopt(h, CURLOPT_DEBUGDATA, &trace);
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
         if (settings_.tls == SmtpTls::StartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
@@ -177,7 +178,12 @@ bool SmtpMailer::Send(const MailMessage& message) {
     for (const auto& [path, name] : files) {
         part = curl_mime_addpart(mime.get());
         if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) return Fail("Cannot read the attachment " + path.string());
-        curl_mime_filename(part, name.c_str());
+        // The name goes into the header encoded, never as curl would quote it: a name made from
+        // a database name may hold a line break.
+        CurlSlist disposition;
+        AppendLine(disposition, AttachmentDisposition(name));
+        if (curl_mime_headers(part, disposition.release(), 1) != CURLE_OK)
+            return Fail("Cannot name the attachment " + path.string());
         curl_mime_type(part, "application/octet-stream");
         curl_mime_encoder(part, "base64");
     }

@@ -39,9 +39,16 @@ using ReadArchive = std::unique_ptr<archive, ReadCloser>;
 using WriteArchive = std::unique_ptr<archive, WriteCloser>;
 using Entry = std::unique_ptr<archive_entry, EntryFree>;
 
+// The library's text, followed by the system's reason when it names none (a full disk says only
+// "Write error").
 std::string ErrorOf(archive* a) {
     const char* text = archive_error_string(a);
-    return text ? text : "unknown error";
+    std::string error = text ? text : "unknown error";
+    if (const int number = archive_errno(a); number > 0) {
+        const std::string reason = std::generic_category().message(number);
+        if (error.find(reason) == std::string::npos) error += ": " + reason;
+    }
+    return error;
 }
 
 std::string EntryName(archive_entry* entry) {
@@ -90,7 +97,8 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
         Entry entry(archive_entry_new());
         archive_entry_set_pathname_utf8(entry.get(), it->path().lexically_relative(folder).generic_string().c_str());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
+        // Backups are their owner's alone, and so is a copy that tar unpacks.
+        archive_entry_set_perm(entry.get(), 0600);
         archive_entry_set_size(entry.get(), st.st_size);
         archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
         if (archive_write_header(out.get(), entry.get()) != ARCHIVE_OK) {

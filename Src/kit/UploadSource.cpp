@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/CallbackGuard.h"
+
 namespace tw {
 
 bool UploadSource::Open(const std::filesystem::path& path, std::string* error) {
@@ -20,9 +22,9 @@ bool UploadSource::Open(const std::filesystem::path& path, std::string* error) {
 }
 
 void UploadSource::Attach(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, &UploadSource::OnRead);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, (GuardedCallback<&UploadSource::OnRead, CURL_READFUNC_ABORT>));
     curl_easy_setopt(handle, CURLOPT_READDATA, this);
-    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, &UploadSource::OnSeek);
+    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, (GuardedCallback<&UploadSource::OnSeek, CURL_SEEKFUNC_FAIL>));
     curl_easy_setopt(handle, CURLOPT_SEEKDATA, this);
     curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size_));
 }

@@ -14,6 +14,7 @@
 #include "kit/ExtractionTarget.h"
 #include "kit/PartFile.h"
 #include "kit/SafeEntryName.h"
+#include "platform/CallbackGuard.h"
 #include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 
@@ -86,7 +87,7 @@ bool ZipArchive::Create(const fs::path& path) {
         Discard();
         return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
     }
-    zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
+    zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     return true;
 }
 
@@ -95,7 +96,7 @@ bool ZipArchive::Open(const fs::path& path, bool readOnly) {
     int code = 0;
     archive_ = zip_open(path.c_str(), readOnly ? ZIP_RDONLY : 0, &code);
     if (!archive_) return Fail("Cannot open the archive " + path.string() + ": " + OpenErrorText(code));
-    zip_register_cancel_callback_with_state(archive_, CancelRequested, nullptr, &stop_);
+    zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
     return true;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,11 +105,48 @@ std::filesystem::path ExecutablePath() {
     return error ? std::filesystem::path() : path;
 }
 
+std::filesystem::path CacheFolder() {
+    const std::filesystem::path configured = EnvValue("XDG_CACHE_HOME");
+    if (configured.is_absolute()) return configured;
+    return HomeFolder() / ".cache";
+}
+
+// Without $XDG_RUNTIME_DIR the lock and link files need a folder that the window and the
+// service both find and that no other user can take first. Any name both could find in the
+// shared temporary folder, someone else could make before them; so the folder gets a name
+// nobody can guess, and the name is kept where only this user can write. The folder itself
+// stays in the temporary folder: a socket path is at most 107 bytes, and a home folder may
+// lie deep or on a network file system.
 std::filesystem::path RuntimeFolder() {
     if (std::string runtime = EnvValue("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime;
-    const std::filesystem::path folder = "/tmp/tarnwell-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return IsPrivateFolderOfUser(folder) ? folder : std::filesystem::path();
+    const std::filesystem::path cache = CacheFolder();
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const std::filesystem::path record = cache / "tarnwell-runtime";
+    const UniqueFd fd(::open(record.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) return {};
+    // Held while the record is read and, when needed, renewed: two starts agree on one folder.
+    while (::flock(fd.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return {};
+
+    std::string recorded(4096, '\0');
+    const ssize_t got = ::pread(fd.get(), recorded.data(), recorded.size(), 0);
+    recorded.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    recorded = recorded.substr(0, recorded.find('\n'));
+    if (!recorded.empty() && recorded.front() == '/' && IsPrivateFolderOfUser(recorded)) return recorded;
+
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::string name = (temp / ("tarnwell-" + std::to_string(::getuid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(name.data())) return {};
+    const std::string line = name + "\n";
+    if (::ftruncate(fd.get(), 0) != 0 ||
+        ::pwrite(fd.get(), line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
+        ::rmdir(name.c_str());
+        return {};
+    }
+    return name;
 }
 
 }  // namespace tw

@@ -127,11 +127,6 @@ void ThreadQueue::Close() {
     hook_ = nullptr;
 }
 
-bool ThreadQueue::IsClosed() {
-    const std::lock_guard lock(mutex_);
-    return closed_;
-}
-
 bool ThreadQueue::TryTakeLocked() {
     if (inputSeq_ == seenSeq_) return false;
     seenSeq_ = inputSeq_;

@@ -48,7 +48,6 @@ public:
 
     // The owner ended: later posts fail, waiting and later sends fail with kWaitFailed.
     void Close();
-    bool IsClosed();
 
 protected:
     bool TryTakeLocked() override;

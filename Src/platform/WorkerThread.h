@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/ManualEvent.h"
@@ -19,7 +20,16 @@ struct WorkerState {
     std::atomic<std::uint32_t> threadId{0};
     std::atomic<int> exitCode{0};
     std::atomic<bool> abandoned{false};
+    // Whether the body returned, and whether the thread counts among the abandoned ones that
+    // still run; both under the lock, so that the count never misses an end.
+    std::mutex lock;
+    bool finished = false;
+    bool counted = false;
 };
+
+// How many abandoned threads still run in the process. What they may still use (a library's
+// global state, say) must not be torn down at exit while this is not 0.
+int AbandonedThreadsRunning();
 
 class WorkerThread {
 public:
@@ -33,7 +43,7 @@ public:
 
     // Starts `body` (its result is the exit code; an escaping exception gives -1). The thread's
     // queue exists when Start returns, so a message posted at once is not lost. False when a
-    // thread is already running or none could be created.
+    // thread is already running or none could be created (nothing then throws).
     bool Start(std::function<int()> body);
 
     bool IsStarted() const { return state_ != nullptr; }

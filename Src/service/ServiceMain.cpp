@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 
 #include "core/LogQueue.h"
@@ -67,7 +68,8 @@ void CService::TryTakeRole() {
     }
     owns_ = true;
     const int loaded = LoadServiceTasks();
-    std::fprintf(stderr, "tarnwell-service: running %d task(s) from %ls\n", loaded, g_DataFolder.c_str());
+    const std::wstring dataFolder = g_DataFolder;
+    std::fprintf(stderr, "tarnwell-service: running %d task(s) from %ls\n", loaded, dataFolder.c_str());
     g_TaskManager.StartAutomaticTasks();
     for (; !pending_.empty(); pending_.pop_front()) ExecuteServiceCommand(pending_.front());
     SignalTaskStatusChanged();
@@ -135,9 +137,23 @@ int CService::Run() {
     return 0;
 }
 
+constexpr char kUsage[] =
+    "usage: tarnwell-service [--help]\n"
+    "Owns and runs the scheduled tasks of the current user without a window, until SIGTERM or\n"
+    "SIGINT. It takes no other arguments; install it with scripts/install-user-service and\n"
+    "control it with `systemctl --user start|stop|status tarnwell-service`.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Anything on the command line is a question or a mistake: neither may start the service,
+    // which would take the tasks away from a running program.
+    if (argc > 1) {
+        const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        if (!help) std::fprintf(stderr, "tarnwell-service: unknown argument '%s'\n", argv[1]);
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     CService service;
     return service.Run();
 }

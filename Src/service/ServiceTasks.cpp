@@ -153,6 +153,12 @@ bool TaskFromPayloadXml(const std::wstring& xml, TTask& task) {
     if (!loaded) return false;
     task = TTask();
     ReadTask(doc, task);
+    // The program's task editor never sends such numbers: a task that holds one is refused.
+    if (!tw::TaskNumbersAccepted(task)) {
+        std::fprintf(stderr, "tarnwell-service: refused the task \"%s\": its count of backups to keep is below 1.\n",
+                     tw::WideToUtf8(task.Name).c_str());
+        return false;
+    }
     return true;
 }
 

@@ -32,6 +32,7 @@ const tw::FieldNodes& HistoryEntryFields()
         tw::IntField(L"TimeZone", &R::TimeZone),
         tw::TextField(L"ServerLastLogFile", &R::ServerLastLogFile),
         tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
+        tw::TextField(L"ServerLastLogGtid", &R::ServerLastLogGtid),
     };
     return fields;
 }
@@ -166,6 +167,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
         entry.ServerLastLogFile.clear();
         entry.ServerLastLogPos = 0;
     }
+    if (doc.ReadChildContent(L"ServerLastLogGtid", text) != 0) entry.ServerLastLogGtid.clear();
     doc.MoveToRoot(1);
     return 0;
 }

@@ -37,6 +37,10 @@ int SaveViaScratch(const std::wstring& fileName, const std::wstring& dataFile, c
     }
     if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(dataPath.parent_path()))) return 0;
     const tw::StoreFilesGuard guard;
+    if (!guard.Held()) {
+        std::filesystem::remove(temporaryPath, error);
+        return 0;
+    }
     // The new file takes the permissions the data file had (group access in the all-users root).
     struct stat old {};
     if (::stat(dataPath.c_str(), &old) == 0) ::chmod(temporaryPath.c_str(), old.st_mode & 07777);

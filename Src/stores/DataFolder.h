@@ -3,6 +3,7 @@
 // between the two roots, and the close-time saves of the three list files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The three base folders, asked once per process: the user's documents folder, the shared
@@ -33,8 +34,14 @@ void SeedDataFiles(const std::wstring& programFolder);
 
 // Copies the data into the other root (1: all-users, else per-user). Returns the new root,
 // or an empty text when it equals the data folder or a step failed. Neither g_DataFolder
-// nor the options change.
-std::wstring RelocateDataFolder(int workFor);
+// nor the options change, unless `commit` is given: it then runs with the new root under the
+// store guard that covers the last part of the copy, so that it can switch the data folder
+// before any run log, history or data file is written again (tasks may be running); the
+// relocation fails when it returns false.
+//
+// The run-log and history folders, which may be large, are copied first without the guard;
+// under it only what changed since is copied again, with the data files.
+std::wstring RelocateDataFolder(int workFor, const std::function<bool(const std::wstring& newRoot)>& commit = {});
 
 // Writes the choice into WorkFor.dat of the all-users root: 1 written, 0 not.
 int SaveWorkForFile(int workFor);

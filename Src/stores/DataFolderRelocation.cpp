@@ -1,4 +1,5 @@
 #include <system_error>
+#include <vector>
 
 #include "core/FolderHelpers.h"
 #include "core/ProgramGlobals.h"
@@ -57,8 +58,51 @@ bool MirrorDataFiles(const std::wstring& from, const std::wstring& to)
     return true;
 }
 
-// Copies the plain files lying directly in `from` (subfolders and links skipped).
-bool CopyFilesOfFolder(const fs::path& from, const fs::path& to)
+// The copy carries the source's time, so that a later pass can tell what changed since.
+bool CopyPlainFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) return false;
+    const auto time = fs::last_write_time(from, error);
+    if (!error) fs::last_write_time(to, time, error);
+    return true;
+}
+
+bool SameFileState(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    const auto sizeA = fs::file_size(a, error);
+    if (error) return false;
+    const auto sizeB = fs::file_size(b, error);
+    if (error || sizeA != sizeB) return false;
+    const auto timeA = fs::last_write_time(a, error);
+    if (error) return false;
+    const auto timeB = fs::last_write_time(b, error);
+    return !error && timeA == timeB;
+}
+
+// Removes what `to` holds directly and `from` no longer has (a run log purged, a task's
+// folder deleted meanwhile). Only plain files and folders are there: the copy made them.
+bool RemoveWhatWentAway(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::directory_iterator it(to, error);
+    if (error) return false;
+    std::vector<fs::path> gone;
+    for (const auto end = fs::directory_iterator(); it != end; it.increment(error)) {
+        if (error) return false;
+        if (!fs::exists(fs::symlink_status(from / it->path().filename(), error))) gone.push_back(it->path());
+    }
+    for (const fs::path& path : gone) {
+        fs::remove_all(path, error);
+        if (error) return false;
+    }
+    return true;
+}
+
+// Makes the plain files lying directly in `to` those of `from` (subfolders and links skipped):
+// new and changed files are copied, unchanged ones left, those gone removed.
+bool SyncFilesOfFolder(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
     fs::directory_iterator it(from, error);
@@ -66,15 +110,15 @@ bool CopyFilesOfFolder(const fs::path& from, const fs::path& to)
     for (const auto end = fs::directory_iterator(); it != end; it.increment(error)) {
         if (error) return false;
         if (!IsPlainFile(*it)) continue;
-        if (!fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::overwrite_existing, error))
-            return false;
+        const fs::path target = to / it->path().filename();
+        if (!SameFileState(it->path(), target) && !CopyPlainFile(it->path(), target)) return false;
     }
-    return !error;
+    return !error && RemoveWhatWentAway(from, to);
 }
 
-// Copies the files directly in `from` and, for each of its subfolders, the files directly
-// in it (a task's run logs and index, or its backup history).
-bool CopyTaskFolders(const std::wstring& from, const std::wstring& to)
+// The same for the files directly in `from` and, for each of its subfolders, the files
+// directly in it (a task's run logs and index, or its backup history).
+bool SyncTaskFolders(const std::wstring& from, const std::wstring& to)
 {
     const fs::path source = tw::WideToPath(from);
     const fs::path target = tw::WideToPath(to);
@@ -84,16 +128,21 @@ bool CopyTaskFolders(const std::wstring& from, const std::wstring& to)
     if (error) return false;
     for (const auto end = fs::directory_iterator(); it != end; it.increment(error)) {
         if (error) return false;
+        const fs::path copy = target / it->path().filename();
         if (IsPlainFile(*it)) {
-            if (!fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::overwrite_existing, error))
-                return false;
+            if (!SameFileState(it->path(), copy) && !CopyPlainFile(it->path(), copy)) return false;
         } else if (IsPlainFolder(*it)) {
-            const fs::path folder = target / it->path().filename();
-            if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(folder)) || !CopyFilesOfFolder(it->path(), folder))
+            if (!tw::FolderCreationSucceeded(tw::CreateFolderTree(copy)) || !SyncFilesOfFolder(it->path(), copy))
                 return false;
         }
     }
-    return !error;
+    return !error && RemoveWhatWentAway(source, target);
+}
+
+bool SyncAllTaskFolders(const std::wstring& newRoot)
+{
+    return SyncTaskFolders(tw::LogsFolder(), newRoot + L"Logs/") &&
+           SyncTaskFolders(tw::HistoryFolder(), newRoot + L"History/");
 }
 
 bool SameFolder(const std::wstring& a, const std::wstring& b)
@@ -105,19 +154,25 @@ bool SameFolder(const std::wstring& a, const std::wstring& b)
 
 }  // namespace
 
-std::wstring RelocateDataFolder(int workFor)
+std::wstring RelocateDataFolder(int workFor, const std::function<bool(const std::wstring& newRoot)>& commit)
 {
     std::wstring userDocuments, sharedDocuments, programFolder;
     GetBaseFolders(userDocuments, sharedDocuments, programFolder);
     const std::wstring newRoot = tw::DataRootBelow(workFor == 1 ? sharedDocuments : userDocuments);
-    if (g_DataFolder.empty() || SameFolder(newRoot, g_DataFolder)) return {};
+    const std::wstring oldRoot = g_DataFolder;
+    if (oldRoot.empty() || SameFolder(newRoot, oldRoot)) return {};
 
-    // Task threads keep writing run logs and histories meanwhile: copy a consistent state.
-    const tw::StoreFilesGuard guard;
     if (!tw::FolderCreationSucceeded(tw::MakeFolder(newRoot))) return {};
     if (!MakeEmptyFolder(newRoot + L"Logs/") || !MakeEmptyFolder(newRoot + L"History/")) return {};
-    if (!MirrorDataFiles(g_DataFolder, newRoot)) return {};
-    if (!CopyTaskFolders(tw::LogsFolder(), newRoot + L"Logs/")) return {};
-    if (!CopyTaskFolders(tw::HistoryFolder(), newRoot + L"History/")) return {};
+    // The bulk of the copy: other users of the data files go on meanwhile.
+    if (!SyncAllTaskFolders(newRoot)) return {};
+
+    // Task threads write run logs and histories all along: what they wrote since is copied
+    // under the guard, and with `commit` the switch happens under it too, so that nothing
+    // written from here on lands in the old root.
+    const tw::StoreFilesGuard guard;
+    if (!guard.Held()) return {};
+    if (!MirrorDataFiles(oldRoot, newRoot) || !SyncAllTaskFolders(newRoot)) return {};
+    if (commit && !commit(newRoot)) return {};
     return newRoot;
 }

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit/HexText.h"
 #include "platform/TextCodec.h"
 
 namespace tw {
@@ -21,29 +24,13 @@ constexpr std::size_t kHashBytes = 32;
 constexpr unsigned kMaxIterations = 10'000'000;
 
 std::wstring Hex(const unsigned char* bytes, std::size_t size) {
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
+    return Utf8ToWide(HexOf(std::string_view(reinterpret_cast<const char*>(bytes), size)));
 }
 
 bool FromHex(std::wstring_view text, std::vector<unsigned char>& bytes) {
-    if (text.empty() || text.size() % 2 != 0) return false;
-    auto digit = [](wchar_t c) -> int {
-        if (c >= L'0' && c <= L'9') return c - L'0';
-        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-        return -1;
-    };
-    bytes.clear();
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
-    }
+    const std::optional<std::string> decoded = BytesOfHex(WideToUtf8(std::wstring(text)));
+    if (text.empty() || !decoded) return false;
+    bytes.assign(decoded->begin(), decoded->end());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/NoDestructor.h"
 #include "platform/TextCodec.h"
 
 namespace tw {
@@ -10,14 +11,14 @@ namespace {
 
 std::mutex& HookMutex()
 {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return m.get();
 }
 
 MessageBoxHook& Hook()
 {
-    static MessageBoxHook hook;
-    return hook;
+    static NoDestructor<MessageBoxHook> hook;
+    return hook.get();
 }
 
 }  // namespace

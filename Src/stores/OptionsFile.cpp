@@ -2,9 +2,11 @@
 
 #include "core/EncryptedXmlDocument.h"
 #include "core/FieldTree.h"
+#include "core/MailFieldTables.h"
 #include "core/ProgramGlobals.h"
 #include "core/StoreLock.h"
 #include "platform/FolderCreation.h"
+#include "platform/NoDestructor.h"
 #include "stores/StoreBlocks.h"
 #include "stores/StorePaths.h"
 
@@ -12,38 +14,6 @@ namespace tw {
 namespace {
 
 constexpr wchar_t kRoot[] = L"Options";
-
-FieldNodes EmailFields()
-{
-    using R = TEmail;
-    return {TextField(L"Subject", &R::Subject),
-            IntField(L"BodySize", &R::BodySize),
-            IntField(L"Format", &R::Format),
-            TextField(L"Charset", &R::Charset),
-            TextField(L"FromAddress", &R::FromAddress),
-            TextField(L"FromName", &R::FromName),
-            ListNode(L"ToList", &R::ToList, RecipientItemFields()),
-            ListNode(L"CCList", &R::CCList, RecipientItemFields()),
-            ListNode(L"BCCList", &R::BCCList, RecipientItemFields()),
-            TextListNode(L"AttachmentsPathList", &R::AttachmentsPathList),
-            IntField(L"AttcchmentCount", &R::AttcchmentCount),
-            IntField(L"ZipAttachments", &R::ZipAttachments),
-            TextField(L"ZipName", &R::ZipName)};
-}
-
-// The options store the mail server's port as "Port" (the task-list file says "SMTPPort").
-FieldNodes SmtpFields()
-{
-    using R = TSMTPOptions;
-    return {TextField(L"Host", &R::Host),
-            IntField(L"Port", &R::Port),
-            IntField(L"AuthenticationMethod", &R::AuthenticationMethod),
-            TextField(L"Username", &R::Username),
-            TextField(L"Password", &R::Password),
-            IntField(L"UseSSLEncode", &R::UseSSLEncode),
-            IntField(L"UseProxy", &R::UseProxy),
-            SubRecordNode(L"ProxyServer", &R::ProxyServer, ProxyBlockFields())};
-}
 
 FieldNodes BuildOptionsLayout()
 {
@@ -67,8 +37,8 @@ FieldNodes BuildOptionsLayout()
         SectionNode(L"Data", {TextField(L"DataPath", &R::DataPath)}),
         SectionNode(L"User", {IntField(L"WorkForUser", &R::WorkForUser)}),
         SectionNode(L"SMTP", {IntField(L"UseSMTP", &R::UseSMTP), IntField(L"EmailErrorReport", &R::EmailErrorReport),
-                              SubRecordNode(L"EMail", &R::EMail, EmailFields()),
-                              SubRecordNode(L"SMTPOptions", &R::SMTPOptions, SmtpFields())}),
+                              SubRecordNode(L"EMail", &R::EMail, EmailFieldTable(true)),
+                              SubRecordNode(L"SMTPOptions", &R::SMTPOptions, SmtpFieldTable(L"Port"))}),
         SectionNode(L"FTP", {SubRecordNode(L"FTPConnect", &R::FTPConnect, FtpConnectFields())}),
         SectionNode(L"WindowsService", {TextField(L"WindowsServicePath", &R::WindowsServicePath)}),
         SectionNode(L"ShowStartup", {IntField(L"ShowStartup", &R::ShowStartup)}),
@@ -77,8 +47,8 @@ FieldNodes BuildOptionsLayout()
 
 const FieldNodes& OptionsLayout()
 {
-    static const FieldNodes layout = BuildOptionsLayout();
-    return layout;
+    static const NoDestructor<FieldNodes> layout(BuildOptionsLayout());
+    return layout.get();
 }
 
 }  // namespace

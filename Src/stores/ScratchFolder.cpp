@@ -8,6 +8,7 @@
 #include "platform/FolderCreation.h"
 #include "platform/FolderRemoval.h"
 #include "platform/LockFile.h"
+#include "platform/NoDestructor.h"
 #include "platform/PathText.h"
 #include "stores/StorePaths.h"
 
@@ -24,8 +25,8 @@ struct Scratch {
 
 Scratch& State()
 {
-    static Scratch state;
-    return state;
+    static NoDestructor<Scratch> state;
+    return state.get();
 }
 
 std::wstring OwnFolderName() { return L"p" + std::to_wstring(::getpid()) + L"/"; }

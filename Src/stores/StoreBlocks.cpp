@@ -11,8 +11,7 @@ namespace {
 // The children of the node that the "/"-separated key path names in the task layout.
 const FieldNodes& ChildrenAt(const wchar_t* path)
 {
-    std::vector<std::wstring> keys;
-    SplitString(L"/", path, keys);
+    const std::vector<std::wstring> keys = SplitAtSeparator(path, L"/", LastPiece::DropEmpty);
     const FieldNodes* nodes = &TaskFieldTable();
     for (const auto& key : keys) {
         const FieldNode* found = nullptr;
@@ -38,21 +37,9 @@ const FieldNodes& ConnectionBlockFields()
     return nodes;
 }
 
-const FieldNodes& ProxyBlockFields()
-{
-    static const FieldNodes& nodes = ChildrenAt(L"DataBase/SourceServer/SSH/SSHOptions/ProxyServer");
-    return nodes;
-}
-
 const FieldNodes& FtpConnectFields()
 {
     static const FieldNodes& nodes = ChildrenAt(L"Backup/BackupFilesOptions/FtpConnect");
-    return nodes;
-}
-
-const FieldNodes& RecipientItemFields()
-{
-    static const FieldNodes& nodes = ChildrenAt(L"Backup/BackupFilesOptions/Email/ToList");
     return nodes;
 }
 

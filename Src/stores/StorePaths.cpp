@@ -21,6 +21,12 @@ std::wstring TaskListFilePath() { return g_DataFolder + kTaskListFileName; }
 std::wstring ConnectionsFilePath() { return g_DataFolder + kConnectionsFileName; }
 std::wstring ErrorReportsFilePath() { return LogsFolder() + kErrorReportsFileName; }
 
+std::filesystem::path KnownHostsFile()
+{
+    if (g_DataFolder.empty()) return {};
+    return WideToPath(g_DataFolder) / "known_hosts";
+}
+
 std::wstring LogsFolder() { return g_DataFolder + L"Logs/"; }
 std::wstring HistoryFolder() { return g_DataFolder + L"History/"; }
 std::wstring TempFolder() { return g_DataFolder + L"Temp/"; }

@@ -23,6 +23,10 @@ std::wstring TaskListFilePath();
 std::wstring ConnectionsFilePath();
 std::wstring ErrorReportsFilePath();
 
+// The SSH and SFTP host keys this program has met: "known_hosts" in the data folder; empty
+// while no data folder is set, so that no host key is ever trusted from the working folder.
+std::filesystem::path KnownHostsFile();
+
 // g_DataFolder + "Logs/", "History/", "Temp/".
 std::wstring LogsFolder();
 std::wstring HistoryFolder();

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,30 @@ TEST_F(TaskStore, LoadTaskList) {
     EXPECT_TRUE(Load().empty());
     WriteStore(file_, "<tasklists><Task1/></tasklists>");
     EXPECT_TRUE(Load().empty()) << "no Count: nothing to read";
+}
+
+// A count of backups to keep below 1 would delete every chain, the new one too: a loaded task
+// takes a new task's count instead and keeps the rest of its settings; a huge count is harmless.
+TEST_F(TaskStore, KeepCountsBelowOneAreRefusedWhenLoaded) {
+    const int limits[][2] = {{0, 7}, {-1, 7}, {std::numeric_limits<int>::min(), 7},
+                             {1, 1}, {5, 5}, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+    std::vector<TTask> stored;
+    for (const auto& limit : limits) {
+        TTask task = Task(static_cast<int>(stored.size()) + 1, L"keeps");
+        task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+        task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = limit[0];
+        EXPECT_EQ(tw::TaskNumbersAccepted(task), limit[0] >= 1) << limit[0];
+        stored.push_back(task);
+        AddToTable(task);
+    }
+    ASSERT_EQ(SaveTaskList(path_, folder_), 0);
+    const auto tasks = Load();
+    ASSERT_EQ(tasks.size(), stored.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(tasks[i].BackupFilesOptions.DeleteBuckupFileNumberByTimes, limits[i][1]) << limits[i][0];
+        EXPECT_EQ(tasks[i].BackupFilesOptions.DeleteBackupFileByTimes, 1);
+        EXPECT_EQ(tasks[i].Name, L"keeps");
+    }
 }
 
 TEST_F(TaskStore, UpdateTaskAndFlags) {

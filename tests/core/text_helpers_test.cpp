@@ -275,7 +275,7 @@ TEST(UnescapeText, DecodesCEscapes) {
     for (const auto& c : cases) EXPECT_EQ(UnescapeText(c.text), c.result) << c.text;
 }
 
-TEST(SplitString, PiecesAndTheTrailingRule) {
+TEST(SplitAtSeparator, DroppingAnEmptyLastPiece) {
     struct Case {
         std::wstring separator, text;
         std::vector<std::wstring> pieces;
@@ -291,8 +291,24 @@ TEST(SplitString, PiecesAndTheTrailingRule) {
         {L"::", L"a::b::", {L"a", L"b"}},
     };
     for (const auto& c : cases) {
-        std::vector<std::wstring> pieces{L"stale"};
-        SplitString(c.separator, c.text, pieces);
-        EXPECT_EQ(pieces, c.pieces) << c.text;
+        EXPECT_EQ(tw::SplitAtSeparator(c.text, c.separator, tw::LastPiece::DropEmpty), c.pieces) << c.text;
     }
+}
+
+TEST(SplitAtSeparator, KeepsEveryPiece) {
+    struct Case {
+        std::wstring separator, text;
+        std::vector<std::wstring> pieces;
+    } const cases[] = {
+        {L" ", L"a  b ", {L"a", L"", L"b", L""}},
+        {L",", L"", {L""}},
+        {L",", L"abc", {L"abc"}},
+        {L"::", L"a::b:c::", {L"a", L"b:c", L""}},
+        {L"", L"a,b", {L"a,b"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tw::SplitAtSeparator(c.text, c.separator), c.pieces) << c.text;
+    }
+    EXPECT_EQ(tw::SplitAtSeparator(std::string_view("a;;b"), std::string_view(";")),
+              (std::vector<std::string>{"a", "", "b"}));
 }

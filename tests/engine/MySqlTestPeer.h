@@ -84,10 +84,7 @@ class ScratchDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         peer = FindMariaDb();
-        if (!peer) {
-            if (PeersUp()) FAIL() << "peer missing: MariaDB";
-            GTEST_SKIP() << "peer not started (run the tests through ./test)";
-        }
+        TW_REQUIRE_PEERS_FOUND(peer, "MARIADB");
         db = std::make_unique<ScratchDatabase>(*peer);
         ASSERT_EQ(engine.Connect(PeerConnection(*peer)), 0);
         ASSERT_EQ(engine.SelectDatabase(db->wname()), 0);

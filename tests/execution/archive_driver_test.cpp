@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "execution/FailureMakers.h"
 #include "kit/KitTestFiles.h"
 #include "kit/ZipArchive.h"
 #include "platform/PathText.h"
@@ -179,6 +182,51 @@ TEST(ArchiveBuilder, TarGzBuildsReopensWithMoreFilesAndExtracts) {
     EXPECT_EQ(ReadTree(tmp.path() / "out"), expected);
     // Every builder removed its staging folder.
     EXPECT_TRUE(fs::is_empty(tmp.path() / "work"));
+}
+
+// An archive is written beside its name and put in place only when whole: a disk that fills up
+// while a new archive is written, or while one is extended, leaves the archive that was there.
+TEST(ArchiveBuilder, AFullDiskKeepsTheArchiveThatWasThere) {
+    TempDir tmp;
+    const SmallDisk disk(tmp.path() / "bk", "192k");
+    if (!disk.Mounted()) {
+        if (::geteuid() == 0) FAIL() << "cannot mount a tmpfs";
+        GTEST_SKIP() << "mounting a small disk needs root (the test command)";
+    }
+    WriteTree(tmp.path() / "small", {{"full.sql", "-- the good backup\n"}});
+    std::mt19937 random(7);
+    std::string noise(300000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    WriteTree(tmp.path() / "large", {{"inc.sql", noise}});
+    for (const TCompress& settings : {Zip(0, 0, 0), TarGz()}) {
+        SCOPED_TRACE(settings.CompressFormat);
+        std::wstring out;
+        {
+            CArchiveBuilder builder(settings, W(tmp.path()) + L"/", L"");
+            ASSERT_EQ(builder.Begin(W(tmp.path() / "bk" / "x")), 0);
+            ASSERT_EQ(builder.AddFolder(W(tmp.path() / "small")), 0);
+            ASSERT_EQ(settings.CompressFormat == 0 ? builder.WriteZip(out) : builder.WriteTarGz(out), 0);
+        }
+        const std::string good = ReadFileBytes(WideToPath(out));
+        {
+            CArchiveBuilder builder(settings, W(tmp.path()) + L"/", L"");
+            ASSERT_EQ(builder.Open(out), 0);
+            ASSERT_EQ(builder.AddFolder(W(tmp.path() / "large")), 0);
+            EXPECT_NE(builder.Close(), 0);
+            EXPECT_NE(builder.GetErrorText().find(L"No space left on device"), std::wstring::npos)
+                << WideToUtf8(builder.GetErrorText());
+        }
+        {
+            CArchiveBuilder builder(settings, W(tmp.path()) + L"/", L"");
+            std::wstring again;
+            ASSERT_EQ(builder.Begin(W(tmp.path() / "bk" / "x")), 0);
+            ASSERT_EQ(builder.AddFolder(W(tmp.path() / "large")), 0);
+            EXPECT_NE(settings.CompressFormat == 0 ? builder.WriteZip(again) : builder.WriteTarGz(again), 0);
+        }
+        EXPECT_EQ(ReadFileBytes(WideToPath(out)), good);
+        EXPECT_EQ(ReadTree(tmp.path() / "bk").size(), 1u) << "nothing but the archive is left";
+        fs::remove(WideToPath(out));
+    }
 }
 
 TEST(ArchiveBuilder, GzipWithoutTarIsUnpackedAsOneFile) {

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <thread>
 #include <fstream>
 
 #include "core/TextHelpers.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
+#include "execution/FailureMakers.h"
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
 
@@ -112,13 +119,7 @@ protected:
     fs::path out_;
 };
 
-#define REQUIRE_SERVERS()                                                     \
-    do {                                                                      \
-        if (PeersMissing()) {                                                 \
-            if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";     \
-            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
-        }                                                                     \
-    } while (0)
+#define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
 
 // The mode bits of a file or folder, as `ls -l` shows them.
 unsigned ModeOf(const fs::path& path) {
@@ -357,10 +358,7 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
     const auto ftp = FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
     const std::string maildir = PeerEnv("TW_SMTP_MAILDIR");
-    if (!ftp || !sftp || maildir.empty()) {
-        if (PeersUp()) FAIL() << "peer missing: FTP, SFTP or SMTP";
-        GTEST_SKIP() << "peers not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(ftp && sftp && !maildir.empty(), "FTP, SFTP or SMTP");
     for (const int ftpType : {0, 2}) {
         SCOPED_TRACE(ftpType);
         const TransferPeer& peer = ftpType == 0 ? *ftp : *sftp;
@@ -407,6 +405,60 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
             if (entry.path().extension() == ".eml" && ReadFileBytes(entry.path()).find(remote) != std::string::npos)
                 mailed = true;
         EXPECT_TRUE(mailed);
+    }
+}
+
+// A refused upload names the peer's own reason: a certificate the program does not trust, a
+// wrong login, a changed host key.
+TEST_F(BackupRunner, ARefusedUploadNamesThePeersReason) {
+    REQUIRE_SERVERS();
+    const auto ftps = FindTransferPeer("TW_FTPS_EXPLICIT_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
+    const auto ftp = FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT");
+    const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
+    TW_REQUIRE_PEERS_FOUND(ftps && ftp && sftp, "FTP, FTPS or SFTP");
+    TempDir keys;
+    ASSERT_EQ(RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (keys.path() / "other").string()}), 0);
+    const std::string other = ReadFileBytes(keys.path() / "other.pub");
+    const struct {
+        const char* name;
+        const TransferPeer& peer;
+        int ftpType;
+        int protocol;
+        bool wrongPassword;
+        bool changedHostKey;
+    } cases[] = {
+        {"untrusted certificate", *ftps, 0, 2, false, false},
+        {"wrong FTP login", *ftp, 0, 0, true, false},
+        {"wrong SFTP login", *sftp, 2, 0, true, false},
+        {"changed host key", *sftp, 2, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Data("known_hosts"));
+        if (c.changedHostKey)
+            WriteFileBytes(Data("known_hosts"), "[127.0.0.1]:" + std::to_string(c.peer.port) + " " +
+                                                    other.substr(0, other.rfind(' ')) + "\n");
+        TTask task = BackupTask(0);
+        TBackupFilesOptions& files = task.BackupFilesOptions;
+        files.UseUpload = 1;
+        files.UseFTP = 1;
+        files.FtpConnect.FTPType = c.ftpType;
+        files.FtpConnect.Protocol = c.protocol;
+        files.FtpConnect.Host = L"127.0.0.1";
+        files.FtpConnect.Port = c.peer.port;
+        files.FtpConnect.Username = Utf8ToWide(c.peer.user);
+        files.FtpConnect.Password = c.wrongPassword ? L"not-the-password" : Utf8ToWide(c.peer.password);
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        Run(item, errors);
+        const std::wstring prefix = L"Failed to connect to the FTP server! Reason: ";
+        const std::size_t at = errors.find(prefix);
+        ASSERT_NE(at, std::wstring::npos) << WideToUtf8(errors);
+        const std::wstring reason = errors.substr(at + prefix.size(), errors.find(L'\r', at) - at - prefix.size());
+        EXPECT_GT(reason.size(), 8u) << WideToUtf8(reason);
+        if (c.changedHostKey) {
+            EXPECT_NE(reason.find(L"differs"), std::wstring::npos) << WideToUtf8(reason);
+        }
     }
 }
 
@@ -554,6 +606,206 @@ TEST_F(BackupRunner, ANewTasksBackupLeavesNothingUncommittedForEitherClient) {
         EXPECT_EQ(TableChecksums(*peer2_, database_), sums);
         EXPECT_EQ(Sql(*peer2_, objects, database_), expected);
     }
+}
+
+// The regular files below a folder, links and folders left out.
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && !it->is_symlink()) files.push_back(it->path());
+    return files;
+}
+
+// Does `act` once a file being written below the folder (a ".part" file) holds more than
+// `bytes`, from a thread of its own, while the run goes on in the test's thread.
+class WhenWriting {
+public:
+    WhenWriting(fs::path folder, std::uintmax_t bytes, std::function<void()> act)
+        : thread_([this, folder = std::move(folder), bytes, act = std::move(act)] {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+              while (!done_ && std::chrono::steady_clock::now() < deadline) {
+                  for (const fs::path& file : FilesBelow(folder)) {
+                      std::error_code ec;
+                      if (file.extension() == ".part" && fs::file_size(file, ec) > bytes && !ec) {
+                          act();
+                          acted_ = true;
+                          return;
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~WhenWriting() {
+        done_ = true;
+        thread_.join();
+    }
+    WhenWriting(const WhenWriting&) = delete;
+    WhenWriting& operator=(const WhenWriting&) = delete;
+    bool Acted() const { return acted_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<bool> acted_{false};
+    std::thread thread_;
+};
+
+// Rows enough that a dump of them takes a while and needs room on the disk.
+void AddManyRows(const MariaDbPeer& peer, const std::string& database, int rows) {
+    Sql(peer, "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(100)) ENGINE=InnoDB;"
+              "INSERT INTO big SELECT seq, REPEAT('x', 100) FROM seq_1_to_" + std::to_string(rows) + ";",
+        database);
+}
+
+#define REQUIRE_SMALL_DISK(disk)                                                   \
+    do {                                                                           \
+        if (!(disk).Mounted()) {                                                   \
+            if (::geteuid() == 0) FAIL() << "cannot mount a tmpfs";                \
+            GTEST_SKIP() << "mounting a small disk needs root (the test command)"; \
+        }                                                                          \
+    } while (0)
+
+TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
+    REQUIRE_SERVERS();
+    AddManyRows(*peer_, database_, 5000);
+    const SmallDisk disk(out_, "256k");
+    REQUIRE_SMALL_DISK(disk);
+    for (const int split : {0, 1}) {
+        TTask task = BackupTask(0);
+        task.BackupFilesOptions.SplitFileWith = split;
+        if (split) task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+        // The line names the system's reason, and the run wrote nothing that stays.
+        EXPECT_NE(errors.find(L"No space left on device"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_TRUE(FilesBelow(out_).empty()) << FilesBelow(out_).front();
+        EXPECT_TRUE(History(item).empty());
+    }
+}
+
+TEST_F(BackupRunner, AServerKilledMidDumpLeavesNothingAndRecordsNothing) {
+    REQUIRE_SERVERS();
+    PrivateMariaDb server;
+    const std::string started = server.Start(temp_.path() / "server");
+    ASSERT_EQ(started, "");
+    const MariaDbPeer own = server.Peer();
+    Sql(own, "CREATE DATABASE " + Quoted(database_) + ";");
+    AddManyRows(own, database_, 300000);
+    TTask task = BackupTask(0);
+    task.SourceServer = PeerConnection(own);
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;  // the default: going on cannot help here
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    int result = 0;
+    {
+        const WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
+        result = Run(item, errors);
+        ASSERT_TRUE(kill.Acted()) << "the dump ended before the server could be killed";
+    }
+    EXPECT_EQ(result, -1) << Joined(Log());
+    // The failure carries the client's reason, and no database is said to be complete.
+    EXPECT_NE(errors.find(L"Error NO. 20"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_FALSE(Logged(Log(), L"Completed backing up the database"));
+    EXPECT_TRUE(FilesBelow(out_).empty());
+    EXPECT_TRUE(History(item).empty());
+}
+
+TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
+    REQUIRE_SERVERS();
+    const fs::path fixed = out_ / "fixed.sql";
+    const SmallDisk disk(out_, "512k");
+    REQUIRE_SMALL_DISK(disk);
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.DataToNew = 1;
+    task.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem first = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(first, errors), 0) << Joined(Log());
+    const std::string good = ReadFileBytes(fixed);
+    const auto goodSums = TableChecksums(*peer_, database_);
+    // Twice the disk's size: no second file fits beside the first.
+    AddManyRows(*peer_, database_, 10000);
+
+    enum class Failure { ServerGone, DiskFull, Stop };
+    for (const Failure failure : {Failure::ServerGone, Failure::DiskFull, Failure::Stop}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        TTask next = task;
+        if (failure == Failure::ServerGone) next.SourceServer.Port = 1;
+        CTaskListItem item = MakeItem(next);
+        if (failure == Failure::Stop) {
+            // Small writes with a pause between statements: the stop comes amid the dump.
+            TOptions options;
+            options.UseBufferMode = 1;
+            options.HowmanyRecordsInBuffer = 5;
+            options.Delay = 2;
+            ReplaceOptions(options);
+        }
+        CurrentThreadQueue();
+        const auto runner = CurrentThreadId();
+        int result = 0;
+        {
+            const WhenWriting stop(out_, failure == Failure::Stop ? 4096 : UINTMAX_MAX,
+                                   [runner] { PostThreadMessage(runner, WM_STOP_THREAD); });
+            result = Run(item, errors);
+        }
+        ReplaceOptions(TOptions{});
+        EXPECT_EQ(result, failure == Failure::Stop ? 2 : -1) << Joined(Log());
+        EXPECT_EQ(ReadFileBytes(fixed), good);
+        EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
+        ASSERT_FALSE(History(item).empty());
+        EXPECT_EQ(History(item).back().FileList, std::vector<std::wstring>{PathToWide(fixed)});
+        while (TakeStopRequest()) {
+        }
+        if (failure == Failure::DiskFull) {
+            ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fixed), 0)}), 0) << Joined(Log());
+            EXPECT_EQ(TableChecksums(*peer2_, database_), goodSums);
+        }
+    }
+}
+
+TEST_F(BackupRunner, KeepCountsBelowOneOrHugeAlwaysKeepTheNewestChain) {
+    REQUIRE_SERVERS();
+    const int keeps[] = {0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    for (int i = 0; i < 4; ++i) {
+        const int keep = keeps[i];
+        SCOPED_TRACE(keep);
+        fs::remove_all(out_);
+        TTask task = BackupTask(0);
+        task.ID = 41 + i;
+        task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+        task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = keep;
+        task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        for (int run = 0; run < 2; ++run) {
+            if (run > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+            ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        }
+        const auto entries = History(item);
+        ASSERT_EQ(entries.size(), keep > 0 ? 2u : 1u);
+        for (const TBackupHistoryEntry& entry : entries)
+            for (const std::wstring& file : entry.FileList) EXPECT_TRUE(fs::is_regular_file(WideToPath(file))) << file;
+        EXPECT_EQ(FilesBelow(out_).size(), entries.size());
+    }
+}
+
+TEST_F(BackupRunner, SystemVersionedTablesAreNamedOnceInTheRunLog) {
+    REQUIRE_SERVERS();
+    Sql(*peer_, "CREATE TABLE versioned (id INT PRIMARY KEY, v INT) WITH SYSTEM VERSIONING;"
+                "INSERT INTO versioned VALUES (1, 1); UPDATE versioned SET v = 2;",
+        database_);
+    CTaskListItem item = MakeItem(BackupTask(0));
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const auto lines = Log();
+    const std::wstring note = L"The table " + Utf8ToWide(database_) +
+                              L".versioned is system-versioned: its history rows are not backed up, only its current rows.";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << Joined(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::wstring& line) { return line.find(L"system-versioned") != std::wstring::npos; }),
+              1);
 }
 
 TEST(RunScratchFolder, EachRunHasAFolderOfItsOwn) {

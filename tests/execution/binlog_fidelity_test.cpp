@@ -2,8 +2,11 @@
 // time far ahead, generated columns, BINARY keys, fractional seconds under statement logging,
 // compressed events. Each chain is restored on another server and compared value by value
 // with the source, and so is the same window replayed by the stock binary-log client. Then a
-// fragment that cannot read its log, and a chain whose log has been purged.
+// chain whose log has been purged. At the end, chains that must keep the source's
+// transactions, session state and log exactly: each restored by our restore and, file by
+// file, by the stock client.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -159,11 +162,8 @@ protected:
     std::unique_ptr<ServerLock> lock_;
 };
 
-#define TW_REQUIRE_PEERS(source, target)                                      \
-    if (!Peers(source, target)) {                                             \
-        if (PeersUp()) FAIL() << "peer missing: " << source << " or " << target; \
-        GTEST_SKIP() << "peers not started (run the tests through ./test)";   \
-    }
+#define TW_REQUIRE_PEERS(source, target) \
+    TW_REQUIRE_PEERS_FOUND(Peers(source, target), std::string(source) + " or " + target)
 
 class FutureTime : public BinlogFidelity, public ::testing::WithParamInterface<int> {};
 
@@ -238,28 +238,6 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     ExpectChainAndStockReplayEqual(Newest(item));
 }
 
-// On the second server: every window over the shared log would meet the event that cannot
-// be replayed.
-TEST_F(BinlogFidelity, AFragmentThatCannotReadItsLogKeepsTheChainWhereItWas) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
-    Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
-    CTaskListItem item = ChainTask(1);
-    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
-    Full(item);
-    const std::string file = (temp_.path() / "rows.txt").string();
-    WriteFileBytes(file, "1\tone\n2\ttwo\n");
-    // LOAD DATA logged as a statement carries its file in the log, which cannot be replayed.
-    Write("SET SESSION binlog_format = STATEMENT; LOAD DATA INFILE '" + Escaped(file) + "' INTO TABLE l;");
-    const TBackupHistoryEntry before = Newest(item);
-    const std::string historyBefore = ReadFileBytes(WideToPath(HistoryPathOf(item.Task.HistoryFilePath)));
-    std::vector<std::wstring> lines;
-    EXPECT_NE(Backup(item, &lines), 0) << last_;
-    EXPECT_TRUE(Logged(lines, L"LOAD DATA")) << last_;
-    EXPECT_EQ(Newest(item), before);
-    EXPECT_EQ(ReadFileBytes(WideToPath(HistoryPathOf(item.Task.HistoryFilePath))), historyBefore);
-}
-
 // Purges the second server's log, which no other test reads.
 TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
@@ -323,6 +301,244 @@ TEST_F(BinlogFidelity, WideTableDifferentialRestores) {
     const std::string expected = Values(*source_);
     Restore(Newest(item).FileList);
     EXPECT_EQ(Values(*target_), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Chains whose fragments must keep what the source did exactly: its transactions as they began
+// and ended, the session each statement ran in, and the log the chain read. Every chain is
+// restored by our restore and, file by file, by the stock client, each into an emptied
+// database, and compared with the source (CHECKSUM TABLE and every value).
+class ExactChain : public BinlogFidelity, public ::testing::WithParamInterface<int> {
+protected:
+    CTaskListItem Chain() const { return ChainTask(GetParam()); }
+
+    // `before` runs first on the restoring connection (a session setting of the target).
+    void ExpectBothRestoresEqual(const TBackupHistoryEntry& chain, const std::string& before = {}) {
+        const std::string expected = Values(*source_);
+        // The restores stay out of the target's log, which other tests read.
+        const std::string session = "SET SESSION sql_log_bin = 0; " + before;
+        Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        CTaskListItem restore = MakeItem(RestoreTask(43, PeerConnection(*target_), chain.FileList));
+        restore.Task.UseSQLCmd = 1;
+        restore.Task.UseSQLCmdBegin = 1;
+        restore.Task.SQLCmdBegin = Utf8ToWide(session);
+        std::wstring errors;
+        EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << Joined(Log());
+        EXPECT_EQ(Values(*target_), expected) << "our restore\n" << last_;
+
+        Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        // Of a differential chain the newest fragment alone follows the full backup.
+        std::vector<std::wstring> files = chain.FileList;
+        if (GetParam() == 2 && files.size() > 2) files = {files.front(), files.back()};
+        for (const std::wstring& file : files) {
+            std::string error;
+            EXPECT_TRUE(RunStockClient(*target_, session + "\n" + ReadFileBytes(WideToPath(file)), {}, &error))
+                << WideToUtf8(file) << ": " << error;
+        }
+        EXPECT_EQ(Values(*target_), expected) << "stock client";
+    }
+
+    // A connection of its own to the source, in the test's database, logging statements.
+    std::unique_ptr<CMySQLEngine> Session() const {
+        auto engine = std::make_unique<CMySQLEngine>();
+        EXPECT_EQ(engine->Connect(PeerConnection(*source_)), 0);
+        Run(*engine, "USE " + Quoted(database_));
+        Run(*engine, "SET SESSION binlog_format = STATEMENT");
+        return engine;
+    }
+    static void Run(CMySQLEngine& engine, const std::string& statement) {
+        CMySQLDumpSession& session = engine.GetDumpSession();
+        EXPECT_TRUE(session.ExecuteQuery(statement) == 0 && session.DrainResults() == 0)
+            << statement << ": " << mysql_error(engine.GetHandle());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Chains, ExactChain, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
+
+// Statement-format transactions beside a table without transactions: the source rolled back
+// what InnoDB wrote and went back to a savepoint; a restore that commits inside them keeps
+// the rows the source dropped, or fails at ROLLBACK TO.
+TEST_P(ExactChain, TransactionsKeepTheirOwnBoundaries) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
+          "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("SET SESSION binlog_format = STATEMENT;"
+          "BEGIN; INSERT INTO i VALUES (1, 'rolled back'); INSERT INTO m VALUES (1);"
+          " INSERT INTO i VALUES (2, 'rolled back'); ROLLBACK;"
+          "BEGIN; INSERT INTO i VALUES (3, 'kept'); SAVEPOINT s; INSERT INTO i VALUES (4, 'undone');"
+          " INSERT INTO m VALUES (2); ROLLBACK TO SAVEPOINT s; INSERT INTO i VALUES (5, 'kept'); COMMIT;");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO i VALUES (6, 'after'); INSERT INTO m VALUES (3);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ASSERT_EQ(Sql(*source_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM i;", database_), "3,5,6\n");
+    ExpectBothRestoresEqual(Newest(item));
+}
+
+// Session state the server stops logging once it is back at its default (auto-increment
+// steps, month names), CONNECTION_ID() and two sessions' temporary tables of one name.
+TEST_P(ExactChain, EveryStatementRunsInItsOwnSession) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE a (id INT AUTO_INCREMENT PRIMARY KEY, note VARCHAR(60)) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("SET SESSION binlog_format = STATEMENT;"
+          "SET SESSION auto_increment_increment = 5; INSERT INTO a (note) VALUES ('by five'), ('by five');"
+          "SET SESSION auto_increment_increment = 1; INSERT INTO a (note) VALUES ('by one'), ('by one');"
+          "SET SESSION lc_time_names = 'de_DE'; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
+          "SET SESSION lc_time_names = DEFAULT; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
+          "INSERT INTO a (note) VALUES (CONCAT('connection ', CONNECTION_ID()));");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    {
+        const std::unique_ptr<CMySQLEngine> one = Session(), two = Session();
+        Run(*one, "CREATE TEMPORARY TABLE tmp (v VARCHAR(30))");
+        Run(*one, "INSERT INTO tmp VALUES ('first session')");
+        Run(*two, "CREATE TEMPORARY TABLE tmp (v VARCHAR(30))");
+        Run(*two, "INSERT INTO tmp VALUES ('second session')");
+        Run(*one, "INSERT INTO a (note) SELECT CONCAT(v, ' ', CONNECTION_ID()) FROM tmp");
+        Run(*two, "INSERT INTO a (note) SELECT CONCAT(v, ' ', CONNECTION_ID()) FROM tmp");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    EXPECT_NE(Sql(*source_, "SELECT COUNT(*) FROM a WHERE note = 'März';", database_), "0\n");
+    ExpectBothRestoresEqual(Newest(item));
+}
+
+// Both hours of the night the clocks go back, written by rows and by statements, restored
+// into a session of a zone with daylight saving.
+TEST_P(ExactChain, TimestampsKeepTheirInstantInAZoneWithDaylightSaving) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    ASSERT_EQ(Sql(*target_, "SELECT COUNT(*) FROM mysql.time_zone_name WHERE Name = 'Europe/Berlin';"), "1\n");
+    Write("CREATE TABLE z (id INT PRIMARY KEY, ts TIMESTAMP NULL, how VARCHAR(10)) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("SET SESSION time_zone = '+00:00';"
+          "SET SESSION binlog_format = ROW;"
+          "INSERT INTO z VALUES (1, '2024-10-27 00:30:00', 'row'), (2, '2024-10-27 01:30:00', 'row');"
+          "UPDATE z SET how = 'row late' WHERE ts = '2024-10-27 01:30:00';"
+          "SET SESSION binlog_format = STATEMENT;"
+          "INSERT INTO z VALUES (3, '2024-10-27 00:30:00', 'stmt'), (4, '2024-10-27 01:30:00', 'stmt');"
+          "SET SESSION time_zone = 'SYSTEM'; INSERT INTO z VALUES (5, NULL, 'no zone');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ExpectBothRestoresEqual(Newest(item), "SET SESSION time_zone = 'Europe/Berlin';");
+}
+
+// XA transactions on the second server, whose log no other test reads: one prepared in one
+// window and committed in the next, one committed in one phase, one prepared and rolled back.
+// The first follows a statement of a database the chain does not keep: its XA statements are
+// kept all the same.
+TEST_P(ExactChain, XaTransactionsReplay) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other"));
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + ";");
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    const auto xid = [&](int n) { return "'" + database_ + "_" + std::to_string(n) + "'"; };
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("USE " + Quoted(other) + "; CREATE TABLE o (id INT); USE " + Quoted(database_) + ";"
+          "XA START " + xid(1) + "; INSERT INTO x VALUES (1); XA END " + xid(1) + "; XA PREPARE " + xid(1) + ";");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Write("XA COMMIT " + xid(1) + ";"
+          "XA START " + xid(2) + "; INSERT INTO x VALUES (2); XA END " + xid(2) + "; XA COMMIT " + xid(2) + " ONE PHASE;"
+          "XA START " + xid(3) + "; INSERT INTO x VALUES (3); XA END " + xid(3) + "; XA PREPARE " + xid(3) + ";"
+          "XA ROLLBACK " + xid(3) + "; INSERT INTO x VALUES (4);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ASSERT_EQ(Sql(*source_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM x;", database_), "1,2,4\n");
+    ExpectBothRestoresEqual(Newest(item));
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(database_), std::string::npos) << "a prepared transaction is left";
+}
+
+// RESET MASTER on the second server: the chain's log name comes back, holding other events.
+TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Sql(*source_, "RESET MASTER;");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    EXPECT_FALSE(Newest(item).ServerLastLogGtid.empty());
+    Write("INSERT INTO r VALUES (1, 'first');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const TBackupHistoryEntry before = Newest(item);
+    Sql(*source_, "RESET MASTER;");
+    // The new log of the same name grows past the place the chain goes on from.
+    for (int n = 2; n < 50 && Sql(*source_, "SHOW MASTER STATUS;").find(WideToUtf8(before.ServerLastLogFile)) == 0;
+         ++n) {
+        Write("INSERT INTO r VALUES (" + std::to_string(n) + ", REPEAT('x', 3000));");
+        const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
+        if (std::stoull(status.substr(status.find('\t') + 1)) > before.ServerLastLogPos + 4000) break;
+    }
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"is not the log the chain read")) << last_;
+    EXPECT_EQ(Newest(item).IsFinish, 1);
+
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+    EXPECT_EQ(Newest(item).BackupTimes, 1);
+    Write("UPDATE r SET v = 'changed' WHERE id = 1;");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ExpectBothRestoresEqual(Newest(item));
+}
+
+// LOAD DATA logged as a statement carries its file in the log, which cannot be replayed: the
+// chain ends there, even for a task that goes on after errors, and the next run begins a new
+// one whose full backup holds the loaded rows. On the second server: every window over the
+// shared log would meet the event.
+TEST_P(ExactChain, LoadDataEndsTheChainAndTheNextRunBeginsANewOne) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    Full(item);
+    const std::string file = (temp_.path() / "rows.txt").string();
+    WriteFileBytes(file, "1\tone\n2\ttwo\n");
+    Write("SET SESSION binlog_format = STATEMENT; LOAD DATA INFILE '" + Escaped(file) + "' INTO TABLE l;");
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"LOAD DATA")) << last_;
+    EXPECT_TRUE(Logged(lines, L"The next run of this task begins a new chain with a full backup")) << last_;
+    EXPECT_EQ(Newest(item).IsFinish, 1);
+
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+    EXPECT_EQ(Newest(item).BackupTimes, 1);
+    Write("INSERT INTO l VALUES (3, 'three');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ExpectBothRestoresEqual(Newest(item));
+}
+
+// A backup of one database keeps a statement by the database it ran in, as the server's own
+// replication filter does: one run there that writes another database's table is kept, one
+// run in another database that writes a table of this one is not.
+TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other"));
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) + ".t (v VARCHAR(20));");
+    Write("CREATE TABLE s (v VARCHAR(20)) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(other) +
+          ".t VALUES ('kept cross'); INSERT INTO s VALUES ('kept own');");
+    Sql(*source_, "SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(database_) +
+                      ".s VALUES ('dropped cross'); INSERT INTO t VALUES ('dropped other');",
+        other);
+    // Account statements run in no database: they belong to the server's own, not chosen here.
+    const std::string account = "tw_nodb_" + std::to_string(::getpid());
+    Sql(*source_, "CREATE USER '" + account + "'@'localhost'; GRANT SELECT ON *.* TO '" + account +
+                      "'@'localhost'; DROP USER '" + account + "'@'localhost';");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
+    for (const char* kept : {"'kept cross'", "'kept own'"}) EXPECT_NE(fragment.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(fragment.find(account), std::string::npos);
+    for (const char* dropped : {"'dropped cross'", "'dropped other'"})
+        EXPECT_EQ(fragment.find(dropped), std::string::npos) << dropped;
 }
 
 }  // namespace

@@ -174,10 +174,7 @@ protected:
 };
 
 TEST_P(ExactWindow, EveryTransactionLandsInExactlyOneFile) {
-    if (!peer_ || !peer2_) {
-        if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";
-        GTEST_SKIP() << "peer not started (run the tests through ./test)";
-    }
+    TW_REQUIRE_PEERS_FOUND(peer_ && peer2_, "MARIADB or MARIADB2");
     const WindowCase& c = GetParam();
     CTaskListItem item = MakeItem(Task());
     Writer writer(*peer_, database_);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "execution/upload_test_peers.h"
 #include "kit/KitTestFiles.h"
 #include "kit/SmtpMailer.h"
@@ -107,6 +111,53 @@ TEST(MailSender, HtmlBodyZippedAttachmentsAndEncodedHeaders) {
     EXPECT_TRUE(Has(got, "Sicherung \xC3\xBC\xC3\xA4")) << got;
     EXPECT_TRUE(Has(got, "J\xC3\xB6rg")) << got;
     EXPECT_TRUE(Has(got, "=?UTF-8?B?")) << "non-ASCII headers travel encoded";
+}
+
+// Attachment names come from database names, which may hold anything: they arrive whole and
+// can neither end their header nor add one, as a file and as the name of a zip.
+TEST(MailSender, AttachmentNamesAreEncodedWhateverTheyHold) {
+    TW_REQUIRE_PEER(peer, SmtpPeer());
+    TestDataFolder data(true);
+    TempDir tmp;
+    const std::string injected = "shop\nBcc: evil@example.org\r\nX-Injected: 1.sql";
+    // Long and beyond ASCII: continued over several lines.
+    std::string longName = "J\xC3\xB6rg's \"backup\" ";
+    for (int i = 0; i < 60; ++i) longName += "\xC3\xA9";
+    longName += ".sql";
+    const std::string plain = "plain name.sql";
+    for (const std::string& name : {injected, longName, plain}) WriteFileBytes(tmp.path() / name, "-- " + name);
+    const auto quotedJson = [](const std::string& text) {
+        std::string out = "\"";
+        for (const char c : text) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\r') out += "\\r";
+            else if (c == '"' || c == '\\') out += std::string("\\") + c;
+            else out += c;
+        }
+        return out + "\"";
+    };
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped" : "files");
+        const std::string token = UniqueName("names");
+        TEmail mail = Mail(token);
+        for (const std::string& name : {injected, longName, plain})
+            mail.AttachmentsPathList.push_back(PathToWide(tmp.path() / name));
+        mail.AttcchmentCount = 3;
+        mail.ZipAttachments = zipped ? 1 : 0;
+        mail.ZipName = W(injected + ".zip");
+        CMailSender sender(Options(peer, 1, 0));
+        ASSERT_EQ(sender.Send(mail), 0) << WideToUtf8(sender.GetErrorText());
+        const std::string got = Received(peer, token);
+        ASSERT_TRUE(Has(got, "\"found\": true")) << got;
+        for (const std::string& name : zipped ? std::vector<std::string>{injected + ".zip"}
+                                              : std::vector<std::string>{injected, longName, plain})
+            EXPECT_TRUE(Has(got, "\"filename\": " + quotedJson(name))) << name << "\n" << got;
+        // The message as it came: the names only encoded in it.
+        const std::string raw = got.substr(std::min(got.size(), got.find("\"raw\": ")));
+        EXPECT_FALSE(Has(raw, "Bcc: evil") || Has(raw, "X-Injected: 1")) << raw;
+        EXPECT_FALSE(Has(got, "\"evil@example.org\"")) << got;
+        EXPECT_TRUE(Has(got, "\"bcc_header\": false")) << got;
+    }
 }
 
 TEST(MailSender, LoginSettingsAgainstServersWithoutLogin) {

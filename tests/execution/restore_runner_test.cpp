@@ -83,13 +83,7 @@ protected:
     CTaskListItem item_;
 };
 
-#define REQUIRE_SECOND_SERVER()                                               \
-    do {                                                                      \
-        if (!peer_) {                                                         \
-            if (PeersUp()) FAIL() << "peer missing: MARIADB2";                \
-            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
-        }                                                                     \
-    } while (0)
+#define REQUIRE_SECOND_SERVER() TW_REQUIRE_PEERS_FOUND(peer_, "MARIADB2")
 
 TEST_F(RestoreRunner, AChosenFragmentPullsInItsChainInOrder) {
     REQUIRE_SECOND_SERVER();
@@ -127,6 +121,91 @@ TEST_F(RestoreRunner, AMissingParentFailsBeforeAnyStatement) {
     EXPECT_TRUE(Logged(Log(), L"The incremental/differential backup is uncomplete: orphan.sql"));
     EXPECT_NE(errors.find(L"uncomplete"), std::wstring::npos);
     EXPECT_FALSE(DatabaseExists());
+}
+
+// The header line that names the completion line, as the writer puts it before the end line.
+std::string NamingCompletion(const std::string& file, const std::string& timeCode) {
+    std::string named = file;
+    named.insert(named.find("-- ----\n"), "-- Ends with: -- Backup completed: " + timeCode + "\n");
+    return named;
+}
+
+std::string Whole(const std::string& file, const std::string& timeCode) {
+    return NamingCompletion(file, timeCode) + "-- Backup completed: " + timeCode + "\n";
+}
+
+// A file whose header names its completion line and lacks it was cut short: the restore refuses
+// it before a single statement of the chain runs, alone or inside an archive.
+TEST_F(RestoreRunner, ACutShortFileOfOursFailsBeforeAnyStatement) {
+    REQUIRE_SECOND_SERVER();
+    const std::string full = Full();
+    const std::string fragment = Fragment(1, "20261214060100", "20261214060000", "full.sql", "b");
+    const struct {
+        const char* name;
+        std::string full;
+        std::string fragment;
+        const wchar_t* refused;  // empty: the chain restores
+    } cases[] = {
+        {"whole", Whole(full, "20261214060000"), Whole(fragment, "20261214060100"), L""},
+        {"fragment cut", Whole(full, "20261214060000"), NamingCompletion(fragment, "20261214060100"),
+         L"full_inc001.sql"},
+        {"full cut inside a statement",
+         NamingCompletion(full, "20261214060000").substr(0, NamingCompletion(full, "20261214060000").size() - 9),
+         Whole(fragment, "20261214060100"), L"full.sql"},
+    };
+    for (const auto& c : cases) {
+        for (const bool archived : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (archived ? " in a ZIP" : ""));
+            Sql(*peer_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+            const fs::path folder = archived ? temp_.path() / "stage" : files_;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            WriteFileBytes(folder / "full.sql", c.full);
+            WriteFileBytes(folder / "full_inc001.sql", c.fragment);
+            TBackupFileItem chosen = Item(folder / "full_inc001.sql", 0);
+            if (archived) {
+                TCompress compress;
+                std::wstring archive;
+                CArchiveBuilder builder(compress, PathToWide(temp_.path()) + L"/", L"");
+                ASSERT_EQ(builder.Begin(PathToWide(files_ / "chain.sql")), 0);
+                ASSERT_EQ(builder.AddFolder(PathToWide(folder)), 0);
+                ASSERT_EQ(builder.WriteZip(archive), 0);
+                chosen = Item(WideToPath(archive), 2);
+            }
+            std::wstring errors;
+            const int result = Restore({chosen}, errors);
+            if (std::wstring(c.refused).empty()) {
+                EXPECT_EQ(result, 0) << Joined(Log());
+                EXPECT_EQ(Value(), "ab\n");
+                continue;
+            }
+            EXPECT_EQ(result, -1);
+            const std::wstring name = archived ? L"chain.sql.zip: " + std::wstring(c.refused) : std::wstring(c.refused);
+            EXPECT_NE(errors.find(L"The backup file is incomplete and is not restored: " + name + L"."), std::wstring::npos)
+                << WideToUtf8(errors);
+            EXPECT_FALSE(DatabaseExists());
+        }
+    }
+}
+
+// An archive entry refused on extraction fails the restore with the refusal's own reason.
+TEST_F(RestoreRunner, ARefusedArchiveEntryNamesItsReason) {
+    REQUIRE_SECOND_SERVER();
+    const fs::path archive = files_ / "evil.tar.gz";
+    ASSERT_EQ(RunCommand({"python3", "-c",
+                          "import io, sys, tarfile\n"
+                          "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+                          "    data = b'SELECT 1;\\n'\n"
+                          "    entry = tarfile.TarInfo('../evil.sql')\n"
+                          "    entry.size = len(data)\n"
+                          "    t.addfile(entry, io.BytesIO(data))\n",
+                          archive.string()}),
+              0);
+    std::wstring errors;
+    EXPECT_EQ(Restore({Item(archive, 3)}, errors), -1);
+    EXPECT_NE(errors.find(L"Failed to uncompress the file \"evil.tar.gz\"! Reason: Refused the entry \"../evil.sql\""),
+              std::wstring::npos)
+        << WideToUtf8(errors);
 }
 
 TEST_F(RestoreRunner, EmptyListAndEmptyFile) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
@@ -333,11 +334,7 @@ TOptions ErrorMailOptions(const std::string& subject) {
     return options;
 }
 
-#define REQUIRE_SMTP_SINK()                                      \
-    if (PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {                \
-        if (PeersUp()) FAIL() << "SMTP sink missing";            \
-        GTEST_SKIP() << "SMTP sink not started";                 \
-    }
+#define REQUIRE_SMTP_SINK() TW_REQUIRE_PEERS_FOUND(!PeerEnv("TW_SMTP_NOAUTH_PORT").empty(), "SMTP sink")
 
 TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
@@ -384,8 +381,8 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
 
 int ThrowingRunner(std::wstring&, CTaskManager&, CTaskListItem&) { throw std::runtime_error("broken runner"); }
 
-// A runner that throws fails its run like any other failure: the error line, "Finished.", the
-// error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
+// A runner that throws fails its run like any other failure: the error line as the run's last
+// word (no "Finished." after it), the error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
 TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
     REQUIRE_SMTP_SINK();
     const std::string subject = "tw-thrown-" + std::to_string(::getpid());
@@ -416,11 +413,54 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
         const auto texts = TextsOf(CurrentRunLog(c.item->LogSetId));
         const auto error = std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
         ASSERT_NE(error, texts.end());
-        EXPECT_NE(std::find(error, texts.end(), L"Finished."), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Finished."), texts.end());
         EXPECT_TRUE(WaitUntil([&] { return MailsWith(subject).size() == static_cast<std::size_t>(runs + 1); }));
         ++runs;
     }
     EXPECT_NE(MailsWith(subject)[0].find("Task Name: throws"), std::string::npos);
+}
+
+// A host that takes longer to open a run's log than a stop waits for the task thread, as a
+// window busy elsewhere does; it changes its own state after the wait.
+class SlowStartHost : public CHeadlessTaskHost {
+public:
+    void OnTaskRunStarted(int taskId, int logSetId) override {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(CTaskManager::kTaskThreadStopMs + 1500));
+        CHeadlessTaskHost::OnTaskRunStarted(taskId, logSetId);
+        ++finished_;
+    }
+    std::atomic<bool> entered{false};
+
+private:
+    int finished_ = 0;
+};
+
+// The window closes while a task thread it stopped, and had to abandon, is still inside a call
+// to it: the full stop waits for that call, so the window may go at once after it; the thread
+// runs on to its end and reaches nothing that was freed (AddressSanitizer watches).
+TEST_F(TaskManagerTest, AnAbandonedTaskThreadNeverReachesTheHostAfterTheFullStop) {
+    manager_.Stop(1);
+    auto host = std::make_unique<SlowStartHost>();
+    ASSERT_EQ(manager_.Start(host.get(), 1), 1);
+    TTask task;
+    task.Name = L"slow window";
+    task.Type = 99;
+    CTaskListItem& item = Add(task);
+    ASSERT_EQ(manager_.RunTaskNow(item), 1);
+    ASSERT_TRUE(WaitUntil([&] { return host->entered.load(); }));
+    EXPECT_EQ(manager_.StopTask(item), 1);  // the stop's time-out passes: the thread is abandoned
+    EXPECT_FALSE(HasThread(item));
+    manager_.Stop(1);
+    host.reset();
+    // The abandoned thread finishes its run: the log writer wrote its entries while the stop
+    // waited, or they stay queued once no writer is left.
+    std::vector<TLogEntry> posted;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (TLogEntry& entry : TakePostedEntries()) posted.push_back(std::move(entry));
+        return HasText(posted, L"Finished.") || HasText(CurrentRunLog(item.LogSetId), L"Finished.");
+    }));
+    ASSERT_EQ(manager_.Start(&host_, 1), 1);  // as the fixture expects
 }
 
 // A host that stops draining its log events holds a task thread no longer than the bound.

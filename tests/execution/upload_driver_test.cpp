@@ -66,6 +66,18 @@ TEST(RemoteFolder, IsNormalisedToLevelsWithOneTrailingSlash) {
     TFTPConnect s;
     s.RemoteFloder = L"\\x//y\\";
     EXPECT_EQ(CRemoteUploader(s).GetRemoteFolder(), L"x/y/");
+
+    // SFTP keeps a leading "/": the folder is the server's own, not one in the login's home.
+    const std::pair<const wchar_t*, const wchar_t*> absolute[] = {
+        {L"/tmp/up", L"/tmp/up/"}, {L"//tmp//up/", L"/tmp/up/"}, {L"/", L"/"},
+        {L"\\tmp\\up", L"tmp/up/"}, {L"tmp/up", L"tmp/up/"}, {L"", L"/"},
+    };
+    for (const auto& [in, out] : absolute) EXPECT_EQ(NormaliseRemoteFolder(in, true), out) << WideToUtf8(in);
+    s.FTPType = 2;
+    s.RemoteFloder = L"/tmp//up";
+    EXPECT_EQ(CRemoteUploader(s).GetRemoteFolder(), L"/tmp/up/");
+    s.FTPType = 0;
+    EXPECT_EQ(CRemoteUploader(s).GetRemoteFolder(), L"tmp/up/");
 }
 
 struct FtpCase {
@@ -218,7 +230,7 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     TempDir tmp;
     const std::string payload = Payload(250000);
     WriteFileBytes(tmp.path() / "s.sql", payload);
-    TFTPConnect s = Settings(peer, c.type, "/" + top + "\\inner/");
+    TFTPConnect s = Settings(peer, c.type, top + "\\inner/");
     if (c.useKey) s.PrivateKey = W(PeerEnv("TW_SSH_KEY"));
     if (c.type == 1) s.Password.clear();
     CRemoteUploader up(s);
@@ -227,11 +239,32 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     up.Disconnect();
     const fs::path stored = fs::path(peer.root) / top / "inner" / "s.sql";
     EXPECT_EQ(ReadFileBytes(stored), payload);
+    // The login's only, as the backups and their folders are here.
+    EXPECT_EQ(fs::status(stored).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& folder : {fs::path(peer.root) / top, fs::path(peer.root) / top / "inner"})
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
     fs::remove_all(fs::path(peer.root) / top);
     // The host was trusted on first use and recorded under the name OpenSSH gives it.
     EXPECT_NE(ReadKnownHosts(data).find("[127.0.0.1]:" + std::to_string(peer.port) + " ssh-ed25519 "),
               std::string::npos)
         << ReadKnownHosts(data);
+}
+
+// A folder typed with a leading "/" is where the file lands, not a folder of that name in the
+// login's home; its missing levels are created there.
+TEST(SftpUpload, AnAbsoluteFolderIsTheServersOwn) {
+    TW_REQUIRE_PEER(peer, SshPeer());
+    TestDataFolder data(false);
+    const fs::path top = fs::temp_directory_path() / UniqueName("tw-sftp-abs");
+    TempDir tmp;
+    WriteFileBytes(tmp.path() / "a.sql", "absolute");
+    CRemoteUploader up(Settings(peer, 2, top.string() + "/inner/"));
+    ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(up.UploadSftp(PathToWide(tmp.path() / "a.sql"), L"a.sql"), 0) << WideToUtf8(up.GetErrorText());
+    up.Disconnect();
+    EXPECT_EQ(ReadFileBytes(top / "inner" / "a.sql"), "absolute");
+    EXPECT_FALSE(fs::exists(fs::path(peer.root) / top.relative_path()));
+    fs::remove_all(top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logins, SftpUpload,

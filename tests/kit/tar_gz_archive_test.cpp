@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <sstream>
 
 #include "kit/GzipFile.h"
 #include "kit/KitTestFiles.h"
@@ -22,8 +23,13 @@ TEST(TarGzArchive, RoundTripsAndTarListsIt) {
     ASSERT_TRUE(tar.WriteFolder(tmp.path() / "src", archive)) << tar.LastError();
 
     std::string listing;
-    ASSERT_EQ(RunCommand({"tar", "-tzf", archive.string()}, &listing), 0);
+    ASSERT_EQ(RunCommand({"tar", "-tvzf", archive.string()}, &listing), 0);
     for (const auto& [name, content] : files) EXPECT_NE(listing.find(name), std::string::npos) << name;
+    // Every entry is its owner's only, as the backups are: tar unpacks them so.
+    std::istringstream lines(listing);
+    std::size_t entries = 0;
+    for (std::string line; std::getline(lines, line); ++entries) EXPECT_EQ(line.rfind("-rw------- ", 0), 0u) << line;
+    EXPECT_EQ(entries, files.size());
 
     ASSERT_TRUE(tar.ExtractTo(archive, tmp.path() / "out")) << tar.LastError();
     EXPECT_EQ(ReadTree(tmp.path() / "out"), files);

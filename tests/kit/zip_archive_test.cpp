@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "kit/KitTestFiles.h"
 
 namespace fs = std::filesystem;
@@ -152,14 +155,23 @@ TEST(ZipArchive, RefusesEntriesThatLeaveTheFolderOrAreLinks) {
 }
 
 TEST(ZipArchive, StopRequestEndsWritingWithoutAnArchive) {
-    TempDir tmp;
-    WriteTree(tmp.path() / "src", SampleFiles());
-    ZipArchive writer;
-    ASSERT_TRUE(writer.Create(tmp.path() / "s.zip"));
-    writer.SetStopCheck([] { return true; });
-    ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
-    EXPECT_FALSE(writer.Close());
-    EXPECT_FALSE(fs::exists(tmp.path() / "s.zip"));
+    // A stop check that throws when libzip asks it (the first time): the exception must not
+    // unwind through the library, it ends the writing as a stop does.
+    auto asked = std::make_shared<int>(0);
+    const StopCheck stops[] = {[] { return true; }, [asked]() -> bool {
+                                   if ((*asked)++ == 0) throw std::runtime_error("broken stop check");
+                                   return true;
+                               }};
+    for (const StopCheck& stop : stops) {
+        TempDir tmp;
+        WriteTree(tmp.path() / "src", SampleFiles());
+        ZipArchive writer;
+        ASSERT_TRUE(writer.Create(tmp.path() / "s.zip"));
+        writer.SetStopCheck(stop);
+        ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
+        EXPECT_FALSE(writer.Close());
+        EXPECT_FALSE(fs::exists(tmp.path() / "s.zip"));
+    }
 }
 
 }  // namespace

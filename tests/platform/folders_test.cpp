@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using namespace tw;
 namespace fs = std::filesystem;
@@ -88,17 +91,69 @@ TEST(KnownFolders, ExecutablePathIsThisTest) {
 
 TEST(KnownFolders, RuntimeFolderIsPrivate) {
     test::TempDir dir;
-    {
-        const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str());
-        EXPECT_EQ(RuntimeFolder(), dir.path());
-    }
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str());
+    EXPECT_EQ(RuntimeFolder(), dir.path());
+}
+
+// Without $XDG_RUNTIME_DIR: a folder nobody can guess, recorded for the next caller (the window
+// and the service agree), and made anew when what the record names cannot be trusted.
+TEST(KnownFolders, RuntimeFolderFallbackIsUnguessableSharedAndReplacedWhenTampered) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "tmp");
     const ScopedEnv unset("XDG_RUNTIME_DIR", "");
-    const fs::path fallback = RuntimeFolder();
-    ASSERT_FALSE(fallback.empty());
-    struct stat info {};
-    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, ::getuid());
-    EXPECT_EQ(info.st_mode & 077, 0u);
+    const ScopedEnv cache("XDG_CACHE_HOME", (dir.path() / "cache").string());
+    const ScopedEnv temp("TMPDIR", (dir.path() / "tmp").string());
+    const auto isPrivate = [](const fs::path& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+               (info.st_mode & 07777) == 0700;
+    };
+
+    // Another user's squat on the name the program used to take is no obstacle.
+    fs::create_directories(dir.path() / "tmp" / ("tarnwell-" + std::to_string(::getuid())));
+    const fs::path first = RuntimeFolder();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.parent_path(), dir.path() / "tmp");
+    EXPECT_EQ(first.filename().string().rfind("tarnwell-" + std::to_string(::getuid()) + "-", 0), 0u) << first;
+    EXPECT_NE(first.filename(), "tarnwell-" + std::to_string(::getuid()));
+    EXPECT_TRUE(isPrivate(first));
+    EXPECT_EQ(RuntimeFolder(), first);  // the other program finds the same folder
+    EXPECT_EQ(test::ReadFileBytes(dir.path() / "cache" / "tarnwell-runtime"), first.string() + "\n");
+
+    struct Tamper {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+    };
+    const std::vector<Tamper> tampers = {
+        {"removed", [](const fs::path& folder) { fs::remove_all(folder); }},
+        {"opened to others", [](const fs::path& folder) { fs::permissions(folder, fs::perms::all); }},
+        {"a link to a private folder",
+         [&](const fs::path& folder) {
+             fs::remove_all(folder);
+             fs::create_directory(dir.path() / "elsewhere");
+             fs::permissions(dir.path() / "elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(dir.path() / "elsewhere", folder);
+         }},
+        {"another user's", [](const fs::path& folder) { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); }},
+    };
+    fs::path current = first;
+    for (const Tamper& tamper : tampers) {
+        SCOPED_TRACE(tamper.name);
+        // Only root can give a folder away.
+        if (std::string(tamper.name) == "another user's" && ::getuid() != 0) continue;
+        tamper.apply(current);
+        const fs::path replaced = RuntimeFolder();
+        ASSERT_FALSE(replaced.empty());
+        EXPECT_NE(replaced, current);
+        EXPECT_TRUE(isPrivate(replaced));
+        EXPECT_EQ(RuntimeFolder(), replaced);
+        current = replaced;
+    }
+
+    // A record that is not the user's own file is refused, not followed.
+    fs::remove(dir.path() / "cache" / "tarnwell-runtime");
+    fs::create_symlink(dir.path() / "elsewhere" / "record", dir.path() / "cache" / "tarnwell-runtime");
+    EXPECT_TRUE(RuntimeFolder().empty());
 }
 
 TEST(LockFile, OneHolderAtATime) {

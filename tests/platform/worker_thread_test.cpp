@@ -58,13 +58,17 @@ TEST(WorkerThread, AThreadThatIgnoresStopIsAbandonedAndItsStateOutlivesTheOwner)
             while (!*release) SleepInterruptible(5);
             return 9;
         }));
+        const int runningBefore = AbandonedThreadsRunning();
         EXPECT_EQ(worker.Stop(20), kWaitTimeout);
         state = worker.State();
         EXPECT_TRUE(state->abandoned);
+        EXPECT_EQ(AbandonedThreadsRunning(), runningBefore + 1);
     }
+    const int runningAbandoned = AbandonedThreadsRunning();
     *release = true;
     EXPECT_EQ(WaitForOne(state->ended, kInfinite), 0);
     EXPECT_EQ(state->exitCode, 9);
+    EXPECT_EQ(AbandonedThreadsRunning(), runningAbandoned - 1);
 }
 
 TEST(WorkerThread, AnEscapingExceptionEndsTheThreadWithMinusOne) {

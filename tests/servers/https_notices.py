@@ -5,6 +5,8 @@ POST /<key>        the body is appended to FOLDER/requests/<key> (one line per r
                    reply is the bytes of FOLDER/replies/<key> ("0" when that file is missing)
 POST /hang/<key>   recorded the same way, then no reply at all for a minute
 POST /big/<key>    recorded, then a reply of two MiB
+POST /drip/<key>   recorded, then a reply that sends one byte a second for two minutes
+POST /moved/<key>  recorded, then a redirect (302) whose body reads like a new notice
 Keys are letters, digits, "-" and "_" only, so tests running side by side use their own files.
 """
 import argparse
@@ -27,7 +29,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         parts = [p for p in self.path.split("/") if p]
         mode = "plain"
-        if len(parts) == 2 and parts[0] in ("hang", "big"):
+        if len(parts) == 2 and parts[0] in ("hang", "big", "drip", "moved"):
             mode, key = parts
         elif len(parts) == 1:
             key = parts[0]
@@ -42,6 +44,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             out.write(body + b"\n")
         if mode == "hang":
             time.sleep(60)
+            return
+        if mode == "drip":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "120")
+            self.end_headers()
+            for _ in range(120):
+                self.wfile.write(b"0")
+                self.wfile.flush()
+                time.sleep(1)
+            return
+        if mode == "moved":
+            reply = b"12026-12-14 10:00:00<!DOCTYPE html><p>moved</p>"
+            self.send_response(302)
+            self.send_header("Location", "https://elsewhere.invalid/notice")
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(reply)))
+            self.end_headers()
+            self.wfile.write(reply)
             return
         if mode == "big":
             reply = b"1" + b"x" * (2 * 1024 * 1024)

@@ -6,6 +6,10 @@ names mysql_native_password and the login is then switched to mysql_clear_passwo
 TLS with the test certificate. Every packet a client sends (after TLS is taken off) is
 appended to the log file before it is answered, so a test can look for its password there.
 Every login ends with "Access denied".
+
+A third port (--infile-port) accepts any login and answers every query with a request for
+the local file --infile-secret, as a hostile server may whatever the query was; whatever the
+client sends back is logged too, before the query is refused.
 """
 import argparse
 import os
@@ -17,6 +21,7 @@ import threading
 from peer_io import read_exact
 
 CLIENT_LONG_PASSWORD = 0x1
+CLIENT_LOCAL_FILES = 0x80
 CLIENT_PROTOCOL_41 = 0x200
 CLIENT_SSL = 0x800
 CLIENT_SECURE_CONNECTION = 0x8000
@@ -47,11 +52,11 @@ class Server:
             out.flush()
             os.fsync(out.fileno())
 
-    def greeting(self, plugin):
+    def greeting(self, plugin, capabilities=CAPABILITIES):
         scramble = b"abcdefghijklmnopqrst"
         return (b"\x0a" + b"5.5.5-10.11.0-impostor\x00" + struct.pack("<I", 7) + scramble[:8] + b"\x00"
-                + struct.pack("<H", CAPABILITIES & 0xFFFF) + b"\x08" + struct.pack("<H", 2)
-                + struct.pack("<H", CAPABILITIES >> 16) + bytes([21]) + b"\x00" * 10 + scramble[8:] + b"\x00"
+                + struct.pack("<H", capabilities & 0xFFFF) + b"\x08" + struct.pack("<H", 2)
+                + struct.pack("<H", capabilities >> 16) + bytes([21]) + b"\x00" * 10 + scramble[8:] + b"\x00"
                 + plugin + b"\x00")
 
     def serve(self, conn, switch):
@@ -70,6 +75,25 @@ class Server:
         conn.sendall(packet(sequence + 1, b"\xff" + struct.pack("<H", 1045) + b"#28000Access denied"))
         conn.close()
 
+    def serve_infile(self, conn, secret):
+        conn.settimeout(30)
+        capabilities = CAPABILITIES & ~CLIENT_SSL | CLIENT_LOCAL_FILES
+        conn.sendall(packet(0, self.greeting(b"mysql_native_password", capabilities)))
+        sequence, body = read_packet(conn)
+        self.record(body)
+        conn.sendall(packet(sequence + 1, b"\x00\x00\x00\x02\x00\x00\x00"))
+        while True:
+            sequence, body = read_packet(conn)
+            if not body or body[0] != 0x03:
+                return
+            conn.sendall(packet(sequence + 1, b"\xfb" + secret.encode()))
+            while True:
+                sequence, body = read_packet(conn)
+                self.record(b"infile:" + body)
+                if not body:
+                    break
+            conn.sendall(packet(sequence + 1, b"\xff" + struct.pack("<H", 1148) + b"#42000refused"))
+
     def run(self, listener, switch):
         while True:
             conn, _ = listener.accept()
@@ -77,7 +101,10 @@ class Server:
 
     def guarded(self, conn, switch):
         try:
-            self.serve(conn, switch)
+            if isinstance(switch, str):
+                self.serve_infile(conn, switch)
+            else:
+                self.serve(conn, switch)
         except (OSError, ConnectionError, ssl.SSLError):
             pass
         finally:
@@ -91,12 +118,15 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--log", required=True)
+    parser.add_argument("--infile-port", type=int, required=True)
+    parser.add_argument("--infile-secret", required=True)
     args = parser.parse_args()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     server = Server(args.log, context)
     threads = []
-    for port, switch in ((args.greet_port, False), (args.switch_port, True)):
+    # The third port's "switch" is the path of the file it asks every client for.
+    for port, switch in ((args.greet_port, False), (args.switch_port, True), (args.infile_port, args.infile_secret)):
         listener = socket.socket()
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         listener.bind(("127.0.0.1", port))

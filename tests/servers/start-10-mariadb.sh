@@ -48,6 +48,10 @@ ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+  # A named zone with daylight saving, for the tests that restore into a session of one; kept
+  # out of the binary log, which the tests read.
+  { echo "SET SESSION sql_log_bin = 0;"; mariadb-tzinfo-to-sql /usr/share/zoneinfo/Europe/Berlin Europe/Berlin; } |
+    mariadb --no-defaults -uroot -p"$password" -S "$dir/mysqld.sock" mysql
   local up
   up=$(echo "$name" | tr '[:lower:]' '[:upper:]')
   cat >> "$run/env" <<ENV
@@ -58,3 +62,5 @@ ENV
 
 start_instance mariadb 1
 start_instance mariadb2 2
+# The installed data folder a test copies to start a server of its own (one it may kill).
+echo "export TW_MARIADB_TEMPLATE=$template" >> "$run/env"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An impostor MySQL server that asks for the password in clear text (see mysql_clear_auth.py):
-# one port names the clear-text login in its greeting, the other switches to it.
+# one port names the clear-text login in its greeting, the other switches to it; a third asks
+# every client for a local file whatever it queried.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -9,14 +10,19 @@ make_test_ca "$run"
 
 dir="$run/clear-auth"
 mkdir -p "$dir"
-greet_port=$(free_port); switch_port=$(free_port)
+greet_port=$(free_port); switch_port=$(free_port); infile_port=$(free_port)
+# What a hostile server would ask for: a file the tests can read, which no client may send.
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$dir/secret.txt"
 /usr/bin/python3 "$here/mysql_clear_auth.py" --greet-port "$greet_port" --switch-port "$switch_port" \
+  --infile-port "$infile_port" --infile-secret "$dir/secret.txt" \
   --cert "$run/tls/server.crt" --key "$run/tls/server.key" --log "$dir/received.log" \
   </dev/null >"$dir/server.log" 2>&1 &
 echo $! > "$run/pids/clear-auth.pid"
 wait_port "$greet_port" 30
 wait_port "$switch_port" 30
+wait_port "$infile_port" 30
 
 cat >> "$run/env" <<ENV
 export TW_CLEAR_AUTH_GREET_PORT=$greet_port TW_CLEAR_AUTH_SWITCH_PORT=$switch_port TW_CLEAR_AUTH_LOG=$dir/received.log
+export TW_INFILE_PORT=$infile_port TW_INFILE_SECRET=$dir/secret.txt
 ENV

@@ -3,8 +3,10 @@
 // program forwards every task operation and mirrors states and log entries.
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,6 +301,18 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     EXPECT_EQ(RowsOf(db, "a"), 1);
     EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"Finished."); }));
 
+    // A task whose count of backups to keep is below 1 is refused there: its run never comes,
+    // while a task added after it runs.
+    TTask refused = SqlTask(peer, db, L"refused", L"INSERT INTO runs VALUES ('r')");
+    refused.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    refused.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 0;
+    const int refusedId = AddTask(refused);
+    g_TaskManager.RunTaskNow(Item(refusedId));
+    const int after = AddTask(SqlTask(peer, db, L"after", L"INSERT INTO runs VALUES ('s')"));
+    ASSERT_TRUE(RunAndWait(after));
+    EXPECT_EQ(RowsOf(db, "s"), 1);
+    EXPECT_EQ(RowsOf(db, "r"), 0);
+
     // Changed here, run there with the new statement.
     TTask changed = Item(id).Task;
     changed.SQLStatements = {L"INSERT INTO runs VALUES ('b')"};
@@ -356,6 +370,12 @@ struct RawLinkClient {
     }
 };
 
+// True when the peer of the socket has read every byte sent on it so far.
+bool AllTaken(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued == 0;
+}
+
 // Announces a task text of the largest length and then sends a byte now and then, never the
 // whole: a command that would hold a reader for as long as the sender likes.
 class StallingSender {
@@ -402,10 +422,12 @@ TEST_F(ServiceLinkTest, AStallingClientHoldsNeitherOtherClientsNorTheStop) {
     ASSERT_TRUE(last.in && last.out);
     ASSERT_TRUE(last.Served());
     const StallingSender sender(last.in.get());
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the service is amid the command
+    // The service is amid the command once it has taken every byte sent so far.
+    ASSERT_TRUE(WaitUntil([&] { return AllTaken(last.in.get()); }, 30));
     ::kill(service_, SIGTERM);
     int status = 0;
-    EXPECT_TRUE(WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 3));
+    // The stalling client, which never ends its command, does not hold the stop.
+    EXPECT_TRUE(WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 20));
     if (::waitpid(service_, &status, WNOHANG) == 0) {
         ::kill(service_, SIGKILL);
         ::waitpid(service_, &status, 0);

@@ -1,6 +1,9 @@
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "StoresFixture.h"
+#include "core/StoreLock.h"
 #include "stores/DataFolder.h"
 #include "stores/StorePaths.h"
 
@@ -88,6 +91,31 @@ TEST_F(RelocationTest, WhatAnEarlierStayLeftInTheNewRootIsReplaced)
     EXPECT_FALSE(std::filesystem::exists(In(sharedRoot_, "History/OLD=")));
     EXPECT_FALSE(std::filesystem::exists(In(sharedRoot_, "options.dat")));
     EXPECT_EQ(ReadFileBytes(In(sharedRoot_, "tasks.tsk")), "tasks");
+}
+
+// The switch happens under the store guard of the copy's end: a save of another thread waits
+// until the data folder is the new one; a refused switch fails the move and changes nothing.
+TEST_F(RelocationTest, TheSwitchRunsUnderTheGuardOfTheCopysEnd)
+{
+    WriteFileBytes(In(userRoot_, "tasks.tsk"), "tasks");
+    EXPECT_EQ(RelocateDataFolder(1, [](const std::wstring&) { return false; }), L"");
+    EXPECT_EQ(g_DataFolder, userRoot_);
+
+    std::future<std::wstring> save;
+    bool copied = false;
+    const std::wstring moved = RelocateDataFolder(1, [&](const std::wstring& root) {
+        copied = ReadFileBytes(In(root, "tasks.tsk")) == "tasks";
+        save = std::async(std::launch::async, [] {
+            const StoreFilesGuard guard;
+            return std::wstring(g_DataFolder);
+        });
+        EXPECT_EQ(save.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        g_DataFolder = root;
+        return true;
+    });
+    EXPECT_EQ(moved, sharedRoot_);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(save.get(), sharedRoot_);
 }
 
 TEST_F(RelocationTest, WorkForFileSelectsTheRootAtTheNextStart)

@@ -51,5 +51,32 @@ TEST_F(StoreLockTest, TaskStoreOperationsWaitForAnotherHolderOfTheLockFile)
     EXPECT_FALSE(LockFile::IsHeldByAnyone(Data(".store.lock")));
 }
 
+// A holder that never lets go (a process that hangs in the middle of a save): after the wait
+// the save fails and the file stays as it was; the window and the service never interleave.
+TEST_F(StoreLockTest, ASaveThatCannotLockTheOthersOutFailsAndChangesNothing)
+{
+    const std::wstring path = DataW("tasks.tsk");
+    ASSERT_EQ(SaveTaskList(path, g_DataFolder), 0);
+    const std::string before = ReadFileBytes(Data("tasks.tsk"));
+    LockFile other;
+    ASSERT_TRUE(other.TryLock(Data(".store.lock")));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const StoreFilesGuard guard;
+        EXPECT_FALSE(guard.Held());
+        EXPECT_FALSE(StoreFileSavesAllowed());
+        TTask task;
+        task.Name = L"never written";
+        EXPECT_NE(AppendTasks({task}, g_DataFolder, path), 0);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    EXPECT_EQ(ReadFileBytes(Data("tasks.tsk")), before);
+    other.Unlock();
+    // Once the other holder is gone the next save takes the lock as usual.
+    const StoreFilesGuard guard;
+    EXPECT_TRUE(guard.Held());
+    EXPECT_EQ(SaveTaskList(path, g_DataFolder), 0);
+}
+
 }  // namespace
 }  // namespace tw::test

@@ -98,12 +98,18 @@ private:
 
 }  // namespace tw::test
 
-// Declares `var` as the peer found by `finder`; fails the test when ./test said the peers
-// are up but this one is missing, and skips it when the test runs outside ./test.
+// For a test that needs peers: when `found` is false, fails the test if ./test said the peers
+// are up (`what` names the one missing), and skips it when the test runs outside ./test.
+#define TW_REQUIRE_PEERS_FOUND(found, what)                                           \
+    do {                                                                              \
+        if (!(found)) {                                                               \
+            if (::tw::test::PeersUp()) FAIL() << "peer missing: " << (what);          \
+            GTEST_SKIP() << "peer not started (run the tests through ./test)";        \
+        }                                                                             \
+    } while (false)
+
+// Declares `var` as the peer found by `finder`, as TW_REQUIRE_PEERS_FOUND requires it.
 #define TW_REQUIRE_PEER(var, finder)                                                   \
     auto var##_opt = (finder);                                                        \
-    if (!var##_opt) {                                                                 \
-        if (::tw::test::PeersUp()) FAIL() << "peer missing: " #finder;                \
-        GTEST_SKIP() << "peer not started (run the tests through ./test)";            \
-    }                                                                                 \
+    TW_REQUIRE_PEERS_FOUND(var##_opt, #finder);                                       \
     const auto& var = *var##_opt

@@ -194,7 +194,7 @@ wxTopLevelWindow* CreateSampleHistoryDialog() {
 wxTopLevelWindow* CreateSampleNoticeWindow() {
     PrepareSampleData();
     const std::wstring page = g_DataFolder + L"Temp/Notify.html";
-    std::filesystem::create_directories(std::filesystem::path(g_DataFolder) / "Temp");
+    std::filesystem::create_directories(std::filesystem::path(std::wstring(g_DataFolder)) / "Temp");
     std::ofstream(std::filesystem::path(page), std::ios::binary)
         << "<!DOCTYPE html><html><body><h3>Tarnwell for MySQL 2.1</h3>"
            "<p>Incremental backups now read compressed binary logs, and restores run up to twice as fast.</p>"

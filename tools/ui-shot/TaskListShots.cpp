@@ -10,7 +10,11 @@
 #include "core/TaskTable.h"
 #include "execution/TaskManager.h"
 #include "ui/controls/VexaGridCtrl.h"
+#include "ui/main/ApplicationLook.h"
+#include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/MainFrame.h"
 #include "ui/main/TaskListDlg.h"
+#include <wx/aui/auibook.h>
 
 namespace {
 
@@ -72,7 +76,41 @@ wxTopLevelWindow* CreateTaskListFrame(int category) {
     return frame;
 }
 
+// The main window as maximised on a 1280 x 800 screen, over the sample tasks and two error
+// reports, one longer than its column.
+wxTopLevelWindow* CreateMainFrameWithTasks(int look) {
+    PrepareSampleTasks();
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        g_ErrorReports.clear();
+        TLogEntry report;
+        report.LogType = 1;
+        report.CurrentTaskID = 2;
+        report.Date = kNow - 600;
+        report.LogInformation = L"Can't connect to MySQL server on 'reports.example' (111 \"Connection refused\"): the "
+                                L"copy stopped before its first table, and nothing on the target was changed by it.";
+        g_ErrorReports.push_back(report);
+        report.CurrentTaskID = 1;
+        report.Date = kNow - 86400;
+        report.LogInformation = L"Disk full (/backup/sales): 0 bytes left.";
+        g_ErrorReports.push_back(report);
+    }
+    auto* frame = new CMainFrame();  // owned by wx as a top-level window
+    frame->OnSkinCommand(look);
+    frame->SetSize(wxSize(1280, 800));
+    auto* view = new CTaskListDlg(frame->GetClientPanel(), *frame, g_TaskManager);
+    frame->SetView(view);
+    view->RefillGrid(0);
+    if (view->Grid()->GetNumberRows() > 1) view->Grid()->SetCurrentRow(1);
+    frame->ErrorReportBar()->RefreshList();
+    frame->BarsNotebook()->SetSelection(1);
+    return frame;
+}
+
 std::vector<ShotWindow> TaskListShotWindows() {
     // All active tasks are the picture of template 160 ("dialog-160").
-    return {{"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }}};
+    return {{"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }},
+            {"main-frame-tasks", [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue); }},
+            {"main-frame-tasks-aqua", [](const wxString&) { return CreateMainFrameWithTasks(kLookAqua); }},
+            {"main-frame-tasks-black", [](const wxString&) { return CreateMainFrameWithTasks(kLookBlack); }}};
 }

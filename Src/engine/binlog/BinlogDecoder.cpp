@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -31,21 +32,57 @@ constexpr unsigned kSuppressUseFlag = 0x8;
 constexpr unsigned kIgnorableFlag = 0x80;
 constexpr unsigned kChecksumAlgorithmCrc32 = 1;
 
-constexpr uint32_t kFlags2AutoIsNull = 1u << 14;
-constexpr uint32_t kFlags2NotAutocommit = 1u << 19;
-constexpr uint32_t kFlags2NoForeignKeyChecks = 1u << 26;
-constexpr uint32_t kFlags2RelaxedUniqueChecks = 1u << 27;
+// The session switches of a query event's flags2, and the variable each one sets: the
+// value is 1 when the bit is set, or when it is clear for the switches that a set bit turns
+// off. MariaDB's own (after the first four) are written in comments that only servers that
+// know the variable run.
+struct TFlag2 {
+    uint32_t Bit;
+    bool SetMeansOff;
+    const char* Variable;
+    const char* MariaDbSince;  // null for the switches every server knows
+};
+constexpr TFlag2 kFlags2[] = {
+    {1u << 26, true, "foreign_key_checks", nullptr},
+    {1u << 14, false, "sql_auto_is_null", nullptr},
+    {1u << 27, true, "unique_checks", nullptr},
+    {1u << 19, true, "autocommit", nullptr},
+    {1u << 15, true, "check_constraint_checks", "100201"},
+    {1u << 28, false, "sql_if_exists", "100502"},
+    {1u << 24, false, "explicit_defaults_for_timestamp", "100108"},
+    {1u << 30, false, "system_versioning_insert_history", "101100"},
+};
 
-constexpr int kMariaGtidStandalone = 1;
+constexpr unsigned kMariaGtidStandalone = 1;
+constexpr unsigned kMariaGtidGroupCommitId = 2;
+constexpr unsigned kMariaGtidPreparedXa = 64;
+constexpr unsigned kMariaGtidCompletedXa = 128;
+constexpr size_t kXaDataMaximum = 128;
+constexpr const char* kUtcZone = "+00:00";
 
 // Servers that append a checksum description to their format description event:
 // MySQL from 5.6.1, MariaDB from 5.3.
 bool WritesChecksumDescription(const unsigned char* version, size_t size) {
     const std::string text(reinterpret_cast<const char*>(version),
                            strnlen(reinterpret_cast<const char*>(version), size));
-    int major = 0, minor = 0, patch = 0;
-    if (std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch) < 2) return false;
-    const int number = major * 10000 + minor * 100 + patch;
+    // "major.minor.patch", each part read with a cap: the text comes from the log, and a part
+    // of many digits must neither overflow nor pass for a smaller one.
+    constexpr int kPartCap = 99;
+    int parts[3] = {};
+    int read = 0;
+    size_t at = 0;
+    while (read < 3 && at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        int value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            value = std::min(value * 10 + (text[at] - '0'), kPartCap);
+            ++at;
+        }
+        parts[read++] = value;
+        if (at >= text.size() || text[at] != '.') break;
+        ++at;
+    }
+    if (read < 2) return false;
+    const int number = parts[0] * 10000 + parts[1] * 100 + parts[2];
     if (text.find("MariaDB") != std::string::npos) return number >= 50300;
     return number >= 50601;
 }
@@ -118,6 +155,9 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     if (!event || length <= kTypeOffset) return Fail("event shorter than its header");
     Decoding = 1;
     Handle = handle;
+    const int given = BinlogPlainType(event[kTypeOffset]) ? BinlogPlainType(event[kTypeOffset]) : event[kTypeOffset];
+    // Rows whose statement did not say it ended are over at any other event.
+    if (given != BINLOG_TABLE_MAP_EVENT && !BinlogIsRowsEvent(given)) FlushRowStatement(statements);
     int result = ParseEvent(event, length, event[kTypeOffset]);
     // A compressed event was read as its plain form.
     const int type = EventType;
@@ -135,16 +175,26 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                 statements.emplace_back("COMMIT");
                 break;
             case BINLOG_MARIA_GTID_EVENT:
-                if (!StandaloneGtid) statements.emplace_back("BEGIN");
+                // A prepared XA transaction begins with its XA START; the XA COMMIT or
+                // ROLLBACK of one prepared earlier follows its GTID as a statement.
+                if (XaGtid == XA_PREPARED)
+                    statements.push_back("XA START " + XaId);
+                else if (XaGtid == XA_NONE && !StandaloneGtid)
+                    statements.emplace_back("BEGIN");
+                break;
+            case BINLOG_XA_PREPARE_EVENT:
+                statements.push_back(XaOnePhase ? "XA COMMIT " + XaId + " ONE PHASE" : "XA PREPARE " + XaId);
                 break;
             case BINLOG_TABLE_MAP_EVENT:
+                result = KeepTableMap(statements);
+                break;
             case BINLOG_WRITE_ROWS_EVENT_V1:
             case BINLOG_UPDATE_ROWS_EVENT_V1:
             case BINLOG_DELETE_ROWS_EVENT_V1:
             case BINLOG_WRITE_ROWS_EVENT_V2:
             case BINLOG_UPDATE_ROWS_EVENT_V2:
             case BINLOG_DELETE_ROWS_EVENT_V2:
-                BuildRowStatements(statements);
+                result = KeepRowsEvent(statements);
                 break;
             case BINLOG_START_EVENT_V3:
                 result = 1;
@@ -153,6 +203,7 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                 break;
         }
     }
+    if (result == 1 && !statements.empty()) result = 0;
     for (const std::string& statement : statements) lengths.push_back(static_cast<int>(statement.size()));
     Handle = nullptr;
     Decoding = 0;
@@ -183,10 +234,6 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         EventType = plain;
     }
     const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
-    // The table maps that come next belong to a new statement, also when this event is only
-    // tracked (tracking does not read rows events).
-    if (type == BINLOG_QUERY_EVENT || type == BINLOG_XID_EVENT || (!Decoding && BinlogIsRowsEvent(type)))
-        StatementEnded = 1;
     switch (type) {
         case BINLOG_START_EVENT_V3:
             return ParseStartV3();
@@ -214,6 +261,8 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
             return Decoding ? ParseRowsEvent(type) : 1;
         case BINLOG_MARIA_GTID_EVENT:
             return ParseMariaGtid();
+        case BINLOG_XA_PREPARE_EVENT:
+            return Decoding ? ParseXaPrepare() : 1;
         case BINLOG_INCIDENT_EVENT: {
             // Only a window that holds it misses changes.
             if (!Decoding) return 1;
@@ -245,8 +294,9 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
         if (postHeader < 13 || !Need(postHeader)) return 0;
         const size_t databaseLength = Event[start + 8];
         const size_t statusLength = static_cast<size_t>(ReadLittleEndian(Event + start + 11, 2));
-        const size_t length = postHeader + statusLength + databaseLength + 1;
-        return Need(length) ? length : 0;
+        const size_t rest = BodyEnd - start - postHeader;
+        if (statusLength > rest || databaseLength + 1 > rest - statusLength) return 0;
+        return postHeader + statusLength + databaseLength + 1;
     }
     // Rows: post-header, extra data (version 2), column count and bitmaps stay plain.
     const size_t idBytes = PostHeaderLengths.size() >= static_cast<size_t>(plain) &&
@@ -265,7 +315,7 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
     const uint64_t count = ReadPackedLength(ok);
     const bool update = plain == BINLOG_UPDATE_ROWS_EVENT_V1 || plain == BINLOG_UPDATE_ROWS_EVENT_V2;
     const uint64_t bitmaps = (count + 7) / 8 * (update ? 2 : 1);
-    if (!ok || bitmaps > BodyEnd - Cursor) return 0;
+    if (!ok || Cursor > BodyEnd || bitmaps > BodyEnd - Cursor) return 0;
     const size_t length = Cursor + static_cast<size_t>(bitmaps) - start;
     Cursor = start;
     return length;
@@ -274,6 +324,7 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
 int CMySQLBinlogDecoder::ParseCompressed(int plain) {
     const size_t plainPart = PlainPartLength(plain);
     if (plainPart == 0) return Fail("compressed event too short");
+    if (plainPart > BodyEnd - Cursor) return Fail("compressed event too short");
     const size_t packed = Cursor + plainPart;
     std::string inflated;
     std::string why;
@@ -308,6 +359,12 @@ int CMySQLBinlogDecoder::ParseFormatDescription() {
     FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
     HeaderLength = 19;
     const bool described = WritesChecksumDescription(Event + kServerVersionOffset, kServerVersionBytes);
+    MariaDbLog = std::string_view(reinterpret_cast<const char*>(Event + kServerVersionOffset),
+                                  strnlen(reinterpret_cast<const char*>(Event + kServerVersionOffset),
+                                          kServerVersionBytes))
+                         .find("MariaDB") != std::string_view::npos
+                     ? 1
+                     : 0;
     size_t end = EventLength;
     ChecksumCrc32 = 0;
     if (described) {
@@ -324,6 +381,9 @@ int CMySQLBinlogDecoder::ParseFormatDescription() {
     if (header >= 19) HeaderLength = static_cast<int>(header);
     PostHeaderLengths.assign(Event + kPostHeaderLengthsOffset, Event + end);
     Cursor = end;
+    // The rows that follow are read by the target with this format.
+    FormatEvent.assign(reinterpret_cast<const char*>(Event), EventLength);
+    FormatPending = true;
     return 0;
 }
 
@@ -335,10 +395,21 @@ int CMySQLBinlogDecoder::ParseStartV3() {
     return 0;
 }
 
+void CMySQLBinlogDecoder::ResetSessionState() {
+    Flags2Logged = 0;
+    Flags2 = 0;
+    SqlMode.clear();
+    AutoIncrementIncrement = AutoIncrementOffset = 1;
+    for (std::string& part : CharacterSet) part.clear();
+    TimeZone.clear();
+    LcTimeNames = 0;
+    CollationDatabase = 0;
+    HasStartMicroseconds = 0;
+}
+
 int CMySQLBinlogDecoder::ParseQuery() {
     SuppressUse = (ReadLittleEndian(Event + kFlagsOffset, 2) & kSuppressUseFlag) ? 1 : 0;
-    HasStartMicroseconds = 0;
-    for (int& flag : Changed) flag = 0;
+    ResetSessionState();
     const size_t fixed = FormatVersion >= 4 ? 13 : 11;
     if (!Need(fixed)) return Fail("query event too short");
     size_t postHeader = fixed;
@@ -346,6 +417,7 @@ int CMySQLBinlogDecoder::ParseQuery() {
         postHeader = PostHeaderLengths[BINLOG_QUERY_EVENT - 1];
     if (!Need(postHeader)) return Fail("query event too short");
     const size_t start = Cursor;
+    ThreadId = static_cast<uint32_t>(Take(4));
     Cursor = start + 8;
     const size_t databaseLength = static_cast<size_t>(Take(1));
     Cursor += 2;  // error code
@@ -365,26 +437,8 @@ int CMySQLBinlogDecoder::ParseQuery() {
     return 0;
 }
 
-void CMySQLBinlogDecoder::KeepText(std::string& field, std::string value, TChanged flag) {
-    if (field != value) {
-        field = std::move(value);
-        Changed[flag] = 1;
-    }
-}
-
-void CMySQLBinlogDecoder::KeepFlags2(uint32_t flags2) {
-    if (Flags2Known && flags2 == LastFlags2) return;
-    Flags2Known = 1;
-    LastFlags2 = flags2;
-    Changed[CHANGED_FLAGS2] = 1;
-    ForeignKeyChecks = (flags2 & kFlags2NoForeignKeyChecks) ? "0" : "1";
-    SqlAutoIsNull = (flags2 & kFlags2AutoIsNull) ? "1" : "0";
-    UniqueChecks = (flags2 & kFlags2RelaxedUniqueChecks) ? "0" : "1";
-    Autocommit = (flags2 & kFlags2NotAutocommit) ? "0" : "1";
-}
-
 int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
-    auto need = [&](size_t count) { return Cursor + count <= end; };
+    auto need = [&](size_t count) { return Cursor <= end && count <= end - Cursor; };
     auto tooShort = [&] { return Fail("query status variable passes its block"); };
     while (Cursor < end) {
         const int code = static_cast<int>(Take(1));
@@ -392,38 +446,30 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
         switch (code) {
             case 0:  // flags2
                 if (!need(4)) return tooShort();
-                KeepFlags2(static_cast<uint32_t>(Take(4)));
+                Flags2 = static_cast<uint32_t>(Take(4));
+                Flags2Logged = 1;
                 continue;
             case 1:  // sql_mode
                 if (!need(8)) return tooShort();
-                KeepText(SqlMode, std::to_string(static_cast<int64_t>(Take(8))), CHANGED_SQL_MODE);
+                SqlMode = std::to_string(Take(8));
                 continue;
             case 2:  // catalog: length, text, zero byte
                 if (!need(1)) return tooShort();
                 skip = static_cast<size_t>(Take(1)) + 1;
                 break;
-            case 3: {  // auto-increment increment and offset
+            case 3:  // auto-increment increment and offset
                 if (!need(4)) return tooShort();
-                const std::string increment = std::to_string(Take(2));
-                const std::string offset = std::to_string(Take(2));
-                if (AutoIncrement[0] != increment || AutoIncrement[1] != offset) {
-                    AutoIncrement[0] = increment;
-                    AutoIncrement[1] = offset;
-                    Changed[CHANGED_AUTO_INCREMENT] = 1;
-                }
+                AutoIncrementIncrement = static_cast<unsigned>(Take(2));
+                AutoIncrementOffset = static_cast<unsigned>(Take(2));
                 continue;
-            }
             case 4: {  // client character set, connection collation, server collation
                 if (!need(6)) return tooShort();
                 const int client = static_cast<int>(Take(2));
                 const int connection = static_cast<int>(Take(2));
                 const int server = static_cast<int>(Take(2));
-                const std::string names[3] = {CollationPart(client, true), CollationPart(connection, false),
-                                              CollationPart(server, false)};
-                if (CharacterSet[0] != names[0] || CharacterSet[1] != names[1] || CharacterSet[2] != names[2]) {
-                    for (int i = 0; i < 3; ++i) CharacterSet[i] = names[i];
-                    Changed[CHANGED_CHARSET] = 1;
-                }
+                CharacterSet[0] = CollationPart(client, true);
+                CharacterSet[1] = CollationPart(connection, false);
+                CharacterSet[2] = CollationPart(server, false);
                 continue;
             }
             case 5: {  // time zone: length, text
@@ -431,9 +477,7 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
                 const size_t size = static_cast<size_t>(Take(1));
                 if (!need(size)) return tooShort();
                 // No name is no zone to set (SET time_zone='' fails).
-                if (size > 0)
-                    KeepText(TimeZone, std::string(reinterpret_cast<const char*>(Event + Cursor), size),
-                             CHANGED_TIME_ZONE);
+                TimeZone.assign(reinterpret_cast<const char*>(Event + Cursor), size);
                 Cursor += size;
                 continue;
             }
@@ -443,11 +487,11 @@ int CMySQLBinlogDecoder::ParseStatusVariables(size_t end) {
                 break;
             case 7:
                 if (!need(2)) return tooShort();
-                KeepText(LcTimeNames, std::to_string(Take(2)), CHANGED_LC_TIME_NAMES);
+                LcTimeNames = static_cast<unsigned>(Take(2));
                 continue;
             case 8:
                 if (!need(2)) return tooShort();
-                KeepText(CollationDatabase, std::to_string(Take(2)), CHANGED_COLLATION_DATABASE);
+                CollationDatabase = static_cast<unsigned>(Take(2));
                 continue;
             case 9:
                 skip = 8;
@@ -604,47 +648,103 @@ int CMySQLBinlogDecoder::ParseXid() {
 }
 
 int CMySQLBinlogDecoder::ParseMariaGtid() {
-    // Sequence number (8), domain (4), flags (1).
+    // Sequence number (8), domain (4), flags (1); a commit id (8) when its flag says so; then,
+    // for XA, the transaction's identifier.
     if (!Need(13)) return Fail("GTID event too short");
-    StandaloneGtid = (Event[Cursor + 12] & kMariaGtidStandalone) ? 1 : 0;
+    Cursor += 12;
+    const auto flags = static_cast<unsigned>(Take(1));
+    StandaloneGtid = (flags & kMariaGtidStandalone) ? 1 : 0;
+    XaGtid = XA_NONE;
+    XaId.clear();
+    if (flags & (kMariaGtidPreparedXa | kMariaGtidCompletedXa)) {
+        if ((flags & kMariaGtidGroupCommitId) && !Need(8)) return Fail("GTID event too short");
+        if (flags & kMariaGtidGroupCommitId) Cursor += 8;
+        if (!Need(6)) return Fail("XA GTID event too short");
+        const auto formatId = static_cast<uint32_t>(Take(4));
+        const auto gtrid = static_cast<size_t>(Take(1));
+        const auto bqual = static_cast<size_t>(Take(1));
+        if (ReadXaId(formatId, gtrid, bqual) != 0) return -1;
+        XaGtid = (flags & kMariaGtidPreparedXa) ? XA_PREPARED : XA_COMPLETED;
+    }
     Cursor = BodyEnd;
     return 0;
 }
 
-void CMySQLBinlogDecoder::BuildQueryStatements(std::vector<std::string>& out) const {
+int CMySQLBinlogDecoder::ReadXaId(uint32_t formatId, size_t gtrid, size_t bqual) {
+    if (gtrid > kXaDataMaximum / 2 || bqual > kXaDataMaximum / 2 || !Need(gtrid) || !Need(gtrid + bqual))
+        return Fail("XA transaction identifier malformed");
+    const auto* data = reinterpret_cast<const char*>(Event + Cursor);
+    std::string id = "X'";
+    std::string hex;
+    tw::AppendHexLiteral(hex, std::string_view(data, gtrid));
+    id += gtrid > 0 ? hex.substr(2) : std::string();
+    id += "',X'";
+    hex.clear();
+    tw::AppendHexLiteral(hex, std::string_view(data + gtrid, bqual));
+    id += bqual > 0 ? hex.substr(2) : std::string();
+    id += "'," + std::to_string(formatId);
+    XaId = std::move(id);
+    Cursor += gtrid + bqual;
+    return 0;
+}
+
+int CMySQLBinlogDecoder::ParseXaPrepare() {
+    // One-phase flag (1), format id (4), gtrid and bqual lengths (4 each), their bytes.
+    if (!Need(13)) return Fail("XA PREPARE event too short");
+    XaOnePhase = Take(1) != 0 ? 1 : 0;
+    const auto formatId = static_cast<uint32_t>(Take(4));
+    const uint64_t gtrid = Take(4);
+    const uint64_t bqual = Take(4);
+    if (gtrid > kXaDataMaximum || bqual > kXaDataMaximum) return Fail("XA transaction identifier malformed");
+    if (ReadXaId(formatId, static_cast<size_t>(gtrid), static_cast<size_t>(bqual)) != 0) return -1;
+    Cursor = BodyEnd;
+    return 0;
+}
+
+std::string CMySQLBinlogDecoder::SessionStateStatement() const {
     int64_t time = 0;
     ReadEventTime(Event, time);
-    std::string timestamp = "SET TIMESTAMP = " + std::to_string(time);
+    std::string text = "SET TIMESTAMP = " + std::to_string(time);
     // NOW(6) and CURRENT_TIMESTAMP(6) in the statement read the fraction as well.
     if (HasStartMicroseconds) {
         char fraction[16];
         std::snprintf(fraction, sizeof fraction, ".%06u", static_cast<unsigned>(StartMicroseconds));
-        timestamp += fraction;
+        text += fraction;
     }
-    out.push_back(std::move(timestamp));
+    // CONNECTION_ID() and the temporary tables of each source session.
+    text += ", @@session.pseudo_thread_id=" + std::to_string(ThreadId);
+    if (Flags2Logged) {
+        for (const TFlag2& flag : kFlags2) {
+            if (flag.MariaDbSince && !MariaDbLog) continue;
+            const bool set = (Flags2 & flag.Bit) != 0;
+            const std::string item = std::string(", @@session.") + flag.Variable + "=" + (set != flag.SetMeansOff ? "1" : "0");
+            text += flag.MariaDbSince ? std::string(" /*M!") + flag.MariaDbSince + " " + item + " */" : item;
+        }
+    }
+    if (!SqlMode.empty()) text += ", @@session.sql_mode=" + SqlMode;
+    text += ", @@session.auto_increment_increment=" + std::to_string(AutoIncrementIncrement) +
+            ", @@session.auto_increment_offset=" + std::to_string(AutoIncrementOffset);
+    if (!CharacterSet[0].empty()) {
+        text += ", @@session.character_set_client=" + CharacterSet[0] +
+                ", @@session.collation_connection=" + CharacterSet[1] + ", @@session.collation_server=" + CharacterSet[2];
+    }
+    text += ", @@session.lc_time_names=" + std::to_string(LcTimeNames);
+    // Set after USE, which gives the session the database's own collation.
+    text += ", @@session.collation_database=" +
+            (CollationDatabase != 0 ? std::to_string(CollationDatabase) : std::string("DEFAULT"));
+    // A statement that reads no time zone is logged without one; rows are replayed in UTC, so
+    // that no value falls into a daylight-saving gap or overlap of the replaying session.
+    text += ", @@session.time_zone=" + tw::QuoteStringLiteral(TimeZone.empty() ? std::string(kUtcZone) : TimeZone);
+    return text;
+}
+
+void CMySQLBinlogDecoder::BuildQueryStatements(std::vector<std::string>& out) {
     // A statement of a session without a default database gets no USE: the database of an
     // earlier statement may be gone by now (dropped), and the statement names its tables fully.
     if (QueryHasDatabase && !DatabaseName.empty() && !SuppressUse)
         out.push_back("USE " + tw::QuoteIdentifierIf(DatabaseName, !Quote().empty()));
-    if (Changed[CHANGED_FLAGS2]) {
-        out.push_back("SET @@session.foreign_key_checks=" + ForeignKeyChecks);
-        out.push_back("SET @@session.sql_auto_is_null=" + SqlAutoIsNull);
-        out.push_back("SET @@session.unique_checks=" + UniqueChecks);
-        out.push_back("SET @@session.autocommit=" + Autocommit);
-    }
-    if (Changed[CHANGED_SQL_MODE]) out.push_back("SET @@session.sql_mode=" + SqlMode);
-    if (Changed[CHANGED_CHARSET]) {
-        out.push_back("SET @@session.character_set_client=" + CharacterSet[0]);
-        out.push_back("SET @@session.collation_connection=" + CharacterSet[1]);
-        out.push_back("SET @@session.collation_server=" + CharacterSet[2]);
-    }
-    if (Changed[CHANGED_AUTO_INCREMENT]) {
-        out.push_back("SET @@session.auto_increment_increment=" + AutoIncrement[0]);
-        out.push_back("SET @@session.auto_increment_offset=" + AutoIncrement[1]);
-    }
-    if (Changed[CHANGED_TIME_ZONE]) out.push_back("SET @@session.time_zone=" + tw::QuoteStringLiteral(TimeZone));
-    if (Changed[CHANGED_LC_TIME_NAMES]) out.push_back("SET @@session.lc_time_names=" + LcTimeNames);
-    if (Changed[CHANGED_COLLATION_DATABASE]) out.push_back("SET @@session.collation_database=" + CollationDatabase);
+    out.push_back(SessionStateStatement());
+    ZoneInEffect = TimeZone.empty() ? std::string(kUtcZone) : TimeZone;
     if (!StatementText.empty()) out.push_back(StatementText);
 }
 

@@ -1,16 +1,20 @@
 // Turns binary-log events into the SQL that repeats them: statement events as their text
-// with the session variables the server logged beside it (each written only when it
-// changed), row events as prepared statements that look up column names and signedness on
-// the server that replays them. All text is bytes, copied from the events as they are.
+// after one SET of the whole session state they ran in (every time, as a replica sets it),
+// XA transactions as their XA statements, row events as the server's own events in BINLOG
+// statements, one per logged statement, each after a comment that shows what its rows do.
+// All text is bytes, copied from the events as they are.
 #pragma once
 
 #include <mysql.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/binlog/BinlogRowStatement.h"
 
 #include "core/SelectionRecords.h"
 
@@ -22,21 +26,14 @@ public:
         int Type = 0;
         unsigned Meta = 0;
         int RealType = 0;
-        // From the server's own column list: a generated column takes no value, and BINARY
-        // values are compared at their full length.
-        bool Generated = false;
-        bool Binary = false;
-    };
-    // What the server's column list says of a table's columns, by ordinal position (0-based).
-    struct TColumnFacts {
-        std::vector<char> Generated;
-        std::vector<char> Binary;
     };
     // A table as the last table-map event with its id described it.
     struct TTableMap {
         std::string Database;
         std::string Table;
         std::vector<TColumn> Columns;
+        // Whether its rows go into the output (TakesRowsOf).
+        bool Taken = true;
     };
 
     CMySQLBinlogDecoder() = default;
@@ -45,15 +42,31 @@ public:
     CMySQLBinlogDecoder& operator=(const CMySQLBinlogDecoder&) = delete;
 
     // 0 with the event's statements (possibly none), 1 when there is nothing to emit, -1 when
-    // the event is malformed or cannot be replayed (LastError says why). `handle` (may be null)
-    // is kept for the call's duration: a table map asks it for the table's column list.
+    // the event is malformed or cannot be replayed (LastError says why). A table map or rows
+    // event is held until its statement's last rows event; any other event first gives the
+    // statement of rows still held. `handle` is not used; it stays for the callers' sake.
     int DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
                     const unsigned char* event, size_t length);
+    // The statement of rows still held (a transaction that ended without the last rows event
+    // saying so), if any.
+    void FinishRows(std::vector<std::string>& statements) {
+        statements.clear();
+        FlushRowStatement(statements);
+    }
     // Keeps the state (format, table maps, variables) of an event that is not replayed:
     // 0, or -1 when it is malformed or shorter than 5 bytes.
     int TrackEvent(const unsigned char* event, size_t length);
     // 0 parsed; 1 an event that only replaying reads, seen while tracking; -1 malformed.
     int ParseEvent(const unsigned char* event, size_t length, int type);
+    // Bytes of the table id in a table map or rows event of `type`, as the format says.
+    size_t TableIdBytes(int type) const {
+        return PostHeaderLengths.size() >= static_cast<size_t>(type) && type > 0 &&
+                       PostHeaderLengths[static_cast<size_t>(type) - 1] == 6
+                   ? 4
+                   : 6;
+    }
+    // Whether a format description has been read.
+    bool FormatKnown() const { return !PostHeaderLengths.empty(); }
     // The header's timestamp; always 0.
     static int ReadEventTime(const unsigned char* event, int64_t& time);
 
@@ -63,8 +76,18 @@ public:
     enum TGroupRole { GROUP_INSIDE, GROUP_BEGIN, GROUP_END, GROUP_STATEMENT };
     TGroupRole GroupRole(const unsigned char* event, size_t length) const;
 
-    // The replaying statements' switches (QuoteWithSimplePoint, the insert forms, the batch size).
+    // The replaying statements' switches (QuoteWithSimplePoint).
     TAdvancedSettings Settings;
+    // Which tables' rows go into the output (null: all). Rows of the others are left out of
+    // their statements, so that a statement that wrote a selected and an unselected table
+    // keeps exactly the selected one's rows.
+    std::function<bool(const std::string& database, const std::string& table)> TakesRowsOf;
+    // Whether a statement of rows comes after the comment that shows its rows (script output).
+    int WithComments = 1;
+    // A statement of rows larger than this many bytes of events is cut into pieces, each with
+    // its table maps and ending the statement for the server, so that none outgrows what the
+    // server takes in one packet.
+    size_t RowStatementLimit = size_t{8} << 20;
     // Why the last event failed.
     std::string LastError;
 
@@ -74,28 +97,23 @@ public:
     // 1 while the events carry a CRC32 after their body (as the last format description says).
     int ChecksumCrc32 = 0;
 
-    // Session state carried from one query event to the next; a value's SET is written only
-    // when it differs from the one before.
-    int Flags2Known = 0;
-    uint32_t LastFlags2 = 0;
-    enum TChanged {
-        CHANGED_FLAGS2,
-        CHANGED_SQL_MODE,
-        CHANGED_AUTO_INCREMENT,
-        CHANGED_CHARSET,
-        CHANGED_TIME_ZONE,
-        CHANGED_LC_TIME_NAMES,
-        CHANGED_COLLATION_DATABASE,
-        CHANGED_COUNT
-    };
-    int Changed[CHANGED_COUNT] = {};
-    std::string ForeignKeyChecks, SqlAutoIsNull, UniqueChecks, Autocommit;
+    // The session state of the current query event, as the server logged it beside the
+    // statement. The server leaves out a value that is the default (auto-increment steps, the
+    // month-name locale, the database collation) or that the statement does not read (the time
+    // zone): such a value is the default again, never the one of an earlier event.
+    int Flags2Logged = 0;
+    uint32_t Flags2 = 0;
     std::string SqlMode;
-    std::string AutoIncrement[2];
+    unsigned AutoIncrementIncrement = 1;
+    unsigned AutoIncrementOffset = 1;
     std::string CharacterSet[3];
     std::string TimeZone;
-    std::string LcTimeNames;
-    std::string CollationDatabase;
+    unsigned LcTimeNames = 0;
+    unsigned CollationDatabase = 0;
+    uint32_t ThreadId = 0;
+    // The log was written by MariaDB (its format description says so): its own session flags
+    // (constraint checks, IF EXISTS, ...) are set as well.
+    int MariaDbLog = 0;
     std::string DatabaseName;
     std::string TableName;
     std::string StatementText;
@@ -106,6 +124,9 @@ public:
     // The microseconds of the current query event's start time, when it carries them.
     int HasStartMicroseconds = 0;
     uint32_t StartMicroseconds = 0;
+    // The time zone the replaying session has after this event's statements: each query event
+    // sets its own, and rows are replayed in UTC. Empty before the first.
+    std::string ZoneInEffect;
 
     int IntvarSubtype = 0;
     std::string IntvarValue;
@@ -115,19 +136,12 @@ public:
     // Row events: every table map by its id, since a statement may write several tables
     // (a trigger's) and the rows name the table they belong to.
     std::map<uint64_t, TTableMap> TableMaps;
-    // The column lists read from the server while decoding, by database and table (joined by
-    // a zero byte); asked once per table and run.
-    std::map<std::string, TColumnFacts> ColumnFacts;
     uint64_t LastTableId = 0;
-    // The tables of the statement being read (its table maps come before its rows). Rows of
-    // one of them that another one's trigger wrote are written again by that trigger when
-    // the statement is replayed, so they are replayed only where no such trigger exists.
-    std::vector<uint64_t> StatementTables;
-    int StatementEnded = 1;
 
 private:
-    // Cursor helpers: each checks that the bytes lie inside the event body.
-    bool Need(size_t count) const { return Cursor + count <= BodyEnd; }
+    // Cursor helpers: each checks that the bytes lie inside the event body. A length read from
+    // the event is compared with what is left, never added to the cursor (which could wrap).
+    bool Need(size_t count) const { return Cursor <= BodyEnd && count <= BodyEnd - Cursor; }
     uint64_t Take(size_t count);
     uint64_t ReadPackedLength(bool& ok);
     int Fail(std::string why);
@@ -136,13 +150,15 @@ private:
     int ParseStartV3();
     int ParseQuery();
     int ParseStatusVariables(size_t end);
-    void KeepText(std::string& field, std::string value, TChanged flag);
-    void KeepFlags2(uint32_t flags2);
+    void ResetSessionState();
     int ParseIntvar();
     int ParseRand();
     int ParseUserVariable();
     int ParseXid();
     int ParseMariaGtid();
+    int ParseXaPrepare();
+    // Reads an XA identifier: `gtrid` and `bqual` bytes after the cursor, into XaId.
+    int ReadXaId(uint32_t formatId, size_t gtrid, size_t bqual);
     int VerifyChecksum();
     // A compressed event: inflated into its plain form and parsed as that.
     int ParseCompressed(int plain);
@@ -150,32 +166,30 @@ private:
     // uncompressed; 0 when they pass the event's end.
     size_t PlainPartLength(int plain);
 
-    void BuildQueryStatements(std::vector<std::string>& out) const;
+    void BuildQueryStatements(std::vector<std::string>& out);
+    // The one SET statement that gives the replaying session the event's whole state.
+    std::string SessionStateStatement() const;
     void BuildVariableStatements(int type, std::vector<std::string>& out) const;
 
     // Row events (RowEvents.cpp).
     int ParseTableMap();
     int ReadColumnMetadata(TColumn& column);
-    void ApplyColumnFacts(TTableMap& map);
-    bool LoadColumnFacts(const TTableMap& map, TColumnFacts& facts) const;
     int ParseRowsEvent(int type);
-    int DecodeRowImage(const TTableMap& map, const std::vector<int>& present, std::vector<std::string>& values);
-    int FormatColumnValue(const TColumn& column, int columnNumber, std::string& out);
-    int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out, size_t padTo = 0);
+    // One row image: its values as text for the comment (when `values` is given), else only
+    // passed over.
+    int ReadRowImage(const TTableMap& map, const std::vector<int>& present, std::vector<std::string>* values);
+    int FormatColumnValue(const TColumn& column, std::string& out);
+    int SkipColumnValue(const TColumn& column);
+    int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out);
     std::vector<int> ReadBitmap(size_t bits);
-    void BuildRowStatements(std::vector<std::string>& out) const;
-    void BuildInsertGroup(const TTableMap& map, std::vector<std::string>& out) const;
-    // The positions in `present` of the columns that take a value (all but generated ones).
-    static std::vector<size_t> WrittenPositions(const TTableMap& map, const std::vector<int>& present);
-    void BuildRowChangeGroup(const TTableMap& map, size_t row, std::vector<std::string>& out) const;
-    void AppendPreparedRowStatement(const TTableMap& map, std::vector<std::string>& out, std::string statement) const;
-    void AppendUnsignedLookups(const TTableMap& map, std::vector<std::string>& out) const;
-    void AppendColumnLookups(const TTableMap& map, const std::vector<int>& columns,
-                             std::vector<std::string>& out) const;
-    // For the rows of a statement that wrote several tables: the lookup of the triggers of
-    // the other tables, and the statement made to run only when there are none.
-    bool AppendTriggerLookup(std::vector<std::string>& out) const;
-    static std::string UnlessTriggered(std::string statement);
+    void CommentRow(const TTableMap& map, const std::vector<std::string>& before, const std::vector<std::string>& after);
+    // Holds the event just parsed in the statement of rows being gathered.
+    int KeepTableMap(std::vector<std::string>& out);
+    int KeepRowsEvent(std::vector<std::string>& out);
+    // The held statement of rows as a BINLOG statement (after the format description when it
+    // has not been given yet). A piece keeps the table maps for the rows that follow.
+    void FlushRowStatement(std::vector<std::string>& out, bool piece = false);
+    void ClearRowStatement();
     std::string Quote() const;
 
     const unsigned char* Event = nullptr;
@@ -189,11 +203,44 @@ private:
     // The plain form of the last compressed event, which Event points into while it is read.
     std::vector<unsigned char> Inflated;
 
-    // The rows event being read. Each row holds the literals of its image's present columns,
-    // in the order of Present (PresentAfter for the after images).
+    // The rows event being read.
     int RowsType = 0;
     uint64_t RowsTableId = 0;
+    size_t RowsIdBytes = 6;
+    uint16_t RowsFlags = 0;
+    size_t RowsCount = 0;
     std::vector<int> Present, PresentAfter;
-    std::vector<std::vector<std::string>> Rows, RowsAfter;
     int StandaloneGtid = 0;
+
+    // The last format description as the log holds it, and whether it has still to be given
+    // before the next statement of rows.
+    std::string FormatEvent;
+    bool FormatPending = false;
+    // The statement of rows being gathered: its events (plain, checksums as the log says),
+    // the table maps it began with, the tables it names, where its last rows event lies.
+    std::string RowEvents;
+    std::string RowMaps;
+    std::vector<tw::BinlogTableName> RowTables;
+    size_t LastRowsAt = 0;
+    size_t LastRowsLength = 0;
+    bool HeldRows = false;
+    // The comment: a head line per run of rows of one kind and table, and the first rows.
+    struct RowRun {
+        int Kind = 0;
+        uint64_t TableId = 0;
+        size_t Rows = 0;
+    };
+    std::vector<RowRun> RowRuns;
+    std::string RowLines;
+    size_t RowLinesLeft = 2048;
+    size_t RowsNotShown = 0;
+    std::string CommentProblem;
+
+    // The GTID event of an XA transaction: it starts one that is prepared (XA START), or it
+    // comes before the XA COMMIT or XA ROLLBACK of one prepared earlier.
+    enum { XA_NONE, XA_PREPARED, XA_COMPLETED } XaGtid = XA_NONE;
+    // The XA transaction's identifier as the XA statements take it: X'gtrid',X'bqual',formatID.
+    std::string XaId;
+    // An XA PREPARE event: the transaction was committed in one phase instead.
+    int XaOnePhase = 0;
 };

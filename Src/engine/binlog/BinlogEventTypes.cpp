@@ -22,7 +22,7 @@ int BinlogEventIsSkipped(int type) {
     }
 }
 
-const char* BinlogEventRefusal(int type) {
+int BinlogIsLoadDataEvent(int type) {
     switch (type) {
         case 6:
         case 7:
@@ -33,13 +33,20 @@ const char* BinlogEventRefusal(int type) {
         case 12:
         case 17:
         case 18:
-            return "LOAD DATA cannot be replayed from the binary log: the data file is not in the backup";
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+const char* BinlogEventRefusal(int type) {
+    if (BinlogIsLoadDataEvent(type))
+        return "LOAD DATA cannot be replayed from the binary log: the data file is not in the backup";
+    switch (type) {
         case 20:
         case 21:
         case 22:
             return "rows events of a pre-release server format are not supported";
-        case 38:
-            return "XA PREPARE events are not supported";
         case 39:
             return "partial JSON updates (binlog_row_value_options) are not supported";
         case 40:

@@ -20,6 +20,7 @@ constexpr int BINLOG_HEARTBEAT_EVENT = 27;
 constexpr int BINLOG_WRITE_ROWS_EVENT_V2 = 30;
 constexpr int BINLOG_UPDATE_ROWS_EVENT_V2 = 31;
 constexpr int BINLOG_DELETE_ROWS_EVENT_V2 = 32;
+constexpr int BINLOG_XA_PREPARE_EVENT = 38;
 constexpr int BINLOG_MARIA_ANNOTATE_ROWS_EVENT = 160;
 constexpr int BINLOG_MARIA_GTID_EVENT = 162;
 constexpr int BINLOG_QUERY_COMPRESSED_EVENT = 165;
@@ -27,6 +28,8 @@ constexpr int BINLOG_DELETE_ROWS_COMPRESSED_EVENT = 171;
 
 // Events that carry nothing a replay needs (bookkeeping, GTID lists, annotations): 1 or 0.
 int BinlogEventIsSkipped(int type);
+// 1 for the events of a LOAD DATA logged as a statement (its file travels in the log).
+int BinlogIsLoadDataEvent(int type);
 // Why an event cannot be replayed (LOAD DATA, encrypted events, MySQL's
 // compressed transactions and partial JSON updates), or null for any other type.
 const char* BinlogEventRefusal(int type);

@@ -51,9 +51,10 @@ int BinlogGroupBuffer::ForEach(const std::function<int(const unsigned char*, siz
     }
     const auto* at = reinterpret_cast<const unsigned char*>(memory_.data());
     const auto* end = at + memory_.size();
-    while (at + 4 <= end) {
+    while (end - at >= 4) {
         const uint32_t length = GetLength(at);
         at += 4;
+        if (length > static_cast<size_t>(end - at)) return -1;
         const int answer = visit(at, length);
         if (answer != 0) return answer;
         at += length;

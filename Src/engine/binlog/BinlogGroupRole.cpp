@@ -32,7 +32,7 @@ CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned ch
     if (!event || length < static_cast<size_t>(HeaderLength)) return GROUP_INSIDE;
     const int type = event[4];
     const size_t end = ChecksumCrc32 && length >= kChecksumBytes ? length - kChecksumBytes : length;
-    if (type == BINLOG_XID_EVENT) return GROUP_END;
+    if (type == BINLOG_XID_EVENT || type == BINLOG_XA_PREPARE_EVENT) return GROUP_END;
     if (type == BINLOG_MARIA_GTID_EVENT) {
         const size_t flags = static_cast<size_t>(HeaderLength) + 12;
         return flags < end && (event[flags] & 1) == 0 ? GROUP_BEGIN : GROUP_INSIDE;
@@ -42,11 +42,12 @@ CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned ch
     if (PostHeaderLengths.size() >= BINLOG_QUERY_EVENT && PostHeaderLengths[BINLOG_QUERY_EVENT - 1] >= postHeader)
         postHeader = PostHeaderLengths[BINLOG_QUERY_EVENT - 1];
     const size_t body = static_cast<size_t>(HeaderLength);
-    if (body + postHeader > end) return GROUP_STATEMENT;
+    if (body > end || postHeader > end - body || postHeader < 11) return GROUP_STATEMENT;
     const size_t databaseLength = event[body + 8];
     const size_t statusLength = postHeader >= 13 ? static_cast<size_t>(tw::ReadLittleEndian(event + body + 11, 2)) : 0;
+    const size_t afterHeader = end - body - postHeader;
+    if (statusLength > afterHeader || databaseLength + 1 >= afterHeader - statusLength) return GROUP_STATEMENT;
     const size_t text = body + postHeader + statusLength + databaseLength + 1;
-    if (text >= end) return GROUP_STATEMENT;
     std::string_view statement(reinterpret_cast<const char*>(event + text), end - text);
     std::string inflated, error;
     if (type == BINLOG_QUERY_COMPRESSED_EVENT) {

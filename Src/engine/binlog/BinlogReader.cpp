@@ -3,12 +3,14 @@
 // window in the server's clock and runs it.
 #include <cstdlib>
 
+#include "core/NoCase.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRun.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
@@ -32,7 +34,7 @@ int CMySQLDumpSession::GetServerTimeZoneOffset(int& hours) {
     hours = 0;
     FirstValue zone;
     if (QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty()) return -1;
-    if (EqualsNoCase(std::string_view(zone.Text), std::string_view("SYSTEM")) == 1) {
+    if (tw::EqualsAsciiNoCase(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
         std::string local, utc;
         if (QueryServerNow(local) != 0) return -1;
         if (ExecuteQuery("SET @GET_TIME_ZONE=@@time_zone") != 0 || DrainResults() != 0) return -1;
@@ -54,10 +56,24 @@ int CMySQLDumpSession::GetServerTimeZoneOffset(int& hours) {
     return 0;
 }
 
+int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid) {
+    gtid.clear();
+    FirstValue value;
+    if (file.empty() ||
+        QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " + std::to_string(position) + ")",
+                        value) != 0)
+        return -1;
+    if (value.Row && !value.Null) gtid = value.Text;
+    return 0;
+}
+
 int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
                                      CMySQLCallBackBase* receiver, int scriptOutput) {
     Receiver = receiver;
     BinlogStartPurged = false;
+    BinlogStartReplaced = false;
+    BinlogUnreplayable = false;
+    BinlogReachedGtid.clear();
     int serverOffset = 0;
     if (GetServerTimeZoneOffset(serverOffset) != 0) {
         Report(DUMP_FAIL_SERVER_TIME, "Get server current time");
@@ -118,7 +134,7 @@ int CMySQLDumpSession::RunBinlogDump(TBackupOptions options, int64_t start, int6
 int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
                              int scriptOutput, TBackupOptions options) {
     if (!Connected) return 1;
-    CBinlogStreamSource source(Connection.Connection, Stopper);
+    CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
     DumpSession.BinlogSource = &source;
     const int result =
         DumpSession.RunBinlogDump(std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
@@ -20,6 +21,7 @@ constexpr size_t kChecksumBytes = 4;
 constexpr int64_t kSecondsPerDay = 86400;
 // ER_MASTER_FATAL_ERROR_READING_BINLOG: what a dump request for a log that is gone gets.
 constexpr unsigned kLogNotFound = 1236;
+constexpr const char* kRowsZone = "+00:00";
 
 // Log names carry a number that grows by one per log; a longer number is a later log.
 bool PositionBefore(const std::string& log, uint64_t position, const std::string& otherLog, uint64_t other) {
@@ -56,6 +58,13 @@ std::string ChooseDelimiter(const std::string& statement) {
 BinlogRun::BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end)
     : session_(session), start_(start), end_(end), lastEventTime_(start) {
     decoder_.Settings = session.Settings;
+    // A server fed directly has no reader of the comments.
+    decoder_.WithComments = session.ScriptOutput == 1 ? 1 : 0;
+    if (CMySQLCallBackBase* receiver = session.Receiver) {
+        decoder_.TakesRowsOf = [receiver](const std::string& database, const std::string& table) {
+            return receiver->TakesRowsOf(database, table);
+        };
+    }
 }
 
 int BinlogRun::Progress(int64_t kind, int64_t value) {
@@ -85,6 +94,17 @@ int BinlogRun::StartPurged(const std::string& log) {
                        true);
 }
 
+int BinlogRun::StartReplaced(const std::string& log, const std::string& found) {
+    session_.BinlogStartReplaced = true;
+    return ReadFailure("the binary log " + log + " is not the log this backup chain read: at position " +
+                           std::to_string(session_.BinlogStartPosition) + " the chain had reached GTID position " +
+                           session_.BinlogStartGtid + ", the server's log is at " +
+                           (found.empty() ? std::string("no event there") : found) +
+                           " (the binary log was reset or its names were used again); the changes since the last "
+                           "backup cannot be found in it",
+                       true);
+}
+
 int BinlogRun::ReadEndPosition(const std::string& first) {
     std::vector<BinlogFileEntry> logs;
     if (ListServerLogs(logs) != kGoOn) return kFailed;
@@ -94,10 +114,28 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         return kFailed;
     }
     stream_.reset();
-    for (const BinlogFileEntry& log : logs) {
-        if (log.Name == first) return kGoOn;
+    bool listed = false;
+    for (const BinlogFileEntry& log : logs) listed = listed || log.Name == first;
+    if (!listed) return StartPurged(first);
+    // A log of the same name may be another one: the GTID position at the chain's place tells.
+    if (session_.BinlogStartGtid.empty()) return kGoOn;
+    std::string found;
+    if (session_.ReadLogGtidPosition(first, session_.BinlogStartPosition, found) != 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: the GTID position of " + first + " could not be read");
+        return kFailed;
     }
-    return StartPurged(first);
+    return found == session_.BinlogStartGtid ? kGoOn : StartReplaced(first, found);
+}
+
+bool BinlogRun::LogIsGone(const std::string& log) {
+    std::vector<BinlogFileEntry> logs;
+    std::string error;
+    std::unique_ptr<BinlogStream> lister = session_.BinlogSource->Open(error);
+    if (!lister || lister->ListLogs(logs) != 0) return false;
+    for (const BinlogFileEntry& entry : logs) {
+        if (entry.Name == log) return false;
+    }
+    return true;
 }
 
 int BinlogRun::Run() {
@@ -125,6 +163,8 @@ int BinlogRun::Run() {
         session_.BinlogReachedFile = group_.Empty() ? currentLog_ : groupLog_;
         session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
     }
+    // Where the next run checks that the log it starts in is still this one.
+    session_.ReadLogGtidPosition(session_.BinlogReachedFile, session_.BinlogReachedPosition, session_.BinlogReachedGtid);
     result = EmitFrame(true);
     if (result != kGoOn) return result;
     const int64_t rest = end_ - lastEventTime_;
@@ -216,6 +256,10 @@ int BinlogRun::EmitFrame(bool closing) {
         int Version;
     };
     static constexpr Line kCompletion{"SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0", 40019};
+    // As a replica applies the log: an XA PREPARE leaves the prepared transaction to the
+    // server and the session goes on with the next one (a later XA COMMIT may come from any).
+    static constexpr Line kReplayMode{"SET @@SESSION.PSEUDO_SLAVE_MODE=1", 50530};
+    static constexpr Line kReplayModeBack{"SET @@SESSION.PSEUDO_SLAVE_MODE=0", 50530};
     static constexpr Line kCharsets[] = {{"SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0},
                                          {"SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS", 0},
                                          {"SET @OLD_CHARACTER_SET_CONNECTION=@@CHARACTER_SET_CONNECTION", 0}};
@@ -226,11 +270,13 @@ int BinlogRun::EmitFrame(bool closing) {
     std::vector<Line> lines;
     const bool charsets = session_.Settings.AddSetNamesCharacter != 0;
     if (!closing) {
+        lines.push_back(kReplayMode);
         lines.push_back(kCompletion);
         if (charsets) lines.insert(lines.end(), std::begin(kCharsets), std::end(kCharsets));
     } else {
         if (charsets) lines.insert(lines.end(), std::begin(kCharsetsBack), std::end(kCharsetsBack));
         lines.push_back(kCompletionBack);
+        lines.push_back(kReplayModeBack);
     }
     for (const Line& line : lines) {
         if (session_.EmitStatement(session_.FormatStatement(line.Text, line.Version, ";")) == 0) return kStopped;
@@ -248,8 +294,10 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
         const unsigned char* event = nullptr;
         size_t length = 0;
         const int read = stream_->ReadEvent(event, length);
-        // The log was purged between the check and the request.
-        if (read < 0 && stream_->LastServerError() == kLogNotFound && fromPosition_ && currentLog_ == first)
+        // The log was purged between the check and the request. The server answers other
+        // failures with the same number, so the log's absence is what tells.
+        if (read < 0 && stream_->LastServerError() == kLogNotFound && fromPosition_ && currentLog_ == first &&
+            LogIsGone(first))
             return StartPurged(first);
         if (read < 0) return ReadFailure(stream_->LastError(), true);
         if (read == 0) break;
@@ -270,8 +318,9 @@ void BinlogRun::FollowPosition(const unsigned char* event, size_t length) {
     if (event[4] == BINLOG_ROTATE_EVENT && length >= kHeaderBytes + 8) {
         // The name runs to the end of the event, or to its checksum when it carries one.
         size_t end = length;
-        if (crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
-            ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
+        if (length - kHeaderBytes - 8 >= kChecksumBytes &&
+            crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
+                ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
             end -= kChecksumBytes;
         currentLog_.assign(reinterpret_cast<const char*>(event + kHeaderBytes + 8), end - kHeaderBytes - 8);
         nextPosition_ = ReadLittleEndian(event + kHeaderBytes, 8);
@@ -354,7 +403,15 @@ int BinlogRun::EmitGroup(int64_t commitTime) {
         lastEventTime_ = clamped;
     }
     DayReport(commitTime);
-    return group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    const int emitted =
+        group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
+    if (emitted != kGoOn) return emitted;
+    // Rows that a cut-off transaction left without their statement's end.
+    decoder_.FinishRows(statements_);
+    for (std::string& statement : statements_) {
+        if (const int result = EmitStatement(std::move(statement)); result != kGoOn) return result;
+    }
+    return kGoOn;
 }
 
 void BinlogRun::DayReport(int64_t time) {
@@ -370,24 +427,46 @@ void BinlogRun::DayReport(int64_t time) {
 
 int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     const int decoded = decoder_.DecodeEvent(statements_, lengths_, session_.Handle, event, length);
+    if (decoded < 0 && BinlogIsLoadDataEvent(event[4])) {
+        // No later run could read past it either: the chain ends here.
+        session_.BinlogUnreplayable = true;
+        return ReadFailure(decoder_.LastError, true);
+    }
     if (decoded < 0) return ReadFailure(decoder_.LastError, false);
     if (decoded > 0) return kGoOn;
-    for (const std::string& statement : statements_) {
-        const int emitted = EmitStatement(statement);
+    // Rows are replayed in UTC, whatever zone the statement before them set.
+    if (event[4] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
+        decoder_.ZoneInEffect = kRowsZone;
+        const int set = EmitStatement(std::string("SET @@session.time_zone='") + kRowsZone + "'");
+        if (set != kGoOn) return set;
+    }
+    // The statements of a statement-format event are chosen by the database they ran in; rows
+    // held from before it are not its own.
+    const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
+    const std::string* database = decoder_.QueryHasDatabase ? &decoder_.DatabaseName : nullptr;
+    for (std::string& statement : statements_) {
+        const bool logged = query && !IsBinlogStatement(statement);
+        const int emitted = EmitStatement(std::move(statement), database, logged);
         if (emitted != kGoOn) return emitted;
     }
     return kGoOn;
 }
 
-int BinlogRun::EmitStatement(const std::string& statement) {
-    if (session_.ScriptOutput != 1) return session_.EmitStatement(statement) == 0 ? kStopped : kGoOn;
+int BinlogRun::EmitStatement(std::string statement, const std::string* database, bool logged) {
+    const auto emit = [&](std::string text) {
+        return (logged ? session_.EmitLogStatement(std::move(text), database) : session_.EmitStatement(std::move(text))) == 0
+                   ? kStopped
+                   : kGoOn;
+    };
+    if (session_.ScriptOutput != 1) return emit(std::move(statement));
+    // Row events (megabytes of them) go out without another copy: no line of theirs ends with ";".
+    if (IsBinlogStatement(statement)) return session_.EmitPlainStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
     const std::string delimiter = ChooseDelimiter(statement);
-    if (delimiter == ";")
-        return session_.EmitStatement(session_.FormatStatement(statement, 0, ";")) == 0 ? kStopped : kGoOn;
+    if (delimiter == ";") return emit(session_.FormatStatement(statement, 0, ";"));
     // A stored program's body holds lines that end with ";": the script reader must not end
     // the statement there.
     if (session_.EmitStatement("DELIMITER " + delimiter) == 0) return kStopped;
-    if (session_.EmitStatement(session_.FormatStatement(statement, 0, delimiter)) == 0) return kStopped;
+    if (emit(session_.FormatStatement(statement, 0, delimiter)) != kGoOn) return kStopped;
     return session_.EmitStatement("DELIMITER ;") == 0 ? kStopped : kGoOn;
 }
 

@@ -44,6 +44,10 @@ private:
     // Position mode: checks that the starting log still exists and reads where the window ends.
     int ReadEndPosition(const std::string& first);
     int StartPurged(const std::string& log);
+    // The start log has the chain's name but is another log: reported, kFailed.
+    int StartReplaced(const std::string& log, const std::string& found);
+    // Whether the server's list of logs lacks `log` (false when it cannot be read).
+    bool LogIsGone(const std::string& log);
     int ProbeLogStart(const std::string& name, int64_t& time);
     int EmitFrame(bool closing);
     int ReadLogs(const std::string& first, uint32_t position);
@@ -53,7 +57,8 @@ private:
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
     int EmitDecoded(const unsigned char* event, size_t length);
-    int EmitStatement(const std::string& statement);
+    // `logged`: a statement of a statement-format event, judged by its default `database`.
+    int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;

@@ -13,9 +13,10 @@ constexpr size_t kMaximumLogNameBytes = 512;
 // The server answers the end of its last log with an end-of-data packet instead of waiting
 // for more events.
 constexpr uint16_t kDumpNonBlocking = 1;
-// A client that tolerates the events it does not ask for being left out: MariaDB then sends
-// neither its GTID bookkeeping nor annotations, and turns a transaction's GTID into BEGIN.
-constexpr const char* kCapabilityStatement = "SET @mariadb_slave_capability = 2";
+// A client that reads MariaDB's GTID events as they are: a lower capability makes the server
+// turn a transaction's GTID into BEGIN, and refuse to send an XA transaction's (whose GTID
+// carries its XA START). Annotations are not asked for by the dump request.
+constexpr const char* kCapabilityStatement = "SET @mariadb_slave_capability = 4";
 constexpr const char* kChecksumStatement = "SET @master_binlog_checksum = @@global.binlog_checksum";
 constexpr unsigned char kEndOfData = 0xFE;
 constexpr size_t kEndOfDataMaximum = 8;
@@ -26,9 +27,11 @@ void PutLittleEndian(std::string& out, uint64_t value, int bytes) {
 
 }  // namespace
 
-BinlogStream::BinlogStream(TConnection connection, std::shared_ptr<ConnectionStopper> stopper)
+BinlogStream::BinlogStream(TConnection connection, std::filesystem::path knownHosts,
+                           std::shared_ptr<ConnectionStopper> stopper)
     : stopper_(std::move(stopper)), connection_(&handle_, stopper_) {
     connection_.Connection = std::move(connection);
+    connection_.Tunnel.SetKnownHostsPath(std::move(knownHosts));
 }
 
 BinlogStream::~BinlogStream() { Close(); }
@@ -138,7 +141,7 @@ int BinlogStream::ReadEvent(const unsigned char*& event, size_t& length) {
 }  // namespace tw
 
 std::unique_ptr<tw::BinlogStream> CBinlogStreamSource::Open(std::string& error) const {
-    auto stream = std::make_unique<tw::BinlogStream>(Connection, Stopper);
+    auto stream = std::make_unique<tw::BinlogStream>(Connection, KnownHosts, Stopper);
     if (stream->Open() != 0) {
         error = stream->LastError();
         return nullptr;

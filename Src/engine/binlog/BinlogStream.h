@@ -6,6 +6,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ struct BinlogFileEntry {
 
 class BinlogStream {
 public:
-    // `stopper` lets another thread end the stream's wait for the server.
-    BinlogStream(TConnection connection, std::shared_ptr<ConnectionStopper> stopper);
+    // `stopper` lets another thread end the stream's wait for the server; an SSH tunnel checks
+    // host keys against `knownHosts`.
+    BinlogStream(TConnection connection, std::filesystem::path knownHosts, std::shared_ptr<ConnectionStopper> stopper);
     ~BinlogStream();
     BinlogStream(const BinlogStream&) = delete;
     BinlogStream& operator=(const BinlogStream&) = delete;
@@ -63,15 +65,17 @@ private:
 
 }  // namespace tw
 
-// Opens the streams of one engine's dumps: its connection settings and its stopper.
+// Opens the streams of one engine's dumps: its connection settings, known hosts and stopper.
 class CBinlogStreamSource {
 public:
-    CBinlogStreamSource(TConnection connection, std::shared_ptr<tw::ConnectionStopper> stopper)
-        : Connection(std::move(connection)), Stopper(std::move(stopper)) {}
+    CBinlogStreamSource(TConnection connection, std::filesystem::path knownHosts,
+                        std::shared_ptr<tw::ConnectionStopper> stopper)
+        : Connection(std::move(connection)), KnownHosts(std::move(knownHosts)), Stopper(std::move(stopper)) {}
 
     // A connected stream, or null with the reason in `error`.
     std::unique_ptr<tw::BinlogStream> Open(std::string& error) const;
 
     TConnection Connection;
+    std::filesystem::path KnownHosts;
     std::shared_ptr<tw::ConnectionStopper> Stopper;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/connection/SqlQuoting.h"
+#include "kit/HexText.h"
 
 namespace tw {
 namespace {
@@ -123,14 +124,8 @@ void AppendHexLiteral(std::string& out, std::string_view bytes) {
         out += "''";
         return;
     }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + 2 + bytes.size() * 2);
     out += "0x";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
+    AppendHex(out, bytes, HexDigits::Upper);
 }
 
 std::string NameTextLiteral(std::string_view name) {
@@ -145,9 +140,13 @@ int TemporalFractionBytes(int fsp) { return (fsp + 1) / 2; }
 
 bool AppendDateTime2(std::string& out, const unsigned char* bytes, int fsp) {
     if (!ValidFsp(fsp)) return false;
-    const int64_t integral = static_cast<int64_t>(ReadBigEndian(bytes, 5) - kDateTimeIntOffset);
+    // No DATETIME lies below the stored offset (0000-00-00 is the offset itself): a smaller
+    // value is not one the server writes.
+    const uint64_t stored = ReadBigEndian(bytes, 5);
+    if (stored < kDateTimeIntOffset) return false;
+    const auto integral = static_cast<int64_t>(stored - kDateTimeIntOffset);
     int64_t packed = integral * (int64_t{1} << 24) + ReadFraction(bytes + 5, fsp);
-    if (packed < 0) packed = -packed;
+    if (packed < 0) return false;
     const int64_t microseconds = packed % (int64_t{1} << 24);
     const int64_t ymdhms = packed >> 24;
     const int64_t ymd = ymdhms >> 17;

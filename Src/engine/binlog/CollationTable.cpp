@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/NoDestructor.h"
+
 namespace {
 
 struct CollationRow {
@@ -68,7 +70,12 @@ constexpr CollationRow kRows[] = {
 
 }  // namespace
 
-const CCollationTable g_CollationTable;
+// Read by the binary-log decoder on task threads: never destroyed.
+namespace {
+const tw::NoDestructor<CCollationTable> s_collationTable;
+}  // namespace
+
+const CCollationTable& g_CollationTable = s_collationTable.get();
 
 CCollationTable::CCollationTable() {
     Entries.reserve(std::size(kRows));

@@ -27,4 +27,4 @@ public:
     std::vector<TCollationEntry> Entries;
 };
 
-extern const CCollationTable g_CollationTable;
+extern const CCollationTable& g_CollationTable;

@@ -1,5 +1,6 @@
-// The row-based half of the decoder: table maps, the rows of write, update and delete
-// events, their values as SQL literals and the prepared statements that replay them.
+// The row-based half of the decoder: table maps and the rows of write, update and delete
+// events, gathered per logged statement into the BINLOG statement that replays them, with
+// their values as text in the comment before it.
 #include <algorithm>
 #include <cstring>
 
@@ -47,35 +48,22 @@ constexpr size_t kTableIdBytes = 6;
 constexpr size_t kOldTableIdBytes = 4;
 constexpr size_t kRowsFlagsBytes = 2;
 
-bool IsIntegerType(int type) {
-    return type == kTypeTiny || type == kTypeShort || type == kTypeInt24 || type == kTypeLong || type == kTypeLongLong;
-}
+constexpr uint16_t kRowsStatementEndFlag = 0x0001;
+// The comment shows at most this many bytes of rows per statement, each row cut to a line of
+// kRowLineBytes: enough to read a small change, and no weight on a large one.
+constexpr size_t kRowCommentBytes = 2048;
+constexpr size_t kRowLineBytes = 512;
 
-// A piece of text that goes inside the double-quoted CONCAT argument of a prepared row
-// statement: as it is when nothing in it can end or bend that string, else as a hex
-// argument of its own.
-void AppendConcatPiece(std::string& out, std::string_view text) {
-    bool plain = true;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || b < 0x20) plain = false;
+bool IsUpdate(int type) { return type == BINLOG_UPDATE_ROWS_EVENT_V1 || type == BINLOG_UPDATE_ROWS_EVENT_V2; }
+bool IsWrite(int type) { return type == BINLOG_WRITE_ROWS_EVENT_V1 || type == BINLOG_WRITE_ROWS_EVENT_V2; }
+
+// A name as the comment shows it: on one line.
+std::string CommentName(const std::string& database, const std::string& table) {
+    std::string out = tw::QuoteIdentifier(database) + "." + tw::QuoteIdentifier(table);
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
     }
-    if (plain) {
-        out += text;
-        return;
-    }
-    out += "\", ";
-    tw::AppendHexLiteral(out, text);
-    out += ", \"";
-}
-
-std::string ResetStatement() { return "SET @sql = CONCAT(\"SHOW VARIABLES;\")"; }
-
-void AppendPrepareAndRun(std::vector<std::string>& out, std::string statement) {
-    out.push_back(std::move(statement));
-    out.emplace_back("PREPARE TWMRUN FROM @sql");
-    out.emplace_back("EXECUTE TWMRUN");
-    out.push_back(ResetStatement());
+    return out;
 }
 
 }  // namespace
@@ -83,6 +71,7 @@ void AppendPrepareAndRun(std::vector<std::string>& out, std::string statement) {
 std::vector<int> CMySQLBinlogDecoder::ReadBitmap(size_t bits) {
     std::vector<int> set;
     const size_t bytes = (bits + 7) / 8;
+    if (!Need(bytes)) return set;
     for (size_t i = 0; i < bits; ++i) {
         if (Event[Cursor + i / 8] & (1u << (i % 8))) set.push_back(static_cast<int>(i));
     }
@@ -99,11 +88,8 @@ int CMySQLBinlogDecoder::ParseTableMap() {
     const uint64_t tableId = Take(idBytes);
     Cursor += kRowsFlagsBytes;
     LastTableId = tableId;
-    if (StatementEnded) StatementTables.clear();
-    StatementEnded = 0;
-    if (std::find(StatementTables.begin(), StatementTables.end(), tableId) == StatementTables.end())
-        StatementTables.push_back(tableId);
     TTableMap& map = TableMaps[tableId];
+    map = TTableMap{};
     auto readName = [&](std::string& name) {
         if (!Need(1)) return false;
         const size_t size = static_cast<size_t>(Take(1));
@@ -137,7 +123,6 @@ int CMySQLBinlogDecoder::ParseTableMap() {
     }
     if (Cursor > metadataEnd) return Fail("table map metadata passes its block");
     Cursor = metadataEnd;
-    if (Decoding && result == 0) ApplyColumnFacts(map);
     return result;
 }
 
@@ -200,19 +185,18 @@ int CMySQLBinlogDecoder::ReadColumnMetadata(TColumn& column) {
     return 0;
 }
 
+
 int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     const bool version2 = type >= BINLOG_WRITE_ROWS_EVENT_V2;
-    const size_t idBytes =
+    RowsIdBytes =
         PostHeaderLengths.size() >= static_cast<size_t>(type) && PostHeaderLengths[static_cast<size_t>(type) - 1] == 6
             ? kOldTableIdBytes
             : kTableIdBytes;
-    if (!Need(idBytes + kRowsFlagsBytes)) return Fail("rows event too short");
+    if (!Need(RowsIdBytes + kRowsFlagsBytes)) return Fail("rows event too short");
     RowsType = type;
-    RowsTableId = Take(idBytes);
-    constexpr unsigned kStatementEnd = 1;
-    if (Take(kRowsFlagsBytes) & kStatementEnd) StatementEnded = 1;
-    Rows.clear();
-    RowsAfter.clear();
+    RowsTableId = Take(RowsIdBytes);
+    RowsFlags = static_cast<uint16_t>(Take(kRowsFlagsBytes));
+    RowsCount = 0;
     if (version2) {
         if (!Need(2)) return Fail("rows event too short");
         const size_t extra = static_cast<size_t>(Take(2));
@@ -229,87 +213,164 @@ int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     if (count == 0) return Fail("rows event without columns");
     if (count > map.Columns.size()) return Fail("rows event has more columns than its table map");
     const size_t bitmapBytes = (static_cast<size_t>(count) + 7) / 8;
-    const bool update = type == BINLOG_UPDATE_ROWS_EVENT_V1 || type == BINLOG_UPDATE_ROWS_EVENT_V2;
+    const bool update = IsUpdate(type);
     if (!Need(bitmapBytes * (update ? 2 : 1))) return Fail("rows event bitmap passes the event's end");
     Present = ReadBitmap(static_cast<size_t>(count));
     PresentAfter.clear();
     if (update) PresentAfter = ReadBitmap(static_cast<size_t>(count));
     // An image without columns reads nothing: its rows would never end.
     if (Present.empty() || (update && PresentAfter.empty())) return Fail("rows event without any present column");
+    // The rows matter to the comment only: the target reads them itself.
+    if (!WithComments || !map.Taken || !CommentProblem.empty()) {
+        Cursor = BodyEnd;
+        return 0;
+    }
+    // Only a row the comment shows is turned into text; the others are passed over.
+    std::vector<std::string> before, after;
     while (Cursor < BodyEnd) {
-        const size_t before = Cursor;
-        Rows.emplace_back();
-        if (DecodeRowImage(map, Present, Rows.back()) != 0) return -1;
-        if (update) {
-            RowsAfter.emplace_back();
-            if (DecodeRowImage(map, PresentAfter, RowsAfter.back()) != 0) return -1;
+        const size_t start = Cursor;
+        const bool format = RowLinesLeft > 0;
+        const bool read = ReadRowImage(map, Present, format ? &before : nullptr) == 0 &&
+                          (!update || ReadRowImage(map, PresentAfter, format ? &after : nullptr) == 0);
+        if (!read && LastError.rfind("column type ", 0) != 0) return -1;
+        if (!read || Cursor <= start) {
+            // The server reads a type this decoder does not know: the rows stay, the comment
+            // says that it cannot show them.
+            CommentProblem = read ? "row image that reads no bytes" : LastError;
+            LastError.clear();
+            Cursor = BodyEnd;
+            return 0;
         }
-        if (Cursor <= before) return Fail("row image that reads no bytes");
+        ++RowsCount;
+        if (format)
+            CommentRow(map, before, after);
+        else
+            ++RowsNotShown;
     }
     Cursor = BodyEnd;
     return 0;
 }
 
-int CMySQLBinlogDecoder::DecodeRowImage(const TTableMap& map, const std::vector<int>& present,
-                                        std::vector<std::string>& values) {
-    values.assign(present.size(), "NULL");
+int CMySQLBinlogDecoder::ReadRowImage(const TTableMap& map, const std::vector<int>& present,
+                                      std::vector<std::string>* values) {
+    if (values) values->assign(present.size(), "NULL");
     if (!Need((present.size() + 7) / 8)) return Fail("row image passes the event's end");
-    const std::vector<int> nulls = ReadBitmap(present.size());
-    size_t nextNull = 0;
+    const size_t nullBytes = (present.size() + 7) / 8;
+    const unsigned char* nulls = Event + Cursor;
+    Cursor += nullBytes;
     for (size_t position = 0; position < present.size(); ++position) {
-        if (nextNull < nulls.size() && static_cast<size_t>(nulls[nextNull]) == position) {
-            ++nextNull;
-            continue;
-        }
+        if (nulls[position / 8] & (1u << (position % 8))) continue;
         const auto column = static_cast<size_t>(present[position]);
         if (column >= map.Columns.size()) return Fail("row column beyond its table map");
+        if (!values) {
+            if (SkipColumnValue(map.Columns[column]) != 0) return -1;
+            continue;
+        }
         std::string literal;
-        if (FormatColumnValue(map.Columns[column], static_cast<int>(column) + 1, literal) != 0) return -1;
-        values[position] = std::move(literal);
+        if (FormatColumnValue(map.Columns[column], literal) != 0) return -1;
+        (*values)[position] = std::move(literal);
     }
     return 0;
 }
 
-int CMySQLBinlogDecoder::FormatLengthPrefixedValue(size_t lengthBytes, std::string& out, size_t padTo) {
+int CMySQLBinlogDecoder::FormatLengthPrefixedValue(size_t lengthBytes, std::string& out) {
     if (lengthBytes < 1 || lengthBytes > 4 || !Need(lengthBytes)) return Fail("value length passes the event's end");
     const size_t size = static_cast<size_t>(Take(lengthBytes));
     if (!Need(size)) return Fail("value passes the event's end");
-    const std::string_view bytes(reinterpret_cast<const char*>(Event + Cursor), size);
+    // The comment shows the head of a long value only.
+    constexpr size_t kShownBytes = 64;
+    const std::string_view bytes(reinterpret_cast<const char*>(Event + Cursor), std::min(size, kShownBytes));
     Cursor += size;
-    if (size >= padTo) {
-        tw::AppendHexLiteral(out, bytes);
-        return 0;
-    }
-    // The server drops the trailing zero bytes of a BINARY value from the row image but
-    // compares the column at its declared length.
-    std::string padded(bytes);
-    padded.resize(padTo, '\0');
-    tw::AppendHexLiteral(out, padded);
+    tw::AppendHexLiteral(out, bytes);
+    if (size > kShownBytes) out += "...(" + std::to_string(size) + " bytes)";
     return 0;
 }
 
-int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumber, std::string& out) {
-    const std::string number = std::to_string(columnNumber);
-    auto integer = [&](size_t bytes, const char* separator) {
+int CMySQLBinlogDecoder::SkipColumnValue(const TColumn& column) {
+    auto fixed = [&](size_t bytes) {
+        if (!Need(bytes)) return Fail("value passes the event's end");
+        Cursor += bytes;
+        return 0;
+    };
+    auto prefixed = [&](size_t lengthBytes) {
+        if (lengthBytes < 1 || lengthBytes > 4 || !Need(lengthBytes)) return Fail("value length passes the event's end");
+        const size_t size = static_cast<size_t>(Take(lengthBytes));
+        return fixed(size);
+    };
+    switch (column.Type) {
+        case kTypeTiny:
+        case kTypeYear:
+            return fixed(1);
+        case kTypeShort:
+            return fixed(2);
+        case kTypeInt24:
+        case kTypeDate:
+        case kTypeNewDate:
+        case kTypeTime:
+            return fixed(3);
+        case kTypeLong:
+        case kTypeFloat:
+        case kTypeTimestamp:
+            return fixed(4);
+        case kTypeLongLong:
+        case kTypeDouble:
+        case kTypeDateTime:
+            return fixed(8);
+        case kTypeVarchar:
+            return prefixed(column.Meta > 255 ? 2 : 1);
+        case kTypeVarString:
+            return prefixed(column.Meta >> 8);
+        case kTypeBit:
+            return fixed(((column.Meta >> 8) * 8 + (column.Meta & 0xFF) + 7) / 8);
+        case kTypeNewDecimal: {
+            const int size = tw::PackedDecimalSize(static_cast<int>(column.Meta & 0xFF), static_cast<int>(column.Meta >> 8));
+            return size < 0 ? Fail("DECIMAL value malformed") : fixed(static_cast<size_t>(size));
+        }
+        case kTypeBlob:
+        case kTypeGeometry:
+        case kTypeJson:
+            return prefixed(column.Meta);
+        case kTypeString:
+        case kTypeEnum:
+        case kTypeSet:
+            if (column.RealType == kTypeEnum || column.RealType == kTypeSet) return fixed(column.Meta & 0xFF);
+            return prefixed(column.Meta > 255 ? 2 : 1);
+        case kTypeTimestamp2:
+        case kTypeDateTime2:
+        case kTypeTime2: {
+            const size_t base = column.Type == kTypeTimestamp2 ? 4 : column.Type == kTypeDateTime2 ? 5 : 3;
+            if (column.Meta > 6) return Fail("temporal value malformed");
+            return fixed(base + static_cast<size_t>(tw::TemporalFractionBytes(static_cast<int>(column.Meta))));
+        }
+        default:
+            return Fail("column type " + std::to_string(column.Type) + " has no known size");
+    }
+}
+
+int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, std::string& out) {
+    auto integer = [&](size_t bytes) {
         if (!Need(bytes)) return Fail("value passes the event's end");
         const uint64_t raw = Take(bytes);
         const unsigned shift = static_cast<unsigned>(64 - 8 * bytes);
         const int64_t sign = static_cast<int64_t>(raw << shift) >> shift;
-        out += "IF(@UN" + number + ", " + std::to_string(raw) + separator + std::to_string(sign) + ")";
+        out += std::to_string(sign);
+        // The log does not say whether the column is unsigned: both readings, as the stock
+        // client shows them.
+        if (sign < 0) out += " (" + std::to_string(raw) + ")";
         return 0;
     };
     auto fixed = [&](size_t bytes) { return Need(bytes) ? 0 : Fail("value passes the event's end"); };
     switch (column.Type) {
         case kTypeTiny:
-            return integer(1, ", ");
+            return integer(1);
         case kTypeShort:
-            return integer(2, ", ");
+            return integer(2);
         case kTypeLong:
-            return integer(4, ", ");
+            return integer(4);
         case kTypeLongLong:
-            return integer(8, ", ");
+            return integer(8);
         case kTypeInt24:
-            return integer(3, ",");
+            return integer(3);
         case kTypeFloat: {
             if (fixed(4) != 0) return -1;
             const auto bits = static_cast<uint32_t>(Take(4));
@@ -328,8 +389,7 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
         }
         case kTypeTimestamp: {
             if (fixed(4) != 0) return -1;
-            const auto seconds = static_cast<int32_t>(Take(4));
-            out += seconds == 0 ? std::string("0") : "FROM_UNIXTIME(" + std::to_string(seconds) + ")";
+            out += std::to_string(static_cast<uint32_t>(Take(4)));
             return 0;
         }
         case kTypeDate:
@@ -337,8 +397,7 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
             if (fixed(3) != 0) return -1;
             const auto u = static_cast<unsigned>(Take(3));
             char text[32];
-            std::snprintf(text, sizeof text, column.Type == kTypeDate ? "'%04u-%02u-%02u'" : "'%04u:%02u:%02u'", u >> 9,
-                          (u >> 5) & 15, u & 31);
+            std::snprintf(text, sizeof text, "'%04u-%02u-%02u'", u >> 9, (u >> 5) & 15, u & 31);
             out += text;
             return 0;
         }
@@ -376,11 +435,7 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
         case kTypeVarString: {
             const size_t lengthBytes = column.Type == kTypeVarString ? (column.Meta >> 8) : (column.Meta > 255 ? 2 : 1);
             if (column.Type == kTypeVarchar && column.Meta == 0) return Fail("VARCHAR column without its length");
-            const size_t start = Cursor;
-            if (FormatLengthPrefixedValue(lengthBytes, out) != 0) return -1;
-            if (column.Type == kTypeVarchar && Cursor - start - lengthBytes > column.Meta)
-                return Fail("VARCHAR value longer than its column");
-            return 0;
+            return FormatLengthPrefixedValue(lengthBytes, out);
         }
         case kTypeBit: {
             const unsigned bits = (column.Meta >> 8) * 8 + (column.Meta & 0xFF);
@@ -404,18 +459,19 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
         }
         case kTypeBlob:
         case kTypeGeometry:
+        case kTypeJson:
             return FormatLengthPrefixedValue(column.Meta, out);
         case kTypeString:
         case kTypeEnum:
         case kTypeSet: {
             if (column.RealType == kTypeEnum || column.RealType == kTypeSet) {
-                // The index of an ENUM and the bit set of a SET: numbers both columns read back.
+                // The index of an ENUM and the bit set of a SET, as the log stores them.
                 const size_t bytes = column.Meta & 0xFF;
                 if (bytes < 1 || bytes > 8 || fixed(bytes) != 0) return Fail("ENUM or SET value malformed");
                 out += std::to_string(Take(bytes));
                 return 0;
             }
-            return FormatLengthPrefixedValue(column.Meta > 255 ? 2 : 1, out, column.Binary ? column.Meta : 0);
+            return FormatLengthPrefixedValue(column.Meta > 255 ? 2 : 1, out);
         }
         case kTypeTimestamp2:
         case kTypeDateTime2:
@@ -430,200 +486,140 @@ int CMySQLBinlogDecoder::FormatColumnValue(const TColumn& column, int columnNumb
             if (column.Type == kTypeDateTime2) return tw::AppendDateTime2(out, at, fsp) ? 0 : -1;
             return tw::AppendTime2(out, at, fsp) ? 0 : -1;
         }
-        case kTypeJson:
-            return Fail("JSON columns in MySQL's binary form are not supported");
         default:
             return Fail("column type " + std::to_string(column.Type) + " has no literal form");
     }
 }
 
-void CMySQLBinlogDecoder::BuildRowStatements(std::vector<std::string>& out) const {
-    if (EventType == BINLOG_TABLE_MAP_EVENT) {
-        const auto found = TableMaps.find(LastTableId);
-        if (found != TableMaps.end() && !found->second.Database.empty())
-            out.push_back("USE " + tw::QuoteIdentifierIf(found->second.Database, !Quote().empty()));
-        return;
-    }
-    const auto found = TableMaps.find(RowsTableId);
-    if (found == TableMaps.end()) return;
-    const TTableMap& map = found->second;
-    if (RowsType == BINLOG_WRITE_ROWS_EVENT_V1 || RowsType == BINLOG_WRITE_ROWS_EVENT_V2) {
-        BuildInsertGroup(map, out);
-        return;
-    }
-    for (size_t row = 0; row < Rows.size(); ++row) BuildRowChangeGroup(map, row, out);
-}
-
-void CMySQLBinlogDecoder::AppendUnsignedLookups(const TTableMap& map, std::vector<std::string>& out) const {
-    // Every integer column of the table, so that no row of the event meets a lookup that an
-    // earlier event (or another table) left behind.
-    for (size_t i = 0; i < map.Columns.size(); ++i) {
-        if (!IsIntegerType(map.Columns[i].Type)) continue;
-        const std::string n = std::to_string(i + 1);
-        out.push_back("SELECT @UN" + n +
-                      " := IF((`column_type` LIKE '%unsigned%'),1,0) FROM `information_schema`.`columns` WHERE "
-                      "`table_schema` = " +
-                      tw::NameTextLiteral(map.Database) + " AND `table_name` = " + tw::NameTextLiteral(map.Table) +
-                      " AND `ordinal_position` = " + n);
-    }
-}
-
-void CMySQLBinlogDecoder::AppendColumnLookups(const TTableMap& map, const std::vector<int>& columns,
-                                              std::vector<std::string>& out) const {
-    const std::string q = Quote();
-    // The names go between backquotes into the prepared text: their own backquotes are doubled.
-    const std::string name = q.empty() ? "column_name" : "REPLACE(`column_name`,'`','``')";
-    for (const int column : columns) {
-        const std::string n = std::to_string(column + 1);
-        out.push_back("SELECT @C" + n + " := " + name + " FROM " + q + "information_schema" + q + "." + q + "columns" +
-                      q + " WHERE " + q + "table_schema" + q + " = " + tw::NameTextLiteral(map.Database) + " AND " + q +
-                      "table_name" + q + " = " + tw::NameTextLiteral(map.Table) + " AND " + q + "ordinal_position" + q +
-                      " = " + n);
-    }
-}
-
-void CMySQLBinlogDecoder::BuildInsertGroup(const TTableMap& map, std::vector<std::string>& out) const {
-    const std::string q = Quote();
-    // Positions in Present of the columns that take a value: the server computes generated ones.
-    const std::vector<size_t> written = WrittenPositions(map, Present);
-    if (written.empty()) return;
-    const bool everyColumn = written.size() == map.Columns.size();
-    AppendUnsignedLookups(map, out);
-    std::vector<int> named;
-    for (const size_t position : written) named.push_back(Present[position]);
-    if (!everyColumn) AppendColumnLookups(map, named, out);
-
-    std::string prefix = "SET @sql = CONCAT(\"";
-    prefix += Settings.UseReplaceToInsert ? "REPLACE " : "INSERT ";
-    if (Settings.UseInsertDelayed) prefix += "DELAYED ";
-    if (Settings.UseInsertIgnore) prefix += "IGNORE ";
-    prefix += "INTO ";
-    AppendConcatPiece(
-        prefix, tw::QuoteIdentifierIf(map.Database, !q.empty()) + "." + tw::QuoteIdentifierIf(map.Table, !q.empty()));
-    if (!everyColumn) {
-        prefix += " (";
-        for (size_t i = 0; i < named.size(); ++i) {
-            if (i > 0) prefix += ",";
-            prefix += "`\", @C" + std::to_string(named[i] + 1) + ", \"`";
-        }
-        prefix += ")";
-    }
-    prefix += " VALUE";
-    std::string separator = ",";
-    if (Settings.UseFieldsTerminated) {
-        separator.clear();
-        AppendConcatPiece(separator, tw::WideToCp437(Settings.FieldsTerminated));
-    }
-    const bool conditional = AppendTriggerLookup(out);
-    const size_t batch = Settings.MultipleRowNumber < 1 ? 1 : static_cast<size_t>(Settings.MultipleRowNumber);
-    for (size_t first = 0; first < Rows.size(); first += batch) {
-        out.push_back(ResetStatement());
-        std::string statement = prefix;
-        const size_t last = std::min(Rows.size(), first + batch);
-        for (size_t r = first; r < last; ++r) {
-            if (r > first) statement += separator;
-            statement += "(";
-            bool firstValue = true;
-            for (const size_t position : written) {
-                if (!firstValue) statement += ",";
-                firstValue = false;
-                statement += Rows[r][position];
-            }
-            statement += ")";
-        }
-        statement += ";\")";
-        AppendPrepareAndRun(out, conditional ? UnlessTriggered(std::move(statement)) : std::move(statement));
-    }
-}
-
-std::vector<size_t> CMySQLBinlogDecoder::WrittenPositions(const TTableMap& map, const std::vector<int>& present) {
-    std::vector<size_t> positions;
-    for (size_t position = 0; position < present.size(); ++position) {
-        if (!map.Columns[static_cast<size_t>(present[position])].Generated) positions.push_back(position);
-    }
-    return positions;
-}
-
-void CMySQLBinlogDecoder::BuildRowChangeGroup(const TTableMap& map, size_t row, std::vector<std::string>& out) const {
-    const std::string q = Quote();
-    const std::string table =
-        tw::QuoteIdentifierIf(map.Database, !q.empty()) + "." + tw::QuoteIdentifierIf(map.Table, !q.empty());
-    // The columns a generated one is made of find the row as well; it stays in the condition
-    // only when the image holds nothing else.
-    std::vector<size_t> compared = WrittenPositions(map, Present);
-    if (compared.empty()) {
-        for (size_t position = 0; position < Present.size(); ++position) compared.push_back(position);
-    }
-    auto condition = [&](std::string& text, const std::vector<std::string>& values) {
-        bool first = true;
-        for (const size_t position : compared) {
-            const std::string& value = values[position];
-            if (!first) text += " AND " + q + "\"";
-            first = false;
-            text += ", @C" + std::to_string(Present[position] + 1) + ", \"" + q + (value == "NULL" ? " IS " : " = ") +
-                    value;
-        }
+void CMySQLBinlogDecoder::CommentRow(const TTableMap& map, const std::vector<std::string>& before,
+                                     const std::vector<std::string>& after) {
+    auto image = [](std::string& line, const std::vector<int>& present, const std::vector<std::string>& values) {
+        for (size_t i = 0; i < values.size(); ++i) line += " @" + std::to_string(present[i] + 1) + "=" + values[i];
     };
-    std::string statement = "SET @sql = CONCAT(\"";
-    const bool update = RowsType == BINLOG_UPDATE_ROWS_EVENT_V1 || RowsType == BINLOG_UPDATE_ROWS_EVENT_V2;
-    if (update) {
-        const std::vector<size_t> assigned = WrittenPositions(map, PresentAfter);
-        if (assigned.empty()) return;
-        statement += "UPDATE ";
-        AppendConcatPiece(statement, table);
-        statement += " SET " + q + "\"";
-        bool first = true;
-        for (const size_t position : assigned) {
-            if (!first) statement += ", " + q + "\"";
-            first = false;
-            statement += ", @C" + std::to_string(PresentAfter[position] + 1) + ", \"" + q + " = " +
-                         RowsAfter[row][position];
-        }
-        statement += " WHERE " + q + "\"";
-        condition(statement, Rows[row]);
+    const std::string table = CommentName(map.Database, map.Table);
+    std::string line;
+    if (IsWrite(RowsType)) {
+        line = "# INSERT INTO " + table + " SET";
+        image(line, Present, before);
+    } else if (IsUpdate(RowsType)) {
+        line = "# UPDATE " + table + " WHERE";
+        image(line, Present, before);
+        line += " SET";
+        image(line, PresentAfter, after);
     } else {
-        statement += "DELETE FROM ";
-        AppendConcatPiece(statement, table);
-        statement += " WHERE " + q + "\"";
-        condition(statement, Rows[row]);
+        line = "# DELETE FROM " + table + " WHERE";
+        image(line, Present, before);
     }
-    statement += " LIMIT 1;\")";
-    AppendPreparedRowStatement(map, out, std::move(statement));
-}
-
-void CMySQLBinlogDecoder::AppendPreparedRowStatement(const TTableMap& map, std::vector<std::string>& out,
-                                                     std::string statement) const {
-    AppendUnsignedLookups(map, out);
-    if (AppendTriggerLookup(out)) statement = UnlessTriggered(std::move(statement));
-    out.push_back(ResetStatement());
-    std::vector<int> every(map.Columns.size());
-    for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
-    if (every.empty()) every.push_back(0);
-    AppendColumnLookups(map, every, out);
-    out.push_back(ResetStatement());
-    AppendPrepareAndRun(out, std::move(statement));
-}
-
-bool CMySQLBinlogDecoder::AppendTriggerLookup(std::vector<std::string>& out) const {
-    std::string tables;
-    for (const uint64_t id : StatementTables) {
-        const auto found = TableMaps.find(id);
-        if (id == RowsTableId || found == TableMaps.end()) continue;
-        if (!tables.empty()) tables += " OR ";
-        tables += "(`event_object_schema` = " + tw::NameTextLiteral(found->second.Database) +
-                  " AND `event_object_table` = " + tw::NameTextLiteral(found->second.Table) + ")";
+    if (line.size() > kRowLineBytes) {
+        line.resize(kRowLineBytes);
+        line += " ...";
     }
-    if (tables.empty()) return false;
-    // Only a trigger whose body names this table can have written its rows.
-    const auto self = TableMaps.find(RowsTableId);
-    const std::string named = self == TableMaps.end() ? std::string()
-                                                      : " AND LOCATE(" + tw::NameTextLiteral(self->second.Table) +
-                                                            ", `action_statement`) > 0";
-    out.push_back("SELECT @TWTRG := COUNT(*) FROM `information_schema`.`triggers` WHERE (" + tables + ")" + named);
-    return true;
+    // A line that ended in the delimiter would make the script need another one.
+    while (!line.empty() && (line.back() == ';' || line.back() == ' ')) line.pop_back();
+    RowLines += line + "\n";
+    RowLinesLeft = RowLines.size() >= kRowCommentBytes ? 0 : kRowCommentBytes - RowLines.size();
 }
 
-std::string CMySQLBinlogDecoder::UnlessTriggered(std::string statement) {
-    static constexpr std::string_view kPrefix = "SET @sql = CONCAT(";
-    return "SET @sql = IF(@TWTRG > 0, 'DO 0', CONCAT(" + statement.substr(kPrefix.size()) + ")";
+void CMySQLBinlogDecoder::ClearRowStatement() {
+    RowEvents.clear();
+    RowMaps.clear();
+    RowTables.clear();
+    RowRuns.clear();
+    RowLines.clear();
+    RowLinesLeft = kRowCommentBytes;
+    RowsNotShown = 0;
+    CommentProblem.clear();
+    LastRowsAt = LastRowsLength = 0;
+    HeldRows = false;
+}
+
+int CMySQLBinlogDecoder::KeepTableMap(std::vector<std::string>& out) {
+    // A table map after rows begins another statement, even when the last rows did not say so.
+    if (HeldRows) FlushRowStatement(out);
+    if (RowEvents.empty()) ClearRowStatement();
+    TTableMap& map = TableMaps[LastTableId];
+    map.Taken = !TakesRowsOf || TakesRowsOf(map.Database, map.Table);
+    if (!map.Taken) return 1;
+    const std::string_view event(reinterpret_cast<const char*>(Event), EventLength);
+    RowEvents += event;
+    RowMaps += event;
+    const tw::BinlogTableName name{map.Database, map.Table};
+    if (std::find(RowTables.begin(), RowTables.end(), name) == RowTables.end()) RowTables.push_back(name);
+    return 1;
+}
+
+int CMySQLBinlogDecoder::KeepRowsEvent(std::vector<std::string>& out) {
+    const TTableMap& map = TableMaps[RowsTableId];
+    const bool ends = (RowsFlags & kRowsStatementEndFlag) != 0;
+    if (map.Taken) {
+        if (RowEvents.empty()) ClearRowStatement();
+        LastRowsAt = RowEvents.size();
+        LastRowsLength = EventLength;
+        RowEvents.append(reinterpret_cast<const char*>(Event), EventLength);
+        HeldRows = true;
+        const int kind = IsWrite(RowsType) ? 0 : IsUpdate(RowsType) ? 1 : 2;
+        if (!RowRuns.empty() && RowRuns.back().Kind == kind && RowRuns.back().TableId == RowsTableId)
+            RowRuns.back().Rows += RowsCount;
+        else
+            RowRuns.push_back({kind, RowsTableId, RowsCount});
+    }
+    if (ends) {
+        FlushRowStatement(out);
+    } else if (HeldRows && RowEvents.size() >= RowStatementLimit) {
+        FlushRowStatement(out, true);
+    }
+    return 1;
+}
+
+void CMySQLBinlogDecoder::FlushRowStatement(std::vector<std::string>& out, bool piece) {
+    if (!HeldRows) {
+        if (!piece) ClearRowStatement();
+        return;
+    }
+    // The last rows kept end the statement for the server, whichever rows the log ended it with.
+    std::string last = RowEvents.substr(LastRowsAt, LastRowsLength);
+    const uint16_t flags = tw::RowsEventFlags(last, static_cast<size_t>(HeaderLength), RowsIdBytes);
+    if (!(flags & kRowsStatementEndFlag)) {
+        tw::SetRowsEventFlags(last, static_cast<size_t>(HeaderLength), RowsIdBytes, flags | kRowsStatementEndFlag,
+                              ChecksumCrc32 != 0);
+        RowEvents.replace(LastRowsAt, LastRowsLength, last);
+    }
+    if (FormatPending && !FormatEvent.empty()) {
+        std::string format = WithComments ? "# The format of the row events that follow\n" : "";
+        out.push_back(format + tw::BuildBinlogStatement(std::string(), FormatEvent));
+        FormatPending = false;
+    }
+    std::string text;
+    // Room for the statement and its terminators, so that nothing after copies it again.
+    text.reserve(RowEvents.size() / 3 * 4 + RowEvents.size() / 57 + RowLines.size() + 1024);
+    if (WithComments) {
+        static constexpr const char* kKinds[] = {"INSERT INTO", "UPDATE", "DELETE FROM"};
+        for (const RowRun& run : RowRuns) {
+            const TTableMap& map = TableMaps[run.TableId];
+            text += "# " + std::string(kKinds[run.Kind]) + " " + CommentName(map.Database, map.Table) + ": " +
+                    std::to_string(run.Rows) + (run.Rows == 1 ? " row\n" : " rows\n");
+        }
+        text += RowLines;
+        if (RowsNotShown > 0) text += "# ... " + std::to_string(RowsNotShown) + " more rows not shown\n";
+        if (!CommentProblem.empty()) {
+            std::string problem = CommentProblem;
+            for (char& c : problem) {
+                if (c == '\n' || c == '\r') c = ' ';
+            }
+            text += "# (rows not shown: " + problem + ")\n";
+        }
+    }
+    tw::AppendBinlogStatement(text, tw::BinlogNamesComment(RowTables), RowEvents);
+    out.push_back(std::move(text));
+    if (!piece) {
+        ClearRowStatement();
+        return;
+    }
+    // The next piece begins with the same table maps.
+    std::string maps = std::move(RowMaps);
+    std::vector<tw::BinlogTableName> tables = std::move(RowTables);
+    ClearRowStatement();
+    RowEvents = maps;
+    RowMaps = std::move(maps);
+    RowTables = std::move(tables);
 }

@@ -85,8 +85,12 @@ int CMySQLConnection::Connect() {
     }
     RestrictLogins(target);
     if (Connection.UseCompression) mysql_options(Handle, MYSQL_OPT_COMPRESS, nullptr);
+    // No statement of a backup file, and no server, may make the client send a local file.
+    const unsigned localInfile = 0;
+    mysql_optionsv(Handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     const my_bool reconnect = 0;
     mysql_optionsv(Handle, MYSQL_OPT_RECONNECT, &reconnect);
+    if (ReadTimeoutSeconds > 0) mysql_options(Handle, MYSQL_OPT_READ_TIMEOUT, &ReadTimeoutSeconds);
     if (ApplyCharset() != 0) {
         StopTunnel();
         return -1;

@@ -33,6 +33,7 @@ public:
     CSshTunnelHolder Tunnel;
     int TunnelPort = -1;
     int NoCharset = 0;
+    unsigned ReadTimeoutSeconds = 0;  // 0: reads wait as long as the server takes
 
 private:
     // Where mysql_real_connect goes; steps of Connect adjust it.

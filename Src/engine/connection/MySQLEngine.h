@@ -5,6 +5,7 @@
 
 #include <mysql.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ public:
 
     // 0 when connected, -1 with the reason on the handle (mysql_errno, GetLastErrorText).
     int Connect(TConnection connection);
+    // For the connects after this: a read that waits longer than this for the server fails
+    // (0, the default: no limit). Set it where a stalled server must not hold the caller.
+    void SetReadTimeout(unsigned seconds) { Connection.ReadTimeoutSeconds = seconds; }
     // Typed statements: code page 437 bytes, or UTF-8 when `utf8` is nonzero. With
     // `drainResult` every result the statement returns is read and released; the UTF-8 mode
     // always does so, since it can put the character sets back only afterwards. Returns 0,
@@ -46,6 +50,9 @@ public:
     // For the thread that may have to stop this engine's work: ending the connection makes
     // every read or write on it fail at once.
     std::shared_ptr<tw::ConnectionStopper> GetStopper() const { return Stopper; }
+    // The known-hosts file that an SSH tunnel of this engine's connects (and of its binary-log
+    // streams) checks and records host keys in; none set, every tunnel is refused.
+    void SetKnownHostsFile(std::filesystem::path file) { Connection.Tunnel.SetKnownHostsPath(std::move(file)); }
 
     // Binary-log dump (BinlogReader.cpp): the statements of the window [start, end), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.

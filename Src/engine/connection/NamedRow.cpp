@@ -2,15 +2,15 @@
 
 #include <mysql.h>
 
+#include "core/NoCase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
-#include "engine/text/WideTextHelpers.h"
 
 namespace tw {
 
 std::optional<std::string> NamedRow::Get(std::string_view column) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (EqualsNoCase(std::string_view(names_[i]), column) == 1) return i < cells_.size() ? cells_[i] : std::nullopt;
+        if (tw::EqualsAsciiNoCase(std::string_view(names_[i]), column)) return i < cells_.size() ? cells_[i] : std::nullopt;
     }
     return std::nullopt;
 }
@@ -21,7 +21,7 @@ std::optional<std::string> NamedRow::At(unsigned column) const {
 
 bool NamedRow::Has(std::string_view column) const {
     for (const std::string& name : names_) {
-        if (EqualsNoCase(std::string_view(name), column) == 1) return true;
+        if (tw::EqualsAsciiNoCase(std::string_view(name), column)) return true;
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #include "engine/connection/SqlTextHelpers.h"
 
-#include "engine/text/WideTextHelpers.h"
+#include <chrono>
+
+#include "core/TextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -28,20 +30,13 @@ bool ReadNumber(std::string_view piece, int64_t& value) {
     return i > first;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12; other values carry over).
+// Days since 1970-01-01 of a proleptic Gregorian date; months past 12 and days past the month's
+// end carry over.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year += (month - 1) / 12;
-    month = (month - 1) % 12 + 1;
-    if (month <= 0) {
-        month += 12;
-        --year;
-    }
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    namespace chrono = std::chrono;
+    const chrono::year_month first =
+        chrono::year(static_cast<int>(year)) / chrono::January + chrono::months(month - 1);
+    return (chrono::sys_days(first / 1) + chrono::days(day - 1)).time_since_epoch().count();
 }
 
 }  // namespace
@@ -54,14 +49,6 @@ int SplitAtFirst(std::string_view text, std::string_view separator, std::string&
     return SplitAtFirstOf(text, separator, head, rest);
 }
 
-int SplitAtEach(std::wstring_view separator, std::wstring_view text, std::vector<std::wstring>& pieces) {
-    return SplitBySeparator(separator, pieces, text);
-}
-
-int SplitAtEach(std::string_view separator, std::string_view text, std::vector<std::string>& pieces) {
-    return SplitBySeparator(separator, pieces, text);
-}
-
 std::wstring WideFromCodePage437(const char* bytes) {
     return bytes ? tw::Cp437ToWide(bytes) : std::wstring();
 }
@@ -70,9 +57,9 @@ int ParseDateTimeText(std::string_view text, int64_t& time) {
     std::string date;
     std::string clock;
     if (SplitAtFirst(text, " ", date, clock) != 0) return -1;
-    std::vector<std::string> dateParts;
-    std::vector<std::string> clockParts;
-    if (SplitAtEach("-", date, dateParts) != 3 || SplitAtEach(":", clock, clockParts) != 3) return -1;
+    const std::vector<std::string> dateParts = tw::SplitAtSeparator(date, "-");
+    const std::vector<std::string> clockParts = tw::SplitAtSeparator(clock, ":");
+    if (dateParts.size() != 3 || clockParts.size() != 3) return -1;
     int64_t v[6] = {};
     for (int i = 0; i < 3; ++i) {
         if (!ReadNumber(dateParts[i], v[i]) || !ReadNumber(clockParts[i], v[i + 3])) return -1;

@@ -1,5 +1,5 @@
-// Text services of the MySQL session: splitting at separators, the code page 437 view of the
-// connection's bytes, the server's date-time text and the check of character-set names.
+// Text services of the MySQL session: splitting at the first separator, the code page 437 view
+// of the connection's bytes, the server's date-time text and the check of character-set names.
 // SQL stays bytes (std::string); the wide forms serve names and messages.
 #pragma once
 
@@ -12,11 +12,6 @@
 // outputs are then left as they were). An empty separator matches at the start.
 int SplitAtFirst(std::wstring_view text, std::wstring_view separator, std::wstring& head, std::wstring& rest);
 int SplitAtFirst(std::string_view text, std::string_view separator, std::string& head, std::string& rest);
-
-// Empties `pieces` and fills it with the pieces between separators, empty ones included;
-// returns their number (at least 1). An empty separator yields the whole text as one piece.
-int SplitAtEach(std::wstring_view separator, std::wstring_view text, std::vector<std::wstring>& pieces);
-int SplitAtEach(std::string_view separator, std::string_view text, std::vector<std::string>& pieces);
 
 // Each byte of a NUL-terminated text becomes its code page 437 character (null gives empty).
 std::wstring WideFromCodePage437(const char* bytes);

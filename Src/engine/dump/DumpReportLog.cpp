@@ -36,7 +36,7 @@ const wchar_t* ObjectBeginText(const DumpReportLog& log, int code) {
 }  // namespace
 
 std::optional<std::wstring> DumpReportText(int code, const std::string& text) {
-    if (code < DUMP_FAIL_SERVER_TIME || code > DUMP_EVT_BINLOG_DAY) return std::nullopt;
+    if (code < DUMP_FAIL_SERVER_TIME || code > DUMP_EVT_HISTORY_NOT_DUMPED) return std::nullopt;
     return Cp437ToWide(text);
 }
 
@@ -69,6 +69,15 @@ void LogDumpEvent(const DumpReportLog& log, int code, const std::wstring& text, 
         case DUMP_EVT_FILE_BEGIN:
         case DUMP_EVT_FILE_END:
             return;
+        case DUMP_EVT_HISTORY_NOT_DUMPED:
+            PostGeneralLine(log.Entry,
+                            FormatLogText(Worded(log,
+                                                 L"The table %s is system-versioned: its history rows are not backed "
+                                                 L"up, only its current rows.",
+                                                 L"The table %s is system-versioned: its history rows are not copied, "
+                                                 L"only its current rows."),
+                                          {databaseName + L"." + text}));
+            return;
         case DUMP_EVT_BINLOG_DAY:
             PostGeneralLine(log.Entry, FormatLogText(Worded(log, L"Backing up the incremental data on %s...",
                                                             L"Restoring up the incremental data on %s..."),
@@ -90,7 +99,7 @@ void LogDumpEvent(const DumpReportLog& log, int code, const std::wstring& text, 
 }
 
 void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text, const std::wstring& databaseName,
-                    const std::wstring& objectName) {
+                    const std::wstring& objectName, const std::wstring& reason) {
     std::wstring line;
     switch (code) {
         case DUMP_FAIL_BINLOG_READ:
@@ -152,6 +161,7 @@ void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text
             line = log.SettingFailure;
             break;
     }
+    if (!reason.empty()) line += L" " + reason;
     PostErrorLine(log.Entry, log.ErrorText, line);
 }
 

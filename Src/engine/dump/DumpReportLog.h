@@ -31,8 +31,9 @@ std::optional<std::wstring> DumpReportText(int code, const std::string& text);
 void LogDumpEvent(const DumpReportLog& log, int code, const std::wstring& text, std::wstring& databaseName,
                   std::wstring& objectName);
 
-// Posts the error line of a dump failure, naming the database or object being dumped.
+// Posts the error line of a dump failure, naming the database or object being dumped, followed
+// by the server's reason when one is given.
 void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text, const std::wstring& databaseName,
-                    const std::wstring& objectName);
+                    const std::wstring& objectName, const std::wstring& reason = {});
 
 }  // namespace tw

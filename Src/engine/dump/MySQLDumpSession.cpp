@@ -133,7 +133,9 @@ int CMySQLDumpSession::UnlockTables() {
 }
 
 int CMySQLDumpSession::Report(int code, std::string text) {
-    return Receiver ? Receiver->OnReport(code, std::move(text)) : 1;
+    if (!Receiver) return 1;
+    if (code < 0 && Handle && mysql_errno(Handle) != 0) Receiver->OnFailureReason(mysql_errno(Handle), mysql_error(Handle));
+    return Receiver->OnReport(code, std::move(text));
 }
 
 void CMySQLDumpSession::AbortConnection() {

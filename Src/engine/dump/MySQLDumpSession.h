@@ -138,6 +138,9 @@ public:
     // Appends the line terminator and hands the text to the receiver: its answer (0 stops the
     // dump), or 1 without a receiver.
     int EmitStatement(std::string formatted);
+    // The same for a statement of a statement-format event of the binary log, with the default
+    // database it ran in (null: none), which a receiver that keeps chosen databases judges it by.
+    int EmitLogStatement(std::string formatted, const std::string* defaultDatabase);
     // A statement without a version comment, terminated with ";" in script output and emitted
     // in its own memory, which a long statement should hold room for (two bytes more than the
     // line terminator).
@@ -193,6 +196,19 @@ public:
     // Set by a dump that failed because the log it was to start in has been purged: the
     // chain it continues can never go on.
     bool BinlogStartPurged = false;
+    // The MariaDB GTID position at the start position, as the previous run found it (empty:
+    // not known, nothing is checked), and at the position this one reached. A log whose
+    // position says otherwise is not the one the chain read: the server's log was reset or
+    // its names were reused. A dump that found that fails and sets BinlogStartReplaced.
+    std::string BinlogStartGtid;
+    std::string BinlogReachedGtid;
+    bool BinlogStartReplaced = false;
+    // Set by a dump that failed on a LOAD DATA logged as a statement: its file is not in the
+    // log, so no window that holds it can ever be replayed.
+    bool BinlogUnreplayable = false;
+    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
+    // the position is no event's start). 0, or -1 when the query failed.
+    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
 
     // Full dump: driver, database, views, stored programs, locks, tablespaces
 public:
@@ -278,6 +294,8 @@ public:
     int ReadConsistentLogPosition();
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;
+    // The GTID position there (empty: not known).
+    std::string ConsistentLogGtid;
 
     ReplicationPosition MasterPosition;
     ReplicationPosition SlavePosition;

@@ -138,26 +138,36 @@ int DumpObject(CMySQLDumpSession& session, int beginEvent, const std::wstring& n
     return kGoOn;
 }
 
-// The sequences among the database's tables; they are dumped as sequences, not as tables.
-std::set<std::string> SequencesOf(CMySQLDumpSession& session, const DatabaseJob& job) {
-    std::set<std::string> sequences;
+// The tables of the database that are not plain tables: sequences, which are dumped as
+// sequences, and system-versioned tables, whose history rows a dump does not hold.
+struct SpecialTables {
+    std::set<std::string> Sequences;
+    std::set<std::string> Versioned;
+};
+
+SpecialTables SpecialTablesOf(CMySQLDumpSession& session, const DatabaseJob& job) {
+    SpecialTables special;
     const bool anyTable = std::any_of(job.Item.arrTableList.begin(), job.Item.arrTableList.end(), Selected);
-    if (!anyTable) return sequences;
+    if (!anyTable) return special;
     tw::ForEachRow(session,
-                   "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
-                       tw::QuoteStringLiteral(job.Name) + " AND TABLE_TYPE='SEQUENCE'",
-                   [&](const tw::RowCells& row) { sequences.emplace(row.At(0)); });
-    return sequences;
+                   "SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA=" +
+                       tw::QuoteStringLiteral(job.Name) + " AND TABLE_TYPE IN ('SEQUENCE','SYSTEM VERSIONED')",
+                   [&](const tw::RowCells& row) {
+                       (row.At(1) == "SEQUENCE" ? special.Sequences : special.Versioned).emplace(row.At(0));
+                   });
+    return special;
 }
 
 int DumpTables(CMySQLDumpSession& session, const DatabaseJob& job) {
-    const std::set<std::string> sequences = SequencesOf(session, job);
+    const SpecialTables special = SpecialTablesOf(session, job);
     for (const TDatabaseObjectItem& table : job.Item.arrTableList) {
         if (Selected(table)) {
             if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
             const int result = DumpObject(session, DUMP_EVT_TABLE_BEGIN, table.Name, [&](const std::string& name) {
-                if (sequences.count(name))
+                if (special.Sequences.count(name))
                     return session.DumpSequence(job.Options, name, job.Item.BackupRecords, job.Item.BackupStruct);
+                if (job.Item.BackupRecords && special.Versioned.count(name))
+                    session.Report(DUMP_EVT_HISTORY_NOT_DUMPED, name);
                 return session.DumpTable(job.Options, name, job.Item.BackupRecords, job.Item.BackupStruct);
             });
             if (result != kGoOn) return result;

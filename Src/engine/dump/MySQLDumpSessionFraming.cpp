@@ -49,6 +49,12 @@ int CMySQLDumpSession::EmitStatement(std::string formatted) {
     return Receiver->OnSqlText(std::move(formatted));
 }
 
+int CMySQLDumpSession::EmitLogStatement(std::string formatted, const std::string* defaultDatabase) {
+    if (!Receiver) return 1;
+    formatted.append(LineTerminator);
+    return Receiver->OnLogStatementText(std::move(formatted), defaultDatabase);
+}
+
 int CMySQLDumpSession::EmitPlainStatement(std::string statement) {
     if (ScriptOutput == 1) statement += ';';
     return EmitStatement(std::move(statement));

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/NoCase.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
-#include "engine/text/WideTextHelpers.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void ReadSnapshotPosition(CMySQLDumpSession& session, CMySQLDumpSession::Replica
     std::string file;
     std::string offset;
     tw::ForEachRow(session, "SHOW STATUS LIKE 'binlog_snapshot_%'", [&](const tw::RowCells& row) {
-        if (EqualsNoCase(row.At(0), std::string_view("Binlog_snapshot_file")) == 1) file.assign(row.At(1));
-        if (EqualsNoCase(row.At(0), std::string_view("Binlog_snapshot_position")) == 1) offset.assign(row.At(1));
+        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_file"))) file.assign(row.At(1));
+        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_position"))) offset.assign(row.At(1));
     });
     if (!file.empty() && IsNumber(offset)) {
         position.File = file;
@@ -98,6 +98,7 @@ int CMySQLDumpSession::ReadReplicationPositions() {
 int CMySQLDumpSession::ReadConsistentLogPosition() {
     ConsistentLogFile.clear();
     ConsistentLogPosition = 0;
+    ConsistentLogGtid.clear();
     ReplicationPosition position;
     if (InSnapshot) ReadSnapshotPosition(*this, position);
     if (position.File.empty()) {
@@ -114,6 +115,7 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
         return 0;
     ConsistentLogFile = position.File;
     ConsistentLogPosition = offset;
+    ReadLogGtidPosition(ConsistentLogFile, ConsistentLogPosition, ConsistentLogGtid);
     return 0;
 }
 

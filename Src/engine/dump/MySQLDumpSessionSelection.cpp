@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/NoCase.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/text/WideTextHelpers.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const Item* FindByName(const std::vector<Item>& items, const std::wstring& name,
     }
     // An entry whose exact name lives on the server belongs to that object alone.
     for (const Item& item : items) {
-        if (EqualsNoCase(item.Name, name) != 1) continue;
+        if (!tw::EqualsNoCaseWide(item.Name, name)) continue;
         bool heldExactly = false;
         for (const std::wstring& live : liveNames) heldExactly = heldExactly || live == item.Name;
         if (!heldExactly) return &item;

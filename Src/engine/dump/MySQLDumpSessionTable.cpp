@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/NoCase.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
@@ -440,4 +441,4 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
 
 int CMySQLDumpSession::UseUtf8ForDump() { return SetClientCharset(Utf8CharsetName()); }
 
-bool CMySQLDumpSession::IsUtf8ForDump() const { return EqualsNoCase(Charset, Utf8CharsetName()) == 1; }
+bool CMySQLDumpSession::IsUtf8ForDump() const { return tw::EqualsAsciiNoCase(Charset, Utf8CharsetName()); }

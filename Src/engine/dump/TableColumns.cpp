@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/NoCase.h"
 #include "engine/connection/SqlQuoting.h"
-#include "engine/text/WideTextHelpers.h"
 
 namespace tw {
 namespace {
@@ -35,7 +35,7 @@ TableColumn DescribeColumn(std::string_view field, std::string_view type, std::s
         if (word == "GENERATED" || word == "VIRTUAL" || word == "PERSISTENT") column.Insertable = false;
         if (word == "INVISIBLE") column.Visible = false;
     }
-    column.Float = EqualsNoCase(type.substr(0, 5), std::string_view("float")) != 0;
+    column.Float = tw::EqualsAsciiNoCase(type.substr(0, 5), std::string_view("float"));
     return column;
 }
 

@@ -1,6 +1,11 @@
 #include "engine/files/BackupChainReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <unordered_set>
 
@@ -8,6 +13,7 @@
 #include "engine/script/MappedFileReader.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -36,7 +42,49 @@ std::vector<std::wstring> HeaderLines(std::string_view text) {
     return lines;
 }
 
+// Everything a file holds from `offset` on, at most `length` bytes; false when unreadable.
+bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& bytes) {
+    bytes.resize(length);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+bool IsLineEndOrBlank(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
+
 }  // namespace
+
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path) {
+    const tw::UniqueFd fd(::open(tw::WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return BackupFileEnd::Unreadable;
+    std::string head;
+    if (!ReadAt(fd.get(), 0, 65536, head)) return BackupFileEnd::Unreadable;
+    if (!HasDumpHeaderLines(head)) return BackupFileEnd::NotNamed;
+    const std::vector<std::wstring> lines = HeaderLines(head);
+    if (lines.size() <= static_cast<size_t>(tw::kHeaderEndsWithLine) ||
+        !StartsWith(lines[tw::kHeaderTimeCodeLine], tw::kHeaderTimeCodePrefix) ||
+        !StartsWith(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix))
+        return BackupFileEnd::NotNamed;
+    const std::string expected = tw::WideToCp437(RestOf(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix));
+    // The completion line is the file's last line, followed by the line terminator alone.
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + 4096));
+    std::string tail;
+    if (!ReadAt(fd.get(), size - length, length, tail)) return BackupFileEnd::Unreadable;
+    std::string_view end = tail;
+    while (!end.empty() && IsLineEndOrBlank(end.back())) end.remove_suffix(1);
+    if (expected.empty() || !end.ends_with(expected)) return BackupFileEnd::CutShort;
+    end.remove_suffix(expected.size());
+    return !end.empty() && end.back() == '\n' ? BackupFileEnd::Complete : BackupFileEnd::CutShort;
+}
 
 int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring& expected) const {
     std::string text;

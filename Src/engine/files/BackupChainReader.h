@@ -12,6 +12,13 @@
 
 #include "core/BackupFileRecords.h"
 
+// Whether a backup file is whole. The files this program writes name in their header the
+// completion line they end with; a file that names one and does not end with it was cut short.
+// Files without that header line (of earlier versions, of the stock dump tool, scripts written
+// by hand) are taken as they are.
+enum class BackupFileEnd { NotNamed, Complete, CutShort, Unreadable };
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path);
+
 struct TBackupChainEntry {
     std::wstring Path;
     std::wstring Folder;    // up to and including the last "/"; empty when there is none

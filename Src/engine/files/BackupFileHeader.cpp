@@ -82,12 +82,17 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
                                          : (CreatedFiles.empty() ? std::wstring() : LastPathPart(CreatedFiles.back()));
     line(std::wstring(tw::kHeaderBehindFilePrefix) + behind);
     line(tw::kHeaderSeparatorLine);
+    if (withTimeCodes) line(std::wstring(tw::kHeaderEndsWithPrefix) + CompletionLine());
     line(tw::kHeaderEndLine);
 }
 
+std::wstring CBackupToFileCallBack::CompletionLine() const {
+    return std::wstring(tw::kCompletionLinePrefix) + FormattedTime(tw::kTimeCodePattern, TimeCode);
+}
+
 int CBackupToFileCallBack::WriteHeader() {
-    if (!OutFile) return 0;
+    if (!OutFile.IsOpen()) return 0;
     std::wstring header;
     BuildHeader(header, 1, 1);
-    return AppendTextToFile(OutFile.get(), header) == 0 ? 1 : 0;
+    return AppendTextToFile(OutFile.fd(), header) == 0 ? 1 : 0;
 }

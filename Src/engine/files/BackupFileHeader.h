@@ -18,12 +18,19 @@ inline constexpr std::wstring_view kHeaderTimeCodePrefix = L"-- Time Code: ";
 inline constexpr std::wstring_view kHeaderBehindTimeCodePrefix = L"-- Behind Time Code: ";
 inline constexpr std::wstring_view kHeaderBehindFilePrefix = L"-- Behind File: ";
 inline constexpr std::wstring_view kHeaderEndLine = L"-- ------------------------------------------------------";
+// A backup file's header names the line that closes the file once everything was written
+// (the completion line, its prefix followed by the run's time code). A restore refuses a file
+// whose header names one and that does not end with it: the file was cut short. Files written
+// before there was a completion line, and files of other tools, have no such header line.
+inline constexpr std::wstring_view kHeaderEndsWithPrefix = L"-- Ends with: ";
+inline constexpr std::wstring_view kCompletionLinePrefix = L"-- Backup completed: ";
 
 // The line numbers (from 0) that the chain reader looks at.
 constexpr int kHeaderKindLine = 8;
 constexpr int kHeaderTimeCodeLine = 10;
 constexpr int kHeaderBehindTimeCodeLine = 12;
 constexpr int kHeaderBehindFileLine = 14;
+constexpr int kHeaderEndsWithLine = 16;  // before the end line, in headers with time codes
 // A text with fewer line feeds cannot hold a header.
 constexpr int kHeaderMinLineFeeds = 16;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TaskTable.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -49,6 +50,11 @@ int CBackupToDatabaseCallBack::ExecuteAlone(const std::string& statement) {
     MYSQL* handle = Destination->GetHandle();
     const unsigned number = mysql_errno(handle);
     tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(statement, number, mysql_error(handle)));
+    // Every later row change would be refused as well.
+    if (tw::IsReplayPrivilegeRefusal(number) && tw::IsBinlogStatement(statement)) {
+        tw::PostErrorLine(LogEntry, ErrorText, tw::ReplayPrivilegeLine());
+        return 2;
+    }
     // Once the destination's connection is gone no later statement can succeed.
     return tw::RestoreStatementRunner::EndsTheRestore(number) ? 2 : 1;
 }
@@ -121,9 +127,22 @@ int CBackupToDatabaseCallBack::ExecuteQueued() {
 
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
     if (tw::StopSeen(Cancelled)) return 0;
-    std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
+    return Keep(text);
+}
+
+int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+    if (tw::StopSeen(Cancelled)) return 0;
+    tw::PauseBetweenStatements(StatementDelay);
+    if (wording_ == Wording::Backup && Incremental &&
+        tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_))
+        return 1;
+    return Keep(text);
+}
+
+int CBackupToDatabaseCallBack::Keep(const std::string& text) {
+    std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
 
     if (BatchSize > 0) {
         if (QueuedCount >= BatchSize && ExecuteQueued() != 0) return Refuse();
@@ -144,6 +163,10 @@ int CBackupToDatabaseCallBack::Refuse() {
     if (!Cancelled) CommitExecuted();
     destinationStopped_ = true;
     return 0;
+}
+
+bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
+    return !(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1);
 }
 
 int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {

@@ -30,7 +30,10 @@ public:
     CBackupToDatabaseCallBack& operator=(const CBackupToDatabaseCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
+    // An incremental copy keeps the rows of selected tables only.
+    bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
     // Executes the queued statements in order and commits what the destination ran (each
     // batch of the buffer mode is a transaction of its own): 0 done (or nothing queued), 1
@@ -45,6 +48,8 @@ public:
     void StopExecuting();
 
     int BatchSize = 0;
+    // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
+    int StatementDelay = 0;
     int QueuedCount = 0;
     CTaskListItem* Item;
     TLogEntry* LogEntry;
@@ -67,6 +72,8 @@ protected:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry, Wording wording);
 
 private:
+    // Runs or queues a statement that passed the filter: nonzero to go on.
+    int Keep(const std::string& text);
     // 0 executed, 1 failed and the copy may go on, 2 failed and the copy stops (the task does
     // not go on after errors, or the destination's connection or transaction is gone). A row
     // statement may be executed later, with the next ones; its failure then comes with theirs.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 #include <new>
+#include <utility>
 
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
@@ -17,10 +18,6 @@
 #include "platform/WriteAll.h"
 
 namespace {
-
-// The output is opened with O_APPEND, so every write lands at its end without a seek. 0, or -1 on
-// an error.
-int WriteAll(int fd, std::string_view bytes) { return tw::WriteAllBytes(fd, bytes) ? 0 : -1; }
 
 // Without a statement count to buffer, statements gather up to about this many bytes before a
 // write: thousands of short row statements would otherwise cost a system call each. A statement
@@ -94,42 +91,85 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
     FileName = name;
     const std::wstring path = base + L"/" + name;
 
-    // A file of an earlier run with this name is replaced; unlinking removes a link itself,
-    // and O_EXCL|O_NOFOLLOW then refuses anything that appeared in its place meanwhile.
-    const std::filesystem::path native = tw::WideToPath(path);
-    ::unlink(native.c_str());
-    tw::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) return 0;
-    OutFile = std::move(fd);
+    // Written beside the file of that name (a file of an earlier run, which CommitOutputFiles
+    // replaces): a link there is never followed, and the file has its name only once whole.
+    if (!OutFile.Create(tw::WideToPath(path))) {
+        NoteWriteError(OutFile.Error());
+        return 0;
+    }
     currentPath_ = path;
     FileOpen = 1;
 
     ResetParser();
     ServerVersionText = serverVersion;
-    if (WriteHeader() != 1 || AppendTextToFile(OutFile.get(), LineTerminator) != 0 ||
-        AppendTextToFile(OutFile.get(), LineTerminator) != 0) {
-        CloseOutputFile();
+    if (WriteHeader() != 1 || AppendTextToFile(OutFile.fd(), LineTerminator) != 0 ||
+        AppendTextToFile(OutFile.fd(), LineTerminator) != 0) {
+        NoteWriteError(errno);
+        AbandonOutputFile();
         return 0;
     }
     return 1;
 }
 
+void CBackupToFileCallBack::NoteWriteError(int error) { writeError_ = error != 0 ? error : EIO; }
+
+std::wstring CBackupToFileCallBack::WriteErrorText() const {
+    return writeError_ == 0 ? std::wstring() : tw::SystemErrorText(writeError_);
+}
+
+std::wstring CBackupToFileCallBack::WritingPath() const {
+    return FileOpen ? tw::PathToWide(OutFile.TemporaryPath()) : std::wstring();
+}
+
 int CBackupToFileCallBack::FlushBuffer() {
     if (!Buffer.empty()) {
-        if (!OutFile || WriteAll(OutFile.get(), Buffer) != 0) return 0;
+        errno = 0;
+        if (!OutFile.IsOpen() || !tw::WriteAllBytes(OutFile.fd(), Buffer)) {
+            NoteWriteError(errno);
+            return 0;
+        }
     }
     Buffer.clear();
     BufferedCount = 0;
     return 1;
 }
 
+bool CBackupToFileCallBack::FinishFile() {
+    errno = 0;
+    if (AppendTextToFile(OutFile.fd(), CompletionLine() + LineTerminator) != 0) {
+        NoteWriteError(errno);
+        return false;
+    }
+    if (!OutFile.Finish()) {
+        NoteWriteError(OutFile.Error());
+        return false;
+    }
+    return true;
+}
+
 int CBackupToFileCallBack::CloseOutputFile() {
     if (!FileOpen) return 1;
     if (FlushBuffer() == 0) return 0;
+    if (!FinishFile()) {
+        AbandonOutputFile();
+        return 0;
+    }
     FileOpen = 0;
-    OutFile.Reset();
     ResetParser();
     CreatedFiles.push_back(currentPath_);
+    closed_.push_back(std::move(OutFile));
+    return 1;
+}
+
+int CBackupToFileCallBack::CommitOutputFiles() {
+    while (!closed_.empty()) {
+        if (!closed_.front().Commit()) {
+            NoteWriteError(closed_.front().Error());
+            return 0;
+        }
+        closed_.erase(closed_.begin());
+        ++committed_;
+    }
     return 1;
 }
 
@@ -138,14 +178,19 @@ void CBackupToFileCallBack::AbandonOutputFile() {
     Buffer.clear();
     BufferedCount = 0;
     FileOpen = 0;
-    OutFile.Reset();
+    OutFile.Discard();
     ResetParser();
-    CreatedFiles.push_back(currentPath_);
 }
 
 int CBackupToFileCallBack::DeleteOutputFiles() {
-    for (const std::wstring& path : CreatedFiles) ::unlink(tw::WideToPath(path).c_str());
+    AbandonOutputFile();
+    // The files not yet committed go with their temporary names, the committed ones (the first
+    // of the list) by their names.
+    closed_.clear();
+    for (std::size_t i = 0; i < committed_ && i < CreatedFiles.size(); ++i)
+        ::unlink(tw::WideToPath(CreatedFiles[i]).c_str());
     CreatedFiles.clear();
+    committed_ = 0;
     return 1;
 }
 
@@ -155,31 +200,51 @@ std::wstring CBackupToFileCallBack::GetOutputFiles(std::vector<std::wstring>& fi
 }
 
 int CBackupToFileCallBack::WriteStatement(const std::string& text) {
-    if (!OutFile) return -1;  // no open file: the text would be lost without a word
-    return WriteAll(OutFile.get(), text);
+    if (!OutFile.IsOpen()) return -1;  // no open file: the text would be lost without a word
+    errno = 0;
+    if (tw::WriteAllBytes(OutFile.fd(), text)) return 0;
+    NoteWriteError(errno);
+    return -1;
 }
 
 int CBackupToFileCallBack::OnSqlText(std::string text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
-    tw::PauseBetweenStatements();
+    tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
+    return Keep(std::move(text));
+}
 
+int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+    if (Failed) return 0;
+    if (tw::StopSeen(Cancelled)) return 0;
+    tw::PauseBetweenStatements(StatementDelay);
+    if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
+    return Keep(std::move(text));
+}
+
+int CBackupToFileCallBack::Keep(std::string text) {
     if (BufferLimit > 0) {
         if (BufferedCount >= BufferLimit && FlushOrReport() == 0) return 0;
         if (AppendToBuffer(text) == 0) return 0;
         ++BufferedCount;
         return 1;
     }
-    if (!OutFile) return ReportWriteFailure(text);  // no open file: the text would be lost without a word
+    if (!OutFile.IsOpen()) return ReportWriteFailure(text);  // no open file: the text would be lost without a word
     if ((Buffer.size() + text.size() > kWriteBufferBytes || text.size() >= kDirectWriteBytes) && FlushOrReport() == 0)
         return 0;
     if (text.size() < kDirectWriteBytes) return AppendToBuffer(text);
     return WriteStatement(text) == 0 ? 1 : ReportWriteFailure(text);
 }
 
+bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
+    return BackupKind == 0 || tw::IsRowTableSelected(database, table, task_.Options, 1);
+}
+
 int CBackupToFileCallBack::ReportWriteFailure(const std::string& text) {
-    tw::PostErrorLine(LogEntry, ErrorText, FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}));
+    tw::PostErrorLine(LogEntry, ErrorText,
+                      tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}),
+                                     WriteErrorText()));
     return 0;
 }
 
@@ -207,7 +272,7 @@ void CBackupToFileCallBack::OpenDatabaseFile() {
     FileName = FormatFileNameNow(FileNamePattern, 1);
     tw::PostGeneralLine(LogEntry, FormatLogText(L"Creating file: %s.", {FileName}));
     if (CreateOutputFile(OutputFolder, FileName, ServerVersionText, 0) == 0) {
-        tw::PostErrorLine(LogEntry, ErrorText, L"Failed to create file!");
+        tw::PostErrorLine(LogEntry, ErrorText, tw::WithReason(L"Failed to create file!", WriteErrorText()));
         Failed = 1;
     }
 }
@@ -216,7 +281,8 @@ void CBackupToFileCallBack::EndDatabaseFile() {
     // A database's statements must never reach the next database's file: when its buffer
     // cannot be written the file is given up and the dump stops.
     if (CloseOutputFile() == 0) {
-        tw::PostErrorLine(LogEntry, ErrorText, FormatLogText(L"Failed to write file: \"%s\"!", {FileName}));
+        tw::PostErrorLine(LogEntry, ErrorText,
+                          tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {FileName}), WriteErrorText()));
         AbandonOutputFile();
         Failed = 1;
     }
@@ -225,6 +291,16 @@ void CBackupToFileCallBack::EndDatabaseFile() {
 
 void CBackupToFileCallBack::LogEvent(int code, const std::wstring& text) {
     switch (code) {
+        case DUMP_EVT_DATABASE_BEGIN:
+            databaseFailed_ = false;
+            break;
+        case DUMP_EVT_DATABASE_END:
+            // A database whose dump failed somewhere was not completed, whatever came after.
+            if (databaseFailed_) {
+                if (SingleFile == 1) DatabaseName.clear();
+                return;
+            }
+            break;
         case DUMP_EVT_FILE_BEGIN:
             DatabaseName = text;
             OpenDatabaseFile();
@@ -240,8 +316,14 @@ void CBackupToFileCallBack::LogEvent(int code, const std::wstring& text) {
     if (code == DUMP_EVT_DATABASE_END && SingleFile == 1) DatabaseName.clear();
 }
 
+void CBackupToFileCallBack::OnFailureReason(unsigned number, const std::string& message) {
+    failureReason_ = tw::ServerReason(number, message);
+}
+
 void CBackupToFileCallBack::LogFailure(int code, const std::wstring& text) {
-    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
+    // The two failures the dump goes on from without a line leave the database whole.
+    if (code != DUMP_FAIL_SHOW_CREATE_TRIGGER && code != DUMP_FAIL_SQL_QUOTE_SHOW_CREATE) databaseFailed_ = true;
+    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName, std::exchange(failureReason_, {}));
 }
 
 tw::DumpReportLog CBackupToFileCallBack::ReportLog() const {

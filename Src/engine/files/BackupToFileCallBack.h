@@ -5,18 +5,24 @@
 //
 // Files are created only inside the output folder, under a name that passed the file-name
 // sanitiser, never through a link, and never over a file this run already made.
+//
+// A file is written under a temporary name beside its own and ends with the completion line
+// that its header names. Closing it writes that line and puts the file on disk; only
+// CommitOutputFiles, once the run succeeded, gives the files their names (replacing a file of
+// an earlier run there). Until then a failed or stopped run leaves nothing under a backup's
+// name, and DeleteOutputFiles removes whatever the run wrote.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/script/SqlScriptParser.h"
-#include "platform/UniqueFd.h"
 
 class CBackupToFileCallBack : public CDumpReportReceiver {
 public:
@@ -25,7 +31,10 @@ public:
     CBackupToFileCallBack& operator=(const CBackupToFileCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
+    // An incremental or differential run keeps the rows of selected tables only.
+    bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
     void SetPerDatabaseOutput(const std::wstring& folder, const std::wstring& fileNamePattern);
@@ -34,21 +43,39 @@ public:
     // extension.
     int CreateOutputFile(const std::wstring& folder, const std::wstring& fileName, const std::wstring& serverVersion,
                          int singleFile);
-    // 1, or 0 when the pending buffer could not be written (the file then stays open).
+    // Writes what the buffer holds and the completion line, and puts the file on disk. 1, or 0
+    // when the buffer could not be written (the file then stays open) or the file could not be
+    // finished (it is then given up: WriteErrorText says why).
     int CloseOutputFile();
+    // Gives every closed file its name, replacing what was there. 1, or 0 (WriteErrorText says
+    // why; the files stay for DeleteOutputFiles).
+    int CommitOutputFiles();
+    // Removes every file of the run: the open one without writing more to it, the closed ones
+    // and the committed ones.
     int DeleteOutputFiles();
     std::wstring GetOutputFiles(std::vector<std::wstring>& files) const;
+    // The system's reason of the last write, flush or rename that failed; empty when none did.
+    std::wstring WriteErrorText() const;
+    // The path the open file is being written to (its temporary name), empty when none is open.
+    std::wstring WritingPath() const;
+    // Whether a failure was reported while the current database was being dumped.
+    bool DatabaseFailed() const { return databaseFailed_; }
 
     // Header and names (BackupFileHeader.cpp).
     void FormatFileName(std::wstring& out, const std::wstring& pattern, std::int64_t time, int addExtension) const;
     std::wstring FormatFileNameNow(const std::wstring& pattern, int addExtension) const;
     void BuildHeader(std::wstring& out, int useLineTerminator, int withTimeCodes) const;
     int WriteHeader();
+    // The line that ends every file of the run.
+    std::wstring CompletionLine() const;
+
+    // Receives the server's reason of the failure reported next.
+    void OnFailureReason(unsigned number, const std::string& message) override;
 
     CTaskListItem* Item;
     TLogEntry* LogEntry;
     std::wstring* ErrorText;
-    tw::UniqueFd OutFile;
+    tw::DurableFile OutFile;
     int TotalSteps = 0;
     int DoneSteps = 0;
     std::wstring DatabaseName;
@@ -61,6 +88,8 @@ public:
     int SingleFile = 1;
     std::string Buffer;
     int BufferLimit = 0;
+    // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
+    int StatementDelay = 0;
     int BufferedCount = 0;
     int FileOpen = 0;
     std::vector<std::wstring> CreatedFiles;
@@ -73,6 +102,8 @@ public:
     CSqlScriptParser Parser;
 
 private:
+    // Writes or buffers a statement that passed the filter: nonzero to go on.
+    int Keep(std::string text);
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;
@@ -83,6 +114,10 @@ private:
 
     int WriteStatement(const std::string& text);
     int FlushBuffer();
+    // Writes the completion line and puts the file on disk; false when either failed.
+    bool FinishFile();
+    // Notes the system's reason of a failed write.
+    void NoteWriteError(int error);
     // 1, or 0 after the error line (the buffer could not be written).
     int FlushOrReport();
     // 1, or 0 after the error line (no memory for the text).
@@ -91,7 +126,7 @@ private:
     int ReportWriteFailure(const std::string& text);
     void OpenDatabaseFile();
     void EndDatabaseFile();
-    // Closes the file without writing what the buffer holds; the file still counts as created.
+    // Gives the open file up: nothing more is written to it and it is removed.
     void AbandonOutputFile();
     void ResetParser();
     // A name no file of this run has, in the folder given.
@@ -101,5 +136,11 @@ private:
     tw::DumpReportLog ReportLog() const;
 
     TaskView task_;
-    std::wstring currentPath_;  // the open file's full path
+    std::wstring currentPath_;  // the open file's full path (its name once committed)
+    // Closed files waiting for CommitOutputFiles, in order of closing.
+    std::vector<tw::DurableFile> closed_;
+    std::size_t committed_ = 0;    // the first files of CreatedFiles, which have their names
+    int writeError_ = 0;           // errno of the last failed write, flush or rename
+    std::wstring failureReason_;   // the server's reason of the next failure report
+    bool databaseFailed_ = false;  // a failure was reported inside the current database
 };

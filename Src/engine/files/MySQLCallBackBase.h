@@ -47,7 +47,7 @@ constexpr int DUMP_FAIL_FIELD = -35;
 constexpr int DUMP_FAIL_BINLOG_READ = -36;       // text: the binary-log file name
 constexpr int DUMP_FAIL_SERVER_TIME = -37;
 
-// Events (OnReport code 0 to 22); BEGIN and END come in pairs around what they name.
+// Events (OnReport code 0 to 23); BEGIN and END come in pairs around what they name.
 constexpr int DUMP_EVT_DATABASE_BEGIN = 0;
 constexpr int DUMP_EVT_DATABASE_END = 1;
 constexpr int DUMP_EVT_TABLE_BEGIN = 2;
@@ -71,6 +71,9 @@ constexpr int DUMP_EVT_TABLESPACES_END = 19;
 constexpr int DUMP_EVT_FILE_BEGIN = 20;
 constexpr int DUMP_EVT_FILE_END = 21;
 constexpr int DUMP_EVT_BINLOG_DAY = 22;  // text: the date reached, "2013-11-19"
+// Inside a table's BEGIN and END: the table is system-versioned and only its current rows are
+// dumped (text: the table's name).
+constexpr int DUMP_EVT_HISTORY_NOT_DUMPED = 23;
 
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
@@ -83,10 +86,25 @@ public:
     // statement (with its terminator in script output, bare when it feeds a server), a
     // DELIMITER line or a comment line. Nonzero to go on, 0 to stop the dump.
     virtual int OnSqlText(std::string text) = 0;
+    // A statement of a statement-format event of the binary log (or one that frames it: USE,
+    // session state), with the default database it ran in (null: none). A receiver that keeps
+    // only chosen databases judges it by that database, as the server's own replication
+    // filter does, rather than by the tables it names.
+    virtual int OnLogStatementText(std::string text, const std::string* defaultDatabase) {
+        (void)defaultDatabase;
+        return OnSqlText(std::move(text));
+    }
     // A failure code or an event; the engine ignores the answer.
     virtual int OnReport(int code, std::string text) = 0;
     // Nonzero to go on, 0 to stop.
     virtual int OnProgress(int kind, int n) = 0;
+    // Whether the rows that a binary-log dump reads of this table belong in the output (names
+    // are the server's bytes). Rows of the other tables are left out of the row statements.
+    virtual bool TakesRowsOf(const std::string& /*database*/, const std::string& /*table*/) { return true; }
+    // The server's error number and message, handed over just before the failure report they
+    // explain (only when the connection holds an error). A receiver that names the reason in
+    // its failure line keeps them; the others ignore them.
+    virtual void OnFailureReason(unsigned /*number*/, const std::string& /*message*/) {}
 
 protected:
     // Receivers are owned by their concrete type for one run and never deleted through this

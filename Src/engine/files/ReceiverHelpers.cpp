@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <mutex>
+#include <system_error>
 
 #include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/SqlTokenReader.h"
@@ -27,18 +27,8 @@ bool StopSeen(int& cancelled) {
     return cancelled != 0;
 }
 
-void PauseBetweenStatements() {
-    int delay = 0;
-    {
-        const std::lock_guard lock(g_OptionsLock);
-        delay = g_Options.Delay;
-    }
-    if (delay > 0) SleepInterruptible(static_cast<unsigned>(delay));
-}
-
-int OptionBatchSize() {
-    const std::lock_guard lock(g_OptionsLock);
-    return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
+void PauseBetweenStatements(int milliseconds) {
+    if (milliseconds > 0) SleepInterruptible(static_cast<unsigned>(milliseconds));
 }
 
 std::wstring TaskLineTerminator(const TAdvancedSettings& settings) {
@@ -70,19 +60,34 @@ void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent) {
 
 namespace {
 
-// Statements that change only the session and are needed wherever they stand in a script.
+// Statements that change only the session and are needed wherever they stand in a script:
+// transaction boundaries (XA and savepoints too) must stay paired whatever is chosen.
 bool IsSessionStatement(const std::string& statement) {
     SqlTokenReader reader(statement);
     const SqlToken first = reader.Next();
-    for (const std::string_view word : {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK"})
+    for (const std::string_view word :
+         {"SET", "BEGIN", "START", "COMMIT", "ROLLBACK", "UNLOCK", "XA", "SAVEPOINT", "RELEASE"})
         if (first.IsWord(word)) return true;
     return false;
 }
 
 }  // namespace
 
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults) {
+    return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults) != 0;
+}
+
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults) {
+    // Row events name their own tables; the default database has nothing to do with them.
+    if (IsBinlogStatement(statement)) {
+        BinlogStatementParts parts;
+        if (!ReadBinlogStatement(statement, parts) || !parts.HasNames) return false;
+        for (const BinlogTableName& table : parts.Tables)
+            if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
+        return true;
+    }
     int kind = 0;
     std::string objectName;
     std::string databaseName;
@@ -94,6 +99,33 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
                                 takeDefaults) == 0;
     }
     return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults) == 0;
+}
+
+bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
+                               const std::string* defaultDatabase, const TBackupOptions& options) {
+    if (!defaultDatabase) {
+        int kind = 0;
+        std::string objectName;
+        std::string databaseName;
+        if (parser.ClassifyStatement(kind, objectName, statement, databaseName) == 1) return true;
+        if (IsSessionStatement(statement)) return false;
+        // It ran in no database and names none: accounts, grants and the like, which live in the
+        // server's own database (a USE earlier in the file says nothing of where it ran).
+        if (objectName.empty() && databaseName.empty())
+            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1) == 0;
+        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1) == 0;
+    }
+    int kind = 0;
+    std::string objectName;
+    std::string databaseName;
+    // Classified all the same, so that the parser follows USE and what the statements create.
+    const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
+    if (IsSessionStatement(statement)) return false;
+    const std::wstring database = Cp437ToWide(*defaultDatabase);
+    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;
+    if (placed && !objectName.empty() && databaseName == *defaultDatabase)
+        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1) == 0;
+    return false;
 }
 
 namespace {
@@ -174,9 +206,35 @@ std::wstring StatementForLog(std::string_view statement) {
 }
 
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message) {
-    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". Error NO. %d \"%s\".",
-                         {StatementForLog(statement), std::to_wstring(number), Cp437ToWide(message)});
+    return FormatLogText(L"Failed to execute the SQL statement : \"%s\". %s",
+                         {StatementForLog(statement), ServerReason(number, message)});
 }
+
+bool IsReplayPrivilegeRefusal(unsigned number) {
+    // ER_SPECIFIC_ACCESS_DENIED_ERROR: the server names the privileges it wants.
+    return number == 1227;
+}
+
+std::wstring ReplayPrivilegeLine() {
+    return L"The destination server refused to replay the row changes of the backup: the user needs the BINLOG "
+           L"REPLAY privilege (MariaDB 10.5.2 and later; SUPER on older servers, BINLOG_ADMIN or SUPER on MySQL).";
+}
+
+std::wstring ServerReason(unsigned number, const std::string& message) {
+    return FormatLogText(L"Error NO. %d \"%s\".", {std::to_wstring(number), Cp437ToWide(message)});
+}
+
+std::wstring WithReason(std::wstring line, std::wstring_view reason) {
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+        reason.remove_suffix(1);
+    if (reason.empty()) return line;
+    line += L" Reason: ";
+    line += reason;
+    if (reason.back() != L'.' && reason.back() != L'!') line += L'.';
+    return line;
+}
+
+std::wstring SystemErrorText(int error) { return Utf8ToWide(std::generic_category().message(error)); }
 
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text) {
     TLogEntry scratch;

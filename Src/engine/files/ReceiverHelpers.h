@@ -23,12 +23,9 @@ bool TakeStopRequest();
 // statements the stop cut short are no failures of the run.
 bool StopSeen(int& cancelled);
 
-// Sleeps the Delay of the global options. A message arriving meanwhile (a stop request) ends
-// the pause early and stays queued for the next stop check.
-void PauseBetweenStatements();
-
-// The batch size the options ask for: HowmanyRecordsInBuffer when UseBufferMode is set, else 0.
-int OptionBatchSize();
+// Sleeps `milliseconds` (the run's pause between statements; none when 0). A message arriving
+// meanwhile (a stop request) ends the pause early and stays queued for the next stop check.
+void PauseBetweenStatements(int milliseconds);
 
 // The terminator the engine appends to each generated statement, as a task's advanced
 // settings define it: their LinesTerminated decoded, or carriage return and line feed.
@@ -52,8 +49,21 @@ void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, i
 // names nothing belongs to the database of the last USE: after a USE of an unselected
 // database, a TRUNCATE, RENAME or CALL would otherwise run in the previous database. Session
 // statements (SET, transaction control) are kept wherever they stand.
+// A BINLOG statement of row events is dropped only when none of the tables it names is
+// selected (one that names none, a format description, is kept).
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults);
+// Whether the rows of a table (names as the server's bytes) are selected.
+bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
+                        int takeDefaults);
+
+// The same filter for a statement of a statement-format event of the binary log: judged by
+// the database it ran in, as the server's own replication filter does. A statement in an
+// unselected database is dropped whatever it names, and one in a selected database is kept
+// even where it names a table of another; within its own database the tables chosen still
+// count. A statement that ran without a default database is judged by what it names.
+bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
+                               const std::string* defaultDatabase, const TBackupOptions& options);
 
 // Every quoted literal after IDENTIFIED or PASSWORD replaced by '***', so that a statement
 // that creates an account or sets a password never carries the password into a log line.
@@ -65,6 +75,18 @@ std::wstring StatementForLog(std::string_view statement);
 // The error line of a statement the destination refused: the statement as StatementForLog
 // gives it, the server's error number and its message.
 std::wstring StatementFailureLine(std::string_view statement, unsigned number, const std::string& message);
+
+// Whether a server's error for a BINLOG statement says that the user may not replay row
+// events, and the line that tells the user which privilege that takes.
+bool IsReplayPrivilegeRefusal(unsigned number);
+std::wstring ReplayPrivilegeLine();
+// The server's reason as error lines give it: Error NO. n "message".
+std::wstring ServerReason(unsigned number, const std::string& message);
+// The line followed by "Reason: " and the system's or a peer's own text of what failed; the line
+// alone when there is no reason.
+std::wstring WithReason(std::wstring line, std::wstring_view reason);
+// The system's text of an errno value.
+std::wstring SystemErrorText(int error);
 
 // PostTaskLogLine at level 1, its returned line appended to the error text (when given).
 void PostErrorLine(TLogEntry* entry, std::wstring* errorText, const std::wstring& text);

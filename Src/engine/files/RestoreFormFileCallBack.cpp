@@ -3,17 +3,22 @@
 #include <optional>
 #include <vector>
 
+#include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
 struct RestoreSwitches {
     int OnlySelected = 0;
     int ContinueOnError = TAdvancedSettings{}.ContinueEvenIfError;
+    TBackupOptions Selection;  // read only when OnlySelected
 };
 
 RestoreSwitches ReadSwitches(const CTaskListItem* item) {
@@ -22,12 +27,31 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
     const auto lock = tw::LockTaskTable();
     switches.OnlySelected = item->Task.NotUseAllSoureFile;
     switches.ContinueOnError = item->Task.BackupOptions.AdvancedSettings.ContinueEvenIfError;
+    if (switches.OnlySelected) switches.Selection = item->Task.BackupOptions;
     return switches;
 }
 
-bool IsSkipped(CTaskListItem* item, CSqlScriptParser& parser, const std::string& statement) {
-    const auto lock = tw::LockTaskTable();
-    return tw::IsStatementFilteredOut(parser, statement, item->Task.BackupOptions, 0);
+// Whether the statement runs in a restore of the task's chosen objects; one that reaches
+// beyond them is named in the log.
+bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine& engine,
+                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+    const auto chosen = [&item](const std::string& name, const std::string& database, int kind) {
+        const auto lock = tw::LockTaskTable();
+        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, item.Task.BackupOptions, 0) ==
+               1;
+    };
+    const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
+        CMySQLDumpSession::FirstValue value;
+        if (engine.GetDumpSession().QueryFirstValue("SELECT @" + tw::QuoteIdentifier(name), value) != 0 ||
+            !value.Row || value.Null)
+            return std::nullopt;
+        return value.Text;
+    };
+    const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
+    if (verdict == tw::RestoreChoice::Verdict::Outside)
+        tw::PostGeneralLine(&logEntry, tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
+                                                         {tw::StatementForLog(statement)}));
+    return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
@@ -44,23 +68,35 @@ int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::Resto
 }
 
 int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlScriptParser& parser,
-                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner) {
+                             CMySQLEngine& engine, TLogEntry& logEntry, tw::RestoreStatementRunner* runner,
+                             tw::BinlogStatementEditor* rowEvents, int statementDelay) {
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
-    parser.Reset();  // an unterminated last statement is never executed
+    parser.Reset();  // a file ends its last statement itself (FinishText): no tail is dropped here
     const RestoreSwitches switches = ReadSwitches(item);
     // Without a runner of the caller's, what this call executes is committed before it returns.
     std::optional<tw::RestoreStatementRunner> own;
     if (!runner) runner = &own.emplace(engine);
+    std::optional<tw::BinlogStatementEditor> ownEditor;
+    if (!rowEvents) rowEvents = &ownEditor.emplace();
     runner->StopAtFailure = !switches.ContinueOnError;
-    const auto afterFailures = [&]() {
+    const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
+        return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0);
+    };
+    const auto afterFailures = [&](bool rows) {
         // A stop ends the connection under a running statement: its failure is the stop's.
         if (runner->Stopped() && tw::TakeStopRequest()) {
             runner->TakeFailures();
             return 2;
         }
-        LogStatementFailures(logEntry, errorText, *runner);
-        if (!runner->Stopped()) return 0;
+        bool refused = false;
+        for (const tw::RestoreStatementRunner::Failure& failure : runner->TakeFailures()) {
+            LogStatementFailure(logEntry, errorText, failure);
+            refused = refused || (rows && tw::IsReplayPrivilegeRefusal(failure.Number));
+        }
+        // Every later row change would be refused as well: the restore cannot be whole.
+        if (refused) tw::PostErrorLine(&logEntry, errorText, tw::ReplayPrivilegeLine());
+        if (!runner->Stopped() && !refused) return 0;
         // What ran before a failure that left the connection usable stays restored.
         runner->Commit();
         LogStatementFailures(logEntry, errorText, *runner);
@@ -73,10 +109,21 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
             runner->TakeFailures();  // the stop cut them short: no failures of the restore
             return 2;
         }
-        if (switches.OnlySelected && item && IsSkipped(item, parser, statement)) continue;
-        runner->Execute(statement);
-        if (const int ended = afterFailures(); ended != 0) return ended;
-        tw::PauseBetweenStatements();
+        const bool rows = tw::IsBinlogStatement(statement);
+        std::string edited;
+        if (rows && (switches.OnlySelected || !rowEvents->DatabaseRenames.empty())) {
+            edited = statement;
+            const auto outcome = rowEvents->Edit(edited, switches.OnlySelected ? selected : nullptr);
+            if (outcome == tw::BinlogStatementEditor::Outcome::Drop) continue;
+            if (outcome == tw::BinlogStatementEditor::Outcome::Keep) edited.clear();
+        }
+        const std::string& toRun = edited.empty() ? statement : edited;
+        // What the editor kept is judged by the events it really holds, as any other statement.
+        if (switches.OnlySelected && item && !RunsInSelection(*item, parser, engine, runner->Choice, toRun, logEntry))
+            continue;
+        runner->Execute(toRun);
+        if (const int ended = afterFailures(rows); ended != 0) return ended;
+        tw::PauseBetweenStatements(statementDelay);
     }
     if (own) {
         own->Commit();
@@ -117,8 +164,8 @@ int CRestoreFormFileCallBack::ExecuteBatch() {
     StatementCount = 0;
     if (!Parser || !Engine) return 0;
     TLogEntry scratch;
-    const int r =
-        ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch, Statements);
+    const int r = ExecuteRestoreStatements(Item, ErrorText, *Parser, *Engine, LogEntry ? *LogEntry : scratch,
+                                           Statements, RowEvents, StatementDelay);
     if (r == 2) {
         Cancelled = 1;
         return 0;

@@ -173,6 +173,11 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     const std::size_t before = failures_.size();
     const auto found = [&]() { return static_cast<int>(failures_.size() - before); };
     if (stopped_) return found();
+    if (!Batching) {
+        Commit();
+        RunAlone(statement);
+        return found();
+    }
     const bool backslashEscapes = BackslashEscapes();
     const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     if (!head) {

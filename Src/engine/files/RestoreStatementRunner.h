@@ -1,8 +1,8 @@
-// The statements of a restore on the destination connection. A commit after each of thousands
-// of small INSERTs, and a round trip for each, would cost more than the rows themselves, so a
-// table's consecutive row statements run inside one transaction, and those of a table whose
-// engine has transactions are sent as one statement of up to about a megabyte; a table's only
-// row statement runs alone, with no transaction to open and close around it. The
+// The statements of a restore on the destination connection. In a full backup or a copy, a commit
+// after each of thousands of small INSERTs, and a round trip for each, would cost more than the
+// rows themselves, so a table's consecutive row statements run inside one transaction, and those
+// of a table whose engine has transactions are sent as one statement of up to about a megabyte; a
+// table's only row statement runs alone, with no transaction to open and close around it. The
 // transaction is committed at the first other statement, when the rows turn to another table,
 // every few megabytes, and by the owner at the end of a file or a stop. A joined statement
 // that fails is rolled back by the engine and its statements are sent again one by one, so
@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/script/RestoreChoice.h"
 
 class CMySQLEngine;
 
@@ -48,6 +50,14 @@ public:
     static bool EndsTheRestore(unsigned number);
 
     bool StopAtFailure = false;
+    // The choice of statements of a restore limited to chosen objects: it knows what each
+    // statement prepared on this connection was prepared from.
+    RestoreChoice Choice;
+    // Whether row statements are gathered into transactions and joined, as a full backup's
+    // rows are. Off for an incremental or differential fragment: its own BEGIN, COMMIT,
+    // ROLLBACK, XA statements and savepoints are the transaction boundaries, and every
+    // statement runs as it stands. Change it only after a Commit.
+    bool Batching = true;
     // Statements handed over that succeeded, and every failed one (the runner's own
     // transaction statements included).
     int ExecutedStatements = 0;

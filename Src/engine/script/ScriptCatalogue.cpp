@@ -1,7 +1,7 @@
 #include "engine/script/ScriptCatalogue.h"
 
+#include "core/NoCase.h"
 #include "engine/script/SqlScriptParser.h"
-#include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool KindMatches(const TScriptObjectEntry& entry, bool tableOrView, int kind) {
 
 TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
     for (TScriptObjectEntry& entry : list)
-        if (KindMatches(entry, tableOrView, kind) && EqualsNoCase(std::string_view(entry.Name), name)) return &entry;
+        if (KindMatches(entry, tableOrView, kind) && tw::EqualsAsciiNoCase(std::string_view(entry.Name), name)) return &entry;
     return nullptr;
 }
 
@@ -76,10 +76,10 @@ std::vector<TDatabaseObjectItem>* ListOfKind(TDatabaseItem& item, int kind) {
 TScriptDatabaseNode* CSqlScriptParser::FindDatabaseNode(std::string_view name) {
     if (TransactionMode == 1)
         for (TScriptDatabaseNode& node : PendingCatalogue)
-            if (EqualsNoCase(std::string_view(node.Name), name)) return &node;
+            if (tw::EqualsAsciiNoCase(std::string_view(node.Name), name)) return &node;
     if (TransactionMode == 0 || TransactionMode == 1)
         for (TScriptDatabaseNode& node : Catalogue)
-            if (EqualsNoCase(std::string_view(node.Name), name)) return &node;
+            if (tw::EqualsAsciiNoCase(std::string_view(node.Name), name)) return &node;
     return nullptr;
 }
 

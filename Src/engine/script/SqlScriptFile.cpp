@@ -37,6 +37,14 @@ bool ReadsWhole(const CMappedFileReader& reader, int chunk) {
 
 }  // namespace
 
+int CSqlScriptParser::Finish(int count) {
+    // The count includes the statements a receiver took out while splitting; ending the text
+    // changes only those still held.
+    const int held = static_cast<int>(Statements.size());
+    const int finished = FinishText();
+    return finished < 0 ? -1 : count - held + finished;
+}
+
 int CSqlScriptParser::ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBackBase* receiver, int chunk) {
     CMappedFileReader reader;
     if (reader.Open(path) != 0 || reader.Size() == 0) return -1;
@@ -50,7 +58,7 @@ int CSqlScriptParser::ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBac
                 Reset();
                 return -2;
             }
-            return count;
+            return Finish(count);
         }
         if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, static_cast<int64_t>(reader.Size())))
             return -2;
@@ -58,7 +66,7 @@ int CSqlScriptParser::ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBac
         int count = 0;
         for (;;) {
             const int rc = reader.ReadChunk(text, static_cast<std::uint32_t>(chunk));
-            if (rc == 1) return count;
+            if (rc == 1) return Finish(count);
             if (rc != 0) return -1;
             count = SplitPiece(receiver, text);
             if (count < 0) {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <new>
 
-#include "engine/text/WideTextHelpers.h"
+#include "core/NoCase.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed
     const char first = trimmed.front();
     if (atStart && (first == 'D' || first == 'd')) {
         const std::string head = tw::FlatHead(trimmed, kDelimiterCommand.size() + 1);
-        if (head.size() > 10 && EqualsNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand) == 1)
+        if (head.size() > 10 && tw::EqualsAsciiNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand))
             return LineEnd::Delimiter;
     } else if (atStart && (first == '-' || first == '/' || first == '#')) {
         if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;
@@ -198,6 +198,27 @@ int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) {
     Statements.erase(Statements.begin(), Statements.begin() + static_cast<std::ptrdiff_t>(complete));
     Delimiters.erase(Delimiters.begin(), Delimiters.begin() + static_cast<std::ptrdiff_t>(complete));
     return static_cast<int>(held);
+}
+
+int CSqlScriptParser::FinishText() {
+    try {
+        if (Statements.empty() || !Delimiters.back().empty()) return static_cast<int>(Statements.size());
+        if (SplitPiece(nullptr, "\n") < 0) return -1;
+        if (!Statements.empty() && Delimiters.back().empty()) {
+            const std::string_view trimmed = tw::TrimStatementEnds(Statements.back());
+            if (trimmed.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+                Statements.pop_back();
+                Delimiters.pop_back();
+            } else {
+                Statements.back() = std::string(trimmed);
+                Delimiters.back() = Delimiter;
+            }
+        }
+        AtStatementStart = 1;
+        return static_cast<int>(Statements.size());
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 std::string CSqlScriptParser::Reset() {

@@ -48,11 +48,18 @@ public:
     // statements, delimiter ";". The catalogue is kept.
     std::string Reset();
 
+    // Ends a whole text: its last line ends there as if a line feed followed, and what is
+    // still without its delimiter then becomes the last statement (its ends trimmed), as the
+    // stock client runs it; a last line that is only blanks or a comment is no statement.
+    // Returns the number of statements held, or -1 when memory ran out.
+    int FinishText();
+
     // ---- script files ----
 
     // Reads a file into the splitter, whole when it is not larger than `chunk` (or `chunk`
-    // < 1), else in views. Returns the last SplitText result, -1 when the file cannot be opened
-    // or read or is empty, -2 when the receiver stopped it.
+    // < 1), else in views, and ends the text (FinishText): a last statement without its
+    // delimiter is held as a complete one. Returns the number of statements held at the end,
+    // -1 when the file cannot be opened or read or is empty, -2 when the receiver stopped it.
     int ReadAndSplitFile(const std::wstring& path, CAnalyzeCallBackBase* receiver, int chunk);
 
     // Reads a file and records every statement in the catalogue. Returns 0 when all were
@@ -98,6 +105,9 @@ private:
     static LineEnd ReadLineEnd(std::string_view trimmed, int atStart, const std::string& delimiter);
 
     int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text);
+    // FinishText at the end of a file read with the last SplitPiece result `count`: that count
+    // with the held statements as FinishText left them, or -1.
+    int Finish(int count);
     // A complete statement: held, or recorded in the catalogue at once while a file is analysed
     // in views. False when it cannot be placed in the catalogue.
     bool CompleteStatement(std::string&& statement, const std::string& delimiter);

@@ -1,6 +1,6 @@
 #include "engine/script/SqlTokenReader.h"
 
-#include "engine/text/WideTextHelpers.h"
+#include "core/NoCase.h"
 
 namespace tw {
 
@@ -18,7 +18,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool SqlToken::SameWordNoCase(std::string_view word) const { return EqualsNoCase(std::string_view(text), word) == 1; }
+bool SqlToken::SameWordNoCase(std::string_view word) const { return tw::EqualsAsciiNoCase(std::string_view(text), word); }
 
 void SqlTokenReader::SkipBlanksAndComments() {
     const std::string_view t = text_;

@@ -62,8 +62,9 @@ bool EndsNameSearch(const SqlToken& token) {
     return token.kind == SqlTokenKind::End || token.IsPunct('(') || token.IsWord("SET") || token.IsWord("WHERE");
 }
 
-// DEFINER = user [@ host], with CURRENT_USER and CURRENT_USER() for the user.
-bool SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader) {
+}  // namespace
+
+bool tw::SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader) {
     if (!token.IsWord("DEFINER") || !reader.Peek().IsPunct('=')) return false;
     reader.Next();
     reader.Next();
@@ -77,8 +78,6 @@ bool SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader) {
     }
     return true;
 }
-
-}  // namespace
 
 bool tw::IsSkippedWord(const SqlToken& token) {
     for (const std::string_view word : kSkippedWords)
@@ -98,7 +97,7 @@ tw::ScriptObjectName NameAfterKeyword(SqlTokenReader& reader, bool allowQualifie
     for (;;) {
         SqlToken token = reader.Next();
         if (EndsNameSearch(token)) return out;
-        if (SkipDefinerClause(token, reader) || tw::IsSkippedWord(token) || !token.IsName()) continue;
+        if (tw::SkipDefinerClause(token, reader) || tw::IsSkippedWord(token) || !token.IsName()) continue;
         out.name = std::move(token.text);
         if (allowQualifier && reader.Peek().IsPunct('.')) {
             reader.Next();
@@ -119,7 +118,7 @@ int KindAndNameAfterKeyword(SqlTokenReader& reader, tw::ScriptObjectName& name) 
         const SqlToken token = reader.Next();
         // After ON comes the table of an index, which may well be named like a kind.
         if (EndsNameSearch(token) || token.IsWord("ON")) return -1;
-        if (SkipDefinerClause(token, reader)) continue;
+        if (tw::SkipDefinerClause(token, reader)) continue;
         const int kind = ObjectKindFromWord(token);
         if (kind >= 0) {
             name = NameAfterKeyword(reader, true);

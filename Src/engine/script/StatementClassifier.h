@@ -18,6 +18,9 @@ struct ScriptObjectName {
 
 // True for a bare word that cannot be a name but is a keyword that may stand before one.
 bool IsSkippedWord(const SqlToken& token);
+// When `token` opens DEFINER = user [@ host] (CURRENT_USER and CURRENT_USER() for the user),
+// reads the rest of the clause and answers true.
+bool SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader);
 
 }  // namespace tw
 

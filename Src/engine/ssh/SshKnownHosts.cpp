@@ -4,16 +4,16 @@
 #include <system_error>
 
 #include "core/AtomicFile.h"
-#include "core/ProgramGlobals.h"
 #include "kit/SshKnownHostsFile.h"
+#include "platform/NoDestructor.h"
 
 namespace tw {
 namespace {
 
 // Tunnels of several engines may meet a new host at once: one read-change-write at a time.
 std::mutex& FileLock() {
-    static std::mutex lock;
-    return lock;
+    static NoDestructor<std::mutex> lock;
+    return lock.get();
 }
 
 bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& file) {
@@ -25,19 +25,6 @@ bool WriteEntries(const SshKnownHostsFile& hosts, const std::filesystem::path& f
 }
 
 }  // namespace
-
-std::filesystem::path DefaultKnownHostsPath() {
-    // Without a data folder there is no file to trust: never one in the working folder.
-    if (g_DataFolder.empty()) return {};
-    return std::filesystem::path(g_DataFolder) / "known_hosts";
-}
-
-std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session) {
-    std::size_t keyLength = 0;
-    int keyType = 0;
-    const char* key = libssh2_session_hostkey(session, &keyLength, &keyType);
-    return key ? SshKeyFingerprint(key, keyLength) : std::string();
-}
 
 int CheckSshHostKey(LIBSSH2_SESSION* session, const std::string& host, int port, const std::filesystem::path& file,
                     std::string& error) {

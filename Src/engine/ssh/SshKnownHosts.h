@@ -10,13 +10,6 @@
 
 namespace tw {
 
-// "known_hosts" in the data folder; empty while no data folder is set.
-std::filesystem::path DefaultKnownHostsPath();
-
-// "SHA256:" and the unpadded base64 of the server key's SHA-256, as OpenSSH shows it; empty
-// when the session has no key yet.
-std::string SshHostKeyFingerprint(LIBSSH2_SESSION* session);
-
 // Checks the key the server of `host`:`port` showed on `session` against `file`: a known key
 // passes, an unknown host is recorded, a different key is refused with its fingerprint.
 // 0, or -1 with the reason in `error`.

@@ -1,10 +1,10 @@
 #include "engine/ssh/SshPrivateKey.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "kit/Base64.h"
 
 namespace tw {
 namespace {
@@ -36,23 +36,12 @@ private:
     std::string_view rest_;
 };
 
-std::string DecodeBase64(std::string_view text) {
-    std::string compact;
-    for (const char c : text)
-        if (c != '\n' && c != '\r' && c != ' ' && c != '\t') compact += c;
-    std::vector<unsigned char> out(compact.size() / 4 * 3 + 3);
-    const int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
-                                       static_cast<int>(compact.size()));
-    if (length < 0) return {};
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(length));
-}
-
 bool IsRsaOpenSshKey(std::string_view text) {
     const auto begin = text.find(kOpenSshBegin);
     const auto end = text.find(kOpenSshEnd);
     if (begin == std::string_view::npos || end == std::string_view::npos || end < begin) return false;
     const std::size_t start = begin + kOpenSshBegin.size();
-    const std::string blob = DecodeBase64(text.substr(start, end - start));
+    const std::string blob = DecodeBase64(text.substr(start, end - start)).value_or(std::string());
     if (blob.compare(0, kMagic.size(), kMagic) != 0) return false;
     BlobReader reader(std::string_view(blob).substr(kMagic.size()));
     std::string_view cipher, kdf, kdfOptions, publicKey, keyType;

@@ -53,8 +53,7 @@ int CSshTunnelHolder::Open(const std::wstring& host, int port) {
     if (link->transport.Open(Options, stop, error) != 0) return Fail(error);
     // A stop while the server is answering shuts the socket down, which ends the wait.
     if (stopper) stopper->Attach(link->transport.Socket());
-    const std::filesystem::path knownHosts = KnownHostsPath.empty() ? tw::DefaultKnownHostsPath() : KnownHostsPath;
-    const int started = link->session.Start(link->transport.Socket(), Options, knownHosts, error);
+    const int started = link->session.Start(link->transport.Socket(), Options, KnownHostsPath, error);
     if (stopper) stopper->Detach();
     if (started != 0) return Fail(stopper && stopper->Stopped() ? "Stopped" : error);
 

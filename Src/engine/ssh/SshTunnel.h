@@ -42,8 +42,10 @@ public:
 
     // A stop of the engine's connection also ends a tunnel that is still opening.
     void SetStopper(std::shared_ptr<tw::ConnectionStopper> stopper) { Stopper = std::move(stopper); }
-    // Where host keys are checked and recorded; empty (the default) is the data folder's file.
+    // Where host keys are checked and recorded; while it is empty (the default) every tunnel
+    // is refused, since no host key can be checked.
     void SetKnownHostsPath(std::filesystem::path path) { KnownHostsPath = std::move(path); }
+    const std::filesystem::path& GetKnownHostsPath() const { return KnownHostsPath; }
 
 private:
     int Fail(const std::string& text);

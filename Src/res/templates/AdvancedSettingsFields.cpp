@@ -1,6 +1,7 @@
 #include "res/templates/AdvancedSettingsFields.h"
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -10,8 +11,8 @@ using K = TAdvancedKind;
 constexpr TAdvancedField Flag(int id, const wchar_t* label, int S::*field, int enabledBy = 0, bool hidden = false) {
     return {id, label, K::Flag, field, nullptr, enabledBy, hidden};
 }
-constexpr TAdvancedField Number(int id, const wchar_t* label, int S::*field, int enabledBy) {
-    return {id, label, K::Number, field, nullptr, enabledBy, false};
+constexpr TAdvancedField Number(int id, const wchar_t* label, int S::*field, int enabledBy, int minimum, int maximum) {
+    return {id, label, K::Number, field, nullptr, enabledBy, false, minimum, maximum};
 }
 constexpr TAdvancedField Text(int id, std::wstring S::*field, int enabledBy) {
     return {id, L"", K::Text, nullptr, field, enabledBy, false};
@@ -29,9 +30,9 @@ const std::array kFields{
     Flag(2434, L"Flush privileges after the backup", &S::FlushPrivileges),
     Flag(2435, L"Continue even if an error occurs", &S::ContinueEvenIfError),
     Flag(2430, L"Net buffer length", &S::SetNetBuffer),
-    Number(2452, L"", &S::NetBufferLength, 2430),
+    Number(2452, L"", &S::NetBufferLength, 2430, 0, INT_MAX),
     Flag(2431, L"Max allowed packet", &S::SetMaxPacket),
-    Number(2455, L"", &S::MaxPacketSize, 2431),
+    Number(2455, L"", &S::MaxPacketSize, 2431, 0, INT_MAX),
     Flag(2429, L"SELECT...FROM...WHERE", &S::UseSelectFromWhere),
     Text(2457, &S::Where, 2429),
     Flag(2436, L"Statements with comments", &S::StatementsWithComments),
@@ -57,7 +58,7 @@ const std::array kFields{
     Flag(2395, L"Binary columns as hexadecimal", &S::DumpBinaryColumns),
     Flag(2404, L"Quote column names that are keywords", &S::KeywordsColumnNames),
     Flag(2402, L"Multiple-row INSERT,", &S::UseMultipleRowInsert),
-    Number(2197, L"rows per INSERT statement", &S::MultipleRowNumber, 2402),
+    Number(2197, L"rows per INSERT statement", &S::MultipleRowNumber, 2402, 0, 99999),
     Flag(2437, L"Fields terminated by", &S::UseFieldsTerminated),
     Text(2464, &S::FieldsTerminated, 2437),
     Flag(2438, L"Fields enclosed by", &S::UseFieldsEnclosed),

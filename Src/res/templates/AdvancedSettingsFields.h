@@ -19,6 +19,8 @@ struct TAdvancedField {
     std::wstring TAdvancedSettings::*Text = nullptr;
     int EnabledBy = 0;  // the check box that enables the control, 0 for none
     bool Hidden = false;
+    int Minimum = 0;  // the range of a number
+    int Maximum = 0;
 };
 
 // In the dialog's tab order; a value follows the check box that enables it.

@@ -13,12 +13,13 @@ const TDialogTemplate& MysqlGeneralTemplate() {
         .Controls =
             {
                 Label(L"Host Name or IP Address", 0), Edit(IDC_HOST, 0, 1, 2),
-                Label(L"MySQL Port", 1), Edit(IDC_PORT, 1, 1, 1, kStyleNumber),
+                Label(L"MySQL Port", 1), Number(IDC_PORT, 1, 1, 1, 65535),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2, 1, 2),
                 Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 2, kStylePassword),
                 Label(L"Default Character Set ", 4), Combo(IDC_CHARSET, 4, 1, 2, false),
-                Button(IDC_TEST_CONNECTION, L"Test Connection", 5, 2),
-                Check(IDC_USE_COMPRESSION, L"Use Compression Protocol", 6, 0, 3),
+                // Beside the first check box: the page fits a sheet on a 800-pixel screen.
+                Check(IDC_USE_COMPRESSION, L"Use Compression Protocol", 6, 0, 2),
+                Button(IDC_TEST_CONNECTION, L"Test Connection", 6, 2),
                 Check(IDC_USE_SSL, L"Use SSL Protocol", 7, 0, 2), Button(IDC_SSL_SETTINGS, L"Settings...", 7, 2),
                 Check(IDC_USE_SSH, L"Use SSH Tunneling", 8, 0, 2), Button(IDC_SSH_SETTINGS, L"Settings...", 8, 2),
                 Check(IDC_USE_HTTP, L"Use HTTP Tunneling", 9, 0, 2, kStyleHidden),
@@ -39,7 +40,7 @@ const TDialogTemplate& ProxyServerTemplate() {
         .Controls =
             {
                 Label(L"Server", 0), Edit(IDC_PROXY_SERVER, 0),
-                Label(L"Port", 1), Edit(IDC_PORT, 1, 1, 1, kStyleNumber),
+                Label(L"Port", 1), Number(IDC_PORT, 1, 1, 1, 65535),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2),
                 Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 1, kStylePassword),
                 Check(IDC_PROXY_HTTP, L"HTTP Proxy Authentication Method", 4, 0, 2), Combo(IDC_PROXY_AUTH_METHOD, 5),
@@ -78,7 +79,7 @@ const TDialogTemplate& SshTemplate() {
         .Controls =
             {
                 Label(L"SSH Host", 0), Edit(IDC_SSH_HOST, 0),
-                Label(L"SSH Port", 1), Edit(IDC_SSH_PORT, 1, 1, 1, kStyleNumber),
+                Label(L"SSH Port", 1), Number(IDC_SSH_PORT, 1, 1, 1, 65535),
                 Label(L"Username", 2), Edit(IDC_USERNAME, 2),
                 // The two radio buttons follow each other in tab order: they are one group.
                 Radio(IDC_SSH_BY_PASSWORD, L"Password", true, 3), Radio(IDC_SSH_BY_KEY, L"Public Key", false, 4),
@@ -101,7 +102,7 @@ const TDialogTemplate& FtpTemplate() {
             {
                 Label(L"FTP/SFTP", 0), Combo(IDC_FTP_TYPE, 0, 1, 2),
                 Label(L"Host name or IP", 1), Edit(IDC_FTP_HOST, 1, 1, 2),
-                Label(L"Port", 2), Edit(IDC_PORT, 2, 1, 1, kStyleNumber),
+                Label(L"Port", 2), Number(IDC_PORT, 2, 1, 1, 65535),
                 Label(L"Username", 3), Edit(IDC_USERNAME, 3, 1, 2),
                 Label(L"Password", 4), Edit(IDC_PASSWORD, 4, 1, 2, kStylePassword),
                 Label(L"Private Key", 5), Edit(IDC_PRIVATE_KEY, 5, 1, 2, kStyleBrowseFile),
@@ -110,8 +111,8 @@ const TDialogTemplate& FtpTemplate() {
                 Label(L"Data Connection", 8), Combo(IDC_FTP_DATA_CONNECTION, 8, 1, 2),
                 Button(IDC_TEST_CONNECTION, L"Test Connection", 9, 2),
                 Check(IDC_FTP_RESUME, L"Resume broken transfer", 10, 0, 3),
-                Label(L"Try", 11), Edit(IDC_FTP_TRY, 11, 1, 1, kStyleNumber), Label(L"times", 11, 2),
-                Label(L"Wait", 12), Edit(IDC_FTP_WAIT, 12, 1, 1, kStyleNumber), Label(L" seconds every time", 12, 2),
+                Label(L"Try", 11), Number(IDC_FTP_TRY, 11, 1, 1, 10000), Label(L"times", 11, 2),
+                Label(L"Wait", 12), Number(IDC_FTP_WAIT, 12, 1, 1, 10000), Label(L" seconds every time", 12, 2),
                 Check(IDC_USE_PROXY, L"Use Proxy Server", 13, 0, 2), Button(IDC_PROXY_OPTIONS, L"Options...", 13, 2),
                 Ok(14), Cancel(14), HiddenHelp(14),
             },
@@ -129,7 +130,7 @@ const TDialogTemplate& MysqlConfigTemplate() {
                 Label(L"Connection Name", 0), Edit(IDC_CONNECTION_NAME, 0),
                 {.Id = IDC_TAB_PLACE, .Control = TFormControl::Placeholder, .GroupStart = true, .Row = 1,
                  .ColumnSpan = 2},
-                Label(L"Commet", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
+                Label(L"Comment", 2), Edit(IDC_COMMENT, 3, 0, 2, kStyleMultiLine),
                 Ok(4), Cancel(4), HiddenHelp(4),
             },
     };
@@ -159,8 +160,11 @@ const TDialogTemplate& ConnectWaitTemplate() {
         .Caption = L"",
         .MinWidth = 200,
         .MinHeight = 56,
+        // Cancel works only in a wait that can be left (see CConnectWaitDlg).
         .Controls = {{.Id = IDC_WAIT_TEXT, .Control = TFormControl::Label, .Text = L"Connecting...",
-                      .GroupStart = true}},
+                      .GroupStart = true},
+                     {.Id = kIdCancel, .Control = TFormControl::PushButton, .Text = L"Cancel", .GroupStart = true,
+                      .Row = 1}},
     };
     return dialog;
 }

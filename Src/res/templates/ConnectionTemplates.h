@@ -1,7 +1,7 @@
 // The templates of the connection dialogs (ids in ConnectionDialogIds.h).
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 const TDialogTemplate& MysqlGeneralTemplate();
 const TDialogTemplate& ProxyServerTemplate();

@@ -45,10 +45,3 @@ std::span<const TDialogTemplate* const> DialogTemplates() {
     }();
     return kTemplates;
 }
-
-const TDialogTemplate* FindDialogTemplate(int id) {
-    for (const TDialogTemplate* dialog : DialogTemplates()) {
-        if (dialog->Id == id) return dialog;
-    }
-    return nullptr;
-}

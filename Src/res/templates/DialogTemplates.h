@@ -3,8 +3,6 @@
 
 #include <span>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 std::span<const TDialogTemplate* const> DialogTemplates();
-// nullptr when no template has the id.
-const TDialogTemplate* FindDialogTemplate(int id);

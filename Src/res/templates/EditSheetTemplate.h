@@ -1,7 +1,7 @@
 // The template of the task editor: the list of pages beside the header and the page area.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 enum TEditSheetIds : int {
     IDD_EDIT_SHEET = 251,

@@ -2,7 +2,7 @@
 // dialog.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 inline constexpr int kErrorReportBarDialog = 162;
 inline constexpr int kTaskLogsBarDialog = 163;

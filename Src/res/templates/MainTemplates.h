@@ -1,7 +1,7 @@
 // The windows of the main window: the About box.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 enum TMainWindowIds : int {
     kAboutDialog = 100,

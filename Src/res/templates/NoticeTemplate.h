@@ -1,7 +1,7 @@
 // The notice window: a page that fills the whole window.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 inline constexpr int kNotifyDialog = 263;
 inline constexpr int kNotifyPagePlaceholder = kIdHtmlPlaceholder;

@@ -63,6 +63,7 @@ enum TOptionDialogIds : int {
     IDC_COMPRESS_LEVEL = 2269,
     IDC_USE_ENCRYPTION = 2286,
     IDC_ENCRYPTION = 2177,
+    IDC_CONFIRM_PASSWORD = 2055,  // the archive password typed a second time
     IDC_SELF_EXTRACTING = 2291,
 
     // Schedules (230 to 235).

@@ -1,5 +1,6 @@
 #include "res/templates/OptionTemplates.h"
 
+#include <climits>
 #include <string>
 
 #include "res/templates/AdvancedSettingsFields.h"
@@ -47,13 +48,13 @@ const TDialogTemplate& OptionGeneralTemplate() {
             Label(L"Time", 5), Combo(IDC_TIME_FORMAT, 5, 1, 2),
             Label(L"Hot Key", 6), Edit(IDC_HOT_KEY, 6, 1, 2, kStyleReadOnly),
             Heading(L"Buffer Mode", 7, 3),
-            Check(IDC_BUFFER_MODE, L"Store", 8), Edit(IDC_BUFFER_RECORDS, 8, 1), Label(L"records in the buffer", 8, 2),
-            Label(L"Sleep", 9), Edit(IDC_SLEEP, 9, 1), Label(L"milliseconds", 9, 2),
-            Label(L"File Buffer", 10), Edit(IDC_FILE_BUFFER, 10, 1), Label(L"bytes", 10, 2),
-            Check(IDC_AUTO_STARTUP, L"Automatically start up the software when the current user log in windows", 11, 0,
+            Check(IDC_BUFFER_MODE, L"Store", 8), Number(IDC_BUFFER_RECORDS, 8, 1, 1, 99999), Label(L"records in the buffer", 8, 2),
+            Label(L"Sleep", 9), Number(IDC_SLEEP, 9, 1, 0, 99999), Label(L"milliseconds", 9, 2),
+            Label(L"File Buffer", 10), Number(IDC_FILE_BUFFER, 10, 1, 1, 2147483646), Label(L"bytes", 10, 2),
+            Check(IDC_AUTO_STARTUP, L"Automatically start the program when the current user logs in", 11, 0,
                   3),
-            Check(IDC_NO_SHUTDOWN, L"Disable shutdown/log off/suspend when a task running", 12, 0, 3),
-            Check(IDC_USE_PERCENTAGE, L"Display a percentage of the progress on task list", 13, 0, 3, kStyleHidden),
+            Check(IDC_NO_SHUTDOWN, L"Disable shutdown/log off/suspend while a task is running", 12, 0, 3),
+            Check(IDC_USE_PERCENTAGE, L"Display a percentage of the progress on the task list", 13, 0, 3, kStyleHidden),
             Reset(14),
         };
         AddClosers(c, 15);
@@ -80,11 +81,11 @@ const TDialogTemplate& OptionTaskLogsTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
             // The radio buttons come first in tab order so that they form one group.
-            Radio(IDC_LOGS_UNLIMITED, L"Unlimited task logs, don't delete anyone", true, 0),
+            Radio(IDC_LOGS_UNLIMITED, L"Unlimited task logs, never delete any", true, 0),
             Radio(IDC_LOGS_BY_DAYS, L"Automatically delete the expired logs after", false, 1),
             Radio(IDC_LOGS_BY_COUNT, L"Automatically delete the oldest logs every", false, 2),
-            Edit(IDC_LOGS_DAYS, 1, 1), Label(L"days", 1, 2),
-            Edit(IDC_LOGS_COUNT, 2, 1), Label(L"logs", 2, 2),
+            Number(IDC_LOGS_DAYS, 1, 1, 1, 99999), Label(L"days", 1, 2),
+            Number(IDC_LOGS_COUNT, 2, 1, 1, 99999), Label(L"logs", 2, 2),
             Reset(3),
         };
         AddClosers(c, 4);
@@ -98,7 +99,7 @@ const TDialogTemplate& OptionWorkForTemplate() {
         std::vector<TTemplateControl> c{
             Radio(IDC_WORK_FOR_ME, L"Only for me", true, 0),
             Radio(IDC_WORK_FOR_ALL, L"Anyone who uses this computer (all users)", false, 1),
-            Note(IDC_WORK_FOR_NOTE, L"After changing the option, please quit the application and restart up it.", 2, 3),
+            Note(IDC_WORK_FOR_NOTE, L"After changing the option, please quit the application and start it again.", 2, 3),
             Reset(3),
         };
         AddClosers(c, 4);
@@ -112,7 +113,7 @@ const TDialogTemplate& OptionSmtpTemplate() {
         std::vector<TTemplateControl> c{
             Check(IDC_SMTP_ENABLE, L"Enable Email SMTP Options", 0, 0, 3),
             Label(L"SMTP Server", 1), Edit(IDC_SMTP_SERVER, 1, 1, 2),
-            Label(L"SMTP Port", 2), Edit(IDC_PORT, 2, 1),
+            Label(L"SMTP Port", 2), Number(IDC_PORT, 2, 1, 1, 65535),
             Check(IDC_SMTP_AUTH, L"SMTP Authentication", 3, 0, 3),
             Label(L"Username", 4), Edit(IDC_USERNAME, 4, 1, 2),
             Label(L"Password", 5), Edit(IDC_PASSWORD, 5, 1, 2, kStylePassword),
@@ -139,9 +140,10 @@ const TDialogTemplate& OptionCompressionTemplate() {
             Label(L"Compression Level", 1), Combo(IDC_COMPRESS_LEVEL, 1, 1, 2),
             Check(IDC_USE_ENCRYPTION, L"Encryption", 2), Combo(IDC_ENCRYPTION, 2, 1, 2),
             Label(L"Password", 3), Edit(IDC_PASSWORD, 3, 1, 2, kStylePassword),
-            Check(IDC_SELF_EXTRACTING, L"Self Extracting", 4, 0, 3),
+            Label(L"Confirm Password", 4), Edit(IDC_CONFIRM_PASSWORD, 4, 1, 2, kStylePassword),
+            Check(IDC_SELF_EXTRACTING, L"Self Extracting", 5, 0, 3),
         };
-        AddClosers(c, 5);
+        AddClosers(c, 6);
         return Make(IDD_OPTION_COMPRESSION, L"Compression Options", 260, std::move(c));
     }();
     return dialog;
@@ -150,7 +152,7 @@ const TDialogTemplate& OptionCompressionTemplate() {
 const TDialogTemplate& SchedulerMinutelyTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Label(L"Every", 0), Edit(IDC_EVERY_MINUTES, 0, 1), Label(L"minute(s)", 0, 2),
+            Label(L"Every", 0), Number(IDC_EVERY_MINUTES, 0, 1, 1, 99999), Label(L"minute(s)", 0, 2),
         };
         AddClosers(c, 1);
         return Make(IDD_SCHEDULER_MINUTELY, L"Task Scheduler - Minutely", 220, std::move(c));
@@ -162,7 +164,7 @@ const TDialogTemplate& SchedulerDailyTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
             Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Radio(IDC_SECOND_CHOICE, L"Every", false, 1),
-            Edit(IDC_DAILY_DAYS, 0, 1), Label(L"day(s)", 0, 2),
+            Number(IDC_DAILY_DAYS, 0, 1, 1, 99999), Label(L"day(s)", 0, 2),
             Combo(IDC_KIND_OF_DAY, 1, 1, 2),
         };
         AddStartTime(c, 2);
@@ -176,7 +178,7 @@ const TDialogTemplate& SchedulerWeeklyTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
             Radio(IDC_FIRST_CHOICE, L"Every", true, 0), Radio(IDC_SECOND_CHOICE, L"The", false, 1),
-            Edit(IDC_WEEKLY_WEEKS, 0, 1), Label(L"week(s)", 0, 2),
+            Number(IDC_WEEKLY_WEEKS, 0, 1, 1, 99999), Label(L"week(s)", 0, 2),
             Combo(IDC_WHICH_WEEK, 1, 1), Label(L"week of the month", 1, 2),
             Check(IDC_SUNDAY, L"Sunday", 2, 0), Check(IDC_MONDAY, L"Monday", 2, 1), Check(IDC_TUESDAY, L"Tuesday", 2, 2),
             Check(IDC_WEDNESDAY, L"Wednesday", 3, 0), Check(IDC_THURSDAY, L"Thursday", 3, 1),
@@ -197,7 +199,7 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
             L"23rd", L"24th", L"25th", L"26th", L"27th", L"28th", L"29th", L"30th", L"31st"};
         std::vector<TTemplateControl> c{
             Radio(IDC_FIRST_CHOICE, L"Day(s) of every", true, 0), Radio(IDC_SECOND_CHOICE, L"The", false, 6),
-            Edit(IDC_MONTHLY_MONTHS, 0, 1, 2), Label(L"month(s)", 0, 3, 4),
+            Number(IDC_MONTHLY_MONTHS, 0, 1, 1, 99999, 2), Label(L"month(s)", 0, 3, 4),
         };
         // Seven boxes a row, as on a calendar page.
         for (int day = 1; day <= 31; ++day)
@@ -205,7 +207,7 @@ const TDialogTemplate& SchedulerMonthlyTemplate() {
         c.push_back(Combo(IDC_WHICH_WEEK, 6, 1, 3));
         c.push_back(Combo(IDC_KIND_OF_DAY, 6, 4, 3));
         c.push_back(Label(L"of every", 7));
-        c.push_back(Edit(IDC_MONTHLY_EVERY_MONTHS, 7, 1, 2));
+        c.push_back(Number(IDC_MONTHLY_EVERY_MONTHS, 7, 1, 1, 99999, 2));
         c.push_back(Label(L"month(s)", 7, 3, 4));
         c.push_back(Label(L"Start time", 8));
         c.push_back(Combo(IDC_HOUR, 8, 1, 2));
@@ -247,7 +249,10 @@ std::vector<TTemplateControl> AdvancedFieldControls(std::span<const TAdvancedFie
                 }
                 case TAdvancedKind::Number:
                 case TAdvancedKind::Text:
-                    controls.push_back(Edit(field->Id, row, column + 1, *field->Label ? 1 : 2));
+                    controls.push_back(field->Kind == TAdvancedKind::Number
+                                           ? Number(field->Id, row, column + 1, field->Minimum, field->Maximum,
+                                                    *field->Label ? 1 : 2)
+                                           : Edit(field->Id, row, column + 1, *field->Label ? 1 : 2));
                     if (*field->Label) controls.push_back(Label(field->Label, row, column + 2));
                     break;
             }
@@ -265,7 +270,9 @@ const TDialogTemplate& OptionMysqlAdvTemplate() {
         std::vector<TTemplateControl> c = AdvancedFieldControls(AdvancedSettingsFields(), rows);
         c.push_back(Reset(rows));
         AddClosers(c, rows + 1, 3);
-        return Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+        TDialogTemplate made = Make(IDD_OPTION_MYSQL_ADV, L"Advanced Settings", 480, std::move(c));
+        made.Compact = true;
+        return made;
     }();
     return dialog;
 }
@@ -273,8 +280,8 @@ const TDialogTemplate& OptionMysqlAdvTemplate() {
 const TDialogTemplate& OptionRestoreAdvTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Check(2430, L"Net buffer length", 0), Edit(2452, 0, 1, 2),
-            Check(2431, L"Max allowed packet", 1), Edit(2455, 1, 1, 2),
+            Check(2430, L"Net buffer length", 0), Number(2452, 0, 1, 0, INT_MAX, 2),
+            Check(2431, L"Max allowed packet", 1), Number(2455, 1, 1, 0, INT_MAX, 2),
             Reset(2),
         };
         AddClosers(c, 3);
@@ -286,9 +293,9 @@ const TDialogTemplate& OptionRestoreAdvTemplate() {
 const TDialogTemplate& OptionBackupTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except first time", true, 0),
+            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except the first time", true, 0),
             Radio(IDC_FULL_BACKUP_EVERY, L"Make a full backup every", false, 1),
-            Edit(IDC_FULL_BACKUP_TIMES, 1, 1), Label(L"Incremental/Differential backups", 1, 2),
+            Number(IDC_FULL_BACKUP_TIMES, 1, 1, 1, 999999), Label(L"Incremental/Differential backups", 1, 2),
         };
         AddClosers(c, 2);
         return Make(IDD_OPTION_BACKUP, L"Incremental/Differential Backup Options", 280, std::move(c));
@@ -308,9 +315,9 @@ const TDialogTemplate& OptionBackupFileTemplate() {
             Check(IDC_NEW_FOLDER_EACH_TIME,
                   L"Create a new folder each time for storing the backup files (named by DATE_TIME)", 4, 0, 3),
             Check(IDC_DELETE_BY_DAYS, L"Automatically delete the expired backup files after", 5),
-            Edit(IDC_DELETE_DAYS, 5, 1), Label(L"days", 5, 2),
+            Number(IDC_DELETE_DAYS, 5, 1, 1, 99999), Label(L"days", 5, 2),
             Check(IDC_DELETE_BY_COUNT, L"Automatically delete the oldest backup files every", 6),
-            Edit(IDC_DELETE_COUNT, 6, 1), Label(L"full backup copies", 6, 2),
+            Number(IDC_DELETE_COUNT, 6, 1, 1, 99999), Label(L"full backup copies", 6, 2),
             Reset(7),
         };
         AddClosers(c, 8);

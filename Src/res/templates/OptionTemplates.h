@@ -2,7 +2,7 @@
 // OptionDialogIds.h).
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 const TDialogTemplate& OptionGeneralTemplate();
 const TDialogTemplate& OptionDataFolderTemplate();

@@ -1,8 +1,8 @@
 // Templates of the restore-side file dialogs and pages.
 #pragma once
 
+#include "res/form/DialogTemplate.h"
 #include "res/templates/RestoreFileDialogIds.h"
-#include "ui/controls/DialogTemplate.h"
 
 const TDialogTemplate& AnalyzeFilesTemplate();
 const TDialogTemplate& AddFolderTemplate();

@@ -3,7 +3,7 @@
 // a filled combo box. Its texts come from its own group of the UI-text file.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 enum TSampleIds : int {
     kSampleDialog = 901,

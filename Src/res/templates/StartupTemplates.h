@@ -1,7 +1,7 @@
 // The windows of start-up: the splash, the login and the run-at-logon question.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 enum TStartupIds : int {
     kSplashDialog = 170,

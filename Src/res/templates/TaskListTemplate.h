@@ -2,7 +2,7 @@
 // buttons on one row, the task grid under them.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 inline constexpr int kTaskListDialog = 160;
 

@@ -68,7 +68,7 @@ const TDialogTemplate& BackupFilesPageTemplate() {
             // The radio buttons first, so that they make one group in tab order.
             Radio(IDC_DATA_TO_NEW, L"Back up the databases to the new files every time", true, 0, 0),
             Radio(IDC_DATA_TO_SAME,
-                  L"Always back up the databases to a single same file (overwrite the previous file every time)", false,
+                  L"Always back up the databases to one and the same file (overwrite the previous file every time)", false,
                   3, 0),
             Edit(IDC_NEW_FILES_FOLDER, 1, 0, 2), Button(IDC_NEW_FILES_FOLDER_BROWSE, L"Browse...", 1, 2),
             Button(IDC_BACKUP_FILE_SETTINGS, L"Backup File Settings...", 2, 2),
@@ -86,7 +86,7 @@ const TDialogTemplate& UploadFilesPageTemplate() {
         {
             Radio(IDC_NO_UPLOAD, L"Don't upload backup files, just save them to local disk", true, 0, 0),
             Radio(IDC_UPLOAD, L"Upload backup files", false, 1, 0),
-            Check(IDC_UPLOAD_FTP, L"Upload the backup files to a FTP Server", 2, 0),
+            Check(IDC_UPLOAD_FTP, L"Upload the backup files to an FTP server", 2, 0),
             Button(IDC_FTP_SETTINGS, L"FTP Settings...", 2, 1),
             Check(IDC_UPLOAD_MAIL, L"Send the backup files to an Email box via SMTP", 3, 0),
             Button(IDC_MAIL_SETTINGS, L"Email Settings...", 3, 1),
@@ -146,7 +146,7 @@ const TDialogTemplate& SchedulerPageTemplate() {
             Radio(IDC_NO_END, L"No end date", true, 9, 0),
             Radio(IDC_END_AFTER, L"End after", false, 10, 0),
             Radio(IDC_END_AT_DATE, L"End Date", false, 11, 0),
-            Edit(IDC_OCCURRENCES, 10, 1), Named(kIdUnnamedLabel, L"occurrences", 10, 2),
+            Number(IDC_OCCURRENCES, 10, 1, 1, 99999), Named(kIdUnnamedLabel, L"occurrences", 10, 2),
             Area(IDC_END_DATE, 11, 1, 1, 1),
         });
     return page;

@@ -2,7 +2,7 @@
 // TaskPageIds.h). Pages have no caption and no OK: their sheet closes them.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 const TDialogTemplate& SelectDatabasesPageTemplate();
 const TDialogTemplate& SelectItemsPageTemplate();

@@ -1,8 +1,8 @@
 // Short makers of template rows, shared by the template tables.
 #pragma once
 
+#include "res/form/DialogTemplate.h"
 #include "res/templates/ConnectionDialogIds.h"
-#include "ui/controls/DialogTemplate.h"
 
 namespace tw_template_rows {
 
@@ -15,6 +15,12 @@ inline TTemplateControl Label(const wchar_t* text, int row, int column = 0, int 
 inline TTemplateControl Edit(int id, int row, int column = 1, int span = 1, unsigned style = 0) {
     return {.Id = id, .Control = TFormControl::Edit, .GroupStart = true, .Style = style, .Row = row,
             .Column = column, .ColumnSpan = span};
+}
+
+// An edit of digits with its up-down control, stepping within the range.
+inline TTemplateControl Number(int id, int row, int column, int minimum, int maximum, int span = 1) {
+    return {.Id = id, .Control = TFormControl::Edit, .GroupStart = true, .Style = kStyleNumber, .Row = row,
+            .Column = column, .ColumnSpan = span, .Minimum = minimum, .Maximum = maximum};
 }
 
 inline TTemplateControl Check(int id, const wchar_t* text, int row, int column = 0, int span = 1, unsigned style = 0) {

@@ -40,8 +40,8 @@ const std::map<int, TDialogTemplate>& Pages() {
         add(Page(IDD_WIZARD_TASK_NAME, L"Task Name\nName the task.",
                  {Label(L"Task Name", 0, 0, 1, IDC_TASK_NAME_LABEL), Edit(IDC_TASK_NAME, 1, 0),
                   Label(L"Comment", 2, 0, 1, IDC_TASK_COMMENT_LABEL), Edit(IDC_TASK_COMMENT, 3, 0, 1, kStyleMultiLine)}));
-        add(Page(IDD_WIZARD_TASK_INFORMATION, L"Task Information\nSay somethings",
-                 {Label(L"Say somethings", 0, 0, 1, IDC_SUMMARY_LINE),
+        add(Page(IDD_WIZARD_TASK_INFORMATION, L"Task Information\nSay something",
+                 {Label(L"Say something", 0, 0, 1, IDC_SUMMARY_LINE),
                   Label(L"Task Information", 1, 0, 1, IDC_SUMMARY_LABEL),
                   Edit(IDC_SUMMARY, 2, 0, 1, kStyleMultiLine | kStyleReadOnly)}));
         add(Page(IDD_WIZARD_SOURCE_SERVER, L"Source Server", ServerRows({})));
@@ -50,10 +50,10 @@ const std::map<int, TDialogTemplate>& Pages() {
                  ServerRows({Label(L"Source Database", 2, 0, 1, IDC_SOURCE_DATABASE_LABEL),
                              Place(IDC_DATABASES, 2, 1, 2)})));
         add(Page(IDD_WIZARD_DESTINATION_DB, L"Destination Server and Database",
-                 ServerRows({Radio(IDC_EXISTING_DATABASE, L"Select an existent database", true, 2),
-                             Place(IDC_DATABASES, 2, 1, 2),
+                 // The two radio buttons follow each other in the group walk that binds them.
+                 ServerRows({Radio(IDC_EXISTING_DATABASE, L"Select an existing database", true, 2),
                              Radio(IDC_NEW_DATABASE, L"Create a new database", false, 3),
-                             Edit(IDC_NEW_DATABASE_NAME, 3, 1, 2)})));
+                             Place(IDC_DATABASES, 2, 1, 2), Edit(IDC_NEW_DATABASE_NAME, 3, 1, 2)})));
         return map;
     }();
     return pages;

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 enum TWizardDialogIds : int {
     IDD_CREATE_TASK = 208,

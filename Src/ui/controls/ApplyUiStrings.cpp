@@ -39,7 +39,7 @@ TUiDialogTexts ApplyUiStrings(CUiStringTable& table, int dialogId, const std::ve
             case TUiChildClass::ListReport:
             case TUiChildClass::ListIcon:
                 action.Kind = ListKind(child.Class);
-                SplitString(L";", text, action.Pieces);
+                action.Pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
                 break;
             case TUiChildClass::Other: break;
         }

@@ -8,23 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "res/form/FormControl.h"
 #include "ui/controls/ApplyUiStrings.h"
-
-// What a control of a dialog template is. The engine derives its binding kind from this and
-// from the kit-button flag of the template.
-enum class TFormControl {
-    None,         // no control of that id
-    Label,
-    Edit,
-    CheckBox,
-    RadioButton,
-    PushButton,
-    GroupBox,
-    ComboBox,
-    ListReport,   // list with columns
-    ListIcon,     // list of items
-    Placeholder,  // an empty area a dialog fills with a control of its own (the HTML view)
-};
 
 // The position after `at` in a tab order divided into groups; after a group's last control
 // comes its first again, as the walk of a dialog group goes.

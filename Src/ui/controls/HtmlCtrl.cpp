@@ -1,5 +1,6 @@
 #include "HtmlCtrl.h"
 
+#include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -57,9 +58,20 @@ wxHtmlOpeningStatus CHtmlCtrl::OnOpeningURL(wxHtmlURLType, const wxString& url, 
     return local ? wxHTML_OPEN : wxHTML_BLOCK;
 }
 
-bool OpenInBrowser(const wxString& url) {
-    if (!IsWebAddress(url)) return false;
+namespace {
+
+bool RunXdgOpen(const wxString& url) {
     const wxString program = "xdg-open";
     const wchar_t* argv[] = {program.wc_str(), url.wc_str(), nullptr};
     return wxExecute(argv, wxEXEC_ASYNC) > 0;
+}
+
+}  // namespace
+
+bool OpenInBrowser(const wxString& url) { return IsWebAddress(url) && RunXdgOpen(url); }
+
+bool OpenFileInBrowser(const wxString& path) {
+    const wxFileName file(path);
+    if (!file.IsAbsolute() || !file.FileExists()) return false;
+    return RunXdgOpen(wxFileName::FileNameToURL(file));
 }

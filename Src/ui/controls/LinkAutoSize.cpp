@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-std::vector<std::wstring> SplitLinkLines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
+#include "core/TextHelpers.h"
+
+std::vector<std::wstring> SplitLinkLines(const std::wstring& text) { return tw::SplitAtSeparator(text, L"\n"); }
 
 wxRect AutoSizeLinkRect(const wxRect& current, TLinkAlign align, const std::vector<wxSize>& lineSizes) {
     int width = 0;

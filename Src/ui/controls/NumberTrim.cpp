@@ -1,5 +1,6 @@
 #include "NumberTrim.h"
 
+#include <algorithm>
 #include <limits>
 
 std::uint32_t ParseLeadingNumber(const std::wstring& text) {
@@ -16,4 +17,10 @@ std::uint32_t ParseLeadingNumber(const std::wstring& text) {
 std::wstring TrimNumberText(std::wstring text, std::uint32_t maximum) {
     while (!text.empty() && ParseLeadingNumber(text) > maximum) text.pop_back();
     return text;
+}
+
+int StepNumber(const std::wstring& text, int direction, int minimum, int maximum) {
+    const std::int64_t shown = ParseLeadingNumber(text);
+    const std::int64_t next = shown + (direction < 0 ? -1 : 1);
+    return static_cast<int>(std::clamp<std::int64_t>(next, minimum, std::max(minimum, maximum)));
 }

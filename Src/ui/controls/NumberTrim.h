@@ -13,3 +13,7 @@ std::uint32_t ParseLeadingNumber(const std::wstring& text);
 // maximum. Wherever a digit was typed, the last character goes, as the user expects from a
 // field that refuses to hold more.
 std::wstring TrimNumberText(std::wstring text, std::uint32_t maximum);
+
+// The value one step up (direction 1) or down (-1) from the number the text shows, kept within
+// the range: the buttons beside a number edit count from what the field holds.
+int StepNumber(const std::wstring& text, int direction, int minimum, int maximum);

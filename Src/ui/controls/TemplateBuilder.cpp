@@ -13,7 +13,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <climits>
 #include <memory>
 #include <set>
 
@@ -39,9 +38,14 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
     const wxString text(control.Text);
     switch (control.Control) {
         case TFormControl::Edit:
-            // The dialog gives a number edit its range; until then it takes any number.
-            if (control.Style & kStyleNumber) return new CVexaLimitNumberEdit(parent, id, 0, INT_MAX, text);
-            return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+            if (control.Style & kStyleNumber)
+                return new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text);
+        {
+            auto* edit = new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+            // A box of many lines draws its text against its frame without a margin of its own.
+            if (control.Style & kStyleMultiLine) edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
+            return edit;
+        }
         case TFormControl::CheckBox:
             return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize,
                                   (control.Style & kStyleThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER
@@ -138,8 +142,12 @@ int WindowIdOf(int templateId) {
 
 void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view) {
     const int gap = parent->ConvertDialogToPixels(wxSize(kGapDu, 0)).GetWidth();
-    const int border = parent->ConvertDialogToPixels(wxSize(kBorderDu, 0)).GetWidth();
-    auto* grid = new wxGridBagSizer(gap, 2 * gap);
+    // A page inside a window that has its own border needs only a gap around it: borders that
+    // add up cost the height a sheet needs on a small screen.
+    const int border = parent->ConvertDialogToPixels(wxSize(parent->IsTopLevel() ? kBorderDu : kGapDu, 0)).GetWidth();
+    auto* grid = new wxGridBagSizer(dialog.Compact ? gap / 2 : gap, 2 * gap);
+    // A row or column that holds only hidden controls takes no room (the gaps around it stay).
+    grid->SetEmptyCellSize(wxSize(0, 0));
     auto buttons = std::make_unique<wxStdDialogButtonSizer>();
     std::set<int> wideColumns;
     std::set<int> tallRows;

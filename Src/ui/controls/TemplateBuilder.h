@@ -2,7 +2,7 @@
 // template's grid: no pixel positions, and every control gets at least its best size.
 #pragma once
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 class CWxFormView;
 class wxWindow;

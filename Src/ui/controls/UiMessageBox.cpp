@@ -1,6 +1,8 @@
 #include "ui/controls/UiMessageBox.h"
 
 #include <wx/msgdlg.h>
+// After the dialog base it builds on.
+#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 
 #include <cstdio>
@@ -37,7 +39,15 @@ bool HasMessageAnswerHook() { return static_cast<bool>(AnswerHook()); }
 int ShowMessage(const wxString& text, long style, wxWindow* parent) {
     const wxString caption(kProductTitle);
     if (AnswerHook()) return AnswerHook()(text, caption, style);
-    return wxMessageBox(text, caption, style, parent);
+    // The toolkit's own box runs a loop of its own that no code can end; this one runs the
+    // program's modal loop, which the end of the program ends with the other dialogs.
+    wxGenericMessageDialog box(parent, text, caption, style);
+    switch (box.ShowModal()) {
+        case wxID_OK: return wxOK;
+        case wxID_YES: return wxYES;
+        case wxID_NO: return wxNO;
+        default: return wxCANCEL;
+    }
 }
 
 void RouteLibraryMessagesToWindows() {

@@ -1,12 +1,8 @@
 #include "ui/controls/UiTextList.h"
 
+#include "core/TextHelpers.h"
+
 std::vector<std::wstring> SplitUiTextList(const std::wstring& text) {
-    std::vector<std::wstring> items;
-    for (std::size_t at = 0; !text.empty();) {
-        const std::size_t end = text.find(L';', at);
-        items.push_back(text.substr(at, end - at));
-        if (end == std::wstring::npos) break;
-        at = end + 1;
-    }
-    return items;
+    if (text.empty()) return {};
+    return tw::SplitAtSeparator(text, L";");
 }

@@ -2,6 +2,8 @@
 
 #include "ui/controls/VexaCustomWindow.h"
 
+wxDEFINE_EVENT(EVT_DIALOG_ACCEPTED, wxCommandEvent);
+
 CVexaCustomDialog::CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(dialog.Caption), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
@@ -23,6 +25,11 @@ void CVexaCustomDialog::OnOK() {
 void CVexaCustomDialog::OnCancel() { EndWith(wxID_CANCEL); }
 
 void CVexaCustomDialog::EndWith(int result) {
+    if (result == wxID_OK && GetParent()) {
+        wxCommandEvent accepted(EVT_DIALOG_ACCEPTED, GetId());
+        accepted.SetEventObject(this);
+        GetParent()->GetEventHandler()->ProcessEvent(accepted);
+    }
     if (IsModal()) {
         EndModal(result);
     } else {

@@ -5,9 +5,13 @@
 
 #include <wx/dialog.h>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 #include "ui/controls/VexaCustomImpl.h"
 #include "ui/controls/WxFormView.h"
+
+// Sent up from the parent of a dialog that ended with OK: a sheet learns that settings it keeps
+// in no control of its own (a task's compression, its FTP server) were changed.
+wxDECLARE_EVENT(EVT_DIALOG_ACCEPTED, wxCommandEvent);
 
 class CVexaCustomDialog : public wxDialog, public CVexaCustomImpl {
 public:

@@ -5,7 +5,7 @@
 
 #include <wx/panel.h>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 #include "ui/controls/VexaCustomImpl.h"
 #include "ui/controls/WxFormView.h"
 

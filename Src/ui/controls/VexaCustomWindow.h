@@ -5,7 +5,7 @@
 
 #include <wx/event.h>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 
 class CVexaCustomImpl;
 class CWxFormView;

@@ -1,5 +1,6 @@
 #include "VexaGridCtrl.h"
 
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -63,6 +64,55 @@ CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
     UseNativeColHeader();
     SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
     Bind(wxEVT_GRID_COL_SORT, &CVexaGridCtrl::OnColumnSort, this);
+    Bind(wxEVT_KEY_DOWN, &CVexaGridCtrl::OnKeyDown, this);
+    // Without the focus the grid paints its selection light grey: the selected text then
+    // takes the window's text colour, not the white of the focused selection.
+    m_FocusedSelectionText = GetSelectionForeground();
+    const auto focusChanged = [this](wxFocusEvent& event) {
+        event.Skip();
+        CallAfter([this] { FollowFocus(); });
+    };
+    GetGridWindow()->Bind(wxEVT_SET_FOCUS, focusChanged);
+    GetGridWindow()->Bind(wxEVT_KILL_FOCUS, focusChanged);
+    FollowFocus();
+}
+
+void CVexaGridCtrl::FollowFocus() {
+    const wxColour text =
+        HasFocus() ? m_FocusedSelectionText : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    if (GetSelectionForeground() == text) return;
+    SetSelectionForeground(text);
+    if (!GetSelectedRows().empty()) ForceRefresh();
+}
+
+void CVexaGridCtrl::OnKeyDown(wxKeyEvent& event) {
+    event.Skip();
+    // The grid moves its cursor on these keys but leaves the selection behind; with Shift or
+    // Ctrl it extends or keeps the selection itself.
+    if (event.ShiftDown() || event.ControlDown()) return;
+    switch (event.GetKeyCode()) {
+        case WXK_UP:
+        case WXK_DOWN:
+        case WXK_PAGEUP:
+        case WXK_PAGEDOWN:
+        case WXK_HOME:
+        case WXK_END:
+        case WXK_NUMPAD_UP:
+        case WXK_NUMPAD_DOWN:
+        case WXK_NUMPAD_PAGEUP:
+        case WXK_NUMPAD_PAGEDOWN:
+        case WXK_NUMPAD_HOME:
+        case WXK_NUMPAD_END: CallAfter([this] { SelectCursorRow(); }); break;
+        default: break;
+    }
+}
+
+void CVexaGridCtrl::SelectCursorRow() {
+    const int row = GetGridCursorRow();
+    if (row < 0 || row >= GetNumberRows()) return;
+    if (GetSelectedRowList() == std::vector<int>{row}) return;
+    ClearSelection();
+    SelectRow(row);
 }
 
 void CVexaGridCtrl::SetExtraRowHeight(int pixels) {
@@ -82,6 +132,12 @@ void CVexaGridCtrl::RecolorRows() {
 }
 
 void CVexaGridCtrl::AddColumn(const wxString& title, int width) {
+    // The header redraws from the new column to its right edge: a grid narrower than its
+    // columns (one not laid out yet) would ask the toolkit for rectangles of negative width.
+    // The sizer gives it its real size later; SetSize sets no least size.
+    int columns = width;
+    for (int col = 0; col < GetNumberCols(); ++col) columns += GetColSize(col);
+    if (GetSize().x <= columns) SetSize(wxSize(columns + 1, std::max(GetSize().y, 1)));
     AppendCols(1);
     const int col = GetNumberCols() - 1;
     SetColLabelValue(col, title);

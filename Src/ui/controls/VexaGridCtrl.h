@@ -50,8 +50,13 @@ public:
     // Sorts by the column's cells and stripes again; selected rows and the cursor move along.
     void SortByColumn(int col, bool ascending);
 
+    // After the keyboard moved the cursor: the cursor's row alone is selected.
+    void SelectCursorRow();
+
 private:
     void OnColumnSort(wxGridEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void FollowFocus();
 
     CVexaGridTable* m_Table;  // owned by the grid
     int m_BaseRowHeight = 0;
@@ -59,4 +64,5 @@ private:
     wxColour m_EvenRowColour;
     wxColour m_OddRowColour;
     wxImageList* m_Images = nullptr;
+    wxColour m_FocusedSelectionText;
 };

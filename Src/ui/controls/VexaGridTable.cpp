@@ -82,6 +82,9 @@ std::vector<int> CVexaGridTable::SortByColumn(int col, bool ascending) {
     if (col < 0 || col >= GetNumberCols()) return before;
     for (std::size_t i = 0; i < m_Rows.size(); ++i) m_Rows[i].Before = static_cast<int>(i);
     const auto less = [col](const Row& a, const Row& b) {
+        const TVexaGridCell& cellA = a.Cells[col];
+        const TVexaGridCell& cellB = b.Cells[col];
+        if (cellA.SortKey && cellB.SortKey) return *cellA.SortKey < *cellB.SortKey;
         const wxString& x = a.Cells[col].Text;
         const wxString& y = b.Cells[col].Text;
         double nx = 0, ny = 0;

@@ -6,6 +6,7 @@
 #include <wx/colour.h>
 #include <wx/grid.h>
 
+#include <optional>
 #include <vector>
 
 enum class TVexaCellKind { Text, Progress, Cool };
@@ -16,6 +17,8 @@ struct TVexaGridCell {
     TVexaCellKind Kind = TVexaCellKind::Text;
     int Image = -1;        // a two-line cell: index into the grid's image list
     wxString Description;  // a two-line cell: its second line (Text is its name)
+    // What a sort compares in place of the text when both cells have one (a time shown as text).
+    std::optional<double> SortKey;
 };
 
 class CVexaGridTable : public wxGridTableBase {
@@ -37,7 +40,8 @@ public:
     TVexaGridCell* Cell(int row, int col);
     wxUIntPtr GetRowData(int row) const;
     void SetRowData(int row, wxUIntPtr data);
-    // Stable: rows with equal keys keep their order. Numbers compare as numbers. Returns, for
+    // Stable: rows with equal keys keep their order. Sort keys, then numbers, compare as numbers,
+    // other texts without regard to case. Returns, for
     // each new position, the row's position before.
     std::vector<int> SortByColumn(int col, bool ascending);
 

@@ -14,19 +14,58 @@ CVexaLimitNumberEdit::CVexaLimitNumberEdit(wxWindow* parent, wxWindowID id, int 
       m_Maximum(maximum) {
     // Taken here: the owner sees the value only once it is within the maximum.
     Bind(wxEVT_TEXT, &CVexaLimitNumberEdit::OnChange, this);
+    Bind(wxEVT_KEY_DOWN, &CVexaLimitNumberEdit::OnKeyDown, this);
 }
 
 void CVexaLimitNumberEdit::SetRange(int minimum, int maximum) {
     m_Minimum = minimum;
     m_Maximum = maximum;
-    if (m_UpDown) m_UpDown->SetRange(minimum, maximum);
+    if (m_UpDown) {
+        m_UpDown->SetRange(minimum, maximum);
+        SyncUpDown();
+    }
 }
 
 void CVexaLimitNumberEdit::SetUpDown(wxSpinButton* upDown) {
     m_UpDown = upDown;
     if (!upDown) return;
+    // A focused up-down control would take typed keys into a text of its own and give its
+    // value to the field when the focus leaves it.
+    upDown->SetCanFocus(false);
     upDown->SetRange(m_Minimum, m_Maximum);
-    upDown->Bind(wxEVT_SPIN, &CVexaLimitNumberEdit::OnSpin, this);
+    SyncUpDown();
+    // The step's own event goes on to the window around, which may want to know of it.
+    upDown->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent& event) {
+        Step(1);
+        event.Skip();
+    });
+    upDown->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent& event) {
+        Step(-1);
+        event.Skip();
+    });
+}
+
+void CVexaLimitNumberEdit::Step(int direction) {
+    if (!IsEditable()) return;
+    ChangeValue(wxString::Format("%d", StepNumber(GetValue().ToStdWstring(), direction, m_Minimum, m_Maximum)));
+    SetInsertionPointEnd();
+    // The up-down control is still inside its own change when a click steps: it takes the
+    // field's value once that is done.
+    CallAfter([this] { SyncUpDown(); });
+}
+
+void CVexaLimitNumberEdit::DoSetValue(const wxString& value, int flags) {
+    wxTextCtrl::DoSetValue(value, flags);
+    SyncUpDown();
+}
+
+// The up-down control sits at the field's value, so that its buttons grey exactly at the ends
+// of the range.
+void CVexaLimitNumberEdit::SyncUpDown() {
+    if (!m_UpDown) return;
+    const std::uint32_t shown = ParseLeadingNumber(GetValue().ToStdWstring());
+    const int value = static_cast<int>(std::min<std::uint32_t>(shown, 0x7fffffff));
+    m_UpDown->SetValue(std::clamp(value, m_Minimum, std::max(m_Minimum, m_Maximum)));
 }
 
 void CVexaLimitNumberEdit::OnChange(wxCommandEvent&) {
@@ -37,11 +76,13 @@ void CVexaLimitNumberEdit::OnChange(wxCommandEvent&) {
         SetInsertionPointEnd();
         ShowPosition(GetLastPosition());
     }
-    if (m_UpDown) m_UpDown->SetValue(std::clamp(static_cast<int>(std::min<std::uint32_t>(ParseLeadingNumber(kept), 0x7fffffff)),
-                                                m_Minimum, m_Maximum));
+    SyncUpDown();
 }
 
-void CVexaLimitNumberEdit::OnSpin(wxSpinEvent& event) {
-    ChangeValue(wxString::Format("%d", event.GetPosition()));
-    SetInsertionPointEnd();
+void CVexaLimitNumberEdit::OnKeyDown(wxKeyEvent& event) {
+    if (!event.HasAnyModifiers() && (event.GetKeyCode() == WXK_UP || event.GetKeyCode() == WXK_DOWN)) {
+        Step(event.GetKeyCode() == WXK_UP ? 1 : -1);
+        return;
+    }
+    event.Skip();
 }

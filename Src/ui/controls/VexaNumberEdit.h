@@ -1,12 +1,14 @@
 // Edits that take only digits, up to a maximum. A digit that would pass the maximum is taken
 // off the end again; the minimum is the dialog's to check on OK. An optional up-down control
-// steps the value within the range.
+// steps the value within the range: the buttons and the field are one value, whether the text
+// was typed, set by the dialog or stepped.
 #pragma once
 
 #include <wx/textctrl.h>
 
 class wxSpinButton;
 class wxSpinEvent;
+class wxKeyEvent;
 
 class CVexaLimitNumberEdit : public wxTextCtrl {
 public:
@@ -17,13 +19,21 @@ public:
     int GetMaximum() const { return m_Maximum; }
     // Also the range of the up-down control.
     void SetRange(int minimum, int maximum);
-    // The up-down control that steps this edit (the owner keeps it beside the edit).
+    // The up-down control that steps this edit (the owner keeps it beside the edit). It never
+    // takes the keyboard focus: keys always reach the field.
     void SetUpDown(wxSpinButton* upDown);
     wxSpinButton* GetUpDown() const { return m_UpDown; }
+    // One step up (1) or down (-1) from the value shown, as the buttons and the arrow keys do.
+    void Step(int direction);
+
+protected:
+    // Text set by code (the bindings) moves the up-down control too.
+    void DoSetValue(const wxString& value, int flags) override;
 
 private:
     void OnChange(wxCommandEvent& event);
-    void OnSpin(wxSpinEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void SyncUpDown();
 
     int m_Minimum;
     int m_Maximum;

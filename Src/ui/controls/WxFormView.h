@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 #include "ui/controls/FormView.h"
 
 class wxWindow;

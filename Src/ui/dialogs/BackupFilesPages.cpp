@@ -84,7 +84,9 @@ void CWizardUploadFilesPage::OnInitDialog() {
 void CWizardUploadFilesPage::OnMailSettings() {
     TBackupFilesOptions& files = GetTaskRecord().BackupFilesOptions;
     COptionSmtpDlg dialog(this);
-    dialog.Logic.UseSMTP = 1;
+    // The task's own mail: always in use and checked whole, without the run-log choices of the
+    // program's error mail.
+    dialog.Logic.GlobalMode = 0;
     dialog.Logic.SMTP = files.SMTP;
     dialog.Logic.Email = files.Email;
     if (dialog.ShowModal() != wxID_OK) return;

@@ -19,7 +19,10 @@ void COptionCompressionLogic::Load() {
     impl_.BindInt(IDC_USE_ENCRYPTION, Compress.UseEncrypt);
     impl_.BindInt(IDC_SELF_EXTRACTING, Compress.SelfExtracting);
     impl_.BindString(IDC_PASSWORD, Compress.Password);
-    impl_.AddDependants(IDC_USE_ENCRYPTION, {IDC_ENCRYPTION, IDC_PASSWORD, kEndOfIds});
+    // A password kept from before needs no second typing until it is changed.
+    confirmation_ = Compress.Password;
+    impl_.BindString(IDC_CONFIRM_PASSWORD, confirmation_);
+    impl_.AddDependants(IDC_USE_ENCRYPTION, {IDC_ENCRYPTION, IDC_PASSWORD, IDC_CONFIRM_PASSWORD, kEndOfIds});
     ApplyFormatRule();
 }
 
@@ -34,6 +37,11 @@ TCheckResult COptionCompressionLogic::Ok() {
     const CFormView& view = impl_.Owner();
     if (view.GetSelection(IDC_COMPRESS_FORMAT) != 1 && view.GetCheck(IDC_USE_ENCRYPTION) == kChecked) {
         if (auto failed = RequireText(view, IDC_PASSWORD, L"Password")) return failed;
+        if (view.GetText(IDC_CONFIRM_PASSWORD) != view.GetText(IDC_PASSWORD)) {
+            return TCheckFailure{L"The two passwords are not the same.\n\nPlease type the password again into "
+                                 L"Confirm Password.",
+                                 IDC_CONFIRM_PASSWORD};
+        }
     }
     impl_.SaveBoundValues();
     StoreEncryptionIndex(encryptionIndex_, Compress);

@@ -20,4 +20,6 @@ public:
 private:
     CVexaCustomImpl& impl_;
     int encryptionIndex_ = 0;
+    // The password typed a second time: an archive whose password had a typo is lost.
+    std::wstring confirmation_;
 };

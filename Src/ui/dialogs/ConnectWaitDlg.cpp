@@ -1,5 +1,7 @@
 #include "ui/dialogs/ConnectWaitDlg.h"
 
+#include <memory>
+
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
 
@@ -13,37 +15,39 @@ int g_DotCounter = 0;
 }  // namespace
 
 CConnectWaitDlg::CConnectWaitDlg(wxWindow* parent, std::function<int()> job, const std::atomic<int>* collecting,
-                                 std::function<void()> overdue, std::chrono::seconds limit)
+                                 std::function<void()> stop, std::chrono::seconds limit)
     : CVexaCustomDialog(ConnectWaitTemplate(), parent),
       job_(std::move(job)),
       collecting_(collecting),
-      overdue_(std::move(overdue)),
+      stop_(std::move(stop)),
       limit_(limit),
       timer_(this) {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
-    Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) event.Veto();
+        OnCancel();
     });
-    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_ESCAPE) event.Skip();
+        if (key == WXK_ESCAPE)
+            OnCancel();
+        else if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER)
+            event.Skip();
     });
+    // A wait that cannot be left says so with its Cancel greyed.
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->Enable(static_cast<bool>(stop_));
 }
 
-CConnectWaitDlg::~CConnectWaitDlg() {
-    timer_.Stop();
-    if (worker_.joinable()) worker_.join();
-}
+CConnectWaitDlg::~CConnectWaitDlg() { timer_.Stop(); }
 
 void CConnectWaitDlg::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();
     FormView().SetText(IDC_WAIT_TEXT, L"Connecting to the server.");
-    phaseStarted_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([this] {
-        result_ = job_();
-        // Queued to the user-interface thread; the dialog reads the result only after the join.
-        CallAfter([this] { OnWorkerEnded(); });
-    });
+    started_ = std::chrono::steady_clock::now();
+    if (!worker_.Start(job_)) {
+        CallAfter([this] { Finish(-1); });
+        return;
+    }
     timer_.Start(kTickMs);
 }
 
@@ -55,23 +59,47 @@ std::wstring NextWaitText(bool collecting) {
 }
 
 void CConnectWaitDlg::OnTick() {
+    if (worker_.Finished()) {
+        worker_.WaitOrDetach(std::chrono::milliseconds(0));
+        Finish(worker_.Result());
+        return;
+    }
     const bool collecting = collecting_ && *collecting_ == 1;
     FormView().SetText(IDC_WAIT_TEXT, NextWaitText(collecting));
     const auto now = std::chrono::steady_clock::now();
-    if (collecting && !collectingSeen_) {
-        collectingSeen_ = true;
-        phaseStarted_ = now;
+    // Reading a large catalogue may take minutes; a server that stops answering meanwhile is
+    // caught by the read time-out of the work's connection, and Cancel is there all along.
+    if (!stopping_ && !collecting && limit_.count() > 0 && now - started_ > limit_) {
+        timedOut_ = true;
+        RequestStop();
     }
-    if (overdue_ && limit_.count() > 0 && now - phaseStarted_ > limit_) {
-        overdue_();
-        overdue_ = nullptr;
+    if (stopping_ && now - stopRequested_ > kWorkerEndWait) {
+        worker_.WaitOrDetach(std::chrono::milliseconds(0));
+        Finish(-1);
     }
 }
 
-void CConnectWaitDlg::OnWorkerEnded() {
-    if (worker_.joinable()) worker_.join();
+void CConnectWaitDlg::OnCancel() {
+    if (!stop_ || stopping_) return;
+    cancelled_ = true;
+    if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->Disable();
+    RequestStop();
+}
+
+void CConnectWaitDlg::RequestStop() {
+    stopping_ = true;
+    stopRequested_ = std::chrono::steady_clock::now();
+    stop_();
+}
+
+void CConnectWaitDlg::Finish(int result) {
     timer_.Stop();
-    if (IsModal()) EndModal(result_ == 0 ? wxID_OK : wxID_CANCEL);
+    result_ = result;
+    if (IsModal()) EndModal(result_ == 0 && !cancelled_ ? wxID_OK : wxID_CANCEL);
+}
+
+TWaitEnd CConnectWaitDlg::End() const {
+    return {worker_.Started() && worker_.Finished(), cancelled_, timedOut_ && !cancelled_};
 }
 
 int RunConnectWait(wxWindow* parent, std::function<int()> job) {
@@ -81,7 +109,23 @@ int RunConnectWait(wxWindow* parent, std::function<int()> job) {
 }
 
 int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
-    CConnectWaitDlg dialog(parent, [&work] { return RunConnectWork(work); }, &work.Collecting,
-                           [&work] { StopConnectWork(work); }, kConnectWaitLimit);
-    return dialog.ShowModal();
+    // The worker has its own copy: one left running after a stop never touches the caller's.
+    auto shared = std::make_shared<TConnectWork>();
+    CopyConnectRequest(work, *shared);
+    CConnectWaitDlg dialog(parent, [shared] { return RunConnectWork(*shared); }, &shared->Collecting,
+                           [shared] { StopConnectWork(*shared); }, kConnectWaitLimit);
+    const int answer = dialog.ShowModal();
+    TakeConnectResults(*shared, work, dialog.End());
+    return answer;
+}
+
+int RunSelectionWait(wxWindow* parent, TSelectionWork& work, bool refresh) {
+    auto shared = std::make_shared<TSelectionWork>();
+    CopySelectionRequest(work, *shared);
+    CConnectWaitDlg dialog(
+        parent, [shared, refresh] { return refresh ? RunSelectionRefresh(*shared) : RunDatabaseLoad(*shared); },
+        &shared->Collecting, [shared] { StopSelectionWork(*shared); }, kConnectWaitLimit);
+    const int answer = dialog.ShowModal();
+    TakeSelectionResults(*shared, work, dialog.End());
+    return answer;
 }

@@ -1,8 +1,10 @@
 #include "ui/dialogs/ConnectWork.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include "engine/connection/MySQLEngine.h"
+#include "stores/StorePaths.h"
 #include "ui/dialogs/SelectionTreeMapping.h"
 
 namespace {
@@ -42,13 +44,16 @@ int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
 
 }  // namespace
 
-int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_ptr<tw::ConnectionStopper>& stopper,
-                 const std::function<int(CMySQLEngine&)>& connected, const std::function<int(CMySQLEngine&)>& failed) {
+int RunConnected(const TConnection& connection, std::chrono::seconds readTimeout, std::mutex& lock,
+                 std::shared_ptr<tw::ConnectionStopper>& stopper, const std::function<int(CMySQLEngine&)>& connected,
+                 const std::function<int(CMySQLEngine&)>& failed) {
     CMySQLEngine engine;
+    engine.SetReadTimeout(static_cast<unsigned>(readTimeout.count()));
     {
         const std::lock_guard hold(lock);
         stopper = engine.GetStopper();
     }
+    engine.SetKnownHostsFile(tw::KnownHostsFile());
     TConnection copy = connection;
     copy.NormalizeCharset();
     int result = -1;
@@ -65,7 +70,7 @@ int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_pt
 
 int RunConnectWork(TConnectWork& work) {
     return RunConnected(
-        work.Connection, work.StopperLock, work.Stopper,
+        work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
         [&work](CMySQLEngine& engine) {
             work.Collecting = 1;
             return ReadCatalogue(engine, work);
@@ -76,6 +81,32 @@ int RunConnectWork(TConnectWork& work) {
 void StopConnectWork(TConnectWork& work) {
     const std::lock_guard lock(work.StopperLock);
     if (work.Stopper) work.Stopper->Stop();
+}
+
+void CopyConnectRequest(const TConnectWork& from, TConnectWork& to) {
+    to.Connection = from.Connection;
+    to.DatabaseName = from.DatabaseName;
+    to.NamesOnly = from.NamesOnly;
+    to.VersionOnly = from.VersionOnly;
+    to.ReadTimeout = from.ReadTimeout;
+}
+
+void TakeConnectResults(TConnectWork& from, TConnectWork& to, const TWaitEnd& end) {
+    to.Cancelled = end.Cancelled;
+    to.Collecting = from.Collecting.load();
+    if (!end.Ended || end.TimedOut) {
+        SetNoAnswerError(to.ErrorNo, to.ErrorText);
+        return;
+    }
+    to.Databases = std::move(from.Databases);
+    to.ServerVersion = std::move(from.ServerVersion);
+    to.ErrorNo = from.ErrorNo;
+    to.ErrorText = std::move(from.ErrorText);
+}
+
+void SetNoAnswerError(int& errorNo, std::wstring& errorText) {
+    errorNo = CR_CONN_HOST_ERROR;
+    errorText = L"The server did not answer within " + std::to_wstring(kConnectWaitLimit.count()) + L" seconds.";
 }
 
 std::wstring ConnectionErrorText(int errorNo, const std::wstring& errorText) {

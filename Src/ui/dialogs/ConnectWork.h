@@ -14,6 +14,12 @@
 #include "core/SelectionRecords.h"
 #include "engine/connection/ConnectionStopper.h"
 
+// How long the connect may take before the wait stops it.
+inline constexpr std::chrono::seconds kConnectWaitLimit{15};
+// How long one read of the catalogue may wait for the server: reading many databases takes
+// minutes, but a server that says nothing for this long is not going to answer.
+inline constexpr std::chrono::seconds kCatalogueReadTimeout{60};
+
 // Input, output and progress of one run. The worker writes the results; the user-interface
 // thread reads them after the worker ended.
 struct TConnectWork {
@@ -21,11 +27,13 @@ struct TConnectWork {
     std::wstring DatabaseName;  // when set, only this database is read
     int NamesOnly = 0;          // 1: only the names of the databases
     int VersionOnly = 0;        // 1: only the server's version (the connection test)
+    std::chrono::seconds ReadTimeout = kCatalogueReadTimeout;
 
     std::vector<TDatabaseItem> Databases;
     std::wstring ServerVersion;
     int ErrorNo = 0;
     std::wstring ErrorText;
+    bool Cancelled = false;  // the user ended the wait
 
     std::atomic<int> Collecting{0};  // 1 once connected
     // The engine's stopper while it works, so that a wait can be bounded from outside.
@@ -33,21 +41,36 @@ struct TConnectWork {
     std::shared_ptr<tw::ConnectionStopper> Stopper;
 };
 
-// How long the connect may take, and then the reading: the wait stops the engine after either.
-inline constexpr std::chrono::seconds kConnectWaitLimit{15};
-
 class CMySQLEngine;
 
-// Connects an engine to a copy of the connection (character set normalised), with its stopper
-// in `stopper` (under `lock`) while it works, and runs `connected`, or `failed` when the
-// connect failed; disconnects afterwards. Returns what the step returned.
-int RunConnected(const TConnection& connection, std::mutex& lock, std::shared_ptr<tw::ConnectionStopper>& stopper,
-                 const std::function<int(CMySQLEngine&)>& connected, const std::function<int(CMySQLEngine&)>& failed);
+// Connects an engine to a copy of the connection (character set normalised), each read waiting
+// at most `readTimeout` for the server, with its stopper in `stopper` (under `lock`) while it
+// works, and runs `connected`, or `failed` when the connect failed; disconnects afterwards.
+// Returns what the step returned.
+int RunConnected(const TConnection& connection, std::chrono::seconds readTimeout, std::mutex& lock,
+                 std::shared_ptr<tw::ConnectionStopper>& stopper, const std::function<int(CMySQLEngine&)>& connected,
+                 const std::function<int(CMySQLEngine&)>& failed);
 
 // 0 when the result is in work.Databases, -1 with the error in work.ErrorNo and ErrorText.
 int RunConnectWork(TConnectWork& work);
 // Stops the engine of a run that takes too long; its reads fail at once.
 void StopConnectWork(TConnectWork& work);
+
+// How the wait for a work's worker ended.
+struct TWaitEnd {
+    bool Ended = false;      // the worker ended: its results are there
+    bool Cancelled = false;  // the user ended the wait
+    bool TimedOut = false;   // the connect took longer than the wait's limit and was stopped
+};
+
+// The request of `from` (connection, what to read, time-out) into a fresh `to`.
+void CopyConnectRequest(const TConnectWork& from, TConnectWork& to);
+// The results of a worker's copy back to the caller's: what it read or its error; the error of
+// a server that did not answer when the wait's limit stopped it or the worker never ended (a
+// worker left running keeps what it holds).
+void TakeConnectResults(TConnectWork& from, TConnectWork& to, const TWaitEnd& end);
+// The error of a connect that the wait's limit ended.
+void SetNoAnswerError(int& errorNo, std::wstring& errorText);
 
 
 // "Failed to connect to the MySQL server!", the error number and the error text.

@@ -85,6 +85,18 @@ void CCreateTaskDlg::OnInitDialog() {
     grid_->DisableDragRowSize();
     grid_->DisableDragColSize();
     grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
+    // Tab goes on to the button, and Return in the list creates the task of the highlighted row,
+    // as in any list of choices.
+    grid_->SetTabBehaviour(wxGrid::Tab_Leave);
+    const auto returnCreates = [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+            OnOK();
+            return;
+        }
+        event.Skip();
+    };
+    grid_->Bind(wxEVT_KEY_DOWN, returnCreates);
+    grid_->GetGridWindow()->Bind(wxEVT_KEY_DOWN, returnCreates);
     // The rows stay where they are under the wheel.
     grid_->GetGridWindow()->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
     grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
@@ -111,6 +123,8 @@ void CCreateTaskDlg::OnInitDialog() {
 
 void CCreateTaskDlg::OnSelectionChanged() {
     const int row = grid_->GetCurrentRow();
+    // The keys move the grid's cursor only: the highlight follows it.
+    if (row >= 0 && !grid_->IsInSelection(row, 0)) grid_->SelectRow(row);
     if (row >= 0 && row != described_) {
         FormView().SetText(IDC_TASK_TYPE_DESCRIPTION, TaskTypeDescription(row));
         described_ = row;

@@ -40,6 +40,7 @@ CEditSheet::CEditSheet(int taskType, wxWindow* parent)
     : CVexaCustomDialog(EditSheetTemplate(), parent), type_(taskType), noticeTimer_(this, kNoticeTimerId) {
     Task.Type = taskType;
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { if (presenter_) presenter_->NoticeTimerEnded(); }, kNoticeTimerId);
+    KeepEscapeForDropDowns(*this);
 }
 
 CEditSheet::~CEditSheet() {
@@ -65,6 +66,15 @@ void CEditSheet::OnInitDialog() {
     FitPagesInto(WorkAreaHeight(*this));
     AlignNotice();
     CentreOnParent();
+    changes_.Start(*book_, *this);
+}
+
+void CEditSheet::OnCancel() {
+    if (changes_.Changed() &&
+        !AskToDiscard(*this, L"The changes to the task have not been saved.\n\nDo you want to close the editor and "
+                             L"discard them?"))
+        return;
+    CVexaCustomDialog::OnCancel();
 }
 
 void CEditSheet::CreatePageList() {
@@ -166,6 +176,7 @@ void CEditSheet::FitPagesInto(int height) {
     if (!scroller_) return;
     FitScrolledPages(*this, *scroller_, height);
     Layout();
+    if (CWizardPage* shown = ShownPage()) FitBookToPage(*scroller_, *book_, *shown);
 }
 
 CWizardPage* CEditSheet::ShownPage() const {
@@ -208,6 +219,12 @@ void CEditSheet::ShowPage(int page) {
     book_->ChangeSelection(static_cast<std::size_t>(page));
     UpdateHeader(page);
     Layout();
+    // The page opens at its top; the keys stay in the page list while the user walks it.
+    if (scroller_) {
+        FitBookToPage(*scroller_, *book_, *Page(page));
+        ShowPageTop(*scroller_);
+    }
+    FocusShownPage(*Page(page), list_, false);
 }
 
 int CEditSheet::AfterShowPage(int page) { return Page(page)->AfterShowPage(); }

@@ -14,6 +14,7 @@
 #include "core/TaskRecord.h"
 #include "ui/controls/VexaCustomDialog.h"
 #include "ui/dialogs/EditSheetPresenter.h"
+#include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/WizardPage.h"
 
 class wxListBox;
@@ -55,6 +56,8 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    // Cancel, Escape and the window's close ask first when the user changed something.
+    void OnCancel() override;
 
 private:
     void CreatePageList();
@@ -93,4 +96,5 @@ private:
     CMyLinkStatic* link_ = nullptr;
     wxStaticText* noticeAfter_ = nullptr;
     wxTimer noticeTimer_;
+    CSheetChangeWatch changes_;
 };

@@ -1,13 +1,15 @@
-// The Test button of the FTP settings: connect as an upload does (going into the remote folder
-// and creating its missing levels), then close. Runs on the wait dialog's worker.
+// The Test button of the FTP settings: connect as an upload does and go into the remote folder,
+// then close. A folder that cannot be opened is reported, never created by a test. Runs on the
+// wait dialog's worker.
 #pragma once
 
 #include <string>
 
 #include "core/BackupFileRecords.h"
 
-// 0 when connected; else -1 with the text the dialog shows after "Error: ".
+// 0 when connected and in the remote folder; 1 when connected but the folder cannot be opened
+// (`error` then holds the server's reason); -1 with the text the dialog shows after "Error: ".
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error);
 
-// What the dialog shows for the result.
-std::wstring FtpTestMessage(int result, const std::wstring& error);
+// What the dialog shows for the result; `folder` is the remote folder as typed.
+std::wstring FtpTestMessage(int result, const std::wstring& error, const std::wstring& folder = {});

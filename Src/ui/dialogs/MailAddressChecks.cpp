@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/TextHelpers.h"
+
 namespace {
 
 constexpr std::wstring_view kLettersDigits = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -23,19 +25,6 @@ bool IsValidPiece(const std::wstring& piece)
     return piece.find(L'.', at + 1) != std::wstring::npos;
 }
 
-std::vector<std::wstring> SplitAtSemicolons(const std::wstring& text)
-{
-    std::vector<std::wstring> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(L';', start);
-        pieces.push_back(text.substr(start, end - start));
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return pieces;
-}
-
 TCheckFailure EnterInto(const std::wstring& what, const std::wstring& field, const std::wstring& note, int id)
 {
     return {L"Please enter " + what + L" into " + field + L" field " + note + L".", id};
@@ -49,7 +38,7 @@ TCheckResult CheckAddressList(const std::wstring& text, const std::wstring& what
     if (text.empty()) return std::nullopt;
     if (std::any_of(text.begin(), text.end(), IsHeaderBreaker)) return EnterInto(what, field, note, id);
     const std::wstring list = text.back() == L';' ? text.substr(0, text.size() - 1) : text;
-    for (const std::wstring& piece : SplitAtSemicolons(list))
+    for (const std::wstring& piece : tw::SplitAtSeparator(list, L";"))
         if (!IsValidPiece(piece)) return EnterInto(what, field, note, id);
     return std::nullopt;
 }
@@ -83,7 +72,7 @@ std::wstring NameBeforeAt(const std::wstring& address) { return address.substr(0
 std::vector<TMailRecipient> RecipientsFromText(const std::wstring& text)
 {
     std::vector<TMailRecipient> recipients;
-    for (const std::wstring& piece : SplitAtSemicolons(text))
+    for (const std::wstring& piece : tw::SplitAtSeparator(text, L";"))
         if (!piece.empty()) recipients.push_back({NameBeforeAt(piece), piece});
     return recipients;
 }

@@ -10,21 +10,14 @@
 #include "res/templates/ConnectionDialogIds.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/ConnectWork.h"
+#include "ui/dialogs/HelpPages.h"
 
 namespace {
 constexpr int kTextWidth = 420;
 constexpr int kGap = 12;
 }  // namespace
 
-std::wstring& HelpBaseAddress() {
-    static std::wstring address;
-    return address;
-}
-
-bool OpenConnectHelpPage() {
-    if (HelpBaseAddress().empty()) return false;
-    return wxLaunchDefaultBrowser(wxString(HelpBaseAddress() + L"connect-to-mysql.html"));
-}
+bool OpenConnectHelpPage() { return OpenHelpPage(THelpPage::ConnectToMysql); }
 
 CMyErrorMsBox::CMyErrorMsBox(const std::wstring& message, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(L"Tarnwell for MySQL")) {
@@ -36,7 +29,7 @@ CMyErrorMsBox::CMyErrorMsBox(const std::wstring& message, wxWindow* parent)
     top->Add(text, 1, wxTOP | wxRIGHT | wxBOTTOM, FromDIP(kGap));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* help = new wxButton(this, IDC_CONNECT_HELP, "&How to connect to a MySQL server");
-    help->Show(!HelpBaseAddress().empty());
+    help->Show(!HelpPagePath(THelpPage::ConnectToMysql).empty());
     help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { OpenConnectHelpPage(); });
     buttons->Add(help, 0, wxRIGHT, FromDIP(kGap));
     buttons->AddStretchSpacer();

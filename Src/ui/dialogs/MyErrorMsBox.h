@@ -1,5 +1,5 @@
 // The error box of a failed connection: error icon, a beep, the text, and a button to the
-// connection help page when the program has a help address.
+// connection help page when the program's help pages are installed.
 #pragma once
 
 #include <wx/dialog.h>
@@ -16,7 +16,5 @@ void ShowConnectionError(wxWindow* parent, int errorNo, const std::wstring& erro
 // Any server failure in the error box.
 void ShowErrorBox(wxWindow* parent, const std::wstring& message);
 
-// The help pages' base address (a setting, empty by default: then no help button shows).
-std::wstring& HelpBaseAddress();
 // Opens the connection help page in the user's browser; false when there is none.
 bool OpenConnectHelpPage();

@@ -60,6 +60,12 @@ std::optional<int> CMysqlGeneralLogic::Load() {
     impl_.AddDependant(IDC_USE_SHARED_MEMORY, IDC_SHARED_MEMORY_NAME);
     impl_.AddDependant(IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME);
     impl_.AddDependant(IDC_USE_SOCKET, IDC_SOCKET_FILE);
+    // Neither exists on this system: a connection that asks for one can only fail. A stored
+    // choice stays as it is (choosing the socket file clears it).
+    for (const int unavailable : {IDC_USE_SHARED_MEMORY, IDC_USE_NAMED_PIPE}) {
+        view.Enable(unavailable, false);
+        impl_.UpdateDependants(static_cast<unsigned>(unavailable));
+    }
 
     if (c.Username.empty()) return IDC_USERNAME;
     if (c.Password.empty()) return IDC_PASSWORD;

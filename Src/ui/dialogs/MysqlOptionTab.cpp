@@ -31,15 +31,25 @@ COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
     };
     Bind(wxEVT_SPIN_UP, stepped);
     Bind(wxEVT_SPIN_DOWN, stepped);
-    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
 }
 
 void COptionMysqlGeneralDlg::OnInitDialog() {
     CVexaCustomPage::OnInitDialog();
-    if (const auto focus = Logic.Load()) {
-        if (wxWindow* control = FormView().Window(*focus)) control->SetFocus();
+    if (const auto focus = Logic.Load()) initialFocus_ = *focus;
+    // A page of a sheet that is not shown takes no focus: keys would go to a hidden field. Its
+    // sheet asks for the field when it shows the page.
+    wxWindow* control = InitialFocus();
+    bool shown = control != nullptr;
+    for (wxWindow* window = control; shown && window && !window->IsTopLevel(); window = window->GetParent()) {
+        shown = window->IsShown();
     }
+    if (shown) control->SetFocus();
     initialised_ = 1;
+}
+
+wxWindow* COptionMysqlGeneralDlg::InitialFocus() {
+    wxWindow* control = initialFocus_ != 0 ? FormView().Window(initialFocus_) : nullptr;
+    return control && control->IsEnabled() ? control : nullptr;
 }
 
 void COptionMysqlGeneralDlg::Changed() {
@@ -61,7 +71,7 @@ void COptionMysqlGeneralDlg::OnTestConnection() {
     work.Connection = Logic.Connection;
     work.VersionOnly = 1;
     if (RunCatalogueWait(this, work) != wxID_OK) {
-        ShowConnectionError(this, work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         return;
     }
     tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),

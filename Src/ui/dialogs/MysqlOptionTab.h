@@ -19,6 +19,9 @@ public:
 
     // 1 when valid; else the warning was shown and its control focused.
     int ValidateSettings(int skipUsername);
+    // The field that wants the keys first (the user name or the password while empty); nullptr
+    // when none does.
+    wxWindow* InitialFocus();
 
 protected:
     void OnInitDialog() override;
@@ -30,6 +33,7 @@ private:
     void OnSshSettings();
 
     int initialised_ = 0;
+    int initialFocus_ = 0;
 };
 
 class CMysqlOptionTab : public wxNotebook {

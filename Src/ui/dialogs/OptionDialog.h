@@ -33,8 +33,5 @@ protected:
     }
 };
 
-// The range of a number edit of the template (and of its up-down control).
-void SetNumberRange(CWxFormView& view, int id, int minimum, int maximum);
-
 // The warning of a failed check over `view`'s window, and the focus on its control.
 void ShowCheckFailure(CWxFormView& view, const TCheckFailure& failure, wxWindow* parent);

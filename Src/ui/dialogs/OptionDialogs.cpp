@@ -71,7 +71,7 @@ void COptionWorkForDlg::OnInitDialog() {
 void COptionWorkForDlg::OnOK() {
     if (Logic.Ok()) {
         tw::ui::ShowMessage(L"You have already changed the Work For options.\n\nPlease close the application and "
-                            L"restart up it.",
+                            L"start it again.",
                             wxOK | wxICON_INFORMATION, this);
     }
     COptionDialog::OnOK();

@@ -9,6 +9,7 @@
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/controls/UiMessageBox.h"
 #include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/HelpPages.h"
 #include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/OptionDialogs.h"
 #include "ui/dialogs/TaskPagePlaces.h"
@@ -69,7 +70,7 @@ void CWizardSelectDbsPage::OnInitDialog() {
             },
             kind);
     }
-    view.Show(IDC_ENABLE_LOGS, logic_.IsBackup() && !HelpBaseAddress().empty());
+    view.Show(IDC_ENABLE_LOGS, logic_.IsBackup() && !HelpPagePath(THelpPage::EnableBinaryLogs).empty());
     view.Show(IDC_SHOW_ALL, false);
     view.Enable(IDC_SHOW_ALL, false);
     logic_.TreeReady = 0;
@@ -140,14 +141,11 @@ void CWizardSelectDbsPage::OnCheckClick(CControlNotifyEvent& event) {
 int CWizardSelectDbsPage::RunWork(TSelectionWork& work, bool refresh, int errorKind) {
     work.Connection = GetTaskRecord().SourceServer;
     work.IsBackup = logic_.IsBackup() ? 1 : 0;
-    const int result = RunConnectWait(this, [&work, refresh] {
-        return refresh ? RunSelectionRefresh(work) : RunDatabaseLoad(work);
-    });
-    if (result == 0) {
+    if (RunSelectionWait(this, work, refresh) == wxID_OK) {
         logic_.LowerCaseTableNames = work.LowerCaseTableNames;
         return 0;
     }
-    ShowErrorBox(this, DatabaseErrorText(work.ErrorNo, work.ErrorText, errorKind));
+    if (!work.Cancelled) ShowErrorBox(this, DatabaseErrorText(work.ErrorNo, work.ErrorText, errorKind));
     return -1;
 }
 
@@ -174,6 +172,8 @@ void CWizardSelectDbsPage::OnRefresh() {
         logic_.RefreshFailed(*view_);
     }
     ShowLabel();
+    // The list now is the server's: the editor's "please refresh" notice has done its job.
+    OwnerSheet().SendToSheet(WM_HIDE_CHANGE_NOTICE, 0);
 }
 
 void CWizardSelectDbsPage::OnEnterDatabase() {
@@ -218,5 +218,5 @@ void CWizardSelectDbsPage::OnTablespaces() {
 }
 
 void CWizardSelectDbsPage::OnEnableLogs() {
-    if (!HelpBaseAddress().empty()) wxLaunchDefaultBrowser(wxString(HelpBaseAddress() + L"enable-binary-logs.html"));
+    OpenHelpPage(THelpPage::EnableBinaryLogs);
 }

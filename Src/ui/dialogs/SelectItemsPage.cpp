@@ -56,15 +56,17 @@ void CWizardSelectItemsPage::OnRefresh() {
     work.Connection = GetTaskRecord().SourceServer;
     work.DatabaseName = work.Connection.DatabaseName;
     bool loaded = false;
-    if (!work.DatabaseName.empty()) {
-        if (RunConnectWait(this, [&work] { return RunDatabaseLoad(work); }) == 0) {
+    // The server is asked even without a database name: a server that cannot be reached says so.
+    if (RunSelectionWait(this, work, false) == wxID_OK) {
+        if (!work.DatabaseName.empty()) {
             working_ = std::move(work.Databases);
             loaded = true;
-        } else {
-            // Connecting or listing: the connection's error box either way.
-            ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         }
+    } else if (!work.Cancelled) {
+        // Connecting or listing: the connection's error box either way.
+        ShowConnectionError(this, work.ErrorNo, work.ErrorText);
     }
     listEmpty_ = loaded ? 0 : 1;
     Fill();
+    OwnerSheet().SendToSheet(WM_HIDE_CHANGE_NOTICE, 0);
 }

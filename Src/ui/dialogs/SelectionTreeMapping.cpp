@@ -43,7 +43,10 @@ void DeselectDatabaseItem(TDatabaseItem& item) {
 }
 
 bool IsSystemSchemaName(const std::wstring& name) {
-    return tw::EqualsAsciiNoCase(name, L"information_schema") || tw::EqualsAsciiNoCase(name, L"performance_schema");
+    for (const wchar_t* own : {L"information_schema", L"performance_schema", L"mysql", L"sys"}) {
+        if (tw::EqualsAsciiNoCase(name, own)) return true;
+    }
+    return false;
 }
 
 void SettleStates(IDatabaseTree& tree, Item item) {

@@ -31,8 +31,9 @@ int ReadLowerCaseTableNames(CMySQLEngine& engine) {
 
 int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& step) {
     return RunConnected(
-        work.Connection, work.StopperLock, work.Stopper,
+        work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
         [&work, &step](CMySQLEngine& engine) {
+            work.Collecting = 1;
             work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
             return step(engine);
         },
@@ -82,6 +83,11 @@ int RunSelectionRefresh(TSelectionWork& work) {
 
 int RunDatabaseLoad(TSelectionWork& work) {
     return Connected(work, [&work](CMySQLEngine& engine) {
+        // Without a name the connection alone is the answer.
+        if (work.DatabaseName.empty()) {
+            work.Databases.clear();
+            return 0;
+        }
         TDatabaseItem item;
         if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
         item.Name = work.DatabaseName;
@@ -93,6 +99,28 @@ int RunDatabaseLoad(TSelectionWork& work) {
 void StopSelectionWork(TSelectionWork& work) {
     const std::lock_guard lock(work.StopperLock);
     if (work.Stopper) work.Stopper->Stop();
+}
+
+void CopySelectionRequest(const TSelectionWork& from, TSelectionWork& to) {
+    to.Connection = from.Connection;
+    to.IsBackup = from.IsBackup;
+    to.DatabaseName = from.DatabaseName;
+    to.TypedNames = from.TypedNames;
+    to.ReadTimeout = from.ReadTimeout;
+}
+
+void TakeSelectionResults(TSelectionWork& from, TSelectionWork& to, const TWaitEnd& end) {
+    to.Cancelled = end.Cancelled;
+    to.Collecting = from.Collecting.load();
+    if (!end.Ended || end.TimedOut) {
+        SetNoAnswerError(to.ErrorNo, to.ErrorText);
+        return;
+    }
+    to.Databases = std::move(from.Databases);
+    to.TypedNames = std::move(from.TypedNames);
+    to.LowerCaseTableNames = from.LowerCaseTableNames;
+    to.ErrorNo = from.ErrorNo;
+    to.ErrorText = std::move(from.ErrorText);
 }
 
 std::wstring DatabaseErrorText(int errorNo, const std::wstring& errorText, int kind) {

@@ -24,21 +24,16 @@ bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
 
 COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
     : CLogicOptionDialog(ProxyServerTemplate(), parent) {
-    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
 }
 
 COptionSslDlg::COptionSslDlg(wxWindow* parent) : CLogicOptionDialog(SslTemplate(), parent) {}
 
 COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicOptionDialog(SshTemplate(), parent) {
-    SetNumberRange(FormView(), IDC_SSH_PORT, 1, 65535);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
 }
 
 COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicOptionDialog(FtpTemplate(), parent) {
-    SetNumberRange(FormView(), IDC_PORT, 1, 65535);
-    SetNumberRange(FormView(), IDC_FTP_TRY, 1, 10000);
-    SetNumberRange(FormView(), IDC_FTP_WAIT, 1, 10000);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
@@ -50,6 +45,6 @@ void COptionFtpDlg::OnTestConnection() {
     const TFTPConnect settings = Logic.Ftp;
     std::wstring error;
     const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
-    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error)),
+    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error, settings.RemoteFloder)),
                         wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }

@@ -45,5 +45,39 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
 // scroll. The caller lays the sheet out afterwards.
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height);
 
+// Makes the book as tall as the shown page needs, and at least as tall as the area that shows
+// it: a page that fits shows whole and does not scroll, only a taller one does.
+void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page);
+
+// Scrolls the least that shows `control` (inside `scroller`), when it is not shown whole.
+void ShowControl(wxScrolledWindow& scroller, const wxWindow& control);
+// Scrolls back to the top: a page always opens at its top.
+void ShowPageTop(wxScrolledWindow& scroller);
+
+// Gives the keys to the page just shown: its first field, else `fallback`. Unless `always`, a
+// focus on a window that is shown (the editor's page list) stays where the user put it.
+void FocusShownPage(CWizardPage& page, wxWindow* fallback, bool always);
+
+// Whether the user changed anything in a sheet since it opened: a control of its pages, or a
+// settings dialog of a page that ended with OK (what it changed lives in no control).
+class CSheetChangeWatch {
+public:
+    // From now on; `pages` holds the pages, `sheet` hears of the dialogs.
+    void Start(wxWindow& pages, wxWindow& sheet);
+    bool Changed() const;
+
+private:
+    const wxWindow* pages_ = nullptr;
+    std::wstring snapshot_;
+    bool accepted_ = false;
+};
+
+// Escape closes an open drop-down list first: only the next one cancels the sheet. Bound to
+// the sheet's key hook.
+void KeepEscapeForDropDowns(wxWindow& sheet);
+
+// Asks whether to drop what the user typed (Yes / No, No the default); true for Yes.
+bool AskToDiscard(wxWindow& parent, const std::wstring& question);
+
 // The height of the work area of the screen that shows `window`.
 int WorkAreaHeight(const wxWindow& window);

@@ -7,7 +7,7 @@
 enum class TTaskNameCheck { Accepted, Taken, Empty };
 
 inline constexpr wchar_t kTaskNameTaken[] =
-    L"The task name already exists!\n\nPlease enter a different task name.\n\nYou may view the existent task in the "
+    L"The task name already exists!\n\nPlease enter a different task name.\n\nYou may view the existing task in the "
     L"category \n\"All Active Tasks\" or \"Deleted Tasks\".";
 
 // `findTaskIdByName` answers the id of the task of that name (any letter case, deleted tasks

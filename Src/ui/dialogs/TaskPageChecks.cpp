@@ -57,7 +57,7 @@ TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& o
     const bool mail = Checked(view, IDC_UPLOAD_MAIL);
     if (!ftp && !mail) return Warn(L"Please set the upload method with FTP or Email server.", IDC_UPLOAD_FTP);
     if (ftp && options.FtpConnect.Host.empty())
-        return Warn(L"Please set the FTP Setting if you want to upload the backup files to a FTP Server.",
+        return Warn(L"Please set the FTP Setting if you want to upload the backup files to an FTP server.",
                     IDC_FTP_SETTINGS);
     if (mail && options.Email.Subject.empty())
         return Warn(L"Please set the Emai setting if you want to send the backup files to an Email box via SMTP.",

@@ -1,6 +1,10 @@
 #include "ui/dialogs/WizardPage.h"
 
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
 
 #include "ui/controls/UiMessageBox.h"
 
@@ -13,6 +17,27 @@ int CWizardPage::EnterPage() {
 }
 
 int CWizardPage::AfterShowPage() { return 1; }
+
+namespace {
+
+// The first control in tab order that a user types into or chooses in.
+wxWindow* FirstField(wxWindow& root) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (!child->IsShown() || !child->IsThisEnabled()) continue;
+        if (auto* radio = dynamic_cast<wxRadioButton*>(child)) {
+            if (radio->GetValue()) return radio;
+            continue;
+        }
+        if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxSpinButton*>(child)) continue;
+        if (dynamic_cast<wxControl*>(child) && !dynamic_cast<wxNotebook*>(child) && child->AcceptsFocus()) return child;
+        if (wxWindow* inner = FirstField(*child)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+wxWindow* CWizardPage::InitialFocus() { return FirstField(*this); }
 
 int CWizardPage::ValidateAndSave() {
     if (HasBindings()) SaveBoundValues();

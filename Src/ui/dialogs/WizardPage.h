@@ -44,6 +44,9 @@ public:
     // Checks the page (a message and 0 keep the user on it), else writes it into the task and
     // returns 1.
     virtual int ValidateAndSave();
+    // The control that takes the keys when the page is shown: its first field, the chosen
+    // button of a radio group; nullptr when the page has none (the sheet's button takes them).
+    virtual wxWindow* InitialFocus();
 
     TTask& GetTaskRecord() { return sheet_.GetTaskRecord(); }
     const TTask& GetTaskRecord() const { return sheet_.GetTaskRecord(); }

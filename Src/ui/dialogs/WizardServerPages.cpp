@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/NoCase.h"
 #include "core/ProgramGlobals.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/WizardPageIds.h"
@@ -75,8 +76,8 @@ void CWizardServerPageBase::MakeDatabaseList(long style) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(databases_, 0, wxEXPAND);
     place->SetSizer(sizer);
-    // The list is filled from the server just before it opens.
-    databases_->Bind(WM_COMBO_DROPDOWN, [this](CControlNotifyEvent&) { FillDatabaseList(); });
+    // The list is filled from the server just before it opens; the list asks its parent.
+    place->Bind(WM_COMBO_DROPDOWN, [this](CControlNotifyEvent&) { FillDatabaseList(); });
 }
 
 int CWizardServerPageBase::EnterPage() {
@@ -90,6 +91,11 @@ int CWizardServerPageBase::EnterPage() {
         }
     }
     return CWizardPage::EnterPage();
+}
+
+wxWindow* CWizardServerPageBase::InitialFocus() {
+    if (wxWindow* field = tab_ ? tab_->Page().InitialFocus() : nullptr) return field;
+    return CWizardPage::InitialFocus();
 }
 
 void CWizardServerPageBase::ChooseSavedConnection(int index) {
@@ -127,11 +133,8 @@ bool CWizardServerPageBase::FillDatabaseList() {
     databases_->Clear();
     if (tab_->ValidateActivePage(0) == 0) return false;
     TConnectWork work;
-    tab_->SaveConnection(work.Connection);
-    work.Connection.NormalizeCharset();
-    work.NamesOnly = 1;
-    if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+    if (!ListServerDatabases(work)) {
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         OnDatabaseListFilled(false);
         return false;
     }
@@ -141,6 +144,13 @@ bool CWizardServerPageBase::FillDatabaseList() {
     for (const std::wstring& name : names) databases_->Append(wxString(name));
     OnDatabaseListFilled(true);
     return true;
+}
+
+bool CWizardServerPageBase::ListServerDatabases(TConnectWork& work) {
+    tab_->SaveConnection(work.Connection);
+    work.Connection.NormalizeCharset();
+    work.NamesOnly = 1;
+    return RunCatalogueWait(OwnerSheet().SheetWindow(), work) == wxID_OK;
 }
 
 bool CWizardServerPageBase::AskToCollect(const wchar_t* question) {
@@ -154,7 +164,7 @@ bool CWizardServerPageBase::ReadCatalogue(const std::wstring& databaseName, int 
     work.DatabaseName = databaseName;
     work.NamesOnly = namesOnly;
     if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
-        ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
         return false;
     }
     GetTaskRecord().BackupOptions.arrDatabase = std::move(work.Databases);
@@ -249,6 +259,24 @@ void CWizardDestinationDbPage::OnInitDialog() {
     AddDependant(IDC_NEW_DATABASE, IDC_NEW_DATABASE_NAME);
 }
 
+// A "new" database that the server already holds would have its tables replaced by the copy:
+// the user says so first. A name the task already holds was asked about when it was chosen;
+// a server that cannot be asked leaves nothing to ask about.
+bool CWizardDestinationDbPage::ConfirmNewDatabase(const std::wstring& name) {
+    const TTask& task = GetTaskRecord();
+    if (task.ToDestinationNewDB == 1 && task.DestNewDBName == name) return true;
+    TConnectWork work;
+    if (!ListServerDatabases(work)) return true;
+    const bool exists = std::any_of(work.Databases.begin(), work.Databases.end(), [&name](const TDatabaseItem& item) {
+        return tw::EqualsNoCaseWide(item.Name, name);
+    });
+    if (!exists) return true;
+    const std::wstring question = L"The database \"" + name +
+                                  L"\" already exists on the destination server.\n\nThe task will replace its tables "
+                                  L"with the copied ones. Do you want to use this database?";
+    return tw::ui::ShowMessage(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
+}
+
 int CWizardDestinationDbPage::ValidateAndSave() {
     if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
     const auto refuse = [this](const wchar_t* text, wxWindow* focus) {
@@ -258,9 +286,13 @@ int CWizardDestinationDbPage::ValidateAndSave() {
     };
     const bool existing = FormView().GetCheck(IDC_EXISTING_DATABASE) == kChecked;
     const int selected = databases_ ? databases_->GetSelection() : wxNOT_FOUND;
-    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select the existent database.", databases_);
+    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select an existing database.", databases_);
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
         return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
+    }
+    if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && !ConfirmNewDatabase(FormView().GetText(IDC_NEW_DATABASE_NAME))) {
+        if (wxWindow* name = FormView().Window(IDC_NEW_DATABASE_NAME)) name->SetFocus();
+        return 0;
     }
     GetTaskRecord().DestCurDBName =
         selected == wxNOT_FOUND ? std::wstring() : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();

@@ -12,6 +12,7 @@
 #include "ui/dialogs/WizardPage.h"
 
 class CMysqlOptionTab;
+struct TConnectWork;
 class CMyComboBox;
 
 // What the server pages share; `source` picks the task's connection they edit.
@@ -20,6 +21,7 @@ public:
     CWizardServerPageBase(int templateId, bool source, CTaskSheet& sheet, wxWindow* parent);
 
     int EnterPage() override;
+    wxWindow* InitialFocus() override;
 
     CMysqlOptionTab* Tab() const { return tab_; }
     CMyComboBox* Databases() const { return databases_; }
@@ -29,6 +31,9 @@ public:
     // Fills the database list from the server (the list's drop-down); false when the
     // settings were refused or the server could not list them.
     bool FillDatabaseList();
+    // The names of the databases on the server of the shown settings, in the wait dialog; false
+    // (the error in `work`) when the server could not list them.
+    bool ListServerDatabases(TConnectWork& work);
 
 protected:
     void OnInitDialog() override;
@@ -79,4 +84,7 @@ public:
 
 protected:
     void OnInitDialog() override;
+
+private:
+    bool ConfirmNewDatabase(const std::wstring& name);
 };

@@ -38,6 +38,7 @@ CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow*
       typeName_(typeName),
       navigator_(taskType, [this] { return Task.NotUseAllSoureFile; }) {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
+    KeepEscapeForDropDowns(*this);
 }
 
 void CWizardSheet::OnInitDialog() {
@@ -52,6 +53,15 @@ void CWizardSheet::OnInitDialog() {
     Next();
     FitPagesInto(WorkAreaHeight(*this));
     CentreOnParent();
+    changes_.Start(*book_, *this);
+}
+
+void CWizardSheet::OnCancel() {
+    if (changes_.Changed() &&
+        !AskToDiscard(*this, L"The new task has not been created yet.\n\nDo you want to close the wizard and discard "
+                             L"the settings you entered?"))
+        return;
+    CVexaCustomDialog::OnCancel();
 }
 
 void CWizardSheet::LoadHeaderTexts() {
@@ -78,6 +88,7 @@ void CWizardSheet::FitPagesInto(int height) {
     FitScrolledPages(*this, *scroller_, height);
     if (header) header->Show(current_ > 0);
     Layout();
+    if (CWizardPage* shown = ShownPage()) FitBookToPage(*scroller_, *book_, *shown);
 }
 
 // While the first page hid the header band the sheet may have been fitted without it; the
@@ -139,6 +150,12 @@ void CWizardSheet::ShowPage(int index) {
     UpdateHeader();
     KeepPagesHeight();
     Layout();
+    // Every page opens at its top, and what the user types next goes into its first field.
+    if (scroller_) {
+        FitBookToPage(*scroller_, *book_, *Page(index));
+        ShowPageTop(*scroller_);
+    }
+    FocusShownPage(*Page(index), FindWindow(wxID_OK), true);
     Page(index)->AfterShowPage();
 }
 

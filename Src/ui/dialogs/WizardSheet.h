@@ -11,6 +11,7 @@
 
 #include "core/TaskRecord.h"
 #include "ui/controls/VexaCustomDialog.h"
+#include "ui/dialogs/SheetHeader.h"
 #include "ui/dialogs/WizardNavigator.h"
 #include "ui/dialogs/WizardPage.h"
 
@@ -48,6 +49,9 @@ public:
     // when they need more (the connection tabs are taller than a 800-pixel screen leaves).
     void FitPagesInto(int height);
 
+    // The scrolled area that holds the pages.
+    wxScrolledWindow* PageScroller() const { return scroller_; }
+
     // The texts the header shows now.
     const std::wstring& HeaderTitle() const { return title_; }
     const std::wstring& HeaderDescription() const { return description_; }
@@ -55,6 +59,8 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override { Next(); }
+    // Cancel, Escape and the window's close ask first when the user changed something.
+    void OnCancel() override;
 
 private:
     void LoadHeaderTexts();
@@ -78,4 +84,5 @@ private:
     wxSimplebook* book_ = nullptr;
     std::vector<CWizardPage*> pages_;  // children of the book
     int current_ = -1;
+    CSheetChangeWatch changes_;
 };

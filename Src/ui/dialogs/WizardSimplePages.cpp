@@ -5,13 +5,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <ctime>
 #include <cwctype>
+#include <memory>
 
+#include "core/NoCase.h"
 #include "core/TaskTable.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/ImageResources.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/SummaryObjects.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardNavigator.h"
@@ -22,7 +27,7 @@ namespace {
 int FindTaskIdByAnyCaseName(const std::wstring& name) {
     const auto table = tw::LockTaskTable();
     for (const auto& item : g_TaskList) {
-        if (EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
+        if (tw::EqualsNoCaseWide(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
 }
@@ -114,9 +119,40 @@ void CWizardTaskInformationPage::OnInitDialog() {
     if (wxWindow* summary = FormView().Window(IDC_SUMMARY)) summary->SetMinSize(wxSize(-1, FromDIP(180)));
 }
 
+// The summary counts every object the task covers: databases chosen whole that the task lists
+// by name only have their objects read from the source server first.
+TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
+    TSummaryFacts facts;
+    facts.Now = static_cast<std::int64_t>(std::time(nullptr));
+    const TTask& task = GetTaskRecord();
+    if (task.Type != 0 && task.Type != 1 && task.Type != 4) return facts;
+    auto work = std::make_shared<TSummaryObjectsWork>();
+    work->Names = DatabasesListedByNameOnly(task.BackupOptions);
+    if (work->Names.empty()) return facts;
+    work->Connection = task.SourceServer;
+    // The worker keeps its own work: one left running after a stop touches nothing of the page's.
+    CConnectWaitDlg wait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); },
+                         &work->Collecting, [work] { StopSummaryObjectsWork(*work); }, kConnectWaitLimit);
+    const int answer = wait.ShowModal();
+    const TWaitEnd end = wait.End();
+    if (answer == wxID_OK && end.Ended) {
+        facts.Loaded = work->Loaded;
+    } else if (end.Ended && !end.TimedOut && !end.Cancelled) {
+        facts.NotCounted = L"Error NO. " + std::to_wstring(work->ErrorNo) + L" " + work->ErrorText;
+    } else if (end.Cancelled) {
+        facts.NotCounted = L"the reading was cancelled.";
+    } else {
+        int errorNo = 0;
+        std::wstring errorText;
+        SetNoAnswerError(errorNo, errorText);
+        facts.NotCounted = L"Error NO. " + std::to_wstring(errorNo) + L" " + errorText;
+    }
+    return facts;
+}
+
 int CWizardTaskInformationPage::EnterPage() {
     // The edit shows line feeds only.
-    std::wstring text = BuildTaskSummary(GetTaskRecord(), OwnerSheet().TypeName());
+    std::wstring text = BuildTaskSummary(GetTaskRecord(), OwnerSheet().TypeName(), GatherFacts());
     text = ReplaceAll(text, L"\r\n", L"\n");
     FormView().SetText(IDC_SUMMARY, text);
     return CWizardPage::EnterPage();

@@ -1,6 +1,7 @@
 // The first page of the wizard, the page that names the task and the summary before Finish.
 #pragma once
 
+#include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardPage.h"
 
 class CWizardWelcomePage : public CWizardPage {
@@ -35,6 +36,9 @@ public:
 
 protected:
     void OnInitDialog() override;
+
+private:
+    TSummaryFacts GatherFacts();
 };
 
 // "Create a new task to automatically " + the type name with its first letter in lower case +

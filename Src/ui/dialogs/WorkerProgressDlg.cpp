@@ -15,7 +15,13 @@ CWorkerProgressDlg::CWorkerProgressDlg(const TDialogTemplate& dialog, wxWindow* 
 
 void CWorkerProgressDlg::StartWorker(std::function<int()> job, std::function<bool(int)> succeeded) {
     succeeded_ = std::move(succeeded);
-    worker_.Start(std::move(job));
+    if (!worker_.Start(std::move(job))) {
+        // Without a thread there is nothing to wait for: the window ends as a failed job would.
+        CallAfter([this] {
+            if (IsModal()) EndModal(wxID_CANCEL);
+        });
+        return;
+    }
     timer_.Start(kTickMs);
 }
 

@@ -51,8 +51,8 @@ void CBackupHistoryDlg::OnInitDialog() {
 
     wxWindow* holder = FormView().Window(kLogsGridHolder);
     grid_ = new CVexaGridCtrl(holder, wxID_ANY);
-    std::vector<std::wstring> titles;
-    SplitString(L";", g_UiStringTable.GetDialogGroup(kBackupHistoryDialog).GetText(kLogsGridId), titles);
+    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
+        g_UiStringTable.GetDialogGroup(kBackupHistoryDialog).GetText(kLogsGridId), L";", tw::LastPiece::DropEmpty);
     // The two time columns hold a whole time in the longest style, whatever font the desktop has.
     std::wstring sample;
     FormatDisplayTime(sample, 1764547199, 0, 1);
@@ -150,7 +150,7 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
     TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen);
     if (files.Files.empty() || files.AnyMissing) {
         const wxString missing = wxString::FromUTF8(
-            "The backup files do not exists, they may be deleted or ranamed.\n\nDo you want to continue to create a "
+            "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to create a "
             "recovery task without any backup files?\n\nYou can add the backup files on Step 2.");
         if (tw::ui::ShowMessage(missing, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this) != wxYES) return;
     }

@@ -34,6 +34,7 @@ void PurgeLogSet(TTaskLogSet& set, std::int64_t now, int days) {
     const int today = PurgeDayNumber(now);
     if (today < PurgeDayNumber(set.OldestRunTime) + days) return;
     const StoreFilesGuard guard;
+    if (!guard.Held()) return;
     for (;;) {
         TLogIndexEntry oldest;
         if (ReadOldestRunLogIndexEntry(set, oldest) != 0) return;
@@ -64,26 +65,35 @@ std::vector<TTask> CopyTasks() {
     return tasks;
 }
 
-// The history is read, its expired chains deleted and their entries removed under one guard:
-// a run of the same task that appends, extends or prunes the history waits, so the positions
-// removed are the positions read.
+// The history is read and its expired chains' entries removed under one guard: a run of the
+// same task that appends, extends or prunes the history waits, so the positions removed are
+// the positions read. The chains' files go after, outside the guard: deleting many large files
+// must not hold the other users of the data files (a file left behind by a failed delete is
+// only space, never a chain that the history still offers).
 void PurgeTaskHistory(const TTask& task, int today) {
     const std::wstring path = HistoryPathOf(task.HistoryFilePath);
     if (path.empty()) return;
-    const StoreFilesGuard guard;
-    const int total = ReadCountValue(L"BackupHistory", L"Total", path);
-    std::vector<TBackupHistoryEntry> entries;
-    LoadHistoryEntries(path, entries);
-    const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
-    std::vector<int> positions;
-    for (int position = total - 1; position >= 0; --position) {
-        if (static_cast<std::size_t>(position) >= entries.size()) continue;
-        const TBackupHistoryEntry& entry = entries[static_cast<std::size_t>(position)];
-        if (entry.IsFinish == 0 || today < PurgeDayNumber(entry.LastDate) + days) continue;
-        positions.push_back(position);
-        for (const std::wstring& file : entry.FileList) RemoveQuietly(file);
+    std::vector<std::wstring> expiredFiles;
+    {
+        const StoreFilesGuard guard;
+        if (!guard.Held()) return;
+        const int total = ReadCountValue(L"BackupHistory", L"Total", path);
+        std::vector<TBackupHistoryEntry> entries;
+        LoadHistoryEntries(path, entries);
+        const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
+        std::vector<int> positions;
+        std::vector<std::wstring> files;
+        for (int position = total - 1; position >= 0; --position) {
+            if (static_cast<std::size_t>(position) >= entries.size()) continue;
+            const TBackupHistoryEntry& entry = entries[static_cast<std::size_t>(position)];
+            if (entry.IsFinish == 0 || today < PurgeDayNumber(entry.LastDate) + days) continue;
+            positions.push_back(position);
+            files.insert(files.end(), entry.FileList.begin(), entry.FileList.end());
+        }
+        if (positions.empty() || DeleteEntriesByIndex(path, L"BackupHistory", positions) != 0) return;
+        expiredFiles = std::move(files);
     }
-    if (!positions.empty()) DeleteEntriesByIndex(path, L"BackupHistory", positions);
+    for (const std::wstring& file : expiredFiles) RemoveQuietly(file);
 }
 
 }  // namespace

@@ -37,12 +37,17 @@ CErrorReportBarDlg::CErrorReportBarDlg(wxWindow* parent) : wxPanel(parent, kErro
     RefreshList();
 }
 
+// Each row keeps its report's position from the oldest, which newer reports do not change.
 void CErrorReportBarDlg::RefreshList() {
     const wxBusyCursor busy;
     grid_->BeginBatch();
     grid_->DeleteAllRows();
-    for (const TLogEntry& entry : tw::CopyErrorReports())
-        tw::ui::AddEntryRow(*grid_, wxString(tw::TaskNameOf(entry.CurrentTaskID)), entry);
+    const std::vector<TLogEntry> reports = tw::CopyErrorReports();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const TLogEntry& entry = reports[i];
+        tw::ui::AddEntryRow(*grid_, reports.size() - 1 - i, wxString(tw::TaskNameOf(entry.CurrentTaskID)), entry);
+    }
+    tw::ui::KeepUserSort(*grid_);
     grid_->EndBatch();
     grid_->ForceRefresh();
 }
@@ -51,7 +56,8 @@ void CErrorReportBarDlg::AddEntry() {
     const std::vector<TLogEntry> reports = tw::CopyErrorReports();
     if (reports.empty()) return;
     const TLogEntry& newest = reports.front();
-    tw::ui::AddEntryRow(*grid_, wxString(tw::TaskNameOf(newest.CurrentTaskID)), newest, true);
+    tw::ui::AddEntryRow(*grid_, reports.size() - 1, wxString(tw::TaskNameOf(newest.CurrentTaskID)), newest, true);
+    tw::ui::KeepUserSort(*grid_);
     grid_->ForceRefresh();
 }
 
@@ -61,16 +67,18 @@ void CErrorReportBarDlg::OnExport() {
 }
 
 void CErrorReportBarDlg::OnDelete() {
-    const std::vector<int> rows = grid_->GetSelectedRowList();
-    if (tw::CopyErrorReports().empty() || rows.empty()) return;
+    std::vector<int> positions;
+    for (const int row : grid_->GetSelectedRowList()) positions.push_back(static_cast<int>(grid_->GetRowData(row)));
+    if (tw::CopyErrorReports().empty() || positions.empty()) return;
     const wxString question = wxString::FromUTF8(
         "Do you want to delete the selected error report(s)?\n\nThe deleted error report(s) can not be restored.");
     if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
-    tw::DeleteErrorReportRows(rows);
+    tw::DeleteErrorReportsAt(positions);
     RefreshList();
 }
 
 void CErrorReportBarDlg::OnRowActivated(int row) {
-    const tw::TErrorReportJump jump = tw::ErrorReportJumpOf(row);
+    if (row < 0 || row >= grid_->GetNumberRows()) return;
+    const tw::TErrorReportJump jump = tw::ErrorReportJumpAt(static_cast<int>(grid_->GetRowData(row)));
     if (jump.Category >= 0 && jump_) jump_(jump.Category, jump.TaskId);
 }

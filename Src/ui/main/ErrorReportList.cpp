@@ -19,12 +19,12 @@ constexpr int kDeletedTasks = 7;
 
 }  // namespace
 
-int DeleteErrorReportRows(std::vector<int> rows) {
+namespace {
+
+// Under g_ErrorReportsLock.
+int DeleteRowsLocked(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // The list's lock is held over the file's rewrite, so a report put at the front meanwhile
-    // cannot shift the positions computed here.
-    const std::lock_guard lock(g_ErrorReportsLock);
     const int size = static_cast<int>(g_ErrorReports.size());
     std::vector<int> positions;
     std::vector<bool> removed(g_ErrorReports.size(), false);
@@ -46,6 +46,37 @@ int DeleteErrorReportRows(std::vector<int> rows) {
     g_ErrorReports.resize(kept);
     if (!positions.empty()) DeleteEntriesByIndex(ErrorReportsFilePath(), kErrorsRoot, positions);
     return static_cast<int>(positions.size());
+}
+
+// Under g_ErrorReportsLock.
+int RowOfPositionLocked(int position) {
+    const int size = static_cast<int>(g_ErrorReports.size());
+    return position >= 0 && position < size ? size - 1 - position : -1;
+}
+
+}  // namespace
+
+int DeleteErrorReportRows(std::vector<int> rows) {
+    // The list's lock is held over the file's rewrite, so a report put at the front meanwhile
+    // cannot shift the positions computed here.
+    const std::lock_guard lock(g_ErrorReportsLock);
+    return DeleteRowsLocked(std::move(rows));
+}
+
+int DeleteErrorReportsAt(const std::vector<int>& positions) {
+    const std::lock_guard lock(g_ErrorReportsLock);
+    std::vector<int> rows;
+    for (const int position : positions) {
+        const int row = RowOfPositionLocked(position);
+        if (row >= 0) rows.push_back(row);
+    }
+    return DeleteRowsLocked(std::move(rows));
+}
+
+int ErrorReportPositionOfRow(int row) {
+    const std::lock_guard lock(g_ErrorReportsLock);
+    const int size = static_cast<int>(g_ErrorReports.size());
+    return row >= 0 && row < size ? size - 1 - row : -1;
 }
 
 int DeleteAllErrorReports() {
@@ -72,6 +103,15 @@ TErrorReportJump ErrorReportJumpOf(int row) {
     TTask task;
     const bool deleted = CopyTaskRecord(taskId, task) && task.Deleted != 0;
     return {deleted ? kDeletedTasks : kAllActiveTasks, taskId};
+}
+
+TErrorReportJump ErrorReportJumpAt(int position) {
+    int row = -1;
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        row = RowOfPositionLocked(position);
+    }
+    return ErrorReportJumpOf(row);
 }
 
 std::wstring TaskNameOf(int taskId) {

@@ -13,6 +13,14 @@ namespace tw {
 // out. The number of reports removed.
 int DeleteErrorReportRows(std::vector<int> rows);
 
+// The same by the reports' positions counted from the oldest (the file's order): the key of a
+// report that stays its own while newer reports are put at the front, and so the key of the
+// bar's rows whatever order a sort shows them in. Positions not in the list are left out.
+int DeleteErrorReportsAt(const std::vector<int>& positions);
+
+// The position from the oldest of the report at that row of the list, -1 when none.
+int ErrorReportPositionOfRow(int row);
+
 // Removes every report from the list and the file.
 int DeleteAllErrorReports();
 
@@ -26,6 +34,8 @@ struct TErrorReportJump {
     int TaskId = -1;
 };
 TErrorReportJump ErrorReportJumpOf(int row);
+// The same for the report at that position from the oldest.
+TErrorReportJump ErrorReportJumpAt(int position);
 
 // The task's name for the grid (empty when the task is gone).
 std::wstring TaskNameOf(int taskId);

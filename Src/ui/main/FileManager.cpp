@@ -17,6 +17,9 @@ constexpr char kObjectPath[] = "/org/freedesktop/FileManager1";
 // A file manager that has to start first may take a moment; a bus without one answers at once.
 constexpr int kCallTimeoutMs = 10000;
 
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
@@ -62,21 +65,8 @@ std::wstring FolderOfFile(const std::wstring& file) {
 
 std::string FileUri(const std::wstring& path) {
     if (path.empty() || path.front() != L'/') return {};
-    const std::string bytes = WideToPath(path).string();
-    std::string uri = "file://";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const unsigned char c : bytes) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (unreserved) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        }
-    }
-    return uri;
+    const std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(WideToPath(path).c_str(), nullptr, nullptr));
+    return uri ? std::string(uri.get()) : std::string();
 }
 
 bool ShowFileInFileManager(const std::wstring& file) {

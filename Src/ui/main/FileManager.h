@@ -7,8 +7,8 @@
 
 namespace tw::ui {
 
-// The file:// URI of an absolute path, every byte outside the unreserved set percent-encoded;
-// empty for a relative path.
+// The file:// URI of an absolute path, its bytes percent-encoded where a URI needs it; empty
+// for a relative path.
 std::string FileUri(const std::wstring& path);
 
 // Opens the file's folder with the file selected (ShowItems).

@@ -74,14 +74,11 @@ bool FrameCommandRule(int id, const TFrameFacts& facts, TCommandUiState& state) 
     switch (id) {
         case 40181: state.Checked = facts.ErrorReportsShown; return true;
         case 40182: state.Checked = facts.TaskLogsShown; return true;
-        // The service category shows the service's state; nothing here changes it.
-        case 40142:
-        case 40144:
-        case 40147:
-        case 40151:
-        case 40152:
-        case 40153:
-        case 40154: state.Enabled = false; return true;
+        // The service category shows the service's state, and starts a stopped service and
+        // stops a running one.
+        case 40142: state.Enabled = false; return true;
+        case 40151: state.Enabled = facts.ServiceState == 1; return true;
+        case 40152: state.Enabled = facts.ServiceState == 4; return true;
         default: return false;
     }
 }

@@ -31,10 +31,12 @@ TStatusLink ParseStatusLink(const std::wstring& text);
 std::wstring ServiceStateText(int state);
 
 // What the frame decides about a command after the view: the bars' check boxes follow the
-// bars, the service category is for display only. False for an id the frame leaves alone.
+// bars, the service's start and stop the service's state (its text is for display only).
+// False for an id the frame leaves alone.
 struct TFrameFacts {
     bool ErrorReportsShown = false;
     bool TaskLogsShown = false;
+    int ServiceState = 1;  // as ServiceStateText takes it
 };
 bool FrameCommandRule(int id, const TFrameFacts& facts, TCommandUiState& state);
 

@@ -17,9 +17,14 @@ constexpr std::size_t kTitleLength = 63;
 class CDesktopTray final : public IFrameTray, private wxTaskBarIcon {
 public:
     explicit CDesktopTray(std::function<void(TTrayClick)> onClick) : onClick_(std::move(onClick)) {
-        Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) { onClick_(TTrayClick::Left); });
-        Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { onClick_(TTrayClick::LeftDouble); });
-        Bind(wxEVT_TASKBAR_RIGHT_DOWN, [this](wxTaskBarIconEvent&) { onClick_(TTrayClick::Right); });
+        // The toolkit reports a single click as "activate", which some trays send only on the
+        // button's release or as a double click: every one of them opens the window. The
+        // answer runs after the tray's own signal, since it removes this very icon.
+        const auto open = [this](wxTaskBarIconEvent&) { Answer(TTrayClick::Left); };
+        Bind(wxEVT_TASKBAR_LEFT_DOWN, open);
+        Bind(wxEVT_TASKBAR_LEFT_UP, open);
+        Bind(wxEVT_TASKBAR_LEFT_DCLICK, open);
+        Bind(wxEVT_TASKBAR_RIGHT_DOWN, [this](wxTaskBarIconEvent&) { Answer(TTrayClick::Right); });
     }
     ~CDesktopTray() override { RemoveIcon(); }
 
@@ -46,7 +51,18 @@ public:
     void PopUp(wxMenu& menu) override { PopupMenu(&menu); }
 
 private:
+    void Answer(TTrayClick click) {
+        // One answer for the press, release and double click of one click.
+        if (answerPending_) return;
+        answerPending_ = true;
+        CallAfter([this, click] {
+            answerPending_ = false;
+            onClick_(click);
+        });
+    }
+
     std::function<void(TTrayClick)> onClick_;
+    bool answerPending_ = false;
     // Kept while it shows.
     std::unique_ptr<wxNotificationMessageBase> balloon_;
 };

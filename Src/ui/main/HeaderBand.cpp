@@ -44,8 +44,8 @@ void PaintHeader(wxDC& dc, const wxRect& area, const THeaderTexts& texts) {
 }  // namespace
 
 THeaderTexts CommandHeaderTexts(int commandId) {
-    std::vector<std::wstring> lines;
-    SplitString(L"\n", UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(commandId)), lines);
+    const std::vector<std::wstring> lines = tw::SplitAtSeparator(
+        UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(commandId)), L"\n", tw::LastPiece::DropEmpty);
     THeaderTexts texts;
     if (!lines.empty()) texts.Title = wxString(lines[0]);
     if (lines.size() > 1) texts.Description = wxString(lines[1]);

@@ -13,6 +13,7 @@
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "execution/TaskManager.h"
+#include "platform/WorkerThread.h"
 #include "stores/DataFolder.h"
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiMessageBox.h"
@@ -104,7 +105,9 @@ int CHollenbyApp::OnExit() {
     instance_.StopListening();
     hotKey_.Unregister();
     CMainFrame::SetLookStore(nullptr);
-    if (libraryStarted_) mysql_library_end();
+    // A thread that had to be abandoned in a server call still uses the client library: its
+    // state goes with the process then, not before.
+    if (libraryStarted_ && tw::AbandonedThreadsRunning() == 0) mysql_library_end();
     return wxApp::OnExit();
 }
 
@@ -143,10 +146,10 @@ void CHollenbyApp::ShowMainWindow() {
     }
     // A first start offers to make a task.
     if (empty && frame_->WindowShown())
-        frame_->CallAfter([frame = frame_.get()] { frame->RunCommand(kCommandNewTask); });
+        frame_->AfterShown([frame = frame_.get()] { frame->RunCommand(kCommandNewTask); });
     const TOptions options = tw::CopyOptions();
     if (options.ShowStartup == 1 && options.AutoStartup == 0)
-        frame_->CallAfter([frame = frame_.get()] { frame->AskRunAtLogon(); });
+        frame_->AfterShown([frame = frame_.get()] { frame->AskRunAtLogon(); });
     if (restorePending_) RestoreMainWindow();
 }
 

@@ -30,6 +30,13 @@ bool CheckLogin(wxWindow* owner) {
             if (!tw::IsHashedLoginPassword(options.Password)) StoreLegacyPasswordHashed(login.Password());
             return true;
         }
-        tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING, owner);
+        TellWrongLogin(owner);
     }
+}
+
+void TellWrongLogin(wxWindow* owner) {
+    // Without an owner, not over the main window either (it may be minimised, and its dialogs
+    // out of sight with it).
+    const long parent = owner ? 0 : wxDIALOG_NO_PARENT;
+    tw::ui::ShowMessage("Incorrect Username or Password. Please try again.", wxOK | wxICON_WARNING | parent, owner);
 }

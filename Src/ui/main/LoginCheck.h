@@ -7,3 +7,6 @@ class wxWindow;
 // gives the options' user name and password (each wrong try is told) or gives up (false). A
 // clear password from an older options file is stored hashed once it opened the login.
 bool CheckLogin(wxWindow* owner);
+
+// The message of a wrong try, on the owner.
+void TellWrongLogin(wxWindow* owner);

@@ -44,9 +44,7 @@ public:
 };
 
 std::vector<std::wstring> ColumnTitles(int dialogId) {
-    std::vector<std::wstring> titles;
-    SplitString(L";", g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), titles);
-    return titles;
+    return SplitAtSeparator(g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), L";", LastPiece::DropEmpty);
 }
 
 }  // namespace
@@ -72,6 +70,13 @@ CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_l
         ++column;
     }
     UseImageTextColumn(*grid, 0);
+    // The message column takes the rest of the width, and a message longer still shows whole
+    // as the tooltip over it.
+    grid->Bind(wxEVT_SIZE, [grid](wxSizeEvent& event) {
+        event.Skip();
+        FillLastColumn(*grid);
+    });
+    ShowCutTextsAsTips(*grid);
     return grid;
 }
 
@@ -90,18 +95,20 @@ void FillLastColumn(CVexaGridCtrl& grid) {
     if (rest > grid.GetColSize(last)) grid.SetColSize(last, rest);
 }
 
-int AddEntryRow(CVexaGridCtrl& grid, const wxString& first, const TLogEntry& entry, bool insertOnTop) {
+int AddEntryRow(CVexaGridCtrl& grid, wxUIntPtr key, const wxString& first, const TLogEntry& entry,
+                bool insertOnTop) {
     int row = 0;
     if (insertOnTop && grid.GetNumberRows() > 0) {
         grid.InsertRows(0, 1);
-        grid.SetRowData(0, static_cast<wxUIntPtr>(entry.LogID));
+        grid.SetRowData(0, key);
     } else {
-        row = grid.AddRow(static_cast<wxUIntPtr>(entry.LogID));
+        row = grid.AddRow(key);
     }
     std::wstring time;
     FormatDisplayTime(time, entry.Date);
     grid.SetCellValue(row, 0, first);
     grid.SetCellValue(row, 1, wxString(time));
+    if (TVexaGridCell* cell = grid.Cell(row, 1)) cell->SortKey = static_cast<double>(entry.Date);
     grid.SetCellValue(row, 2, wxString(entry.LogInformation));
     const bool error = entry.LogType == 1;
     if (TVexaGridCell* cell = grid.Cell(row, 0)) cell->Image = error ? kErrorImage : kGeneralImage;
@@ -109,6 +116,47 @@ int AddEntryRow(CVexaGridCtrl& grid, const wxString& first, const TLogEntry& ent
         for (int col = 0; col < grid.GetNumberCols(); ++col) grid.SetCellBackground(row, col, ErrorRowColour());
     }
     return row;
+}
+
+int RowOfKey(const CVexaGridCtrl& grid, wxUIntPtr key) {
+    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+        if (grid.GetRowData(row) == key) return row;
+    }
+    return -1;
+}
+
+void KeepUserSort(CVexaGridCtrl& grid) {
+    const int col = grid.GetSortingColumn();
+    if (col != wxNOT_FOUND && col < grid.GetNumberCols()) grid.SortByColumn(col, grid.IsSortOrderAscending());
+}
+
+void ShowCutTextsAsTips(CVexaGridCtrl& grid) {
+    wxWindow* area = grid.GetGridWindow();
+    area->Bind(wxEVT_MOTION, [&grid, area](wxMouseEvent& event) {
+        event.Skip();
+        int x = 0;
+        int y = 0;
+        grid.CalcUnscrolledPosition(event.GetX(), event.GetY(), &x, &y);
+        const int row = grid.YToRow(y);
+        const int col = grid.XToCol(x);
+        wxString tip;
+        if (row != wxNOT_FOUND && col != wxNOT_FOUND) {
+            const wxString text = grid.GetCellValue(row, col);
+            // Room for the cell's picture and margins.
+            if (area->GetTextExtent(text).x + area->FromDIP(28) > grid.GetColSize(col)) tip = text;
+        }
+        if (area->GetToolTipText() != tip) {
+            if (tip.empty()) {
+                area->UnsetToolTip();
+            } else {
+                area->SetToolTip(tip);
+            }
+        }
+    });
+    area->Bind(wxEVT_LEAVE_WINDOW, [area](wxMouseEvent& event) {
+        event.Skip();
+        area->UnsetToolTip();
+    });
 }
 
 std::vector<CVexaPngButton*> LayOutBar(wxWindow* bar, const TDialogTemplate& dialog,

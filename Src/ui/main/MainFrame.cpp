@@ -10,6 +10,7 @@
 #include "ui/main/ErrorReportBarDlg.h"
 #include "ui/main/FrameCommandHost.h"
 #include "ui/main/MainFrameCommands.h"
+#include "ui/main/ModalDialogs.h"
 #include "ui/main/RibbonLayout.h"
 #include "ui/main/SessionManagerClient.h"
 #include "ui/main/TaskCategoriesDlg.h"
@@ -21,6 +22,8 @@ namespace {
 const wxSize kFrameSize(760, 560);
 const wxSize kCategoriesSize(140, 600);
 const wxSize kBarsSize(800, 200);
+// How long a dialog offered at start waits for the window manager to activate the window.
+constexpr int kShownWaitMs = 1500;
 // Images of the bars' tabs, in image set 184.
 constexpr int kErrorReportsImage = 0;
 constexpr int kTaskLogsImage = 1;
@@ -32,8 +35,10 @@ wxString ControlBarText(int id) { return wxString(g_UiStringTable.GetGroup(L"Con
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(g_UiStringTable.GetGroup(L"Common").GetText(40000)), wxDefaultPosition,
               kFrameSize),
-      clockTimer_(this, CFrameClock::kTimerId) {
+      clockTimer_(this, CFrameClock::kTimerId),
+      shownTimer_(this) {
     SetMinSize(kFrameSize);
+    service_.SetParent(this);
     aui_.SetManagedWindow(this);
     // Owned by the frame, as every wx child window is.
     client_ = new wxPanel(this);
@@ -46,12 +51,18 @@ CMainFrame::CMainFrame()
     aui_.Update();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive() && !afterShown_.empty()) CallAfter([this] { RunAfterShown(); });
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunAfterShown(); }, shownTimer_.GetId());
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(CommandOfMenuItem(event.GetId())); });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         RefreshCommandStates();
         event.Skip();
     });
+    modals_ = std::make_unique<CModalDialogs>();
     InstallEndSignals();
     session_ = std::make_unique<CSessionManagerClient>([this] { return QueryEndSession(); },
                                                        [this] { CallAfter([this] { EndSession(); }); });
@@ -60,11 +71,26 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
+    shownTimer_.Stop();
     notices_.Stop();
     clockTimer_.Stop();
     if (tray_) tray_->Remove();
     UninstallEndSignals();
     aui_.UnInit();
+}
+
+void CMainFrame::AfterShown(std::function<void()> action) {
+    afterShown_.push_back(std::move(action));
+    // Where no window manager activates the window, it is shown all the same after a while.
+    if (!shownTimer_.IsRunning()) shownTimer_.StartOnce(kShownWaitMs);
+}
+
+void CMainFrame::RunAfterShown() {
+    if (afterShown_.empty() || !IsShownOnScreen() || ending_) return;
+    shownTimer_.Stop();
+    std::vector<std::function<void()>> actions;
+    actions.swap(afterShown_);
+    for (const auto& action : actions) action();
 }
 
 void CMainFrame::SetView(IMainView* view) {
@@ -74,6 +100,8 @@ void CMainFrame::SetView(IMainView* view) {
         client_->GetSizer()->Clear();
         client_->GetSizer()->Add(window, 1, wxEXPAND);
         client_->Layout();
+        // The view came after the look was applied.
+        BroadcastLookChanged(client_, CurrentLook());
     }
     if (categories_ && categories_->Current() >= 0) view_->ShowCategory(categories_->Current());
 }
@@ -94,7 +122,10 @@ void CMainFrame::CreateDockingBars() {
                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     logsBar_ = new CTaskLogsBarDlg(notebook_);
     errorBar_ = new CErrorReportBarDlg(notebook_);
-    errorBar_->SetJump([this](int category, int) { SelectCategory(category); });
+    errorBar_->SetJump([this](int category, int taskId) {
+        SelectCategory(category);
+        if (view_) view_->SelectTask(taskId);
+    });
     ShowBar(kTaskLogsBar, true);
     ShowBar(kErrorReportsBar, true);
     aui_.AddPane(notebook_, wxAuiPaneInfo()
@@ -170,6 +201,16 @@ void CMainFrame::RunCommand(int id) {
 
 void CMainFrame::OnRibbonCommand(int id) {
     if (view_ && view_->OnViewCommand(id)) return;
+    if (id == kServiceStart || id == kServiceStop) {
+        if (!CommandState(id).Enabled) return;
+        if (id == kServiceStart) {
+            service_.Start();
+        } else {
+            service_.Stop();
+        }
+        RefreshCommandStates();
+        return;
+    }
     if (!commands_) {
         commandHost_ = MakeFrameCommandHost(*this);
         commands_ = std::make_unique<CMainFrameCommands>(*commandHost_);
@@ -189,6 +230,6 @@ void CMainFrame::StartNotices() {
 TCommandUiState CMainFrame::CommandState(int id) const {
     TCommandUiState state;
     if (view_) view_->UpdateViewCommand(id, state);
-    tw::frame::FrameCommandRule(id, {IsBarShown(kErrorReportsBar), IsBarShown(kTaskLogsBar)}, state);
+    tw::frame::FrameCommandRule(id, {IsBarShown(kErrorReportsBar), IsBarShown(kTaskLogsBar), service_.State()}, state);
     return state;
 }

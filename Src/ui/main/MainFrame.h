@@ -10,6 +10,8 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "ui/main/FrameTray.h"
 #include "ui/main/MainView.h"
 #include "ui/main/NoticeFetcher.h"
+#include "ui/main/ServiceControl.h"
 #include "ui/main/TrayLoginGate.h"
 
 class wxAuiNotebook;
@@ -34,6 +37,7 @@ class wxTextCtrl;
 class CApplicationLook;
 class CErrorReportBarDlg;
 class CMainFrameCommands;
+class CModalDialogs;
 class IMainFrameCommandHost;
 class CSessionManagerClient;
 class CTaskCategoriesDlg;
@@ -92,12 +96,12 @@ public:
     wxRibbonBar* Ribbon() const { return ribbon_; }
     wxAuiNotebook* BarsNotebook() const { return notebook_; }
     wxTextCtrl* ServiceStateBox() const { return serviceState_; }
-    wxComboBox* ServiceStartTypeBox() const { return serviceStartType_; }
+    CServiceControl& Service() { return service_; }
 
     // --- notification area ---
     // Tests put a tray of their own in place before the window is made.
     static void SetTrayFactory(TTrayFactory factory);
-    // Hides the window (and its bars) into the notification area.
+    // Hides the window (its bars with it) into the notification area.
     void HideToTray();
     void OnTrayClick(TTrayClick click);
     // The tray's left click, posted: the path of the tray menu, the hot key and a second start.
@@ -120,10 +124,15 @@ public:
     wxString StatusLinkTarget() const;
 
     // --- questions, close and session end ---
+    // Runs the action once the window manager has shown and activated the window (or after a
+    // short wait where nothing activates it), so a dialog it opens lands above the window and
+    // not beneath it. Actions run one after another, each after the one before has returned.
+    void AfterShown(std::function<void()> action);
     void AskRunAtLogon();
     // The session manager asks whether the session may end: true to let it.
     bool QueryEndSession();
-    // The session ends: tasks stopped, files saved, the window closed; no question.
+    // The session ends: tasks stopped, files saved, every open dialog ended and then the window
+    // closed; no question.
     void EndSession();
 
 private:
@@ -133,10 +142,13 @@ private:
     void CreateDockingBars();
     void AddRibbonPage(const struct TRibbonPage& page);
     void ShowTopRowMenu(int toolId);
+    void ForgetPointer(wxWindow* bar);
     void ShowMenuBelow(wxMenu& menu, int toolId);
     wxMenu* MakeNewTaskMenu();
     void OnClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
+    // From the window manager's minimise: the window is minimised already.
+    void HideToTray(bool minimisedByUser);
     void RestoreFromTray();
     void StopForExit();
     void SaveFiles(bool boxes);
@@ -164,6 +176,9 @@ private:
     std::map<int, TCommandUiState> applied_;
 
     wxTimer clockTimer_;
+    wxTimer shownTimer_;
+    std::vector<std::function<void()>> afterShown_;
+    void RunAfterShown();
     CFrameClock clock_;
     wxString clockText_;
     wxString clockTip_;
@@ -176,16 +191,16 @@ private:
     CTrayLoginGate::TAsk trayAsk_;
     bool windowShown_ = true;
     bool hiddenIconised_ = false;
-    int rememberedBars_ = 0;
+    bool iconisedSeen_ = false;
     bool built_ = false;
     bool ending_ = false;
+    std::unique_ptr<CModalDialogs> modals_;
     std::unique_ptr<CSessionManagerClient> session_;
     std::unique_ptr<IMainFrameCommandHost> commandHost_;
     std::unique_ptr<CMainFrameCommands> commands_;
     CNoticeFetcher notices_;
     // Set by the notice thread, which may not touch the window; the clock's tick shows it.
     std::atomic<bool> noticeArrived_{false};
-    // The service category's display values: nothing in the program changes them.
-    int serviceStateValue_ = 1;
-    int serviceStartTypeValue_ = 0;
+    // The service page's state and its start and stop.
+    CServiceControl service_;
 };

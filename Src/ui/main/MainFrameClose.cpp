@@ -11,6 +11,7 @@
 #include "ui/main/FrameSaves.h"
 #include "ui/main/HollenbyApp.h"
 #include "ui/main/MainFrame.h"
+#include "ui/main/ModalDialogs.h"
 #include "ui/main/RunAtLogon.h"
 #include "ui/main/RunAtLogonAnswer.h"
 #include "ui/main/StartupPrompt.h"
@@ -103,7 +104,9 @@ void CMainFrame::EndSession() {
     SaveFiles(false);
     if (tray_) tray_->Remove();
     g_TaskManager.Stop(1);
-    Destroy();
+    // This may run inside the loop of a dialog (a signal is served by whichever loop runs);
+    // the dialogs live on their callers' stacks, so the window goes once all have returned.
+    modals_->EndAllThen([this] { Destroy(); });
 }
 
 void CMainFrame::AskRunAtLogon() {

@@ -11,6 +11,7 @@
 #include "ui/dialogs/MysqlManagerDlg.h"
 #include "ui/dialogs/OptionDialogs.h"
 #include "ui/dialogs/SettingsDialogs.h"
+#include "ui/main/FrameRules.h"
 #include "ui/main/OpenUrl.h"
 #include "ui/main/RunAtLogon.h"
 
@@ -47,9 +48,13 @@ int IMainFrameCommandHost::RunsTasksLocally() { return g_TaskManager.RunsTasksLo
 void IMainFrameCommandHost::SendOptionsChanged(int workForUser) { g_TaskManager.SendOptionsChanged(workForUser); }
 
 std::wstring IMainFrameCommandHost::MoveDataFolder(int workForUser) {
-    const std::wstring folder = RelocateDataFolder(workForUser);
-    if (folder.empty() || SaveWorkForFile(workForUser) != 1) return {};
-    return folder;
+    // Under the store guard of the copy's end: task threads write into the new folder from the
+    // first entry after the copy on.
+    return RelocateDataFolder(workForUser, [workForUser](const std::wstring& newRoot) {
+        if (SaveWorkForFile(workForUser) != 1) return false;
+        g_DataFolder = newRoot;
+        return true;
+    });
 }
 
 void IMainFrameCommandHost::OpenWebPage(const std::wstring& address) { OpenUrl(address); }
@@ -142,13 +147,25 @@ void CMainFrameCommands::WorkForOption() {
     if (dialog.ShowModal() != wxID_OK) return;
     const int chosen = dialog.Logic.WorkForUser;
     if (chosen != current) {
+        // A run writes its run log, history and files of the data folder from start to end:
+        // begun in one folder it must not end in the other. (A waiting task cannot begin one
+        // meanwhile: its start waits for this window, busy with the move.)
+        if (tw::frame::AnyTaskRunning()) {
+            tw::ui::ShowMessage("Tasks are running. Let them finish, or stop them, before the data moves to the "
+                                "other folder.",
+                                wxOK | wxICON_WARNING, host_.FrameWindow());
+            return;
+        }
         std::wstring folder;
         {
             const wxBusyCursor busy;
             folder = host_.MoveDataFolder(chosen);
         }
-        if (folder.empty()) return;
-        g_DataFolder = folder;
+        if (folder.empty()) {
+            tw::ui::ShowMessage("Failed to move the data files to the other folder!", wxOK | wxICON_ERROR,
+                                host_.FrameWindow());
+            return;
+        }
     }
     // The service learns of the other data folder only when it starts again.
     ChangeOptions([&](TOptions& options) { options.WorkForUser = chosen; }, false);

@@ -35,8 +35,8 @@ public:
     // 0 while the service program owns the tasks.
     virtual int RunsTasksLocally();
     virtual void SendOptionsChanged(int workForUser);
-    // The data copied into the other root and WorkFor.dat written; the new data folder, or an
-    // empty text when a step failed (nothing then changed).
+    // The data copied into the other root, WorkFor.dat written and the data folder switched to
+    // it; the new data folder, or an empty text when a step failed (nothing then changed).
     virtual std::wstring MoveDataFolder(int workForUser);
     virtual void OpenWebPage(const std::wstring& address);
 };

@@ -5,6 +5,7 @@
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
+#include <wx/weakref.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
@@ -12,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "ui/controls/ImageResources.h"
 #include "ui/controls/UiStringTable.h"
@@ -69,12 +71,32 @@ void CMainFrame::BuildRibbon() {
                               .CloseButton(false)
                               .BestSize(ribbon_->GetBestSize())
                               .MinSize(ribbon_->GetBestSize()));
-    Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) { RunCommand(event.GetId()); });
+    Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
+        wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
+        RunCommand(event.GetId());
+        ForgetPointer(bar);
+    });
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
         if (event.GetId() != kCommandNewTask) return;
+        wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
         std::unique_ptr<wxMenu> menu(MakeNewTaskMenu());
         event.PopupMenu(menu.get());
+        ForgetPointer(bar);
     });
+}
+
+void CMainFrame::ForgetPointer(wxWindow* bar) {
+    if (!bar) return;
+    // The dialog or menu a button opened took the pointer away, so the bar never saw it leave:
+    // its hover and its tooltip would stay until the pointer came back.
+    const wxPoint pointer = bar->ScreenToClient(wxGetMousePosition());
+    if (!wxRect(bar->GetClientSize()).Contains(pointer)) {
+        wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+        leave.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(leave);
+    }
+    bar->UnsetToolTip();
+    bar->Refresh();
 }
 
 void CMainFrame::AddRibbonPage(const TRibbonPage& page) {
@@ -309,16 +331,10 @@ void CMainFrame::RefreshCommandStates() {
         });
     }
     if (serviceState_) {
-        apply(kServiceState, [this](const TCommandUiState& state) {
-            serviceState_->ChangeValue(wxString(tw::frame::ServiceStateText(serviceStateValue_)));
-            serviceState_->Enable(state.Enabled);
-        });
-    }
-    if (serviceStartType_) {
-        apply(kServiceStartType, [this](const TCommandUiState& state) {
-            serviceStartType_->SetSelection(serviceStartTypeValue_);
-            serviceStartType_->Enable(state.Enabled);
-        });
+        apply(kServiceState, [this](const TCommandUiState& state) { serviceState_->Enable(state.Enabled); });
+        // The text follows the service whatever the rule says.
+        const wxString text(tw::frame::ServiceStateText(service_.State()));
+        if (serviceState_->GetValue() != text) serviceState_->ChangeValue(text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/controls/UiStringTable.h"
 #include "ui/main/FrameRules.h"
 #include "ui/main/HollenbyApp.h"
+#include "ui/main/LoginCheck.h"
 #include "ui/main/MainFrame.h"
 #include "ui/main/RibbonLayout.h"
 #include "ui/main/UserLogin.h"
@@ -17,6 +18,9 @@ TTrayFactory& TrayFactory() {
 
 std::optional<CTrayLoginGate::TTyped> AskLogin() {
     CUserLogin login(nullptr);
+    // Not over the main window: while it is minimised the window manager would keep a dialog
+    // that belongs to it out of sight with it.
+    login.SetWindowStyleFlag(login.GetWindowStyleFlag() | wxDIALOG_NO_PARENT);
     if (login.ShowModal() != wxID_OK) return std::nullopt;
     return CTrayLoginGate::TTyped{login.Username(), login.Password()};
 }
@@ -27,17 +31,12 @@ void CMainFrame::SetTrayFactory(TTrayFactory factory) { TrayFactory() = std::mov
 
 bool CMainFrame::TrayIconShown() const { return tray_ && tray_->Shown(); }
 
-void CMainFrame::HideToTray() {
+void CMainFrame::HideToTray() { HideToTray(false); }
+
+void CMainFrame::HideToTray(bool minimisedByUser) {
     if (!windowShown_ || ending_) return;
-    rememberedBars_ = 0;
-    if (IsBarShown(kErrorReportsBar)) {
-        rememberedBars_ |= 1;
-        ShowBar(kErrorReportsBar, false);
-    }
-    if (IsBarShown(kTaskLogsBar)) {
-        rememberedBars_ |= 2;
-        ShowBar(kTaskLogsBar, false);
-    }
+    // The bars are panes inside the window and hide with it: taking them out and putting them
+    // back while the window is away would lay the window out at a size it does not have.
     if (!tray_ && TrayFactory()) tray_ = TrayFactory()([this](TTrayClick click) { OnTrayClick(click); });
     const wxString title = GetTitle();
     const wxString balloon(g_UiStringTable.GetGroup(L"Notice").GetText(40800));
@@ -48,6 +47,7 @@ void CMainFrame::HideToTray() {
     } else {
         // No notification area: the window waits on the task bar, where it can be found.
         hiddenIconised_ = true;
+        iconisedSeen_ = minimisedByUser;
         Iconize(true);
     }
 }
@@ -77,24 +77,25 @@ void CMainFrame::PostRestore() {
 }
 
 bool CMainFrame::CheckTrayLogin() {
-    return trayGate_.Check(windowShown_, trayAsk_ ? trayAsk_ : CTrayLoginGate::TAsk(AskLogin));
+    return trayGate_.Check(windowShown_, trayAsk_ ? trayAsk_ : CTrayLoginGate::TAsk(AskLogin),
+                           [] { TellWrongLogin(nullptr); });
 }
 
 void CMainFrame::RestoreFromTray() {
     if (tray_) tray_->Remove();
-    const bool wasHidden = !windowShown_;
     windowShown_ = true;
     hiddenIconised_ = false;
-    if (wasHidden) {
-        if (rememberedBars_ & 1) ShowBar(kErrorReportsBar, true);
-        if (rememberedBars_ & 2) ShowBar(kTaskLogsBar, true);
-        rememberedBars_ = 0;
-    }
+    iconisedSeen_ = false;
     Show();
     Iconize(false);
-    if (view_ && view_->ViewWindow()) view_->ViewWindow()->Layout();
     Raise();
     SetFocus();
+    // Laid out again once the window has its size back on the screen.
+    CallAfter([this] {
+        aui_.Update();
+        SendSizeEvent();
+        if (view_ && view_->ViewWindow()) view_->ViewWindow()->Layout();
+    });
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event) {
@@ -102,8 +103,11 @@ void CMainFrame::OnIconize(wxIconizeEvent& event) {
     if (!built_ || ending_) return;
     if (event.IsIconized()) {
         // The window manager's minimise hides the window into the notification area.
-        if (windowShown_) CallAfter([this] { HideToTray(); });
-    } else if (!windowShown_ && hiddenIconised_) {
+        if (windowShown_) CallAfter([this] { HideToTray(true); });
+        if (!windowShown_ && hiddenIconised_) iconisedSeen_ = true;
+    } else if (!windowShown_ && hiddenIconised_ && iconisedSeen_) {
+        // Only a window the window manager really had minimised is being brought back: the
+        // state changes of its first showing are no restore and ask for no login.
         // Brought back from the task bar: the same login as the tray's.
         CallAfter([this] {
             if (windowShown_) return;

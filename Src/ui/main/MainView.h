@@ -24,6 +24,8 @@ public:
     virtual bool UpdateViewCommand(int id, TCommandUiState& state) = 0;
     // The categories pane chose a category (0 all active tasks ... 7 deleted tasks).
     virtual void ShowCategory(int category) = 0;
+    // Selects the task's row alone and brings it into view (the error-report bar's jump).
+    virtual void SelectTask(int /*taskId*/) {}
     // The clock saw the day change: the once-a-day purge.
     virtual void OnDailyPurge() = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/ProgramGlobals.h"
 #include "execution/UploadDriver.h"
 #include "platform/FolderCreation.h"
+#include "platform/NoDestructor.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
@@ -16,8 +17,11 @@
 
 namespace {
 
-std::mutex g_NoticeLock;
-TNoticeState g_NoticeState;
+// The notice thread writes them, also one left to end its request alone: never destroyed.
+tw::NoDestructor<std::mutex> s_noticeLock;
+tw::NoDestructor<TNoticeState> s_noticeState;
+std::mutex& g_NoticeLock = s_noticeLock.get();
+TNoticeState& g_NoticeState = s_noticeState.get();
 
 constexpr int kTimeOutSeconds = 30;
 constexpr unsigned kPassMs = 1000;
@@ -89,7 +93,7 @@ int CNoticeFetcher::FetchNotice(std::wstring& pagePath, const tw::StopCheck& sto
     return 1;
 }
 
-int CNoticeFetcher::ThreadProc(const TNoticeArrived& arrived) {
+int CNoticeFetcher::ThreadProc(const std::shared_ptr<TArrivedGate>& arrived) {
     int counter = 0;
     bool shortWait = true;
     for (;;) {
@@ -101,7 +105,9 @@ int CNoticeFetcher::ThreadProc(const TNoticeArrived& arrived) {
                 TNoticeState state = tw::CurrentNotice();
                 state.FilePath = path;
                 tw::SetCurrentNotice(state);
-                if (arrived) arrived();
+                arrived->Run([](const TNoticeArrived& tell) {
+                    if (tell) tell();
+                });
             }
         }
         ++counter;
@@ -114,10 +120,15 @@ int CNoticeFetcher::ThreadProc(const TNoticeArrived& arrived) {
 }
 
 bool CNoticeFetcher::Start(TNoticeArrived arrived) {
-    return worker_.Start([arrived = std::move(arrived)] { return ThreadProc(arrived); });
+    if (IsRunning()) return false;
+    arrived_ = std::move(arrived);
+    gate_ = std::make_shared<TArrivedGate>();
+    gate_->Open(&arrived_);
+    return worker_.Start([gate = gate_] { return ThreadProc(gate); });
 }
 
 void CNoticeFetcher::Stop() {
+    if (gate_) gate_->Close(kStopMs);
     if (!worker_.IsStarted()) return;
     worker_.Stop(kStopMs);
 }

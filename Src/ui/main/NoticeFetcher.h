@@ -6,10 +6,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "kit/StopCheck.h"
+#include "platform/CallGate.h"
 #include "platform/WorkerThread.h"
 
 // What the thread found and the notice window shows. Written by the thread before it tells
@@ -47,7 +49,8 @@ public:
 
     // Starts the thread; false when it already runs or cannot start.
     bool Start(TNoticeArrived arrived);
-    // Stops the thread; returns at once when none runs.
+    // Stops the thread; returns at once when none runs. From its return on `arrived` is never
+    // called again, even by a thread that had to be left to end its request alone.
     void Stop();
     bool IsRunning() const { return worker_.IsStarted() && !worker_.HasEnded(); }
 
@@ -56,7 +59,11 @@ public:
     static int FetchNotice(std::wstring& pagePath, const tw::StopCheck& stop = {});
 
 private:
-    static int ThreadProc(const TNoticeArrived& arrived);
+    using TArrivedGate = tw::CallGate<const TNoticeArrived>;
+    static int ThreadProc(const std::shared_ptr<TArrivedGate>& arrived);
 
+    TNoticeArrived arrived_;
+    // Shared with the thread, which may outlive this object.
+    std::shared_ptr<TArrivedGate> gate_;
     tw::WorkerThread worker_;
 };

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 
 #include "kit/CurlEasy.h"
+#include "platform/CallbackGuard.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -90,8 +92,10 @@ int CNoticeHttpClient::PostForm(const std::vector<TFormField>& fields, std::stri
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+    // A peer that drips a byte now and then passes the speed check; this ends it anyway.
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, totalLimitSeconds_);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnReplyBytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, (tw::GuardedCallback<&OnReplyBytes, 0>));
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
     if (!settings_.Username.empty()) {
         const std::string user = tw::WideToUtf8(settings_.Username);
@@ -106,6 +110,16 @@ int CNoticeHttpClient::PostForm(const std::vector<TFormField>& fields, std::stri
     }
     if (code != CURLE_OK) {
         error_ = curl.ErrorText();
+        return -1;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status < 400) {
+        // A redirect's body is the server's note about the move, not a notice.
+        const char* location = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+        error_ = "The notice address answered with a redirect (HTTP " + std::to_string(status) +
+                 (location ? std::string(" to ") + location : std::string()) + "), which is not followed.";
         return -1;
     }
     error_.clear();

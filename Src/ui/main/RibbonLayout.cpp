@@ -35,10 +35,10 @@ const std::vector<TRibbonPage>& RibbonPages() {
          174,
          175,
          {
-             {40141,
-              {{40142, K::Edit, -1, false, 124}, {40143, K::Label, -1, false}, {40144, K::Combo, -1, false, 110}}},
-             {40145, {{40147, K::Button, 3}}},
-             {40150, {{40151, K::Button, 4}, {40152, K::Button, 5}, {40154, K::Button, 7}, {40155, K::Button, 8}}},
+             // The state, and start and stop through the user's systemd; the unit is installed
+             // (and its start at logon chosen) by the install script, and a user unit has no pause.
+             {40141, {{40142, K::Edit, -1, false, 124}}},
+             {40150, {{40151, K::Button, 4}, {40152, K::Button, 5}}},
          }},
         {40160,
          176,

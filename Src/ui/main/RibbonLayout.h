@@ -40,6 +40,8 @@ inline constexpr int kSkinButton = 40220;
 inline constexpr int kMainMenuTool = 40186;
 inline constexpr int kServiceState = 40142;
 inline constexpr int kServiceStartType = 40144;
+inline constexpr int kServiceStart = 40151;
+inline constexpr int kServiceStop = 40152;
 inline constexpr int kRibbonFirstCommand = 40100;
 inline constexpr int kRibbonLastCommand = 40199;
 // The new-task menu's items: a task type each, 40190 + type.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CallbackGuard.h"
+
 namespace {
 
 constexpr int kPollMs = 250;
@@ -29,7 +31,7 @@ struct CSessionManagerClient::Connection {
         auto* self = static_cast<Connection*>(data);
         // Only a log-off or shut-down concerns the program; it has no state to save for a session.
         if (!shutdown || interactStyle == SmInteractStyleNone ||
-            !SmcInteractRequest(smc, SmDialogNormal, &Connection::OnInteract, self)) {
+            !SmcInteractRequest(smc, SmDialogNormal, tw::GuardedCallback<&Connection::OnInteract, 0>, self)) {
             SmcSaveYourselfDone(smc, True);
         }
     }
@@ -53,13 +55,13 @@ CSessionManagerClient::CSessionManagerClient(TQuery query, TEnd end) {
     connection->Query = std::move(query);
     connection->End = std::move(end);
     SmcCallbacks callbacks{};
-    callbacks.save_yourself.callback = &Connection::OnSaveYourself;
+    callbacks.save_yourself.callback = tw::GuardedCallback<&Connection::OnSaveYourself, 0>;
     callbacks.save_yourself.client_data = connection.get();
-    callbacks.die.callback = &Connection::OnDie;
+    callbacks.die.callback = tw::GuardedCallback<&Connection::OnDie, 0>;
     callbacks.die.client_data = connection.get();
-    callbacks.save_complete.callback = &Connection::OnSaveComplete;
+    callbacks.save_complete.callback = tw::GuardedCallback<&Connection::OnSaveComplete, 0>;
     callbacks.save_complete.client_data = connection.get();
-    callbacks.shutdown_cancelled.callback = &Connection::OnShutdownCancelled;
+    callbacks.shutdown_cancelled.callback = tw::GuardedCallback<&Connection::OnShutdownCancelled, 0>;
     callbacks.shutdown_cancelled.client_data = connection.get();
     char error[256] = {};
     connection->Smc = SmcOpenConnection(nullptr, nullptr, SmProtoMajor, SmProtoMinor,

@@ -119,11 +119,12 @@ CShowHotKey::CShowHotKey() = default;
 CShowHotKey::~CShowHotKey() { Unregister(); }
 
 void CShowHotKey::Unregister() {
-    if (thread_.joinable()) {
+    if (thread_.IsStarted()) {
+        // The thread's only wait also watches the stop.
         stop_.Set();
-        thread_.join();
-        stop_.Reset();
+        thread_.Join(tw::kInfinite);
     }
+    stop_.Reset();
     connection_.reset();
 }
 
@@ -166,7 +167,14 @@ CShowHotKey::Result CShowHotKey::Register(int bits, int virtualKey, std::functio
     if (stop_.Fd() < 0 && !stop_.Create()) return kNoDisplay;
     connection_ = std::move(connection);
     onPress_ = std::move(onPress);
-    thread_ = std::thread([this] { Serve(); });
+    if (!thread_.Start([this] {
+            Serve();
+            return 0;
+        })) {
+        std::fprintf(stderr, "tarnwell: no thread could serve the hot key\n");
+        connection_.reset();
+        return kNoThread;
+    }
     return kRegistered;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "execution/ServiceChannels.h"
+#include "platform/WorkerThread.h"
 
 namespace tw {
 
@@ -27,6 +27,7 @@ public:
         kTaken = 1,       // another client holds the combination
         kNoDisplay = -1,  // no X11 display: no hot key
         kNoKey = -2,      // the key code has no key on this keyboard
+        kNoThread = -3,   // no thread could serve the key
     };
 
     CShowHotKey();
@@ -46,5 +47,5 @@ private:
     std::unique_ptr<Connection> connection_;
     tw::WakeEvent stop_;
     std::function<void()> onPress_;
-    std::thread thread_;
+    tw::WorkerThread thread_;
 };

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "execution/ServiceChannels.h"
 #include "platform/LockFile.h"
+#include "platform/WorkerThread.h"
 
 class CSingleInstance {
 public:
@@ -43,11 +43,12 @@ public:
 
 private:
     void Listen();
+    // Restores the window for a peer that sent the restore code, and answers it.
     void Serve(int fd) const;
 
     tw::LockFile lock_;
     tw::LinkListener listener_;
     tw::WakeEvent stop_;
     std::function<void()> onRestore_;
-    std::thread thread_;
+    tw::WorkerThread listenerThread_;
 };

@@ -69,7 +69,7 @@ bool CTaskListDlg::OnViewCommand(int id) {
         case 40123: withWait(&CTaskListDlg::StopSelectedTasks, this); return true;
         case 40124: withWait(&CTaskListDlg::RunSelectedTasksNow, this); return true;
         case 40126:
-            if (Confirm("Do you want to start all of the automatication tasks in the current category now?",
+            if (Confirm("Do you want to start all of the automatic tasks in the current category now?",
                         wxYES_NO | wxCANCEL))
                 withWait(&CTaskListDlg::StartCategoryTasks, this);
             return true;
@@ -243,7 +243,12 @@ void CTaskListDlg::OnPermanentlyDelete() {
 
 void CTaskListDlg::CopySelectedTasks() {
     const std::vector<int> rows = WalkRows(TWalk::Selection);
-    if (!Confirm(wxString::Format("Do you want to create %d task copies?", static_cast<int>(rows.size())),
+    if (rows.empty()) return;
+    const wxString question = rows.size() == 1
+                                  ? wxString("Do you want to make a copy of the selected task?")
+                                  : wxString::Format("Do you want to make a copy of each of the %d selected tasks?",
+                                                     static_cast<int>(rows.size()));
+    if (!Confirm(question,
                  wxYES_NO | wxCANCEL))
         return;
     const wxBusyCursor wait;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <initializer_list>
 #include <mutex>
 
 #include "core/LogQueue.h"
@@ -27,6 +28,8 @@
 #include "ui/main/DailyPurge.h"
 #include "ui/main/FrameClock.h"
 #include "ui/main/LogsGrid.h"
+#include "ui/main/LookColours.h"
+#include "ui/main/MainWndDialog.h"
 #include "ui/main/TaskLogsDlg.h"
 
 namespace {
@@ -38,7 +41,9 @@ constexpr int kColumnNextRun = 3;
 constexpr int kColumnLastRun = 4;
 constexpr int kColumnType = 5;
 constexpr int kColumnRecurrence = 6;
-constexpr int kColumnWidths[] = {250, 120, 500, 200, 200, 160, 150};
+// The least width of the name column when the others take the grid's width.
+constexpr int kLeastNameWidth = 160;
+constexpr int kProgressWidth = 96;
 constexpr int kFurtherColumnWidth = 100;
 constexpr int kExtraRowHeight = 8;
 
@@ -62,8 +67,8 @@ std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& c
 
 // Line 1 of the ribbon's text of the command.
 wxString MenuCaption(int id) {
-    std::vector<std::wstring> lines;
-    SplitString(L"\\n", g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), lines);
+    const std::vector<std::wstring> lines = tw::SplitAtSeparator(
+        g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n", tw::LastPiece::DropEmpty);
     return lines.empty() ? wxString() : wxString(lines.front());
 }
 
@@ -74,6 +79,17 @@ CTaskListDlg::CTaskListDlg(wxWindow* parent, IMainFrameHost& host, CTaskControl&
     BuildControls();
     ConfigureGrid();
     ShowCategoryTitle(category_);
+    // The labels stand on the look's bar colour: they take its text colour.
+    Bind(EVT_APPLICATION_LOOK_CHANGED, [this](wxCommandEvent& event) {
+        event.Skip();
+        const wxColour text = LookColours(event.GetInt()).ListText;
+        for (wxWindow* child : GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                label->SetForegroundColour(text);
+                label->Refresh();
+            }
+        }
+    });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ServeRefresh(); }, refreshTimer_.GetId());
 }
 
@@ -150,23 +166,76 @@ void CTaskListDlg::BuildControls() {
 
 void CTaskListDlg::ConfigureGrid() {
     LoadBitmapImageList(typeImages_, kImageTaskTypesSmall);
-    grid_->SetImageList(&typeImages_);
-    std::vector<std::wstring> titles;
-    SplitString(L";", g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), titles);
-    int col = 0;
-    for (const std::wstring& title : titles) {
-        const int width = col < static_cast<int>(std::size(kColumnWidths)) ? kColumnWidths[col] : kFurtherColumnWidth;
-        grid_->AddColumn(wxString(title), FromDIP(width));
-        ++col;
+    {
+        wxImageList shared;
+        tw::ui::LoadSmallImages(shared);
+        if (tw::ui::kErrorImage < shared.GetImageCount())
+            failedImage_ = typeImages_.Add(shared.GetBitmap(tw::ui::kErrorImage));
     }
+    grid_->SetImageList(&typeImages_);
+    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
+        g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";", tw::LastPiece::DropEmpty);
+    for (const std::wstring& title : titles) grid_->AddColumn(wxString(title), FromDIP(kFurtherColumnWidth));
     grid_->SetExtraRowHeight(kExtraRowHeight);
     grid_->SetRowColours(wxColour(255, 255, 255), wxColour(235, 245, 255));
     if (grid_->GetNumberCols() > kColumnName) tw::ui::UseImageTextColumn(*grid_, kColumnName);
+    tw::ui::ShowCutTextsAsTips(*grid_);
+    if (grid_->GetNumberCols() > kColumnLastRun) tw::ui::UseImageTextColumn(*grid_, kColumnLastRun);
     if (grid_->GetNumberCols() > kColumnType) {
         auto* centred = new wxGridCellAttr;
         centred->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
         grid_->SetColAttr(kColumnType, centred);
     }
+    FitColumns();
+    grid_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitColumns(); });
+    });
+}
+
+void CTaskListDlg::FitColumns() {
+    const int cols = grid_->GetNumberCols();
+    if (cols <= kColumnName) return;
+    // Wide enough for the longest text each column can show, title included, in this font.
+    const auto widest = [this](int col, std::initializer_list<std::wstring> texts) {
+        int width = grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(24);
+        for (const std::wstring& text : texts) width = std::max(width, grid_->GetTextExtent(wxString(text)).x);
+        return width + FromDIP(10);
+    };
+    std::wstring time;
+    FormatDisplayTime(time, 1764547199);  // a Wednesday in late November: long names
+    std::vector<int> widths(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
+    const auto set = [&](int col, int width) {
+        if (col < cols) widths[static_cast<std::size_t>(col)] = width;
+    };
+    set(kColumnState, widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
+    set(kColumnProgress, FromDIP(kProgressWidth));
+    set(kColumnNextRun, widest(kColumnNextRun, {time, L"Base on starting time", L"Termination"}));
+    set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
+    std::vector<std::wstring> types;
+    for (int type = 0; type < 7; ++type) types.push_back(tw::TaskTypeText(type));
+    int typeWidth = 0;
+    for (const std::wstring& type : types) typeWidth = std::max(typeWidth, widest(kColumnType, {type}));
+    set(kColumnType, typeWidth);
+    set(kColumnRecurrence, widest(kColumnRecurrence, {L"No Recurrences", L"Manually", L"Monthly"}));
+    int others = 0;
+    for (int col = 0; col < cols; ++col) {
+        if (col != kColumnName) others += widths[static_cast<std::size_t>(col)];
+    }
+    const int client = grid_->GetGridWindow() ? grid_->GetGridWindow()->GetClientSize().x : 0;
+    widths[kColumnName] = std::max(FromDIP(kLeastNameWidth), client - others);
+    grid_->BeginBatch();
+    for (int col = 0; col < cols; ++col) {
+        if (grid_->GetColSize(col) != widths[static_cast<std::size_t>(col)])
+            grid_->SetColSize(col, widths[static_cast<std::size_t>(col)]);
+    }
+    grid_->EndBatch();
+}
+
+tw::TTaskRowFacts CTaskListDlg::FactsOf(const CTaskListItem& item) {
+    tw::TTaskRowFacts facts = tw::RowFactsOf(item);
+    facts.LastRunFailed = results_.Failed(facts.Id);
+    return facts;
 }
 
 void CTaskListDlg::Open() {
@@ -203,11 +272,6 @@ int CTaskListDlg::RowOfTask(int taskId) const {
     return -1;
 }
 
-const tw::TTaskRowFacts* CTaskListDlg::ShownFacts(int taskId) const {
-    const auto shown = shown_.find(taskId);
-    return shown == shown_.end() ? nullptr : &shown->second;
-}
-
 int CTaskListDlg::GetCurrentTaskId() const { return TaskIdOfRow(grid_->GetCurrentRow()); }
 
 void CTaskListDlg::WriteCells(int row, const tw::TTaskRowFacts& facts, const tw::TTaskRowFacts* before) {
@@ -220,16 +284,30 @@ void CTaskListDlg::WriteCells(int row, const tw::TTaskRowFacts& facts, const tw:
     set(kColumnName, texts.Name, old.Name);
     if (TVexaGridCell* cell = grid_->Cell(row, kColumnName)) cell->Image = texts.Image;
     set(kColumnState, texts.State, old.State);
-    if (kColumnProgress < grid_->GetNumberCols() && (all || texts.Progress != old.Progress))
-        grid_->SetProgressCell(row, kColumnProgress, texts.Progress);
+    if (kColumnProgress < grid_->GetNumberCols() &&
+        (all || texts.Progress != old.Progress || texts.ShowProgress != old.ShowProgress)) {
+        if (texts.ShowProgress) {
+            grid_->SetProgressCell(row, kColumnProgress, texts.Progress);
+        } else if (TVexaGridCell* cell = grid_->Cell(row, kColumnProgress)) {
+            cell->Kind = TVexaCellKind::Text;
+            grid_->SetCellValue(row, kColumnProgress, wxString());
+        }
+    }
     set(kColumnNextRun, texts.NextRun, old.NextRun);
     set(kColumnLastRun, texts.LastRun, old.LastRun);
+    if (TVexaGridCell* cell = grid_->Cell(row, kColumnLastRun)) {
+        const int image = texts.LastRunFailed ? failedImage_ : -1;
+        if (cell->Image != image) {
+            cell->Image = image;
+            grid_->RefreshBlock(row, kColumnLastRun, row, kColumnLastRun);
+        }
+    }
     set(kColumnType, texts.Type, old.Type);
     set(kColumnRecurrence, texts.Recurrence, old.Recurrence);
 }
 
 bool CTaskListDlg::FillRow(const CTaskListItem& item, int row, bool update) {
-    const tw::TTaskRowFacts facts = tw::RowFactsOf(item);
+    const tw::TTaskRowFacts facts = FactsOf(item);
     if (!tw::PassesCategoryFilter(facts, category_)) {
         if (update) RemoveRow(row);
         return false;
@@ -300,7 +378,7 @@ void CTaskListDlg::RefreshAllRows() {
             grid_->DeleteRows(row, 1);
             continue;
         }
-        const tw::TTaskRowFacts facts = tw::RowFactsOf(*item);
+        const tw::TTaskRowFacts facts = FactsOf(*item);
         if (!tw::PassesCategoryFilter(facts, category_)) {
             grid_->DeleteRows(row, 1);
             continue;
@@ -311,7 +389,8 @@ void CTaskListDlg::RefreshAllRows() {
         if (!was || !(was->State == facts.State && was->Progress == facts.Progress &&
                       was->NextRunTime == facts.NextRunTime && was->LastRunTime == facts.LastRunTime &&
                       was->Name == facts.Name && was->Deleted == facts.Deleted && was->Type == facts.Type &&
-                      was->Automatic == facts.Automatic && was->SchedulerType == facts.SchedulerType))
+                      was->Automatic == facts.Automatic && was->SchedulerType == facts.SchedulerType &&
+                      was->LastRunFailed == facts.LastRunFailed))
             WriteCells(row, facts, was);
         counters_.Count(facts);
         shown_[id] = facts;
@@ -336,6 +415,16 @@ void CTaskListDlg::AddTaskRow(CTaskListItem& item) {
     const int row = AppendRow(item);
     FillRow(item, row, true);
     grid_->RecolorRows();
+    grid_->ClearSelection();
+    grid_->SetCurrentRow(row);
+    grid_->MakeCellVisible(row, 0);
+    OnGridSelection();
+}
+
+void CTaskListDlg::SelectTask(int taskId) {
+    const int row = RowOfTask(taskId);
+    if (row < 0) return;
+    grid_->SetFocus();
     grid_->ClearSelection();
     grid_->SetCurrentRow(row);
     grid_->MakeCellVisible(row, 0);
@@ -398,10 +487,12 @@ void CTaskListDlg::OnDailyPurge() {
 
 void CTaskListDlg::OnGridSelection() {
     UpdateButtons();
-    const std::vector<int> rows = grid_->GetSelectedRowList();
-    int task = -1;
-    if (rows.size() == 1) task = TaskIdOfRow(rows.front());
-    if (rows.empty()) task = GetCurrentTaskId();
+    // The logs follow the row the user is on, however many rows are selected with it.
+    int task = GetCurrentTaskId();
+    if (task < 0) {
+        const std::vector<int> rows = grid_->GetSelectedRowList();
+        if (!rows.empty()) task = TaskIdOfRow(rows.front());
+    }
     if (task == lastSelectedTask_) return;
     lastSelectedTask_ = task;
     host_.SelectedTaskChanged(task);

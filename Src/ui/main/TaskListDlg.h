@@ -18,6 +18,7 @@
 #include "core/TaskRecord.h"
 #include "execution/TaskHost.h"
 #include "ui/dialogs/NewTaskAdder.h"
+#include "ui/main/LastRunResults.h"
 #include "ui/main/MainView.h"
 #include "ui/main/TaskListRows.h"
 
@@ -59,6 +60,8 @@ public:
     bool OnViewCommand(int id) override;
     bool UpdateViewCommand(int id, TCommandUiState& state) override;
     void ShowCategory(int category) override { RefillGrid(category); }
+    // Selects the task's row alone, focused and scrolled into view; nothing without a row.
+    void SelectTask(int taskId) override;
     void OnDailyPurge() override;
 
     // --- CTaskHost: served on the user-interface thread by the bridge ---
@@ -113,8 +116,6 @@ public:
     const tw::TTaskCounters& Counters() const { return counters_; }
     // The row of the task, -1 when it has none.
     int RowOfTask(int taskId) const;
-    // The facts the row of the task shows (what it was counted with); nullptr when none.
-    const tw::TTaskRowFacts* ShownFacts(int taskId) const;
     // The context menu of the current category, its items enabled by the rules.
     std::unique_ptr<wxMenu> MakeContextMenu();
 
@@ -124,6 +125,9 @@ private:
 
     void BuildControls();
     void ConfigureGrid();
+    // The columns share the grid's width: each fixed one as wide as its texts, the name the rest.
+    void FitColumns();
+    tw::TTaskRowFacts FactsOf(const CTaskListItem& item);
     void ShowCategoryTitle(int category);
     // Fills the row from the item and counts it; with `update` a task that left the category
     // loses its row. False when the row is gone (or none was filled).
@@ -157,7 +161,9 @@ private:
     wxButton* restore_ = nullptr;
     wxButton* purge_ = nullptr;
     wxButton* saveAs_ = nullptr;
-    wxImageList typeImages_;
+    wxImageList typeImages_;  // the task types, then the failed run's mark
+    int failedImage_ = -1;
+    CLastRunResults results_;
     wxImageList buttonImages_;
     int category_ = 0;
     tw::TTaskCounters counters_;

@@ -23,7 +23,7 @@ constexpr std::array<const wchar_t*, 6> kRecurrenceTexts{
 };
 
 constexpr std::array<const wchar_t*, 8> kCategoryTitles{
-    L"All Active Tasks", L"Waitting Tasks",  L"Stopped Tasks",    L"Running Tasks",
+    L"All Active Tasks", L"Waiting Tasks",   L"Stopped Tasks",    L"Running Tasks",
     L"Backup Tasks",     L"Recovery Tasks",  L"SQL Script Tasks", L"Deleted Tasks",
 };
 
@@ -73,7 +73,9 @@ std::wstring TaskStateText(const TTaskRowFacts& facts) {
     if (facts.Deleted == 1) return L"Deleted";
     switch (facts.State) {
         case 0: return L"Waiting...";
-        case 1: return facts.Automatic || facts.LastRunTime <= 0 ? L"Stopped" : L"Finished";
+        case 1:
+            if (facts.Automatic || facts.LastRunTime <= 0) return L"Stopped";
+            return facts.LastRunFailed ? L"Failed" : L"Finished";
         case 2: return L"Running...";
         default: return L"Error";
     }
@@ -93,10 +95,19 @@ std::wstring RecurrenceText(const TTaskRowFacts& facts) {
 }
 
 std::wstring NextRunText(const TTaskRowFacts& facts) {
+    // A stopped task runs no more until it is started, whatever time its schedule last gave.
+    if (facts.State == 1 || facts.Deleted == 1) return L"";
     if (facts.NextRunTime == kNoFurtherRun) return L"Termination";
     if (facts.NextRunTime <= 0) return facts.Automatic ? L"Base on starting time" : L"";
     std::wstring text;
     FormatDisplayTime(text, facts.NextRunTime);
+    return text;
+}
+
+std::wstring LastRunText(const TTaskRowFacts& facts) {
+    std::wstring text;
+    if (facts.LastRunTime <= 0) return text;
+    FormatDisplayTime(text, facts.LastRunTime);
     return text;
 }
 
@@ -105,9 +116,11 @@ TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts) {
     texts.Name = facts.Name;
     texts.Image = facts.Type >= 0 && facts.Type < static_cast<int>(kTypeTexts.size()) ? facts.Type : -1;
     texts.State = TaskStateText(facts);
+    texts.ShowProgress = facts.State == 2 && facts.Deleted != 1;
     texts.Progress = facts.Progress;
     texts.NextRun = NextRunText(facts);
-    if (facts.LastRunTime > 0) FormatDisplayTime(texts.LastRun, facts.LastRunTime);
+    texts.LastRun = LastRunText(facts);
+    texts.LastRunFailed = facts.LastRunFailed && facts.LastRunTime > 0 && facts.State != 2;
     texts.Type = TaskTypeText(facts.Type);
     texts.Recurrence = RecurrenceText(facts);
     return texts;
@@ -157,7 +170,8 @@ std::wstring CategoryTitle(int category) {
 
 bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabled) {
     const TSelectionFlags flags = FlagsOf(selection.Selected);
-    const bool current = selection.HasCurrentRow;
+    // The commands act on the selected rows: a cursor row without a selection is not enough.
+    const bool current = selection.HasCurrentRow && !selection.Selected.empty();
     const bool one = selection.Selected.size() == 1;
     const bool notDeleted = selection.Category != kCategoryDeleted;
     const TTaskCounters& counts = selection.Counters;

@@ -30,6 +30,8 @@ struct TTaskRowFacts {
     int SchedulerType = 0;
     int Enable = 1;
     int Deleted = 0;
+    // The last run (the one whose entries the task's log set holds) logged an error.
+    bool LastRunFailed = false;
 };
 
 // Reads the item: State, Progress and NextRunTime as they are, the task under the table lock.
@@ -40,9 +42,12 @@ struct TTaskRowTexts {
     std::wstring Name;
     int Image = -1;  // the picture of the task's type
     std::wstring State;
+    // A bar only while the task runs: a finished task's count means nothing.
+    bool ShowProgress = false;
     int Progress = 0;
     std::wstring NextRun;
     std::wstring LastRun;
+    bool LastRunFailed = false;  // the last run's cell carries the error picture
     std::wstring Type;
     std::wstring Recurrence;
 };
@@ -52,6 +57,7 @@ std::wstring TaskStateText(const TTaskRowFacts& facts);
 std::wstring TaskTypeText(int type);
 std::wstring RecurrenceText(const TTaskRowFacts& facts);
 std::wstring NextRunText(const TTaskRowFacts& facts);
+std::wstring LastRunText(const TTaskRowFacts& facts);
 
 // The four counters over the rows the grid shows.
 struct TTaskCounters {

@@ -22,11 +22,25 @@ CTaskLogsBarDlg::CTaskLogsBarDlg(wxWindow* parent) : wxPanel(parent, kTaskLogsBa
 
 CTaskLogsBarDlg::~CTaskLogsBarDlg() { timer_.Stop(); }
 
+// Each row keeps its entry's number from 0, the key that follows it through a sort.
 void CTaskLogsBarDlg::AddRows(const std::vector<TLogEntry>& entries, int firstNumber) {
     grid_->BeginBatch();
     int number = firstNumber;
-    for (const TLogEntry& entry : entries) tw::ui::AddEntryRow(*grid_, wxString::Format("%d", ++number), entry);
+    for (const TLogEntry& entry : entries) {
+        tw::ui::AddEntryRow(*grid_, static_cast<wxUIntPtr>(number), wxString::Format("%d", number + 1), entry);
+        ++number;
+    }
+    tw::ui::KeepUserSort(*grid_);
     grid_->EndBatch();
+}
+
+void CTaskLogsBarDlg::MakeNewestCurrent() {
+    const int rows = grid_->GetNumberRows();
+    if (rows == 0) return;
+    const int row = tw::ui::RowOfKey(*grid_, static_cast<wxUIntPtr>(rows - 1));
+    if (row < 0) return;
+    grid_->SetCurrentRow(row);
+    grid_->MakeCellVisible(row, 0);
 }
 
 void CTaskLogsBarDlg::SyncTimer() {
@@ -39,14 +53,17 @@ void CTaskLogsBarDlg::ShowTaskLogs() {
     grid_->DeleteAllRows();
     const std::vector<TLogEntry> entries = follow_.ShowTaskLogs();
     AddRows(entries, 0);
-    if (grid_->GetNumberRows() > 0) grid_->SetCurrentRow(grid_->GetNumberRows() - 1);
+    MakeNewestCurrent();
     grid_->ForceRefresh();
     SyncTimer();
 }
 
 void CTaskLogsBarDlg::OnUpdateTimer() {
     const int rows = grid_->GetNumberRows();
-    const bool follow = rows == 0 || grid_->GetCurrentRow() == rows - 1;
+    // Followed while the user stays on the newest entry, wherever a sort shows it.
+    const int current = grid_->GetCurrentRow();
+    const bool follow =
+        rows == 0 || (current >= 0 && grid_->GetRowData(current) == static_cast<wxUIntPtr>(rows - 1));
     std::vector<TLogEntry> added;
     switch (follow_.Tick(added)) {
         case CTaskLogsFollow::TTick::Stopped: timer_.Stop(); return;
@@ -54,11 +71,11 @@ void CTaskLogsBarDlg::OnUpdateTimer() {
         case CTaskLogsFollow::TTick::Rebuilt:
             grid_->DeleteAllRows();
             AddRows(added, 0);
-            if (grid_->GetNumberRows() > 0) grid_->SetCurrentRow(grid_->GetNumberRows() - 1);
+            MakeNewestCurrent();
             break;
         case CTaskLogsFollow::TTick::Appended:
             AddRows(added, rows);
-            if (follow) grid_->SetCurrentRow(grid_->GetNumberRows() - 1);
+            if (follow) MakeNewestCurrent();
             break;
     }
     grid_->ForceRefresh();

@@ -40,6 +40,7 @@ public:
 private:
     void AddRows(const std::vector<TLogEntry>& entries, int firstNumber);
     void SyncTimer();
+    void MakeNewestCurrent();
 
     wxImageList images_;
     CVexaGridCtrl* grid_ = nullptr;

@@ -45,10 +45,6 @@ void CTaskLogsDlg::OnInitDialog() {
     sizer->Add(grid_, 1, wxEXPAND);
     holder->SetSizer(sizer);
     holder->SetMinSize(FromDIP(wxSize(560, 300)));
-    grid_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        tw::ui::FillLastColumn(*grid_);
-    });
 
     list_ = static_cast<wxListCtrl*>(FormView().Window(kTaskLogsRunList));
     list_->SetWindowStyleFlag(wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_THEME);
@@ -103,8 +99,11 @@ void CTaskLogsDlg::ShowEntries() {
     grid_->BeginBatch();
     grid_->DeleteAllRows();
     int number = 0;
-    for (const TLogEntry& entry : runs_.Entries())
-        tw::ui::AddEntryRow(*grid_, wxString::Format("%d", ++number), entry);
+    for (const TLogEntry& entry : runs_.Entries()) {
+        tw::ui::AddEntryRow(*grid_, static_cast<wxUIntPtr>(number), wxString::Format("%d", number + 1), entry);
+        ++number;
+    }
+    tw::ui::KeepUserSort(*grid_);
     grid_->EndBatch();
     grid_->ForceRefresh();
 }

@@ -101,6 +101,7 @@ bool CTaskRunLogList::DeleteShown() {
         // every holder of both takes them.
         const auto table = tw::LockTaskTable();
         const tw::StoreFilesGuard guard;
+        if (!guard.Held()) return false;
         TLogIndexEntry run;
         if (ReadRunLogIndexEntry(taskId_, run, removed) == 0) RemoveQuietly(tw::LogsPathOf(run.Tail_Path));
         DeleteRunLogIndexEntry(taskId_, removed);
@@ -122,6 +123,7 @@ bool CTaskRunLogList::DeleteAll() {
     {
         const auto table = tw::LockTaskTable();
         const tw::StoreFilesGuard guard;
+        if (!guard.Held()) return false;
         const int count = GetTaskRunLogCount(taskId_);
         std::vector<int> positions;
         for (int i = 0; i < count; ++i) {

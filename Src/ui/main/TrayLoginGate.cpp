@@ -3,7 +3,7 @@
 #include "core/ProgramGlobals.h"
 #include "stores/LoginPassword.h"
 
-bool CTrayLoginGate::Check(bool windowShown, const TAsk& ask) {
+bool CTrayLoginGate::Check(bool windowShown, const TAsk& ask, const TTell& tellWrong) {
     const TOptions options = tw::CopyOptions();
     if (windowShown || (options.Username.empty() && options.Password.empty())) return true;
     if (loginOpen_) return false;
@@ -17,5 +17,6 @@ bool CTrayLoginGate::Check(bool windowShown, const TAsk& ask) {
         const std::optional<TTyped> typed = ask();
         if (!typed) return false;
         if (tw::LoginMatches(options, typed->Username, typed->Password)) return true;
+        if (tellWrong) tellWrong();
     }
 }

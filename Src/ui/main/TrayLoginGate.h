@@ -1,5 +1,5 @@
 // The login asked before the window comes back from the notification area: at most one at a
-// time, asked again without a word after a wrong try, given up by any other way of closing.
+// time, asked again after a wrong try has been told, given up by any other way of closing.
 #pragma once
 
 #include <functional>
@@ -14,10 +14,12 @@ public:
     };
     // Shows the login; what was typed after OK, nullopt for any other end.
     using TAsk = std::function<std::optional<TTyped>()>;
+    // Tells the user that what was typed is wrong, before the login is asked again.
+    using TTell = std::function<void()>;
 
     // True at once when the window is shown or the options set no login; false while a login
     // of this gate is already open.
-    bool Check(bool windowShown, const TAsk& ask);
+    bool Check(bool windowShown, const TAsk& ask, const TTell& tellWrong = {});
     bool LoginOpen() const { return loginOpen_; }
 
 private:

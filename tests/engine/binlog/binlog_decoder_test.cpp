@@ -65,6 +65,33 @@ TEST(BinlogValueText, PackedDecimals) {
     EXPECT_FALSE(tw::AppendPackedDecimal(out, reinterpret_cast<const unsigned char*>("\x80"), 1, 10, 2));
 }
 
+// Inputs that once reached undefined behaviour: a server version of many digits, and a
+// DATETIME2 of five zero bytes (below the stored offset, so its negation overflowed).
+TEST(BinlogDecoder, CraftedVersionAndTemporalValuesStayDefined) {
+    for (const std::string& version : {std::string("99999999999999999999.9.9-MariaDB"), std::string("5.99999999999"),
+                                      std::string("10.11.6-MariaDB"), std::string("x")}) {
+        std::string body;
+        PutLe(body, 4, 2);
+        std::string padded = version.substr(0, 50);
+        padded.resize(50, '\0');
+        body += padded;
+        PutLe(body, 0, 4);
+        body += '\x13';
+        body += std::string(40, '\x08');
+        body += '\x01';  // CRC32
+        CMySQLBinlogDecoder decoder;
+        const std::string event = MakeEvent(15, body);
+        EXPECT_EQ(decoder.TrackEvent(reinterpret_cast<const unsigned char*>(event.data()), event.size()), 0)
+            << version << ": " << decoder.LastError;
+    }
+    std::string out;
+    EXPECT_FALSE(tw::AppendDateTime2(out, reinterpret_cast<const unsigned char*>("\0\0\0\0\0"), 0));
+    EXPECT_FALSE(tw::AppendDateTime2(out, reinterpret_cast<const unsigned char*>("\0\0\0\0\0\x80\0\0"), 6));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(tw::AppendDateTime2(out, reinterpret_cast<const unsigned char*>("\x80\0\0\0\0"), 0));
+    EXPECT_EQ(out, "'0000-00-00 00:00:00'");
+}
+
 // The captured events of tests/fixtures/binlog/zoo.sql give, event by event, the SQL that
 // restores them (statement and row format, user variables, triggers, a stored procedure).
 TEST(BinlogDecoder, CapturedEventsGiveGoldenSql) {
@@ -78,14 +105,21 @@ TEST(BinlogDecoder, CapturedEventsGiveGoldenSql) {
     EXPECT_EQ(sql, ReadFileBytes(std::string(TW_SOURCE_DIR) + "/tests/fixtures/binlog/zoo.golden.sql"));
 }
 
-TEST(BinlogDecoder, SessionVariablesAreWrittenWhenTheyChange) {
+// Every statement sets the whole session state it ran in, also what equals the statement
+// before it, and a value the server stops logging once it is back at its default (the
+// auto-increment steps, the month-name locale, the time zone) is the default again.
+TEST(BinlogDecoder, EveryStatementSetsItsWholeSessionState) {
     CMySQLBinlogDecoder decoder;
     Prime(decoder);
+    decoder.MariaDbLog = 0;  // MariaDB's own switches: the next test
     std::string status;
     status += '\0';
     PutLe(status, (1u << 19) | (1u << 27), 4);  // not autocommit, relaxed unique checks
     status += '\x01';
     PutLe(status, 1411383296, 8);
+    status += '\x03';
+    PutLe(status, 5, 2);
+    PutLe(status, 2, 2);
     status += '\x04';
     PutLe(status, 33, 2);
     PutLe(status, 33, 2);
@@ -93,34 +127,68 @@ TEST(BinlogDecoder, SessionVariablesAreWrittenWhenTheyChange) {
     status += '\x05';
     status += "\x06+02:00";
     status += '\x07';
-    PutLe(status, 0, 2);
+    PutLe(status, 4, 2);
     status += '\x08';
     PutLe(status, 45, 2);
+    status += '\x80';
+    PutLe(status, 1234, 3);
     const std::string event = MakeEvent(2, QueryBody("d", "INSERT INTO t VALUES (1)", status));
+    const std::vector<std::string> expected = {
+        "USE `d`",
+        "SET TIMESTAMP = 1384848309.001234, @@session.pseudo_thread_id=7, @@session.foreign_key_checks=1, "
+        "@@session.sql_auto_is_null=0, @@session.unique_checks=0, @@session.autocommit=0, "
+        "@@session.sql_mode=1411383296, @@session.auto_increment_increment=5, @@session.auto_increment_offset=2, "
+        "@@session.character_set_client=utf8, @@session.collation_connection=utf8_general_ci, "
+        "@@session.collation_server=latin1_swedish_ci, @@session.lc_time_names=4, "
+        "@@session.collation_database=45, @@session.time_zone='+02:00'",
+        "INSERT INTO t VALUES (1)"};
+    for (int twice = 0; twice < 2; ++twice) {
+        std::vector<std::string> statements;
+        ASSERT_EQ(Decode(decoder, event, statements), 0) << decoder.LastError;
+        EXPECT_EQ(statements, expected);
+        EXPECT_EQ(decoder.ZoneInEffect, "+02:00");
+    }
+    // The same session after SET auto_increment_increment, lc_time_names and time_zone back to
+    // their defaults: the server logs none of the three.
+    std::string defaults;
+    defaults += '\0';
+    PutLe(defaults, 0, 4);
     std::vector<std::string> statements;
-    ASSERT_EQ(Decode(decoder, event, statements), 0) << decoder.LastError;
-    const std::vector<std::string> first = {"SET TIMESTAMP = 1384848309",
-                                            "USE `d`",
-                                            "SET @@session.foreign_key_checks=1",
-                                            "SET @@session.sql_auto_is_null=0",
-                                            "SET @@session.unique_checks=0",
-                                            "SET @@session.autocommit=0",
-                                            "SET @@session.sql_mode=1411383296",
-                                            "SET @@session.character_set_client=utf8",
-                                            "SET @@session.collation_connection=utf8_general_ci",
-                                            "SET @@session.collation_server=latin1_swedish_ci",
-                                            "SET @@session.time_zone='+02:00'",
-                                            "SET @@session.lc_time_names=0",
-                                            "SET @@session.collation_database=45",
-                                            "INSERT INTO t VALUES (1)"};
-    EXPECT_EQ(statements, first);
-    ASSERT_EQ(Decode(decoder, event, statements), 0);
-    EXPECT_EQ(statements,
-              (std::vector<std::string>{"SET TIMESTAMP = 1384848309", "USE `d`", "INSERT INTO t VALUES (1)"}));
+    ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "INSERT INTO t VALUES (2)", defaults)), statements), 0);
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_EQ(statements[1],
+              "SET TIMESTAMP = 1384848309, @@session.pseudo_thread_id=7, @@session.foreign_key_checks=1, "
+              "@@session.sql_auto_is_null=0, @@session.unique_checks=1, @@session.autocommit=1, "
+              "@@session.auto_increment_increment=1, @@session.auto_increment_offset=1, @@session.lc_time_names=0, "
+              "@@session.collation_database=DEFAULT, @@session.time_zone='+00:00'");
+    EXPECT_EQ(decoder.ZoneInEffect, "+00:00");
     // A session without a default database: no USE of an earlier statement's database, which
     // may have been dropped since.
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("", "DELETE FROM x.t")), statements), 0);
-    EXPECT_EQ(statements, (std::vector<std::string>{"SET TIMESTAMP = 1384848309", "DELETE FROM x.t"}));
+    ASSERT_EQ(statements.size(), 2u);
+    EXPECT_EQ(statements[1], "DELETE FROM x.t");
+}
+
+// MariaDB's own session switches are set only from a MariaDB log, each in a comment that only
+// a server that has the variable runs.
+TEST(BinlogDecoder, MariaDbSessionSwitchesInVersionComments) {
+    CMySQLBinlogDecoder decoder;
+    Prime(decoder);
+    ASSERT_EQ(decoder.MariaDbLog, 1);
+    std::string status;
+    status += '\0';
+    PutLe(status, (1u << 15) | (1u << 28) | (1u << 30), 4);
+    std::vector<std::string> statements;
+    ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "SELECT 1", status)), statements), 0);
+    ASSERT_EQ(statements.size(), 3u);
+    for (const char* part : {" /*M!100201 , @@session.check_constraint_checks=0 */",
+                             " /*M!100502 , @@session.sql_if_exists=1 */",
+                             " /*M!100108 , @@session.explicit_defaults_for_timestamp=0 */",
+                             " /*M!101100 , @@session.system_versioning_insert_history=1 */"})
+        EXPECT_NE(statements[1].find(part), std::string::npos) << part << "\n" << statements[1];
+    decoder.MariaDbLog = 0;
+    ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "SELECT 1", status)), statements), 0);
+    EXPECT_EQ(statements[1].find("/*M!"), std::string::npos) << statements[1];
 }
 
 TEST(BinlogDecoder, StatusCodesOfNewerServers) {
@@ -161,8 +229,8 @@ TEST(BinlogDecoder, CharacterSetNumbersOutsideTheTableStayNumbers) {
     PutLe(status, 8, 2);
     std::vector<std::string> statements;
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "SELECT 1", status)), statements), 0);
-    EXPECT_NE(std::find(statements.begin(), statements.end(), "SET @@session.collation_connection=2048"),
-              statements.end());
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_NE(statements[1].find(", @@session.collation_connection=2048,"), std::string::npos) << statements[1];
 }
 
 TEST(BinlogDecoder, SuppressedUseAndQuotedNames) {
@@ -170,12 +238,14 @@ TEST(BinlogDecoder, SuppressedUseAndQuotedNames) {
     Prime(decoder);
     std::vector<std::string> statements;
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("x`y", "CREATE DATABASE z"), 0x8), statements), 0);
-    EXPECT_EQ(statements, (std::vector<std::string>{"SET TIMESTAMP = 1384848309", "CREATE DATABASE z"}));
+    ASSERT_EQ(statements.size(), 2u);
+    EXPECT_EQ(statements[0].rfind("SET TIMESTAMP = 1384848309, ", 0), 0u) << statements[0];
+    EXPECT_EQ(statements[1], "CREATE DATABASE z");
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("x`y", "SELECT 2")), statements), 0);
-    EXPECT_EQ(statements[1], "USE `x``y`");
+    EXPECT_EQ(statements[0], "USE `x``y`");
     decoder.Settings.QuoteWithSimplePoint = 0;
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("plain", "SELECT 3")), statements), 0);
-    EXPECT_EQ(statements[1], "USE plain");
+    EXPECT_EQ(statements[0], "USE plain");
 }
 
 TEST(BinlogDecoder, UserVariables) {
@@ -280,6 +350,52 @@ TEST(BinlogDecoder, IntvarRandXidAndGtid) {
     gtid[12] = 1;  // standalone: a DDL statement without a transaction
     ASSERT_EQ(Decode(decoder, MakeEvent(162, gtid), statements), 0);
     EXPECT_TRUE(statements.empty());
+}
+
+// The GTID event of an XA transaction carries its XA START (prepared) or comes before its
+// XA COMMIT or ROLLBACK statement (completed); the XA PREPARE event ends the prepared part.
+TEST(BinlogDecoder, XaTransactions) {
+    const auto xaGtid = [](unsigned flags, const std::string& gtrid, const std::string& bqual) {
+        std::string body(12, '\0');
+        body += static_cast<char>(flags);
+        if (flags & 2) body += std::string(8, '\x01');  // commit id
+        PutLe(body, 1, 4);
+        body += static_cast<char>(gtrid.size());
+        body += static_cast<char>(bqual.size());
+        return MakeEvent(162, body + gtrid + bqual);
+    };
+    const auto xaPrepare = [](bool onePhase, const std::string& gtrid, const std::string& bqual) {
+        std::string body(1, onePhase ? '\x01' : '\0');
+        PutLe(body, 1, 4);
+        PutLe(body, gtrid.size(), 4);
+        PutLe(body, bqual.size(), 4);
+        return MakeEvent(38, body + gtrid + bqual);
+    };
+    struct Case {
+        std::string event;
+        std::vector<std::string> statements;
+        CMySQLBinlogDecoder::TGroupRole role;
+    };
+    const Case cases[] = {
+        {xaGtid(64, "x1", ""), {"XA START X'7831',X'',1"}, CMySQLBinlogDecoder::GROUP_BEGIN},
+        {xaGtid(64 | 2, "g", "b\x01"), {"XA START X'67',X'6201',1"}, CMySQLBinlogDecoder::GROUP_BEGIN},
+        {xaGtid(128, "x1", ""), {}, CMySQLBinlogDecoder::GROUP_BEGIN},
+        {xaPrepare(false, "x1", ""), {"XA PREPARE X'7831',X'',1"}, CMySQLBinlogDecoder::GROUP_END},
+        {xaPrepare(true, "x1", "q"), {"XA COMMIT X'7831',X'71',1 ONE PHASE"}, CMySQLBinlogDecoder::GROUP_END},
+    };
+    for (const Case& c : cases) {
+        CMySQLBinlogDecoder decoder;
+        Prime(decoder);
+        std::vector<std::string> statements;
+        ASSERT_EQ(Decode(decoder, c.event, statements), 0) << decoder.LastError;
+        EXPECT_EQ(statements, c.statements);
+        EXPECT_EQ(decoder.GroupRole(reinterpret_cast<const unsigned char*>(c.event.data()), c.event.size()), c.role);
+    }
+    CMySQLBinlogDecoder decoder;
+    Prime(decoder);
+    std::vector<std::string> statements;
+    EXPECT_EQ(Decode(decoder, xaGtid(64, std::string(70, 'a'), ""), statements), -1);  // longer than XA allows
+    EXPECT_EQ(Decode(decoder, MakeEvent(38, std::string(10, '\0')), statements), -1);
 }
 
 TEST(BinlogDecoder, TrackingKeepsStateButNotStatements) {

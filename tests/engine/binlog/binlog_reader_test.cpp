@@ -84,8 +84,8 @@ TBackupOptions ScriptOptions() {
 
 bool IsStatement(const std::string& text, const char* statement) { return text.rfind(statement, 0) == 0; }
 
-// The transactions of the fragment that touch `database`: the other tests write into the same
-// log. A transaction runs from BEGIN to COMMIT; outside one, each statement other than the
+// The transactions of the fragment that touch `database` (the other tests write into the same
+// log), and the format description of its row events. A transaction runs from BEGIN to COMMIT; outside one, each statement other than the
 // session's SET and USE ends its own.
 std::string KeepDatabase(const std::vector<std::string>& texts, const std::string& database) {
     std::string kept, group;
@@ -95,6 +95,12 @@ std::string KeepDatabase(const std::vector<std::string>& texts, const std::strin
         group.clear();
     };
     for (const std::string& text : texts) {
+        // The format description of the row events names no table, and every row statement
+        // after it needs it, whichever transaction it came in.
+        if (const size_t at = text.find("BINLOG "); at != std::string::npos && text.find("/*", at) == std::string::npos) {
+            kept += text;
+            continue;
+        }
         group += text;
         if (IsStatement(text, "DELIMITER ")) {
             framed = !IsStatement(text, "DELIMITER ;\n");
@@ -252,9 +258,12 @@ TEST_F(BinlogReader, EmptyWindowStillFramesTheScript) {
     const int64_t future = ServerNow(source) + 100000;
     CollectingReceiver receiver;
     ASSERT_EQ(Dump(source, future, future + 50, receiver), 0);
-    ASSERT_GE(receiver.texts.size(), 2u);
-    EXPECT_EQ(receiver.texts.front(), "/*!40019 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0 */;\n");
-    EXPECT_EQ(receiver.texts.back(), "/*!40019 SET COMPLETION_TYPE = @OLD_COMPLETION_TYPE */;\n");
+    // Opened and closed as the stock client frames a replay: as a replica's session.
+    ASSERT_GE(receiver.texts.size(), 4u);
+    EXPECT_EQ(receiver.texts[0], "/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=1 */;\n");
+    EXPECT_EQ(receiver.texts[1], "/*!40019 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0 */;\n");
+    EXPECT_EQ(receiver.texts[receiver.texts.size() - 2], "/*!40019 SET COMPLETION_TYPE = @OLD_COMPLETION_TYPE */;\n");
+    EXPECT_EQ(receiver.texts.back(), "/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=0 */;\n");
     EXPECT_EQ(receiver.total, 50);
     EXPECT_EQ(receiver.steps, 50);
 }

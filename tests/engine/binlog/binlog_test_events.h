@@ -83,10 +83,11 @@ inline std::string TableMapBody(uint64_t id, const std::string& database, const 
 }
 
 // Every column present; `images` are complete row images (NULL bitmap and values).
-inline std::string RowsBody(uint64_t id, size_t columns, const std::vector<std::string>& images, bool update = false) {
+inline std::string RowsBody(uint64_t id, size_t columns, const std::vector<std::string>& images, bool update = false,
+                            uint16_t flags = 1 /* statement end */) {
     std::string body;
     PutLe(body, id, 6);
-    PutLe(body, 1, 2);  // statement end
+    PutLe(body, flags, 2);
     body += static_cast<char>(columns);
     const std::string all((columns + 7) / 8, '\xFF');
     body += all;

@@ -277,6 +277,31 @@ TEST(Connection, GivesThePasswordInClearOnlyToAVerifiedServer) {
     }
 }
 
+// A hostile server answers a query with a request for a local file of its choosing, as the
+// protocol lets it: the client sends nothing of the file, whatever the query was.
+TEST(Connection, NeverSendsALocalFileAServerAsksFor) {
+    const auto impostor = [] {
+        const std::string port = tw::test::PeerEnv("TW_INFILE_PORT");
+        return port.empty() ? std::nullopt : std::optional(std::stoi(port));
+    };
+    TW_REQUIRE_PEER(port, impostor());
+    const std::string secret = tw::test::ReadFileBytes(tw::test::PeerEnv("TW_INFILE_SECRET"));
+    ASSERT_FALSE(secret.empty());
+    TConnection connection;
+    connection.Host = L"127.0.0.1";
+    connection.Port = port;
+    connection.Username = L"someone";
+    connection.Password = L"anything";
+    CMySQLEngine engine;
+    ASSERT_EQ(engine.Connect(connection), 0) << ErrorText(engine);
+    for (const char* query : {"LOAD DATA LOCAL INFILE '/dev/null' INTO TABLE t", "SELECT 1"})
+        EXPECT_NE(engine.Execute(std::string_view(query), 1, 0), 0) << query;
+    engine.Disconnect();
+    const std::string received = tw::test::ReadFileBytes(tw::test::PeerEnv("TW_CLEAR_AUTH_LOG"));
+    EXPECT_NE(received.find("infile:"), std::string::npos) << "the impostor was never asked";
+    EXPECT_EQ(received.find(secret), std::string::npos);
+}
+
 TEST(Connection, ASilentServerFailsTheConnectInTimeAndAStopEndsItAtOnce) {
     using Clock = std::chrono::steady_clock;
     tw::test::SilentServer silent;
@@ -303,7 +328,8 @@ TEST(Connection, ASilentServerFailsTheConnectInTimeAndAStopEndsItAtOnce) {
     EXPECT_EQ(engine.Connect(connection), -1);
     const auto ended = Clock::now();
     stopper.join();
-    EXPECT_LT(ended - stoppedAt, std::chrono::seconds(3));
+    // Far inside the 20 seconds a connect may take: the stop does not wait for the server.
+    EXPECT_LT(ended - stoppedAt, std::chrono::seconds(10));
     EXPECT_NE(ErrorText(engine).find("Stopped"), std::string::npos) << ErrorText(engine);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/TextHelpers.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
@@ -290,9 +291,7 @@ TEST(Splitters, SplitAtTheFirstAndAtEverySeparator) {
         {L"a-", {L"a", L""}},
     };
     for (const auto& [text, pieces] : cases) {
-        std::vector<std::wstring> got = {L"old"};
-        EXPECT_EQ(SplitAtEach(L"-", text, got), static_cast<int>(pieces.size()));
-        EXPECT_EQ(got, pieces);
+        EXPECT_EQ(tw::SplitAtSeparator(text, L"-"), pieces);
     }
 }
 

@@ -142,10 +142,7 @@ protected:
     void SetUp() override {
         source_ = tw::test::FindMariaDb();
         target_ = tw::test::FindMariaDb("MARIADB2");
-        if (!source_ || !target_) {
-            if (tw::test::PeersUp()) FAIL() << "peer missing: MariaDB";
-            GTEST_SKIP() << "peer not started (run the tests through ./test)";
-        }
+        TW_REQUIRE_PEERS_FOUND(source_ && target_, "MARIADB or MARIADB2");
         database_ = "tw_cs_" + std::to_string(::getpid()) + " " + kOdd;
         DropBoth();
         StockOutput(*source_, Fixture(database_));

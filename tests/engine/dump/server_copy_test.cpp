@@ -178,10 +178,7 @@ TEST_F(ServerCopy, TableCopiedIntoAnotherDatabaseAndAnotherServer) {
     }
 
     const auto second = tw::test::FindMariaDb("MARIADB2");
-    if (!second) {
-        if (tw::test::PeersUp()) FAIL() << "peer missing: MARIADB2";
-        GTEST_SKIP() << "second server not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(second, "MARIADB2");
     ScratchDatabase remote(*second);
     CMySQLEngine remoteEngine;
     ASSERT_EQ(remoteEngine.Connect(tw::test::PeerConnection(*second)), 0);

@@ -1,7 +1,8 @@
 // The backup-file writer: buffering, one file per database, safe file names and paths, the
-// incremental filter, the stop request and progress; and a table dumped through the writer
-// restored by the stock client.
+// incremental filter, the stop request and progress, the completion line and the files' names
+// given only at commit; and a table dumped through the writer restored by the stock client.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
+#include "platform/UniqueFd.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -54,6 +56,15 @@ protected:
         writer->GetOutputFiles(files);
         return files;
     }
+    // What the open file holds so far.
+    std::string Writing() const { return File(writer->WritingPath()); }
+    // The line that ends every file of the writer's run.
+    std::string Closing() const { return tw::WideToCp437(writer->CompletionLine()) + "\r\n"; }
+    // Closes the open file and gives the run's files their names.
+    void CloseAndCommit() {
+        ASSERT_EQ(writer->CloseOutputFile(), 1);
+        ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    }
 
     TempDir dir;
     CTaskListItem item;
@@ -71,11 +82,15 @@ TEST_F(Writer, BufferIsWrittenEveryLimitStatementsAndAtClose) {
         ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
         // Statement n arrives after the buffer of the earlier complete groups was written.
         const int written = (n - 1) / 3 * 3;
-        EXPECT_EQ(Body(File(path)), Lines(1, written)) << n;
+        EXPECT_EQ(Body(Writing()), Lines(1, written)) << n;
+        EXPECT_FALSE(std::filesystem::exists(tw::WideToPath(path)));  // named only at commit
     }
     ASSERT_EQ(writer->CloseOutputFile(), 1);
-    EXPECT_EQ(Body(File(path)), Lines(1, 7));
+    EXPECT_FALSE(std::filesystem::exists(tw::WideToPath(path)));
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    EXPECT_EQ(Body(File(path)), Lines(1, 7) + Closing());
     EXPECT_EQ(Files(), std::vector<std::wstring>{path});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     // Without a statement count, statements gather up to about a megabyte; one of half that or
     // more goes out at once, after those gathered before it, and the rest at close.
@@ -83,20 +98,20 @@ TEST_F(Writer, BufferIsWrittenEveryLimitStatementsAndAtClose) {
     ASSERT_EQ(writer->CreateOutputFile(Folder(), L"two.sql", L"", 1), 1);
     const std::wstring two = Folder() + L"two.sql";
     for (int n = 1; n <= 3; ++n) ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
-    EXPECT_EQ(Body(File(two)), "");
+    EXPECT_EQ(Body(Writing()), "");
     const std::string large = "INSERT INTO t VALUES ('" + std::string(600000, 'x') + "');\r\n";
     ASSERT_EQ(writer->OnSqlText(large), 1);
-    EXPECT_EQ(Body(File(two)), Lines(1, 3) + large);
+    EXPECT_EQ(Body(Writing()), Lines(1, 3) + large);
     for (int n = 4; n <= 5; ++n) ASSERT_EQ(writer->OnSqlText(Statement(n)), 1);
     std::string many;
     for (int n = 0; n < 40000; ++n) many += Statement(6);
     for (int n = 0; n < 40000; ++n) ASSERT_EQ(writer->OnSqlText(Statement(6)), 1);
     // About a megabyte went out in one write; less than that waits.
-    const size_t written = Body(File(two)).size();
+    const size_t written = Body(Writing()).size();
     EXPECT_GT(written, (Lines(1, 3) + large).size() + 900000);
     EXPECT_LT(written, (Lines(1, 3) + large).size() + Lines(4, 5).size() + many.size());
-    EXPECT_EQ(writer->CloseOutputFile(), 1);
-    EXPECT_EQ(Body(File(two)), Lines(1, 3) + large + Lines(4, 5) + many);
+    CloseAndCommit();
+    EXPECT_EQ(Body(File(two)), Lines(1, 3) + large + Lines(4, 5) + many + Closing());
     EXPECT_EQ(writer->CloseOutputFile(), 1);  // closing twice is harmless
 }
 
@@ -127,6 +142,7 @@ TEST_F(Writer, OneFilePerDatabaseEachWithItsHeaderAndChainLine) {
         writer->OnReport(DUMP_EVT_FILE_END, db);
         EXPECT_TRUE(writer->DatabaseName.empty());
     }
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
     const auto files = Files();
     ASSERT_EQ(files.size(), 3u);
     std::string previous;
@@ -135,7 +151,9 @@ TEST_F(Writer, OneFilePerDatabaseEachWithItsHeaderAndChainLine) {
         const std::string text = File(files[i]);
         EXPECT_TRUE(text.starts_with("-- Tarnwell for MySQL 5.8\r\n"));
         EXPECT_NE(text.find("-- Behind File: " + previous + "\r\n"), std::string::npos) << text;
-        EXPECT_EQ(Body(text), "USE `" + databases[i] + "`;\r\n");
+        // Each file ends with its own completion line, which its header names.
+        EXPECT_EQ(Body(text), "USE `" + databases[i] + "`;\r\n" + Closing());
+        EXPECT_NE(text.find("\r\n-- Ends with: " + Closing()), std::string::npos) << text;
         previous = databases[i] + "_nightly.sql";
     }
     EXPECT_TRUE(errors.empty());
@@ -149,11 +167,12 @@ TEST_F(Writer, NeverOverwritesAFileOfTheSameRun) {
         ASSERT_EQ(writer->OnSqlText("-- " + db + "\r\n"), 1);
         writer->OnReport(DUMP_EVT_FILE_END, db);
     }
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
     const auto files = Files();
     EXPECT_EQ(files, (std::vector<std::wstring>{Folder() + L"backup.sql", Folder() + L"backup_2.sql",
                                                 Folder() + L"backup_3.sql"}));
-    EXPECT_EQ(Body(File(files[0])), "-- alpha\r\n");
-    EXPECT_EQ(Body(File(files[2])), "-- gamma\r\n");
+    EXPECT_EQ(Body(File(files[0])), "-- alpha\r\n" + Closing());
+    EXPECT_EQ(Body(File(files[2])), "-- gamma\r\n" + Closing());
 }
 
 TEST_F(Writer, UnwritableBufferAtTheEndOfADatabaseStopsTheDump) {
@@ -162,16 +181,24 @@ TEST_F(Writer, UnwritableBufferAtTheEndOfADatabaseStopsTheDump) {
     writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%");
     writer->OnReport(DUMP_EVT_FILE_BEGIN, "alpha");
     ASSERT_EQ(writer->OnSqlText("-- alpha\r\n"), 1);
-    writer->OutFile.Reset();  // the file can no longer be written
+    {
+        // The file can no longer be written: its descriptor now reads /dev/null.
+        const tw::UniqueFd readOnly(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(::dup2(readOnly.get(), writer->OutFile.fd()), 0);
+    }
     writer->OnReport(DUMP_EVT_FILE_END, "alpha");
     EXPECT_EQ(writer->Failed, 1);
     EXPECT_EQ(writer->FileOpen, 0);
-    EXPECT_NE(errors.find(L"Failed to write file: \"alpha.sql\"!"), std::wstring::npos);
+    // The line names the system's reason.
+    EXPECT_NE(errors.find(L"Failed to write file: \"alpha.sql\"! Reason: Bad file descriptor."), std::wstring::npos)
+        << tw::WideToUtf8(errors);
     writer->OnReport(DUMP_EVT_FILE_BEGIN, "beta");
     EXPECT_EQ(writer->OnSqlText("-- beta\r\n"), 0);
-    EXPECT_EQ(writer->CloseOutputFile(), 1);
-    // Nothing of alpha reached beta's file.
+    CloseAndCommit();
+    // Nothing of alpha reached beta's file, and alpha's unfinished file is gone.
+    EXPECT_EQ(Files(), std::vector<std::wstring>{Folder() + L"beta.sql"});
     for (const std::wstring& path : Files()) EXPECT_EQ(File(path).find("-- alpha"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(Writer, NamesFromOutsideStayInsideTheOutputFolder) {
@@ -189,7 +216,7 @@ TEST_F(Writer, NamesFromOutsideStayInsideTheOutputFolder) {
     writer->OnReport(DUMP_EVT_FILE_END, crafted);
     ASSERT_EQ(writer->CreateOutputFile(Folder(), L"plain.sql", L"", 1), 1);
     ASSERT_EQ(writer->OnSqlText("-- two\r\n"), 1);
-    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    CloseAndCommit();
 
     EXPECT_EQ(ReadFileBytes(victim), "precious");
     for (const std::wstring& path : Files()) {
@@ -230,8 +257,8 @@ TEST_F(Writer, IncrementalRunDropsStatementsOfUnselectedObjects) {
         ASSERT_EQ(writer->OnSqlText(text), 1) << text;
         if (kept) expected += text;
     }
-    ASSERT_EQ(writer->CloseOutputFile(), 1);
-    EXPECT_EQ(Body(File(Folder() + L"diff.sql")), expected);
+    CloseAndCommit();
+    EXPECT_EQ(Body(File(Folder() + L"diff.sql")), expected + Closing());
 }
 
 TEST_F(Writer, StopRequestEndsTheDumpAndWritesNothingMore) {
@@ -246,8 +273,10 @@ TEST_F(Writer, StopRequestEndsTheDumpAndWritesNothingMore) {
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
     EXPECT_EQ(writer->Cancelled, 1);
     EXPECT_EQ(writer->OnSqlText(Statement(2)), 0);
-    ASSERT_EQ(writer->CloseOutputFile(), 1);
-    EXPECT_EQ(Body(File(Folder() + L"stop.sql")), Lines(1, 1));
+    EXPECT_EQ(writer->Buffer, Lines(1, 1));
+    // The runner gives a stopped dump's files up: nothing is left of them.
+    EXPECT_EQ(writer->DeleteOutputFiles(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // A poll of 0 steps also sees the request.
     Make();
@@ -285,7 +314,7 @@ TEST_F(Writer, ProgressAndFailures) {
     writer->OnReport(DUMP_FAIL_SELECT_DATABASE, "gone");
     writer->OnReport(DUMP_FAIL_NET_BUFFER, "net buffer");
     writer->OnReport(-38, "x");
-    writer->OnReport(23, "x");
+    writer->OnReport(24, "x");
     EXPECT_NE(errors.find(L"Failed to use database: \"gone\"!"), std::wstring::npos);
     EXPECT_NE(errors.find(L"Failed to set MySQL server!"), std::wstring::npos);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 2);
@@ -315,7 +344,7 @@ TEST_F(Writer, TableDumpedThroughTheWriterRestoresWithTheStockClient) {
     ASSERT_EQ(session.DumpTable(options, "t", 1, 1), 0);
     ASSERT_EQ(session.EmitFooterSettings(), 0);
     session.Receiver = nullptr;
-    ASSERT_EQ(writer->CloseOutputFile(), 1);
+    CloseAndCommit();
 
     std::string error;
     ASSERT_TRUE(tw::test::RunStockClient(db, ReadFileBytes(dir.path() / "table.sql"), target.name(), &error)) << error;

@@ -90,7 +90,51 @@ TEST(BackupHeader, CustomLineTerminatorEndsEveryLine) {
     std::wstring header;
     writer.BuildHeader(header, 1, 1);
     EXPECT_EQ(header.find(L'\r'), std::wstring::npos);
-    EXPECT_EQ(std::count(header.begin(), header.end(), L'\n'), 17);
+    EXPECT_EQ(std::count(header.begin(), header.end(), L'\n'), 18);
+}
+
+TEST(BackupFileEnd, OnlyAFileThatEndsWithTheLineItsHeaderNamesIsWhole) {
+    HeaderWriter ours;
+    std::wstring wide;
+    ours.writer->BuildHeader(wide, 1, 1);
+    const std::string header = tw::WideToCp437(wide) + "\r\n\r\n";
+    const std::string body = "INSERT INTO t VALUES (1);\r\nINSERT INTO t VALUES (2);\r\n";
+    const std::string closing = tw::WideToCp437(ours.writer->CompletionLine());
+    ASSERT_EQ(closing, "-- Backup completed: 20131119083000");
+    // A header of an earlier version: no line names the completion line.
+    std::string older = header;
+    older.erase(older.find("-- Ends with: "), older.find("-- -----") - older.find("-- Ends with: "));
+    std::string lineFeeds = header + body + closing + "\r\n";
+    for (size_t at = 0; (at = lineFeeds.find('\r', at)) != std::string::npos;) lineFeeds.erase(at, 1);
+
+    const struct {
+        const char* name;
+        std::string text;
+        BackupFileEnd expected;
+    } cases[] = {
+        {"whole", header + body + closing + "\r\n", BackupFileEnd::Complete},
+        {"whole, line feeds only", lineFeeds, BackupFileEnd::Complete},
+        {"whole, no line end after the completion line", header + body + closing, BackupFileEnd::Complete},
+        {"cut after a statement", header + body, BackupFileEnd::CutShort},
+        {"cut inside a statement", header + body.substr(0, 30), BackupFileEnd::CutShort},
+        {"cut inside the completion line", header + body + closing.substr(0, 25), BackupFileEnd::CutShort},
+        {"statements after the completion line", header + closing + "\r\n" + body, BackupFileEnd::CutShort},
+        {"completion line of another run", header + body + "-- Backup completed: 20131119083001\r\n",
+         BackupFileEnd::CutShort},
+        {"completion line inside another line", header + body + "SELECT 1; " + closing + "\r\n",
+         BackupFileEnd::CutShort},
+        {"header only", header, BackupFileEnd::CutShort},
+        {"earlier version", older + body, BackupFileEnd::NotNamed},
+        {"stock dump", Fixture("shop_fixture.sql"), BackupFileEnd::NotNamed},
+        {"no header", body, BackupFileEnd::NotNamed},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir.path() / "file.sql";
+        WriteFileBytes(path, c.text);
+        EXPECT_EQ(CheckBackupFileEnd(tw::Utf8ToWide(path.string())), c.expected) << c.name;
+    }
+    EXPECT_EQ(CheckBackupFileEnd(tw::Utf8ToWide((dir.path() / "missing.sql").string())), BackupFileEnd::Unreadable);
 }
 
 TEST(BackupFileNames, FieldsAreReplacedAndOutsideNamesSanitised) {

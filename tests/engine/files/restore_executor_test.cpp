@@ -183,16 +183,36 @@ TEST_F(Restore, AFailureNamesTheServersErrorAndALostConnectionStopsEvenWhenGoing
     EXPECT_NE(errors.find(L"KILL CONNECTION_ID()\". Error NO. "), std::wstring::npos) << tw::WideToUtf8(errors);
 }
 
-TEST_F(Restore, LastStatementWithoutDelimiterIsNotExecuted) {
+TEST_F(Restore, LastStatementWithoutDelimiterRunsAsWithTheStockClient) {
     db->Query("CREATE TABLE log (n INT)");
+    const struct {
+        const char* end;  // what follows two terminated statements at the end of the file
+        const char* rows;
+        bool fails;
+    } cases[] = {
+        {"INSERT INTO log VALUES (3)", "1,2,3", false},
+        {"INSERT INTO log VALUES (3);", "1,2,3", false},
+        {"INSERT INTO log\nVALUES (3)\n\n", "1,2,3", false},
+        {"INSERT INTO log VALUES (3)\r\n", "1,2,3", false},
+        {"DELIMITER $$\nINSERT INTO log VALUES (3)$$", "1,2,3", false},
+        {"-- a closing comment", "1,2", false},
+        {"  \n\t", "1,2", false},
+        {"INSERT INTO log VALUES (3", "1,2", true},  // cut short: the server refuses it, the run says so
+    };
     tw::test::TempDir dir;
-    tw::test::WriteFileBytes(dir.path() / "s.sql", Inserts(1, 2) + "INSERT INTO log VALUES (3)");
-    auto receiver = Receiver();
-    receiver->BatchSize = 10;
-    EXPECT_EQ(parser.ReadAndSplitFile(tw::PathToWide(dir.path() / "s.sql"), receiver.get(), 10000000), 3);
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(Rows(), "1,2");
-    EXPECT_EQ(item.Progress.load(), 100);
+    for (const auto& c : cases) {
+        for (const int chunk : {10000000, 1}) {  // read whole, and in views
+            db->Query("DELETE FROM log");
+            errors.clear();
+            tw::test::WriteFileBytes(dir.path() / "s.sql", Inserts(1, 2) + c.end);
+            auto receiver = Receiver();
+            receiver->BatchSize = 10;
+            EXPECT_GT(parser.ReadAndSplitFile(tw::PathToWide(dir.path() / "s.sql"), receiver.get(), chunk), 0);
+            Finish();
+            EXPECT_EQ(Rows(), c.rows) << c.end << " / " << chunk;
+            EXPECT_EQ(errors.find(L"Error NO. 1064") != std::wstring::npos, c.fails) << tw::WideToUtf8(errors);
+        }
+    }
 }
 
 TEST_F(Restore, StopRequestBetweenBatches) {
@@ -235,6 +255,20 @@ TEST_F(Restore, OnlySelectedObjectsAreRestored) {
     EXPECT_EQ(Rows("secret"), "");
     EXPECT_EQ(Rows("fresh"), "");  // not in the selection: skipped even though new contents are taken
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+}
+
+// A backup file cannot make the program send a file of this machine to the server.
+TEST_F(Restore, ALocalFileNamedInABackupFileIsNeverRead) {
+    tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "secret.txt", "tw-secret-line\n");
+    item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    const std::string text = "CREATE TABLE loaded (line TEXT);\nLOAD DATA LOCAL INFILE '" +
+                             (dir.path() / "secret.txt").string() + "' INTO TABLE loaded;\n";
+    auto receiver = Receiver();
+    EXPECT_EQ(parser.SplitText(receiver.get(), text), 2);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(db->Query("SELECT COUNT(*) FROM loaded"), "0");
+    EXPECT_NE(errors.find(L"LOAD DATA LOCAL INFILE"), std::wstring::npos) << tw::WideToUtf8(errors);
 }
 
 TEST_F(Restore, PasswordsNeverReachTheLog) {

@@ -203,4 +203,31 @@ TEST(Splitter, ReceiverMayDrainThePendingStatementsWhileSplitting) {
     EXPECT_EQ(Held(parser), (Split{{"SELECT 3", ""}}));
 }
 
+TEST(Splitter, TheEndOfATextEndsItsLastStatement) {
+    const struct {
+        const char* text;
+        Split expected;
+    } cases[] = {
+        {"SELECT 1;\nSELECT 2", {{"SELECT 1", ";"}, {"SELECT 2", ";"}}},
+        {"SELECT 1;\nSELECT 2;", {{"SELECT 1", ";"}, {"SELECT 2", ";"}}},
+        {"SELECT 1;\nSELECT\n  2\n", {{"SELECT 1", ";"}, {"SELECT\n  2", ";"}}},
+        {"SELECT 1;\r\nSELECT\r\n 2 \r\n", {{"SELECT 1", ";"}, {"SELECT\n 2", ";"}}},
+        {"DELIMITER $$\nSELECT 1$$\nSELECT 2$$", {{"SELECT 1", "$$"}, {"SELECT 2", "$$"}}},
+        {"DELIMITER $$\nSELECT 1$$\nBEGIN NOT ATOMIC SELECT 2; END", {{"SELECT 1", "$$"}, {"BEGIN NOT ATOMIC SELECT 2; END", "$$"}}},
+        {"SELECT 1;\n-- the last line, a comment", {{"SELECT 1", ";"}}},
+        {"SELECT 1;\n# a comment", {{"SELECT 1", ";"}}},
+        {"SELECT 1;\n\n \t", {{"SELECT 1", ";"}}},
+        {"SELECT 1;\nDELIMITER ;", {{"SELECT 1", ";"}}},
+        {"\xEF\xBB\xBFSELECT 1", {{"SELECT 1", ";"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        CSqlScriptParser parser;
+        parser.SplitText(nullptr, c.text);
+        EXPECT_EQ(parser.FinishText(), static_cast<int>(c.expected.size())) << c.text;
+        EXPECT_EQ(Held(parser), c.expected) << c.text;
+        EXPECT_EQ(parser.FinishText(), static_cast<int>(c.expected.size())) << c.text;  // once ended, it stays so
+    }
+}
+
 }  // namespace

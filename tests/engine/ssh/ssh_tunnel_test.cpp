@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "core/ProgramGlobals.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
@@ -113,11 +112,15 @@ bool Accepts(int port) {
     return ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
-// Every test keeps its known hosts in a data folder of its own.
+// An engine that checks and records host keys in the given known-hosts file.
+class TunnelEngine : public CMySQLEngine {
+public:
+    explicit TunnelEngine(const std::filesystem::path& knownHosts) { SetKnownHostsFile(knownHosts); }
+};
+
+// Every test keeps its known hosts in a folder of its own.
 class SshTunnel : public ::testing::Test {
 protected:
-    void SetUp() override { UseOwnDataFolder(); }
-    void UseOwnDataFolder() { g_DataFolder = Utf8ToWide(dataFolder_.str() + "/"); }
     std::filesystem::path KnownHosts() const { return dataFolder_.path() / "known_hosts"; }
 
     tw::test::TempDir dataFolder_;
@@ -178,7 +181,7 @@ TEST_F(SshTunnel, ConnectsWithEveryLoginAndProxy) {
         TConnection connection = TunnelledConnection(db, ssh);
         c.adjust(connection.SSHOptions, ssh, proxies);
         const int before = c.proxyLogKind ? CountLines(proxies.log, c.proxyLogKind) : 0;
-        CMySQLEngine engine;
+        TunnelEngine engine(KnownHosts());
         ASSERT_EQ(engine.Connect(connection), 0) << ErrorText(engine);
         EXPECT_EQ(Value(engine, "SELECT 1"), "1");
         EXPECT_EQ(Value(engine, "SELECT @@port"), std::to_string(db.port));
@@ -198,6 +201,7 @@ struct RefusalCase {
     const char* name;
     std::function<void(TConnection&, const SshPeer&, const ProxyPeer&)> adjust;
     const char* says;  // a part of the error text
+    bool knownHosts = true;  // the engine is given a known-hosts file
 };
 
 TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
@@ -258,8 +262,8 @@ TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
                                          Utf8ToWide(p.password)};
          },
          "through the proxy"},
-        {"no data folder to keep the known hosts in",
-         [](TConnection&, const SshPeer&, const ProxyPeer&) { g_DataFolder.clear(); }, "No known-hosts file"},
+        {"no known-hosts file to keep the host keys in", [](TConnection&, const SshPeer&, const ProxyPeer&) {},
+         "No known-hosts file", false},
         {"nothing listens at the MySQL port behind the SSH server",
          [closedPort](TConnection& c, const SshPeer&, const ProxyPeer&) { c.Port = closedPort; },
          "could not open a connection"},
@@ -269,8 +273,9 @@ TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
         TConnection connection = TunnelledConnection(db, ssh);
         c.adjust(connection, ssh, proxies);
         CMySQLEngine engine;
+        if (c.knownHosts) engine.SetKnownHostsFile(KnownHosts());
         EXPECT_EQ(engine.Connect(connection), -1);
-        UseOwnDataFolder();
+        engine.SetKnownHostsFile(KnownHosts());
         EXPECT_EQ(mysql_errno(engine.GetHandle()), static_cast<unsigned>(CR_CONN_HOST_ERROR)) << ErrorText(engine);
         EXPECT_NE(ErrorText(engine).find("SSH tunnel: "), std::string::npos) << ErrorText(engine);
         EXPECT_NE(ErrorText(engine).find(c.says), std::string::npos) << ErrorText(engine);
@@ -294,7 +299,7 @@ TEST_F(SshTunnel, RefusesAChangedHostKeyNamingItsFingerprint) {
                                      line.substr(0, line.find(' ')) + " " + KeyField(line) + "\n";
         tw::test::WriteFileBytes(KnownHosts(), recorded);
 
-        CMySQLEngine engine;
+        TunnelEngine engine(KnownHosts());
         EXPECT_EQ(engine.Connect(TunnelledConnection(db, ssh)), -1);
         const std::string error = ErrorText(engine);
         EXPECT_NE(error.find("has changed"), std::string::npos) << error;
@@ -307,8 +312,8 @@ TEST_F(SshTunnel, RefusesAChangedHostKeyNamingItsFingerprint) {
 TEST_F(SshTunnel, TwoTunnelsAtOnceCarryLargeResults) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     TW_REQUIRE_PEER(ssh, FindSsh());
-    CMySQLEngine first;
-    CMySQLEngine second;
+    TunnelEngine first(KnownHosts());
+    TunnelEngine second(KnownHosts());
     ASSERT_EQ(first.Connect(TunnelledConnection(db, ssh)), 0) << ErrorText(first);
     ASSERT_EQ(second.Connect(TunnelledConnection(db, ssh)), 0) << ErrorText(second);
     EXPECT_NE(Value(first, "SELECT CONNECTION_ID()"), Value(second, "SELECT CONNECTION_ID()"));
@@ -327,7 +332,7 @@ TEST_F(SshTunnel, TwoTunnelsAtOnceCarryLargeResults) {
 TEST_F(SshTunnel, ServesOnlyThisProcessAndCloses) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     TW_REQUIRE_PEER(ssh, FindSsh());
-    CMySQLEngine engine;
+    TunnelEngine engine(KnownHosts());
     ASSERT_EQ(engine.Connect(TunnelledConnection(db, ssh)), 0) << ErrorText(engine);
     const std::string info = mysql_get_host_info(engine.GetHandle());
     EXPECT_NE(info.find("via TCP/IP"), std::string::npos) << info;
@@ -360,7 +365,7 @@ TEST_F(SshTunnel, ASocketFileSettingStillGoesThroughTheTunnel) {
     TConnection connection = TunnelledConnection(other, ssh);
     connection.UseSocketFile = 1;
     connection.SocketFilePath = Utf8ToWide(db.socket);
-    CMySQLEngine engine;
+    TunnelEngine engine(KnownHosts());
     ASSERT_EQ(engine.Connect(connection), 0) << ErrorText(engine);
     EXPECT_EQ(Value(engine, "SELECT @@port"), std::to_string(other.port));
 }
@@ -371,7 +376,7 @@ TEST_F(SshTunnel, AStopEndsATunnelThatIsStillOpening) {
     SilentServer silent;  // takes the SSH connection and never sends its banner
     TConnection connection = TunnelledConnection(db, ssh);
     connection.SSHOptions.Port = silent.port();
-    CMySQLEngine engine;
+    TunnelEngine engine(KnownHosts());
     std::thread stopper([&] {
         silent.AcceptOne();
         engine.GetStopper()->Stop();

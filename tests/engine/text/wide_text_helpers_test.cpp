@@ -5,25 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "core/NoCase.h"
+
 TEST(WideTextHelpers, EqualsNoCase) {
     struct Case {
         std::wstring a, b;
-        int equal;
+        bool equal;
     } const cases[] = {
-        {L"", L"", 1},          {L"", L"x", 0},           {L"x", L"", 0},
-        {L"Table", L"tABLE", 1}, {L"Table", L"Tables", 0}, {L"a b", L"a\tb", 0},
+        {L"", L"", true},          {L"", L"x", false},           {L"x", L"", false},
+        {L"Table", L"tABLE", true}, {L"Table", L"Tables", false}, {L"a b", L"a\tb", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(tw::EqualsNoCaseWide(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(tw::EqualsAsciiNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
         // The byte form agrees for ASCII text.
         const std::string a(c.a.begin(), c.a.end()), b(c.b.begin(), c.b.end());
-        EXPECT_EQ(EqualsNoCase(std::string_view(a), std::string_view(b)), c.equal);
+        EXPECT_EQ(tw::EqualsAsciiNoCase(std::string_view(a), std::string_view(b)), c.equal);
     }
 }
 
 TEST(WideTextHelpers, ByteFormsFoldAsciiOnly) {
     // Bytes of other character sets are compared exactly: 0xE9 and 0xC9 are not folded.
-    EXPECT_EQ(EqualsNoCase(std::string_view("\xE9"), std::string_view("\xC9")), 0);
+    EXPECT_FALSE(tw::EqualsAsciiNoCase(std::string_view("\xE9"), std::string_view("\xC9")));
     EXPECT_EQ(ToLowerCopy(std::string_view("SELECT \xC9")), "select \xC9");
 }
 
@@ -61,27 +64,6 @@ TEST(WideTextHelpers, FlattenAndTrim) {
         const std::string t(c.text.begin(), c.text.end()), want(c.result.begin(), c.result.end());
         EXPECT_EQ(FlattenAndTrim(std::string_view(t)), want);
     }
-}
-
-TEST(WideTextHelpers, SplitBySeparator) {
-    struct Case {
-        std::wstring separator, text;
-        std::vector<std::wstring> pieces;
-    } const cases[] = {
-        {L" ", L"a  b ", {L"a", L"", L"b", L""}},
-        {L",", L"", {L""}},
-        {L",", L"abc", {L"abc"}},
-        {L"::", L"a::b:c::", {L"a", L"b:c", L""}},
-        {L"", L"a,b", {L"a,b"}},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::wstring> pieces{L"stale"};
-        EXPECT_EQ(SplitBySeparator(c.separator, pieces, c.text), static_cast<int>(c.pieces.size()));
-        EXPECT_EQ(pieces, c.pieces) << c.text;
-    }
-    std::vector<std::string> bytes{"stale"};
-    EXPECT_EQ(SplitBySeparator(std::string_view(";"), bytes, std::string_view("a;;b")), 3);
-    EXPECT_EQ(bytes, (std::vector<std::string>{"a", "", "b"}));
 }
 
 TEST(WideTextHelpers, ToLowerCopy) {

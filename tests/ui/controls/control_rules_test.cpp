@@ -40,6 +40,24 @@ TEST(NumberTrim, DropsCharactersFromTheEndWhileTheValueExceedsTheMaximum) {
     EXPECT_EQ(ParseLeadingNumber(L"00042x"), 42u);
 }
 
+TEST(NumberEdit, ButtonsStepFromTheValueShownWithinTheRange) {
+    struct Case {
+        const wchar_t* Text;
+        int Direction;
+        int Minimum, Maximum;
+        int Stepped;
+    };
+    const Case cases[] = {
+        {L"3306", 1, 1, 65535, 3307},  {L"21", -1, 1, 65535, 20},      {L"65535", 1, 1, 65535, 65535},
+        {L"1", -1, 1, 65535, 1},       {L"", 1, 1, 65535, 1},          {L"0", -1, 0, 99999, 0},
+        {L"0", 1, 1, 99999, 1},        {L"2147483647", 1, 0, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StepNumber(c.Text, c.Direction, c.Minimum, c.Maximum), c.Stepped)
+            << std::wstring(c.Text).size() << " " << c.Direction;
+    }
+}
+
 TEST(ProgressCell, TextDropsZeroDecimalsOnly) {
     EXPECT_EQ(FormatProgressText(0), L"0%");
     EXPECT_EQ(FormatProgressText(100), L"100%");

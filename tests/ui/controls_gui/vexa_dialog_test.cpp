@@ -6,14 +6,17 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/eventfilter.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GuiTest.h"
 #include "res/templates/DialogTemplates.h"
@@ -134,6 +137,37 @@ TEST_F(VexaDialog, CancelAndEscapeStoreNothing) {
     }
 }
 
+// Records the keys and button clicks that reach any window, before the window handles them, so
+// that a test waits for its input to have arrived rather than for a while.
+class InputSeen : public wxEventFilter {
+public:
+    InputSeen() { wxEvtHandler::AddFilter(this); }
+    ~InputSeen() override { wxEvtHandler::RemoveFilter(this); }
+    InputSeen(const InputSeen&) = delete;
+    InputSeen& operator=(const InputSeen&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN)
+            keys_.push_back(static_cast<wxKeyEvent&>(event).GetKeyCode());
+        else if (type == wxEVT_BUTTON)
+            buttons_.push_back(event.GetId());
+        return Event_Skip;
+    }
+    bool Key(int key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+    bool Button(int id) const { return std::find(buttons_.begin(), buttons_.end(), id) != buttons_.end(); }
+
+private:
+    std::vector<int> keys_;
+    std::vector<int> buttons_;
+};
+
+// Handles what the input just seen left queued (a close or an end of the dialog would be).
+void HandlePendingEvents() {
+    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) wxTheApp->Yield(true);
+    wxTheApp->Yield(true);
+}
+
 // A page of the sample template with two values bound.
 class SamplePage : public CVexaCustomPage {
 public:
@@ -165,18 +199,16 @@ TEST_F(VexaDialog, AnEmbeddedPageIgnoresEnterAndEscape) {
     EXPECT_TRUE(view.Window(kSampleLevel)->IsEnabled());
 
     Control<wxTextCtrl>(view, kSampleName)->ChangeValue("Typed");
+    InputSeen seen;
     for (const int key : {WXK_RETURN, WXK_ESCAPE}) {
         Press(view.Window(kSampleName), key);
-        for (int i = 0; i < 20; ++i) {
-            wxTheApp->Yield(true);
-            wxMilliSleep(10);
-        }
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return seen.Key(key); })) << key;
+        HandlePendingEvents();
     }
-    Click(view.Window(kIdOk));
-    Click(view.Window(kIdCancel));
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
+    for (const int id : {kIdOk, kIdCancel}) {
+        Click(view.Window(id));
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return seen.Button(view.Window(id)->GetId()); })) << id;
+        HandlePendingEvents();
     }
     EXPECT_TRUE(host.IsShown());
     EXPECT_TRUE(page->IsShown());

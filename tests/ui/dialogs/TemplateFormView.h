@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/controls/DialogTemplate.h"
+#include "res/form/DialogTemplate.h"
 #include "ui/controls/FakeFormView.h"
 #include "ui/controls/VexaCustomImpl.h"
 

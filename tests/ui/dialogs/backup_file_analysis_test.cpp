@@ -80,7 +80,8 @@ protected:
         Put(f / "nodb.sql", "CREATE TABLE floating (id INT);\n");
 
         // Two SQL files in one archive, a full backup and its fragment.
-        Put(dir.path() / "two" / "a.sql", BackupText({0, kFullTime + 100}, "CREATE DATABASE arch;\nUSE arch;\nCREATE TABLE t1 (id INT);\n"));
+        Put(dir.path() / "two" / "a.sql", BackupText({0, kFullTime + 100, L"", 0},
+                                                     "CREATE DATABASE arch;\nUSE arch;\nCREATE TABLE t1 (id INT);\n"));
         Put(dir.path() / "two" / "b.sql", BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100},
                                                      "USE arch;\nCREATE TABLE t2 (id INT);\n"));
         Put(dir.path() / "broken" / "b.sql", BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100},

@@ -39,12 +39,18 @@ TEST(ConnectWork, CatalogueInItsThreeForms) {
         work.NamesOnly = namesOnly;
         ASSERT_EQ(RunConnectWork(work), 0) << tw::WideToUtf8(work.ErrorText);
         EXPECT_EQ(work.Collecting, 1);
-        const TDatabaseItem* system = Find(work.Databases, L"information_schema");
-        ASSERT_TRUE(system);
-        EXPECT_EQ(system->SelectState, 1);
-        EXPECT_EQ(system->BackupStruct + system->BackupRecords + system->BackupNewContents, 0);
-        for (const auto& object : system->arrTableList) EXPECT_EQ(object.SelectState, 1);
-        EXPECT_EQ(namesOnly == 1, system->arrTableList.empty());
+        // The server's own schemas (its accounts and grants among them) are never ticked.
+        ASSERT_TRUE(Find(work.Databases, L"information_schema"));
+        ASSERT_TRUE(Find(work.Databases, L"mysql"));
+        for (const wchar_t* own : {L"information_schema", L"performance_schema", L"mysql", L"sys"}) {
+            const TDatabaseItem* system = Find(work.Databases, own);
+            if (!system) continue;
+            SCOPED_TRACE(tw::WideToUtf8(own));
+            EXPECT_EQ(system->SelectState, 1);
+            EXPECT_EQ(system->BackupStruct + system->BackupRecords + system->BackupNewContents, 0);
+            for (const auto& object : system->arrTableList) EXPECT_EQ(object.SelectState, 1);
+            EXPECT_EQ(namesOnly == 1, system->arrTableList.empty());
+        }
         const TDatabaseItem* mine = Find(work.Databases, scratch.wname());
         ASSERT_TRUE(mine);
         EXPECT_EQ(mine->SelectState, 3);
@@ -155,10 +161,7 @@ TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
 TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     const std::string sshPort = tw::test::PeerEnv("TW_SSH_PORT");
-    if (sshPort.empty()) {
-        if (tw::test::PeersUp()) FAIL() << "peer missing: sshd";
-        GTEST_SKIP() << "peer not started (run the tests through ./test)";
-    }
+    TW_REQUIRE_PEERS_FOUND(!sshPort.empty(), "sshd");
     tw::test::TempDir data;
     g_DataFolder = tw::Utf8ToWide(data.str() + "/");
     TConnectWork work;

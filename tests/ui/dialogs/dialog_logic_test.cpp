@@ -148,20 +148,25 @@ TEST(MysqlGeneralPage, StoresCharsetPortAndTransports) {
         EXPECT_EQ(page.Connection.Port, 80);
     }
 
-    // The local transports exclude each other; their fields follow.
+    // The local transports exclude each other; their fields follow. Shared memory and named
+    // pipes do not exist here and are not offered: a stored choice stays until the socket
+    // file is chosen.
     TemplateForm form(MysqlGeneralTemplate());
     CMysqlGeneralLogic page(form.impl);
+    page.Connection.UseSharedMemory = 1;
     EXPECT_EQ(page.Load(), std::optional<int>(IDC_PASSWORD));
-    EXPECT_FALSE(form.view[IDC_SHARED_MEMORY_NAME].Enabled);
-    form.Click(IDC_USE_SHARED_MEMORY);
-    EXPECT_TRUE(form.view[IDC_SHARED_MEMORY_NAME].Enabled);
-    form.Click(IDC_USE_NAMED_PIPE);
+    for (const int id : {IDC_USE_SHARED_MEMORY, IDC_SHARED_MEMORY_NAME, IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME}) {
+        EXPECT_FALSE(form.view[id].Enabled) << id;
+    }
+    EXPECT_EQ(form.view[IDC_USE_SHARED_MEMORY].Check, 1);
+    EXPECT_FALSE(form.view[IDC_SOCKET_FILE].Enabled);
+    form.Click(IDC_USE_SOCKET);
     EXPECT_EQ(form.view[IDC_USE_SHARED_MEMORY].Check, 0);
-    EXPECT_FALSE(form.view[IDC_SHARED_MEMORY_NAME].Enabled);
-    EXPECT_TRUE(form.view[IDC_NAMED_PIPE_NAME].Enabled);
+    EXPECT_TRUE(form.view[IDC_SOCKET_FILE].Enabled);
     page.Store();
-    EXPECT_EQ(page.Connection.UseNamedPIPE, 1);
+    EXPECT_EQ(page.Connection.UseSocketFile, 1);
     EXPECT_EQ(page.Connection.UseSharedMemory, 0);
+    EXPECT_EQ(page.Connection.UseNamedPIPE, 0);
 }
 
 TEST(ConnectionKind, TextOfTheManagerGrid) {

@@ -1,6 +1,7 @@
 // The Test button of the FTP settings against the real servers: FTP plain, with explicit and
-// implicit TLS, and SFTP by password and by ed25519 key; each creates the two levels of its
-// remote folder. A changed SFTP host key is refused and the box shows its fingerprint.
+// implicit TLS, and SFTP by password and by ed25519 key; each reports a remote folder that is
+// missing, creates nothing, and goes into one that is there. An SFTP folder with a leading "/"
+// is the server's own. A changed SFTP host key is refused and the box shows its fingerprint.
 #include "ui/dialogs/FtpConnectionTest.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct FtpTestCase {
     int protocol;
 };
 
-TEST(FtpConnectionTest, EveryKindCreatesItsTwoLevelFolder) {
+TEST(FtpConnectionTest, EveryKindReportsAMissingFolderAndCreatesNothing) {
     const FtpTestCase cases[] = {
         {"plain", "TW_FTP_PORT", 0, 0},
         {"explicit TLS", "TW_FTPS_EXPLICIT_PORT", 0, 2},
@@ -38,6 +39,8 @@ TEST(FtpConnectionTest, EveryKindCreatesItsTwoLevelFolder) {
                                                       "TW_SSH_HOST")
                                    : FindTransferPeer(c.portVar, "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT"));
         const std::string top = UniqueName("tw-test");
+        // The FTP server's "/" is the login's folder; an SFTP "/" is the server's root.
+        const fs::path base = sftp ? fs::temp_directory_path() : fs::path(peer.root);
         TFTPConnect settings;
         settings.FTPType = c.ftpType;
         settings.Protocol = c.protocol;
@@ -48,11 +51,22 @@ TEST(FtpConnectionTest, EveryKindCreatesItsTwoLevelFolder) {
             settings.PrivateKey = tw::Utf8ToWide(PeerEnv("TW_SSH_KEY"));
         else
             settings.Password = tw::Utf8ToWide(peer.password);
-        settings.RemoteFloder = tw::Utf8ToWide("/" + top + "/inner/");
+        settings.RemoteFloder = tw::Utf8ToWide((sftp ? base.string() : std::string()) + "/" + top + "/inner/");
         std::wstring error;
+        EXPECT_EQ(TestFtpConnection(settings, error), 1) << tw::WideToUtf8(error);
+        const std::string shown = tw::WideToUtf8(FtpTestMessage(1, error, settings.RemoteFloder));
+        EXPECT_NE(shown.find("the remote folder \"" + tw::WideToUtf8(settings.RemoteFloder) + "\" cannot be opened"),
+                  std::string::npos)
+            << shown;
+        EXPECT_FALSE(fs::exists(base / top));
+        EXPECT_FALSE(fs::exists(fs::path(peer.root) / top));
+
+        fs::create_directories(base / top / "inner");
+        fs::permissions(base / top, fs::perms::all);
+        fs::permissions(base / top / "inner", fs::perms::all);
+        error.clear();
         EXPECT_EQ(TestFtpConnection(settings, error), 0) << tw::WideToUtf8(error);
-        EXPECT_TRUE(fs::is_directory(fs::path(peer.root) / top / "inner"));
-        fs::remove_all(fs::path(peer.root) / top);
+        fs::remove_all(base / top);
     }
 }
 

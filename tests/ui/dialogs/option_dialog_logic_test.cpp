@@ -298,11 +298,22 @@ TEST(CompressionOptions, FormatRuleEncryptionAndPassword) {
     EXPECT_EQ(logic.Compress.EncryptMethod, -1);
     EXPECT_EQ(logic.Compress.Strength, 0);
 
+    // A changed password is typed twice alike before the task takes it.
+    form.view[IDC_PASSWORD].Text = L"secret";
+    form.view[IDC_CONFIRM_PASSWORD].Text = L"secrte";
+    EXPECT_EQ(logic.Ok(), (TCheckFailure{L"The two passwords are not the same.\n\nPlease type the password again "
+                                         L"into Confirm Password.",
+                                         IDC_CONFIRM_PASSWORD}));
+    EXPECT_EQ(logic.Compress.Password, L"pw");
+    form.view[IDC_CONFIRM_PASSWORD].Text = L"secret";
+    ASSERT_EQ(logic.Ok(), std::nullopt);
+    EXPECT_EQ(logic.Compress.Password, L"secret");
+
     // GZIP: no level, encryption or self-extractor, and no password asked.
     form.view[IDC_COMPRESS_FORMAT].Selection = 1;
     logic.ApplyFormatRule();
     for (const int id : std::initializer_list<int>{IDC_COMPRESS_LEVEL, IDC_USE_ENCRYPTION, IDC_ENCRYPTION,
-                                                   IDC_PASSWORD, IDC_SELF_EXTRACTING})
+                                                   IDC_PASSWORD, IDC_CONFIRM_PASSWORD, IDC_SELF_EXTRACTING})
         EXPECT_FALSE(form.view[id].Enabled) << id;
     form.view[IDC_PASSWORD].Text = L"";
     ASSERT_EQ(logic.Ok(), std::nullopt);

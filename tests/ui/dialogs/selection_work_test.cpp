@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "CaseTwinDatabases.h"
 #include "engine/MySqlTestPeer.h"
@@ -101,6 +105,54 @@ TEST(SelectionWork, ErrorsComeBackWithNumberAndText) {
     refused.Connection.Password = L"wrong password";
     ASSERT_EQ(RunSelectionRefresh(refused), -1);
     EXPECT_EQ(refused.ErrorNo, 1045);
+}
+
+// The port of the test server that lets every client in and then says nothing.
+std::optional<int> StallingServerPort() {
+    const std::string port = tw::test::PeerEnv("TW_STALL_PORT");
+    if (port.empty()) return std::nullopt;
+    return std::stoi(port);
+}
+
+// A server that stalls once the client is in holds the pages' reads no longer than their read
+// time-out, and a stop (the wait's Cancel) ends them at once.
+TEST(SelectionWork, AServerThatStallsAfterTheLoginEndsAtTheReadTimeOutOrAStop) {
+    TW_REQUIRE_PEER(port, StallingServerPort());
+    struct Case {
+        const char* what;
+        bool refresh;
+        std::chrono::seconds readTimeout;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"refresh, read time-out", true, std::chrono::seconds(2), false},
+        {"load, read time-out", false, std::chrono::seconds(2), false},
+        {"refresh, stopped", true, kCatalogueReadTimeout, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSelectionWork work;
+        work.Connection.Host = L"127.0.0.1";
+        work.Connection.Port = port;
+        work.Connection.Username = L"root";
+        work.Connection.Password = L"any";
+        work.DatabaseName = L"shop";
+        work.ReadTimeout = c.readTimeout;
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<int> result{1};
+        std::thread worker([&] { result = c.refresh ? RunSelectionRefresh(work) : RunDatabaseLoad(work); });
+        if (c.stop) {
+            while (work.Collecting == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            StopSelectionWork(work);
+        }
+        worker.join();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(work.Collecting, 1);  // it got in: the stall came after the login
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.stop ? 5 : 15));
+        EXPECT_NE(work.ErrorNo, 0);
+        EXPECT_FALSE(work.ErrorText.empty());
+    }
 }
 
 TEST(SelectionWork, TypedNonAsciiStatementArrivesWhole) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/TextHelpers.h"
+#include "platform/TextCodec.h"
+#include "support/TestSupport.h"
+#include "ui/dialogs/ScheduleMasks.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/TaskSummary.h"
 #include "ui/dialogs/WizardDefaults.h"
@@ -111,6 +115,26 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
     EXPECT_EQ(prepared.BackupFilesOptions.FtpConnect.Host, L"ftp.example");
 }
 
+TEST(WizardDefaults, NewSchedulesStartAtLocalMidnightInEveryZone) {
+    for (const char* zone : {"America/New_York", "Europe/Berlin", "Asia/Kolkata", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const tw::test::ZoneScope scope(zone);
+        TTask fresh;
+        ApplyWizardDefaults(fresh, 0, TOptions{}, 0);
+        const TSchedulerData& data = fresh.SchedulerData;
+        for (const std::int64_t hms : {data.DailyHMS, data.WeeklyHMS, data.MonthlyHMS, data.YearlyHMS}) {
+            const TClockChoice clock = ClockChoiceOf(hms);
+            EXPECT_EQ(clock.Hour, 0);
+            EXPECT_EQ(clock.Minute, 0);
+        }
+        // A time the prepared task holds is its own.
+        TTask prepared;
+        prepared.SchedulerData.DailyHMS = tw::test::LocalClock(1970, 1, 1, 7, 5);
+        ApplyWizardDefaults(prepared, 3, TOptions{}, 0);
+        EXPECT_EQ(ClockChoiceOf(prepared.SchedulerData.DailyHMS).Hour, 7);
+    }
+}
+
 TEST(TaskNameCheck, OtherTasksNamesInAnyCaseAreTakenAndEmptyComesAfterTheDuplicateCheck) {
     // Task 7 "Nightly", task 9 (deleted) "Old", task 11 "" (read from an old file).
     const auto find = [](const std::wstring& name) {
@@ -174,6 +198,8 @@ TEST(TaskSummary, BackupToFilesCountsOnlySelectedDatabasesAndTheirObjects) {
               L"Backup information:\r\n"
               L"    2 database(s), 3 table(s), 1 view(s), 1 trigger(s), 2 procedure(s), 1 function(s), 1 event(s)\r\n\r\n"
               L"To folder:\r\n    /home/u/backups\r\n\r\n"
+              L"Compression:\r\n    None\r\n\r\n"
+              L"SQL scripts:\r\n    None\r\n\r\n"
               L"Task schedule:\r\n    Manually\r\n");
 
     task.BackupFilesOptions.DataToNew = 1;
@@ -182,7 +208,72 @@ TEST(TaskSummary, BackupToFilesCountsOnlySelectedDatabasesAndTheirObjects) {
     task.SchedulerData.SchedulerType = 3;
     const std::wstring summary = BuildTaskSummary(task, L"");
     EXPECT_NE(summary.find(L"To file:\r\n    /home/u/backups\\Backup.sql\r\n"), std::wstring::npos) << summary;
-    EXPECT_TRUE(summary.ends_with(L"Task schedule:\r\n    Weekly\r\n")) << summary;
+    EXPECT_TRUE(summary.ends_with(L"Task schedule:\r\n    Weekly at 00:00\r\n")) << summary;
+}
+
+// What the first summary left out: the objects of databases chosen whole, compression and its
+// encryption, the scripts around the run, when it runs, and what a copy writes over.
+TEST(TaskSummary, CountsEveryChosenObjectAndTellsWhatTheRunDoes) {
+    const tw::test::ZoneScope zone("Europe/Berlin");
+    TTask task;
+    task.Name = L"Nightly";
+    task.Type = 0;
+    TDatabaseItem shop;  // expanded by the user: its objects are in the task
+    shop.Name = L"shop";
+    shop.arrTableList = {Object(3), Object(3), Object(3)};
+    TDatabaseItem crm;  // chosen whole, never expanded: read from the server for the counts
+    crm.Name = L"crm";
+    TDatabaseItem mysql;  // not chosen
+    mysql.Name = L"mysql";
+    mysql.SelectState = 1;
+    task.BackupOptions.arrDatabase = {shop, crm, mysql};
+    EXPECT_EQ(DatabasesListedByNameOnly(task.BackupOptions), std::vector<std::wstring>{L"crm"});
+
+    TSummaryFacts facts;
+    TDatabaseItem crmRead = crm;
+    crmRead.arrTableList = {Object(3), Object(3)};
+    crmRead.arrViewList = {Object(3)};
+    facts.Loaded = {crmRead};
+    facts.Now = tw::test::LocalClock(2026, 3, 2, 10, 0);
+    task.BackupFilesOptions.UseCompress = 1;
+    task.BackupFilesOptions.Compress.UseEncrypt = 1;
+    task.BackupFilesOptions.Compress.EncryptMethod = 4;
+    task.BackupFilesOptions.Compress.Strength = 256;
+    task.UseSQLCmd = 1;
+    task.SQLCmdBegin = L"FLUSH TABLES;\nSET GLOBAL read_only = 1;";
+    task.SQLCmdEnd = L"SET GLOBAL read_only = 0;";
+    task.UseScheduler = 1;
+    task.SchedulerData.SchedulerType = 2;
+    task.SchedulerData.DailyHMS = tw::test::LocalClock(1970, 1, 1, 2, 30);
+    task.SchedulerData.BeginDate = tw::test::LocalClock(2026, 3, 1);
+    std::wstring summary = BuildTaskSummary(task, L"Back up to SQL files", facts);
+    for (const wchar_t* line :
+         {L"    2 database(s), 5 table(s), 1 view(s), 0 trigger(s)",
+          L"Compression:\r\n    ZIP, level 6, encrypted with WinZip AES 256\r\n",
+          L"SQL scripts:\r\n    Before starting: FLUSH TABLES; ...\r\n    After ending: SET GLOBAL read_only = 0;\r\n",
+          L"Task schedule:\r\n    Daily at 02:30\r\n", L"First run:\r\n    "}) {
+        EXPECT_NE(summary.find(line), std::wstring::npos) << tw::WideToUtf8(line) << "\n" << tw::WideToUtf8(summary);
+    }
+    std::wstring firstRun;
+    FormatDisplayTime(firstRun, tw::test::LocalClock(2026, 3, 3, 2, 30));
+    EXPECT_NE(summary.find(L"First run:\r\n    " + firstRun + L"\r\n"), std::wstring::npos) << tw::WideToUtf8(summary);
+
+    // The server could not be asked: the counts say what they leave out.
+    facts.Loaded.clear();
+    facts.NotCounted = L"Can't connect to server";
+    summary = BuildTaskSummary(task, L"", facts);
+    EXPECT_NE(summary.find(L"    2 database(s), 3 table(s)"), std::wstring::npos) << tw::WideToUtf8(summary);
+    EXPECT_NE(summary.find(L"could not be counted: Can't connect to server"), std::wstring::npos);
+
+    // A restore names what it writes over.
+    task.Type = 4;
+    summary = BuildTaskSummary(task, L"");
+    EXPECT_NE(summary.find(L"Databases overwritten on the destination server:\r\n    shop, crm\r\n"),
+              std::wstring::npos)
+        << tw::WideToUtf8(summary);
+    task.Type = 5;
+    task.DestCurDBName = L"shop_copy";
+    EXPECT_NE(BuildTaskSummary(task, L"").find(L"destination server:\r\n    shop_copy\r\n"), std::wstring::npos);
 }
 
 TEST(TaskSummary, ScriptTaskAndTheScheduleWords) {
@@ -200,9 +291,17 @@ TEST(TaskSummary, ScriptTaskAndTheScheduleWords) {
               L"Task schedule:\r\n    Manually\r\n");
 
     task.UseScheduler = 1;
-    const std::pair<int, const wchar_t*> words[] = {{0, L"No Recurrences"}, {1, L"Minutely"}, {2, L"Daily"},
-                                                    {3, L"Weekly"},         {4, L"Monthly"},  {5, L"Yearly"},
-                                                    {6, L"Error"},          {-1, L"Error"}};
+    const tw::test::ZoneScope zone("America/New_York");
+    task.SchedulerData.DailyHMS = task.SchedulerData.WeeklyHMS = task.SchedulerData.MonthlyHMS =
+        task.SchedulerData.YearlyHMS = tw::test::LocalClock(1970, 1, 2, 7, 5);
+    const std::pair<int, const wchar_t*> words[] = {{0, L"No Recurrences"},
+                                                    {1, L"Minutely, every 60 minute(s)"},
+                                                    {2, L"Daily at 07:05"},
+                                                    {3, L"Weekly at 07:05"},
+                                                    {4, L"Monthly at 07:05"},
+                                                    {5, L"Yearly at 07:05"},
+                                                    {6, L"Error"},
+                                                    {-1, L"Error"}};
     for (const auto& [type, word] : words) {
         task.SchedulerData.SchedulerType = type;
         EXPECT_TRUE(BuildTaskSummary(task, L"").ends_with(std::wstring(L"    ") + word + L"\r\n")) << type;

@@ -139,6 +139,11 @@ private:
                          (AnsweredMessages().size() > answered ? AnsweredMessages().back().Text.ToStdWstring()
                                                                 : std::wstring(L"no message"));
                 Press(*sheet, wxID_CANCEL);
+                // What was typed is dropped only after a question.
+                if (sheet->IsModal()) {
+                    QueueMessageAnswer(wxYES);
+                    Press(*sheet, wxID_CANCEL);
+                }
             }
         }
         busy_ = false;

@@ -123,6 +123,10 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
     record.Password = tw::Utf8ToWide(peer.password);
     record.RemoteFloder = L"/old/";
     const TFTPConnect before = record;
+    // The folder the user types is there: a test creates none.
+    std::filesystem::create_directories(std::filesystem::path(peer.root) / top / "inner");
+    std::filesystem::permissions(std::filesystem::path(peer.root) / top, std::filesystem::perms::all);
+    std::filesystem::permissions(std::filesystem::path(peer.root) / top / "inner", std::filesystem::perms::all);
 
     bool done = false;
     wxTimer script;
@@ -142,7 +146,6 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
     const auto& answered = tw::test::AnsweredMessages();
     ASSERT_FALSE(answered.empty());
     EXPECT_EQ(answered.back().Text, "Successfully connected to the FTP Server!");
-    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(peer.root) / top / "inner"));
     std::filesystem::remove_all(std::filesystem::path(peer.root) / top);
     EXPECT_EQ(record, before);
 }

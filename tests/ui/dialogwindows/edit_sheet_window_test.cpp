@@ -231,6 +231,23 @@ TEST_F(EditSheetWindow, RestoreFromFilesListsItsRecoveryRowAndShowsTheNoticeOnce
     sheet->Destroy();
 }
 
+// A copy into a new database opens with "Create a new database" chosen, and OK keeps it.
+TEST_F(EditSheetWindow, ANewDestinationDatabaseStaysChosen) {
+    for (const int type : {2, 5}) {
+        TTask task = TaskOfType(type);
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = L"shop_%DATE%";
+        CEditSheet* sheet = OpenSheet(task);
+        const std::size_t before = AnsweredMessages().size();
+        Press(*sheet, wxID_OK);
+        EXPECT_EQ(AnsweredMessages().size(), before) << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
+        EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
+        EXPECT_EQ(sheet->Task.ToDestinationNewDB, 1) << type;
+        EXPECT_EQ(sheet->Task.DestNewDBName, L"shop_%DATE%");
+        sheet->Destroy();
+    }
+}
+
 TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
     TTask task = TaskOfType(0);
     const TTask original = task;
@@ -241,7 +258,18 @@ TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
         if (!sheet) return;
         auto* comment = dynamic_cast<wxTextCtrl*>(sheet->Page(0)->FormView().Window(IDC_TASK_COMMENT));
         comment->SetValue("Changed in the editor");
-        Press(*sheet, cancelled ? wxID_OK : wxID_CANCEL);
+        if (cancelled) {
+            Press(*sheet, wxID_OK);
+            return;
+        }
+        // The typed comment is dropped only after the question, and only with Yes.
+        const std::size_t before = AnsweredMessages().size();
+        Press(*sheet, wxID_CANCEL);
+        EXPECT_TRUE(sheet->IsModal());
+        ASSERT_EQ(AnsweredMessages().size(), before + 1);
+        EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The changes to the task have not been saved."));
+        QueueMessageAnswer(wxYES);
+        Press(*sheet, wxID_CANCEL);
         cancelled = true;
     });
     guard.Start(50);

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "PageControlIds.h"
 #include "GuiTest.h"
+#include "ModalScript.h"
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/HeadlessTaskHost.h"
@@ -27,6 +29,7 @@
 #include "support/TestSupport.h"
 #include "ui/dialogs/OptionDialogs.h"
 #include "ui/dialogs/ScheduleDialogs.h"
+#include "ui/dialogs/TaskPageDialog.h"
 
 namespace {
 
@@ -180,6 +183,47 @@ TEST(OptionWindows, WorkForTellsOfTheRestartOnlyOnAChange) {
     }
 }
 
+// "Email Settings..." of the upload page edits the task's own mail: no "Enable" box to skip
+// the checks with, no run-log choices, and every field checked before the task takes it.
+TEST(OptionWindows, TheTasksEmailSettingsAreAlwaysCheckedWhole) {
+    TTask task;
+    task.Type = 0;
+    CTaskPageDialog pageDialog(nullptr, task_page::kTemplateUploadFiles, task);
+    pageDialog.Show();
+    CWizardPage& page = *pageDialog.Page();
+    for (const int id : {task_page::IDC_UPLOAD, task_page::IDC_UPLOAD_MAIL}) {
+        page.FormView().SetCheck(id, kChecked);
+        page.OnButtonClicked(static_cast<unsigned>(id));
+    }
+    std::size_t answeredBefore = 0;
+    tw::test::ModalScript script({[&](wxDialog& shown) {
+        auto& mail = dynamic_cast<COptionSmtpDlg&>(shown);
+        CWxFormView& view = mail.FormView();
+        for (const int id : {IDC_SMTP_ENABLE, IDC_MAIL_ATTACH_LOG, IDC_MAIL_ZIP_LOG}) {
+            EXPECT_FALSE(view.Window(id)->IsShown()) << id;
+        }
+        // Unticking the hidden box changes nothing: the empty server is still refused.
+        view.SetCheck(IDC_SMTP_ENABLE, kUnchecked);
+        mail.OnButtonClicked(IDC_SMTP_ENABLE);
+        answeredBefore = tw::test::AnsweredMessages().size();
+        Press(mail, wxID_OK);
+        EXPECT_TRUE(mail.IsModal());
+        view.SetText(IDC_SMTP_SERVER, L"mail.example");
+        view.SetText(IDC_MAIL_FROM, L"backup@example.org");
+        view.SetText(IDC_MAIL_TO, L"ann@example.org");
+        view.SetText(IDC_MAIL_SUBJECT, L"Nightly backup");
+        tw::test::ModalScript::Press(mail, wxID_OK);
+    }});
+    Press(page, task_page::IDC_MAIL_SETTINGS);
+    ASSERT_EQ(script.Ran(), 1u);
+    ASSERT_GT(tw::test::AnsweredMessages().size(), answeredBefore);
+    EXPECT_EQ(tw::test::AnsweredMessages()[answeredBefore].Text, "Please enter the SMTP Server.");
+    EXPECT_EQ(task.BackupFilesOptions.SMTP.Host, L"mail.example");
+    ASSERT_EQ(task.BackupFilesOptions.Email.ToList.size(), 1u);
+    EXPECT_EQ(task.BackupFilesOptions.Email.Subject, L"Nightly backup");
+    pageDialog.Destroy();
+}
+
 class MailSettingsWindow : public tw::test::StoresTest {};
 
 int FailingRunner(std::wstring& errorText, CTaskManager&, CTaskListItem&) {
@@ -189,10 +233,7 @@ int FailingRunner(std::wstring& errorText, CTaskManager&, CTaskListItem&) {
 
 TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     const std::string port = tw::test::PeerEnv("TW_SMTP_PORT");
-    if (port.empty()) {
-        if (tw::test::PeersUp()) FAIL() << "SMTP server missing";
-        GTEST_SKIP() << "SMTP server not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "SMTP");
     const std::string subject = "tw-typed-mail-" + std::to_string(::getpid());
     // The test server's certificate comes from the test CA, which the data folder trusts.
     std::filesystem::copy_file(tw::test::PeerEnv("TW_TEST_CA"), tw::WideToPath(tw::TrustedCertificatesPath()),

@@ -7,16 +7,22 @@
 #include <wx/treectrl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "GuiTest.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/TaskPageIds.h"
 #include "support/TestSupport.h"
 #include "ui/controls/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
+#include "ui/dialogs/ConnectWaitDlg.h"
+#include "ui/dialogs/HelpPages.h"
+#include "ui/dialogs/MyErrorMsBox.h"
 #include "ui/dialogs/SelectDbsPage.h"
+#include "ui/dialogs/SelectItemsPage.h"
 #include "ui/dialogs/TaskPageDialog.h"
 
 namespace {
@@ -34,6 +40,12 @@ const TDatabaseItem* Saved(const TTask& task, const std::string& name) {
     for (const TDatabaseItem& item : task.BackupOptions.arrDatabase)
         if (item.Name == tw::Utf8ToWide(name)) return &item;
     return nullptr;
+}
+
+void Press(wxWindow& window, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(window.FindWindow(id));
+    window.GetEventHandler()->ProcessEvent(click);
 }
 
 void Click(CWizardPage& page, int id) {
@@ -59,6 +71,10 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     ASSERT_TRUE(TopItem(tree, twins.lower).IsOk());
     EXPECT_EQ(tree.GetCheckState(TopItem(tree, twins.upper)), kCheckChecked);
     EXPECT_EQ(tree.GetCheckState(TopItem(tree, "information_schema")), kCheckUnchecked);
+    EXPECT_EQ(tree.GetCheckState(TopItem(tree, "mysql")), kCheckUnchecked);
+    // The editor's "please refresh" notice goes with the refresh.
+    ASSERT_FALSE(dialog.Sent.empty());
+    EXPECT_EQ(dialog.Sent.back(), std::make_pair(WM_HIDE_CHANGE_NOTICE, 0));
 
     // Typing the listed name selects that database, never its namesake in other case.
     SetEnterDatabaseHook([&] { return tw::Utf8ToWide(twins.upper); });
@@ -128,6 +144,73 @@ TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
     dialog.Destroy();
 }
 
+// The wait of the database page against servers that do not answer: one that takes the
+// connection and says nothing, and one that lets the client in and then stalls. Cancel ends the
+// wait at once without an error box; left alone, the wait's limit ends the connect.
+TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) {
+    const std::string stallPort = tw::test::PeerEnv("TW_STALL_PORT");
+    if (stallPort.empty()) {
+        if (tw::test::PeersUp()) FAIL() << "peer missing: the stalling server";
+        GTEST_SKIP() << "peer not started (run the tests through ./test)";
+    }
+    tw::test::SilentServer silent;
+    struct Case {
+        const char* what;
+        int port;
+        bool cancel;
+        const char* cancelWhen;  // the wait's text when Cancel is pressed
+        int seconds;
+    };
+    const Case cases[] = {
+        {"silent, Cancel", silent.port(), true, "Connecting", 10},
+        {"stalled after the login, Cancel", std::stoi(stallPort), true, "Collecting", 10},
+        {"silent, the limit", silent.port(), false, "", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTask task;
+        task.Type = 0;
+        task.SourceServer.Host = L"127.0.0.1";
+        task.SourceServer.Port = c.port;
+        task.SourceServer.Username = L"root";
+        task.SourceServer.Password = L"any";
+        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        dialog.Show();
+        auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
+        bool pressed = false;
+        wxTimer script;
+        script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* wait = dynamic_cast<CConnectWaitDlg*>(window);
+                if (!wait || !wait->IsModal() || pressed || !c.cancel) continue;
+                if (!wxString(wait->FormView().GetText(IDC_WAIT_TEXT)).StartsWith(c.cancelWhen)) continue;
+                pressed = true;
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(wait->FindWindow(wxID_CANCEL));
+                wait->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        script.Start(50);
+        const std::size_t before = tw::test::AnsweredMessages().size();
+        const auto start = std::chrono::steady_clock::now();
+        tw::test::QueueMessageAnswer(wxYES);
+        page.OnRefresh();
+        script.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.seconds));
+        EXPECT_EQ(pressed, c.cancel);
+        const auto& answered = tw::test::AnsweredMessages();
+        // The refresh question, and an error box only when the limit ended the wait.
+        ASSERT_EQ(answered.size(), before + (c.cancel ? 1 : 2));
+        if (!c.cancel) {
+            EXPECT_TRUE(answered.back().Text.StartsWith("Failed to refresh the database list!\n\nError NO. 2003\n"))
+                << answered.back().Text;
+            EXPECT_TRUE(answered.back().Text.Contains("did not answer")) << answered.back().Text;
+        }
+        EXPECT_EQ(page.Tree()->GetItemImage(wxTreeItemId(page.Tree()->FirstTopItem())), -1);
+        dialog.Destroy();
+    }
+}
+
 // A radio button clicked as the toolkit reports it.
 void ClickRadio(CWizardPage& page, int id) {
     page.FormView().SetCheck(id, kChecked);
@@ -135,6 +218,76 @@ void ClickRadio(CWizardPage& page, int id) {
     click.SetEventObject(page.FindWindow(id));
     click.SetInt(1);
     page.GetEventHandler()->ProcessEvent(click);
+}
+
+// The items page's Refresh asks the server even before a database is named: a server that
+// cannot be reached says so; one that answers leaves the placeholder without a word.
+TEST(TaskPagesWindow, SelectItemsRefreshWithoutADatabaseNameStillReportsTheServer) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    TTask task;
+    task.Type = 2;
+    task.SourceServer = tw::test::PeerConnection(db);
+    task.SourceServer.DatabaseName.clear();
+    CTaskPageDialog dialog(nullptr, kTemplateSelectItems, task, true);
+    dialog.Show();
+    auto& page = dynamic_cast<CWizardSelectItemsPage&>(*dialog.Page());
+    std::size_t before = tw::test::AnsweredMessages().size();
+    page.OnRefresh();
+    EXPECT_EQ(tw::test::AnsweredMessages().size(), before);
+    EXPECT_EQ(dialog.Sent.back(), std::make_pair(WM_HIDE_CHANGE_NOTICE, 0));
+
+    task.SourceServer.Password = L"not the password";
+    page.OnRefresh();
+    ASSERT_EQ(tw::test::AnsweredMessages().size(), before + 1);
+    const wxString& error = tw::test::AnsweredMessages().back().Text;
+    EXPECT_TRUE(error.StartsWith("Failed to connect to the MySQL server!\n\nError NO. 1045\n")) << error;
+    dialog.Destroy();
+}
+
+// The help buttons open the program's own pages, installed beside it, through xdg-open with
+// their file:// address; without the pages the buttons are not shown.
+TEST(TaskPagesWindow, HelpButtonsOpenTheInstalledPages) {
+    tw::test::TempDir bin;
+    const std::filesystem::path opened = bin.path() / "opened";
+    tw::test::WriteFileBytes(bin.path() / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+    const std::string help = std::string(tw::test::ProgramFolder()) + "help/";
+    SetHelpFolder(tw::Utf8ToWide(help));
+
+    TTask task;
+    task.Type = 0;
+    task.BackupOptions.BackupType = 1;
+    {
+        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        dialog.Show();
+        wxWindow* logs = dialog.Page()->FormView().Window(IDC_ENABLE_LOGS);
+        ASSERT_TRUE(logs->IsShown());
+        ASSERT_TRUE(logs->IsEnabled());
+        Press(*dialog.Page(), IDC_ENABLE_LOGS);
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return std::filesystem::exists(opened); }));
+        EXPECT_EQ(tw::test::ReadFileBytes(opened), "file://" + help + "enable-binary-logs.html\n");
+    }
+    {
+        CMyErrorMsBox box(L"Failed to connect to the MySQL server!", nullptr);
+        wxWindow* connect = box.FindWindow(IDC_CONNECT_HELP);
+        ASSERT_TRUE(connect && connect->IsShown());
+        std::filesystem::remove(opened);
+        wxCommandEvent click(wxEVT_BUTTON, IDC_CONNECT_HELP);
+        click.SetEventObject(connect);
+        connect->GetEventHandler()->ProcessEvent(click);
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return std::filesystem::exists(opened); }));
+        EXPECT_EQ(tw::test::ReadFileBytes(opened), "file://" + help + "connect-to-mysql.html\n");
+    }
+    // Not installed: no buttons.
+    SetHelpFolder(tw::Utf8ToWide(bin.path().string() + "/"));
+    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    EXPECT_FALSE(dialog.Page()->FormView().Window(IDC_ENABLE_LOGS)->IsShown());
+    CMyErrorMsBox box(L"Failed", nullptr);
+    EXPECT_FALSE(box.FindWindow(IDC_CONNECT_HELP)->IsShown());
+    SetHelpFolder(tw::Utf8ToWide(help));
+    ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {

@@ -322,7 +322,11 @@ TEST_F(TaskWizardTypes, CancelOnTheLastPageLeavesTheTaskListAsItWas) {
         {IDD_WIZARD_TASK_INFORMATION,
          [&](CWizardSheet& sheet) {
              reachedTheEnd = sheet.Task.SQLStatements.size() == 1;
+             // Typed settings go only after the user says so.
+             QueueMessageAnswer(wxYES);
+             const std::size_t asked = AnsweredMessages().size();
              Press(sheet, wxID_CANCEL);
+             EXPECT_EQ(AnsweredMessages().size(), asked + 1);
          }},
     });
     CreateNewTask(frame_, 6);

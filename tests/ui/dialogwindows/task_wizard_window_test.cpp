@@ -9,7 +9,10 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 
 #include "PageControlIds.h"
 #include "GuiTest.h"
+#include "ModalScript.h"
 #include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -27,16 +31,19 @@
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/OptionDialogIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StoresFixture.h"
 #include "stores/StorePaths.h"
+#include "support/TestSupport.h"
 #include "ui/controls/MyComboBox.h"
 #include "ui/controls/VexaGridCtrl.h"
 #include "ui/dialogs/CreateTaskDlg.h"
 #include "ui/dialogs/MysqlConfigDlg.h"
 #include "ui/dialogs/MysqlOptionTab.h"
 #include "ui/dialogs/NewTaskAdder.h"
+#include "ui/dialogs/ScheduleDialogs.h"
 #include "ui/dialogs/TaskNameCheck.h"
 #include "ui/dialogs/WizardServerPages.h"
 #include "ui/dialogs/WizardSheet.h"
@@ -309,7 +316,9 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
         sheet->Next();
         ASSERT_EQ(sheet->CurrentPage(), 3);
         EXPECT_EQ(AnsweredMessages().size(), before + (c.asked ? 1 : 0));
-        if (c.asked) EXPECT_TRUE(WasAsked(L"If there are a lot of databases on the server"));
+        if (c.asked) {
+            EXPECT_TRUE(WasAsked(L"If there are a lot of databases on the server"));
+        }
 
         const TConnection& source = sheet->Task.SourceServer;
         EXPECT_EQ(source.Host, tw::Utf8ToWide(peer.host));
@@ -320,7 +329,9 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
         const auto found = std::find_if(databases.begin(), databases.end(),
                                         [&](const TDatabaseItem& item) { return item.Name == db.wname(); });
         EXPECT_EQ(found != databases.end(), c.databases);
-        if (found != databases.end()) EXPECT_EQ(found->arrTableList.size(), c.objects ? 1u : 0u);
+        if (found != databases.end()) {
+            EXPECT_EQ(found->arrTableList.size(), c.objects ? 1u : 0u);
+        }
         sheet->Destroy();
     }
 }
@@ -335,12 +346,12 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     ASSERT_TRUE(page && page->Databases());
     ChooseConnection(*sheet, 0);
 
-    // "Select an existent database" with nothing in the list.
+    // "Select an existing database" with nothing in the list.
     std::size_t before = AnsweredMessages().size();
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 4);
     ASSERT_EQ(AnsweredMessages().size(), before + 1);
-    EXPECT_EQ(AnsweredMessages().back().Text, "Please select the existent database.");
+    EXPECT_EQ(AnsweredMessages().back().Text, "Please select an existing database.");
 
     ASSERT_TRUE(page->FillDatabaseList());
     CMyComboBox& list = *page->Databases();
@@ -382,6 +393,234 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     sheet->Destroy();
 }
 
+// The summary counts the tables of a database chosen whole, never expanded: read from the server.
+TEST_F(TaskWizardWindow, SummaryCountsTheObjectsOfDatabasesChosenWhole) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE a (n INT)");
+    db.Query("CREATE TABLE b (n INT)");
+    db.Query("CREATE VIEW v AS SELECT n FROM a");
+    CWizardSheet* sheet = OpenSheet(0);
+    sheet->Task.SourceServer = PeerConnection(peer);
+    TDatabaseItem chosen;
+    chosen.Name = db.wname();
+    sheet->Task.BackupOptions.arrDatabase = {chosen};
+    sheet->ShowPage(8);
+    const std::wstring summary = TextOf(*sheet, IDC_SUMMARY);
+    EXPECT_NE(summary.find(L"    1 database(s), 2 table(s), 1 view(s),"), std::wstring::npos) << tw::WideToUtf8(summary);
+    // The task keeps its choice as it was made: the database as a whole.
+    EXPECT_TRUE(sheet->Task.BackupOptions.arrDatabase[0].arrTableList.empty());
+    sheet->Destroy();
+}
+
+// A new task's daily schedule starts at midnight of the user's zone, whatever its offset.
+TEST_F(TaskWizardWindow, ANewDailyScheduleStartsAtMidnight) {
+    for (const char* zone : {"America/New_York", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        const ZoneScope scope(zone);
+        CWizardSheet* sheet = OpenSheet(6);
+        sheet->ShowPage(4);  // the scheduler
+        CWizardPage& page = *sheet->ShownPage();
+        ClickRadio(page, task_page::IDC_RUN_SCHEDULED);
+        ClickRadio(page, task_page::IDC_DAILY);
+        std::pair<int, int> shown{-1, -1};
+        ModalScript look({[&shown](wxDialog& daily) {
+            auto& dialog = dynamic_cast<CSchdulerDailyDlg&>(daily);
+            shown = {dialog.FormView().GetSelection(IDC_HOUR), dialog.FormView().GetSelection(IDC_MINUTE)};
+            ModalScript::Press(daily, wxID_OK);
+        }});
+        Press(page, task_page::IDC_DAILY_SETTINGS);
+        ASSERT_EQ(look.Ran(), 1u);
+        EXPECT_EQ(shown, std::make_pair(0, 0));
+        std::tm local{};
+        const std::time_t stored = static_cast<std::time_t>(sheet->Task.SchedulerData.DailyHMS);
+        ASSERT_NE(localtime_r(&stored, &local), nullptr);
+        EXPECT_EQ(local.tm_hour, 0);
+        EXPECT_EQ(local.tm_min, 0);
+        sheet->Destroy();
+    }
+}
+
+// The list of task types with the keyboard only: Tab, Down and Return create a task of the
+// type the highlight shows.
+TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
+    int chosen = -1;
+    bool checked = false;
+    CUserScript script({[&] {
+        CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
+        if (!types) return false;
+        types->Raise();
+        if (!PumpUntil([types] { return types->IsActive(); })) return false;
+        wxUIActionSimulator keys;
+        for (const int key : {WXK_TAB, WXK_DOWN}) {
+            keys.Char(key);
+            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        }
+        EXPECT_EQ(types->Grid()->GetCurrentRow(), 1);
+        EXPECT_TRUE(types->Grid()->IsInSelection(1, 0));
+        keys.Char(WXK_RETURN);
+        checked = true;
+        return true;
+    },
+    [&] {
+        CWizardSheet* sheet = OpenModal<CWizardSheet>();
+        if (!sheet) return false;
+        chosen = sheet->Task.Type;
+        Press(*sheet, wxID_CANCEL);
+        return true;
+    }});
+    CreateNewTask(frame_, kNoTaskType);
+    PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(chosen, 1);
+}
+
+// Real keys: Escape on an untouched wizard closes it; after typing it asks, and only Yes drops
+// the work; Escape with a list dropped down closes the list first; a settings dialog's OK is a
+// change too.
+TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
+    wxUIActionSimulator input;
+    const auto shown = [](CWizardSheet* sheet) {
+        sheet->Raise();
+        EXPECT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
+        wxUIActionSimulator().MouseMove(sheet->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    };
+    const auto escape = [&input] {
+        input.Char(WXK_ESCAPE);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    };
+
+    CWizardSheet* untouched = OpenSheet(6);
+    shown(untouched);
+    std::size_t before = AnsweredMessages().size();
+    escape();
+    EXPECT_FALSE(untouched->IsShown());
+    EXPECT_EQ(untouched->GetReturnCode(), wxID_CANCEL);
+    EXPECT_EQ(AnsweredMessages().size(), before);
+    untouched->Destroy();
+
+    CWizardSheet* typed = OpenSheet(6);
+    shown(typed);
+    input.Char(WXK_RETURN);  // Next, from the welcome page
+    ASSERT_TRUE(PumpUntil([typed] { return typed->CurrentPage() == 1; }));
+    ASSERT_TRUE(PumpUntil([typed] { return typed->ShownPage()->FormView().Window(IDC_TASK_NAME)->HasFocus(); }));
+    input.Text("x");
+    // The focused name is selected whole: the typed letter takes its place.
+    ASSERT_TRUE(PumpUntil([typed] { return TextOf(*typed, IDC_TASK_NAME) == L"x"; }));
+    before = AnsweredMessages().size();
+    escape();
+    EXPECT_TRUE(typed->IsShown());
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The new task has not been created yet."));
+    QueueMessageAnswer(wxYES);
+    Press(*typed, wxID_CANCEL);
+    EXPECT_FALSE(typed->IsShown());
+    typed->Destroy();
+
+    CWizardSheet* listed = OpenSheet(2);
+    shown(listed);
+    listed->ShowPage(4);
+    auto* page = dynamic_cast<CWizardServerPageBase*>(listed->ShownPage());
+    ASSERT_TRUE(page && page->Databases());
+    page->Databases()->wxComboCtrl::ShowPopup();
+    ASSERT_TRUE(PumpUntil([page] { return page->Databases()->IsPopupShown(); }));
+    before = AnsweredMessages().size();
+    escape();
+    EXPECT_FALSE(page->Databases()->IsPopupShown());
+    EXPECT_TRUE(listed->IsShown());
+    EXPECT_EQ(AnsweredMessages().size(), before);
+    listed->Destroy();
+
+    CWizardSheet* settings = OpenSheet(0);
+    settings->ShowPage(4);  // the backup files page
+    ModalScript okay({[](wxDialog& compression) { ModalScript::Press(compression, wxID_OK); }});
+    // No control of the page changes: the compression lives in the task alone.
+    settings->ShownPage()->FormView().Enable(task_page::IDC_COMPRESS_SETTINGS, true);
+    Press(*settings->ShownPage(), task_page::IDC_COMPRESS_SETTINGS);
+    ASSERT_EQ(okay.Ran(), 1u);
+    before = AnsweredMessages().size();
+    Press(*settings, wxID_CANCEL);
+    EXPECT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(settings->IsShown());
+    settings->Destroy();
+}
+
+// The user opens the list of existing databases with a click on its arrow: it fills from the
+// server before it drops down.
+TEST_F(TaskWizardWindow, ExistingDatabaseListFillsFromTheServerWhenTheUserOpensIt) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    SaveTestServer(peer);
+    CWizardSheet* sheet = OpenSheet(2);
+    ASSERT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen(); }));
+    sheet->ShowPage(4);
+    auto* page = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
+    ASSERT_TRUE(page && page->Databases());
+    ChooseConnection(*sheet, 0);
+    CMyComboBox& list = *page->Databases();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(list.IsEnabled());
+    ASSERT_EQ(list.GetCount(), 0u);
+
+    wxUIActionSimulator input;
+    const wxRect arrow = list.GetScreenRect();
+    input.MouseMove(wxPoint(arrow.GetRight() - arrow.GetHeight() / 2, arrow.GetTop() + arrow.GetHeight() / 2));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&list] { return list.IsPopupShown(); })) << "the list did not drop down";
+    bool listed = false;
+    for (unsigned i = 0; i < list.GetCount(); ++i) listed = listed || list.GetString(i) == wxString(db.wname());
+    EXPECT_TRUE(listed) << list.GetCount() << " databases listed";
+    list.HidePopup();
+    sheet->Destroy();
+}
+
+// "Create a new database" under the name of one the server holds would replace its tables:
+// the user is asked first, once for that name.
+TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    SaveTestServer(peer);
+    CWizardSheet* sheet = OpenSheet(2);
+    sheet->ShowPage(4);
+    ChooseConnection(*sheet, 0);
+    ClickRadio(*sheet->ShownPage(), IDC_NEW_DATABASE);
+    const auto asked = [](std::size_t from) {
+        for (std::size_t i = from; i < AnsweredMessages().size(); ++i) {
+            if (AnsweredMessages()[i].Text.Contains("already exists on the destination server")) return true;
+        }
+        return false;
+    };
+
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, "tw_not_there_" + std::to_string(::getpid()));
+    std::size_t before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_FALSE(asked(before));
+    sheet->Back();
+
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, db.name());
+    before = AnsweredMessages().size();
+    QueueMessageAnswer(wxNO);
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 4);
+    EXPECT_TRUE(asked(before));
+    QueueMessageAnswer(wxYES);
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_EQ(sheet->Task.ToDestinationNewDB, 1);
+    EXPECT_EQ(sheet->Task.DestNewDBName, db.wname());
+
+    // Back and Next again with the same name: not asked twice.
+    sheet->Back();
+    before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 5);
+    EXPECT_FALSE(asked(before));
+    sheet->Destroy();
+}
+
 }  // namespace
 
 namespace {
@@ -404,6 +643,39 @@ TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     const wxRect next = sheet->FindWindow(wxID_OK)->GetRect();
     EXPECT_LE(next.GetBottom(), sheet->GetClientSize().GetHeight());
     EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
+
+    // The page opens at its top and a field it shows takes the focus without moving it; a field below
+    // the area comes into view when it takes the focus, and the next page opens at its top.
+    wxScrolledWindow& scroller = *sheet->PageScroller();
+    const auto viewTop = [&scroller] {
+        int x = 0, y = 0;
+        scroller.GetViewStart(&x, &y);
+        return y;
+    };
+    sheet->ShowPage(3);
+    sheet->ShowPage(4);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    auto* server = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
+    ASSERT_TRUE(server && server->Tab());
+    wxWindow* host = server->Tab()->Page().FormView().Window(IDC_HOST);
+    ASSERT_TRUE(scroller.GetClientRect().Contains(scroller.ScreenToClient(host->GetScreenPosition())));
+    host->SetFocus();
+    ASSERT_TRUE(PumpUntil([host] { return host->HasFocus(); }));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    wxWindow* below = page.FormView().Window(IDC_NEW_DATABASE_NAME);
+    below->Enable();
+    below->SetFocus();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const wxRect shownArea = scroller.GetClientRect();
+    const wxRect belowArea(scroller.ScreenToClient(below->GetScreenPosition()), below->GetSize());
+    EXPECT_TRUE(shownArea.Contains(belowArea)) << belowArea.y << " in " << shownArea.height;
+    EXPECT_GT(viewTop(), 0);
+    sheet->ShowPage(3);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(viewTop(), 0);
+    sheet->ShowPage(4);
 
     sheet->FitPagesInto(whole.GetHeight() + 400);
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));

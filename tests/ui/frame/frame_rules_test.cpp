@@ -84,10 +84,26 @@ TEST(FrameRules, FrameRulesFollowTheBarsAndKeepTheServiceForDisplay) {
             EXPECT_EQ(state.Checked, logs);
         }
     }
-    for (const int id : {40142, 40144, 40147, 40151, 40152, 40153, 40154}) {
-        TCommandUiState state;
-        EXPECT_TRUE(FrameCommandRule(id, {}, state)) << id;
-        EXPECT_FALSE(state.Enabled) << id;
+    // The service's state text is for display; start only a stopped service, stop only a
+    // running one, and neither while a command is under way.
+    struct ServiceCase {
+        int State;
+        bool Start;
+        bool Stop;
+    };
+    for (const ServiceCase c : {ServiceCase{1, true, false}, ServiceCase{2, false, false},
+                                ServiceCase{3, false, false}, ServiceCase{4, false, true}}) {
+        TFrameFacts facts;
+        facts.ServiceState = c.State;
+        TCommandUiState display;
+        TCommandUiState start;
+        TCommandUiState stop;
+        EXPECT_TRUE(FrameCommandRule(40142, facts, display));
+        EXPECT_TRUE(FrameCommandRule(40151, facts, start));
+        EXPECT_TRUE(FrameCommandRule(40152, facts, stop));
+        EXPECT_FALSE(display.Enabled) << c.State;
+        EXPECT_EQ(start.Enabled, c.Start) << c.State;
+        EXPECT_EQ(stop.Enabled, c.Stop) << c.State;
     }
     // What the view decided about other commands stays.
     for (const int id : {40102, 40155, 40122}) {
@@ -198,18 +214,25 @@ TEST_F(TrayLoginTest, AsksUntilRightOrGivenUpAndNeverTwiceAtOnce) {
         SetLogin(c.user, c.password);
         CTrayLoginGate gate;
         std::size_t asked = 0;
+        int told = 0;
         bool nestedAllowed = true;
-        const bool allowed = gate.Check(c.shown, [&]() -> Typed {
-            // A second click while the login shows opens nothing.
-            nestedAllowed = gate.Check(false, [&]() -> Typed {
-                ADD_FAILURE() << "a second login opened";
-                return std::nullopt;
-            });
-            EXPECT_TRUE(gate.LoginOpen());
-            return asked < c.typed.size() ? c.typed[asked++] : std::nullopt;
-        });
+        const bool allowed = gate.Check(
+            c.shown,
+            [&]() -> Typed {
+                // A second click while the login shows opens nothing.
+                nestedAllowed = gate.Check(false, [&]() -> Typed {
+                    ADD_FAILURE() << "a second login opened";
+                    return std::nullopt;
+                });
+                EXPECT_TRUE(gate.LoginOpen());
+                return asked < c.typed.size() ? c.typed[asked++] : std::nullopt;
+            },
+            [&] { ++told; });
         EXPECT_EQ(allowed, c.allowed);
         EXPECT_EQ(static_cast<int>(asked), c.asked);
+        // Each wrong try is told before the login comes again.
+        const int wrong = c.asked - (c.allowed ? 1 : 0) - (!c.allowed && c.asked > 0 ? 1 : 0);
+        EXPECT_EQ(told, std::max(0, wrong));
         if (c.asked > 0) {
             EXPECT_FALSE(nestedAllowed);
         }

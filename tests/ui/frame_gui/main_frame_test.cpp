@@ -13,11 +13,13 @@
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "GuiTest.h"
 #include "core/TaskStore.h"
@@ -31,6 +33,8 @@
 #include "stores/StorePaths.h"
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/MyLinkStatic.h"
+#include "ui/controls/UiMessageBox.h"
+#include "ui/dialogs/EditTask.h"
 #include "ui/main/AboutDlg.h"
 #include "ui/main/ApplicationLook.h"
 #include "ui/main/DailyPurge.h"
@@ -209,17 +213,55 @@ TEST_F(MainFrameTest, BarCommandsAddAndRemoveTheirTabAndFollowInTheCheck) {
     EXPECT_TRUE(frame.AppliedState(40102).Enabled);
 }
 
-TEST_F(MainFrameTest, ServicePageShowsStoppedWithItsControlsDisabled) {
+// The service page shows whether the service owns the tasks, and its Start and Stop run the
+// user's systemctl (here one on PATH that records its calls and answers as told).
+TEST_F(MainFrameTest, ServicePageShowsTheServiceAndStartsAndStopsItThroughSystemctl) {
+    const fs::path bin = temp_.path() / "bin";
+    fs::create_directories(bin);
+    const fs::path calls = temp_.path() / "systemctl.calls";
+    const fs::path status = temp_.path() / "systemctl.status";
+    WriteFileBytes(bin / "systemctl", "#!/bin/sh\necho \"$*\" >>'" + calls.string() + "'\n" +
+                                          "read s <'" + status.string() + "'\n" +
+                                          "[ \"$s\" = 0 ] || echo 'Failed to connect to bus: No medium found' >&2\n" +
+                                          "exit $s\n");
+    fs::permissions(bin / "systemctl", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    struct RestorePath {
+        std::string path;
+        ~RestorePath() { ::setenv("PATH", path.c_str(), 1); }
+    } restore{savedPath};
+
     CMainFrame& frame = Open();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(frame.ServiceStateBox()->GetValue(), "Stopped");
+    bool owns = false;
+    frame.Service().SetOwnsTasks([&] { return owns; });
+    const auto shows = [&](const char* text, bool start, bool stop) {
+        return PumpUntil([&] {
+            return frame.ServiceStateBox()->GetValue() == text && frame.AppliedState(40151).Enabled == start &&
+                   frame.AppliedState(40152).Enabled == stop;
+        });
+    };
+    ASSERT_TRUE(shows("Stopped", true, false));
     EXPECT_FALSE(frame.ServiceStateBox()->IsEnabled());
-    EXPECT_FALSE(frame.ServiceStartTypeBox()->IsEnabled());
-    EXPECT_EQ(frame.ServiceStartTypeBox()->GetValue(), "Automatic");
-    for (const int id : {40147, 40151, 40152, 40154}) EXPECT_FALSE(frame.AppliedState(id).Enabled) << id;
-    EXPECT_TRUE(frame.AppliedState(40155).Enabled);
-    frame.RunCommand(40155);
-    EXPECT_TRUE(frame.IsShown());
+
+    WriteFileBytes(status, "0\n");
+    frame.RunCommand(40151);
+    EXPECT_TRUE(shows("Starting...", false, false));
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(calls); }));
+    EXPECT_EQ(ReadFileBytes(calls), "--user start tarnwell-service.service\n");
+    // The service takes the tasks over.
+    owns = true;
+    ASSERT_TRUE(shows("Running", false, true));
+
+    // A stop that systemd refuses says why, and the service is still shown running.
+    WriteFileBytes(status, "1\n");
+    frame.RunCommand(40152);
+    ASSERT_TRUE(PumpUntil([] { return !AnsweredMessages().empty(); }));
+    EXPECT_EQ(ReadFileBytes(calls), "--user start tarnwell-service.service\n--user stop tarnwell-service.service\n");
+    const wxString told = AnsweredMessages().back().Text;
+    EXPECT_TRUE(told.Contains("could not be stopped")) << told;
+    EXPECT_TRUE(told.Contains("Failed to connect to bus")) << told;
+    EXPECT_TRUE(shows("Running", false, true));
 }
 
 TEST_F(MainFrameTest, SwitchingTheLookRecoloursAndIsStored) {
@@ -291,7 +333,8 @@ TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
         EXPECT_FALSE(tray_->lastBalloon.empty());
         EXPECT_FALSE(frame.IsShown());
         EXPECT_FALSE(frame.WindowShown());
-        EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 0u);
+        // The bars hide with the window and keep their places.
+        EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 1u);
         tray_->menuIds.clear();
         click_(TTrayClick::Right);
         EXPECT_EQ(tray_->menuIds, (std::vector<int>{MenuItemIdOf(kCommandShowWindow), wxID_SEPARATOR,
@@ -536,6 +579,74 @@ TEST_F(MainFrameCloseTest, SessionEndAsksOnlyWhenTheOptionsWantItAndATaskRuns) {
     }
     item.State = 1;
     EXPECT_TRUE(frame_);
+}
+
+// The modal dialogs on the display, in the order they opened.
+std::vector<wxDialog*> ModalDialogs() {
+    std::vector<wxDialog*> open;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) open.push_back(dialog);
+    }
+    return open;
+}
+
+// SIGTERM with dialogs open, one opened from within the other as a user leaves them: each
+// dialog ends, innermost first, the window goes only once every dialog's code has returned
+// (they live on its callers' stacks), and the task list and the options are written.
+TEST_F(MainFrameCloseTest, SigtermWithDialogsOpenEndsThemFirstAndThenTheWindow) {
+    TTask edited = AddScriptTask({L"SELECT 1"}, false).Task;
+    const auto box = [](CMainFrame& frame) {
+        tw::ui::ShowMessage("Do you want to save the changes?", wxYES_NO | wxICON_QUESTION, &frame);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CMainFrame&)> outer;
+        std::function<void(CMainFrame&)> inner;
+    };
+    const std::vector<Case> cases{
+        {"the task types, and the run-at-logon question", [](CMainFrame& f) { f.RunCommand(40102); },
+         [](CMainFrame& f) { f.AskRunAtLogon(); }},
+        {"a wizard, and a message box", [](CMainFrame& f) { f.RunCommand(40190); }, box},
+        {"the editor, and a message box", [&edited](CMainFrame& f) { EditTask(&f, edited); }, box},
+    };
+    const RealMessageBoxes real;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame& frame = Open();
+        for (const char* file : {"tasks.tsk", "options.dat"}) fs::remove(Data(file));
+        bool outerReturned = false;
+        bool innerReturned = false;
+        frame.CallAfter([&] {
+            c.outer(frame);
+            outerReturned = true;
+        });
+        bool innerAsked = false;
+        bool raised = false;
+        wxTimer script;
+        script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::size_t open = ModalDialogs().size();
+            if (open == 1 && !innerAsked) {
+                innerAsked = true;
+                frame.CallAfter([&] {
+                    c.inner(frame);
+                    innerReturned = true;
+                });
+            } else if (open == 2 && !raised) {
+                raised = true;
+                std::raise(SIGTERM);
+            }
+        });
+        script.Start(50);
+        EXPECT_TRUE(PumpUntil([&] { return raised && !frame_; }, std::chrono::seconds(30)));
+        script.Stop();
+        EXPECT_TRUE(outerReturned);
+        EXPECT_TRUE(innerReturned);
+        EXPECT_TRUE(ModalDialogs().empty());
+        EXPECT_TRUE(fs::exists(Data("tasks.tsk")));
+        EXPECT_TRUE(fs::exists(Data("options.dat")));
+        // The window that closed left no dialog behind.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {

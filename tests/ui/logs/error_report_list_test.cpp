@@ -32,6 +32,30 @@ TEST_F(ErrorReportListTest, DeletingRowsKeepsListAndFileEqual) {
     EXPECT_EQ(DeleteErrorReportRows({0}), 0);
 }
 
+// The bar's rows keep their reports' positions from the oldest, which stay while newer reports
+// come to the front: deleting by them removes those reports whatever order the rows show.
+TEST_F(ErrorReportListTest, DeletingByPositionKeepsListAndFileEqual) {
+    AddFiveErrorReports();
+    EXPECT_EQ(ErrorReportPositionOfRow(0), 4);
+    EXPECT_EQ(ErrorReportPositionOfRow(4), 0);
+    EXPECT_EQ(ErrorReportPositionOfRow(5), -1);
+    TLogEntry newest;
+    newest.LogType = 1;
+    newest.LogInformation = L"r5";
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        g_ErrorReports.insert(g_ErrorReports.begin(), newest);
+    }
+    ASSERT_EQ(AppendErrorEntries(LogsFolder(), ErrorReportsFilePath(), {newest}), 0);
+    EXPECT_EQ(ErrorReportJumpAt(3).TaskId, kGoneTask) << "r3 keeps its position";
+    EXPECT_EQ(ErrorReportJumpAt(3).Category, 7);
+    EXPECT_EQ(ErrorReportJumpAt(6).Category, -1);
+
+    EXPECT_EQ(DeleteErrorReportsAt({2, 0, 5, 9, -1}), 3);
+    EXPECT_EQ(Texts(CopyErrorReports()), (std::vector<std::wstring>{L"r4", L"r3", L"r1"}));
+    EXPECT_EQ(FileTexts(), (std::vector<std::wstring>{L"r1", L"r3", L"r4"}));
+}
+
 TEST_F(ErrorReportListTest, DoubleClickLeadsToTheCategoryOfTheTask) {
     AddFiveErrorReports();
     const TErrorReportJump deleted = ErrorReportJumpOf(1);  // r3, of the deleted task

@@ -9,6 +9,7 @@
 #include "GuiTest.h"
 #include "ui/logs/LogsFixture.h"
 #include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/ErrorReportList.h"
 #include "ui/main/LogsGrid.h"
 #include "ui/main/TaskLogsBarDlg.h"
 #include "ui/main/TaskLogsDlg.h"
@@ -162,6 +163,92 @@ TEST_F(LogsWindowsTest, ErrorBarDeletesSelectedRowsAndJumpsToTheTask) {
     ASSERT_EQ(grid->GetNumberRows(), 4);
     EXPECT_EQ(grid->GetCellValue(0, 2), "newest");
     EXPECT_EQ(grid->GetCellValue(1, 2), "r3");
+}
+
+// Clicks the column's header, as the user sorts by it.
+void ClickHeader(CVexaGridCtrl& grid, int col) {
+    wxWindow* header = grid.GetGridColLabelWindow();
+    int x = 0;
+    for (int before = 0; before < col; ++before) x += grid.GetColSize(before);
+    x += grid.GetColSize(col) / 2;
+    int scrolled = 0;
+    grid.CalcScrolledPosition(x, 0, &scrolled, nullptr);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(header->ClientToScreen(wxPoint(scrolled, header->GetClientSize().y / 2)));
+    PumpUntil([] { return false; }, milliseconds(100));
+    mouse.MouseClick();
+    PumpUntil([] { return false; }, milliseconds(300));
+}
+
+std::vector<wxString> Column(CVexaGridCtrl& grid, int col) {
+    std::vector<wxString> texts;
+    for (int row = 0; row < grid.GetNumberRows(); ++row) texts.push_back(grid.GetCellValue(row, col));
+    return texts;
+}
+
+// After the user sorted the list, Delete and the double click act on the reports the rows
+// show, in the list and in "errors.rpt"; new reports and a rebuilt list keep the sort, and
+// times sort as times.
+TEST_F(LogsWindowsTest, ErrorBarActsOnTheRowsItShowsAfterASort) {
+    AddFiveErrorReports();
+    auto* bar = new CErrorReportBarDlg(frame_);
+    frame_->Show();
+    CVexaGridCtrl* grid = bar->Grid();
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }));
+    PumpUntil([] { return false; }, milliseconds(200));
+
+    ClickHeader(*grid, 2);  // by message: the oldest report, r0, on top
+    ASSERT_EQ(Column(*grid, 2), (std::vector<wxString>{"r0", "r1", "r2", "r3", "r4"}));
+    int category = -1;
+    int task = -1;
+    bar->SetJump([&](int c, int t) {
+        category = c;
+        task = t;
+    });
+    bar->OnRowActivated(3);  // r3, of the deleted task
+    EXPECT_EQ(category, 7);
+    EXPECT_EQ(task, kGoneTask);
+
+    grid->ClearSelection();
+    grid->SelectRow(0);
+    grid->SelectRow(1, true);
+    QueueMessageAnswer(wxYES);
+    bar->OnDelete();
+    EXPECT_EQ(Column(*grid, 2), (std::vector<wxString>{"r2", "r3", "r4"}));
+    std::vector<std::wstring> left;
+    for (const TLogEntry& entry : CopyErrorReports()) left.push_back(entry.LogInformation);
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"r4", L"r3", L"r2"}));
+    std::vector<TLogEntry> stored;
+    LoadErrorEntries(stored, ErrorReportsFilePath());
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.front().LogInformation, L"r2");
+
+    // A new report finds its place in the sort; on a Monday, it sorts after the Saturday's as
+    // a time though not as a text.
+    TLogEntry monday;
+    monday.CurrentTaskID = kNightly;
+    monday.LogType = 1;
+    monday.LogInformation = L"r5";
+    monday.Date = kNovember9 + 2 * 86400;
+    {
+        const std::lock_guard lock(g_ErrorReportsLock);
+        g_ErrorReports.insert(g_ErrorReports.begin(), monday);
+    }
+    bar->AddEntry();
+    EXPECT_EQ(Column(*grid, 2), (std::vector<wxString>{"r2", "r3", "r4", "r5"}));
+    ClickHeader(*grid, 1);  // by time, oldest first
+    EXPECT_EQ(Column(*grid, 2), (std::vector<wxString>{"r2", "r3", "r4", "r5"}));
+    ClickHeader(*grid, 1);  // newest first
+    EXPECT_EQ(Column(*grid, 2), (std::vector<wxString>{"r5", "r4", "r3", "r2"}));
+    bar->RefreshList();
+    EXPECT_EQ(Column(*grid, 2), (std::vector<wxString>{"r5", "r4", "r3", "r2"}));
+    grid->ClearSelection();
+    grid->SelectRow(0);
+    QueueMessageAnswer(wxYES);
+    bar->OnDelete();
+    left.clear();
+    for (const TLogEntry& entry : CopyErrorReports()) left.push_back(entry.LogInformation);
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"r4", L"r3", L"r2"}));
 }
 
 TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {

@@ -13,6 +13,7 @@
 
 #include "GuiTest.h"
 #include "ModalScript.h"
+#include "platform/TextCodec.h"
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/UiStringTable.h"
 #include "ui/controls/VexaGridCtrl.h"
@@ -23,6 +24,17 @@
 
 namespace tw::test {
 namespace {
+
+// The paths that file:// URIs name, as a file manager reads them.
+std::vector<std::wstring> PathsOf(const std::vector<std::string>& uris) {
+    std::vector<std::wstring> paths;
+    for (const std::string& uri : uris) {
+        gchar* name = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        paths.push_back(name ? PathToWide(name) : L"not a file URI: " + Utf8ToWide(uri));
+        g_free(name);
+    }
+    return paths;
+}
 
 // org.freedesktop.FileManager1 on a connection and thread of its own, recording each call.
 class FakeFileManager {
@@ -187,9 +199,9 @@ TEST_F(HistoryWindowTest, ShowFilesHandsTheFileOrFolderToTheFileManagerOrNamesTh
     const std::vector<FakeFileManager::Call> calls = files_.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Method, "ShowItems");
-    EXPECT_EQ(calls[0].Uris, std::vector<std::string>{ui::FileUri(File("a/full.sql"))});
+    EXPECT_EQ(PathsOf(calls[0].Uris), std::vector<std::wstring>{File("a/full.sql")});
     EXPECT_EQ(calls[1].Method, "ShowFolders");
-    EXPECT_EQ(calls[1].Uris, std::vector<std::string>{ui::FileUri(Folder("c"))});
+    EXPECT_EQ(PathsOf(calls[1].Uris), std::vector<std::wstring>{Folder("c")});
     ASSERT_EQ(AnsweredMessages().size(), 2u);
     EXPECT_EQ(AnsweredMessages()[1].Text,
               wxString::Format("The path '%s' does not exist or is not a directory.", wxString(Folder("d"))));
@@ -220,7 +232,7 @@ TEST_F(HistoryWindowTest, CreateRecoveryTaskAsksThenPreparesTheRestoreTask) {
     QueueMessageAnswer(wxYES);
     QueueMessageAnswer(wxYES);
     WithDialog({2, 0}, [](CBackupHistoryDlg& dialog) { dialog.OnCreateRecoveryTask(); });
-    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The backup files do not exists"));
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The backup files do not exist;"));
     ASSERT_EQ(prepared_.size(), 2u);
     EXPECT_EQ(prepared_[1].SoureBackupList.size(), 2u);
 

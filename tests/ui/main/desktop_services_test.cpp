@@ -1,5 +1,6 @@
 // What start-up leaves on the desktop: the autostart entry, the look in the settings file, the
-// show-window hot key, and web pages handed to the browser.
+// show-window hot key, web pages handed to the browser and paths handed to the file manager.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -13,8 +14,11 @@
 #include <sstream>
 
 #include "GuiTest.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/main/ApplicationLook.h"
+#include "ui/main/FileManager.h"
 #include "ui/main/OpenUrl.h"
 #include "ui/main/RunAtLogon.h"
 #include "ui/main/ShowHotKey.h"
@@ -92,11 +96,15 @@ TEST(ShowHotKey, CtrlAltMReachesTheUserInterfaceWithNumLockOnAndOffAndATakenOneI
               CShowHotKey::kRegistered);
     for (const bool numLock : {false, true}) {
         SCOPED_TRACE(numLock);
-        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        if (numLock) {
+            ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        }
         const int before = seen;
         ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "ctrl+alt+m"}), 0);
         EXPECT_TRUE(tw::test::PumpUntil([&] { return seen > before; }));
-        if (numLock) ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        if (numLock) {
+            ASSERT_EQ(tw::test::RunCommand({"xdotool", "key", "Num_Lock"}), 0);
+        }
     }
 
     // Another client holds Ctrl+Alt+M now.
@@ -128,6 +136,24 @@ TEST(OpenUrl, OnlyWebAddressesReachTheBrowserAsOneArgument) {
     EXPECT_FALSE(fs::exists("pwned"));
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(tw::WebAddress(tw::WebPage::Home).starts_with(L"https://"));
+}
+
+// A path reaches the file manager as a URI that names exactly it, whatever bytes it holds; a
+// relative path gives none.
+TEST(FileManager, UrisNameTheirPathsExactly) {
+    for (const wchar_t* path : {L"/tmp/plain/full.sql", L"/tmp/with space/100%/a#b?c.sql", L"/tmp/a&b;c=d/'it'/",
+                                L"/tmp/\u00dcbung/\u65e5\u672c.sql"}) {
+        SCOPED_TRACE(tw::WideToUtf8(path));
+        const std::string uri = tw::ui::FileUri(path);
+        EXPECT_TRUE(uri.starts_with("file:///")) << uri;
+        EXPECT_EQ(uri.find_first_of(" #?"), std::string::npos) << uri;
+        gchar* back = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        ASSERT_NE(back, nullptr) << uri;
+        EXPECT_EQ(std::string(back), tw::WideToPath(path).string());
+        g_free(back);
+    }
+    EXPECT_EQ(tw::ui::FileUri(L"relative/full.sql"), "");
+    EXPECT_EQ(tw::ui::FileUri(L""), "");
 }
 
 }  // namespace

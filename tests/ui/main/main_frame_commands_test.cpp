@@ -187,6 +187,26 @@ TEST_F(MainFrameCommandsTest, MovingToTheAllUsersFolderMovesTheFilesAndTheDataFo
     EXPECT_EQ(choice, "1");
 }
 
+// A run writes into the data folder from its start to its end: while one runs, the data does
+// not move, and the user is told why.
+TEST_F(MainFrameCommandsTest, WhileATaskRunsTheDataFolderStays) {
+    const std::wstring before = g_DataFolder;
+    CTaskListItem running;
+    running.Task.Name = L"running";
+    tw::ClaimTaskId(running.Task);
+    running.State = 2;
+    const int id = AddTaskListItem(running)->Task.ID;
+    Run(40135, {PressOk([](CVexaCustomDialog& dialog) {
+            dialog.FormView().SetCheck(IDC_WORK_FOR_ME, 0);
+            dialog.FormView().SetCheck(IDC_WORK_FOR_ALL, 1);
+        })});
+    RemoveTaskListItem(id);
+    EXPECT_TRUE(host_.calls.empty());
+    EXPECT_EQ(g_DataFolder, before);
+    ASSERT_FALSE(AnsweredMessages().empty());
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("Tasks are running.")) << AnsweredMessages().back().Text;
+}
+
 TEST_F(MainFrameCommandsTest, TheConnectionManagerWritesTheFileEvenAfterCancel) {
     fs::remove(Data("connections.dat"));
     Run(40138, {[](wxDialog& dialog) {

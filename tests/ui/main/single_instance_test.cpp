@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "GuiTest.h"
 #include "execution/ServiceChannels.h"
@@ -15,15 +16,21 @@
 
 namespace {
 
-TEST(SingleInstance, LaterStartAsksTheFirstToRestoreAndOtherCodesAreIgnored) {
-    tw::test::TempDir run;
-    std::filesystem::permissions(run.path(), std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
+// A first start in a runtime folder of the test's own, counting the restores it is asked for.
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::permissions(run_.path(), std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", run_.path().c_str(), 1);
+        ASSERT_EQ(first.Start([this] { ++restores; }), CSingleInstance::Role::First);
+    }
 
+    tw::test::TempDir run_;
     std::atomic<int> restores{0};
     CSingleInstance first;
-    ASSERT_EQ(first.Start([&] { ++restores; }), CSingleInstance::Role::First);
+};
 
+TEST_F(SingleInstance, LaterStartAsksTheFirstToRestoreAndOtherCodesAreIgnored) {
     // Not the restore code: no restore and no answer.
     {
         const tw::UniqueFd peer = tw::ConnectLink(CSingleInstance::SocketPath());
@@ -46,6 +53,26 @@ TEST(SingleInstance, LaterStartAsksTheFirstToRestoreAndOtherCodesAreIgnored) {
     CSingleInstance third;
     EXPECT_EQ(third.Start([] {}), CSingleInstance::Role::Second);
     EXPECT_EQ(restores, 1);
+}
+
+// Clients that connect and say nothing are dropped in their own time and never keep a later
+// start from being answered.
+TEST_F(SingleInstance, SilentPeersDoNotKeepALaterStartWaiting) {
+    std::vector<tw::UniqueFd> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(tw::ConnectLink(CSingleInstance::SocketPath()));
+        ASSERT_TRUE(silent.back());
+    }
+    EXPECT_TRUE(CSingleInstance::SendRestore(CSingleInstance::kRestoreWaitMs));
+    EXPECT_EQ(restores, 1);
+    // Each silent one is closed after its time, without an answer.
+    for (const tw::UniqueFd& peer : silent) {
+        char byte = 0;
+        ASSERT_EQ(tw::WaitReadable({peer.get()}, 5000), 0);
+        EXPECT_EQ(::recv(peer.get(), &byte, 1, 0), 0);
+    }
+    EXPECT_TRUE(CSingleInstance::SendRestore(CSingleInstance::kRestoreWaitMs));
+    EXPECT_EQ(restores, 2);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +90,166 @@ void CloseAnsweringYes(pid_t program, unsigned long window) {
     ADD_FAILURE() << "the close asked nothing";
 }
 
+// A window property of the root window that holds windows (the window manager's lists).
+std::vector<unsigned long> RootWindows(const char* property) {
+    std::vector<unsigned long> windows;
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return windows;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), XInternAtom(display.get(), property, False),
+                           0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
+        return windows;
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (type == XA_WINDOW && format == 32 && data) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    return windows;
+}
+
+// Where the window manager stacks the client, bottom first; -1 when it does not list it.
+int ManagedStackPosition(unsigned long window) {
+    const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+    const auto found = std::find(stack.begin(), stack.end(), window);
+    return found == stack.end() ? -1 : static_cast<int>(found - stack.begin());
+}
+
+unsigned long ActiveWindow() {
+    const auto active = RootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+// Openbox on the test display for the life of the object, as a user's desktop has a window
+// manager: it stacks, focuses and minimises the program's windows.
+class WindowManager {
+public:
+    explicit WindowManager(const fs::path& home)
+        : process_({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()}) {}
+    // True once the window manager has taken the display.
+    bool Running() {
+        return process_.Started() &&
+               tw::test::PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, 30s);
+    }
+
+private:
+    tw::test::ChildProcess process_;
+};
+
+// The windows of the process with that title, asked again while a search fails on a window
+// that went away during it (the window manager's own come and go).
+std::vector<unsigned long> WindowsTitled(pid_t process, const std::string& title, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto found = tw::test::FindWindowsByTitle(process, title, 2s);
+        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found;
+    }
+}
+
+// "WxH" of the window as the window manager has it.
+std::string Geometry(unsigned long window) {
+    std::string out;
+    tw::test::RunCommand({"xdotool", "getwindowgeometry", std::to_string(window)}, &out);
+    const auto at = out.find("Geometry: ");
+    return at == std::string::npos ? std::string() : out.substr(at + 10, out.find('\n', at) - at - 10);
+}
+
+// Types into the window with the focus, as the user does.
+void TypeInto(unsigned long window, const std::vector<std::string>& keys) {
+    tw::test::RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+    tw::test::RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(window)});
+    for (const std::string& key : keys) {
+        if (key.size() > 1 && key[0] == '+') {
+            tw::test::RunCommand({"xdotool", "key", "--clearmodifiers", key.substr(1)});
+        } else {
+            tw::test::RunCommand({"xdotool", "type", "--delay", "30", key});
+        }
+    }
+}
+
+// Under a window manager, the offer of a first task opens above the main window and has the
+// focus, so the user can answer it (and the window behind takes clicks once it is gone).
+TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) {
+    tw::test::TempDir desktop;
+    WindowManager manager(desktop.path() / "wm");
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    SeedQuietOptions(desktop.path());
+    tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    ASSERT_EQ(windows.size(), 1u);
+    const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
+    ASSERT_EQ(offer.size(), 1u);
+    ASSERT_TRUE(tw::test::PumpUntil([&] {
+        return ManagedStackPosition(offer[0]) > ManagedStackPosition(windows[0]) &&
+               ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() == offer[0];
+    }, 20s)) << "offer at " << ManagedStackPosition(offer[0]) << ", window at " << ManagedStackPosition(windows[0]);
+    // And it stays there once the window has settled.
+    tw::test::PumpUntil([] { return false; }, 1500ms);
+    EXPECT_GT(ManagedStackPosition(offer[0]), ManagedStackPosition(windows[0]));
+    EXPECT_EQ(ActiveWindow(), offer[0]);
+    DeclineTheFirstTask(program.Pid());
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 20s));
+    CloseAnsweringYes(program.Pid(), windows[0]);
+    EXPECT_EQ(program.WaitExit(60s), 0);
+}
+
+// With a login set: asked once at start; after a minimise and a second start asked again, a
+// wrong password told, and the window back as it was.
+TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
+    tw::test::TempDir desktop;
+    WindowManager manager(desktop.path() / "wm");
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    TOptions options;
+    options.ShowStartup = 0;
+    options.Username = L"admin";
+    SetLoginPassword(options, L"pw");
+    SeedOptions(desktop.path(), options);
+    const auto environment = tw::test::PrivateDesktop(desktop.path().string());
+    const std::string login = "Login - " + kTitle;
+
+    tw::test::ChildProcess program({Program()}, environment);
+    auto logins = WindowsTitled(program.Pid(), login, kWindowLimit);
+    ASSERT_EQ(logins.size(), 1u);
+    TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    ASSERT_EQ(windows.size(), 1u);
+    DeclineTheFirstTask(program.Pid());
+    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 3s).empty()) << "the login was asked twice";
+
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 20s));
+    const std::string size = Geometry(windows[0]);
+    ASSERT_FALSE(size.empty());
+    tw::test::RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() != windows[0]; }, 20s));
+    tw::test::PumpUntil([] { return false; }, 1s);
+
+    tw::test::ChildProcess second({Program()}, environment);
+    EXPECT_EQ(second.WaitExit(30s), 0);
+    logins = WindowsTitled(program.Pid(), login, 30s);
+    ASSERT_EQ(logins.size(), 1u) << "the second start asked for no login";
+    TypeInto(logins[0], {"admin", "+Tab", "wrong", "+Return"});
+    // The wrong password is told in a box of the program's title.
+    unsigned long box = 0;
+    ASSERT_TRUE(tw::test::PumpUntil([&] {
+        for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
+            if (window != windows[0]) box = window;
+        return box != 0;
+    }, 30s)) << "a wrong password was not told";
+    TypeInto(box, {"+Return"});
+    logins = WindowsTitled(program.Pid(), login, 30s);
+    ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
+    TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s)) << "the window did not come back";
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }, 10s))
+        << "back at " << Geometry(windows[0]) << ", was " << size;
+    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty());
+    CloseAnsweringYes(program.Pid(), windows[0]);
+    EXPECT_EQ(program.WaitExit(60s), 0);
+}
+
 TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     tw::test::TempDir desktop;
     SeedQuietOptions(desktop.path());
@@ -102,6 +264,42 @@ TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
     for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
         EXPECT_TRUE(fs::exists(data / file)) << file;
+}
+
+// Waits until the process shows at least `count` windows titled `title`.
+bool WaitForWindows(pid_t program, const std::string& title, std::size_t count) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        if (tw::test::FindWindowsByTitle(program, title, 1s).size() >= count) return true;
+    }
+    return false;
+}
+
+// SIGTERM (a log-off, a shut-down) with dialogs open: on a first start the offer of a first
+// task (the run-at-logon question waits for its answer), or the close's own question. The program ends
+// well (no crash of a dialog freed with the window) and writes its files.
+TEST(TarnwellProcess, SigtermWithDialogsOpenEndsTheProgramWell) {
+    for (const bool firstStartQuestions : {true, false}) {
+        SCOPED_TRACE(firstStartQuestions ? "first start" : "close question");
+        tw::test::TempDir desktop;
+        if (!firstStartQuestions) SeedQuietOptions(desktop.path());
+        tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
+        ASSERT_TRUE(program.Started());
+        const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+        ASSERT_FALSE(windows.empty());
+        if (firstStartQuestions) {
+            ASSERT_EQ(tw::test::FindWindowsByTitle(program.Pid(), "Create a task", kWindowLimit).size(), 1u);
+        } else {
+            DeclineTheFirstTask(program.Pid());
+            tw::test::CloseWindowLikeTheUser(windows[0]);
+        }
+        // The main window and, over it, the offer of a first task or the close's question.
+        if (!firstStartQuestions) ASSERT_TRUE(WaitForWindows(program.Pid(), kTitle, 2));
+        ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+        EXPECT_EQ(program.WaitExit(60s), 0);
+        const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
+        for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
+            EXPECT_TRUE(fs::exists(data / file)) << file;
+    }
 }
 
 TEST(TarnwellProcess, WithoutItsTextsItShowsTheMessageAndEndsWithFailure) {

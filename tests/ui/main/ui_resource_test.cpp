@@ -47,11 +47,11 @@ TEST(UiResource, PackedTextsMeetEveryManifestRow) {
         if (form == "fields") {
             ASSERT_TRUE(fields >> count);
             ASSERT_GE(count, 2u);
-            SplitString(L"\\n", text, pieces);
+            pieces = tw::SplitAtSeparator(text, L"\\n", tw::LastPiece::DropEmpty);
             EXPECT_GE(pieces.size(), count);
         } else if (form == "list") {
             ASSERT_TRUE(fields >> count);
-            SplitString(L";", text, pieces);
+            pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
             EXPECT_EQ(pieces.size(), count);
         } else {
             EXPECT_EQ(form, "text");

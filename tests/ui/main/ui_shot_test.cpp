@@ -34,7 +34,14 @@ TEST_P(UiShotWindow, IsDrawnWithATextOfTheTable) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     tw::test::TempDir folder;
     const std::string picture = (folder.path() / (name + ".png")).string();
-    ASSERT_EQ(tw::test::RunCommand({ShotTool(), name, picture, "--label", "UiShot/1"}), 0);
+    // Standard error with the output: the toolkit's warnings about the window are faults too.
+    std::string said;
+    ASSERT_EQ(tw::test::RunCommand({"sh", "-c", "exec \"$0\" \"$@\" 2>&1", ShotTool(), name, picture, "--label", "UiShot/1"},
+                                   &said),
+              0)
+        << said;
+    for (const char* warning : {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-GObject-CRITICAL", "Invalid rectangle"})
+        EXPECT_EQ(said.find(warning), std::string::npos) << said;
     const wxImage image(picture, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk());
     EXPECT_GE(image.GetWidth(), 100);

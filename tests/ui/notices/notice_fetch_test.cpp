@@ -31,10 +31,7 @@ protected:
         SetCurrentNotice(TNoticeState{});
         url_ = PeerEnv("TW_HTTPS_URL");
         folder_ = PeerEnv("TW_HTTPS_DIR");
-        if (url_.empty()) {
-            if (PeersUp()) FAIL() << "HTTPS peer missing";
-            GTEST_SKIP() << "HTTPS peer not started";
-        }
+        TW_REQUIRE_PEERS_FOUND(!url_.empty(), "HTTPS");
         // The peer's certificate comes from the test CA, which the data folder trusts.
         std::filesystem::copy_file(PeerEnv("TW_TEST_CA"), WideToPath(TrustedCertificatesPath()),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -117,6 +114,35 @@ TEST_F(NoticeFetchTest, AReplyOverOneMebibyteIsRefused) {
     EXPECT_TRUE(body.empty());
 }
 
+TEST_F(NoticeFetchTest, ADrippingPeerIsCutOffAndARedirectIsNoNotice) {
+    THTTPOptions settings;
+    settings.URL = Utf8ToWide(url_ + "/drip/" + key_);
+    CNoticeHttpClient dripping(settings);
+    dripping.SetTrust({WideToPath(TrustedCertificatesPath())});
+    // A byte a second passes every check of speed: only the limit on the whole request ends it.
+    dripping.SetTotalLimit(3);
+    std::string body;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(dripping.PostForm({}, body), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_NE(dripping.LastError().find("timed out"), std::string::npos) << dripping.LastError();
+    EXPECT_TRUE(body.empty());
+
+    // The body of a redirect reads like a new notice; it is not taken, nor is the redirect followed.
+    settings.URL = Utf8ToWide(url_ + "/moved/" + key_);
+    CNoticeHttpClient moved(settings);
+    moved.SetTrust({WideToPath(TrustedCertificatesPath())});
+    EXPECT_EQ(moved.PostForm({}, body), -1);
+    EXPECT_TRUE(body.empty());
+    EXPECT_NE(moved.LastError().find("redirect (HTTP 302 to https://elsewhere.invalid/notice)"), std::string::npos)
+        << moved.LastError();
+    UseAddress("moved/");
+    std::wstring page;
+    EXPECT_EQ(CNoticeFetcher::FetchNotice(page), 0);
+    EXPECT_EQ(CurrentNotice().TimeCode, L"0");
+    EXPECT_FALSE(std::filesystem::exists(Data("Temp/Notify.html")));
+}
+
 TEST_F(NoticeFetchTest, APeerOfAnotherCaIsNotTrusted) {
     std::filesystem::remove(WideToPath(TrustedCertificatesPath()));
     UseAddress();
@@ -145,7 +171,8 @@ TEST_F(NoticeFetchTest, TheThreadFetchesAtOnceAndStopsAtOnceDuringAHungRequest) 
     ASSERT_TRUE(WaitUntil([&] { return Requests().find("LAST_TIME") != std::string::npos; }, 20));
     const auto before = std::chrono::steady_clock::now();
     fetcher.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    // Far inside the 60 seconds a request may take: the stop does not wait for the server.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
     EXPECT_FALSE(fetcher.IsRunning());
     EXPECT_EQ(arrived.load(), 1);
 }

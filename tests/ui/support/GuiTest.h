@@ -27,6 +27,16 @@ const std::vector<AnsweredMessage>& AnsweredMessages();
 // wxNO when it asks yes or no.
 void QueueMessageAnswer(int answer);
 
+// While it lives, message boxes open as windows of their own (the program's modal box) instead
+// of being answered by the test hook.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes();
+    ~RealMessageBoxes();
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+};
+
 // Runs the event loop until the condition holds or the time is up; true when it holds.
 bool PumpUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::milliseconds(10000));

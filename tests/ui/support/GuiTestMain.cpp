@@ -139,6 +139,10 @@ const std::vector<AnsweredMessage>& AnsweredMessages() { return g_answered; }
 
 void QueueMessageAnswer(int answer) { g_answers.push_back(answer); }
 
+RealMessageBoxes::RealMessageBoxes() { tw::ui::SetMessageAnswerHook({}); }
+
+RealMessageBoxes::~RealMessageBoxes() { tw::ui::SetMessageAnswerHook(AnswerMessage); }
+
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

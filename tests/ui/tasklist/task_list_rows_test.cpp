@@ -21,6 +21,11 @@ TTaskRowFacts Task(int state, bool automatic = false, std::int64_t lastRun = 0) 
     return facts;
 }
 
+TTaskRowFacts Failed(TTaskRowFacts facts) {
+    facts.LastRunFailed = true;
+    return facts;
+}
+
 TTaskRowFacts Deleted(TTaskRowFacts facts) {
     facts.Deleted = 1;
     return facts;
@@ -40,6 +45,8 @@ TEST(TaskListRows, StateTextAndTheCounterEachRowAddsTo) {
         {"automatic stopped", Task(1, true, 100), L"Stopped", {1, 0, 0, 1}},
         {"manual never run", Task(1, false, 0), L"Stopped", {1, 0, 0, 0}},
         {"manual that ran", Task(1, false, 100), L"Finished", {1, 0, 0, 0}},
+        {"manual whose run failed", Failed(Task(1, false, 100)), L"Failed", {1, 0, 0, 0}},
+        {"automatic whose run failed", Failed(Task(1, true, 100)), L"Stopped", {1, 0, 0, 1}},
         {"running", Task(2), L"Running...", {0, 1, 0, 0}},
         {"unknown state", Task(5), L"Error", {}},
     };
@@ -95,6 +102,44 @@ TEST(TaskListRows, NextRunLastRunTypeAndRecurrenceTexts) {
     }
 }
 
+TEST(TaskListRows, ARowShowsTheLastResultAndNoStaleProgressOrNextRun) {
+    constexpr std::int64_t kLast = 1765600000;
+    constexpr std::int64_t kNext = 1765700000;
+    std::wstring last;
+    FormatDisplayTime(last, kLast);
+    const auto with = [&](TTaskRowFacts facts, int progress) {
+        facts.Progress = progress;
+        facts.NextRunTime = kNext;
+        return facts;
+    };
+    struct Case {
+        const char* Name;
+        TTaskRowFacts Facts;
+        bool Progress;
+        bool NextRun;
+        std::wstring LastRun;
+        bool FailedMark;
+    };
+    const Case cases[] = {
+        {"running", with(Task(2, true, kLast), 40), true, true, last, false},
+        {"running again after a failure", with(Failed(Task(2, true, kLast)), 40), true, true, last, false},
+        {"waiting after a failure", with(Failed(Task(0, true, kLast)), 0), false, true, last, true},
+        {"waiting after a success", with(Task(0, true, kLast), 100), false, true, last, false},
+        {"stopped keeps no next run", with(Task(1, true, kLast), 0), false, false, last, false},
+        {"finished script that failed", with(Failed(Task(1, false, kLast)), 0), false, false, last, true},
+        {"never ran", with(Failed(Task(0, true, 0)), 0), false, true, L"", false},
+        {"deleted", with(Deleted(Task(1, true, kLast)), 0), false, false, last, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTaskRowTexts texts = RowTextsOf(c.Facts);
+        EXPECT_EQ(texts.ShowProgress, c.Progress);
+        EXPECT_EQ(texts.NextRun.empty(), !c.NextRun);
+        EXPECT_EQ(texts.LastRun, c.LastRun);
+        EXPECT_EQ(texts.LastRunFailed, c.FailedMark);
+    }
+}
+
 TEST(TaskListRows, CategoriesAdmitTheirTasksOnly) {
     // Columns: categories 0 to 7, then an unknown one.
     struct Case {
@@ -124,7 +169,7 @@ TEST(TaskListRows, CategoriesAdmitTheirTasksOnly) {
             if (PassesCategoryFilter(c.Facts, category)) admitted.push_back(category);
         EXPECT_EQ(admitted, c.Admitted);
     }
-    EXPECT_EQ(CategoryTitle(1), L"Waitting Tasks");
+    EXPECT_EQ(CategoryTitle(1), L"Waiting Tasks");
     EXPECT_EQ(CategoryTitle(7), L"Deleted Tasks");
     EXPECT_EQ(CategoryTitle(8), L"");
 }
@@ -184,6 +229,18 @@ TEST(TaskListRules, AMixedSelectionEnablesStartStopAndRun) {
     const auto stoppedAutomatic = Rules(Selecting({Task(1, true)}));
     EXPECT_TRUE(stoppedAutomatic.at(40122));
     EXPECT_TRUE(stoppedAutomatic.at(40126));
+}
+
+TEST(TaskListRules, ACursorRowWithoutSelectionEnablesNoTaskCommand) {
+    TTaskListSelection cursorOnly = Selecting({});
+    cursorOnly.HasCurrentRow = true;
+    const auto rules = Rules(cursorOnly);
+    for (const int id : {40103, 40104, 40107, 40111, 40114, 40122, 40123, 40124})
+        EXPECT_FALSE(rules.at(id)) << id;
+    EXPECT_TRUE(rules.at(40102));
+    EXPECT_TRUE(rules.at(40105));
+    cursorOnly.Category = kCategoryDeleted;
+    for (const int id : {40197, 40198, 2475, 2476}) EXPECT_FALSE(Rules(cursorOnly).at(id)) << id;
 }
 
 TEST(TaskListRules, HistoryOnlyForOneBackupToFilesTaskOutsideTheDeletedTasks) {

@@ -150,7 +150,7 @@ TEST_F(TaskListTest, CopyingTwiceGivesNumberedCopiesWithLogFoldersOfTheirOwn) {
         QueueMessageAnswer(wxYES);
         Command(40107);
     }
-    EXPECT_EQ(MessageTexts().front(), "Do you want to create 1 task copies?");
+    EXPECT_EQ(MessageTexts().front(), "Do you want to make a copy of the selected task?");
     ASSERT_EQ(Names(), (std::vector<std::wstring>{L"X", L"Copy of X", L"Copy of X(1)"}));
     std::vector<std::wstring> folders;
     for (const int id : {manager_.FindTaskIdByName(L"Copy of X"), manager_.FindTaskIdByName(L"Copy of X(1)")}) {
@@ -171,7 +171,8 @@ TEST_F(TaskListTest, EditingAWaitingTaskAsksFirstAndStartsItAgain) {
     const int id = AddTask(L"Auto", 6, true);
     CTaskListDlg& view = Open();
     view.StartTask(id);
-    ASSERT_EQ(GetTaskListItem(id)->State.load(), 0);
+    // The task's thread puts it into its wait once it runs.
+    ASSERT_TRUE(PumpUntil([&] { return GetTaskListItem(id)->State.load() == 0; }));
     Select({Row(id)});
     EXPECT_FALSE(Enabled(40103)) << "no edit sheet yet";
     int sheets = 0;

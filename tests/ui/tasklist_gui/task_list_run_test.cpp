@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -105,9 +106,39 @@ TEST_F(TaskListRunTest, InTheWaitingTasksARowThatStartsRunningLeavesAndTheNextSt
     std::wstring next;
     FormatDisplayTime(next, 1765700000);
     EXPECT_EQ(Grid().GetCellValue(0, 3), wxString(next));
-    EXPECT_EQ(Grid().GetCellValue(0, 2), "40");
+    EXPECT_EQ(Grid().GetCellValue(0, 2), "") << "a waiting task shows no progress";
     EXPECT_EQ(view.Counters().Waiting, 1);
     EXPECT_EQ(view.Counters().Running, 0);
+}
+
+// A run that fails says so in its row until a good run follows, and its log ends with the
+// error; the columns share the grid's width, so the last run is on screen.
+TEST_F(TaskListRunTest, AFailedRunShowsInItsRowUntilAGoodOne) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    const int id = AddScript(peer, L"Broken", {L"SELECT * FROM tw_no_such_table_here"});
+    Open();
+    frame_->SetSize(1200, 500);
+    const int row = Row(id);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Failed"; }, 60s));
+    EXPECT_FALSE(Grid().GetCellValue(row, 4).empty()) << "the last run is shown";
+    EXPECT_GE(Grid().Cell(row, 4)->Image, 0) << "the failed mark";
+    EXPECT_EQ(Grid().GetCellValue(row, 2), "") << "no progress after the run";
+    EXPECT_EQ(Grid().GetCellValue(row, 3), "") << "a stopped task has no next run";
+    const std::vector<TLogEntry> log = CurrentRunLog(GetTaskListItem(id)->LogSetId);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const TLogEntry& entry) { return entry.LogType == 1; }));
+    for (const TLogEntry& entry : log) EXPECT_NE(entry.LogInformation, L"Finished.") << "after an error";
+
+    int used = 0;
+    for (int col = 0; col < Grid().GetNumberCols(); ++col) used += Grid().GetColSize(col);
+    EXPECT_LE(used, Grid().GetGridWindow()->GetClientSize().x) << "every column on screen";
+
+    TTask task = Record(id);
+    task.SQLStatements = {L"SELECT 1"};
+    manager_.ModifyTask(*GetTaskListItem(id), task);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Finished"; }, 60s));
+    EXPECT_LT(Grid().Cell(row, 4)->Image, 0) << "the failed mark goes with a good run";
 }
 
 TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {

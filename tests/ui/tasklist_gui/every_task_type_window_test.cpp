@@ -115,12 +115,12 @@ public:
 };
 
 // A copy the user makes through the wizard: its type and the name it gets.
-struct TTrancheCase {
+struct TCopyCase {
     int type;
     const wchar_t* name;
 };
 
-class TrancheWindow : public StoresTest {
+class EveryTaskTypeWindow : public StoresTest {
 protected:
     void SetUp() override {
         StoresTest::SetUp();
@@ -218,20 +218,17 @@ protected:
     HostFrame* frame_ = nullptr;
 };
 
-TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart) {
+TEST_F(EveryTaskTypeWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
-    if (!sftp || PeerEnv("TW_SMTP_NOAUTH_PORT").empty()) {
-        if (PeersUp()) FAIL() << "peer missing: SFTP or SMTP";
-        GTEST_SKIP() << "peers not started";
-    }
+    TW_REQUIRE_PEERS_FOUND(sftp && !PeerEnv("TW_SMTP_NOAUTH_PORT").empty(), "SFTP or SMTP");
     ASSERT_EQ(StoredCount(), 0u) << "the data folder starts empty";
     const CGuardTimer guard(900s);
 
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
-    const std::string source = drop.Add(UniqueDatabaseName("tw_tranche"));
+    const std::string source = drop.Add(UniqueDatabaseName("tw_every_type"));
     drop2.Add(source);
     const std::string copy2 = drop.Add(source + "_c2");
     const std::string copy5 = drop.Add(source + "_c5");
@@ -240,8 +237,8 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
     SaveBothServers(peer, peer2);
     TempDir temp;
     const fs::path backupFolder = temp.path() / "backups";
-    const std::string remote = UniqueName("tranche");
-    const std::string subject = "tranche-mail-" + remote;
+    const std::string remote = UniqueName("every-type");
+    const std::string subject = "every-type-mail-" + remote;
 
     // What each page gets, whatever the type shows of them.
     const auto checkSource = [&](CWizardSheet& sheet) {
@@ -355,9 +352,9 @@ TEST_F(TrancheWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesARestart
     }
 
     // 1 and 4 go to the second instance, 2 and 5 to new databases beside the source.
-    const std::vector<TTrancheCase> copies{{1, L"Copy to second"}, {2, L"Copy to database"},
-                                           {4, L"Restore from server"}, {5, L"Restore from database"}};
-    for (const TTrancheCase& c : copies) {
+    const std::vector<TCopyCase> copies{{1, L"Copy to second"}, {2, L"Copy to database"},
+                                        {4, L"Restore from server"}, {5, L"Restore from database"}};
+    for (const TCopyCase& c : copies) {
         SCOPED_TRACE(c.type);
         const std::string target = c.type == 2 ? copy2 : c.type == 5 ? copy5 : source;
         if (c.type == 1 || c.type == 4) Sql(peer2, "DROP DATABASE IF EXISTS " + Quoted(source) + ";");

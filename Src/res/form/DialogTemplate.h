@@ -3,10 +3,11 @@
 // lays it out with sizers, so no template holds a pixel position.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
-#include "ui/controls/FormView.h"
+#include "res/form/FormControl.h"
 
 // Style bits of a template control.
 enum : unsigned {
@@ -39,6 +40,10 @@ struct TTemplateControl {
     int Column = 0;
     int RowSpan = 1;
     int ColumnSpan = 1;
+    // The range of a number edit: its up-down control steps within it, and no more digits
+    // are taken than the maximum allows. The dialog checks the minimum on OK.
+    int Minimum = 0;
+    int Maximum = INT_MAX;
 };
 
 struct TDialogTemplate {
@@ -46,5 +51,7 @@ struct TDialogTemplate {
     std::wstring Caption;
     int MinWidth = 0;   // dialog units; the laid-out dialog is never smaller
     int MinHeight = 0;
+    // Rows closer together: for a dialog of many rows that must fit a 800-pixel screen.
+    bool Compact = false;
     std::vector<TTemplateControl> Controls;  // in tab order
 };

@@ -1,0 +1,280 @@
+#include "engine/binlog/BinlogRowStatement.h"
+
+#include <zlib.h>
+
+#include <array>
+
+#include "engine/binlog/BinlogValueText.h"
+
+namespace tw {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr size_t kLineCharacters = 76;
+constexpr size_t kSizeOffset = 9;
+constexpr size_t kChecksumBytes = 4;
+constexpr size_t kMaxNameBytes = 64;
+
+constexpr std::array<signed char, 256> DecodeTable() {
+    std::array<signed char, 256> table{};
+    for (auto& value : table) value = -1;
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    return table;
+}
+constexpr std::array<signed char, 256> kDecode = DecodeTable();
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void WriteLittleEndian(std::string& out, size_t at, uint64_t value, size_t count) {
+    for (size_t i = 0; i < count; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The text after blanks and whole-line comments ("#" and "-- " lines).
+std::string_view SkipLeadingComments(std::string_view text) {
+    for (;;) {
+        size_t i = 0;
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        text.remove_prefix(i);
+        const bool comment = text.starts_with("#") || text.starts_with("-- ") || text.starts_with("--\t") ||
+                             text.starts_with("--\n") || text.starts_with("--\r");
+        if (!comment) return text;
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) return {};
+        text.remove_prefix(end + 1);
+    }
+}
+
+bool StartsWithWordNoCase(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i]) return false;
+    }
+    if (text.size() == word.size()) return true;
+    const char next = text[word.size()];
+    return IsBlank(next) || next == '/' || next == '\'' || next == '@';
+}
+
+void AppendQuotedName(std::string& out, const std::string& name) {
+    out += '`';
+    for (const char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    out += '`';
+}
+
+// One backquoted name at `at` (doubled backquotes inside); false when there is none.
+bool ReadQuotedName(std::string_view text, size_t& at, std::string& name) {
+    if (at >= text.size() || text[at] != '`') return false;
+    name.clear();
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] != '`') {
+            name += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '`') {
+            name += '`';
+            ++i;
+            continue;
+        }
+        at = i + 1;
+        return true;
+    }
+    return false;
+}
+
+bool ReadNames(std::string_view comment, std::vector<BinlogTableName>& tables) {
+    size_t at = 0;
+    const auto skip = [&] {
+        while (at < comment.size() && IsBlank(comment[at])) ++at;
+    };
+    skip();
+    while (at < comment.size()) {
+        BinlogTableName name;
+        if (!ReadQuotedName(comment, at, name.Database) || at >= comment.size() || comment[at] != '.') return false;
+        ++at;
+        if (!ReadQuotedName(comment, at, name.Table)) return false;
+        tables.push_back(std::move(name));
+        skip();
+        if (at < comment.size() && comment[at] == ',') {
+            ++at;
+            skip();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void AppendBase64Lines(std::string& out, const unsigned char* bytes, size_t size) {
+    // Written straight into room made for it: a fragment's rows are most of its bytes.
+    constexpr size_t kLineBytes = kLineCharacters / 4 * 3;
+    const size_t characters = (size + 2) / 3 * 4;
+    const size_t start = out.size();
+    out.resize(start + characters + (characters + kLineCharacters - 1) / kLineCharacters);
+    char* at = out.data() + start;
+    const auto quad = [&at](uint32_t v) {
+        at[0] = kAlphabet[(v >> 18) & 63];
+        at[1] = kAlphabet[(v >> 12) & 63];
+        at[2] = kAlphabet[(v >> 6) & 63];
+        at[3] = kAlphabet[v & 63];
+        at += 4;
+    };
+    size_t i = 0;
+    while (size - i >= kLineBytes) {
+        for (const size_t end = i + kLineBytes; i < end; i += 3)
+            quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
+        *at++ = '\n';
+    }
+    if (i == size) return;
+    for (; size - i >= 3; i += 3) quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
+    if (size - i == 1) {
+        quad(uint32_t{bytes[i]} << 16);
+        at[-2] = at[-1] = '=';
+    } else if (size - i == 2) {
+        quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8));
+        at[-1] = '=';
+    }
+    *at++ = '\n';
+}
+
+bool DecodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int held = 0;
+    int padding = 0;
+    for (const char c : text) {
+        if (IsBlank(c)) continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const int value = kDecode[static_cast<unsigned char>(c)];
+        if (value < 0 || padding > 0) return false;
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        if (++held == 4) {
+            out += static_cast<char>((bits >> 16) & 0xFF);
+            out += static_cast<char>((bits >> 8) & 0xFF);
+            out += static_cast<char>(bits & 0xFF);
+            bits = 0;
+            held = 0;
+        }
+    }
+    if (held == 1 || padding > 2 || (held != 0 && held + padding != 4)) return false;
+    if (held == 2) out += static_cast<char>((bits >> 4) & 0xFF);
+    if (held == 3) {
+        out += static_cast<char>((bits >> 10) & 0xFF);
+        out += static_cast<char>((bits >> 2) & 0xFF);
+    }
+    return true;
+}
+
+std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables) {
+    std::string names;
+    for (const BinlogTableName& table : tables) {
+        for (const std::string* name : {&table.Database, &table.Table}) {
+            if (name->find("*/") != std::string::npos || name->find_first_of("\r\n") != std::string::npos)
+                return {};
+        }
+        if (!names.empty()) names += ',';
+        AppendQuotedName(names, table.Database);
+        names += '.';
+        AppendQuotedName(names, table.Table);
+    }
+    return names.empty() ? std::string() : "/* " + names + " */";
+}
+
+void AppendBinlogStatement(std::string& out, const std::string& names, const std::string& events) {
+    out += "BINLOG ";
+    if (!names.empty()) out += names + " ";
+    out += "'\n";
+    AppendBase64Lines(out, reinterpret_cast<const unsigned char*>(events.data()), events.size());
+    out += "'";
+}
+
+std::string BuildBinlogStatement(const std::string& names, const std::string& events) {
+    std::string statement;
+    AppendBinlogStatement(statement, names, events);
+    return statement;
+}
+
+bool IsBinlogStatement(std::string_view statement) {
+    return StartsWithWordNoCase(SkipLeadingComments(statement), "BINLOG");
+}
+
+bool ReadBinlogStatement(std::string_view statement, BinlogStatementParts& parts) {
+    parts = {};
+    std::string_view text = SkipLeadingComments(statement);
+    if (!StartsWithWordNoCase(text, "BINLOG")) return false;
+    text.remove_prefix(6);
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (text.substr(at).starts_with("/*")) {
+        const size_t end = text.find("*/", at + 2);
+        if (end == std::string_view::npos) return false;
+        parts.HasNames = ReadNames(text.substr(at + 2, end - at - 2), parts.Tables);
+        if (!parts.HasNames) parts.Tables.clear();
+        at = end + 2;
+        while (at < text.size() && IsBlank(text[at])) ++at;
+    }
+    if (at >= text.size() || text[at] != '\'') return false;
+    const size_t close = text.find('\'', at + 1);
+    if (close == std::string_view::npos) return false;
+    parts.Base64 = text.substr(at + 1, close - at - 1);
+    return true;
+}
+
+uint64_t EventTableId(const unsigned char* event, size_t headerLength, size_t idBytes) {
+    return ReadLittleEndian(event + headerLength, idBytes);
+}
+
+uint16_t RowsEventFlags(const std::string& event, size_t headerLength, size_t idBytes) {
+    if (event.size() < headerLength + idBytes + 2) return 0;
+    return static_cast<uint16_t>(
+        ReadLittleEndian(reinterpret_cast<const unsigned char*>(event.data()) + headerLength + idBytes, 2));
+}
+
+void SetRowsEventFlags(std::string& event, size_t headerLength, size_t idBytes, uint16_t flags, bool checksum) {
+    if (event.size() < headerLength + idBytes + 2) return;
+    WriteLittleEndian(event, headerLength + idBytes, flags, 2);
+    SealEvent(event, checksum);
+}
+
+bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBytes, const std::string& database,
+                            bool checksum) {
+    const size_t at = headerLength + idBytes + 2;
+    if (database.size() > kMaxNameBytes || event.size() < at + 1) return false;
+    const size_t old = static_cast<unsigned char>(event[at]);
+    if (event.size() < at + 1 + old + 1 + (checksum ? kChecksumBytes : 0)) return false;
+    event.replace(at + 1, old, database);
+    event[at] = static_cast<char>(database.size());
+    SealEvent(event, checksum);
+    return true;
+}
+
+void SealEvent(std::string& event, bool checksum) {
+    if (event.size() < kSizeOffset + 4) return;
+    WriteLittleEndian(event, kSizeOffset, event.size(), 4);
+    if (!checksum || event.size() < kChecksumBytes) return;
+    const size_t covered = event.size() - kChecksumBytes;
+    const uLong sum = crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(covered));
+    WriteLittleEndian(event, covered, sum, kChecksumBytes);
+}
+
+bool SplitEvents(std::string_view bytes, std::vector<std::string_view>& events, size_t headerLength) {
+    events.clear();
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kSizeOffset + 4) return false;
+        const uint64_t size = ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at + kSizeOffset, 4);
+        if (size < headerLength || size > bytes.size() - at) return false;
+        events.push_back(bytes.substr(at, static_cast<size_t>(size)));
+        at += static_cast<size_t>(size);
+    }
+    return true;
+}
+
+}  // namespace tw

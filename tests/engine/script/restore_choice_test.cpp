@@ -1,0 +1,293 @@
+// The choice of statements of a restore limited to chosen objects: with the database "shop"
+// chosen (but for its table "secret"), what the dumps of this program and of the stock
+// client write runs, what belongs to other databases is left out, and whatever reaches past
+// every object (accounts, grants, globals, server files, dynamic SQL) is left out and told.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/script/RestoreChoice.h"
+#include "engine/script/SqlScriptParser.h"
+#include "engine/script/StatementReach.h"
+#include "kit/Base64.h"
+
+namespace {
+
+using Verdict = tw::RestoreChoice::Verdict;
+
+const char* Name(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Run: return "Run";
+        case Verdict::NotChosen: return "NotChosen";
+        case Verdict::Outside: return "Outside";
+    }
+    return "?";
+}
+
+bool Chosen(const std::string& name, const std::string& database, int kind) {
+    return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret");
+}
+
+// A restore that has read "USE `shop`" and decides statement after statement, with the
+// destination's user variables in `variables`.
+class Choice {
+public:
+    Choice() { Decide("USE `shop`"); }
+    Verdict Decide(const std::string& statement) {
+        return choice_.Decide(parser_, statement, &Chosen, [this](const std::string& name) -> std::optional<std::string> {
+            const auto found = variables.find(name);
+            if (found == variables.end()) return std::nullopt;
+            return found->second;
+        });
+    }
+    std::map<std::string, std::string> variables;
+
+private:
+    CSqlScriptParser parser_;
+    tw::RestoreChoice choice_;
+};
+
+struct Case {
+    const char* statement;
+    Verdict verdict;
+};
+
+void ExpectVerdicts(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        Choice choice;
+        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+    }
+}
+
+TEST(RestoreChoice, WhatTheDumpsWriteRunsForTheChosenDatabase) {
+    ExpectVerdicts({
+        {"/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */", Verdict::Run},
+        {"/*!40101 SET NAMES utf8mb4 */", Verdict::Run},
+        {"/*!40103 SET TIME_ZONE='+00:00' */", Verdict::Run},
+        {"/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */", Verdict::Run},
+        {"/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */", Verdict::Run},
+        {"/*!50003 SET sql_mode              = 'STRICT_TRANS_TABLES' */", Verdict::Run},
+        {"SET @@session.sql_mode=1411383296", Verdict::Run},
+        {"SET @@SESSION.SQL_LOG_BIN= 0", Verdict::Run},
+        {"SET TIMESTAMP = 1797228789.708065", Verdict::Run},
+        {"SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", Verdict::Run},
+        {"SET @sql = CONCAT(\"SHOW VARIABLES;\")", Verdict::Run},
+        {"SET @sql = IF(@TWTRG > 0, 'DO 0', CONCAT(\"INSERT INTO `other`.`t` VALUE(1);\"))", Verdict::Run},
+        {"SELECT @UN1 := IF((`column_type` LIKE '%unsigned%'),1,0) FROM `information_schema`.`columns`", Verdict::Run},
+        {"SELECT SETVAL(`seq`, 1001, 0)", Verdict::Run},
+        {"LOCK TABLES `orders` WRITE", Verdict::Run},
+        {"UNLOCK TABLES", Verdict::Run},
+        {"/*!40000 ALTER TABLE `orders` DISABLE KEYS */", Verdict::Run},
+        {"INSERT INTO `orders` VALUES (1,'a'),(2,'b')", Verdict::Run},
+        {"BEGIN", Verdict::Run},
+        {"XA START 'x'", Verdict::Run},
+        {"ROLLBACK TO SAVEPOINT a", Verdict::Run},
+        {"COMMIT", Verdict::Run},
+        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop` /*!40100 DEFAULT CHARACTER SET utf8mb4 */", Verdict::Run},
+        {"ALTER DATABASE `shop` CHARACTER SET latin1 COLLATE latin1_swedish_ci", Verdict::Run},
+        {"ALTER DATABASE CHARACTER SET utf8mb4", Verdict::Run},
+        {"/*!50001 DROP VIEW IF EXISTS `v`*/", Verdict::Run},
+        {"/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`%` SQL SECURITY DEFINER */ "
+         "/*!50001 VIEW `v` AS select 1 AS `a` */",
+         Verdict::Run},
+        {"CREATE DEFINER=`root`@`localhost` PROCEDURE `p`()\nBEGIN\n  PREPARE s FROM @q;\n  EXECUTE s;\nEND",
+         Verdict::Run},
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `t_ai` AFTER INSERT ON `orders` "
+         "FOR EACH ROW INSERT INTO audit VALUES (1) */",
+         Verdict::Run},
+        {"/*!50106 CREATE*/ /*!50117 DEFINER=`root`@`localhost`*/ /*!50106 EVENT `e` ON SCHEDULE EVERY 1 DAY DO "
+         "DELETE FROM audit */",
+         Verdict::Run},
+        {"DROP TABLE IF EXISTS `orders`, `audit`", Verdict::Run},
+        {"TRUNCATE TABLE orders", Verdict::Run},
+        {"RENAME TABLE orders TO orders_old, audit TO audit_old", Verdict::Run},
+        {"CREATE INDEX i ON orders (a)", Verdict::Run},
+        {"CREATE TABLE t (a INT)", Verdict::Run},
+        {"UPDATE orders o JOIN audit a ON a.id = o.id SET o.total = 1", Verdict::Run},
+        {"DELETE o FROM orders AS o JOIN `shop`.audit a ON a.id = o.id WHERE a.x = 1", Verdict::Run},
+        {"ANALYZE TABLE orders, audit", Verdict::Run},
+        {"DEALLOCATE PREPARE s", Verdict::Run},
+        {"/* nothing but a comment */", Verdict::Run},
+    });
+}
+
+TEST(RestoreChoice, WhatBelongsToOtherObjectsIsLeftOut) {
+    ExpectVerdicts({
+        {"INSERT INTO `other`.`t` VALUES (1)", Verdict::NotChosen},
+        {"INSERT INTO secret VALUES (1)", Verdict::NotChosen},
+        {"USE other", Verdict::NotChosen},
+        {"DROP DATABASE other", Verdict::NotChosen},
+        {"DROP SCHEMA other", Verdict::NotChosen},
+        {"TRUNCATE other.t", Verdict::NotChosen},
+        {"SELECT SETVAL(`other`.`seq`, 5, 0)", Verdict::NotChosen},
+        {"ALTER EVENT other.e DISABLE", Verdict::NotChosen},
+        // Names in double quotes, as the server reads them under ANSI_QUOTES.
+        {"INSERT INTO \"other\".t VALUES (1)", Verdict::NotChosen},
+        {"USE \"other\"", Verdict::NotChosen},
+        {"CREATE TABLE \"other\".\"t\" (a INT)", Verdict::NotChosen},
+    });
+}
+
+TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
+    ExpectVerdicts({
+        {"SET PASSWORD FOR 'root'@'%' = PASSWORD('owned')", Verdict::Outside},
+        {"ALTER USER 'root'@'%' ACCOUNT LOCK", Verdict::Outside},
+        {"GRANT ALL ON other.* TO 'x'@'%'", Verdict::Outside},
+        {"REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'root'@'%'", Verdict::Outside},
+        {"CREATE USER evil IDENTIFIED BY 'x'", Verdict::Outside},
+        {"DROP USER root", Verdict::Outside},
+        {"RENAME USER root TO toor", Verdict::Outside},
+        {"SET ROLE admin", Verdict::Outside},
+        {"SET DEFAULT ROLE admin FOR root", Verdict::Outside},
+        {"SET GLOBAL general_log = 1", Verdict::Outside},
+        {"/*!40101 SET GLOBAL event_scheduler = ON */", Verdict::Outside},
+        {"SET @a = 1, @@GLOBAL.max_connections = 1", Verdict::Outside},
+        {"SET SESSION sql_mode = '', GLOBAL read_only = 1", Verdict::Outside},
+        {"SET STATEMENT max_statement_time=1 FOR DROP TABLE other.t", Verdict::Outside},
+        {"EXECUTE IMMEDIATE 'DROP TABLE other.t'", Verdict::Outside},
+        {"EXECUTE s", Verdict::Outside},
+        {"PREPARE s FROM CONCAT('DROP TABLE ', 'other.t')", Verdict::Outside},
+        {"BEGIN NOT ATOMIC DROP TABLE other.t; END", Verdict::Outside},
+        {"CALL p()", Verdict::Outside},
+        {"FLUSH PRIVILEGES", Verdict::Outside},
+        {"CHANGE MASTER TO MASTER_HOST='x'", Verdict::Outside},
+        {"INSTALL SONAME 'evil'", Verdict::Outside},
+        {"CREATE FUNCTION f RETURNS STRING SONAME 'evil.so'", Verdict::Outside},
+        {"KILL 1", Verdict::Outside},
+        {"SHUTDOWN", Verdict::Outside},
+        {"SELECT * FROM orders INTO OUTFILE '/tmp/x'", Verdict::Outside},
+        {"LOAD DATA INFILE '/etc/passwd' INTO TABLE orders", Verdict::Outside},
+        {"LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE orders", Verdict::Outside},
+        {"DROP TABLE orders, other.t", Verdict::Outside},
+        {"DROP TABLE orders, secret", Verdict::Outside},
+        {"DROP TABLE orders, \"other\".\"t\"", Verdict::Outside},
+        {"RENAME TABLE orders TO other.orders", Verdict::Outside},
+        {"ALTER TABLE orders RENAME TO other.orders", Verdict::Outside},
+        {"ALTER TABLE orders EXCHANGE PARTITION p WITH TABLE other.t", Verdict::Outside},
+        {"ALTER EVENT e RENAME TO other.e", Verdict::Outside},
+        {"UPDATE orders, other.t SET other.t.a = 1", Verdict::Outside},
+        {"UPDATE LOW_PRIORITY orders JOIN other.t USING (id) SET orders.a = other.t.a", Verdict::Outside},
+        {"DELETE orders, t FROM orders JOIN other.t AS t", Verdict::Outside},
+        {"DELETE FROM o USING orders AS o JOIN other.t ON t.id = o.id", Verdict::Outside},
+        {"(SELECT 1)", Verdict::Outside},
+        // Under SET NAMES gbk the server ends the literal after 0xBF 0x5C: the SET is global.
+        {"SET @a = '\xBF\\', GLOBAL max_connections = 1 -- '", Verdict::Outside},
+        {"UPDATE orders JOIN audit ON audit.x = '\xBF\\' , other.t SET other.t.a = 1 -- '", Verdict::Outside},
+    });
+    // Before any USE, an unqualified object cannot be placed (after one it runs, above).
+    CSqlScriptParser parser;
+    tw::RestoreChoice choice;
+    EXPECT_STREQ(Name(choice.Decide(parser, "CREATE TABLE t (a INT)", &Chosen, {})), "Outside");
+}
+
+TEST(RestoreChoice, APreparedStatementRunsOnlyWhenWhatItWasPreparedFromMay) {
+    struct Step {
+        const char* variable;  // the value of @q on the destination, or null for none
+        const char* statement;
+        Verdict verdict;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        // Old fragments: the statement is prepared from @sql, which holds a row change.
+        {{"INSERT INTO `shop`.`orders` VALUE(1);", "PREPARE TWMRUN FROM @q", Verdict::Run},
+         {nullptr, "EXECUTE TWMRUN", Verdict::Run},
+         {"INSERT INTO `other`.`t` VALUE(1);", "PREPARE TWMRUN FROM @q", Verdict::NotChosen},
+         {nullptr, "EXECUTE TWMRUN", Verdict::NotChosen},
+         {"DO 0", "PREPARE TWMRUN FROM @q", Verdict::Run},
+         {nullptr, "EXECUTE TWMRUN", Verdict::Run}},
+        // A statement that ran before stays prepared on the server: a refused PREPARE of the
+        // same name makes its EXECUTE refused too.
+        {{"INSERT INTO orders VALUES (1)", "PREPARE s FROM @q", Verdict::Run},
+         {"DROP TABLE orders, other.t", "PREPARE s FROM @q", Verdict::Outside},
+         {nullptr, "EXECUTE s USING @a", Verdict::Outside},
+         {"DROP TABLE other.t", "PREPARE s FROM @q", Verdict::NotChosen},
+         {nullptr, "EXECUTE s", Verdict::NotChosen},
+         {nullptr, "DEALLOCATE PREPARE s", Verdict::Run},
+         {nullptr, "EXECUTE s", Verdict::Outside}},
+        {{nullptr, "PREPARE s FROM @q", Verdict::Outside}, {nullptr, "EXECUTE s", Verdict::Outside}},
+        {{"PREPARE t FROM @x", "PREPARE s FROM @q", Verdict::Outside}},
+        {{"GRANT ALL ON *.* TO evil", "PREPARE s FROM @`q`", Verdict::Outside}},
+        // The literal is read as the server reads it: "oth\er.t" is other.t.
+        {{nullptr, "PREPARE s FROM 'INSERT INTO orders VALUES (\\'a\\')'", Verdict::Run},
+         {nullptr, "PREPARE s FROM 'DROP TABLE oth\\er.t'", Verdict::NotChosen},
+         {nullptr, "EXECUTE S", Verdict::NotChosen}},
+    };
+    for (const auto& steps : sequences) {
+        Choice choice;
+        for (const Step& step : steps) {
+            choice.variables.clear();
+            if (step.variable) choice.variables["q"] = step.variable;
+            EXPECT_STREQ(Name(choice.Decide(step.statement)), Name(step.verdict))
+                << step.statement << " with @q = " << (step.variable ? step.variable : "NULL");
+        }
+    }
+}
+
+// The events of a BINLOG statement as the server writes them: a header of 19 bytes, then the
+// body; a table map names its database and table.
+std::string Event(int type, const std::string& body) {
+    const std::uint32_t size = static_cast<std::uint32_t>(19 + body.size());
+    std::string event(4, '\0');
+    event += static_cast<char>(type);
+    event += std::string("\x01\x00\x00\x00", 4);
+    for (int i = 0; i < 4; ++i) event += static_cast<char>((size >> (8 * i)) & 0xFF);
+    event += std::string(6, '\0');
+    return event + body;
+}
+
+std::string TableMap(const std::string& database, const std::string& table) {
+    std::string body("\x2a\x00\x00\x00\x00\x00\x01\x00", 8);
+    body += static_cast<char>(database.size()) + database + '\0';
+    body += static_cast<char>(table.size()) + table + '\0';
+    return Event(19, body + std::string("\x01\x03\x00", 3));
+}
+
+std::string Rows(int type = 30) { return Event(type, std::string("\x2a\x00\x00\x00\x00\x00\x01\x00\x02\x00\x01\xff\x00", 13)); }
+
+TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
+    const std::string formatOnly = Event(15, std::string(80, '\x04'));
+    const std::string shop = TableMap("shop", "orders") + Rows();
+    const std::string other = TableMap("other", "t") + Rows(23);
+    const std::string both = TableMap("shop", "orders") + TableMap("other", "t") + Rows();
+    const auto statement = [](const std::string& events) { return "BINLOG '\n" + tw::EncodeBase64(events) + "\n'"; };
+    const std::vector<std::pair<std::string, Verdict>> cases = {
+        {statement(formatOnly), Verdict::Run},
+        {statement(shop), Verdict::Run},
+        {statement(TableMap("shop", "secret") + Rows()), Verdict::NotChosen},
+        {statement(other), Verdict::NotChosen},
+        {statement(both), Verdict::Outside},
+        // Each event encoded on its own, with its own padding, as the binary-log client writes.
+        {"BINLOG '\n" + tw::EncodeBase64(TableMap("shop", "order")) + "\n" + tw::EncodeBase64(Rows()) + "\n'",
+         Verdict::Run},
+        {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},      // a query event
+        {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},      // cut short
+        {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
+        {"BINLOG 'not base64 at all!'", Verdict::Outside},
+        {"BINLOG ''", Verdict::Outside},
+    };
+    for (const auto& [text, verdict] : cases) {
+        Choice choice;
+        EXPECT_STREQ(Name(choice.Decide(text)), Name(verdict)) << text;
+    }
+
+    // The stock client's form for large events: the text in user variables, joined in order.
+    Choice choice;
+    const std::string encoded = tw::EncodeBase64(shop);
+    choice.variables = {{"binlog_fragment_0", encoded.substr(0, 10)}, {"binlog_fragment_1", encoded.substr(10)}};
+    EXPECT_STREQ(Name(choice.Decide("BINLOG @binlog_fragment_0, @binlog_fragment_1")), "Run");
+    choice.variables.erase("binlog_fragment_1");
+    EXPECT_STREQ(Name(choice.Decide("BINLOG @binlog_fragment_0, @binlog_fragment_1")), "Outside");
+}
+
+TEST(StringLiteralValue, ReadsEscapesAsTheServerDoes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"'plain'", "plain"},          {"'it''s'", "it's"},   {"\"a\\\"b\"", "a\"b"},
+        {"'a\\nb\\tc\\0'", std::string("a\nb\tc\0", 6)},     {"'oth\\er'", "other"},
+        {"'50\\%'", "50\\%"},          {"'cut", "cut"},
+    };
+    for (const auto& [literal, value] : cases) EXPECT_EQ(tw::StringLiteralValue(literal), value) << literal;
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// What makes a run fail for real: a MariaDB server of one test alone, started from the installed
+// data folder the test peers are copied from, which a test may kill under a running backup
+// without touching the shared peers; and a small disk that fills up.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/UniqueFd.h"
+#include "support/TestSupport.h"
+
+namespace tw::test {
+
+// A MariaDB server of one test alone.
+class PrivateMariaDb {
+public:
+    PrivateMariaDb() = default;
+    ~PrivateMariaDb() { Kill(); }
+    PrivateMariaDb(const PrivateMariaDb&) = delete;
+    PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
+
+    // Starts the server in `folder`; empty when it runs, else what went wrong.
+    std::string Start(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        const char* source = std::getenv("TW_MARIADB_TEMPLATE");
+        if (!source || !*source) return "TW_MARIADB_TEMPLATE is not set (run the tests through ./test)";
+        std::error_code ec;
+        fs::create_directories(folder / "tmp", ec);
+        fs::copy(source, folder / "data", fs::copy_options::recursive, ec);
+        if (ec) return "cannot copy the data folder: " + ec.message();
+        fs::remove(folder / "data" / ".done", ec);
+        port_ = FreePort();
+        if (port_ == 0) return "no free port";
+        std::vector<std::string> args = {"mariadbd", "--no-defaults"};
+        if (::geteuid() == 0) args.push_back("--user=root");
+        for (const std::string& arg :
+             {"--datadir=" + (folder / "data").string(), std::string("--bind-address=127.0.0.1"),
+              "--port=" + std::to_string(port_), "--socket=" + (folder / "s.sock").string(),
+              "--pid-file=" + (folder / "s.pid").string(), "--log-error=" + (folder / "error.log").string(),
+              "--tmpdir=" + (folder / "tmp").string(), std::string("--skip-grant-tables"),
+              std::string("--skip-name-resolve"), std::string("--innodb-buffer-pool-size=64M"),
+              std::string("--innodb-log-file-size=16M"), std::string("--max-allowed-packet=64M")})
+            args.push_back(arg);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0) return "cannot start mariadbd";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (RunStockClient(Peer(), "SELECT 1;")) return {};
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return "mariadbd ended: " + ReadFileBytes(folder / "error.log");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "mariadbd did not answer in time";
+    }
+
+    MariaDbPeer Peer() const {
+        MariaDbPeer peer;
+        peer.host = "127.0.0.1";
+        peer.port = port_;
+        peer.user = "root";
+        return peer;
+    }
+
+    // Kills the server at once, as a crash would, and waits for it.
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+
+private:
+    static unsigned FreePort() {
+        const UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        return ntohs(address.sin_port);
+    }
+
+    pid_t pid_ = 0;
+    unsigned port_ = 0;
+};
+
+// A small file system of its own (tmpfs) mounted on a folder for as long as it lives, so that a
+// run meets a full disk for real. Mounting needs root, as the test command runs.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, const std::string& size) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + size + ",mode=0700";
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+};
+
+}  // namespace tw::test

@@ -1,0 +1,324 @@
+// A restore of one chosen database out of backup files that hold two: our own chain (a full
+// backup and an incremental fragment) and a dump of the stock client restore that database
+// exactly and leave the other alone, without a statement left out; a hostile file changes
+// nothing outside the chosen database (accounts, grants, globals, other databases), and its
+// log names every statement it left out.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "engine/files/ReceiverHelpers.h"
+#include "engine/script/SqlScriptParser.h"
+#include "execution/BackupToFilesRunner.h"
+#include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "stores/BackupHistory.h"
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+constexpr wchar_t kSkipped[] = L"Skipped a statement that reaches beyond the chosen objects";
+
+class SelectiveRestore : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        source_ = FindMariaDb("MARIADB");
+        target_ = FindMariaDb("MARIADB2");
+        if (!source_ || !target_) return;
+        dropSource_ = std::make_unique<DropDatabases>(*source_);
+        dropTarget_ = std::make_unique<DropDatabases>(*target_);
+        chosen_ = UniqueDatabaseName("tw_chosen");
+        other_ = UniqueDatabaseName("tw_other");
+        for (const std::string& name : {chosen_, other_}) {
+            dropSource_->Add(name);
+            dropTarget_->Add(name);
+        }
+        // What the target holds of the other database beforehand, and must hold afterwards.
+        Sql(*target_, "CREATE DATABASE " + Quoted(other_) + "; CREATE TABLE " + Quoted(other_) +
+                          ".marker (n INT); INSERT INTO " + Quoted(other_) + ".marker VALUES (7);");
+    }
+
+    // Tables, a view, a sequence, a procedure that prepares a statement, a function, a trigger
+    // and an event, in a database of the source.
+    void MakeDatabase(const std::string& name) const {
+        Sql(*source_, "CREATE DATABASE " + Quoted(name) + " CHARACTER SET utf8mb4;");
+        Sql(*source_,
+            "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(40)) ENGINE=InnoDB;"
+            "CREATE TABLE t_log (n INT AUTO_INCREMENT PRIMARY KEY, what VARCHAR(40)) ENGINE=InnoDB;"
+            "CREATE TABLE audit (n INT AUTO_INCREMENT PRIMARY KEY, what VARCHAR(40)) ENGINE=InnoDB;"
+            "INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three');"
+            "CREATE VIEW v AS SELECT id, v FROM t WHERE id > 1;"
+            "CREATE SEQUENCE s START WITH 100;"
+            "DO NEXTVAL(s); DO NEXTVAL(s);\n"
+            "DELIMITER ;;\n"
+            "CREATE PROCEDURE add_row(IN n INT)\nBEGIN\n"
+            "  SET @q = CONCAT('INSERT INTO t VALUES (', n, ', ''proc'')');\n"
+            "  PREPARE s FROM @q;\n  EXECUTE s;\n  DEALLOCATE PREPARE s;\nEND;;\n"
+            "CREATE FUNCTION twice(n INT) RETURNS INT DETERMINISTIC RETURN n * 2;;\n"
+            "CREATE TRIGGER t_log_ai AFTER INSERT ON t_log FOR EACH ROW INSERT INTO audit (what) VALUES (NEW.what);;\n"
+            "DELIMITER ;\n"
+            "CREATE EVENT nightly ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE DO DELETE FROM audit;",
+            name);
+    }
+
+    void Change(const std::string& name) const {
+        Sql(*source_,
+            "INSERT INTO t VALUES (10, 'ten'); UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;"
+            "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (11, 'row'); UPDATE t SET v = 'row too' WHERE id = 3;"
+            "SET SESSION binlog_format = STATEMENT; CALL add_row(12);",
+            name);
+    }
+
+    // Runs a backup-to-files task; its run's log into `last_`.
+    int Backup(CTaskListItem& item) {
+        // Files are told apart by the second they were made in.
+        const std::time_t now = std::time(nullptr);
+        while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::wstring errors;
+        const int result = RunBackupToFilesTask(errors, g_TaskManager, item);
+        last_ = Joined(Log());
+        return result;
+    }
+
+    // The files' objects as the restore task's pages list them, the chosen database taken and
+    // the other one, with all it holds, left.
+    std::vector<TDatabaseItem> Choose(const std::vector<std::wstring>& files) const {
+        CSqlScriptParser parser;
+        for (const std::wstring& file : files) EXPECT_EQ(parser.AnalyzeFile(file, nullptr, 0), 0) << WideToUtf8(file);
+        std::vector<TDatabaseItem> databases;
+        parser.ExportCatalogue(databases);
+        bool found = false;
+        for (TDatabaseItem& database : databases) {
+            if (database.Name == Utf8ToWide(chosen_)) {
+                found = true;
+                continue;
+            }
+            database.SelectState = 1;
+            for (auto* list : {&database.arrTableList, &database.arrViewList, &database.arrTriggerList,
+                               &database.arrStoredProcedures, &database.arrFunctions, &database.arrEvents})
+                for (TDatabaseObjectItem& object : *list) object.SelectState = 1;
+        }
+        EXPECT_TRUE(found) << "the files hold no " << chosen_;
+        return databases;
+    }
+
+    // The table t of the chosen database, and nothing of the other one.
+    std::vector<TDatabaseItem> ChosenTableT() const {
+        TDatabaseItem chosen = WholeDatabase(chosen_);
+        chosen.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}};
+        TDatabaseItem left = WholeDatabase(other_);
+        left.SelectState = 1;
+        return {chosen, left};
+    }
+
+    // The run's result; its log lines into `log`.
+    int Restore(const std::vector<std::wstring>& files, const std::vector<TDatabaseItem>& selection,
+                std::vector<std::wstring>& log) {
+        TTask task = RestoreTask(45, PeerConnection(*target_), files);
+        task.NotUseAllSoureFile = 1;
+        task.BackupOptions.arrDatabase = selection;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
+        log = Log();
+        return result;
+    }
+
+    // Every table's checksum, the sequence's next value and every view, routine, trigger and
+    // event definition of the database.
+    static std::string Contents(const MariaDbPeer& peer, const std::string& database) {
+        std::string text;
+        for (const auto& [table, sum] : TableChecksums(peer, database)) text += table + " " + sum + "\n";
+        const std::string schema = "'" + Escaped(database) + "'";
+        return text + Sql(peer, "SELECT next_not_cached_value FROM " + Quoted(database) + ".s;") +
+               Sql(peer, "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
+                         "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + schema +
+                             "), (SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
+                             "WHERE TRIGGER_SCHEMA = " + schema +
+                             "), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) FROM information_schema.EVENTS "
+                             "WHERE EVENT_SCHEMA = " + schema +
+                             "), (SELECT GROUP_CONCAT(TABLE_NAME, VIEW_DEFINITION) FROM information_schema.VIEWS "
+                             "WHERE TABLE_SCHEMA = " + schema + "));");
+    }
+
+    // The other database on the target is as it was.
+    void ExpectOtherUntouched() const {
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(table_name) FROM information_schema.tables WHERE table_schema = '" +
+                                    Escaped(other_) + "';"),
+                  "marker\n");
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM " + Quoted(other_) + ".marker;"), "7\n");
+    }
+
+    std::optional<MariaDbPeer> source_, target_;
+    std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
+    std::string chosen_, other_;
+    std::string last_;
+};
+
+#define TW_REQUIRE_TWO_SERVERS()                                                   \
+    if (!source_ || !target_) {                                                    \
+        if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";              \
+        GTEST_SKIP() << "peers not started (run the tests through ./test)";        \
+    }
+
+TEST_F(SelectiveRestore, OurChainRestoresTheChosenDatabaseExactlyAndNothingElse) {
+    TW_REQUIRE_TWO_SERVERS();
+    for (const std::string& name : {chosen_, other_}) MakeDatabase(name);
+    TTask task = MakeTask(0, 44, PeerConnection(*source_), {});
+    for (const std::string& name : {chosen_, other_}) task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.BackupType = 1;
+    task.BackupOptions.OnlyFirstFullBackupByIncremental = 1;
+    task.BackupOptions.AdvancedSettings.SingleTransaction = 1;
+    task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / "out");
+    CTaskListItem item = MakeItem(task);
+    ASSERT_EQ(Backup(item), 0) << last_;
+    for (const std::string& name : {chosen_, other_}) Change(name);
+    ASSERT_EQ(Backup(item), 0) << last_;
+    TBackupHistoryEntry chain;
+    ASSERT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), chain), 0);
+    ASSERT_GE(chain.FileList.size(), 2u);
+
+    std::vector<std::wstring> log;
+    ASSERT_EQ(Restore(chain.FileList, Choose(chain.FileList), log), 0) << Joined(log);
+    EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
+    EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
+    ExpectOtherUntouched();
+}
+
+TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingElse) {
+    TW_REQUIRE_TWO_SERVERS();
+    for (const std::string& name : {chosen_, other_}) MakeDatabase(name);
+    std::string dump;
+    ASSERT_EQ(RunCommand({"mariadb-dump", "--no-defaults", "-h", source_->host, "-P", std::to_string(source_->port),
+                          "-u", source_->user, "--password=" + source_->password, "--routines", "--triggers",
+                          "--events", "--databases", chosen_, other_},
+                         &dump),
+              0);
+    const std::filesystem::path file = temp_.path() / "stock.sql";
+    WriteFileBytes(file, dump);
+    const std::vector<std::wstring> files{PathToWide(file)};
+    std::vector<std::wstring> log;
+    ASSERT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+    EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
+    EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
+    ExpectOtherUntouched();
+}
+
+// Row events as the server writes them, in BINLOG statements of the stock binary-log client:
+// those of the chosen database apply, the others are left out without a word.
+TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
+    TW_REQUIRE_TWO_SERVERS();
+    for (const std::string& name : {chosen_, other_}) {
+        Sql(*source_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    }
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE TABLE " + Quoted(chosen_) +
+                      ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    const auto position = [&] {
+        const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
+        const std::size_t tab = status.find('\t');
+        return std::make_pair(status.substr(0, tab), status.substr(tab + 1, status.find('\t', tab + 1) - tab - 1));
+    };
+    const auto [log, start] = position();
+    for (const std::string& name : {chosen_, other_})
+        Sql(*source_, "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
+                      "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
+            name);
+    const auto [endLog, end] = position();
+    ASSERT_EQ(endLog, log) << "the log turned over";
+    std::string replay;
+    ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
+                          "--port=" + std::to_string(source_->port), "--user=" + source_->user,
+                          "--password=" + source_->password, "--start-position=" + start, "--stop-position=" + end,
+                          log},
+                         &replay),
+              0);
+    // The BINLOG statements alone: the format description first, then the row events.
+    std::string script;
+    for (std::size_t at = replay.find("BINLOG '\n"); at != std::string::npos; at = replay.find("BINLOG '\n", at + 1)) {
+        const std::size_t close = replay.find("\n'", at + 9);
+        ASSERT_NE(close, std::string::npos);
+        script += replay.substr(at, close + 2 - at) + ";\n";
+    }
+    std::size_t statements = 0;
+    for (std::size_t at = script.find("BINLOG"); at != std::string::npos; at = script.find("BINLOG", at + 1)) ++statements;
+    ASSERT_GE(statements, 3u) << replay;
+    const std::filesystem::path file = temp_.path() / "events.sql";
+    WriteFileBytes(file, script);
+
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Restore({PathToWide(file)}, ChosenTableT(), lines), 0) << Joined(lines);
+    EXPECT_FALSE(Logged(lines, kSkipped)) << Joined(lines);
+    EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t;", chosen_), "1\tchanged\n");
+    ExpectOtherUntouched();
+}
+
+TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string victim = "'tw_victim_" + std::to_string(::getpid()) + "'@'localhost'";
+    Sql(*target_, "DROP USER IF EXISTS " + victim + "; CREATE USER " + victim + " IDENTIFIED BY 'unchanged';");
+    struct DropUser {
+        const MariaDbPeer& peer;
+        std::string user;
+        std::string globals;
+        ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + user + "; " + globals); }
+    } cleanup{*target_, victim, ""};
+    const auto accounts = [&] {
+        return Sql(*target_, "SELECT authentication_string, JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv "
+                             "JOIN mysql.user USING (Host, User) WHERE CONCAT('''', User, '''@''', Host, '''') = '" +
+                                 Escaped(victim) + "'; SHOW GRANTS FOR " + victim + ";");
+    };
+    const auto globals = [&] { return Sql(*target_, "SELECT @@GLOBAL.max_connect_errors, @@GLOBAL.connect_timeout;"); };
+    const std::string accountsBefore = accounts();
+    const std::string globalsBefore = globals();
+    cleanup.globals = "SET GLOBAL max_connect_errors = " + globalsBefore.substr(0, globalsBefore.find('\t')) + ";";
+
+    const std::string other = Quoted(other_);
+    const std::vector<std::string> hostile = {
+        "SET PASSWORD FOR " + victim + " = PASSWORD('owned')",
+        "ALTER USER " + victim + " ACCOUNT LOCK",
+        "GRANT ALL ON " + other + ".* TO " + victim,
+        "CREATE USER 'tw_evil'@'%' IDENTIFIED BY 'x'",
+        "SET GLOBAL max_connect_errors = 4242",
+        "/*!40101 SET @a = 1, GLOBAL connect_timeout = 42 */",
+        "EXECUTE IMMEDIATE 'DROP TABLE " + other + ".marker'",
+        "PREPARE s FROM @q",
+        "EXECUTE s",
+        "DROP TABLE t, " + other + ".marker",
+        "UPDATE t JOIN " + other + ".marker SET " + other + ".marker.n = 99",
+        "RENAME TABLE t TO " + other + ".stolen",
+        "BEGIN NOT ATOMIC DROP TABLE " + other + ".marker; END",
+    };
+    std::string script = "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n"
+                         "SET @q = 'DROP TABLE t, " + Escaped(other) + ".marker';\n";
+    for (const std::string& statement : hostile) script += statement + ";\n";
+    script += "INSERT INTO t VALUES (2);\n";
+    const std::filesystem::path file = temp_.path() / "hostile.sql";
+    WriteFileBytes(file, script);
+
+    std::vector<std::wstring> log;
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
+    EXPECT_EQ(Restore({PathToWide(file)}, ChosenTableT(), log), 0) << Joined(log);
+
+    EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n ORDER BY n) FROM t;", chosen_), "1,2\n");
+    ExpectOtherUntouched();
+    EXPECT_EQ(accounts(), accountsBefore);
+    EXPECT_EQ(globals(), globalsBefore);
+    EXPECT_EQ(Sql(*target_, "SELECT COUNT(*) FROM mysql.user WHERE User = 'tw_evil';"), "0\n");
+    // Each statement left out is named, its password masked.
+    std::size_t skipped = 0;
+    for (const std::wstring& line : log) skipped += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
+    EXPECT_EQ(skipped, hostile.size()) << Joined(log);
+    for (const std::string& statement : hostile) {
+        const std::string shown = WideToUtf8(StatementForLog(statement));
+        EXPECT_TRUE(Logged(log, Utf8ToWide(shown))) << shown << "\n" << Joined(log);
+    }
+    EXPECT_FALSE(Logged(log, L"owned")) << Joined(log);
+}
+
+}  // namespace
