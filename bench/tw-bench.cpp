@@ -6,6 +6,7 @@
 //   tw-bench dump-default HOST PORT USER PASSWORD DATABASE OUT.sql   (a new task's options)
 //   tw-bench read-rows HOST PORT USER PASSWORD DATABASE    (every row read and dropped: the floor)
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
+//   tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2   (server to server)
 //   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
 //   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
 //   tw-bench split   FILE.sql
@@ -30,6 +31,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
+#include "engine/files/RestoreToDatabaseCallBack.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/RunnerSupport.h"
 #include "platform/TextCodec.h"
@@ -212,6 +214,25 @@ int Restore(const Server& server, const std::string& file, bool alone) {
     return Finish(0, errors, "restore");
 }
 
+// A copy from one server into another as its runner makes it, with a new task's options: the
+// source's dump goes statement by statement into the copy receiver, which runs it on the
+// destination under the same database name.
+int Copy(const Server& source, const std::string& database, const Server& destination) {
+    CMySQLEngine from;
+    CMySQLEngine to;
+    if (Connect(from, source) != 0 || Connect(to, destination) != 0) return 1;
+    CTaskListItem item;
+    item.Task.BackupOptions = DefaultOptions(database);
+    TLogEntry log;
+    std::wstring errors;
+    CRestoreToDatabaseCallBack sink(&errors, &item, &log);
+    sink.BatchSize = tw::OptionBatchSize();
+    sink.Destination = &to;
+    const int result = from.Dump(nullptr, 0, &sink, L"", 0, item.Task.BackupOptions);
+    const int executed = result == 0 ? sink.ExecuteQueued() : sink.CommitExecuted();
+    return Finish(result != 0 ? result : executed, errors, "copy");
+}
+
 // What no dump can beat: the same connection reads every row of every table of the database
 // row by row from the server (unbuffered, as a dump does) and drops it.
 int ReadRows(const Server& server, const std::string& database) {
@@ -271,6 +292,7 @@ int Usage() {
         "       tw-bench dump-default HOST PORT USER PASSWORD DATABASE OUT.sql\n"
         "       tw-bench read-rows HOST PORT USER PASSWORD DATABASE\n"
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
+        "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
         "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
         "       tw-bench split   FILE.sql\n",
@@ -292,6 +314,8 @@ int main(int argc, char** argv) {
     if (command == "read-rows" && args.size() == 6) return ReadRows(server, args[5]);
     if (command == "restore" && args.size() == 6) return Restore(server, args[5], false);
     if (command == "replay" && args.size() == 6) return Restore(server, args[5], true);
+    if (command == "copy" && args.size() == 10)
+        return Copy(server, args[5], Server{args[6], args[7], args[8], args[9]});
     if (command == "binlog" && args.size() == 9)
         return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8]);
     return Usage();

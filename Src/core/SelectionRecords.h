@@ -63,7 +63,7 @@ struct TAdvancedSettings {
     int AddDeleteAll = 0;
     int AddSetNamesCharacter = 1;
     int AddSetSQLNotes = 1;
-    int AddSetAutoCommit = 0;
+    int AddSetAutoCommit = 1;  // new tasks commit a table's rows once, for any client that loads the file
     int AddSetUNIQUEChecks = 1;
     int AddSetForeignKeyChecks = 1;
     int UseCompleteInsert = 0;
@@ -71,7 +71,7 @@ struct TAdvancedSettings {
     int UseInsertIgnore = 0;
     int UseReplaceToInsert = 0;
     int UseMultipleRowInsert = 1;
-    int MultipleRowNumber = 10;
+    int MultipleRowNumber = 100;  // new tasks: fewer statements for any client that loads the file
     int DumpBinaryColumns = 0;
     int KeywordsColumnNames = 1;
     int SurroundInsertWithAlterTbale = 1;

@@ -11,6 +11,7 @@
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
+#include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
 
 using tw::FormatLogText;
@@ -196,13 +197,20 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
             IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
         dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
     }
+    // Every way on ends the sink's work on the destination before the connection closes.
     if (dumped != 0) {
-        if (sink.Cancelled || stop.Requested()) return Cancel(connections, target);
+        const bool cancelled = sink.Cancelled || stop.Requested();
+        // What the destination ran before a failure stays there.
+        if (!cancelled) sink.CommitExecuted();
+        sink.StopExecuting();
+        if (cancelled) return Cancel(connections, target);
         connections.DisconnectBoth();
         PostErrorLine(&target, &errorText, plan.errorLine);
         return -1;
     }
-    if (sink.ExecuteQueued() != 0) {
+    const int executed = sink.ExecuteQueued();
+    sink.StopExecuting();
+    if (executed != 0) {
         if (stop.Requested()) return Cancel(connections, target);
         PostErrorLine(&target, &errorText, plan.errorLine);
         connections.DisconnectBoth();
@@ -218,17 +226,19 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     return wentOnAfterErrors ? -1 : 0;
 }
 
-// A name cut to the server's limit; a database name must not end with a blank either.
-std::wstring LimitDatabaseName(std::wstring name) {
-    if (name.size() > tw::kMaxDatabaseNameLength) name.resize(tw::kMaxDatabaseNameLength);
-    while (!name.empty() && name.back() == L' ') name.pop_back();
+// The name's bytes cut to the server's limit of characters (UTF-8 characters: a byte that
+// continues one is never cut from it), without trailing blanks, which the server refuses.
+std::string LimitDatabaseName(std::string name) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const bool continues = (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80;
+        if (!continues && ++characters > tw::kMaxDatabaseNameLength) {
+            name.resize(at);
+            break;
+        }
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
-}
-
-std::wstring ReplaceEvery(std::wstring text, const std::wstring& what, const std::wstring& with) {
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
 }
 
 }  // namespace
@@ -244,11 +254,24 @@ std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now) {
         pattern = item.Task.DestNewDBName;
         if (!item.Task.BackupOptions.arrDatabase.empty()) firstDatabase = item.Task.BackupOptions.arrDatabase[0].Name;
     }
-    // The file-name rules of the backup writer fill in the task's name, its host and the time.
+    // What the user typed is text and goes to the server as UTF-8, the character set the copy
+    // speaks; the first database's name is the source's bytes already and goes as it is. The
+    // file-name rules of the backup writer fill in the task's name, its host and the time.
     const CBackupToFileCallBack names(nullptr, &item, nullptr);
-    std::wstring name;
-    names.FormatFileName(name, ReplaceEvery(pattern, L"%DATABASE%", firstDatabase), now, 0);
-    return LimitDatabaseName(name);
+    constexpr std::wstring_view kDatabase = L"%DATABASE%";
+    std::string bytes;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t found = pattern.find(kDatabase, from);
+        std::wstring piece;
+        names.FormatFileName(piece, pattern.substr(from, found == std::wstring::npos ? found : found - from), now, 0);
+        bytes += WideToUtf8(piece);
+        if (found == std::wstring::npos) break;
+        bytes += WideToCp437(firstDatabase);
+        from = found + kDatabase.size();
+    }
+    // Every name passes the engine as the server's bytes widened one to one.
+    return Cp437ToWide(LimitDatabaseName(std::move(bytes)));
 }
 
 }  // namespace tw

@@ -25,7 +25,9 @@ constexpr std::size_t kMaxDatabaseNameLength = 64;
 // The one database that a type-2 or type-5 copy writes into: DestCurDBName, or with
 // ToDestinationNewDB the DestNewDBName template with "%DATABASE%" (the first database of the
 // selection), "%TASKNAME%", "%HOST%", "%DATE%" and "%TIME%" filled in at `now`, cut to the
-// name limit without trailing blanks. The engine quotes it wherever it names it.
+// name limit without trailing blanks. Like every name the engine takes, it is the server's
+// bytes widened one to one: the typed template in UTF-8, the first database's name as the
+// source has it. The engine quotes it wherever it names it.
 std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now);
 
 }  // namespace tw

@@ -155,6 +155,21 @@ TEST_F(TaskStore, LoadTaskList) {
     EXPECT_EQ(tasks[2].ID, -1);
     EXPECT_EQ(tasks[3].ID, -1);
 
+    // A stored switch is the task's own; only what the store lacks takes a new task's default.
+    WriteStore(file_,
+               "<TaskLists><Count><Total>2</Total></Count>"
+               "<Task1><Backup><BackupOptions><AdvancedSettings><AddSetAutoCommit>0</AddSetAutoCommit>"
+               "<SingleTransaction>0</SingleTransaction><MultipleRowNumber>10</MultipleRowNumber>"
+               "</AdvancedSettings></BackupOptions></Backup></Task1>"
+               "<Task2><General><ID>3</ID></General></Task2></TaskLists>");
+    tasks = Load();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].BackupOptions.AdvancedSettings.AddSetAutoCommit, 0);
+    EXPECT_EQ(tasks[0].BackupOptions.AdvancedSettings.SingleTransaction, 0);
+    EXPECT_EQ(tasks[0].BackupOptions.AdvancedSettings.MultipleRowNumber, 10);
+    EXPECT_EQ(tasks[1].BackupOptions.AdvancedSettings.AddSetAutoCommit, 1);
+    EXPECT_EQ(tasks[1].BackupOptions.AdvancedSettings.MultipleRowNumber, 100);
+
     WriteStore(file_, "<TaskLists><Count><Total>3</Total></Count><Task1/><Task2/></TaskLists>");
     EXPECT_EQ(Load(-1).size(), 2u) << "the tasks before the gap";
     WriteStore(file_, "<TaskLists><Count><Total>0</Total></Count><Task1/></TaskLists>");

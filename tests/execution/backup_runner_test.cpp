@@ -566,6 +566,48 @@ TEST_F(BackupRunner, AStopBeforeConnectingLeavesNothing) {
     EXPECT_TRUE(History(item).empty());
 }
 
+// A new task's backup turns autocommit off around each table's rows: whoever loads it, our
+// restore or the stock client, every row, sequence value and object must be committed by the
+// end, also those written after the last table's COMMIT.
+TEST_F(BackupRunner, ANewTasksBackupLeavesNothingUncommittedForEitherClient) {
+    REQUIRE_SERVERS();
+    Sql(*peer_, "CREATE TABLE a_aria (k INT PRIMARY KEY) ENGINE=Aria; INSERT INTO a_aria VALUES (1), (2);"
+                "CREATE TABLE b_empty (k INT) ENGINE=InnoDB;"
+                "CREATE SEQUENCE s_seq START WITH 5 NOCACHE; SELECT NEXTVAL(s_seq); SELECT NEXTVAL(s_seq);"
+                "CREATE TABLE z_last (k INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;"
+                "INSERT INTO z_last SELECT seq, REPEAT('v', seq) FROM seq_1_to_500;"
+                "CREATE PROCEDURE add_row() INSERT INTO b_empty VALUES (1);"
+                "CREATE TRIGGER z_last_ins AFTER INSERT ON z_last FOR EACH ROW INSERT INTO b_empty VALUES (NEW.k);",
+        database_);
+    const TTask task = BackupTask(0);
+    ASSERT_EQ(task.BackupOptions.AdvancedSettings.AddSetAutoCommit, 1);
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const TBackupHistoryEntry entry = Newest(item);
+    ASSERT_EQ(entry.FileList.size(), 1u);
+    const std::string script = ReadFileBytes(WideToPath(entry.FileList[0]));
+    ASSERT_NE(script.find("SET AUTOCOMMIT=0;"), std::string::npos);
+
+    const std::string objects = "SELECT NEXTVAL(s_seq); SELECT ROUTINE_NAME FROM information_schema.ROUTINES"
+                                " WHERE ROUTINE_SCHEMA = DATABASE(); SELECT TRIGGER_NAME, ACTION_STATEMENT"
+                                " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE();"
+                                " SELECT COUNT(*) FROM v1;";
+    const std::string expected = Sql(*peer_, objects, database_);
+    const auto sums = TableChecksums(*peer_, database_);
+    for (const bool stock : {false, true}) {
+        SCOPED_TRACE(stock ? "stock client" : "our restore");
+        Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        if (stock)
+            Sql(*peer2_, script);
+        else
+            ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], 0)}), 0) << Joined(Log());
+        // Read from another connection: only what was committed shows.
+        EXPECT_EQ(TableChecksums(*peer2_, database_), sums);
+        EXPECT_EQ(Sql(*peer2_, objects, database_), expected);
+    }
+}
+
 // The regular files below a folder, links and folders left out.
 std::vector<fs::path> FilesBelow(const fs::path& folder) {
     std::vector<fs::path> files;

@@ -33,6 +33,16 @@ TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
         // A cut that ends in blanks would name a database the server refuses.
         {L"t", std::wstring(62, L'a') + L"  bc", L"", std::wstring(62, L'a')},
         {L"t", L"%DATE%", L"", L"2026-03-04"},
+        // Typed text reaches the server as UTF-8; the first database's name is the source's
+        // bytes already. Either way the name is the server's bytes widened one to one.
+        {L"t", L"copy \u6771", L"", Cp437ToWide("copy \xE6\x9D\xB1")},
+        {L"t", L"%DATABASE%_\u00E9_\u6771", Cp437ToWide("caf\xC3\xA9"), Cp437ToWide("caf\xC3\xA9_\xC3\xA9_\xE6\x9D\xB1")},
+        // The limit counts characters, and a cut never splits one.
+        {L"t", std::wstring(70, L'\u6771'), L"", Cp437ToWide([] {
+             std::string name;
+             for (int i = 0; i < 64; ++i) name += "\xE6\x9D\xB1";
+             return name;
+         }())},
     };
     std::tm moment{};
     moment.tm_year = 2026 - 1900;
@@ -161,6 +171,158 @@ TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     ASSERT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
     EXPECT_TRUE(Logged(Log(), L"Restoring the selected databases and tables..."));
     EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
+}
+
+// A table whose name, column name, comment, default and CHECK hold line feeds, with rows, and a
+// view, routines and a trigger whose texts hold them too.
+void MakeLineFeedDefinitions(const MariaDbPeer& peer, const std::string& name) {
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + " CHARACTER SET utf8mb4;"
+              "USE " + Quoted(name) + ";"
+              "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo', n INT NOT NULL,"
+              " CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny')) COMMENT 'table\ncomment';"
+              "INSERT INTO `line\nfeed` VALUES ('r\nr', 1), (DEFAULT, 2);"
+              "CREATE VIEW v AS SELECT 'x\ny' AS `a\nb`, n FROM `line\nfeed`;"
+              "CREATE PROCEDURE p() SELECT 'in\nbody' AS x;"
+              "CREATE FUNCTION f() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'f\nx';"
+              "CREATE TRIGGER tr BEFORE INSERT ON `line\nfeed` FOR EACH ROW SET NEW.n = NEW.n\n + 1;");
+}
+
+// Every definition of that database as the server shows it (the trigger without its creation time).
+std::string LineFeedDefinitions(const MariaDbPeer& peer, const std::string& database) {
+    return Sql(peer,
+               "SHOW CREATE TABLE `line\nfeed`; SHOW CREATE VIEW v; SHOW CREATE PROCEDURE p; SHOW CREATE FUNCTION f;"
+               "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE"
+               " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE();",
+               database);
+}
+
+TEST_F(CopyRunner, CopiesKeepDefinitionsThatHoldLineFeedsByteForByte) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_lf"));
+    MakeLineFeedDefinitions(peer, source);
+    const std::string expected = LineFeedDefinitions(peer, source);
+    ASSERT_NE(expected.find("col\\nname"), std::string::npos) << expected;
+
+    struct Case {
+        int type;
+        bool intoOneDatabase;
+    };
+    for (const Case c : {Case{1, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.type);
+        const MariaDbPeer& destination = c.intoOneDatabase ? peer : peer2;
+        TTask task = MakeTask(c.type, 11, PeerConnection(peer), PeerConnection(destination));
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+        task.BackupOptions.BackupNewDatabases = 0;
+        std::string target = source;
+        if (c.intoOneDatabase) {
+            target = drop.Add(source + "_into");
+            task.ToDestinationNewDB = 1;
+            task.DestNewDBName = L"%DATABASE%_into";
+        } else {
+            drop2.Add(source);
+        }
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        const auto run = c.type == 1 ? RunBackupToServerTask : RunRestoreFromDatabaseTask;
+        ASSERT_EQ(run(errors, g_TaskManager, item), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(LineFeedDefinitions(destination, target), expected);
+        EXPECT_EQ(TableChecksums(destination, target), TableChecksums(peer, source));
+    }
+}
+
+TEST_F(CopyRunner, ADestinationDatabaseNamedInAnyScriptIsCreatedUnderThatName) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    DropDatabases drop(peer);
+    const std::string source = drop.Add(UniqueDatabaseName("tw_cp_cjk"));
+    MakeSampleDatabase(peer, source);
+    for (const std::wstring prefix : {L"copy \u6771 ", L"copy_\u00E9_\u6771_"}) {
+        TTask task = MakeTask(2, 12, PeerConnection(peer), PeerConnection(peer));
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(source));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.ToDestinationNewDB = 1;
+        task.DestNewDBName = prefix + L"%DATABASE%";
+        const std::string target = drop.Add(WideToUtf8(prefix) + source);
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+        EXPECT_EQ(Sql(peer, "SHOW DATABASES LIKE '" + Escaped(target) + "';"), target + "\n");
+        EXPECT_EQ(TableChecksums(peer, target), TableChecksums(peer, source));
+    }
+}
+
+// Sets the server's max_allowed_packet for the connections opened meanwhile, and puts it back.
+class PacketLimit {
+public:
+    PacketLimit(const MariaDbPeer& peer, std::size_t bytes) : peer_(peer) {
+        saved_ = Sql(peer_, "SELECT @@GLOBAL.max_allowed_packet;");
+        while (!saved_.empty() && saved_.back() == '\n') saved_.pop_back();
+        Sql(peer_, "SET GLOBAL max_allowed_packet = " + std::to_string(bytes) + ";");
+    }
+    ~PacketLimit() { Sql(peer_, "SET GLOBAL max_allowed_packet = " + saved_ + ";"); }
+    PacketLimit(const PacketLimit&) = delete;
+    PacketLimit& operator=(const PacketLimit&) = delete;
+
+private:
+    const MariaDbPeer& peer_;
+    std::string saved_;
+};
+
+TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_refused"));
+    drop2.Add(name);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) + ";"
+              "CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
+              "INSERT INTO t SELECT seq, 'small' FROM seq_1_to_50;"
+              "CREATE TABLE u (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO u VALUES (1);");
+    TTask task = MakeTask(4, 13, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+
+    // A row the destination's key refuses: the copy goes on after its statement, as the task
+    // says, every other statement's rows arrive, and the run fails naming the statement and the
+    // destination's error.
+    Sql(peer2, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) +
+                   "; CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
+                   "INSERT INTO t VALUES (7, 'there before');");
+    task.BackupOptions.AdvancedSettings.AddCreateDataBase = 0;
+    task.BackupOptions.AdvancedSettings.AddDropTables = 0;
+    task.BackupOptions.AdvancedSettings.MultipleRowNumber = 10;
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
+    std::string text = WideToUtf8(errors);
+    EXPECT_NE(text.find("Error NO. 1062"), std::string::npos) << text;
+    // Rows 1 to 10 came in one statement, which the destination refused whole.
+    EXPECT_EQ(Sql(peer2, "SELECT COUNT(*), MIN(id) FROM t WHERE id <> 7; SELECT COUNT(*) FROM u;", name),
+              "40\t11\n1\n");
+
+    // A row above the destination's packet limit ends the copy at once; the destination's
+    // error says why, and nothing blames the source.
+    Sql(peer2, "DROP DATABASE " + Quoted(name) + ";");
+    Sql(peer, "UPDATE t SET v = REPEAT('x', 3 * 1024 * 1024) WHERE id = 20;", name);
+    item.Task.BackupOptions.AdvancedSettings = TAdvancedSettings{};
+    {
+        const PacketLimit limit(peer2, 2 * 1024 * 1024);
+        EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
+    }
+    text = WideToUtf8(errors);
+    // The server refuses the packet and drops the connection; the client library sees its
+    // answer or only the drop, and then the sizes say why.
+    EXPECT_NE(text.find("INSERT INTO `t` VALUES (20,"), std::string::npos) << text;
+    EXPECT_TRUE(text.find("Error NO. 1153 \"Got a packet bigger than 'max_allowed_packet' bytes\"") != std::string::npos ||
+                text.find("bytes are more than the destination's max_allowed_packet, 2097152 bytes)") != std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Failed to set source MySQL server!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed to restore."), std::string::npos) << text;
 }
 
 TEST_F(CopyRunner, AStopDuringTheDumpCancels) {

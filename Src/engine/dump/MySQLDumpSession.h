@@ -110,7 +110,11 @@ public:
     CMySQLCallBackBase* Receiver = nullptr;
     int QuoteIdentifiers = 1;
     std::string Database;  // the one SelectDatabase last made the default
+    // Goes between statements only (EmitStatement appends it). A line break inside a statement
+    // is kInnerLineBreak: a definition's names, comments, defaults and bodies keep the line
+    // feeds the server gave them, whatever ending a task chose for its files.
     std::string LineTerminator;
+    static constexpr std::string_view kInnerLineBreak = "\n";
     std::string Charset;
     std::string Collation;
     TAdvancedSettings Settings;

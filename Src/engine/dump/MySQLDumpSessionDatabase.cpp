@@ -120,8 +120,10 @@ int WriteFrame(CMySQLDumpSession& session, DatabaseJob& job) {
     return kGoOn;
 }
 
-// The CREATE and USE statements again, so that each object section replays on its own.
+// The CREATE and USE statements again, so that each object section of a script replays on its
+// own. Statements that one session executes in order (a copy) keep the first frame.
 int RepeatFrame(CMySQLDumpSession& session, const DatabaseJob& job) {
+    if (session.ScriptOutput != 1) return kGoOn;
     if (const int created = EmitCreate(session, job); created != kGoOn) return created;
     return session.EmitStatement(job.Use) == 0 ? 2 : kGoOn;
 }

@@ -76,8 +76,9 @@ bool ReadCreateText(CMySQLDumpSession& session, const std::string& table, std::s
     return found;
 }
 
-std::string ReplayableCreateText(const std::string& createText, const std::string& lineTerminator) {
-    const std::string text = ReplaceAll(createText, "\n", lineTerminator);
+// The server's text as it is, line feeds included: they may stand inside a name, a comment, a
+// default or a CHECK, where another line ending would change the definition.
+std::string ReplayableCreateText(const std::string& text) {
     std::string out;
     if (ReplaceFirst("CREATE TABLE ", out, text, "CREATE TABLE IF NOT EXISTS ", 0) != 0)
         ReplaceFirst("CREATE TEMPORARY TABLE ", out, text, "CREATE TEMPORARY TABLE IF NOT EXISTS ", 0);
@@ -91,7 +92,7 @@ int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::st
         return 2;
     if (Emit(session, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     if (Emit(session, "SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
-    if (Emit(session, ReplayableCreateText(createText, session.LineTerminator), 0) == 0) return 2;
+    if (Emit(session, ReplayableCreateText(createText), 0) == 0) return 2;
     if (Emit(session, "SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     return kGoOn;
 }
@@ -255,13 +256,19 @@ int EmitRowStatements(CMySQLDumpSession& session, const TableJob& job, tw::Table
     return 0;
 }
 
+// SET AUTOCOMMIT and COMMIT around the rows serve a client that loads a file; a copy runs its
+// rows in transactions of its own, and the two statements would only cost it round trips.
+bool AutocommitAroundRows(const CMySQLDumpSession& session, const TAdvancedSettings& settings) {
+    return settings.AddSetAutoCommit && session.ScriptOutput == 1;
+}
+
 int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
     const TAdvancedSettings& settings = job.Settings;
     if (settings.SurroundInsertWithAlterTbale &&
         Emit(session, "ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
         return 2;
     if (settings.AddLockTables && Emit(session, "LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
-    if (settings.AddSetAutoCommit && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
     if (settings.AddDeleteAll && Emit(session, "DELETE FROM " + job.OutputName, 0) == 0) return 2;
     return kGoOn;
 }
@@ -272,7 +279,7 @@ int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
     if (settings.SurroundInsertWithAlterTbale &&
         Emit(session, "ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
         return 2;
-    if (settings.AddSetAutoCommit && Emit(session, "COMMIT", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && Emit(session, "COMMIT", 0) == 0) return 2;
     return kGoOn;
 }
 
@@ -290,8 +297,10 @@ int DumpRowStream(CMySQLDumpSession& session, const TableJob& job, tw::TableRowS
             return 1;
         }
     } else {
-        // The rows arrive in the connection's character set, so that is what replays them.
-        if (job.Settings.AddSetNamesCharacter && session.EmitCharsetBlock(session.Charset) == 2) {
+        // The rows arrive in the connection's character set, so that is what replays them; a
+        // copy's session has it from the header on, as every object puts back what it changed.
+        if (job.Settings.AddSetNamesCharacter && session.ScriptOutput == 1 &&
+            session.EmitCharsetBlock(session.Charset) == 2) {
             AbandonRowStream(session, rows);
             return 2;
         }

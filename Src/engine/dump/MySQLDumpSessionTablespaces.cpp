@@ -83,7 +83,7 @@ struct RowWriter {
 int WriteLogFileGroups(CMySQLDumpSession& session, const std::string& databaseList, bool& stopped) {
     RowWriter writer{session, {}};
     const bool quote = session.QuoteIdentifiers != 0;
-    const std::string& lt = session.LineTerminator;
+    const std::string lt(CMySQLDumpSession::kInnerLineBreak);
     const int result = tw::ForEachRow(session, LogFileGroupQuery(databaseList), [&](const tw::RowCells& row) {
         if (writer.Stopped || row.IsNull(0) || row.IsNull(1)) return;
         const bool create = writer.Opens(row.At(0));
@@ -102,7 +102,7 @@ int WriteLogFileGroups(CMySQLDumpSession& session, const std::string& databaseLi
 int WriteTablespaces(CMySQLDumpSession& session, const std::string& databaseList, bool& stopped) {
     RowWriter writer{session, {}};
     const bool quote = session.QuoteIdentifiers != 0;
-    const std::string& lt = session.LineTerminator;
+    const std::string lt(CMySQLDumpSession::kInnerLineBreak);
     const int result = tw::ForEachRow(session, TablespaceQuery(databaseList), [&](const tw::RowCells& row) {
         if (writer.Stopped || row.IsNull(0) || row.IsNull(1)) return;
         const bool create = writer.Opens(row.At(0));

@@ -65,7 +65,7 @@ std::string DefinerSetApart(const CMySQLDumpSession& session, const std::string&
     const auto quoted = [&](const std::string& name) { return quote ? tw::QuoteIdentifier(name) : name; };
     const std::string definer = "DEFINER=" + quoted(user) + "@" + quoted(host) + " SQL SECURITY " +
                                 info.Get("SECURITY_TYPE").value_or(std::string());
-    const std::string& lt = session.LineTerminator;
+    const std::string lt(CMySQLDumpSession::kInnerLineBreak);
     const std::string setApart = "*/" + lt + "/*!" + std::to_string(kDefinerVersion) + " " + definer + " */" + lt +
                                  "/*!" + std::to_string(kViewVersion);
     return ReplaceAll(viewText, definer, setApart);

@@ -1,6 +1,11 @@
 #include "engine/files/BackupToDatabaseCallBack.h"
 
+#include <errmsg.h>
+
+#include <cstdlib>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
@@ -25,12 +30,22 @@ CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CT
     LineTerminator = tw::TaskLineTerminator(options_.AdvancedSettings);
 }
 
-int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
-    if (!Destination) {
-        tw::PostErrorLine(LogEntry, ErrorText,
-                          FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
-        return 1;
+tw::CopyStatementWorker& CBackupToDatabaseCallBack::Statements() {
+    if (!statements_ || statementsOn_ != Destination) {
+        if (statements_) statements_->End();
+        // Read while the connection is still this thread's: it names the cause of a statement
+        // the destination refuses for its size.
+        CMySQLDumpSession::FirstValue limit;
+        packetLimit_ = Destination->GetDumpSession().QueryFirstValue("SELECT @@max_allowed_packet", limit) == 0 && limit.Row
+                           ? std::strtoull(limit.Text.c_str(), nullptr, 10)
+                           : 0;
+        statements_ = std::make_unique<tw::CopyStatementWorker>(*Destination, ContinueEvenIfError == 0);
+        statementsOn_ = Destination;
     }
+    return *statements_;
+}
+
+int CBackupToDatabaseCallBack::ExecuteAlone(const std::string& statement) {
     if (Destination->Execute(std::string_view(statement), 1, 0) == 0) return 0;
     MYSQL* handle = Destination->GetHandle();
     const unsigned number = mysql_errno(handle);
@@ -44,18 +59,70 @@ int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
     return tw::RestoreStatementRunner::EndsTheRestore(number) ? 2 : 1;
 }
 
-int CBackupToDatabaseCallBack::ExecuteQueued() {
-    for (const std::string& statement : Queue) {
-        const int executed = ExecuteOne(statement);
-        if (executed == 2 || (executed != 0 && !ContinueEvenIfError)) {
-            Queue.clear();
-            QueuedCount = 0;
-            return 1;
-        }
+int CBackupToDatabaseCallBack::TakeOutcome() {
+    tw::CopyStatementWorker& worker = *statements_;
+    const bool stopped = worker.Stopped();
+    const std::vector<tw::CopyStatementWorker::Failure> failures = worker.TakeFailures();
+    // A stop shuts the destination's connection under a running statement: its failure is the
+    // stop's, not the copy's.
+    if (stopped && tw::StopSeen(Cancelled)) return 2;
+    for (const tw::CopyStatementWorker::Failure& failure : failures) {
+        std::string message = failure.Message;
+        // A server that refuses a packet above its limit drops the connection, and the client
+        // library may see no more than that: the sizes say why.
+        const bool lost = failure.Number == CR_SERVER_GONE_ERROR || failure.Number == CR_SERVER_LOST;
+        if (lost && packetLimit_ > 0 && failure.Statement.size() + 1 > packetLimit_)
+            message += " (the statement's " + std::to_string(failure.Statement.size()) +
+                       " bytes are more than the destination's max_allowed_packet, " + std::to_string(packetLimit_) +
+                       " bytes)";
+        tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(failure.Statement, failure.Number, message));
     }
+    if (stopped) return 2;
+    return failures.empty() ? 0 : 1;
+}
+
+int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
+    if (!Destination) {
+        tw::PostErrorLine(LogEntry, ErrorText,
+                          FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
+        return 1;
+    }
+    if (Incremental) return ExecuteAlone(statement);
+    Statements().Execute(statement);
+    return TakeOutcome();
+}
+
+int CBackupToDatabaseCallBack::RunQueue() {
+    std::deque<std::string> queue = std::exchange(Queue, {});
+    QueuedCount = 0;
+    for (const std::string& statement : queue) {
+        if (StopsTheCopy(ExecuteOne(statement))) return 1;
+    }
+    return 0;
+}
+
+int CBackupToDatabaseCallBack::CommitExecuted() {
     Queue.clear();
     QueuedCount = 0;
-    return 0;
+    if (!statements_) return 0;
+    statements_->Commit();
+    return StopsTheCopy(TakeOutcome()) ? 1 : 0;
+}
+
+bool CBackupToDatabaseCallBack::StopsTheCopy(int outcome) const {
+    return outcome == 2 || (outcome != 0 && !ContinueEvenIfError);
+}
+
+void CBackupToDatabaseCallBack::StopExecuting() {
+    if (statements_) statements_->End();
+}
+
+int CBackupToDatabaseCallBack::ExecuteQueued() {
+    if (RunQueue() != 0) {
+        CommitExecuted();
+        return 1;
+    }
+    return CommitExecuted();
 }
 
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
@@ -78,20 +145,24 @@ int CBackupToDatabaseCallBack::Keep(const std::string& text) {
     std::string statement = text.substr(0, text.size() - std::min(text.size(), LineTerminator.size()));
 
     if (BatchSize > 0) {
-        if (QueuedCount >= BatchSize && ExecuteQueued() == 1) return 0;
+        if (QueuedCount >= BatchSize && ExecuteQueued() != 0) return Refuse();
         try {
             Queue.push_back(std::move(statement));
         } catch (const std::bad_alloc&) {
             tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write buffer, not enough memory!");
-            return 0;
+            return Refuse();
         }
         ++QueuedCount;
         return 1;
     }
-    const int executed = ExecuteOne(statement);
-    if (executed == 2) return 0;
-    if (executed != 0) return ContinueEvenIfError ? 1 : 0;
-    return 1;
+    return StopsTheCopy(ExecuteOne(statement)) ? Refuse() : 1;
+}
+
+int CBackupToDatabaseCallBack::Refuse() {
+    // What the destination ran before stays there, as each statement would on its own.
+    if (!Cancelled) CommitExecuted();
+    destinationStopped_ = true;
+    return 0;
 }
 
 bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
@@ -114,5 +185,6 @@ void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
 }
 
 void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
+    if (destinationStopped_) return;
     tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
 }

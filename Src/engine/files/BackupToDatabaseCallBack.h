@@ -1,17 +1,24 @@
 // The receivers that copy a dump straight into another server or database: each statement is
 // executed on the destination at once or in batches, the dump's events become run-log lines
-// and its steps the task's progress. The backup kind (task types 1 and 2) can drop the
+// and its steps the task's progress. A full copy runs its statements as a restore does
+// (RestoreStatementRunner): a table's rows joined and committed in transactions, not one
+// commit per INSERT, and on a thread of its own (CopyStatementWorker), so that the destination
+// executes while the source is read; a failure then comes to light at one of the next
+// statements. An incremental copy runs each statement on its own at once, so that the
+// source's transactions stay the destination's. The backup kind (task types 1 and 2) can drop the
 // statements of unselected objects from an incremental copy; the restore kind (types 4 and 5,
 // RestoreToDatabaseCallBack.h) differs only in the wording of its log lines.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
+#include "engine/files/BackupToDatabaseCallBackWorker.h"
 #include "engine/script/SqlScriptParser.h"
 
 class CMySQLEngine;
@@ -28,9 +35,17 @@ public:
     // An incremental copy keeps the rows of selected tables only.
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
 
-    // Executes the queued statements in order: 0 done (or nothing queued), 1 stopped at a
-    // failed statement (the rest of the queue is dropped).
+    // Executes the queued statements in order and commits what the destination ran (each
+    // batch of the buffer mode is a transaction of its own): 0 done (or nothing queued), 1
+    // stopped at a failed statement (the rest of the queue is dropped).
     int ExecuteQueued();
+    // After a dump that failed: commits what the destination ran, leaving the queue unsent,
+    // so that statements executed stay executed. 0, or 1 when a failure came to light.
+    int CommitExecuted();
+    // Ends the work on the destination: what still waits is dropped, what runs is waited for.
+    // The destination's connection is then the caller's again; the runner calls this before it
+    // disconnects.
+    void StopExecuting();
 
     int BatchSize = 0;
     // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
@@ -59,13 +74,32 @@ protected:
 private:
     // Runs or queues a statement that passed the filter: nonzero to go on.
     int Keep(const std::string& text);
-    // 0 executed, 1 failed, 2 failed with the destination's connection gone (which stops the
-    // copy whatever ContinueEvenIfError says).
+    // 0 executed, 1 failed and the copy may go on, 2 failed and the copy stops (the task does
+    // not go on after errors, or the destination's connection or transaction is gone). A row
+    // statement may be executed later, with the next ones; its failure then comes with theirs.
     int ExecuteOne(const std::string& statement);
+    // The incremental road: the statement on its own, at once.
+    int ExecuteAlone(const std::string& statement);
+    // Logs what the runner found failed; the outcome as ExecuteOne gives it.
+    int TakeOutcome();
+    // Whether ExecuteOne's outcome ends the copy, as the task's ContinueEvenIfError says.
+    bool StopsTheCopy(int outcome) const;
+    // Sends the queue through ExecuteOne: 0, or 1 when a failure stopped it.
+    int RunQueue();
+    // Answers the dump that the copy stops here, after committing what the destination ran.
+    int Refuse();
+    tw::CopyStatementWorker& Statements();
     void LogEvent(int code, const std::wstring& text) override;
     void LogFailure(int code, const std::wstring& text) override;
     tw::DumpReportLog ReportLog() const;
 
     Wording wording_;
     TBackupOptions options_;  // the task's selection, copied at construction
+    // The full copy's statements on Destination; made when the first one arrives.
+    std::unique_ptr<tw::CopyStatementWorker> statements_;
+    CMySQLEngine* statementsOn_ = nullptr;
+    unsigned long long packetLimit_ = 0;  // the destination's max_allowed_packet, 0 when unknown
+    // Set when the destination refused to go on: what the dump reports after that is the
+    // consequence of the stop, not a failure of the source.
+    bool destinationStopped_ = false;
 };

@@ -82,9 +82,10 @@ void RestoreStatementRunner::RunAlone(std::string_view statement) {
 }
 
 bool RestoreStatementRunner::BeginRows() {
-    // The session's own autocommit is kept and put back, so that a script that set it off
-    // itself keeps it so.
-    if (!Run("SET @TW_RESTORE_AUTOCOMMIT=@@AUTOCOMMIT, AUTOCOMMIT=0")) return false;
+    // The session's own autocommit, as the server's last answer states it, is kept and put
+    // back, so that a script that set it off itself keeps it so.
+    autocommitOn_ = AutocommitOn();
+    if (autocommitOn_ && !Run("SET AUTOCOMMIT=0")) return false;
     inRows_ = true;
     rowBytes_ = 0;
     return true;
@@ -94,12 +95,13 @@ bool RestoreStatementRunner::EndRows() {
     if (!inRows_) return true;
     inRows_ = false;
     rowsHead_.clear();
-    if (!Run("COMMIT")) {
+    // Turning autocommit on again commits the rows as well.
+    if (!Run(autocommitOn_ ? "SET AUTOCOMMIT=1" : "COMMIT")) {
         // The rows of the transaction are lost: nothing after them may pass for restored.
         broken_ = stopped_ = true;
         return false;
     }
-    return Run("SET AUTOCOMMIT=@TW_RESTORE_AUTOCOMMIT");
+    return true;
 }
 
 bool RestoreStatementRunner::MayJoin(const std::string& head) {
@@ -149,9 +151,19 @@ void RestoreStatementRunner::SendWaiting() {
     for (const std::string& statement : waiting) RunAlone(statement);
 }
 
+void RestoreStatementRunner::SendHeld() {
+    if (held_.empty()) return;
+    const std::string statement = std::exchange(held_, {});
+    heldHead_.clear();
+    RunAlone(statement);
+}
+
 int RestoreStatementRunner::Commit() {
     const std::size_t before = failures_.size();
+    SendHeld();
     SendWaiting();
+    // What follows may drop or change the table: what was learnt of it is forgotten.
+    joinHead_.clear();
     // After a failure that stopped the statements, what ran before it is still committed.
     if (!broken_) EndRows();
     return static_cast<int>(failures_.size() - before);
@@ -166,7 +178,7 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         RunAlone(statement);
         return found();
     }
-    const bool backslashEscapes = (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+    const bool backslashEscapes = BackslashEscapes();
     const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     if (!head) {
         // Any other statement ends the rows before it.
@@ -174,6 +186,42 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         RunAlone(statement);
         return found();
     }
+    if (inRows_ && *head != rowsHead_) {
+        SendWaiting();
+        if (!stopped_) EndRows();
+    }
+    if (stopped_) return found();
+    // The first row statement of a table waits: alone it runs as it is, committed on its own
+    // under autocommit, with no transaction around it (a small table's one INSERT); a second
+    // one of the same table begins the transaction of rows, with the first one in it. Without
+    // autocommit the rows go into the transaction at once, which commits them.
+    if (!inRows_ && (held_.empty() || *head != heldHead_) && AutocommitOn()) {
+        SendHeld();
+        if (stopped_) return found();
+        held_.assign(statement);
+        heldHead_.assign(*head);
+        return found();
+    }
+    if (!held_.empty()) {
+        const std::string first = std::exchange(held_, {});
+        heldHead_.clear();
+        AddRows(first, backslashEscapes);
+    }
+    AddRows(statement, backslashEscapes);
+    return found();
+}
+
+bool RestoreStatementRunner::AutocommitOn() {
+    return (engine_.GetHandle()->server_status & SERVER_STATUS_AUTOCOMMIT) != 0;
+}
+
+bool RestoreStatementRunner::BackslashEscapes() {
+    return (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
+}
+
+void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashEscapes) {
+    if (stopped_) return;
+    const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     // The statement from its head on, and its row list after the head.
     const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
     const std::string_view rows = text.substr(head->size());
@@ -183,16 +231,23 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         SendWaiting();
         if (!stopped_) EndRows();
     }
-    if (stopped_) return found();
+    if (stopped_) return;
     if (!inRows_) {
-        if (!BeginRows()) return found();
+        if (!BeginRows()) return;
         rowsHead_.assign(*head);
-        joinable_ = MayJoin(rowsHead_);
+    }
+    if (*head != joinHead_) {
+        joinHead_.assign(*head);
+        joinStatements_ = 0;
+        joinable_ = false;
     }
     rowBytes_ += text.size();
+    // The server is asked whether the rows may be joined once a table has shown a third row
+    // statement: a small table's rows go as they come, without the question.
+    if (++joinStatements_ == 3) joinable_ = MayJoin(joinHead_);
     if (!joinable_ || text.size() >= joinLimit_) {
         RunAlone(statement);
-        return found();
+        return;
     }
     if (waiting_.empty()) {
         waitingHead_.assign(*head);
@@ -202,7 +257,6 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
         joined_.append(rows);
     }
     waiting_.emplace_back(statement);
-    return found();
 }
 
 }  // namespace tw

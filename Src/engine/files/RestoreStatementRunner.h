@@ -1,7 +1,8 @@
-// The statements of a restore on the destination connection. In a full backup, a commit after
-// each of thousands of small INSERTs, and a round trip for each, would cost more than the rows
-// themselves, so a table's consecutive row statements run inside one transaction, and those of a table whose
-// engine has transactions are sent as one statement of up to about a megabyte. The
+// The statements of a restore on the destination connection. In a full backup or a copy, a commit
+// after each of thousands of small INSERTs, and a round trip for each, would cost more than the
+// rows themselves, so a table's consecutive row statements run inside one transaction, and those
+// of a table whose engine has transactions are sent as one statement of up to about a megabyte; a
+// table's only row statement runs alone, with no transaction to open and close around it. The
 // transaction is committed at the first other statement, when the rows turn to another table,
 // every few megabytes, and by the owner at the end of a file or a stop. A joined statement
 // that fails is rolled back by the engine and its statements are sent again one by one, so
@@ -69,9 +70,16 @@ private:
     bool EndRows();
     // Sends the waiting statements: joined, or one by one once the joined one failed.
     void SendWaiting();
-    // Whether the rows of this head may be joined: asked of the server once per transaction.
+    // Whether the rows of this head may be joined: asked of the server once per table.
     bool MayJoin(const std::string& head);
     void RunAlone(std::string_view statement);
+    // Runs the held first row statement of a table on its own.
+    void SendHeld();
+    // A row statement into the table's transaction of rows: joined to the waiting ones, or run.
+    void AddRows(std::string_view statement, bool backslashEscapes);
+    bool BackslashEscapes();
+    // The session's autocommit, as the server's last answer states it.
+    bool AutocommitOn();
 
     CMySQLEngine& engine_;
     bool inRows_ = false;
@@ -83,7 +91,16 @@ private:
     std::string waitingHead_;
     std::string joined_;
     std::vector<std::string> waiting_;
-    bool joinable_ = false;       // whether the rows of the transaction may be joined
+    // The first row statement of a table, held until the next statement says whether it runs
+    // alone or begins a transaction of rows; and its head.
+    std::string held_;
+    std::string heldHead_;
+    bool autocommitOn_ = false;  // the session's autocommit before the transaction of rows
+    // The table whose rows came last since the last other statement, its row statements so
+    // far, and whether they may be joined (asked at the third).
+    std::string joinHead_;
+    int joinStatements_ = 0;
+    bool joinable_ = false;
     std::size_t joinLimit_ = 0;   // the size a joined statement stays within, once known
     std::vector<Failure> failures_;
 };

@@ -67,12 +67,18 @@ TEST_F(ServerCopy, FailedStatementInABatch) {
                   std::wstring::npos);
     }
 
-    // Executed at once: the answer tells the engine whether to go on.
+    // Without buffering a full copy's statements run beside the dump: a failure the copy does
+    // not go on after stops it with one of the next statements or at the end, and nothing
+    // handed over after it runs.
     errors.clear();
     item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 0;
     auto receiver = Make<CBackupToDatabaseCallBack>();
-    EXPECT_EQ(receiver->OnSqlText("INSERT INTO nowhere VALUES (2)\r\n"), 0);
+    int answer = receiver->OnSqlText("INSERT INTO nowhere VALUES (2)\r\n");
+    for (int n = 5; answer == 1 && n <= 7; ++n) answer = receiver->OnSqlText(Insert(n));
+    EXPECT_TRUE(answer == 0 || receiver->ExecuteQueued() == 1);
+    receiver->StopExecuting();
     EXPECT_EQ(receiver->Cancelled, 0);
+    EXPECT_EQ(Rows(), "1,3");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
     EXPECT_NE(errors.find(L"(2)\". Error NO. 1146 \""), std::wstring::npos) << tw::WideToUtf8(errors);
 
@@ -80,7 +86,10 @@ TEST_F(ServerCopy, FailedStatementInABatch) {
     item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
     auto going = Make<CBackupToDatabaseCallBack>();
     EXPECT_EQ(going->OnSqlText(Insert(4)), 1);
-    EXPECT_EQ(going->OnSqlText("KILL CONNECTION_ID()\r\n"), 0);
+    answer = going->OnSqlText("KILL CONNECTION_ID()\r\n");
+    for (int n = 8; answer == 1 && n <= 10; ++n) answer = going->OnSqlText(Insert(n));
+    EXPECT_TRUE(answer == 0 || going->ExecuteQueued() == 1);
+    going->StopExecuting();
     EXPECT_EQ(Rows(), "1,3,4");
 }
 
@@ -89,6 +98,8 @@ TEST_F(ServerCopy, OneCharacterTerminatorIsTakenOff) {
     auto receiver = Make<CBackupToDatabaseCallBack>();
     EXPECT_EQ(receiver->OnSqlText("INSERT INTO log VALUES (7)|"), 1);
     EXPECT_EQ(receiver->OnSqlText("INSERT INTO log VALUES (8)\n"), 1);
+    // A full copy's rows are committed with their table's, at the latest by the end of the copy.
+    EXPECT_EQ(receiver->ExecuteQueued(), 0);
     EXPECT_EQ(Rows(), "7,8");
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
 }

@@ -426,11 +426,46 @@ TEST_F(TableDump, EveryOptionInItsPlace) {
         "COMMIT;",
     };
     EXPECT_EQ(heads, expected);
-    // The create text's line feeds carry the line terminator; its options stay.
+    // The create text is the server's, line feeds as they are, its options kept; the line
+    // terminator only follows it.
     const std::string& create = receiver.texts[3];
-    EXPECT_NE(create.find("\r\n) ENGINE="), std::string::npos);
-    EXPECT_EQ(std::count(create.begin(), create.end(), '\n'), std::count(create.begin(), create.end(), '\r'));
+    EXPECT_NE(create.find("\n) ENGINE="), std::string::npos);
+    EXPECT_EQ(create.find('\r'), create.size() - 2);
     EXPECT_EQ(receiver.texts[3].substr(receiver.texts[3].size() - 3), ";\r\n");
+
+    // A copy's statements go bare, and without what only a client loading a file needs: the
+    // copy runs the rows in transactions itself, and its session keeps the header's
+    // character set.
+    receiver = CollectingReceiver{};
+    session().ScriptOutput = 0;
+    ASSERT_EQ(session().DumpTable(options, "o", 1, 1), 0);
+    std::vector<std::string> bare;
+    for (const std::string& text : receiver.texts) bare.push_back(text.substr(0, text.find_first_of("(\r\n")));
+    std::vector<std::string> copied;
+    for (std::string head : expected) {
+        if (head.rfind("SET AUTOCOMMIT", 0) == 0 || head == "COMMIT;" || head.find("SET CHARACTER_SET_") == 0 ||
+            head.find("SET NAMES") != std::string::npos)
+            continue;
+        if (head.back() == ';') head.pop_back();
+        copied.push_back(head);
+    }
+    EXPECT_EQ(bare, copied);
+}
+
+TEST_F(TableDump, LineFeedsInsideADefinitionStayLineFeedsWhateverTheTerminator) {
+    TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
+    ScratchDatabase source(db);
+    ScratchDatabase target(db);
+    const std::string create = "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo',"
+                               " n INT, CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny'))"
+                               " COMMENT 'table\ncomment';";
+    ASSERT_TRUE(tw::test::RunStockClient(db, create + "INSERT INTO `line\nfeed` VALUES ('r\nr', 1);", source.name()));
+    Connect(db);
+    ASSERT_EQ(Dump(source, "line\nfeed", TBackupOptions{}), 0);
+    Restore(db, target);
+    const std::string show = "SHOW CREATE TABLE `line\nfeed`;";
+    EXPECT_EQ(target.Query(show), source.Query(show));
+    EXPECT_EQ(ChecksumOf(target, "`line\nfeed`"), ChecksumOf(source, "`line\nfeed`"));
 }
 
 TEST_F(TableDump, BareTableNameWithQuotedColumnNames) {

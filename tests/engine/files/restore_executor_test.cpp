@@ -111,23 +111,34 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
         parser.Reset();
         return parser.SplitText(receiver.get(), text);
     };
-    const auto inserts = [&]() {
+    const auto status = [&](const std::string& name) {
         return std::stoi(tw::test::Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
-                                                 " WHERE VARIABLE_NAME = 'COM_INSERT'"));
+                                                 " WHERE VARIABLE_NAME = '" + name + "'"));
     };
+    const auto inserts = [&]() { return status("COM_INSERT"); };
     const int insertsBefore = inserts();
-    ASSERT_EQ(split(Inserts(1, 3)), 3);
+    ASSERT_EQ(split(Inserts(1, 5)), 5);
     EXPECT_EQ(Rows(), "");  // not yet committed: another session sees none
-    ASSERT_EQ(split(Inserts(4, 4, "other")), 1);
-    EXPECT_EQ(Rows(), "1,2,3");  // rows of another table end the first table's transaction
-    EXPECT_EQ(inserts() - insertsBefore, 1);  // the three went to the server as one statement
+    ASSERT_EQ(split(Inserts(6, 6, "other")), 1);
+    EXPECT_EQ(Rows(), "1,2,3,4,5");  // rows of another table end the first table's transaction
+    // The first two went as they came; a third showed a table of many rows, and the rest went
+    // to the server as one statement.
+    EXPECT_EQ(inserts() - insertsBefore, 3);
     EXPECT_EQ(Rows("other"), "");
+    const int commitsBefore = status("COM_COMMIT");
+    const int setsBefore = status("COM_SET_OPTION");
     ASSERT_EQ(split("SET @x = 1;\n"), 1);
-    EXPECT_EQ(Rows("other"), "4");
-    // A script that turned autocommit off itself keeps it off.
-    ASSERT_EQ(split("SET AUTOCOMMIT=0;\n" + Inserts(5, 5) + "COMMIT;\n"), 3);
-    EXPECT_EQ(Rows(), "1,2,3,5");
+    EXPECT_EQ(Rows("other"), "6");
+    // A table's only row statement ran alone: no transaction was opened and committed for it.
+    EXPECT_EQ(status("COM_COMMIT"), commitsBefore);
+    EXPECT_EQ(status("COM_SET_OPTION") - setsBefore, 1);  // the script's own SET
+    // A script that turned autocommit off itself keeps it off, and its rows commit with it.
+    ASSERT_EQ(split("SET AUTOCOMMIT=0;\n" + Inserts(7, 9) + "COMMIT;\n"), 5);
+    EXPECT_EQ(Rows(), "1,2,3,4,5,7,8,9");
     EXPECT_EQ(tw::test::Value(engine, "SELECT @@AUTOCOMMIT"), "0");
+    // Rows are committed even where the script leaves its own transaction open.
+    ASSERT_EQ(split(Inserts(10, 10, "other") + "SET @y = 2;\n"), 2);
+    EXPECT_EQ(Rows("other"), "6,10");
     EXPECT_EQ(runner.FailedStatements, 0);
     EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
 }
