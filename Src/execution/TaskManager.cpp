@@ -4,7 +4,6 @@
 #include <chrono>
 #include <iterator>
 
-#include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
@@ -64,8 +63,7 @@ CTaskListItem* CTaskManager::AddTask(CTaskListItem& item, TTask& task) {
     item.Task = task;
     UpdateNextRunTime(item);
     CTaskListItem* added = AddTaskListItem(item);
-    // The service learns the task with the id it has here, so later commands by id agree.
-    if (added && !runsTasksLocally_) tw::SendServiceCommand(tw::EncodeAddTask(tw::TaskPayloadXml(task)));
+    if (added) Operations().Added(task);
     return added;
 }
 
@@ -75,7 +73,7 @@ void CTaskManager::ModifyTask(CTaskListItem& item, TTask& task) {
         item.Task = task;
     }
     UpdateNextRunTime(item);
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeModifyTask(task.ID, tw::TaskPayloadXml(task)));
+    Operations().Modified(task);
 }
 
 std::int64_t CTaskManager::UpdateNextRunTime(CTaskListItem& item) {
@@ -147,13 +145,12 @@ void CTaskManager::StopAllTasks() {
     }
 }
 
-int CTaskManager::StartTask(CTaskListItem& item, int runOnce) {
-    if (!runsTasksLocally_) {
-        tw::SendServiceCommand(tw::EncodeStartTask(tw::TaskIdOf(item), runOnce));
-        return 0;
-    }
-    return StartTaskThread(item, runOnce, false);
+tw::TaskOperations& CTaskManager::Operations() {
+    if (runsTasksLocally_) return local_;
+    return service_;
 }
+
+int CTaskManager::StartTask(CTaskListItem& item, int runOnce) { return Operations().Start(item, runOnce); }
 
 int CTaskManager::StartTaskThread(CTaskListItem& item, int runOnce, bool runNow) {
     if (!runsTasksLocally_) return 0;
@@ -185,22 +182,7 @@ int CTaskManager::StartTaskThread(CTaskListItem& item, int runOnce, bool runNow)
     return 1;
 }
 
-int CTaskManager::StopTask(CTaskListItem& item) {
-    if (!runsTasksLocally_) {
-        tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_STOP_TASK, tw::TaskIdOf(item)));
-        return 0;
-    }
-    {
-        const auto table = tw::LockTaskTable();
-        if (item.Task.Deleted != 0 || item.Task.Enable != 1 || item.State == 1) return 0;
-    }
-    StopTaskThread(item);
-    item.Progress = 0;
-    item.State = 1;
-    UpdateNextRunTime(item);
-    SignalTaskStatusChanged();
-    return 1;
-}
+int CTaskManager::StopTask(CTaskListItem& item) { return Operations().Stop(item); }
 
 bool CTaskManager::StopTaskThread(CTaskListItem& item) {
     std::shared_ptr<tw::WorkerThread> worker;
@@ -287,30 +269,19 @@ void CTaskManager::JoinEndedThreads(bool all) {
     });
 }
 
-int CTaskManager::RunTaskNow(CTaskListItem& item) {
-    if (!runsTasksLocally_) {
-        tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_RUN_TASK_NOW, tw::TaskIdOf(item)));
-        return 0;
-    }
-    if (StartTaskThread(item, 1, true) == 1) return 1;
-    int waiting = 0;
-    return item.State.compare_exchange(waiting, 2) ? 1 : 0;
-}
+int CTaskManager::RunTaskNow(CTaskListItem& item) { return Operations().RunNow(item); }
 
 int CTaskManager::DeleteTask(int id) {
     CTaskListItem* item = GetTaskListItem(id);
     if (!item) return 1;
-    if (runsTasksLocally_)
-        StopTask(*item);
-    else
-        tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_DELETE_TASK, id));
+    Operations().Delete(*item);
     const auto table = tw::LockTaskTable();
     item->Task.Deleted = 1;
     return 1;
 }
 
 int CTaskManager::RestoreTask(int id) {
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_RESTORE_TASK, id));
+    Operations().Restore(id);
     const auto table = tw::LockTaskTable();
     if (CTaskListItem* item = GetTaskListItem(id)) item->Task.Deleted = 0;
     return 1;
@@ -336,19 +307,13 @@ void CTaskManager::RemoveItem(CTaskListItem& item) {
 int CTaskManager::PurgeTask(int id) {
     CTaskListItem* item = GetTaskListItem(id);
     if (!item) return 1;
-    if (runsTasksLocally_)
-        StopTask(*item);
-    else
-        tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_PURGE_TASK, id));
+    Operations().Purge(*item);
     RemoveItem(*item);
     return 1;
 }
 
 int CTaskManager::ClearAllTasks() {
-    if (runsTasksLocally_)
-        StopAllTasks();
-    else
-        tw::SendServiceCommand(tw::EncodeClearTasks());
+    Operations().ClearAll();
     for (const int id : TaskIds()) {
         if (CTaskListItem* item = GetTaskListItem(id)) RemoveItem(*item);
     }

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "core/TaskRecord.h"
+#include "execution/LocalTaskRunner.h"
 #include "execution/ServiceLink.h"
+#include "execution/ServiceTaskProxy.h"
 #include "execution/TaskControl.h"
 #include "execution/TaskHost.h"
 #include "execution/TaskThread.h"
@@ -98,6 +100,10 @@ public:
     static int LogWriterThread(CTaskManager* manager);
 
 private:
+    friend class tw::LocalTaskRunner;
+
+    // Where the operations take effect now: here, or in the service program that owns the tasks.
+    tw::TaskOperations& Operations();
     int StartTaskThread(CTaskListItem& item, int runOnce, bool runNow);
     // Stops the item's thread whatever the task's flags say; true when it had one.
     bool StopTaskThread(CTaskListItem& item);
@@ -131,6 +137,8 @@ private:
     std::list<CTaskListItem> retired_;  // under the task-table lock
 
     tw::ServiceLinkClient link_{*this};
+    tw::LocalTaskRunner local_{*this};
+    tw::ServiceTaskProxy service_;
 };
 
 // Never destroyed: an abandoned thread may still use it at exit.

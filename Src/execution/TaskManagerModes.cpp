@@ -1,9 +1,6 @@
 // The manager's side of the two modes: whether this process holds the role of running the
-// tasks, the hand-over to the service program and the return from it, and the operations
-// that only the service hears of while it owns the tasks.
-#include "core/LogQueue.h"
+// tasks, the hand-over to the service program and the return from it.
 #include "core/TaskTable.h"
-#include "execution/ServiceLinkMessages.h"
 #include "execution/TaskManager.h"
 
 int CTaskManager::AcquireRole(int& serviceOwns) {
@@ -15,13 +12,9 @@ int CTaskManager::AcquireRole(int& serviceOwns) {
 
 void CTaskManager::ReleaseRole() { link_.ReleaseRole(); }
 
-void CTaskManager::SendOptionsChanged(int workForUser) {
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeOptionsChanged(workForUser));
-}
+void CTaskManager::SendOptionsChanged(int workForUser) { Operations().OptionsChanged(workForUser); }
 
-void CTaskManager::SendTaskLogReset(int taskId) {
-    if (!runsTasksLocally_) tw::SendServiceCommand(tw::EncodeTaskIdCommand(PIPE_CMD_TASK_LOG_RESET, taskId));
-}
+void CTaskManager::SendTaskLogReset(int taskId) { Operations().TaskLogReset(taskId); }
 
 void CTaskManager::HandTasksToService() {
     StopAllTasks();

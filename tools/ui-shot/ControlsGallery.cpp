@@ -7,15 +7,15 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "ui/controls/DatabaseTreeCtrl.h"
-#include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/ImageResources.h"
-#include "ui/controls/MyComboBox.h"
-#include "ui/controls/MyLinkStatic.h"
-#include "ui/controls/VexaDialogToolBar.h"
-#include "ui/controls/VexaGridCtrl.h"
-#include "ui/controls/VexaNumberEdit.h"
-#include "ui/controls/VexaPngButton.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
+#include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/MyComboBox.h"
+#include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/controls/widgets/VexaDialogToolBar.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
+#include "ui/controls/widgets/VexaPngButton.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "core/ProgramGlobals.h"
-#include "ui/controls/DatabaseTreeCtrl.h"
-#include "ui/dialogs/AddBackupFilesPage.h"
-#include "ui/dialogs/AddFolderDlg.h"
-#include "ui/dialogs/AnalyzeFilesDlg.h"
-#include "ui/dialogs/DisplayPath.h"
-#include "ui/dialogs/RecoveryDbsPage.h"
-#include "ui/dialogs/SearchFileDlg.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/dialogs/restore/AddBackupFilesPage.h"
+#include "ui/dialogs/restore/AddFolderDlg.h"
+#include "ui/dialogs/restore/AnalyzeFilesDlg.h"
+#include "ui/dialogs/progress/DisplayPath.h"
+#include "ui/dialogs/restore/RecoveryDbsPage.h"
+#include "ui/dialogs/restore/SearchFileDlg.h"
 
 namespace {
 

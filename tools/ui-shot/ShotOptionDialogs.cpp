@@ -2,8 +2,8 @@
 #include "ShotWindows.h"
 
 #include "res/templates/OptionDialogIds.h"
-#include "ui/dialogs/OptionDialogs.h"
-#include "ui/dialogs/ScheduleDialogs.h"
+#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/schedule/ScheduleDialogs.h"
 
 wxTopLevelWindow* CreateOptionDialogForShot(int id) {
     switch (id) {

@@ -7,9 +7,9 @@
 
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/WizardPageIds.h"
-#include "ui/controls/DatabaseTreeCtrl.h"
-#include "ui/dialogs/SelectDbsPage.h"
-#include "ui/dialogs/TaskPageDialog.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/wizard/TaskPageDialog.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "execution/TaskManager.h"
-#include "ui/controls/VexaGridCtrl.h"
-#include "ui/main/ApplicationLook.h"
-#include "ui/main/ErrorReportBarDlg.h"
-#include "ui/main/MainFrame.h"
-#include "ui/main/TaskListDlg.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/main/look/ApplicationLook.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/main/frame/MainFrame.h"
+#include "ui/main/tasklist/TaskListDlg.h"
 #include <wx/aui/auibook.h>
 
 namespace {

@@ -13,9 +13,9 @@
 #include "ShotWindows.h"
 #include "WindowPicture.h"
 #include "core/TextHelpers.h"
-#include "ui/controls/UiMessageBox.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/main/UiResource.h"
+#include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/startup/UiResource.h"
 
 namespace {
 

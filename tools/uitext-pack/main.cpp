@@ -7,8 +7,8 @@
 #include "core/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/controls/UiXmlParser.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/texts/UiXmlParser.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The templates of the task wizard: the create-task dialog, the sheet and its pages (ids in
-// ui/dialogs/WizardPageTable.h and below).
+// ui/dialogs/wizard/WizardPageTable.h and below).
 #pragma once
 
 #include <span>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/FormView.h"
+#include "ui/controls/forms/FormView.h"
 
 struct FakeControl {
     int Id = 0;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/LinkAutoSize.h"
-#include "ui/controls/NumberTrim.h"
-#include "ui/controls/ProgressCellLayout.h"
-#include "ui/controls/TriStateTree.h"
+#include "ui/controls/widgets/LinkAutoSize.h"
+#include "ui/controls/widgets/NumberTrim.h"
+#include "ui/controls/widgets/ProgressCellLayout.h"
+#include "ui/controls/widgets/TriStateTree.h"
 
 namespace {
 

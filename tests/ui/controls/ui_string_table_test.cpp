@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "ui/controls/ApplyUiStrings.h"
-#include "ui/controls/UiStringTable.h"
+#include "ui/controls/texts/ApplyUiStrings.h"
+#include "ui/controls/texts/UiStringTable.h"
 
 namespace {
 

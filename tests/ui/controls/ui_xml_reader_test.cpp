@@ -7,7 +7,7 @@
 
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/controls/UiXmlParser.h"
+#include "ui/controls/texts/UiXmlParser.h"
 
 namespace {
 

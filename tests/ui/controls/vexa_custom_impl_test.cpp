@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FakeFormView.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/controls/VexaCustomImpl.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/forms/VexaCustomImpl.h"
 
 namespace {
 

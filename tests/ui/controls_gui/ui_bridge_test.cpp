@@ -11,7 +11,7 @@
 #include "core/FolderHelpers.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/WorkerThread.h"
-#include "ui/controls/UiBridge.h"
+#include "ui/controls/forms/UiBridge.h"
 
 namespace {
 

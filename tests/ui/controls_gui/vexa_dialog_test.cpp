@@ -21,8 +21,8 @@
 #include "GuiTest.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
-#include "ui/controls/VexaCustomPage.h"
-#include "ui/main/SampleDialog.h"
+#include "ui/controls/forms/VexaCustomPage.h"
+#include "ui/main/frame/SampleDialog.h"
 
 namespace {
 

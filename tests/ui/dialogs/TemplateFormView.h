@@ -6,7 +6,7 @@
 
 #include "res/form/DialogTemplate.h"
 #include "ui/controls/FakeFormView.h"
-#include "ui/controls/VexaCustomImpl.h"
+#include "ui/controls/forms/VexaCustomImpl.h"
 
 inline std::vector<FakeControl> ControlsOf(const TDialogTemplate& dialog) {
     std::vector<FakeControl> controls;

@@ -19,8 +19,8 @@
 #include "platform/TextCodec.h"
 #include "stores/ScratchFolder.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/BackupFileAnalysis.h"
-#include "ui/dialogs/BackupFileKinds.h"
+#include "ui/dialogs/restore/BackupFileAnalysis.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
 
 namespace fs = std::filesystem;
 using tw::test::TempDir;

@@ -2,7 +2,7 @@
 // its three forms with the system schemas deselected in place, an account that may see a
 // database but not open it, the server version, the error of a wrong password, and the server
 // certificate check that the SSL dialog now sets.
-#include "ui/dialogs/ConnectWork.h"
+#include "ui/dialogs/connection/ConnectWork.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

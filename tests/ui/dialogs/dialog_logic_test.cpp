@@ -15,11 +15,11 @@
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/FtpLogic.h"
-#include "ui/dialogs/MysqlGeneralLogic.h"
-#include "ui/dialogs/ProxyLogic.h"
-#include "ui/dialogs/SshLogic.h"
-#include "ui/dialogs/SslLogic.h"
+#include "ui/dialogs/connection/FtpLogic.h"
+#include "ui/dialogs/connection/MysqlGeneralLogic.h"
+#include "ui/dialogs/connection/ProxyLogic.h"
+#include "ui/dialogs/connection/SshLogic.h"
+#include "ui/dialogs/connection/SslLogic.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/EditSheetPresenter.h"
+#include "ui/dialogs/editor/EditSheetPresenter.h"
 
 namespace {
 

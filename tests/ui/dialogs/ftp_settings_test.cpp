@@ -2,7 +2,7 @@
 // implicit TLS, and SFTP by password and by ed25519 key; each reports a remote folder that is
 // missing, creates nothing, and goes into one that is there. An SFTP folder with a leading "/"
 // is the server's own. A changed SFTP host key is refused and the box shows its fingerprint.
-#include "ui/dialogs/FtpConnectionTest.h"
+#include "ui/dialogs/connection/FtpConnectionTest.h"
 
 #include <gtest/gtest.h>
 

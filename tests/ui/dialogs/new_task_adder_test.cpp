@@ -14,7 +14,7 @@
 #include "execution/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
-#include "ui/dialogs/NewTaskAdder.h"
+#include "ui/dialogs/wizard/NewTaskAdder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/CompressionChoice.h"
-#include "ui/dialogs/DataFolderCheck.h"
-#include "ui/dialogs/MailAddressChecks.h"
-#include "ui/dialogs/ScheduleMasks.h"
+#include "ui/dialogs/options/CompressionChoice.h"
+#include "ui/dialogs/options/DataFolderCheck.h"
+#include "ui/dialogs/options/MailAddressChecks.h"
+#include "ui/dialogs/schedule/ScheduleMasks.h"
 
 namespace {
 

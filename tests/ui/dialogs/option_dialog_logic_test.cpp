@@ -19,13 +19,13 @@
 #include "stores/OptionsFile.h"
 #include "support/TestSupport.h"
 #include "res/templates/AdvancedSettingsFields.h"
-#include "ui/dialogs/AdvancedSettingsLogic.h"
-#include "ui/dialogs/CompressionLogic.h"
-#include "ui/dialogs/GeneralOptionsLogic.h"
-#include "ui/dialogs/ScheduleDialogLogic.h"
-#include "ui/dialogs/SmallOptionLogic.h"
-#include "ui/dialogs/SmtpLogic.h"
-#include "ui/dialogs/TaskOptionLogic.h"
+#include "ui/dialogs/options/AdvancedSettingsLogic.h"
+#include "ui/dialogs/options/CompressionLogic.h"
+#include "ui/dialogs/options/GeneralOptionsLogic.h"
+#include "ui/dialogs/schedule/ScheduleDialogLogic.h"
+#include "ui/dialogs/options/SmallOptionLogic.h"
+#include "ui/dialogs/options/SmtpLogic.h"
+#include "ui/dialogs/pages/TaskOptionLogic.h"
 
 namespace {
 

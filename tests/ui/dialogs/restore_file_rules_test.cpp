@@ -13,11 +13,11 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/BackupFileKinds.h"
-#include "ui/dialogs/BackupFileSearch.h"
-#include "ui/dialogs/DisplayPath.h"
-#include "ui/dialogs/ProgressBarScale.h"
-#include "ui/dialogs/RestoreFileLists.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
+#include "ui/dialogs/restore/BackupFileSearch.h"
+#include "ui/dialogs/progress/DisplayPath.h"
+#include "ui/dialogs/progress/ProgressBarScale.h"
+#include "ui/dialogs/restore/RestoreFileLists.h"
 
 namespace fs = std::filesystem;
 using tw::test::TempDir;

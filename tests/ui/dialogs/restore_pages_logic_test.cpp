@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/AddBackupFilesLogic.h"
-#include "ui/dialogs/RecoveryDbsLogic.h"
+#include "ui/dialogs/restore/AddBackupFilesLogic.h"
+#include "ui/dialogs/restore/RecoveryDbsLogic.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The manager's commands in sequence, each compared with what connections.dat holds after it
 // (decrypted), and a reload of that file into the same order.
-#include "ui/dialogs/SavedConnectionRows.h"
+#include "ui/dialogs/connection/SavedConnectionRows.h"
 
 #include <gtest/gtest.h>
 

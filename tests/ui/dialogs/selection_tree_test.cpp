@@ -3,8 +3,8 @@
 // and the server's rule for the letter case of database names.
 #include <gtest/gtest.h>
 
-#include "ui/dialogs/SelectDbsLogic.h"
-#include "ui/dialogs/SelectionTreeMapping.h"
+#include "ui/dialogs/selection/SelectDbsLogic.h"
+#include "ui/dialogs/selection/SelectionTreeMapping.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // names differ only in letter case: the refresh keeps typed names the server still has, a
 // typed name selects its own database and not its namesake, a listing error comes back with
 // the server's number and text, and a typed statement with non-ASCII text arrives whole.
-#include "ui/dialogs/SelectionWork.h"
+#include "ui/dialogs/selection/SelectionWork.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "engine/connection/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/SelectDbsLogic.h"
-#include "ui/dialogs/SelectionTreeMapping.h"
-#include "ui/dialogs/TaskPageChecks.h"
+#include "ui/dialogs/selection/SelectDbsLogic.h"
+#include "ui/dialogs/selection/SelectionTreeMapping.h"
+#include "ui/dialogs/pages/TaskPageChecks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The checks of the backup-file, upload, SQL and scheduler pages as tables of cases, on the
 // pages' controls without windows, and the script split as the runner receives it.
-#include "ui/dialogs/TaskPageChecks.h"
+#include "ui/dialogs/pages/TaskPageChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "core/TextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/ScheduleMasks.h"
-#include "ui/dialogs/TaskNameCheck.h"
-#include "ui/dialogs/TaskSummary.h"
-#include "ui/dialogs/WizardDefaults.h"
-#include "ui/dialogs/WizardNavigator.h"
-#include "ui/dialogs/WizardPageTable.h"
+#include "ui/dialogs/schedule/ScheduleMasks.h"
+#include "ui/dialogs/pages/TaskNameCheck.h"
+#include "ui/dialogs/wizard/TaskSummary.h"
+#include "ui/dialogs/wizard/WizardDefaults.h"
+#include "ui/dialogs/wizard/WizardNavigator.h"
+#include "ui/dialogs/wizard/WizardPageTable.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
 #include "res/templates/WizardTemplates.h"
-#include "ui/controls/DatabaseTreeCtrl.h"
-#include "ui/dialogs/AddFolderDlg.h"
-#include "ui/dialogs/NewTaskAdder.h"
-#include "ui/dialogs/WizardSheet.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/dialogs/restore/AddFolderDlg.h"
+#include "ui/dialogs/wizard/NewTaskAdder.h"
+#include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace tw::test {
 

@@ -18,11 +18,11 @@
 #include "execution/upload_test_peers.h"
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
-#include "ui/controls/VexaNumberEdit.h"
-#include "ui/dialogs/ConnectWaitDlg.h"
-#include "ui/dialogs/MysqlConfigDlg.h"
-#include "ui/dialogs/MysqlOptionTab.h"
-#include "ui/dialogs/SettingsDialogs.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/MysqlConfigDlg.h"
+#include "ui/dialogs/connection/MysqlOptionTab.h"
+#include "ui/dialogs/connection/SettingsDialogs.h"
 
 namespace {
 

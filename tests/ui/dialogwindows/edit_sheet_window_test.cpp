@@ -26,12 +26,12 @@
 #include "stores/StoresFixture.h"
 #include "stores/StorePaths.h"
 #include "support/TestSupport.h"
-#include "ui/controls/MyLinkStatic.h"
-#include "ui/dialogs/CreateTaskDlg.h"
-#include "ui/dialogs/EditSheet.h"
-#include "ui/dialogs/EditTask.h"
-#include "ui/dialogs/SheetMessages.h"
-#include "ui/dialogs/TaskNameCheck.h"
+#include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/dialogs/editor/EditSheet.h"
+#include "ui/dialogs/editor/EditTask.h"
+#include "ui/dialogs/wizard/SheetMessages.h"
+#include "ui/dialogs/pages/TaskNameCheck.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "GuiTest.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
-#include "ui/controls/VexaNumberEdit.h"
-#include "ui/dialogs/MysqlConfigDlg.h"
-#include "ui/dialogs/OptionDialogs.h"
-#include "ui/dialogs/ScheduleDialogs.h"
-#include "ui/dialogs/SettingsDialogs.h"
-#include "ui/dialogs/TaskPageDialog.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
+#include "ui/dialogs/connection/MysqlConfigDlg.h"
+#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/schedule/ScheduleDialogs.h"
+#include "ui/dialogs/connection/SettingsDialogs.h"
+#include "ui/dialogs/wizard/TaskPageDialog.h"
 #include "ui/widgets/WidgetTest.h"
 
 namespace {

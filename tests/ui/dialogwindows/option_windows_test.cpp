@@ -27,9 +27,9 @@
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/OptionDialogs.h"
-#include "ui/dialogs/ScheduleDialogs.h"
-#include "ui/dialogs/TaskPageDialog.h"
+#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/schedule/ScheduleDialogs.h"
+#include "ui/dialogs/wizard/TaskPageDialog.h"
 
 namespace {
 

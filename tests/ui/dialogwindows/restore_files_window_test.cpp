@@ -20,12 +20,12 @@
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "res/templates/RestoreFileDialogIds.h"
-#include "ui/controls/DatabaseTreeCtrl.h"
-#include "ui/controls/VexaGridCtrl.h"
-#include "ui/dialogs/AddBackupFilesPage.h"
-#include "ui/dialogs/AddFolderDlg.h"
-#include "ui/dialogs/AnalyzeFilesDlg.h"
-#include "ui/dialogs/RecoveryDbsPage.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/restore/AddBackupFilesPage.h"
+#include "ui/dialogs/restore/AddFolderDlg.h"
+#include "ui/dialogs/restore/AnalyzeFilesDlg.h"
+#include "ui/dialogs/restore/RecoveryDbsPage.h"
 
 using namespace tw::test;
 namespace fs = std::filesystem;

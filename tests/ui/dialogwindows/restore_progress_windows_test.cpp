@@ -14,9 +14,9 @@
 #include "platform/PathText.h"
 #include "res/templates/RestoreFileDialogIds.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/AnalyzeFilesDlg.h"
-#include "ui/dialogs/BackupFileKinds.h"
-#include "ui/dialogs/SearchFileDlg.h"
+#include "ui/dialogs/restore/AnalyzeFilesDlg.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
+#include "ui/dialogs/restore/SearchFileDlg.h"
 
 namespace fs = std::filesystem;
 using tw::test::TempDir;

@@ -14,9 +14,9 @@
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/MysqlConfigDlg.h"
-#include "ui/controls/VexaGridCtrl.h"
-#include "ui/dialogs/MysqlManagerDlg.h"
+#include "ui/dialogs/connection/MysqlConfigDlg.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/connection/MysqlManagerDlg.h"
 
 namespace {
 

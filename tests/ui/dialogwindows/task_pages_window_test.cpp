@@ -16,14 +16,14 @@
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/TaskPageIds.h"
 #include "support/TestSupport.h"
-#include "ui/controls/DatabaseTreeCtrl.h"
+#include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
-#include "ui/dialogs/ConnectWaitDlg.h"
-#include "ui/dialogs/HelpPages.h"
-#include "ui/dialogs/MyErrorMsBox.h"
-#include "ui/dialogs/SelectDbsPage.h"
-#include "ui/dialogs/SelectItemsPage.h"
-#include "ui/dialogs/TaskPageDialog.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/HelpPages.h"
+#include "ui/dialogs/connection/MyErrorMsBox.h"
+#include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/selection/SelectItemsPage.h"
+#include "ui/dialogs/wizard/TaskPageDialog.h"
 
 namespace {
 

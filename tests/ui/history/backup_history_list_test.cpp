@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ui/history/HistoryFixture.h"
-#include "ui/main/BackupHistoryList.h"
+#include "ui/main/history/BackupHistoryList.h"
 
 namespace tw::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main/DailyPurge.h"
+#include "ui/main/logs/DailyPurge.h"
 
 #include <atomic>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "ui/main/ErrorReportList.h"
+#include "ui/main/logs/ErrorReportList.h"
 
 #include "LogsFixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/TaskRunLogList.h"
+#include "ui/main/logs/TaskRunLogList.h"
 
 #include <cstdlib>
 #include <ctime>

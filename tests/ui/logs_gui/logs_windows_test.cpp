@@ -8,11 +8,11 @@
 
 #include "GuiTest.h"
 #include "ui/logs/LogsFixture.h"
-#include "ui/main/ErrorReportBarDlg.h"
-#include "ui/main/ErrorReportList.h"
-#include "ui/main/LogsGrid.h"
-#include "ui/main/TaskLogsBarDlg.h"
-#include "ui/main/TaskLogsDlg.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/main/logs/ErrorReportList.h"
+#include "ui/main/logs/LogsGrid.h"
+#include "ui/main/logs/TaskLogsBarDlg.h"
+#include "ui/main/logs/TaskLogsDlg.h"
 
 namespace tw::test {
 namespace {

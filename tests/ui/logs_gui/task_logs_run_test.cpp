@@ -7,8 +7,8 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
-#include "ui/main/LogsGrid.h"
-#include "ui/main/TaskLogsBarDlg.h"
+#include "ui/main/logs/LogsGrid.h"
+#include "ui/main/logs/TaskLogsBarDlg.h"
 
 namespace tw::test {
 namespace {

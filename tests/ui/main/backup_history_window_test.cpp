@@ -15,12 +15,12 @@
 #include "ModalScript.h"
 #include "platform/TextCodec.h"
 #include "res/templates/LogsTemplates.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/controls/VexaGridCtrl.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/history/HistoryFixture.h"
-#include "ui/main/BackupHistoryDlg.h"
-#include "ui/main/FileManager.h"
-#include "ui/main/UiResource.h"
+#include "ui/main/history/BackupHistoryDlg.h"
+#include "ui/main/history/FileManager.h"
+#include "ui/main/startup/UiResource.h"
 
 namespace tw::test {
 namespace {

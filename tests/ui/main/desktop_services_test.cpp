@@ -17,11 +17,11 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/main/ApplicationLook.h"
-#include "ui/main/FileManager.h"
-#include "ui/main/OpenUrl.h"
-#include "ui/main/RunAtLogon.h"
-#include "ui/main/ShowHotKey.h"
+#include "ui/main/look/ApplicationLook.h"
+#include "ui/main/history/FileManager.h"
+#include "ui/main/frame/OpenUrl.h"
+#include "ui/main/startup/RunAtLogon.h"
+#include "ui/main/startup/ShowHotKey.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "platform/PathText.h"
 #include "stores/OptionsFile.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/main/NotifyDlg.h"
-#include "ui/main/UiResource.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/notices/NotifyDlg.h"
+#include "ui/main/startup/UiResource.h"
 
 namespace tw::test {
 namespace {

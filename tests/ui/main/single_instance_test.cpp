@@ -12,7 +12,7 @@
 #include "GuiTest.h"
 #include "execution/ServiceChannels.h"
 #include "support/TestSupport.h"
-#include "ui/main/SingleInstance.h"
+#include "ui/main/startup/SingleInstance.h"
 
 namespace {
 

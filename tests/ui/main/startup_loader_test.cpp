@@ -12,7 +12,7 @@
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/main/StartupLoader.h"
+#include "ui/main/startup/StartupLoader.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "stores/OptionsFile.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/main/LoginCheck.h"
-#include "ui/main/SplashDlg.h"
-#include "ui/main/StartupPrompt.h"
-#include "ui/main/UserLogin.h"
+#include "ui/main/startup/LoginCheck.h"
+#include "ui/main/startup/SplashDlg.h"
+#include "ui/main/startup/StartupPrompt.h"
+#include "ui/main/startup/UserLogin.h"
 
 namespace {
 

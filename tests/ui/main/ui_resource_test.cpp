@@ -14,10 +14,10 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/main/MainFrame.h"
-#include "ui/main/StartUp.h"
-#include "ui/main/UiResource.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/frame/MainFrame.h"
+#include "ui/main/startup/StartUp.h"
+#include "ui/main/startup/UiResource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "GuiTest.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/main/UiResource.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/startup/UiResource.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/StoresFixture.h"
-#include "ui/main/NoticeFetcher.h"
-#include "ui/main/NoticeHttpClient.h"
+#include "ui/main/notices/NoticeFetcher.h"
+#include "ui/main/notices/NoticeHttpClient.h"
 
 namespace tw::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/TextCodec.h"
-#include "ui/main/NoticeReply.h"
+#include "ui/main/notices/NoticeReply.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "GuiTest.h"
-#include "ui/controls/UiMessageBox.h"
+#include "ui/controls/forms/UiMessageBox.h"
 
 namespace {
 

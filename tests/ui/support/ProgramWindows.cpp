@@ -2,8 +2,8 @@
 // display, close it.
 #include "GuiTest.h"
 #include "support/TestSupport.h"
-#include "ui/controls/UiStringTable.h"
-#include "ui/main/UiResource.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/startup/UiResource.h"
 
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/Xlib.h>

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/TextHelpers.h"
-#include "ui/main/TaskListRows.h"
+#include "ui/main/tasklist/TaskListRows.h"
 
 namespace tw {
 namespace {

@@ -13,8 +13,8 @@
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
 #include "stores/TaskFolderNames.h"
-#include "ui/main/ErrorReportList.h"
-#include "ui/main/TaskListStores.h"
+#include "ui/main/logs/ErrorReportList.h"
+#include "ui/main/tasklist/TaskListStores.h"
 
 namespace tw::test {
 namespace {

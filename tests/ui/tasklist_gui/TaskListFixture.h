@@ -14,8 +14,8 @@
 #include "execution/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/VexaGridCtrl.h"
-#include "ui/main/TaskListDlg.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/main/tasklist/TaskListDlg.h"
 
 namespace tw::test {
 

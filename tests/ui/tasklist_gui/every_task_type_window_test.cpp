@@ -25,14 +25,14 @@
 #include "platform/TextCodec.h"
 #include "stores/StorePaths.h"
 #include "res/templates/WizardPageIds.h"
-#include "ui/controls/MyComboBox.h"
-#include "ui/dialogs/AddBackupFilesPage.h"
-#include "ui/dialogs/AddFolderDlg.h"
-#include "ui/dialogs/CreateTaskDlg.h"
-#include "ui/dialogs/EditSheet.h"
-#include "ui/dialogs/SelectDbsPage.h"
-#include "ui/dialogs/WizardServerPages.h"
-#include "ui/main/StartupLoader.h"
+#include "ui/controls/widgets/MyComboBox.h"
+#include "ui/dialogs/restore/AddBackupFilesPage.h"
+#include "ui/dialogs/restore/AddFolderDlg.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/dialogs/editor/EditSheet.h"
+#include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/pages/WizardServerPages.h"
+#include "ui/main/startup/StartupLoader.h"
 
 namespace tw::test {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "TaskListFixture.h"
 #include "stores/TaskFolderNames.h"
-#include "ui/main/DailyPurge.h"
-#include "ui/main/ErrorReportList.h"
-#include "ui/main/FrameClock.h"
-#include "ui/main/TaskLogsDlg.h"
+#include "ui/main/logs/DailyPurge.h"
+#include "ui/main/logs/ErrorReportList.h"
+#include "ui/main/frame/FrameClock.h"
+#include "ui/main/logs/TaskLogsDlg.h"
 
 namespace tw::test {
 namespace {

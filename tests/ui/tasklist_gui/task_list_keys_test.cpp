@@ -4,7 +4,7 @@
 #include <wx/uiaction.h>
 
 #include "TaskListFixture.h"
-#include "ui/main/ErrorReportBarDlg.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
 
 namespace tw::test {
 namespace {

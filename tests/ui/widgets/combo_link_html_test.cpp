@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "WidgetTest.h"
-#include "ui/controls/ControlEvents.h"
-#include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/MyComboBox.h"
-#include "ui/controls/MyLinkStatic.h"
+#include "ui/controls/widgets/ControlEvents.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
+#include "ui/controls/widgets/MyComboBox.h"
+#include "ui/controls/widgets/MyLinkStatic.h"
 
 namespace {
 

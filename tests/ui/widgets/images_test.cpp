@@ -8,8 +8,8 @@
 #include <set>
 
 #include "WidgetTest.h"
-#include "ui/controls/EmbeddedImages.h"
-#include "ui/controls/ImageResources.h"
+#include "ui/controls/widgets/EmbeddedImages.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <wx/spinbutt.h>
 
 #include "WidgetTest.h"
-#include "ui/controls/ImageResources.h"
-#include "ui/controls/VexaNumberEdit.h"
-#include "ui/controls/VexaPngButton.h"
+#include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
+#include "ui/controls/widgets/VexaPngButton.h"
 
 namespace {
 

@@ -1,8 +1,0 @@
-#include "ui/controls/UiTextList.h"
-
-#include "core/TextHelpers.h"
-
-std::vector<std::wstring> SplitUiTextList(const std::wstring& text) {
-    if (text.empty()) return {};
-    return tw::SplitAtSeparator(text, L";");
-}

@@ -1,0 +1,38 @@
+// The base of the program's dialogs: a dialog built from its template whose texts come from
+// the UI-text table when it opens, whose controls are bound to the variables of a record, and
+// whose check boxes and radio buttons enable other controls by rule.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "res/form/DialogTemplate.h"
+#include "ui/controls/forms/VexaCustomImpl.h"
+#include "ui/controls/forms/WxFormView.h"
+
+// Sent up from the parent of a dialog that ended with OK: a sheet learns that settings it keeps
+// in no control of its own (a task's compression, its FTP server) were changed.
+wxDECLARE_EVENT(EVT_DIALOG_ACCEPTED, wxCommandEvent);
+
+class CVexaCustomDialog : public wxDialog, public CVexaCustomImpl {
+public:
+    using TControlValue = ::TControlValue;
+
+    CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent);
+
+    CWxFormView& FormView() { return view_; }
+
+protected:
+    // Runs when the dialog opens: the texts of its group. A subclass calls this first, then
+    // fills its lists, binds its values and declares its groups and dependants.
+    virtual void OnInitDialog();
+    // Saves the bound values (when there are any) and ends the dialog with wxID_OK. A subclass
+    // runs its checks first and returns without calling this when one fails.
+    virtual void OnOK();
+    // Ends the dialog with wxID_CANCEL; nothing is saved.
+    virtual void OnCancel();
+
+private:
+    void EndWith(int result);
+
+    CWxFormView view_;
+};

@@ -1,0 +1,8 @@
+#include "ui/controls/texts/UiTextList.h"
+
+#include "core/TextHelpers.h"
+
+std::vector<std::wstring> SplitUiTextList(const std::wstring& text) {
+    if (text.empty()) return {};
+    return tw::SplitAtSeparator(text, L";");
+}

@@ -1,0 +1,24 @@
+// The FTP settings without their window: the rule of the FTP kind and the checks that OK and
+// Test share.
+#pragma once
+
+#include "core/BackupFileRecords.h"
+#include "ui/controls/forms/VexaCustomImpl.h"
+#include "ui/dialogs/options/OptionValidators.h"
+
+class CFtpLogic {
+public:
+    explicit CFtpLogic(CVexaCustomImpl& impl) : impl_(impl) {}
+
+    TFTPConnect Ftp;
+
+    void Load();
+    // Enables the password, key and FTP lists by the selected kind.
+    void ApplyKindRule();
+    TCheckResult ValidateFtpSettings() const;
+    // Validates and stores the bound values.
+    TCheckResult Ok();
+
+private:
+    CVexaCustomImpl& impl_;
+};

@@ -1,0 +1,50 @@
+#include "ui/dialogs/connection/SettingsDialogs.h"
+
+#include <wx/combobox.h>
+
+#include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/ConnectionTemplates.h"
+#include "ui/controls/forms/UiMessageBox.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/FtpConnectionTest.h"
+
+void EditProxyServer(wxWindow* parent, TProxyServer& proxy) {
+    COptionProxyServerDlg dialog(parent);
+    dialog.Logic.Proxy = proxy;
+    if (dialog.ShowModal() == wxID_OK) proxy = dialog.Logic.Proxy;
+}
+
+bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
+    COptionFtpDlg dialog(parent);
+    dialog.Logic.Ftp = ftp;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    ftp = dialog.Logic.Ftp;
+    return true;
+}
+
+COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
+    : CLogicOptionDialog(ProxyServerTemplate(), parent) {
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
+}
+
+COptionSslDlg::COptionSslDlg(wxWindow* parent) : CLogicOptionDialog(SslTemplate(), parent) {}
+
+COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicOptionDialog(SshTemplate(), parent) {
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
+}
+
+COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicOptionDialog(FtpTemplate(), parent) {
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
+}
+
+void COptionFtpDlg::OnTestConnection() {
+    if (!Passed(Logic.ValidateFtpSettings())) return;
+    SaveBoundValues();
+    const TFTPConnect settings = Logic.Ftp;
+    std::wstring error;
+    const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
+    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error, settings.RemoteFloder)),
+                        wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
+}

@@ -1,0 +1,31 @@
+// The backup-file page (where the files of a type-0 task go, and their compression) and the
+// upload page (FTP, mail, the local copies afterwards). Both edit the task's file options.
+#pragma once
+
+#include "ui/dialogs/wizard/WizardPage.h"
+
+class CWizardBackupFilesPage : public CWizardPage {
+public:
+    CWizardBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
+    int ValidateAndSave() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void Browse(int editId, bool folder);
+    void OnCompressionSettings();
+    void OnBackupFileSettings();
+};
+
+class CWizardUploadFilesPage : public CWizardPage {
+public:
+    CWizardUploadFilesPage(CTaskSheet& sheet, wxWindow* parent);
+    int ValidateAndSave() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void OnMailSettings();
+};

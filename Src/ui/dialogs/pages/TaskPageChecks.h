@@ -1,0 +1,40 @@
+// The checks of the backup-file, upload, SQL and scheduler pages when the user leaves them,
+// without their windows: each reads the page's controls and the task, and on failure gives the
+// warning and the control to focus.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/BackupFileRecords.h"
+#include "core/ScheduleRecord.h"
+#include "ui/dialogs/options/OptionValidators.h"
+
+// The folder exists or was created with its parents, and is a folder. One trailing "/" is left
+// out; the text is stored as typed.
+bool EnsureFolder(const std::wstring& text);
+// A path to one file: a folder part that exists or can be created, and a name without any of
+// / \ : * ? " < > | (an empty name passes).
+bool IsUsableFilePath(const std::wstring& text);
+
+TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptions& options);
+TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& options);
+
+// A script as the statements the runner executes: complete ones in order, then the text left
+// without a delimiter, flattened and trimmed.
+std::vector<std::wstring> SplitScriptStatements(const std::wstring& script);
+// "Add from a file": the file decoded as the script reader decodes it and appended to the box's
+// text as it is, no line break between. False when the file cannot be read.
+bool AppendScriptFile(std::wstring& text, const std::wstring& path);
+inline constexpr const wchar_t* kScriptFileFailedText = L"Failed to open the SQL file!";
+TCheckResult CheckEnterSqlPage(const CFormView& view);
+TCheckResult CheckExecuteSqlPage(const CFormView& view);
+
+// A stored local time moved to another day (year, month 1-12, day) at the same time of day.
+std::int64_t WithDate(std::int64_t stored, int year, int month, int day);
+// The fields of one schedule kind (1 minutely to 4 monthly) copied from `from`.
+void CopyKindFields(int kind, const TSchedulerData& from, TSchedulerData& to);
+
+// The schedule of the checked kind and the occurrences, only when the task runs on schedule.
+TCheckResult CheckSchedulerPage(const CFormView& view, const TSchedulerData& schedule);

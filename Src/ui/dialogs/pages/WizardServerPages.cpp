@@ -1,0 +1,301 @@
+#include "ui/dialogs/pages/WizardServerPages.h"
+
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+#include "core/NoCase.h"
+#include "core/ProgramGlobals.h"
+#include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/WizardPageIds.h"
+#include "res/templates/WizardTemplates.h"
+#include "stores/ConnectionsFile.h"
+#include "stores/SavedConnections.h"
+#include "ui/controls/widgets/ControlEvents.h"
+#include "ui/controls/widgets/MyComboBox.h"
+#include "ui/controls/forms/UiMessageBox.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/ConnectWork.h"
+#include "ui/dialogs/connection/MyErrorMsBox.h"
+#include "ui/dialogs/connection/MysqlConfigDlg.h"
+#include "ui/dialogs/connection/MysqlOptionTab.h"
+
+namespace {
+
+constexpr wchar_t kCollectServer[] =
+    L"If there are a lot of databases on the server, it will take several \nminutes to collect the detailed "
+    L"information of these databases.\n\nDo you want to continue?";
+constexpr wchar_t kCollectDatabase[] =
+    L"If there are a lot of items in the database, it will take several \nminutes to collect the detailed "
+    L"information of the database.\n\nDo you want to continue?";
+constexpr wchar_t kEmptySourceList[] =
+    L"If the source database list is empty, or you \nhave not enough privileges to SHOW DATABASES, \nplease "
+    L"manually enter the source database.";
+
+constexpr int kRestoreFromServerType = 4;
+constexpr int kScriptType = 6;
+
+std::wstring Trimmed(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos) return {};
+    return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+CWizardServerPageBase::CWizardServerPageBase(int templateId, bool source, CTaskSheet& sheet, wxWindow* parent)
+    : CWizardPage(*WizardPageTemplate(templateId), sheet, parent), source_(source) {
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+        if (event.GetId() != IDC_CONNECTIONS) return event.Skip();
+        ChooseSavedConnection(event.GetSelection());
+    });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveShownConnection(); }, IDC_SAVE_CONNECTION);
+}
+
+TConnection& CWizardServerPageBase::TaskConnection() {
+    return source_ ? GetTaskRecord().SourceServer : GetTaskRecord().DestinationServer;
+}
+
+void CWizardServerPageBase::OnInitDialog() {
+    CWizardPage::OnInitDialog();
+    if (wxWindow* place = FormView().Window(IDC_CONNECTION_TABS)) {
+        // The source tabs tell the sheet of every edit (the editor's change notice).
+        std::function<void()> changed;
+        if (source_) changed = [this] { OwnerSheet().OnConnectionChanged(); };
+        tab_ = new CMysqlOptionTab(place, TaskConnection(), changed);
+        place->GetSizer()->SetSizeHints(place);
+    }
+}
+
+void CWizardServerPageBase::MakeDatabaseList(long style) {
+    wxWindow* place = FormView().Window(IDC_DATABASES);
+    if (!place) return;
+    databases_ = new CMyComboBox(place, wxID_ANY, style);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(databases_, 0, wxEXPAND);
+    place->SetSizer(sizer);
+    // The list is filled from the server just before it opens; the list asks its parent.
+    place->Bind(WM_COMBO_DROPDOWN, [this](CControlNotifyEvent&) { FillDatabaseList(); });
+}
+
+int CWizardServerPageBase::EnterPage() {
+    wxWindow* window = FormView().Window(IDC_CONNECTIONS);
+    if (auto* list = dynamic_cast<wxComboBox*>(window)) {
+        list->Clear();
+        const std::lock_guard lock(g_ConnectionsLock);
+        for (const TConnectionEntry& entry : g_Connections) list->Append(wxString(entry.Name));
+        if (selectedConnection_ >= 0 && selectedConnection_ < static_cast<int>(list->GetCount())) {
+            list->SetSelection(selectedConnection_);
+        }
+    }
+    return CWizardPage::EnterPage();
+}
+
+wxWindow* CWizardServerPageBase::InitialFocus() {
+    if (wxWindow* field = tab_ ? tab_->Page().InitialFocus() : nullptr) return field;
+    return CWizardPage::InitialFocus();
+}
+
+void CWizardServerPageBase::ChooseSavedConnection(int index) {
+    if (!tab_ || index < 0) return;
+    const std::optional<TConnectionEntry> saved = GetConnectionAt(static_cast<std::size_t>(index));
+    if (!saved) return;
+    selectedConnection_ = index;
+    // The task takes the settings, not a link to the saved entry.
+    TConnection copy = *saved;
+    copy.ID = -1;
+    copy.Name.clear();
+    COptionMysqlGeneralDlg& page = tab_->Page();
+    if (auto* charsets = dynamic_cast<wxComboBox*>(page.FormView().Window(IDC_CHARSET))) charsets->Clear();
+    page.Logic.Connection = copy;
+    page.Logic.Load();
+    if (source_) OwnerSheet().OnConnectionChanged();
+}
+
+void CWizardServerPageBase::SaveShownConnection() {
+    if (!tab_ || tab_->ValidateActivePage(1) == 0) return;
+    CSaveConnectionDlg ask(this);
+    if (ask.ShowModal() != wxID_OK) return;
+    TConnection connection;
+    tab_->SaveConnection(connection);
+    connection.Name = ask.Name;
+    if (AddSavedConnection(connection) != 0) return;
+    if (auto* list = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CONNECTIONS))) {
+        selectedConnection_ = list->Append(wxString(connection.Name));
+        list->SetSelection(selectedConnection_);
+    }
+}
+
+bool CWizardServerPageBase::FillDatabaseList() {
+    if (!databases_ || !tab_) return false;
+    databases_->Clear();
+    if (tab_->ValidateActivePage(0) == 0) return false;
+    TConnectWork work;
+    if (!ListServerDatabases(work)) {
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        OnDatabaseListFilled(false);
+        return false;
+    }
+    std::vector<std::wstring> names;
+    for (const TDatabaseItem& database : work.Databases) names.push_back(database.Name);
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& name : names) databases_->Append(wxString(name));
+    OnDatabaseListFilled(true);
+    return true;
+}
+
+bool CWizardServerPageBase::ListServerDatabases(TConnectWork& work) {
+    tab_->SaveConnection(work.Connection);
+    work.Connection.NormalizeCharset();
+    work.NamesOnly = 1;
+    return RunCatalogueWait(OwnerSheet().SheetWindow(), work) == wxID_OK;
+}
+
+bool CWizardServerPageBase::AskToCollect(const wchar_t* question) {
+    return tw::ui::ShowMessage(question, wxYES_NO | wxCANCEL | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
+}
+
+bool CWizardServerPageBase::ReadCatalogue(const std::wstring& databaseName, int namesOnly) {
+    TConnectWork work;
+    tab_->SaveConnection(work.Connection);
+    work.Connection.NormalizeCharset();
+    work.DatabaseName = databaseName;
+    work.NamesOnly = namesOnly;
+    if (RunCatalogueWait(OwnerSheet().SheetWindow(), work) != wxID_OK) {
+        if (!work.Cancelled) ShowConnectionError(OwnerSheet().SheetWindow(), work.ErrorNo, work.ErrorText);
+        return false;
+    }
+    GetTaskRecord().BackupOptions.arrDatabase = std::move(work.Databases);
+    return true;
+}
+
+void CWizardServerPageBase::StoreConnection() {
+    tab_->SaveConnection(TaskConnection());
+    if (HasBindings()) SaveBoundValues();
+}
+
+CWizardSourceServerPage::CWizardSourceServerPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardServerPageBase(IDD_WIZARD_SOURCE_SERVER, true, sheet, parent) {}
+
+int CWizardSourceServerPage::ValidateAndSave() {
+    if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
+    const int type = GetTaskRecord().Type;
+    if (!IsEditMode() && type != kScriptType) {
+        if (type == kRestoreFromServerType && !AskToCollect(kCollectServer)) return 0;
+        if (!ReadCatalogue(L"", type == kRestoreFromServerType ? 0 : 1)) return 0;
+    }
+    StoreConnection();
+    return 1;
+}
+
+CWizardSourceDbPage::CWizardSourceDbPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardServerPageBase(IDD_WIZARD_SOURCE_DB, true, sheet, parent) {}
+
+void CWizardSourceDbPage::OnInitDialog() {
+    CWizardServerPageBase::OnInitDialog();
+    MakeDatabaseList(0);
+    if (!databases_) return;
+    databases_->SetValue(wxString(GetTaskRecord().SourceServer.DatabaseName));
+    const auto changed = [this](wxCommandEvent& event) {
+        event.Skip();
+        OwnerSheet().OnConnectionChanged();
+    };
+    databases_->Bind(wxEVT_TEXT, changed);
+    databases_->Bind(wxEVT_COMBOBOX, changed);
+}
+
+void CWizardSourceDbPage::OnDatabaseListFilled(bool listed) {
+    if (listed && databases_->GetCount() == 0) {
+        tw::ui::ShowMessage(kEmptySourceList, wxOK | wxICON_INFORMATION, OwnerSheet().SheetWindow());
+    }
+    databases_->SetFocus();
+}
+
+int CWizardSourceDbPage::ValidateAndSave() {
+    if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
+    const std::wstring database = databases_ ? Trimmed(databases_->GetValue().ToStdWstring()) : std::wstring();
+    if (database.empty()) {
+        tw::ui::ShowMessage(L"Please select or enter a Source Database.", wxOK | wxICON_WARNING,
+                            OwnerSheet().SheetWindow());
+        if (databases_) databases_->SetFocus();
+        return 0;
+    }
+    if (!IsEditMode()) {
+        if (!AskToCollect(kCollectDatabase)) return 0;
+        if (!ReadCatalogue(database, 0)) return 0;
+    }
+    StoreConnection();
+    GetTaskRecord().SourceServer.DatabaseName = database;
+    return 1;
+}
+
+CWizardDestinationServerPage::CWizardDestinationServerPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardServerPageBase(IDD_WIZARD_DESTINATION_SERVER, false, sheet, parent) {}
+
+int CWizardDestinationServerPage::ValidateAndSave() {
+    if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
+    StoreConnection();
+    return 1;
+}
+
+CWizardDestinationDbPage::CWizardDestinationDbPage(CTaskSheet& sheet, wxWindow* parent)
+    : CWizardServerPageBase(IDD_WIZARD_DESTINATION_DB, false, sheet, parent) {}
+
+void CWizardDestinationDbPage::OnInitDialog() {
+    CWizardServerPageBase::OnInitDialog();
+    TTask& task = GetTaskRecord();
+    BindString(IDC_CONNECTIONS, task.DestinationServer.Name);
+    BindInt(IDC_EXISTING_DATABASE, task.ToDestinationNewDB);
+    BindString(IDC_NEW_DATABASE_NAME, task.DestNewDBName);
+    MakeDatabaseList(wxCB_READONLY);
+    if (databases_ && !task.DestCurDBName.empty()) {
+        databases_->Append(wxString(task.DestCurDBName));
+        databases_->SetSelection(0);
+    }
+    AddButtonGroup({IDC_EXISTING_DATABASE, IDC_NEW_DATABASE, kEndOfIds});
+    AddDependant(IDC_EXISTING_DATABASE, IDC_DATABASES);
+    AddDependant(IDC_NEW_DATABASE, IDC_NEW_DATABASE_NAME);
+}
+
+// A "new" database that the server already holds would have its tables replaced by the copy:
+// the user says so first. A name the task already holds was asked about when it was chosen;
+// a server that cannot be asked leaves nothing to ask about.
+bool CWizardDestinationDbPage::ConfirmNewDatabase(const std::wstring& name) {
+    const TTask& task = GetTaskRecord();
+    if (task.ToDestinationNewDB == 1 && task.DestNewDBName == name) return true;
+    TConnectWork work;
+    if (!ListServerDatabases(work)) return true;
+    const bool exists = std::any_of(work.Databases.begin(), work.Databases.end(), [&name](const TDatabaseItem& item) {
+        return tw::EqualsNoCaseWide(item.Name, name);
+    });
+    if (!exists) return true;
+    const std::wstring question = L"The database \"" + name +
+                                  L"\" already exists on the destination server.\n\nThe task will replace its tables "
+                                  L"with the copied ones. Do you want to use this database?";
+    return tw::ui::ShowMessage(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
+}
+
+int CWizardDestinationDbPage::ValidateAndSave() {
+    if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
+    const auto refuse = [this](const wchar_t* text, wxWindow* focus) {
+        tw::ui::ShowMessage(text, wxOK | wxICON_WARNING, OwnerSheet().SheetWindow());
+        if (focus) focus->SetFocus();
+        return 0;
+    };
+    const bool existing = FormView().GetCheck(IDC_EXISTING_DATABASE) == kChecked;
+    const int selected = databases_ ? databases_->GetSelection() : wxNOT_FOUND;
+    if (existing && selected == wxNOT_FOUND) return refuse(L"Please select an existing database.", databases_);
+    if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
+        return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
+    }
+    if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && !ConfirmNewDatabase(FormView().GetText(IDC_NEW_DATABASE_NAME))) {
+        if (wxWindow* name = FormView().Window(IDC_NEW_DATABASE_NAME)) name->SetFocus();
+        return 0;
+    }
+    GetTaskRecord().DestCurDBName =
+        selected == wxNOT_FOUND ? std::wstring() : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();
+    StoreConnection();
+    return 1;
+}

@@ -1,0 +1,48 @@
+// The page on which the user chooses the backup files of a restore-from-files task: the file
+// grid, the buttons that add, remove, reorder and unlock files, and the choice between all
+// items and some. The rules live in CAddBackupFilesLogic.
+#pragma once
+
+#include "ui/dialogs/restore/AddBackupFilesLogic.h"
+#include "ui/dialogs/wizard/WizardPage.h"
+
+class CVexaGridCtrl;
+
+class CWizardAddBackupFilesPage : public CWizardPage, private IAddBackupFilesView {
+public:
+    CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
+
+    int AfterShowPage() override;
+    int ValidateAndSave() override { return logic_.ValidateAndSave() ? 1 : 0; }
+
+    CAddBackupFilesLogic& Logic() { return logic_; }
+    CVexaGridCtrl* Grid() const { return grid_; }
+    // The row of the grid cursor, or -1.
+    int SelectedRow() const;
+
+    // Buttons, also driven by the tests.
+    void OnAddFolder();
+    void OnUnlock();
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    // The view.
+    void Warn(const std::wstring& text) override;
+    bool AskYes(const std::wstring& text) override;
+    void FocusGrid() override;
+    void SelectRow(int row) override;
+    void RefillGrid(const std::vector<TBackupFileItem>& items) override;
+    bool SomeItemsChosen() const override;
+    void SaveBoundValues() override { CVexaCustomImpl::SaveBoundValues(); }
+    TAnalysisReport AnalyzeFiles(const std::vector<TBackupFileItem>& files) override;
+
+    void SetupGrid();
+    void OnAddFiles();
+    void AfterListChange(int select);
+    void UpdateUnlock();
+
+    CAddBackupFilesLogic logic_;
+    CVexaGridCtrl* grid_ = nullptr;
+};

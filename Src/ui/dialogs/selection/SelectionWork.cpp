@@ -1,0 +1,131 @@
+#include "ui/dialogs/selection/SelectionWork.h"
+
+#include <mysql.h>
+
+#include <charconv>
+#include <functional>
+
+#include "engine/connection/MySQLEngine.h"
+#include "ui/dialogs/connection/ConnectWork.h"
+#include "ui/dialogs/selection/SelectDbsLogic.h"
+
+namespace {
+
+int Fail(CMySQLEngine& engine, TSelectionWork& work) {
+    work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
+    engine.GetLastErrorText(work.ErrorText);
+    return -1;
+}
+
+// 0 when the server cannot say: names are then compared exactly, which never picks another
+// database than the one typed.
+int ReadLowerCaseTableNames(CMySQLEngine& engine) {
+    CMySQLDumpSession::FirstValue value;
+    if (engine.GetDumpSession().QueryFirstValue("SELECT @@lower_case_table_names", value) != 0 || !value.Row ||
+        value.Null)
+        return 0;
+    int number = 0;
+    std::from_chars(value.Text.data(), value.Text.data() + value.Text.size(), number);
+    return number;
+}
+
+int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& step) {
+    return RunConnected(
+        work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
+        [&work, &step](CMySQLEngine& engine) {
+            work.Collecting = 1;
+            work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
+            return step(engine);
+        },
+        [&work](CMySQLEngine& engine) { return Fail(engine, work); });
+}
+
+bool Listed(const TSelectionWork& work, const std::wstring& name) {
+    for (const TDatabaseItem& item : work.Databases) {
+        if (SameDatabaseName(item.Name, name, work.LowerCaseTableNames)) return true;
+    }
+    return false;
+}
+
+int Refresh(CMySQLEngine& engine, TSelectionWork& work) {
+    CMySQLDumpSession& session = engine.GetDumpSession();
+    work.Databases.clear();
+    if (work.IsBackup == 1) {
+        std::vector<std::wstring> names;
+        if (session.ListDatabases(names) != 0) return Fail(engine, work);
+        for (std::wstring& name : names) {
+            TDatabaseItem item;
+            item.Name = std::move(name);
+            work.Databases.push_back(std::move(item));
+        }
+    } else if (session.ListDatabasesWithObjects(work.Databases) != 0) {
+        return Fail(engine, work);
+    }
+    std::vector<std::wstring> kept;
+    for (const std::wstring& name : work.TypedNames) {
+        if (Listed(work, name)) continue;
+        TDatabaseItem item;
+        item.Name = name;
+        const bool opens = work.IsBackup == 1 ? engine.SelectDatabase(name) == 0 : engine.ListObjects(item, name) == 0;
+        if (!opens) continue;
+        work.Databases.push_back(std::move(item));
+        kept.push_back(name);
+    }
+    work.TypedNames = std::move(kept);
+    return 0;
+}
+
+}  // namespace
+
+int RunSelectionRefresh(TSelectionWork& work) {
+    return Connected(work, [&work](CMySQLEngine& engine) { return Refresh(engine, work); });
+}
+
+int RunDatabaseLoad(TSelectionWork& work) {
+    return Connected(work, [&work](CMySQLEngine& engine) {
+        // Without a name the connection alone is the answer.
+        if (work.DatabaseName.empty()) {
+            work.Databases.clear();
+            return 0;
+        }
+        TDatabaseItem item;
+        if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
+        item.Name = work.DatabaseName;
+        work.Databases = {std::move(item)};
+        return 0;
+    });
+}
+
+void StopSelectionWork(TSelectionWork& work) {
+    const std::lock_guard lock(work.StopperLock);
+    if (work.Stopper) work.Stopper->Stop();
+}
+
+void CopySelectionRequest(const TSelectionWork& from, TSelectionWork& to) {
+    to.Connection = from.Connection;
+    to.IsBackup = from.IsBackup;
+    to.DatabaseName = from.DatabaseName;
+    to.TypedNames = from.TypedNames;
+    to.ReadTimeout = from.ReadTimeout;
+}
+
+void TakeSelectionResults(TSelectionWork& from, TSelectionWork& to, const TWaitEnd& end) {
+    to.Cancelled = end.Cancelled;
+    to.Collecting = from.Collecting.load();
+    if (!end.Ended || end.TimedOut) {
+        SetNoAnswerError(to.ErrorNo, to.ErrorText);
+        return;
+    }
+    to.Databases = std::move(from.Databases);
+    to.TypedNames = std::move(from.TypedNames);
+    to.LowerCaseTableNames = from.LowerCaseTableNames;
+    to.ErrorNo = from.ErrorNo;
+    to.ErrorText = std::move(from.ErrorText);
+}
+
+std::wstring DatabaseErrorText(int errorNo, const std::wstring& errorText, int kind) {
+    if (kind != 1 && kind != 2) return ConnectionErrorText(errorNo, errorText);
+    const wchar_t* head =
+        kind == 1 ? L"Failed to refresh the database list!" : L"Failed to retrieve the database information!";
+    return std::wstring(head) + L"\n\nError NO. " + std::to_wstring(errorNo) + L"\n" + errorText;
+}

@@ -1,0 +1,232 @@
+#include "ui/dialogs/wizard/SheetHeader.h"
+
+#include <wx/combo.h>
+#include <wx/dcbuffer.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/forms/InputSnapshot.h"
+#include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/forms/VexaCustomDialog.h"
+#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/wizard/WizardPageFactory.h"
+
+namespace {
+
+// What a window manager's title bar and borders take, at most.
+constexpr int kDecorationHeight = 48;
+
+// The scrolled area of the pages. The toolkit would scroll the whole book into view whenever a
+// control in it takes the focus, and the book is taller than the area: the page jumped on the
+// first click. Here a focused control is scrolled into view only when it is not, and by as
+// little as it takes.
+class CPageScroller : public wxScrolledWindow {
+public:
+    explicit CPageScroller(wxWindow* parent) : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
+        Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
+        ShowScrollBarAlways();
+    }
+
+protected:
+    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
+
+private:
+    // The toolkit's scroll bars show only while the pointer moves over them: a page cut at the
+    // bottom would not say that it scrolls. The toolkit is asked for its classic bars (it is
+    // loaded already: the call is looked up in it, the build needs no headers of it).
+    void ShowScrollBarAlways() {
+        using TSetOverlay = void (*)(void* scrolledWindow, int overlay);
+        static const auto setOverlay =
+            reinterpret_cast<TSetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+        if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
+    }
+
+    void OnChildFocus(wxChildFocusEvent& event) {
+        event.Skip();
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && IsDescendant(focus)) ShowControl(*this, *focus);
+    }
+};
+
+void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    wxAutoBufferedPaintDC dc(&band);
+    const wxRect area(band.GetClientSize());
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (header.Band.IsOk()) StretchDrawBitmap(dc, wxRect(), area, header.Band);
+    const int margin = band.FromDIP(12);
+    const int iconLeft = area.GetRight() - area.GetHeight() + (area.GetHeight() - kSheetIconSide) / 2;
+    if (header.Icons.GetImageCount() > header.Type && header.Type >= 0) {
+        header.Icons.Draw(header.Type, dc, iconLeft, (area.GetHeight() - kSheetIconSide) / 2,
+                          wxIMAGELIST_DRAW_TRANSPARENT);
+    }
+    const wxFont font = band.GetParent() ? band.GetParent()->GetFont() : band.GetFont();
+    wxFont titleFont = font;
+    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    titleFont.SetPointSize(font.GetPointSize() + 1);
+    dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
+    dc.SetFont(titleFont);
+    const int titleHeight = dc.GetTextExtent(header.Title).GetHeight();
+    dc.DrawText(header.Title, margin, margin / 2 + band.FromDIP(4));
+    dc.SetFont(font);
+    dc.DrawText(header.Description, margin + band.FromDIP(12), margin / 2 + band.FromDIP(8) + titleHeight);
+}
+
+}  // namespace
+
+void BindSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    band.SetMinSize(wxSize(-1, kSheetIconSide + 2 * band.FromDIP(8)));
+    band.SetBackgroundStyle(wxBG_STYLE_PAINT);
+    band.Bind(wxEVT_PAINT, [&band, header](wxPaintEvent&) { PaintSheetHeader(band, header); });
+}
+
+wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
+                             std::vector<CWizardPage*>& pages) {
+    auto* book = new wxSimplebook(&place, wxID_ANY);
+    for (const int id : pageIds) {
+        CWizardPage* page = CreateWizardPage(id, sheet, book);
+        book->AddPage(page, wxString());
+        page->InitDialog();
+        pages.push_back(page);
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(book, 1, wxEXPAND);
+    place.SetSizer(sizer);
+    return book;
+}
+
+wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
+                                     std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller) {
+    scroller = new CPageScroller(&place);
+    scroller->SetScrollRate(0, place.FromDIP(12));
+    wxSimplebook* book = CreatePageBook(*scroller, pageIds, sheet, pages);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(scroller, 1, wxEXPAND);
+    place.SetSizer(sizer);
+    return book;
+}
+
+void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
+    // Measured with every page: the tallest decides the sheet.
+    for (wxWindow* book : scroller.GetChildren()) book->SetMinSize(wxDefaultSize);
+    const wxSize pages = scroller.GetSizer()->GetMinSize();
+    scroller.SetMinSize(pages);
+    scroller.InvalidateBestSize();
+    sheet.GetSizer()->SetSizeHints(&sheet);
+    // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
+    const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetHeight();
+    const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
+    if (height > 0 && excess > 0) {
+        const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
+        scroller.SetMinSize(wxSize(pages.GetWidth() + std::max(bar, 0),
+                                   std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
+        scroller.InvalidateBestSize();  // the windows around it measure it again
+        sheet.GetSizer()->SetSizeHints(&sheet);
+    }
+    scroller.FitInside();
+}
+
+void ShowControl(wxScrolledWindow& scroller, const wxWindow& control) {
+    const wxRect area(scroller.ScreenToClient(control.GetScreenPosition()), control.GetSize());
+    const int view = scroller.GetClientSize().GetHeight();
+    int unit = 1;
+    scroller.GetScrollPixelsPerUnit(nullptr, &unit);
+    if (unit <= 0 || view <= 0) return;
+    int shift = 0;
+    if (area.GetTop() < 0) {
+        shift = area.GetTop();
+    } else if (area.GetTop() >= view) {
+        shift = std::min(area.GetBottom() - view + 1, area.GetTop());
+    } else if (area.GetBottom() >= view && area.GetHeight() <= view) {
+        // A control partly shown comes into view whole, when it fits.
+        shift = area.GetBottom() - view + 1;
+    }
+    if (shift == 0) return;
+    int x = 0, y = 0;
+    scroller.GetViewStart(&x, &y);
+    const int units = shift > 0 ? (shift + unit - 1) / unit : -((-shift + unit - 1) / unit);
+    scroller.Scroll(x, std::max(0, y + units));
+}
+
+void ShowPageTop(wxScrolledWindow& scroller) { scroller.Scroll(0, 0); }
+
+void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page) {
+    book.SetMinSize(wxDefaultSize);
+    const int width = book.GetBestSize().GetWidth();
+    const int height = std::max(page.GetBestSize().GetHeight(), scroller.GetClientSize().GetHeight());
+    book.SetMinSize(wxSize(width, height));
+    scroller.FitInside();
+    scroller.Layout();
+}
+
+namespace {
+
+// Shown within its window: every parent up to the top level is.
+bool ShownInItsWindow(const wxWindow* window) {
+    for (; window && !window->IsTopLevel(); window = window->GetParent()) {
+        if (!window->IsShown()) return false;
+    }
+    return window != nullptr;
+}
+
+}  // namespace
+
+void FocusShownPage(CWizardPage& page, wxWindow* fallback, bool always) {
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!always && focus && ShownInItsWindow(focus) && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) ==
+                                                           wxGetTopLevelParent(&page))
+        return;
+    wxWindow* target = page.InitialFocus();
+    if (!target) target = fallback;
+    if (target) target->SetFocus();
+}
+
+void CSheetChangeWatch::Start(wxWindow& pages, wxWindow& sheet) {
+    pages_ = &pages;
+    snapshot_ = InputSnapshot(pages);
+    accepted_ = false;
+    sheet.Bind(EVT_DIALOG_ACCEPTED, [this](wxCommandEvent&) { accepted_ = true; });
+}
+
+bool CSheetChangeWatch::Changed() const { return accepted_ || (pages_ && InputSnapshot(*pages_) != snapshot_); }
+
+namespace {
+
+// Closes the list of a combo box that is open below `root`; true when there was one.
+bool CloseOpenDropDown(wxWindow& root) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo && combo->IsPopupShown()) {
+            combo->HidePopup();
+            return true;
+        }
+        if (!child->IsTopLevel() && CloseOpenDropDown(*child)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KeepEscapeForDropDowns(wxWindow& sheet) {
+    sheet.Bind(wxEVT_CHAR_HOOK, [&sheet](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && CloseOpenDropDown(sheet)) return;
+        event.Skip();
+    });
+}
+
+bool AskToDiscard(wxWindow& parent, const std::wstring& question) {
+    return tw::ui::ShowMessage(wxString(question), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &parent) == wxYES;
+}
+
+int WorkAreaHeight(const wxWindow& window) {
+    const int display = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetHeight();
+}

@@ -1,0 +1,141 @@
+#include "ui/main/logs/TaskRunLogList.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/DecimalText.h"
+#include "core/StoreLock.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "stores/RunLogs.h"
+
+namespace {
+
+void RemoveQuietly(const std::wstring& path) {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(path), ignored);
+}
+
+}  // namespace
+
+CTaskRunLogList::CTaskRunLogList(int taskId) : taskId_(taskId) { Reload(); }
+
+std::wstring CTaskRunLogList::TaskName() const {
+    TTask task;
+    return tw::CopyTaskRecord(taskId_, task) ? task.Name : std::wstring();
+}
+
+void CTaskRunLogList::Reload() {
+    runs_.clear();
+    shown_ = -1;
+    entries_.clear();
+    if (taskId_ < 0) return;
+    const int count = GetTaskRunLogCount(taskId_);
+    for (int i = 0; i < count; ++i) {
+        TLogIndexEntry run;
+        if (ReadRunLogIndexEntry(taskId_, run, i) != 0) break;
+        runs_.push_back(run);
+    }
+    Show(0);
+}
+
+std::int64_t CTaskRunLogList::RunTime(int index) const { return tw::ReadDecimalInt64(Run(index).Run_Time); }
+
+std::wstring CTaskRunLogList::RunText(int index) const {
+    std::wstring text;
+    FormatDisplayTime(text, RunTime(index));
+    return text;
+}
+
+bool CTaskRunLogList::Show(int index) {
+    if (index < 0 || index >= Count() || index == shown_) return false;
+    shown_ = index;
+    LoadEntries();
+    return true;
+}
+
+void CTaskRunLogList::LoadEntries() {
+    entries_.clear();
+    if (shown_ < 0) return;
+    // A run log that cannot be read shows no entries rather than the ones read so far.
+    if (LoadRunLogEntries(entries_, Run(shown_).Tail_Path) != 0) entries_.clear();
+}
+
+std::wstring CTaskRunLogList::DefaultExportName() const {
+    if (shown_ < 0) return {};
+    std::wstring name = TaskName();
+    SanitizeFileName(name);
+    std::wstring start;
+    FormatTime64(L"%Y-%m-%d_%H-%M-%S", start, RunTime(shown_));
+    return L"Log of " + name + L"-" + start + L".txt";
+}
+
+int CTaskRunLogList::ExportShown(const std::wstring& path) const {
+    if (shown_ < 0) return -1;
+    return ExportRunLogToText(Run(shown_).Tail_Path, path);
+}
+
+int CTaskRunLogList::LogSetId() const {
+    int id = 0;
+    {
+        const auto lock = tw::LockTaskTable();
+        const CTaskListItem* item = GetTaskListItem(taskId_);
+        if (item == nullptr) return -1;
+        id = item->LogSetId;
+    }
+    return FindTaskLogSet(id) < 0 ? -1 : id;
+}
+
+void CTaskRunLogList::SetOldestRunTime(std::int64_t time) const {
+    const int id = LogSetId();
+    if (id >= 0) tw::WithTaskLogSet(id, [&](TTaskLogSet& set) { set.OldestRunTime = time; });
+}
+
+bool CTaskRunLogList::DeleteShown() {
+    if (shown_ < 0 || LogSetId() < 0) return false;
+    const int removed = shown_;
+    {
+        // The index read, the file delete and the index rewrite as one step against the log
+        // writer, which may start a run log meanwhile. The task table's lock comes first, as
+        // every holder of both takes them.
+        const auto table = tw::LockTaskTable();
+        const tw::StoreFilesGuard guard;
+        if (!guard.Held()) return false;
+        TLogIndexEntry run;
+        if (ReadRunLogIndexEntry(taskId_, run, removed) == 0) RemoveQuietly(tw::LogsPathOf(run.Tail_Path));
+        DeleteRunLogIndexEntry(taskId_, removed);
+    }
+    runs_.erase(runs_.begin() + removed);
+    if (removed == 0) SetOldestRunTime(runs_.empty() ? 0 : RunTime(0));
+    shown_ = -1;
+    if (runs_.empty()) {
+        entries_.clear();
+        SetOldestRunTime(0);
+        return true;
+    }
+    Show(removed == Count() ? Count() - 1 : removed);
+    return true;
+}
+
+bool CTaskRunLogList::DeleteAll() {
+    if (LogSetId() < 0) return false;
+    {
+        const auto table = tw::LockTaskTable();
+        const tw::StoreFilesGuard guard;
+        if (!guard.Held()) return false;
+        const int count = GetTaskRunLogCount(taskId_);
+        std::vector<int> positions;
+        for (int i = 0; i < count; ++i) {
+            TLogIndexEntry run;
+            if (ReadRunLogIndexEntry(taskId_, run, i) == 0) RemoveQuietly(tw::LogsPathOf(run.Tail_Path));
+        }
+        for (int i = count - 1; i >= 0; --i) positions.push_back(i);
+        if (!positions.empty()) DeleteRunLogIndexEntries(taskId_, positions);
+    }
+    runs_.clear();
+    shown_ = -1;
+    entries_.clear();
+    SetOldestRunTime(0);
+    return true;
+}

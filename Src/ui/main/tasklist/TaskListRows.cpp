@@ -1,0 +1,203 @@
+#include "ui/main/tasklist/TaskListRows.h"
+
+#include <array>
+
+#include "core/TaskRecord.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+
+namespace tw {
+
+namespace {
+
+constexpr std::int64_t kNoFurtherRun = 999999999;
+
+constexpr std::array<const wchar_t*, 7> kTypeTexts{
+    L"Back up to SQL files",          L"Back up to the other server",   L"Back up to the other database",
+    L"Restore from the backup files", L"Restore from the other server", L"Restore from the other database",
+    L"Execute SQL script",
+};
+
+constexpr std::array<const wchar_t*, 6> kRecurrenceTexts{
+    L"No Recurrences", L"Minutely", L"Daily", L"Weekly", L"Monthly", L"Yearly",
+};
+
+constexpr std::array<const wchar_t*, 8> kCategoryTitles{
+    L"All Active Tasks", L"Waiting Tasks",   L"Stopped Tasks",    L"Running Tasks",
+    L"Backup Tasks",     L"Recovery Tasks",  L"SQL Script Tasks", L"Deleted Tasks",
+};
+
+// What the rules learn from the selected tasks, walked in selection order.
+struct TSelectionFlags {
+    bool AnyAutomatic = false;
+    bool AnyStopped = false;
+    bool AnyWaitingOrRunning = false;
+    bool AnyWaitingOrStopped = false;
+    int FirstType = -1;
+};
+
+TSelectionFlags FlagsOf(const std::vector<TTaskRowFacts>& selected) {
+    TSelectionFlags flags;
+    if (!selected.empty()) flags.FirstType = selected.front().Type;
+    for (const TTaskRowFacts& task : selected) {
+        flags.AnyAutomatic = flags.AnyAutomatic || task.Automatic;
+        flags.AnyStopped = flags.AnyStopped || task.State == 1;
+        flags.AnyWaitingOrRunning = flags.AnyWaitingOrRunning || task.State == 0 || task.State == 2;
+        flags.AnyWaitingOrStopped = flags.AnyWaitingOrStopped || task.State == 0 || task.State == 1;
+        if (flags.AnyAutomatic && flags.AnyStopped && flags.AnyWaitingOrRunning && flags.AnyWaitingOrStopped) break;
+    }
+    return flags;
+}
+
+}  // namespace
+
+TTaskRowFacts RowFactsOf(const CTaskListItem& item) {
+    TTaskRowFacts facts;
+    facts.State = item.State;
+    facts.Progress = item.Progress;
+    facts.NextRunTime = item.NextRunTime;
+    const auto table = LockTaskTable();
+    const TTask& task = item.Task;
+    facts.Id = task.ID;
+    facts.Name = task.Name;
+    facts.Type = task.Type;
+    facts.LastRunTime = task.LastRunTime;
+    facts.Automatic = task.UseScheduler != 0;
+    facts.SchedulerType = task.SchedulerData.SchedulerType;
+    facts.Enable = task.Enable;
+    facts.Deleted = task.Deleted;
+    return facts;
+}
+
+std::wstring TaskStateText(const TTaskRowFacts& facts) {
+    if (facts.Deleted == 1) return L"Deleted";
+    switch (facts.State) {
+        case 0: return L"Waiting...";
+        case 1:
+            if (facts.Automatic || facts.LastRunTime <= 0) return L"Stopped";
+            return facts.LastRunFailed ? L"Failed" : L"Finished";
+        case 2: return L"Running...";
+        default: return L"Error";
+    }
+}
+
+std::wstring TaskTypeText(int type) {
+    return type >= 0 && type < static_cast<int>(kTypeTexts.size()) ? kTypeTexts[static_cast<std::size_t>(type)]
+                                                                   : L"Unknown";
+}
+
+std::wstring RecurrenceText(const TTaskRowFacts& facts) {
+    if (!facts.Automatic) return L"Manually";
+    const int kind = facts.SchedulerType;
+    return kind >= 0 && kind < static_cast<int>(kRecurrenceTexts.size())
+               ? kRecurrenceTexts[static_cast<std::size_t>(kind)]
+               : L"Error";
+}
+
+std::wstring NextRunText(const TTaskRowFacts& facts) {
+    // A stopped task runs no more until it is started, whatever time its schedule last gave.
+    if (facts.State == 1 || facts.Deleted == 1) return L"";
+    if (facts.NextRunTime == kNoFurtherRun) return L"Termination";
+    if (facts.NextRunTime <= 0) return facts.Automatic ? L"Base on starting time" : L"";
+    std::wstring text;
+    FormatDisplayTime(text, facts.NextRunTime);
+    return text;
+}
+
+std::wstring LastRunText(const TTaskRowFacts& facts) {
+    std::wstring text;
+    if (facts.LastRunTime <= 0) return text;
+    FormatDisplayTime(text, facts.LastRunTime);
+    return text;
+}
+
+TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts) {
+    TTaskRowTexts texts;
+    texts.Name = facts.Name;
+    texts.Image = facts.Type >= 0 && facts.Type < static_cast<int>(kTypeTexts.size()) ? facts.Type : -1;
+    texts.State = TaskStateText(facts);
+    texts.ShowProgress = facts.State == 2 && facts.Deleted != 1;
+    texts.Progress = facts.Progress;
+    texts.NextRun = NextRunText(facts);
+    texts.LastRun = LastRunText(facts);
+    texts.LastRunFailed = facts.LastRunFailed && facts.LastRunTime > 0 && facts.State != 2;
+    texts.Type = TaskTypeText(facts.Type);
+    texts.Recurrence = RecurrenceText(facts);
+    return texts;
+}
+
+void TTaskCounters::Count(const TTaskRowFacts& facts) {
+    if (facts.Automatic && facts.State == 1) ++AutomaticStopped;
+    if (facts.Deleted == 1) return;
+    switch (facts.State) {
+        case 0: ++Waiting; break;
+        case 1: ++Stopped; break;
+        case 2: ++Running; break;
+        default: break;
+    }
+}
+
+void TTaskCounters::Uncount(const TTaskRowFacts& facts) {
+    TTaskCounters added;
+    added.Count(facts);
+    Stopped -= added.Stopped;
+    Running -= added.Running;
+    Waiting -= added.Waiting;
+    AutomaticStopped -= added.AutomaticStopped;
+}
+
+bool PassesCategoryFilter(const TTaskRowFacts& facts, int category) {
+    if (facts.Enable != 1) return false;
+    if (category == kCategoryDeleted) return facts.Deleted == 1;
+    if (facts.Deleted != 0) return false;
+    switch (category) {
+        case kCategoryAllActive: return true;
+        case kCategoryWaiting: return facts.State == 0;
+        case kCategoryStopped: return facts.State == 1;
+        case kCategoryRunning: return facts.State == 2;
+        case 4: return facts.Type >= 0 && facts.Type <= 2;
+        case 5: return facts.Type >= 3 && facts.Type <= 5;
+        case 6: return facts.Type == 6;
+        default: return false;
+    }
+}
+
+std::wstring CategoryTitle(int category) {
+    return category >= 0 && category < static_cast<int>(kCategoryTitles.size())
+               ? kCategoryTitles[static_cast<std::size_t>(category)]
+               : L"";
+}
+
+bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabled) {
+    const TSelectionFlags flags = FlagsOf(selection.Selected);
+    // The commands act on the selected rows: a cursor row without a selection is not enough.
+    const bool current = selection.HasCurrentRow && !selection.Selected.empty();
+    const bool one = selection.Selected.size() == 1;
+    const bool notDeleted = selection.Category != kCategoryDeleted;
+    const TTaskCounters& counts = selection.Counters;
+    switch (id) {
+        case 2475:
+        case 2476: enabled = current; return true;
+        case 2041:
+        case 40118: enabled = selection.TableHasTasks; return true;
+        case 40102:
+        case 40119: enabled = true; return true;
+        case 40103:
+        case 40114: enabled = one && notDeleted; return true;
+        case 40104:
+        case 40107: enabled = current && notDeleted; return true;
+        case 40105: enabled = selection.GridHasRows && notDeleted; return true;
+        case 40111: enabled = one && flags.FirstType == 0 && notDeleted; return true;
+        case 40122: enabled = current && flags.AnyStopped && flags.AnyAutomatic && notDeleted; return true;
+        case 40123: enabled = current && flags.AnyWaitingOrRunning && notDeleted; return true;
+        case 40124: enabled = current && flags.AnyWaitingOrStopped && notDeleted; return true;
+        case 40126: enabled = counts.Stopped > 0 && counts.AutomaticStopped > 0 && notDeleted; return true;
+        case 40127: enabled = (counts.Running > 0 || counts.Waiting > 0) && notDeleted; return true;
+        case 40128: enabled = (counts.Stopped > 0 || counts.Waiting > 0) && notDeleted; return true;
+        case 40197:
+        case 40198: enabled = current && !notDeleted; return true;
+        default: return false;
+    }
+}
+
+}  // namespace tw
