@@ -157,6 +157,13 @@ int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, cons
 int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestoreFormFileCallBack& callback) {
     // The file before this one was committed at its end.
     statements_.Batching = !fragment;
+    // A fragment replays as the source's sessions ran, each of them with autocommit on until its
+    // statements say otherwise. A full backup before it may have left it off, and turning it on
+    // again inside the fragment's first transaction would commit that transaction on the spot.
+    if (fragment && statements_.Execute("SET AUTOCOMMIT=1") != 0) {
+        LogStatementFailures(target_, &errorText_, statements_);
+        return Fail(L"Failed to Restore.");
+    }
     if (parser_.ReadAndSplitFile(path, &callback, chunk_) < 0) {
         if (callback.Cancelled || stop_.Requested()) return Cancel();
         return Fail(L"Failed to Restore.");

@@ -125,10 +125,19 @@ TEST(Catalogue, AnAccountThatCannotOpenADatabaseStillListsIt) {
     EXPECT_NE(session.ListDatabaseObjects(untouched, locked.wname()), 0);
     EXPECT_EQ(untouched.Name, L"before");
 
+    // Other tests create and drop databases meanwhile: the listing counts when the server's list
+    // was the same before and after it.
     std::vector<std::wstring> databases;
-    ASSERT_EQ(session.ListDatabases(databases), 0);
     std::vector<TDatabaseItem> items;
-    const int result = session.ListDatabasesWithObjects(items);
+    int result = -1;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::vector<std::wstring> after;
+        ASSERT_EQ(session.ListDatabases(databases), 0);
+        items.clear();
+        result = session.ListDatabasesWithObjects(items);
+        ASSERT_EQ(session.ListDatabases(after), 0);
+        if (after == databases) break;
+    }
     ASSERT_EQ(items.size(), databases.size());
     const auto position = [&](const std::wstring& name) {
         return static_cast<size_t>(std::find(databases.begin(), databases.end(), name) - databases.begin());
