@@ -380,6 +380,25 @@ TEST_P(ExactChain, TransactionsKeepTheirOwnBoundaries) {
     ExpectBothRestoresEqual(Newest(item));
 }
 
+// A session that worked with autocommit off, then another one's transaction beside a table
+// without transactions: turning autocommit back on must not commit the second transaction
+// before its ROLLBACK.
+TEST_P(ExactChain, ATransactionAfterASessionWithoutAutocommitKeepsItsRollback) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
+          "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("SET SESSION binlog_format = STATEMENT; SET SESSION autocommit = 0;"
+          "INSERT INTO i VALUES (1, 'kept'); INSERT INTO m VALUES (1); COMMIT;");
+    Write("SET SESSION binlog_format = STATEMENT;"
+          "BEGIN; INSERT INTO i VALUES (2, 'rolled back'); INSERT INTO m VALUES (2); ROLLBACK;"
+          "INSERT INTO i VALUES (3, 'kept');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ASSERT_EQ(Sql(*source_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM i;", database_), "1,3\n");
+    ExpectBothRestoresEqual(Newest(item));
+}
+
 // Session state the server stops logging once it is back at its default (auto-increment
 // steps, month names), CONNECTION_ID() and two sessions' temporary tables of one name.
 TEST_P(ExactChain, EveryStatementRunsInItsOwnSession) {
