@@ -148,7 +148,7 @@ TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
     const auto start = std::chrono::steady_clock::now();
     // As the wait dialog's limit does, until the worker gives up.
     while (result == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        StopConnectWork(work);
+        StopServerWork(work);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     worker.join();

@@ -144,7 +144,7 @@ TEST(SelectionWork, AServerThatStallsAfterTheLoginEndsAtTheReadTimeOutOrAStop) {
         if (c.stop) {
             while (work.Collecting == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            StopSelectionWork(work);
+            StopServerWork(work);
         }
         worker.join();
         EXPECT_EQ(result, -1);

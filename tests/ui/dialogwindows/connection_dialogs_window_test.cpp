@@ -93,7 +93,7 @@ TEST(ConnectWaitWindow, ItsLimitStopsAConnectThatHangs) {
     work.Connection.Port = silent.port();
     // The program's limit is 15 seconds; one is enough to see it end the wait.
     CConnectWaitDlg dialog(
-        nullptr, [&work] { return RunConnectWork(work); }, &work.Collecting, [&work] { StopConnectWork(work); },
+        nullptr, [&work] { return RunConnectWork(work); }, &work.Collecting, [&work] { StopServerWork(work); },
         std::chrono::seconds(1));
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_NE(work.ErrorNo, 0);

@@ -113,7 +113,7 @@ int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
     auto shared = std::make_shared<TConnectWork>();
     CopyConnectRequest(work, *shared);
     CConnectWaitDlg dialog(parent, [shared] { return RunConnectWork(*shared); }, &shared->Collecting,
-                           [shared] { StopConnectWork(*shared); }, kConnectWaitLimit);
+                           [shared] { StopServerWork(*shared); }, kConnectWaitLimit);
     const int answer = dialog.ShowModal();
     TakeConnectResults(*shared, work, dialog.End());
     return answer;
@@ -124,7 +124,7 @@ int RunSelectionWait(wxWindow* parent, TSelectionWork& work, bool refresh) {
     CopySelectionRequest(work, *shared);
     CConnectWaitDlg dialog(
         parent, [shared, refresh] { return refresh ? RunSelectionRefresh(*shared) : RunDatabaseLoad(*shared); },
-        &shared->Collecting, [shared] { StopSelectionWork(*shared); }, kConnectWaitLimit);
+        &shared->Collecting, [shared] { StopServerWork(*shared); }, kConnectWaitLimit);
     const int answer = dialog.ShowModal();
     TakeSelectionResults(*shared, work, dialog.End());
     return answer;

@@ -9,24 +9,18 @@
 
 namespace {
 
-int Fail(CMySQLEngine& engine, TConnectWork& work) {
-    work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
-    engine.GetLastErrorText(work.ErrorText);
-    return -1;
-}
-
 int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
     CMySQLDumpSession& session = engine.GetDumpSession();
     if (work.VersionOnly == 1) return session.GetServerVersionText(work.ServerVersion);
     if (!work.DatabaseName.empty()) {
         TDatabaseItem item;
-        if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
+        if (engine.ListObjects(item, work.DatabaseName) != 0) return KeepServerError(engine, work);
         work.Databases = {std::move(item)};
         return 0;
     }
     if (work.NamesOnly == 1) {
         std::vector<std::wstring> names;
-        if (session.ListDatabases(names) != 0) return Fail(engine, work);
+        if (session.ListDatabases(names) != 0) return KeepServerError(engine, work);
         work.Databases.clear();
         for (const std::wstring& name : names) {
             TDatabaseItem item;
@@ -34,7 +28,7 @@ int ReadCatalogue(CMySQLEngine& engine, TConnectWork& work) {
             work.Databases.push_back(std::move(item));
         }
     } else if (session.ListDatabasesWithObjects(work.Databases) != 0) {
-        return Fail(engine, work);
+        return KeepServerError(engine, work);
     }
     for (TDatabaseItem& item : work.Databases) {
         if (IsSystemSchemaName(item.Name)) DeselectDatabaseItem(item);
@@ -68,40 +62,59 @@ int RunConnected(const TConnection& connection, std::chrono::seconds readTimeout
     return result;
 }
 
-int RunConnectWork(TConnectWork& work) {
+int RunServerWork(TServerWork& work, const std::function<int(CMySQLEngine&)>& connected) {
     return RunConnected(
         work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
-        [&work](CMySQLEngine& engine) {
+        [&work, &connected](CMySQLEngine& engine) {
             work.Collecting = 1;
-            return ReadCatalogue(engine, work);
+            return connected(engine);
         },
-        [&work](CMySQLEngine& engine) { return Fail(engine, work); });
+        [&work](CMySQLEngine& engine) { return KeepServerError(engine, work); });
 }
 
-void StopConnectWork(TConnectWork& work) {
+int KeepServerError(CMySQLEngine& engine, TServerWork& work) {
+    work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
+    engine.GetLastErrorText(work.ErrorText);
+    return -1;
+}
+
+void StopServerWork(TServerWork& work) {
     const std::lock_guard lock(work.StopperLock);
     if (work.Stopper) work.Stopper->Stop();
 }
 
-void CopyConnectRequest(const TConnectWork& from, TConnectWork& to) {
+int RunConnectWork(TConnectWork& work) {
+    return RunServerWork(work, [&work](CMySQLEngine& engine) { return ReadCatalogue(engine, work); });
+}
+
+void CopyServerRequest(const TServerWork& from, TServerWork& to) {
     to.Connection = from.Connection;
-    to.DatabaseName = from.DatabaseName;
-    to.NamesOnly = from.NamesOnly;
-    to.VersionOnly = from.VersionOnly;
     to.ReadTimeout = from.ReadTimeout;
 }
 
-void TakeConnectResults(TConnectWork& from, TConnectWork& to, const TWaitEnd& end) {
+void CopyConnectRequest(const TConnectWork& from, TConnectWork& to) {
+    CopyServerRequest(from, to);
+    to.DatabaseName = from.DatabaseName;
+    to.NamesOnly = from.NamesOnly;
+    to.VersionOnly = from.VersionOnly;
+}
+
+bool TakeServerResults(TServerWork& from, TServerWork& to, const TWaitEnd& end) {
     to.Cancelled = end.Cancelled;
     to.Collecting = from.Collecting.load();
     if (!end.Ended || end.TimedOut) {
         SetNoAnswerError(to.ErrorNo, to.ErrorText);
-        return;
+        return false;
     }
-    to.Databases = std::move(from.Databases);
-    to.ServerVersion = std::move(from.ServerVersion);
     to.ErrorNo = from.ErrorNo;
     to.ErrorText = std::move(from.ErrorText);
+    return true;
+}
+
+void TakeConnectResults(TConnectWork& from, TConnectWork& to, const TWaitEnd& end) {
+    if (!TakeServerResults(from, to, end)) return;
+    to.Databases = std::move(from.Databases);
+    to.ServerVersion = std::move(from.ServerVersion);
 }
 
 void SetNoAnswerError(int& errorNo, std::wstring& errorText) {

@@ -132,7 +132,7 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     work->Connection = task.SourceServer;
     // The worker keeps its own work: one left running after a stop touches nothing of the page's.
     CConnectWaitDlg wait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); },
-                         &work->Collecting, [work] { StopSummaryObjectsWork(*work); }, kConnectWaitLimit);
+                         &work->Collecting, [work] { StopServerWork(*work); }, kConnectWaitLimit);
     const int answer = wait.ShowModal();
     const TWaitEnd end = wait.End();
     if (answer == wxID_OK && end.Ended) {

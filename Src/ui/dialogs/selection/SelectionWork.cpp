@@ -11,12 +11,6 @@
 
 namespace {
 
-int Fail(CMySQLEngine& engine, TSelectionWork& work) {
-    work.ErrorNo = static_cast<int>(mysql_errno(engine.GetHandle()));
-    engine.GetLastErrorText(work.ErrorText);
-    return -1;
-}
-
 // 0 when the server cannot say: names are then compared exactly, which never picks another
 // database than the one typed.
 int ReadLowerCaseTableNames(CMySQLEngine& engine) {
@@ -37,7 +31,7 @@ int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& ste
             work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
             return step(engine);
         },
-        [&work](CMySQLEngine& engine) { return Fail(engine, work); });
+        [&work](CMySQLEngine& engine) { return KeepServerError(engine, work); });
 }
 
 bool Listed(const TSelectionWork& work, const std::wstring& name) {
@@ -52,14 +46,14 @@ int Refresh(CMySQLEngine& engine, TSelectionWork& work) {
     work.Databases.clear();
     if (work.IsBackup == 1) {
         std::vector<std::wstring> names;
-        if (session.ListDatabases(names) != 0) return Fail(engine, work);
+        if (session.ListDatabases(names) != 0) return KeepServerError(engine, work);
         for (std::wstring& name : names) {
             TDatabaseItem item;
             item.Name = std::move(name);
             work.Databases.push_back(std::move(item));
         }
     } else if (session.ListDatabasesWithObjects(work.Databases) != 0) {
-        return Fail(engine, work);
+        return KeepServerError(engine, work);
     }
     std::vector<std::wstring> kept;
     for (const std::wstring& name : work.TypedNames) {
@@ -89,38 +83,25 @@ int RunDatabaseLoad(TSelectionWork& work) {
             return 0;
         }
         TDatabaseItem item;
-        if (engine.ListObjects(item, work.DatabaseName) != 0) return Fail(engine, work);
+        if (engine.ListObjects(item, work.DatabaseName) != 0) return KeepServerError(engine, work);
         item.Name = work.DatabaseName;
         work.Databases = {std::move(item)};
         return 0;
     });
 }
 
-void StopSelectionWork(TSelectionWork& work) {
-    const std::lock_guard lock(work.StopperLock);
-    if (work.Stopper) work.Stopper->Stop();
-}
-
 void CopySelectionRequest(const TSelectionWork& from, TSelectionWork& to) {
-    to.Connection = from.Connection;
+    CopyServerRequest(from, to);
     to.IsBackup = from.IsBackup;
     to.DatabaseName = from.DatabaseName;
     to.TypedNames = from.TypedNames;
-    to.ReadTimeout = from.ReadTimeout;
 }
 
 void TakeSelectionResults(TSelectionWork& from, TSelectionWork& to, const TWaitEnd& end) {
-    to.Cancelled = end.Cancelled;
-    to.Collecting = from.Collecting.load();
-    if (!end.Ended || end.TimedOut) {
-        SetNoAnswerError(to.ErrorNo, to.ErrorText);
-        return;
-    }
+    if (!TakeServerResults(from, to, end)) return;
     to.Databases = std::move(from.Databases);
     to.TypedNames = std::move(from.TypedNames);
     to.LowerCaseTableNames = from.LowerCaseTableNames;
-    to.ErrorNo = from.ErrorNo;
-    to.ErrorText = std::move(from.ErrorText);
 }
 
 std::wstring DatabaseErrorText(int errorNo, const std::wstring& errorText, int kind) {

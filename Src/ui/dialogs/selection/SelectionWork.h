@@ -15,22 +15,13 @@
 #include "engine/connection/ConnectionStopper.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 
-struct TSelectionWork {
-    TConnection Connection;
+struct TSelectionWork : TServerWork {
     int IsBackup = 1;
-    std::wstring DatabaseName;            // the database to load
-    std::vector<std::wstring> TypedNames; // in: names typed in; out: those the server still has
-    std::chrono::seconds ReadTimeout = kCatalogueReadTimeout;
+    std::wstring DatabaseName;             // the database to load
+    std::vector<std::wstring> TypedNames;  // in: names typed in; out: those the server still has
 
     std::vector<TDatabaseItem> Databases;
     int LowerCaseTableNames = 0;
-    int ErrorNo = 0;
-    std::wstring ErrorText;
-    bool Cancelled = false;  // the user ended the wait
-
-    std::atomic<int> Collecting{0};  // 1 once connected
-    std::mutex StopperLock;
-    std::shared_ptr<tw::ConnectionStopper> Stopper;
 };
 
 // Lists the databases (backup pages: names only, every one selected; restore pages: with their
@@ -38,7 +29,6 @@ struct TSelectionWork {
 int RunSelectionRefresh(TSelectionWork& work);
 // Loads work.DatabaseName's objects into work.Databases. 0, or -1 with the error.
 int RunDatabaseLoad(TSelectionWork& work);
-void StopSelectionWork(TSelectionWork& work);
 
 // The request of `from` into a fresh `to`, and the results of a worker's copy back (see
 // CopyConnectRequest and TakeConnectResults).

@@ -14,21 +14,10 @@
 #include "engine/connection/ConnectionStopper.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 
-struct TSummaryObjectsWork {
-    TConnection Connection;
+struct TSummaryObjectsWork : TServerWork {
     std::vector<std::wstring> Names;
-    std::chrono::seconds ReadTimeout = kCatalogueReadTimeout;
-
     std::vector<TDatabaseItem> Loaded;
-    int ErrorNo = 0;
-    std::wstring ErrorText;
-
-    std::atomic<int> Collecting{0};  // 1 once connected
-    std::mutex StopperLock;
-    std::shared_ptr<tw::ConnectionStopper> Stopper;
 };
 
 // 0 with every database of Names in Loaded; -1 with the server's error.
 int RunSummaryObjectsWork(TSummaryObjectsWork& work);
-// Stops the engine of a run that takes too long or was cancelled; its reads fail at once.
-void StopSummaryObjectsWork(TSummaryObjectsWork& work);
