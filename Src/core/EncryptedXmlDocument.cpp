@@ -3,24 +3,10 @@
 #include "core/AtomicFile.h"
 #include "core/NoCase.h"
 #include "core/StoreLock.h"
+#include "core/TextHelpers.h"
 #include "core/XmlCipher.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-
-namespace {
-
-std::vector<std::wstring> SplitPath(const std::wstring& path) {
-    std::vector<std::wstring> steps;
-    std::size_t start = 0;
-    for (;;) {
-        const auto slash = path.find(L'/', start);
-        steps.push_back(path.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start));
-        if (slash == std::wstring::npos) return steps;
-        start = slash + 1;
-    }
-}
-
-}  // namespace
 
 CEncryptedXmlDocument::CEncryptedXmlDocument() = default;
 CEncryptedXmlDocument::~CEncryptedXmlDocument() = default;
@@ -82,7 +68,7 @@ int CEncryptedXmlDocument::MoveToRoot(int check) {
 
 int CEncryptedXmlDocument::MoveTo(const std::wstring& path) {
     if (!cursor_) return -1;
-    for (const auto& step : SplitPath(path)) {
+    for (const auto& step : tw::SplitAtSeparator(path, L"/")) {
         auto* child = cursor_->FirstChild(step);
         if (!child) return -1;
         cursor_ = child;
@@ -92,7 +78,7 @@ int CEncryptedXmlDocument::MoveTo(const std::wstring& path) {
 
 int CEncryptedXmlDocument::MoveToOrCreate(const std::wstring& path) {
     if (!cursor_) return -1;
-    for (const auto& step : SplitPath(path)) {
+    for (const auto& step : tw::SplitAtSeparator(path, L"/")) {
         auto* child = cursor_->FirstChild(step);
         if (!child) {
             if (cursor_->Depth + 1 > tw::kMaxXmlDepth) return -1;

@@ -1,7 +1,10 @@
 // What the FTP and SFTP clients share: their settings, one curl handle kept open between the
-// calls, the stop check handed to it, and the text of the last failure.
+// calls, the stop check handed to it, running a request with the reason of its failure, the
+// upload of a local file, and the text of the last failure.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "kit/CurlEasy.h"
 #include "kit/StopCheck.h"
 #include "kit/TransferSettings.h"
+#include "kit/UploadSource.h"
 
 namespace tw {
 
@@ -45,6 +49,36 @@ protected:
     void CloseHandle() {
         curl_.reset();
         connected_ = false;
+    }
+
+    // Sets the options every request of the protocol needs on a handle reset for a new request.
+    virtual void PrepareRequest() = 0;
+    // Why the request that just failed did: curl's own reason, unless the protocol knows better.
+    virtual std::string FailureReason() const { return curl_->ErrorText(); }
+
+    // Runs the prepared request; false with the reason kept as the last error.
+    bool Run() {
+        if (curl_->Perform() == CURLE_OK) return true;
+        return Fail(FailureReason());
+    }
+
+    // Stores `local` at `url` on a new request; with `resume` the transfer goes on from the size
+    // the server already holds. *sent receives the bytes this attempt sent.
+    bool SendFile(const std::filesystem::path& local, const std::string& url, bool resume, std::uint64_t* sent) {
+        UploadSource source;
+        std::string why;
+        if (!source.Open(local, &why)) return Fail(why);
+        PrepareRequest();
+        CURL* h = curl_->get();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        source.Attach(h);
+        if (resume) curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(-1));
+        const bool ok = Run();
+        curl_off_t uploaded = 0;
+        if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && sent && uploaded > 0)
+            *sent = static_cast<std::uint64_t>(uploaded);
+        return ok;
     }
 
     Settings settings_;

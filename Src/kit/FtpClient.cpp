@@ -1,7 +1,6 @@
 #include "kit/FtpClient.h"
 
 #include "kit/RemotePath.h"
-#include "kit/UploadSource.h"
 
 namespace tw {
 namespace {
@@ -39,11 +38,6 @@ void FtpClient::PrepareRequest() {
         curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     if (!settings_.passive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
-}
-
-bool FtpClient::Run() {
-    if (curl_->Perform() == CURLE_OK) return true;
-    return Fail(curl_->ErrorText());
 }
 
 bool FtpClient::Connect() {
@@ -107,20 +101,7 @@ bool FtpClient::Put(const std::filesystem::path& local, const std::string& remot
     if (sent) *sent = 0;
     if (!connected_) return Fail("Not connected.");
     if (remoteName.empty() || remoteName.find('/') != std::string::npos) return Fail("Invalid remote file name.");
-    UploadSource source;
-    std::string why;
-    if (!source.Open(local, &why)) return Fail(why);
-    PrepareRequest();
-    CURL* h = curl_->get();
-    curl_easy_setopt(h, CURLOPT_URL, Url(folder_ + remoteName).c_str());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    source.Attach(h);
-    if (resume) curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(-1));
-    const bool ok = Run();
-    curl_off_t uploaded = 0;
-    if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && sent && uploaded > 0)
-        *sent = static_cast<std::uint64_t>(uploaded);
-    return ok;
+    return SendFile(local, Url(folder_ + remoteName), resume, sent);
 }
 
 std::optional<std::uint64_t> FtpClient::RemoteSize(const std::string& remoteName) {

@@ -30,7 +30,7 @@ struct FtpSettings {
     long connectTimeoutSeconds = 30;
 };
 
-class FtpClient : public CurlSession<FtpSettings> {
+class FtpClient final : public CurlSession<FtpSettings> {
 public:
     explicit FtpClient(FtpSettings settings);
     ~FtpClient();
@@ -54,8 +54,7 @@ public:
 
 private:
     std::string Url(const std::string& path) const;
-    void PrepareRequest();
-    bool Run();
+    void PrepareRequest() override;
 
     std::string folder_;  // current folder, "" or ending with "/"
 };

@@ -5,7 +5,6 @@
 
 #include "kit/RemotePath.h"
 #include "platform/CallbackGuard.h"
-#include "kit/UploadSource.h"
 
 namespace tw {
 namespace {
@@ -52,6 +51,7 @@ int SftpClient::OnHostKey(void* self, int, const char* key, std::size_t keyLengt
 }
 
 void SftpClient::PrepareRequest() {
+    hostKeyError_.clear();
     curl_->ResetRequest();
     CURL* h = curl_->get();
     curl_easy_setopt(h, CURLOPT_USERNAME, settings_.user.c_str());
@@ -80,11 +80,8 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0700L);
 }
 
-bool SftpClient::Run() {
-    hostKeyError_.clear();
-    if (curl_->Perform() == CURLE_OK) return true;
-    if (!hostKeyError_.empty()) return Fail(hostKeyError_);
-    return Fail(curl_->ErrorText());
+std::string SftpClient::FailureReason() const {
+    return hostKeyError_.empty() ? curl_->ErrorText() : hostKeyError_;
 }
 
 std::size_t SftpClient::OnListing(char* data, std::size_t size, std::size_t count, void* target) {
@@ -160,20 +157,7 @@ bool SftpClient::Upload(const std::filesystem::path& local, const std::string& r
     if (!connected_) return Fail("Not connected.");
     const std::string path = Trimmed(remotePath);
     if (path.empty() || path == "/") return Fail("Invalid remote path.");
-    UploadSource source;
-    std::string why;
-    if (!source.Open(local, &why)) return Fail(why);
-    PrepareRequest();
-    CURL* h = curl_->get();
-    curl_easy_setopt(h, CURLOPT_URL, Url(path).c_str());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    source.Attach(h);
-    if (resume) curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(-1));
-    const bool ok = Run();
-    curl_off_t uploaded = 0;
-    if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && sent && uploaded > 0)
-        *sent = static_cast<std::uint64_t>(uploaded);
-    return ok;
+    return SendFile(local, Url(path), resume, sent);
 }
 
 std::optional<std::uint64_t> SftpClient::RemoteSize(const std::string& remotePath) {

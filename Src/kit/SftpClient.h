@@ -34,7 +34,7 @@ struct SftpSettings {
     long idleTimeoutMs = 15000;
 };
 
-class SftpClient : public CurlSession<SftpSettings> {
+class SftpClient final : public CurlSession<SftpSettings> {
 public:
     explicit SftpClient(SftpSettings settings);
     ~SftpClient();
@@ -55,8 +55,8 @@ public:
 
 private:
     std::string Url(const std::string& path) const;
-    void PrepareRequest();
-    bool Run();
+    void PrepareRequest() override;
+    std::string FailureReason() const override;
     bool List(const std::string& folder, std::string* listing, bool namesOnly);
     static int OnHostKey(void* self, int keyType, const char* key, std::size_t keyLength);
     static std::size_t OnListing(char* data, std::size_t size, std::size_t count, void* target);

@@ -189,10 +189,7 @@ TEST(ArchiveBuilder, TarGzBuildsReopensWithMoreFilesAndExtracts) {
 TEST(ArchiveBuilder, AFullDiskKeepsTheArchiveThatWasThere) {
     TempDir tmp;
     const SmallDisk disk(tmp.path() / "bk", "192k");
-    if (!disk.Mounted()) {
-        if (::geteuid() == 0) FAIL() << "cannot mount a tmpfs";
-        GTEST_SKIP() << "mounting a small disk needs root (the test command)";
-    }
+    TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
     WriteTree(tmp.path() / "small", {{"full.sql", "-- the good backup\n"}});
     std::mt19937 random(7);
     std::string noise(300000, '\0');

@@ -657,19 +657,11 @@ void AddManyRows(const MariaDbPeer& peer, const std::string& database, int rows)
         database);
 }
 
-#define REQUIRE_SMALL_DISK(disk)                                                   \
-    do {                                                                           \
-        if (!(disk).Mounted()) {                                                   \
-            if (::geteuid() == 0) FAIL() << "cannot mount a tmpfs";                \
-            GTEST_SKIP() << "mounting a small disk needs root (the test command)"; \
-        }                                                                          \
-    } while (0)
-
 TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     REQUIRE_SERVERS();
     AddManyRows(*peer_, database_, 5000);
     const SmallDisk disk(out_, "256k");
-    REQUIRE_SMALL_DISK(disk);
+    TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
     for (const int split : {0, 1}) {
         TTask task = BackupTask(0);
         task.BackupFilesOptions.SplitFileWith = split;
@@ -716,7 +708,7 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
     REQUIRE_SERVERS();
     const fs::path fixed = out_ / "fixed.sql";
     const SmallDisk disk(out_, "512k");
-    REQUIRE_SMALL_DISK(disk);
+    TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
     TTask task = BackupTask(0);
     task.BackupFilesOptions.DataToNew = 1;
     task.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);

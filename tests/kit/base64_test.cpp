@@ -15,7 +15,38 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
     EXPECT_EQ(tw::DecodeBase64("YW\nJj\r\nZA=="), "abcd");
     // Pieces encoded one by one, as the binary-log client writes the events of a statement.
     EXPECT_EQ(tw::DecodeBase64("YQ==\nYWI=\nYWJj"), "aababc");
-    for (const char* bad : {"YW=J", "Y", "YWJj!", "YQ===", "=YWJ", "YQ=", "YQ==Y"}) EXPECT_FALSE(tw::DecodeBase64(bad)) << bad;
+    std::string into = "left over";
+    for (const char* bad : {"YW=J", "Y", "YWJj!", "YQ===", "=YWJ", "YQ=", "YQ==Y", "QQ=A"}) {
+        EXPECT_FALSE(tw::DecodeBase64(bad)) << bad;
+        EXPECT_FALSE(tw::DecodeBase64(bad, into)) << bad;
+    }
+    ASSERT_TRUE(tw::DecodeBase64("QQ==\nQUI=", into));
+    EXPECT_EQ(into, "AAB");
+}
+
+// The lines of a BINLOG statement: 76 characters each, every line ended, padding only at the end.
+TEST(Base64, LinesOfSeventySixCharacters) {
+    const std::string line(76, 'A');
+    const struct {
+        std::size_t bytes;
+        std::string text;
+    } cases[] = {
+        {0, ""},
+        {1, "AA==\n"},
+        {2, "AAA=\n"},
+        {3, "AAAA\n"},
+        {57, line + "\n"},
+        {58, line + "\nAA==\n"},
+        {114, line + "\n" + line + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        tw::AppendBase64Lines(out, std::string(c.bytes, '\0'));
+        EXPECT_EQ(out, "kept" + c.text) << c.bytes;
+        std::string back;
+        ASSERT_TRUE(tw::DecodeBase64(c.text, back)) << c.bytes;
+        EXPECT_EQ(back, std::string(c.bytes, '\0'));
+    }
 }
 
 // Texts longer than the library takes at once go through in pieces: the joins must not show.

@@ -112,7 +112,7 @@ TEST_F(LinkChannelsTest, SocketsCarryBytesAndAcceptOnlyThisUser) {
     client.Reset();
     EXPECT_EQ(tw::ReadServiceMessage(source, message), tw::LinkRead::Broken);
 
-    if (::getuid() != 0) GTEST_SKIP() << "another user needs root to be had";
+    TW_REQUIRE_DONE_AS_ROOT(::geteuid() == 0, "connect as another user");
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,17 @@ private:
         if (!(found)) {                                                               \
             if (::tw::test::PeersUp()) FAIL() << "peer missing: " << (what);          \
             GTEST_SKIP() << "peer not started (run the tests through ./test)";        \
+        }                                                                             \
+    } while (false)
+
+// For a test that needs what only root may do, as the test command runs (mounting a small
+// disk): when `done` is false, fails the test if it runs as root (`what` names what could not
+// be done), and skips it otherwise.
+#define TW_REQUIRE_DONE_AS_ROOT(done, what)                                           \
+    do {                                                                              \
+        if (!(done)) {                                                                \
+            if (::geteuid() == 0) FAIL() << "cannot " << (what);                      \
+            GTEST_SKIP() << "needs root (the test command): " << (what);              \
         }                                                                             \
     } while (false)
 

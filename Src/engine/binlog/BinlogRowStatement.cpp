@@ -2,26 +2,15 @@
 
 #include <zlib.h>
 
-#include <array>
-
 #include "engine/binlog/BinlogValueText.h"
+#include "kit/Base64.h"
 
 namespace tw {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr size_t kLineCharacters = 76;
 constexpr size_t kSizeOffset = 9;
 constexpr size_t kChecksumBytes = 4;
 constexpr size_t kMaxNameBytes = 64;
-
-constexpr std::array<signed char, 256> DecodeTable() {
-    std::array<signed char, 256> table{};
-    for (auto& value : table) value = -1;
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
-    return table;
-}
-constexpr std::array<signed char, 256> kDecode = DecodeTable();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -108,70 +97,6 @@ bool ReadNames(std::string_view comment, std::vector<BinlogTableName>& tables) {
 
 }  // namespace
 
-void AppendBase64Lines(std::string& out, const unsigned char* bytes, size_t size) {
-    // Written straight into room made for it: a fragment's rows are most of its bytes.
-    constexpr size_t kLineBytes = kLineCharacters / 4 * 3;
-    const size_t characters = (size + 2) / 3 * 4;
-    const size_t start = out.size();
-    out.resize(start + characters + (characters + kLineCharacters - 1) / kLineCharacters);
-    char* at = out.data() + start;
-    const auto quad = [&at](uint32_t v) {
-        at[0] = kAlphabet[(v >> 18) & 63];
-        at[1] = kAlphabet[(v >> 12) & 63];
-        at[2] = kAlphabet[(v >> 6) & 63];
-        at[3] = kAlphabet[v & 63];
-        at += 4;
-    };
-    size_t i = 0;
-    while (size - i >= kLineBytes) {
-        for (const size_t end = i + kLineBytes; i < end; i += 3)
-            quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
-        *at++ = '\n';
-    }
-    if (i == size) return;
-    for (; size - i >= 3; i += 3) quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
-    if (size - i == 1) {
-        quad(uint32_t{bytes[i]} << 16);
-        at[-2] = at[-1] = '=';
-    } else if (size - i == 2) {
-        quad((uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8));
-        at[-1] = '=';
-    }
-    *at++ = '\n';
-}
-
-bool DecodeBase64(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int held = 0;
-    int padding = 0;
-    for (const char c : text) {
-        if (IsBlank(c)) continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        const int value = kDecode[static_cast<unsigned char>(c)];
-        if (value < 0 || padding > 0) return false;
-        bits = (bits << 6) | static_cast<uint32_t>(value);
-        if (++held == 4) {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            held = 0;
-        }
-    }
-    if (held == 1 || padding > 2 || (held != 0 && held + padding != 4)) return false;
-    if (held == 2) out += static_cast<char>((bits >> 4) & 0xFF);
-    if (held == 3) {
-        out += static_cast<char>((bits >> 10) & 0xFF);
-        out += static_cast<char>((bits >> 2) & 0xFF);
-    }
-    return true;
-}
-
 std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables) {
     std::string names;
     for (const BinlogTableName& table : tables) {
@@ -191,7 +116,7 @@ void AppendBinlogStatement(std::string& out, const std::string& names, const std
     out += "BINLOG ";
     if (!names.empty()) out += names + " ";
     out += "'\n";
-    AppendBase64Lines(out, reinterpret_cast<const unsigned char*>(events.data()), events.size());
+    AppendBase64Lines(out, events);
     out += "'";
 }
 

@@ -30,12 +30,6 @@ struct BinlogTableName {
     bool operator==(const BinlogTableName&) const = default;
 };
 
-// Appends `size` bytes as base64 in lines of 76 characters, each ended by a line feed.
-void AppendBase64Lines(std::string& out, const unsigned char* bytes, size_t size);
-// Decodes base64, skipping blanks and line ends; false on any other character that is not
-// part of the alphabet or on a malformed end.
-bool DecodeBase64(std::string_view text, std::string& out);
-
 // The names comment for `tables`, or an empty text when a name cannot stand in it (a "*/" or
 // a line end inside it).
 std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables);

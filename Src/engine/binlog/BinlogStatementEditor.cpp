@@ -8,6 +8,7 @@
 
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogValueText.h"
+#include "kit/Base64.h"
 
 namespace tw {
 namespace {

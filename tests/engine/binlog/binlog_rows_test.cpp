@@ -13,6 +13,7 @@
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/binlog/binlog_test_events.h"
+#include "kit/Base64.h"
 
 namespace {
 
@@ -207,15 +208,6 @@ TEST(BinlogRows, NamesThatCannotStandInTheCommentAreLeftToTheEvents) {
         ASSERT_TRUE(tw::ReadBinlogStatement("# c\nBINLOG " + comment + " '\nAAAA\n'", parts));
         EXPECT_EQ(parts.Tables, std::vector<tw::BinlogTableName>{name});
     }
-    std::string bytes;
-    for (const char* text : {"QUJD", "QUI=", "QQ=="}) {
-        ASSERT_TRUE(tw::DecodeBase64(text, bytes));
-        std::string again;
-        tw::AppendBase64Lines(again, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        EXPECT_EQ(again, std::string(text) + "\n");
-    }
-    EXPECT_FALSE(tw::DecodeBase64("QQ=A", bytes));
-    EXPECT_FALSE(tw::DecodeBase64("Q", bytes));
 }
 
 // A restore's edit of a statement that wrote two tables: the rows of the table left out go,
@@ -264,6 +256,17 @@ TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
         EXPECT_EQ(parts.Tables.size(), 1u) << c.name;
         EXPECT_EQ(parts.Tables.at(0).Database, c.rename ? "other" : "d") << c.name;
     }
+
+    // The stock client writes each event as base64 of its own, padded, one after the other.
+    std::string chunked = "BINLOG '\n";
+    for (const std::string* event : {&mapA, &mapB, &rowsA, &rowsB}) chunked += tw::EncodeBase64(*event) + "\n";
+    chunked += "'";
+    ASSERT_NE(chunked.find("=\n"), chunked.rfind("=\n")) << "a padded piece before the last";
+    tw::BinlogStatementEditor editor;
+    std::string format = out[0];
+    editor.Edit(format, only("a"));
+    EXPECT_EQ(editor.Edit(chunked, only("a")), tw::BinlogStatementEditor::Outcome::Changed);
+    EXPECT_EQ(EventsOf(chunked), (std::vector<std::string>{mapA, WithFlags(rowsA, tw::kRowsStatementEnd)}));
 }
 
 TEST(BinlogRows, VersionTwoRowsEvents) {

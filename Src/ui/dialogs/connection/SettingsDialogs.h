@@ -3,27 +3,27 @@
 #pragma once
 
 #include "ui/dialogs/connection/FtpLogic.h"
-#include "ui/dialogs/options/OptionDialog.h"
 #include "ui/dialogs/connection/ProxyLogic.h"
 #include "ui/dialogs/connection/SshLogic.h"
 #include "ui/dialogs/connection/SslLogic.h"
+#include "ui/dialogs/options/LogicDialog.h"
 
-class COptionProxyServerDlg : public CLogicOptionDialog<CProxyLogic> {
+class COptionProxyServerDlg : public CLogicDialog<CProxyLogic> {
 public:
     explicit COptionProxyServerDlg(wxWindow* parent);
 };
 
-class COptionSslDlg : public CLogicOptionDialog<CSslLogic> {
+class COptionSslDlg : public CLogicDialog<CSslLogic> {
 public:
     explicit COptionSslDlg(wxWindow* parent);
 };
 
-class COptionSshDlg : public CLogicOptionDialog<CSshLogic> {
+class COptionSshDlg : public CLogicDialog<CSshLogic> {
 public:
     explicit COptionSshDlg(wxWindow* parent);
 };
 
-class COptionFtpDlg : public CLogicOptionDialog<CFtpLogic> {
+class COptionFtpDlg : public CLogicDialog<CFtpLogic> {
 public:
     explicit COptionFtpDlg(wxWindow* parent);
 

@@ -15,23 +15,5 @@ protected:
     bool Passed(const TCheckResult& check);
 };
 
-// An option dialog whose rules live in a logic class over its form view: the logic loads the
-// record into the controls when the dialog opens and checks and stores it on OK.
-template <class TLogic>
-class CLogicOptionDialog : public COptionDialog {
-public:
-    CLogicOptionDialog(const TDialogTemplate& dialog, wxWindow* parent) : COptionDialog(dialog, parent), Logic(*this) {}
-    TLogic Logic;
-
-protected:
-    void OnInitDialog() override {
-        COptionDialog::OnInitDialog();
-        Logic.Load();
-    }
-    void OnOK() override {
-        if (Passed(Logic.Ok())) COptionDialog::OnOK();
-    }
-};
-
 // The warning of a failed check over `view`'s window, and the focus on its control.
 void ShowCheckFailure(CWxFormView& view, const TCheckFailure& failure, wxWindow* parent);
