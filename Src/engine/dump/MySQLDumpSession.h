@@ -210,7 +210,9 @@ public:
     // the position is no event's start). 0, or -1 when the query failed.
     int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
 
-    // Full dump: driver, database, views, stored programs, locks, tablespaces
+    // Full dump: driver, database, locks and replication. Each kind of object is written by a
+    // class of its own over the session (ViewDumper, StoredProgramDumper, SequenceDumper,
+    // TablespaceDumper).
 public:
     // Where replication stood at the consistent point of a dump, read once and written into
     // every script of that dump. Empty texts: not known.
@@ -234,22 +236,6 @@ public:
     // pass of a shared output. 0 done, 1 failed, 2 stopped.
     int DumpDatabase(const TBackupOptions& options, const TDatabaseItem& database, int mode,
                      const std::wstring& newDatabaseName);
-    // A MariaDB sequence: its CREATE SEQUENCE and its current value.
-    int DumpSequence(const TBackupOptions& options, const std::string& sequence, int backupRecords, int backupStruct);
-
-    // Views: a stand-in with the view's columns where the view stands among the tables, and
-    // the definition once everything it may use exists. 0, 1 or 2 as above.
-    int DumpViewStructure(const TBackupOptions& options, const std::string& view);
-    int DumpView(const std::string& view, const TBackupOptions& options, const std::string& database);
-
-    // Stored programs, each restored under the session context it was created in.
-    int DumpTrigger(const std::string& newDatabase, const std::string& database, const std::string& trigger);
-    int DumpTriggerFromList(const std::string& newDatabase, const std::string& database, const std::string& trigger);
-    int DumpFunction(const std::string& database, const std::string& function);
-    int DumpProcedure(const std::string& database, const std::string& procedure);
-    int DumpEvent(const std::string& database, const std::string& event);
-    // "DELIMITER " + the text in script output (1 to go on, 0 stopped); nothing otherwise.
-    int EmitDelimiter(const std::string& delimiter);
 
     // Statements to the dumped server.
     int FlushTablesWithReadLock();
@@ -279,12 +265,6 @@ public:
     int EmitChangeMasterFromSlave();
     int WriteScriptHeader();
     int WriteScriptFooter();
-
-    // Disk-data tablespaces and log-file groups: 0, 1 or 2 as above.
-    int DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
-                                    const std::vector<int>& order);
-    int DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database);
-    int DumpTablespaces(const std::string& databaseList);
 
     // The binary-log position that matches what the dump read (empty file: not known), read
     // when the caller asked for the server's clock so that the chain's next window can begin
