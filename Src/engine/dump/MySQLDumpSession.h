@@ -175,17 +175,8 @@ public:
     // failed statement's result (reported). It belongs with the lock and snapshot statements.
     int FlushLogs();
 
-    // Binary-log dump (BinlogReader.cpp, BinlogRun.cpp)
+    // Binary-log dump: what tw::BinlogSessionReader starts from and reaches over this session
 public:
-    // The statements of the binary log whose transactions committed in [start, end) (seconds
-    // since 1970 in the caller's clock, moved into the server's by the difference of the two
-    // UTC offsets): 0 finished, 1 failed, 2 stopped.
-    int RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
-                      CMySQLCallBackBase* receiver, int scriptOutput);
-    // The server's offset from UTC in whole hours: 0, or -1 when it could not be had.
-    int GetServerTimeZoneOffset(int& hours);
-    // Opens the connections that stream the log (one per request); set by the engine.
-    class CBinlogStreamSource* BinlogSource = nullptr;
     // Where a dump starts when the caller kept the position the previous one reached (an
     // empty file: search the logs by time), and where this one stopped: the first
     // transaction it left to the next window, or the end of the log.
@@ -206,9 +197,6 @@ public:
     // Set by a dump that failed on a LOAD DATA logged as a statement: its file is not in the
     // log, so no window that holds it can ever be replayed.
     bool BinlogUnreplayable = false;
-    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
-    // the position is no event's start). 0, or -1 when the query failed.
-    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
 
     // Full dump: driver, database, locks and replication. Each kind of object is written by a
     // class of its own over the session (ViewDumper, StoredProgramDumper, SequenceDumper,
@@ -272,6 +260,9 @@ public:
     // while the lock holds; without a lock it is read before any table, so that a change made
     // during the dump is read again rather than lost.
     int ReadConsistentLogPosition();
+    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
+    // the position is no event's start). 0, or -1 when the query failed.
+    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;
     // The GTID position there (empty: not known).
