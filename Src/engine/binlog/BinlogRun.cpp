@@ -55,8 +55,8 @@ std::string ChooseDelimiter(const std::string& statement) {
 
 }  // namespace
 
-BinlogRun::BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end)
-    : session_(session), start_(start), end_(end), lastEventTime_(start) {
+BinlogRun::BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end)
+    : session_(session), source_(source), start_(start), end_(end), lastEventTime_(start) {
     decoder_.Settings = session.Settings;
     // A server fed directly has no reader of the comments.
     decoder_.WithComments = session.ScriptOutput == 1 ? 1 : 0;
@@ -130,7 +130,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
 bool BinlogRun::LogIsGone(const std::string& log) {
     std::vector<BinlogFileEntry> logs;
     std::string error;
-    std::unique_ptr<BinlogStream> lister = session_.BinlogSource->Open(error);
+    std::unique_ptr<BinlogStream> lister = source_.Open(error);
     if (!lister || lister->ListLogs(logs) != 0) return false;
     for (const BinlogFileEntry& entry : logs) {
         if (entry.Name == log) return false;
@@ -174,7 +174,7 @@ int BinlogRun::Run() {
 
 int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
     std::string error;
-    stream_ = session_.BinlogSource ? session_.BinlogSource->Open(error) : nullptr;
+    stream_ = source_.Open(error);
     if (!stream_) {
         Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
         return kFailed;
@@ -235,7 +235,7 @@ int BinlogRun::FindFirstLog(std::string& first) {
 
 int BinlogRun::ProbeLogStart(const std::string& name, int64_t& time) {
     std::string error;
-    std::unique_ptr<BinlogStream> probe = session_.BinlogSource->Open(error);
+    std::unique_ptr<BinlogStream> probe = source_.Open(error);
     if (!probe || probe->RequestDump(name, 4) != 0) return kFailed;
     // The server's leading rotate event, then the log's format description.
     for (int i = 0; i < 3; ++i) {
@@ -286,7 +286,7 @@ int BinlogRun::EmitFrame(bool closing) {
 
 int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
     std::string error;
-    stream_ = session_.BinlogSource->Open(error);
+    stream_ = source_.Open(error);
     if (!stream_) return ReadFailure(error, true);
     if (stream_->RequestDump(first, position) != 0) return ReadFailure(stream_->LastError(), true);
     for (;;) {

@@ -23,8 +23,9 @@ namespace tw {
 
 class BinlogRun {
 public:
-    // `start` and `end` are already in the server's clock.
-    BinlogRun(CMySQLDumpSession& session, int64_t start, int64_t end);
+    // `start` and `end` are already in the server's clock; `source` opens the connections that
+    // stream the log (one per request).
+    BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end);
 
     // 0 finished, 1 failed, 2 stopped by the receiver (or through the stopper).
     int Run();
@@ -62,6 +63,7 @@ private:
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;
+    CBinlogStreamSource& source_;
     int64_t start_;
     int64_t end_;
     bool fromPosition_ = false;

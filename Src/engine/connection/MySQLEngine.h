@@ -54,7 +54,7 @@ public:
     // streams) checks and records host keys in; none set, every tunnel is refused.
     void SetKnownHostsFile(std::filesystem::path file) { Connection.Tunnel.SetKnownHostsPath(std::move(file)); }
 
-    // Binary-log dump (BinlogReader.cpp): the statements of the window [start, end), read on
+    // Binary-log dump (tw::BinlogSessionReader): the statements of the window [start, end), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.
     int DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
                    int scriptOutput, TBackupOptions options);

@@ -175,17 +175,8 @@ public:
     // failed statement's result (reported). It belongs with the lock and snapshot statements.
     int FlushLogs();
 
-    // Binary-log dump (BinlogReader.cpp, BinlogRun.cpp)
+    // Binary-log dump: what tw::BinlogSessionReader starts from and reaches over this session
 public:
-    // The statements of the binary log whose transactions committed in [start, end) (seconds
-    // since 1970 in the caller's clock, moved into the server's by the difference of the two
-    // UTC offsets): 0 finished, 1 failed, 2 stopped.
-    int RunBinlogDump(TBackupOptions options, int64_t start, int64_t end, int callerOffsetHours,
-                      CMySQLCallBackBase* receiver, int scriptOutput);
-    // The server's offset from UTC in whole hours: 0, or -1 when it could not be had.
-    int GetServerTimeZoneOffset(int& hours);
-    // Opens the connections that stream the log (one per request); set by the engine.
-    class CBinlogStreamSource* BinlogSource = nullptr;
     // Where a dump starts when the caller kept the position the previous one reached (an
     // empty file: search the logs by time), and where this one stopped: the first
     // transaction it left to the next window, or the end of the log.
@@ -206,11 +197,10 @@ public:
     // Set by a dump that failed on a LOAD DATA logged as a statement: its file is not in the
     // log, so no window that holds it can ever be replayed.
     bool BinlogUnreplayable = false;
-    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
-    // the position is no event's start). 0, or -1 when the query failed.
-    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
 
-    // Full dump: driver, database, views, stored programs, locks, tablespaces
+    // Full dump: driver, database, locks and replication. Each kind of object is written by a
+    // class of its own over the session (ViewDumper, StoredProgramDumper, SequenceDumper,
+    // TablespaceDumper).
 public:
     // Where replication stood at the consistent point of a dump, read once and written into
     // every script of that dump. Empty texts: not known.
@@ -234,22 +224,6 @@ public:
     // pass of a shared output. 0 done, 1 failed, 2 stopped.
     int DumpDatabase(const TBackupOptions& options, const TDatabaseItem& database, int mode,
                      const std::wstring& newDatabaseName);
-    // A MariaDB sequence: its CREATE SEQUENCE and its current value.
-    int DumpSequence(const TBackupOptions& options, const std::string& sequence, int backupRecords, int backupStruct);
-
-    // Views: a stand-in with the view's columns where the view stands among the tables, and
-    // the definition once everything it may use exists. 0, 1 or 2 as above.
-    int DumpViewStructure(const TBackupOptions& options, const std::string& view);
-    int DumpView(const std::string& view, const TBackupOptions& options, const std::string& database);
-
-    // Stored programs, each restored under the session context it was created in.
-    int DumpTrigger(const std::string& newDatabase, const std::string& database, const std::string& trigger);
-    int DumpTriggerFromList(const std::string& newDatabase, const std::string& database, const std::string& trigger);
-    int DumpFunction(const std::string& database, const std::string& function);
-    int DumpProcedure(const std::string& database, const std::string& procedure);
-    int DumpEvent(const std::string& database, const std::string& event);
-    // "DELIMITER " + the text in script output (1 to go on, 0 stopped); nothing otherwise.
-    int EmitDelimiter(const std::string& delimiter);
 
     // Statements to the dumped server.
     int FlushTablesWithReadLock();
@@ -280,18 +254,15 @@ public:
     int WriteScriptHeader();
     int WriteScriptFooter();
 
-    // Disk-data tablespaces and log-file groups: 0, 1 or 2 as above.
-    int DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
-                                    const std::vector<int>& order);
-    int DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database);
-    int DumpTablespaces(const std::string& databaseList);
-
     // The binary-log position that matches what the dump read (empty file: not known), read
     // when the caller asked for the server's clock so that the chain's next window can begin
     // exactly there. Under a snapshot it is the snapshot's own; under a read lock it is read
     // while the lock holds; without a lock it is read before any table, so that a change made
     // during the dump is read again rather than lost.
     int ReadConsistentLogPosition();
+    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
+    // the position is no event's start). 0, or -1 when the query failed.
+    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;
     // The GTID position there (empty: not known).

@@ -2,7 +2,6 @@
 // stand-ins, triggers, functions, procedures and events, and its view definitions where the
 // output mode puts them, with an event around each object and a progress step per listed one.
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +9,9 @@
 
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/SequenceDumper.h"
+#include "engine/dump/StoredProgramDumper.h"
+#include "engine/dump/ViewDumper.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
@@ -165,7 +167,8 @@ int DumpTables(CMySQLDumpSession& session, const DatabaseJob& job) {
             if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
             const int result = DumpObject(session, DUMP_EVT_TABLE_BEGIN, table.Name, [&](const std::string& name) {
                 if (special.Sequences.count(name))
-                    return session.DumpSequence(job.Options, name, job.Item.BackupRecords, job.Item.BackupStruct);
+                    return tw::SequenceDumper(session).Dump(job.Options, name, job.Item.BackupRecords,
+                                                            job.Item.BackupStruct);
                 if (job.Item.BackupRecords && special.Versioned.count(name))
                     session.Report(DUMP_EVT_HISTORY_NOT_DUMPED, name);
                 return session.DumpTable(job.Options, name, job.Item.BackupRecords, job.Item.BackupStruct);
@@ -182,7 +185,7 @@ int DumpViewStandIns(CMySQLDumpSession& session, const DatabaseJob& job) {
         if (Selected(view)) {
             if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
             const int result = DumpObject(session, DUMP_EVT_VIEW_STRUCTURE_BEGIN, view.Name, [&](const std::string& name) {
-                return session.DumpViewStructure(job.Options, name);
+                return tw::ViewDumper(session).DumpViewStructure(job.Options, name);
             });
             if (result != kGoOn) return result;
         }
@@ -199,7 +202,7 @@ int DumpViewDefinitions(CMySQLDumpSession& session, const DatabaseJob& job, bool
                 if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
             }
             const int result = DumpObject(session, DUMP_EVT_VIEW_BEGIN, view.Name, [&](const std::string& name) {
-                return session.DumpView(name, job.Options, job.Name);
+                return tw::ViewDumper(session).DumpView(name, job.Options, job.Name);
             });
             if (result != kGoOn) return result;
         }
@@ -222,18 +225,19 @@ int DumpProgramList(CMySQLDumpSession& session, const std::vector<TDatabaseObjec
 
 int DumpStoredPrograms(CMySQLDumpSession& session, const DatabaseJob& job) {
     const TDatabaseItem& item = job.Item;
+    tw::StoredProgramDumper programs(session);
     int result = DumpProgramList(session, item.arrTriggerList, DUMP_EVT_TRIGGER_BEGIN, [&](const std::string& name) {
-        return session.DumpTrigger(job.NewName, job.Name, name);
+        return programs.DumpTrigger(job.NewName, job.Name, name);
     });
     if (result != kGoOn) return result;
     result = DumpProgramList(session, item.arrFunctions, DUMP_EVT_FUNCTION_BEGIN,
-                             [&](const std::string& name) { return session.DumpFunction(job.Name, name); });
+                             [&](const std::string& name) { return programs.DumpFunction(job.Name, name); });
     if (result != kGoOn) return result;
     result = DumpProgramList(session, item.arrStoredProcedures, DUMP_EVT_PROCEDURE_BEGIN,
-                             [&](const std::string& name) { return session.DumpProcedure(job.Name, name); });
+                             [&](const std::string& name) { return programs.DumpProcedure(job.Name, name); });
     if (result != kGoOn) return result;
     return DumpProgramList(session, item.arrEvents, DUMP_EVT_EVENT_BEGIN,
-                           [&](const std::string& name) { return session.DumpEvent(job.Name, name); });
+                           [&](const std::string& name) { return programs.DumpEvent(job.Name, name); });
 }
 
 // Modes 0 and 1: everything but, in mode 0, the view definitions.
@@ -276,39 +280,5 @@ int CMySQLDumpSession::DumpDatabase(const TBackupOptions& options, const TDataba
     if (const int framed = WriteFrame(*this, job); framed != kGoOn) return framed;
     const int result = mode == 2 ? DumpViewsPass(*this, job) : DumpObjects(*this, job);
     if (result != kGoOn) return result;
-    return 0;
-}
-
-int CMySQLDumpSession::DumpSequence(const TBackupOptions& options, const std::string& sequence, int backupRecords,
-                                    int backupStruct) {
-    const std::string quoted = tw::QuoteIdentifierIf(sequence, QuoteIdentifiers != 0);
-    if (backupStruct) {
-        std::string text;
-        SetResultsCharsetBinary();
-        const int shown = tw::ForEachRow(*this, "SHOW CREATE SEQUENCE " + tw::QuoteIdentifier(sequence),
-                                         [&](const tw::RowCells& row) { text.assign(row.At(1)); });
-        if (shown != 0) Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
-        const int restored = SetResultsCharset(Charset);
-        if ((shown != 0 || restored != 0) && !ContinueOnError) return 1;
-        if (!text.empty()) {
-            if (options.AdvancedSettings.AddDropTables && Emit(*this, "DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
-            std::string create;
-            ReplaceFirst("CREATE SEQUENCE ", create, text, "CREATE SEQUENCE IF NOT EXISTS ", 0);
-            if (Emit(*this, create, 0) == 0) return 2;
-        }
-    }
-    if (backupRecords) {
-        std::string next;
-        const int read = tw::ForEachRow(*this, "SELECT next_not_cached_value FROM " + tw::QuoteIdentifier(sequence),
-                                        [&](const tw::RowCells& row) { next.assign(row.At(0)); });
-        if (read != 0) {
-            Report(DUMP_FAIL_SELECT_TABLE, "select table");
-            if (!ContinueOnError) return 1;
-        }
-        const bool number = !next.empty() && std::all_of(next.begin() + (next[0] == '-' ? 1 : 0), next.end(),
-                                                          [](unsigned char c) { return std::isdigit(c); });
-        // The next value, not yet handed out, is where the restored sequence goes on.
-        if (number && next != "-" && Emit(*this, "SELECT SETVAL(" + quoted + ", " + next + ", 0)", 0) == 0) return 2;
-    }
     return 0;
 }

@@ -119,6 +119,17 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
     return 0;
 }
 
+int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid) {
+    gtid.clear();
+    FirstValue value;
+    if (file.empty() ||
+        QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " + std::to_string(position) + ")",
+                        value) != 0)
+        return -1;
+    if (value.Row && !value.Null) gtid = value.Text;
+    return 0;
+}
+
 int CMySQLDumpSession::EmitChangeMasterFromMaster() {
     if (!MasterPosition.Read) {
         if (const int result = ReadMasterPosition(*this); result != 0) return result;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/binlog/BinlogSessionReader.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
@@ -307,7 +308,7 @@ TEST_F(BinlogReader, ServerTimeZoneOffset) {
     for (const Case c : {Case{"+05:30", 5}, Case{"-08:00", -8}, Case{"+00:00", 0}, Case{"SYSTEM", 0}}) {
         ASSERT_EQ(engine.Execute(std::string("SET time_zone = '") + c.zone + "'", 1, 0), 0);
         int hours = 99;
-        EXPECT_EQ(engine.GetDumpSession().GetServerTimeZoneOffset(hours), 0);
+        EXPECT_EQ(tw::BinlogSessionReader(engine.GetDumpSession()).GetServerTimeZoneOffset(hours), 0);
         EXPECT_EQ(hours, c.hours) << c.zone;
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/dump/FullDumpFixture.h"
 #include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/StoredProgramDumper.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
@@ -482,7 +483,7 @@ TEST_F(FullDump, TriggerRebuiltFromTheTriggerListReplaysAsTheSameTrigger) {
     session.LineTerminator = "\r\n";
     session.QuoteIdentifiers = 0;
     ASSERT_EQ(session.SelectDatabase(source.name()), 0);
-    EXPECT_EQ(session.DumpTriggerFromList("", source.name(), "items_ai"), 0);
+    EXPECT_EQ(tw::StoredProgramDumper(session).DumpTriggerFromList("", source.name(), "items_ai"), 0);
     session.Receiver = nullptr;
     EXPECT_EQ(receiver.Failures(), "");
     // Its own parts are quoted whatever the setting; the DROP follows the setting.
@@ -499,7 +500,7 @@ TEST_F(FullDump, TriggerRebuiltFromTheTriggerListReplaysAsTheSameTrigger) {
     session.Receiver = &receiver;
     for (const int goOn : {0, 1}) {
         session.ContinueOnError = goOn;
-        EXPECT_EQ(session.DumpTriggerFromList("", source.name(), "gone"), goOn ? 0 : 1);
+        EXPECT_EQ(tw::StoredProgramDumper(session).DumpTriggerFromList("", source.name(), "gone"), goOn ? 0 : 1);
     }
     session.Receiver = nullptr;
     EXPECT_EQ(receiver.Failures(), std::to_string(DUMP_FAIL_SHOW_TRIGGERS) + ":show triggers from\n" +

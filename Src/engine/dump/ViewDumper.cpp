@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/ViewDumper.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SessionRows.h"
@@ -73,57 +74,61 @@ std::string DefinerSetApart(const CMySQLDumpSession& session, const std::string&
 
 }  // namespace
 
-int CMySQLDumpSession::DumpViewStructure(const TBackupOptions& options, const std::string& view) {
-    if (options.AdvancedSettings.FlushLog && !InSnapshot && FlushLogs() != 0 && !ContinueOnError) return 1;
-    if (ExecuteQuery("SET SQL_QUOTE_SHOW_CREATE=1") != 0) {
-        Report(DUMP_FAIL_SQL_QUOTE_SHOW_CREATE, "sql quote show create");
-        if (!ContinueOnError) return 1;
+namespace tw {
+
+int ViewDumper::DumpViewStructure(const TBackupOptions& options, const std::string& view) {
+    if (options.AdvancedSettings.FlushLog && !session_.InSnapshot && session_.FlushLogs() != 0 &&
+        !session_.ContinueOnError)
+        return 1;
+    if (session_.ExecuteQuery("SET SQL_QUOTE_SHOW_CREATE=1") != 0) {
+        session_.Report(DUMP_FAIL_SQL_QUOTE_SHOW_CREATE, "sql quote show create");
+        if (!session_.ContinueOnError) return 1;
     }
     std::vector<std::string> columns;
-    const int listed = ReadViewColumns(*this, view, columns);
-    if (listed != 0) Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
-    const int restored = SetResultsCharset(Charset);
-    if ((listed != 0 || restored != 0) && !ContinueOnError) return 1;
+    const int listed = ReadViewColumns(session_, view, columns);
+    if (listed != 0) session_.Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
+    const int restored = session_.SetResultsCharset(session_.Charset);
+    if ((listed != 0 || restored != 0) && !session_.ContinueOnError) return 1;
     if (columns.empty()) return 0;
 
-    const std::string quoted = tw::QuoteIdentifierIf(view, QuoteIdentifiers != 0);
-    if (Emit(*this, "DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
-    if (Emit(*this, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
-    if (Emit(*this, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0) == 0) return 2;
-    if (Emit(*this, "SET CHARACTER_SET_CLIENT=utf8", 0) == 0) return 2;
-    if (Emit(*this, StandIn(quoted, columns), kViewVersion) == 0) return 2;
-    if (Emit(*this, "SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    const std::string quoted = tw::QuoteIdentifierIf(view, session_.QuoteIdentifiers != 0);
+    if (Emit(session_, "DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
+    if (Emit(session_, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (Emit(session_, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    if (Emit(session_, "SET CHARACTER_SET_CLIENT=utf8", 0) == 0) return 2;
+    if (Emit(session_, StandIn(quoted, columns), kViewVersion) == 0) return 2;
+    if (Emit(session_, "SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT", 0) == 0) return 2;
     return 0;
 }
 
-int CMySQLDumpSession::DumpView(const std::string& view, const TBackupOptions& options, const std::string& database) {
+int ViewDumper::DumpView(const std::string& view, const TBackupOptions& options, const std::string& database) {
     std::string viewText;
     int shown = 0;
-    const bool found = ReadViewText(*this, view, viewText, shown);
-    if (shown != 0) Report(DUMP_FAIL_SHOW_CREATE_VIEW, "show create view");
-    const int restored = SetResultsCharset(Charset);
-    if ((shown != 0 || restored != 0) && !ContinueOnError) return 1;
+    const bool found = ReadViewText(session_, view, viewText, shown);
+    if (shown != 0) session_.Report(DUMP_FAIL_SHOW_CREATE_VIEW, "show create view");
+    const int restored = session_.SetResultsCharset(session_.Charset);
+    if ((shown != 0 || restored != 0) && !session_.ContinueOnError) return 1;
     // Without its definition nothing is written: an empty statement would fail the restore.
     if (!found || viewText.empty()) return 0;
 
     tw::NamedRow info;
-    const int read = tw::QueryNamedRow(*this,
+    const int read = tw::QueryNamedRow(session_,
                                        "SELECT CHECK_OPTION, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, "
                                        "COLLATION_CONNECTION FROM information_schema.views WHERE table_name=" +
                                            tw::QuoteStringLiteral(view) +
                                            " AND table_schema=" + tw::QuoteStringLiteral(database),
                                        info);
 
-    const std::string quoted = tw::QuoteIdentifierIf(view, QuoteIdentifiers != 0);
-    if (Emit(*this, "DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;
-    if (Emit(*this, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    const std::string quoted = tw::QuoteIdentifierIf(view, session_.QuoteIdentifiers != 0);
+    if (Emit(session_, "DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (Emit(session_, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
     const std::string charset = info.Get("CHARACTER_SET_CLIENT").value_or(std::string());
     const std::string collation = info.Get("COLLATION_CONNECTION").value_or(std::string());
     if (read != 0 || !info.Found() || !tw::IsCharsetName(charset) || !tw::IsCharsetName(collation))
-        return Emit(*this, viewText, kViewVersion) == 0 ? 2 : 0;
+        return Emit(session_, viewText, kViewVersion) == 0 ? 2 : 0;
 
     const std::string statement =
-        options.AdvancedSettings.StatementsWithComments ? DefinerSetApart(*this, viewText, info) : viewText;
+        options.AdvancedSettings.StatementsWithComments ? DefinerSetApart(session_, viewText, info) : viewText;
     const std::vector<std::string> framed = {
         "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT",
         "SET @OLD_TEMP_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS",
@@ -137,7 +142,9 @@ int CMySQLDumpSession::DumpView(const std::string& view, const TBackupOptions& o
         "SET COLLATION_CONNECTION=@OLD_TEMP_COLLATION_CONNECTION",
     };
     for (const std::string& text : framed) {
-        if (Emit(*this, text, kViewVersion) == 0) return 2;
+        if (Emit(session_, text, kViewVersion) == 0) return 2;
     }
     return 0;
 }
+
+}  // namespace tw

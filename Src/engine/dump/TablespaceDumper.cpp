@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/TablespaceDumper.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
@@ -129,39 +130,43 @@ void AppendDatabase(std::string& list, const std::string& database) {
 
 }  // namespace
 
-int CMySQLDumpSession::DumpTablespaces(const std::string& databaseList) {
+namespace tw {
+
+int TablespaceDumper::Dump(const std::string& databaseList) {
     bool stopped = false;
-    if (WriteLogFileGroups(*this, databaseList, stopped) != 0) {
-        Report(DUMP_FAIL_TABLESPACES, "tables spaces");
-        if (!ContinueOnError) return 1;
+    if (WriteLogFileGroups(session_, databaseList, stopped) != 0) {
+        session_.Report(DUMP_FAIL_TABLESPACES, "tables spaces");
+        if (!session_.ContinueOnError) return 1;
     }
     if (stopped) return 2;
-    if (WriteTablespaces(*this, databaseList, stopped) != 0) {
-        Report(DUMP_FAIL_TABLESPACES, "tables spaces");
-        if (!ContinueOnError) return 1;
+    if (WriteTablespaces(session_, databaseList, stopped) != 0) {
+        session_.Report(DUMP_FAIL_TABLESPACES, "tables spaces");
+        if (!session_.ContinueOnError) return 1;
     }
     return stopped ? 2 : 0;
 }
 
-int CMySQLDumpSession::DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection,
-                                                   const TBackupOptions& options, const std::vector<int>& order) {
+int TablespaceDumper::DumpForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
+                                       const std::vector<int>& order) {
     if (options.BackupTablespaces == 0) return 0;
     std::string list;
     if (options.BackupTablespaces == 1) {
         for (const int index : order) AppendDatabase(list, tw::WideToCp437(selection[index].Name));
     }
-    Report(DUMP_EVT_TABLESPACES_BEGIN, {});
-    if (const int result = DumpTablespaces(list); result != 0) return result;
-    Report(DUMP_EVT_TABLESPACES_END, {});
+    session_.Report(DUMP_EVT_TABLESPACES_BEGIN, {});
+    if (const int result = Dump(list); result != 0) return result;
+    session_.Report(DUMP_EVT_TABLESPACES_END, {});
     return 0;
 }
 
-int CMySQLDumpSession::DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database) {
+int TablespaceDumper::DumpForDatabase(const TBackupOptions& options, const std::string& database) {
     if (options.BackupTablespaces == 0) return 0;
     std::string list;
     if (options.BackupTablespaces == 1) AppendDatabase(list, database);
-    Report(DUMP_EVT_TABLESPACES_BEGIN, database);
-    if (const int result = DumpTablespaces(list); result != 0) return result;
-    Report(DUMP_EVT_TABLESPACES_END, database);
+    session_.Report(DUMP_EVT_TABLESPACES_BEGIN, database);
+    if (const int result = Dump(list); result != 0) return result;
+    session_.Report(DUMP_EVT_TABLESPACES_END, database);
     return 0;
 }
+
+}  // namespace tw

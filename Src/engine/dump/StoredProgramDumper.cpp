@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/StoredProgramDumper.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
@@ -116,6 +117,12 @@ std::string DelimiterFor(const std::string& body) {
     return delimiter;
 }
 
+// "DELIMITER " + the text in script output (1 to go on, 0 stopped); nothing otherwise.
+int EmitDelimiter(CMySQLDumpSession& session, const std::string& delimiter) {
+    if (session.ScriptOutput != 1) return 1;
+    return session.EmitStatement("DELIMITER " + delimiter);
+}
+
 int EmitAll(CMySQLDumpSession& session, const std::vector<std::string>& statements) {
     for (const std::string& statement : statements) {
         if (session.EmitStatement(session.FormatStatement(statement, 0, ";")) == 0) return 2;
@@ -127,11 +134,11 @@ int EmitProgram(CMySQLDumpSession& session, const ProgramText& program) {
     if (session.EmitStatement(session.FormatStatement(program.Drop, 0, ";")) == 0) return 2;
     if (EmitAll(session, ContextSettings(program.Context)) != 0) return 2;
     const std::string delimiter = DelimiterFor(program.Create);
-    if (session.EmitDelimiter(delimiter) == 0) return 2;
+    if (EmitDelimiter(session, delimiter) == 0) return 2;
     // A body holding "*/" would end a version comment early.
     const int version = program.Create.find("*/") == std::string::npos ? program.Version : 0;
     if (session.EmitStatement(session.FormatStatement(program.Create, version, delimiter)) == 0) return 2;
-    if (session.EmitDelimiter(";") == 0) return 2;
+    if (EmitDelimiter(session, ";") == 0) return 2;
     return EmitAll(session, ContextRestores(program.Context));
 }
 
@@ -217,49 +224,50 @@ std::string TriggerFromRow(const tw::NamedRow& row) {
 
 }  // namespace
 
-int CMySQLDumpSession::EmitDelimiter(const std::string& delimiter) {
-    if (ScriptOutput != 1) return 1;
-    return EmitStatement("DELIMITER " + delimiter);
-}
+namespace tw {
 
-int CMySQLDumpSession::DumpTrigger(const std::string& newDatabase, const std::string& database,
-                                   const std::string& trigger) {
-    if (ServerVersion < kFirstShowCreateTriggerVersion) return DumpTriggerFromList(newDatabase, database, trigger);
+int StoredProgramDumper::DumpTrigger(const std::string& newDatabase, const std::string& database,
+                                     const std::string& trigger) {
+    if (session_.ServerVersion < kFirstShowCreateTriggerVersion)
+        return DumpTriggerFromList(newDatabase, database, trigger);
     tw::NamedRow row;
-    SetResultsCharsetBinary();
-    const int shown = tw::QueryNamedRow(*this, ShowStatement(*this, kTrigger, database, trigger), row);
+    session_.SetResultsCharsetBinary();
+    const int shown = tw::QueryNamedRow(session_, ShowStatement(session_, kTrigger, database, trigger), row);
     if (shown != 0) {
-        Report(kTrigger.FailureCode, kTrigger.FailureText);
-        SetResultsCharset(Charset);
+        session_.Report(kTrigger.FailureCode, kTrigger.FailureText);
+        session_.SetResultsCharset(session_.Charset);
         return DumpTriggerFromList(newDatabase, database, trigger);
     }
-    if (SetResultsCharset(Charset) != 0 && !ContinueOnError) return 1;
+    if (session_.SetResultsCharset(session_.Charset) != 0 && !session_.ContinueOnError) return 1;
     // The list is asked as well, and says so when the trigger is gone.
     if (!row.Found()) return DumpTriggerFromList(newDatabase, database, trigger);
-    const std::optional<std::string> create = CreateTextOf(*this, kTrigger, row);
-    if (!create) return ContinueOnError ? 0 : 1;
-    return EmitFound(*this, kTrigger, row, trigger, Renamed(*create, database, newDatabase));
+    const std::optional<std::string> create = CreateTextOf(session_, kTrigger, row);
+    if (!create) return session_.ContinueOnError ? 0 : 1;
+    return EmitFound(session_, kTrigger, row, trigger, Renamed(*create, database, newDatabase));
 }
 
-int CMySQLDumpSession::DumpTriggerFromList(const std::string& newDatabase, const std::string& database,
-                                           const std::string& trigger) {
+int StoredProgramDumper::DumpTriggerFromList(const std::string& newDatabase, const std::string& database,
+                                             const std::string& trigger) {
     constexpr ProgramKind kList{"", false, DUMP_FAIL_SHOW_TRIGGERS, "show triggers from", "", "", 0, 0};
-    const std::string statement = "SHOW TRIGGERS FROM " + tw::QuoteIdentifierIf(database, QuoteIdentifiers != 0) +
-                                  " WHERE " + tw::QuoteIdentifier("Trigger") + "=" + tw::QuoteStringLiteral(trigger);
+    const std::string statement = "SHOW TRIGGERS FROM " +
+                                  tw::QuoteIdentifierIf(database, session_.QuoteIdentifiers != 0) + " WHERE " +
+                                  tw::QuoteIdentifier("Trigger") + "=" + tw::QuoteStringLiteral(trigger);
     tw::NamedRow row;
-    if (const int read = ReadProgramRow(*this, kList, statement, row); read != kGoOn) return read;
-    if (!row.Found()) return NotFound(*this, kList);
-    return EmitFound(*this, kTrigger, row, trigger, Renamed(TriggerFromRow(row), database, newDatabase));
+    if (const int read = ReadProgramRow(session_, kList, statement, row); read != kGoOn) return read;
+    if (!row.Found()) return NotFound(session_, kList);
+    return EmitFound(session_, kTrigger, row, trigger, Renamed(TriggerFromRow(row), database, newDatabase));
 }
 
-int CMySQLDumpSession::DumpFunction(const std::string& database, const std::string& function) {
-    return DumpProgram(*this, kFunction, database, function);
+int StoredProgramDumper::DumpFunction(const std::string& database, const std::string& function) {
+    return DumpProgram(session_, kFunction, database, function);
 }
 
-int CMySQLDumpSession::DumpProcedure(const std::string& database, const std::string& procedure) {
-    return DumpProgram(*this, kProcedure, database, procedure);
+int StoredProgramDumper::DumpProcedure(const std::string& database, const std::string& procedure) {
+    return DumpProgram(session_, kProcedure, database, procedure);
 }
 
-int CMySQLDumpSession::DumpEvent(const std::string& database, const std::string& event) {
-    return DumpProgram(*this, kEvent, database, event);
+int StoredProgramDumper::DumpEvent(const std::string& database, const std::string& event) {
+    return DumpProgram(session_, kEvent, database, event);
 }
+
+}  // namespace tw
