@@ -224,12 +224,21 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
         const std::size_t tab = status.find('\t');
         return std::make_pair(status.substr(0, tab), status.substr(tab + 1, status.find('\t', tab + 1) - tab - 1));
     };
-    const auto [log, start] = position();
-    for (const std::string& name : {chosen_, other_})
-        Sql(*source_, "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
-                      "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
-            name);
-    const auto [endLog, end] = position();
+    // Other tests may turn the shared server's log over meanwhile: the changes are made again
+    // until they lie in one log.
+    std::pair<std::string, std::string> first;
+    std::pair<std::string, std::string> last;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || last.first != first.first); ++attempt) {
+        for (const std::string& name : {chosen_, other_}) Sql(*source_, "DELETE FROM t;", name);
+        first = position();
+        for (const std::string& name : {chosen_, other_})
+            Sql(*source_, "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
+                          "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
+                name);
+        last = position();
+    }
+    const auto& [log, start] = first;
+    const auto& [endLog, end] = last;
     ASSERT_EQ(endLog, log) << "the log turned over";
     std::string replay;
     ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,

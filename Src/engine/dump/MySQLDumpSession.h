@@ -138,6 +138,8 @@ public:
     // Appends the line terminator and hands the text to the receiver: its answer (0 stops the
     // dump), or 1 without a receiver.
     int EmitStatement(std::string formatted);
+    // A statement formatted for `version` and ended with ";", emitted as EmitStatement does.
+    int EmitVersioned(std::string_view statement, int version);
     // The same for a statement of a statement-format event of the binary log, with the default
     // database it ran in (null: none), which a receiver that keeps chosen databases judges it by.
     int EmitLogStatement(std::string formatted, const std::string* defaultDatabase);

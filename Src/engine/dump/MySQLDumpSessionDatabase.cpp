@@ -26,10 +26,6 @@ constexpr int kGoOn = -1;
 
 bool Selected(const TDatabaseObjectItem& object) { return object.SelectState > 1; }
 
-int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
-    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
-}
-
 int Step(CMySQLDumpSession& session, int steps = 1) {
     if (!session.Receiver || steps == 0) return 1;
     return session.Receiver->OnProgress(DUMP_PROGRESS_STEP, steps);
@@ -114,7 +110,7 @@ int WriteFrame(CMySQLDumpSession& session, DatabaseJob& job) {
     if (job.Mode != 2 && job.Item.SelectState == 3 && settings.AddCreateDataBase && !job.Create.empty() &&
         MayBeDropped(job.Target)) {
         const std::string drop = "DROP DATABASE IF EXISTS " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0);
-        if (Emit(session, drop, kVersion40000) == 0) return 2;
+        if (session.EmitVersioned(drop, kVersion40000) == 0) return 2;
     }
     if (const int created = EmitCreate(session, job); created != kGoOn) return created;
     job.Use = session.FormatStatement("USE " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0), 0, ";");
@@ -250,7 +246,7 @@ int DumpObjects(CMySQLDumpSession& session, const DatabaseJob& job) {
     if (job.Mode == 1) {
         if (const int result = DumpViewDefinitions(session, job, false); result != kGoOn) return result;
     }
-    if (job.Options.AdvancedSettings.FlushPrivileges && Emit(session, "FLUSH PRIVILEGES", 0) == 0) return 2;
+    if (job.Options.AdvancedSettings.FlushPrivileges && session.EmitVersioned("FLUSH PRIVILEGES", 0) == 0) return 2;
     session.Report(DUMP_EVT_DATABASE_END, job.Name);
     return kGoOn;
 }

@@ -43,6 +43,10 @@ std::string CMySQLDumpSession::FormatStatement(std::string_view statement, int v
     return text;
 }
 
+int CMySQLDumpSession::EmitVersioned(std::string_view statement, int version) {
+    return EmitStatement(FormatStatement(statement, version, ";"));
+}
+
 int CMySQLDumpSession::EmitStatement(std::string formatted) {
     if (!Receiver) return 1;
     formatted.append(LineTerminator);

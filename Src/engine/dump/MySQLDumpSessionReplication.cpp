@@ -22,7 +22,7 @@ bool IsNumber(std::string_view text) {
 }
 
 int Emit(CMySQLDumpSession& session, const std::string& statement) {
-    return session.EmitStatement(session.FormatStatement(statement, 0, ";")) == 0 ? 2 : 0;
+    return session.EmitVersioned(statement, 0) == 0 ? 2 : 0;
 }
 
 // MariaDB states the binary-log position of the snapshot itself, which stays right however long

@@ -44,10 +44,6 @@ struct TableJob {
 // 1 when a failed step ends the table, kGoOn when the dump continues on errors.
 int FailedStep(const CMySQLDumpSession& session) { return session.ContinueOnError ? kGoOn : 1; }
 
-int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
-    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
-}
-
 // The table's options follow the column list's closing parenthesis at the start of a line;
 // searching there keeps column comments from being taken for the table's character set.
 std::string CharsetFromCreateText(const std::string& createText) {
@@ -88,12 +84,12 @@ std::string ReplayableCreateText(const std::string& text) {
 int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::string& createText) {
     // The target's own log table is kept: the server refuses to drop it while it logs, and its
     // rows could not be written back anyway.
-    if (job.Settings.AddDropTables && !job.ServerLog && Emit(session, "DROP TABLE IF EXISTS " + job.OutputName, 0) == 0)
+    if (job.Settings.AddDropTables && !job.ServerLog && session.EmitVersioned("DROP TABLE IF EXISTS " + job.OutputName, 0) == 0)
         return 2;
-    if (Emit(session, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
-    if (Emit(session, "SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
-    if (Emit(session, ReplayableCreateText(createText), 0) == 0) return 2;
-    if (Emit(session, "SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    if (session.EmitVersioned("SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    if (session.EmitVersioned("SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
+    if (session.EmitVersioned(ReplayableCreateText(createText), 0) == 0) return 2;
+    if (session.EmitVersioned("SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
     return kGoOn;
 }
 
@@ -265,21 +261,21 @@ bool AutocommitAroundRows(const CMySQLDumpSession& session, const TAdvancedSetti
 int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
     const TAdvancedSettings& settings = job.Settings;
     if (settings.SurroundInsertWithAlterTbale &&
-        Emit(session, "ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
+        session.EmitVersioned("ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
         return 2;
-    if (settings.AddLockTables && Emit(session, "LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
-    if (AutocommitAroundRows(session, settings) && Emit(session, "SET AUTOCOMMIT=0", 0) == 0) return 2;
-    if (settings.AddDeleteAll && Emit(session, "DELETE FROM " + job.OutputName, 0) == 0) return 2;
+    if (settings.AddLockTables && session.EmitVersioned("LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && session.EmitVersioned("SET AUTOCOMMIT=0", 0) == 0) return 2;
+    if (settings.AddDeleteAll && session.EmitVersioned("DELETE FROM " + job.OutputName, 0) == 0) return 2;
     return kGoOn;
 }
 
 int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
     const TAdvancedSettings& settings = job.Settings;
-    if (settings.AddLockTables && Emit(session, "UNLOCK TABLES", 0) == 0) return 2;
+    if (settings.AddLockTables && session.EmitVersioned("UNLOCK TABLES", 0) == 0) return 2;
     if (settings.SurroundInsertWithAlterTbale &&
-        Emit(session, "ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
+        session.EmitVersioned("ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
         return 2;
-    if (AutocommitAroundRows(session, settings) && Emit(session, "COMMIT", 0) == 0) return 2;
+    if (AutocommitAroundRows(session, settings) && session.EmitVersioned("COMMIT", 0) == 0) return 2;
     return kGoOn;
 }
 

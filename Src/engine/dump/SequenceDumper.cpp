@@ -12,14 +12,6 @@
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 
-namespace {
-
-int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
-    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
-}
-
-}  // namespace
-
 namespace tw {
 
 int SequenceDumper::Dump(const TBackupOptions& options, const std::string& sequence, int backupRecords,
@@ -34,11 +26,11 @@ int SequenceDumper::Dump(const TBackupOptions& options, const std::string& seque
         const int restored = session_.SetResultsCharset(session_.Charset);
         if ((shown != 0 || restored != 0) && !session_.ContinueOnError) return 1;
         if (!text.empty()) {
-            if (options.AdvancedSettings.AddDropTables && Emit(session_, "DROP TABLE IF EXISTS " + quoted, 0) == 0)
+            if (options.AdvancedSettings.AddDropTables && session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, 0) == 0)
                 return 2;
             std::string create;
             ReplaceFirst("CREATE SEQUENCE ", create, text, "CREATE SEQUENCE IF NOT EXISTS ", 0);
-            if (Emit(session_, create, 0) == 0) return 2;
+            if (session_.EmitVersioned(create, 0) == 0) return 2;
         }
     }
     if (backupRecords) {
@@ -52,7 +44,7 @@ int SequenceDumper::Dump(const TBackupOptions& options, const std::string& seque
         const bool number = !next.empty() && std::all_of(next.begin() + (next[0] == '-' ? 1 : 0), next.end(),
                                                           [](unsigned char c) { return std::isdigit(c); });
         // The next value, not yet handed out, is where the restored sequence goes on.
-        if (number && next != "-" && Emit(session_, "SELECT SETVAL(" + quoted + ", " + next + ", 0)", 0) == 0) return 2;
+        if (number && next != "-" && session_.EmitVersioned("SELECT SETVAL(" + quoted + ", " + next + ", 0)", 0) == 0) return 2;
     }
     return 0;
 }

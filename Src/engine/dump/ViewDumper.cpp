@@ -21,10 +21,6 @@ namespace {
 constexpr int kViewVersion = 50001;
 constexpr int kDefinerVersion = 50013;
 
-int Emit(CMySQLDumpSession& session, std::string_view statement, int version) {
-    return session.EmitStatement(session.FormatStatement(statement, version, ";"));
-}
-
 std::string StandIn(const std::string& quotedView, const std::vector<std::string>& columns) {
     std::string text = "CREATE VIEW " + quotedView + " AS SELECT ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -92,12 +88,12 @@ int ViewDumper::DumpViewStructure(const TBackupOptions& options, const std::stri
     if (columns.empty()) return 0;
 
     const std::string quoted = tw::QuoteIdentifierIf(view, session_.QuoteIdentifiers != 0);
-    if (Emit(session_, "DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
-    if (Emit(session_, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
-    if (Emit(session_, "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0) == 0) return 2;
-    if (Emit(session_, "SET CHARACTER_SET_CLIENT=utf8", 0) == 0) return 2;
-    if (Emit(session_, StandIn(quoted, columns), kViewVersion) == 0) return 2;
-    if (Emit(session_, "SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    if (session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, 0) == 0) return 2;
+    if (session_.EmitVersioned("DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (session_.EmitVersioned("SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", 0) == 0) return 2;
+    if (session_.EmitVersioned("SET CHARACTER_SET_CLIENT=utf8", 0) == 0) return 2;
+    if (session_.EmitVersioned(StandIn(quoted, columns), kViewVersion) == 0) return 2;
+    if (session_.EmitVersioned("SET CHARACTER_SET_CLIENT=@OLD_TEMP_CHARACTER_SET_CLIENT", 0) == 0) return 2;
     return 0;
 }
 
@@ -120,12 +116,12 @@ int ViewDumper::DumpView(const std::string& view, const TBackupOptions& options,
                                        info);
 
     const std::string quoted = tw::QuoteIdentifierIf(view, session_.QuoteIdentifiers != 0);
-    if (Emit(session_, "DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;
-    if (Emit(session_, "DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;
+    if (session_.EmitVersioned("DROP VIEW IF EXISTS " + quoted, kViewVersion) == 0) return 2;
     const std::string charset = info.Get("CHARACTER_SET_CLIENT").value_or(std::string());
     const std::string collation = info.Get("COLLATION_CONNECTION").value_or(std::string());
     if (read != 0 || !info.Found() || !tw::IsCharsetName(charset) || !tw::IsCharsetName(collation))
-        return Emit(session_, viewText, kViewVersion) == 0 ? 2 : 0;
+        return session_.EmitVersioned(viewText, kViewVersion) == 0 ? 2 : 0;
 
     const std::string statement =
         options.AdvancedSettings.StatementsWithComments ? DefinerSetApart(session_, viewText, info) : viewText;
@@ -142,7 +138,7 @@ int ViewDumper::DumpView(const std::string& view, const TBackupOptions& options,
         "SET COLLATION_CONNECTION=@OLD_TEMP_COLLATION_CONNECTION",
     };
     for (const std::string& text : framed) {
-        if (Emit(session_, text, kViewVersion) == 0) return 2;
+        if (session_.EmitVersioned(text, kViewVersion) == 0) return 2;
     }
     return 0;
 }

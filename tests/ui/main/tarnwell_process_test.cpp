@@ -293,7 +293,9 @@ TEST(TarnwellProcess, SigtermWithDialogsOpenEndsTheProgramWell) {
             tw::test::CloseWindowLikeTheUser(windows[0]);
         }
         // The main window and, over it, the offer of a first task or the close's question.
-        if (!firstStartQuestions) ASSERT_TRUE(WaitForWindows(program.Pid(), kTitle, 2));
+        if (!firstStartQuestions) {
+            ASSERT_TRUE(WaitForWindows(program.Pid(), kTitle, 2));
+        }
         ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
         EXPECT_EQ(program.WaitExit(60s), 0);
         const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
