@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,9 +25,9 @@
 
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupToFileCallBack.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -237,8 +237,8 @@ int Copy(const Server& source, const std::string& database, const Server& destin
 // row by row from the server (unbuffered, as a dump does) and drops it.
 int ReadRows(const Server& server, const std::string& database) {
     const std::unique_ptr<MYSQL, decltype(&mysql_close)> handle(mysql_init(nullptr), &mysql_close);
-    if (!handle || !mysql_real_connect(handle.get(), server.Host.c_str(), server.User.c_str(),
-                                       server.Password.c_str(), database.c_str(), std::stoi(server.Port), nullptr, 0)) {
+    if (!handle || !mysql_real_connect(handle.get(), server.Host.c_str(), server.User.c_str(), server.Password.c_str(),
+                                       database.c_str(), std::stoi(server.Port), nullptr, 0)) {
         std::fprintf(stderr, "read-rows: %s\n", handle ? mysql_error(handle.get()) : "no memory");
         return 1;
     }
@@ -251,7 +251,7 @@ int ReadRows(const Server& server, const std::string& database) {
     std::vector<std::string> tables;
     {
         const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> list(mysql_store_result(mysql),
-                                                                          &mysql_free_result);
+                                                                            &mysql_free_result);
         if (!list) return failed();
         while (MYSQL_ROW row = mysql_fetch_row(list.get())) tables.emplace_back(row[0]);
     }
@@ -262,7 +262,7 @@ int ReadRows(const Server& server, const std::string& database) {
         const std::string query = "SELECT * FROM " + quoted + "`";
         if (mysql_real_query(mysql, query.data(), query.size()) != 0) return failed();
         const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_use_result(mysql),
-                                                                            &mysql_free_result);
+                                                                              &mysql_free_result);
         if (!result) return failed();
         while (mysql_fetch_row(result.get())) ++rows;
         if (mysql_errno(mysql) != 0) return failed();
@@ -274,8 +274,8 @@ int ReadRows(const Server& server, const std::string& database) {
 // Split and classify without a server: the backup-file analysis.
 int Split(const std::string& file) {
     CSqlScriptParser parser;
-    const int result = parser.AnalyzeFile(tw::Utf8ToWide(std::filesystem::absolute(file).string()), nullptr,
-                                          FileBufferSize());
+    const int result =
+        parser.AnalyzeFile(tw::Utf8ToWide(std::filesystem::absolute(file).string()), nullptr, FileBufferSize());
     std::vector<TDatabaseItem> catalogue;
     parser.ExportCatalogue(catalogue);
     size_t objects = 0;

@@ -42,7 +42,7 @@ struct TFTPConnect {
 
 struct TSMTPOptions {
     std::wstring Host;
-    int Port = 25;  // stored as "SMTPPort" in a task, "Port" in the options
+    int Port = 25;                 // stored as "SMTPPort" in a task, "Port" in the options
     int AuthenticationMethod = 0;  // 0 none, 1 LOGIN, 2 PLAIN, 3 CRAM-MD5, 4 NTLM, other: none
     std::wstring Username;
     std::wstring Password;

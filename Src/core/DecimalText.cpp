@@ -33,8 +33,9 @@ Parsed Parse(std::wstring_view text) {
 template <typename T>
 T ClampSigned(const Parsed& parsed) {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-    if (!parsed.negative) return parsed.overflow || parsed.magnitude > kMax ? std::numeric_limits<T>::max()
-                                                                            : static_cast<T>(parsed.magnitude);
+    if (!parsed.negative)
+        return parsed.overflow || parsed.magnitude > kMax ? std::numeric_limits<T>::max()
+                                                          : static_cast<T>(parsed.magnitude);
     if (parsed.overflow || parsed.magnitude > kMax + 1) return std::numeric_limits<T>::min();
     if (parsed.magnitude == kMax + 1) return std::numeric_limits<T>::min();
     return static_cast<T>(-static_cast<T>(parsed.magnitude));

@@ -154,6 +154,4 @@ int CEncryptedXmlDocument::RenameCurrent(const std::wstring& tag) {
     return 0;
 }
 
-int CEncryptedXmlDocument::GetChildCount() const {
-    return cursor_ ? static_cast<int>(cursor_->Children.size()) : 0;
-}
+int CEncryptedXmlDocument::GetChildCount() const { return cursor_ ? static_cast<int>(cursor_->Children.size()) : 0; }

@@ -59,27 +59,43 @@ std::wstring JoinPath(const std::wstring& path, const std::wstring& step) {
 
 std::wstring FormatFieldValue(FieldEncoding encoding, const void* field) {
     switch (encoding) {
-        case FieldEncoding::Int: return std::to_wstring(*static_cast<const int*>(field));
-        case FieldEncoding::Int16: return std::to_wstring(static_cast<int>(*static_cast<const std::int16_t*>(field)));
-        case FieldEncoding::Long: return std::to_wstring(*static_cast<const std::int32_t*>(field));
-        case FieldEncoding::Time: return std::to_wstring(*static_cast<const std::int64_t*>(field));
-        case FieldEncoding::Size: return std::to_wstring(*static_cast<const std::uint64_t*>(field));
-        case FieldEncoding::Text: return *static_cast<const std::wstring*>(field);
+        case FieldEncoding::Int:
+            return std::to_wstring(*static_cast<const int*>(field));
+        case FieldEncoding::Int16:
+            return std::to_wstring(static_cast<int>(*static_cast<const std::int16_t*>(field)));
+        case FieldEncoding::Long:
+            return std::to_wstring(*static_cast<const std::int32_t*>(field));
+        case FieldEncoding::Time:
+            return std::to_wstring(*static_cast<const std::int64_t*>(field));
+        case FieldEncoding::Size:
+            return std::to_wstring(*static_cast<const std::uint64_t*>(field));
+        case FieldEncoding::Text:
+            return *static_cast<const std::wstring*>(field);
     }
     return {};
 }
 
 void ParseFieldValue(FieldEncoding encoding, const std::wstring& text, void* field) {
     switch (encoding) {
-        case FieldEncoding::Int: *static_cast<int*>(field) = ReadDecimalInt32(text); break;
+        case FieldEncoding::Int:
+            *static_cast<int*>(field) = ReadDecimalInt32(text);
+            break;
         // Read as an int and keep the low 16 bits, as the stored mask always was.
         case FieldEncoding::Int16:
             *static_cast<std::int16_t*>(field) = static_cast<std::int16_t>(ReadDecimalInt32(text) & 0xFFFF);
             break;
-        case FieldEncoding::Long: *static_cast<std::int32_t*>(field) = ReadDecimalInt32(text); break;
-        case FieldEncoding::Time: *static_cast<std::int64_t*>(field) = ReadDecimalInt64(text); break;
-        case FieldEncoding::Size: *static_cast<std::uint64_t*>(field) = ReadDecimalUInt64(text); break;
-        case FieldEncoding::Text: *static_cast<std::wstring*>(field) = text; break;
+        case FieldEncoding::Long:
+            *static_cast<std::int32_t*>(field) = ReadDecimalInt32(text);
+            break;
+        case FieldEncoding::Time:
+            *static_cast<std::int64_t*>(field) = ReadDecimalInt64(text);
+            break;
+        case FieldEncoding::Size:
+            *static_cast<std::uint64_t*>(field) = ReadDecimalUInt64(text);
+            break;
+        case FieldEncoding::Text:
+            *static_cast<std::wstring*>(field) = text;
+            break;
     }
 }
 
@@ -91,8 +107,10 @@ void WriteFields(const FieldNodes& nodes, const void* record, CEncryptedXmlDocum
             continue;
         }
         doc.AddChildAndEnter(node.key);
-        if (node.kind == FieldNode::Kind::Element) WriteFields(node.children, target, doc);
-        else WriteList(node, target, doc);
+        if (node.kind == FieldNode::Kind::Element)
+            WriteFields(node.children, target, doc);
+        else
+            WriteList(node, target, doc);
         doc.MoveToParent();
     }
 }
@@ -106,8 +124,10 @@ void ReadFields(const FieldNodes& nodes, void* record, CEncryptedXmlDocument& do
             continue;
         }
         if (doc.MoveTo(node.key) != 0) continue;
-        if (node.kind == FieldNode::Kind::Element) ReadFields(node.children, target, doc);
-        else ReadList(node, target, doc);
+        if (node.kind == FieldNode::Kind::Element)
+            ReadFields(node.children, target, doc);
+        else
+            ReadList(node, target, doc);
         doc.MoveToParent();
     }
 }

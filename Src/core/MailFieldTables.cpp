@@ -6,12 +6,9 @@ namespace tw {
 
 FieldNodes ProxyFieldTable() {
     using R = TProxyServer;
-    return {IntField(L"ProxyType", &R::ProxyType),
-            IntField(L"AuthenticationMethod", &R::AuthenticationMethod),
-            TextField(L"Domain", &R::Domain),
-            TextField(L"Host", &R::Host),
-            IntField(L"Port", &R::Port),
-            TextField(L"Username", &R::Username),
+    return {IntField(L"ProxyType", &R::ProxyType), IntField(L"AuthenticationMethod", &R::AuthenticationMethod),
+            TextField(L"Domain", &R::Domain),      TextField(L"Host", &R::Host),
+            IntField(L"Port", &R::Port),           TextField(L"Username", &R::Username),
             TextField(L"Password", &R::Password)};
 }
 

@@ -7,7 +7,9 @@ namespace tw {
 namespace {
 
 template <typename Char>
-Char AsciiUpper(Char c) { return (c >= Char('a') && c <= Char('z')) ? static_cast<Char>(c - 32) : c; }
+Char AsciiUpper(Char c) {
+    return (c >= Char('a') && c <= Char('z')) ? static_cast<Char>(c - 32) : c;
+}
 
 template <typename Char>
 bool EqualsAsciiNoCaseOf(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {

@@ -15,7 +15,7 @@ struct DefaultRowId {
 
 template <typename Row>
 struct TRowSortNode {
-    Row* row = nullptr;  // not owned
+    Row* row = nullptr;                   // not owned
     std::unique_ptr<TRowSortNode> left;   // smaller ids
     std::unique_ptr<TRowSortNode> right;  // equal or larger ids
 

@@ -10,13 +10,20 @@ using NameMatch = std::function<bool(const std::wstring&, const std::wstring&)>;
 
 const std::vector<TDatabaseObjectItem>* ListOfKind(const TDatabaseItem& db, int kind) {
     switch (kind) {
-        case OBJECT_KIND_TABLE: return &db.arrTableList;
-        case OBJECT_KIND_VIEW: return &db.arrViewList;
-        case OBJECT_KIND_TRIGGER: return &db.arrTriggerList;
-        case OBJECT_KIND_PROCEDURE: return &db.arrStoredProcedures;
-        case OBJECT_KIND_FUNCTION: return &db.arrFunctions;
-        case OBJECT_KIND_EVENT: return &db.arrEvents;
-        default: return nullptr;
+        case OBJECT_KIND_TABLE:
+            return &db.arrTableList;
+        case OBJECT_KIND_VIEW:
+            return &db.arrViewList;
+        case OBJECT_KIND_TRIGGER:
+            return &db.arrTriggerList;
+        case OBJECT_KIND_PROCEDURE:
+            return &db.arrStoredProcedures;
+        case OBJECT_KIND_FUNCTION:
+            return &db.arrFunctions;
+        case OBJECT_KIND_EVENT:
+            return &db.arrEvents;
+        default:
+            return nullptr;
     }
 }
 

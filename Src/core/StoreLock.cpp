@@ -13,8 +13,7 @@
 namespace tw {
 namespace {
 
-std::recursive_mutex& ProcessLock()
-{
+std::recursive_mutex& ProcessLock() {
     static NoDestructor<std::recursive_mutex> lock;
     return lock.get();
 }
@@ -22,8 +21,7 @@ std::recursive_mutex& ProcessLock()
 // Both are guarded by the process lock, which every guard holds.
 int g_depth = 0;
 bool g_unlocked = false;
-LockFile& CrossProcessLock()
-{
+LockFile& CrossProcessLock() {
     static NoDestructor<LockFile> lock;
     return lock.get();
 }
@@ -37,8 +35,7 @@ constexpr auto kMaxWait = std::chrono::seconds(10);
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
 // False only when another process held the lock file for the whole wait.
-bool AcquireCrossProcess()
-{
+bool AcquireCrossProcess() {
     const std::wstring dataFolder = g_DataFolder;
     if (dataFolder.empty()) return true;
     const std::filesystem::path folder = WideToPath(dataFolder);
@@ -51,8 +48,7 @@ bool AcquireCrossProcess()
         // lock it either.
         if (!LockFile::IsHeldByAnyone(file)) return true;
         if (std::chrono::steady_clock::now() >= deadline) {
-            std::fprintf(stderr,
-                         "tarnwell: another process has held %s for %lld s; the data files are not changed\n",
+            std::fprintf(stderr, "tarnwell: another process has held %s for %lld s; the data files are not changed\n",
                          file.c_str(), static_cast<long long>(kMaxWait.count()));
             return false;
         }
@@ -63,14 +59,12 @@ bool AcquireCrossProcess()
 
 }  // namespace
 
-StoreFilesGuard::StoreFilesGuard() : process_(ProcessLock())
-{
+StoreFilesGuard::StoreFilesGuard() : process_(ProcessLock()) {
     ++t_depth;
     if (g_depth++ == 0) g_unlocked = !AcquireCrossProcess();
 }
 
-StoreFilesGuard::~StoreFilesGuard()
-{
+StoreFilesGuard::~StoreFilesGuard() {
     --t_depth;
     if (--g_depth == 0) {
         CrossProcessLock().Unlock();
@@ -80,8 +74,7 @@ StoreFilesGuard::~StoreFilesGuard()
 
 bool StoreFilesGuard::Held() const { return !g_unlocked; }
 
-bool StoreFileSavesAllowed()
-{
+bool StoreFileSavesAllowed() {
     if (t_depth == 0) return true;
     // This thread holds the process lock, which guards the flag.
     return !g_unlocked;

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool IdAcceptable(int id) {
-    return id >= tw::kMinTaskId && id <= tw::kMaxTaskId && id >= g_TaskIndexBase;
-}
+bool IdAcceptable(int id) { return id >= tw::kMinTaskId && id <= tw::kMaxTaskId && id >= g_TaskIndexBase; }
 
 }  // namespace
 

@@ -251,17 +251,39 @@ std::wstring UnescapeText(std::wstring_view text) {
         }
         wchar_t decoded;
         switch (text[i + 1]) {
-            case L'\\': decoded = L'\\'; break;
-            case L'a': decoded = L'\a'; break;
-            case L'b': decoded = L'\b'; break;
-            case L'f': decoded = L'\f'; break;
-            case L'n': decoded = L'\n'; break;
-            case L'r': decoded = L'\r'; break;
-            case L't': decoded = L'\t'; break;
-            case L'v': decoded = L'\v'; break;
-            case L'\'': decoded = L'\''; break;
-            case L'"': decoded = L'"'; break;
-            case L'?': decoded = L'?'; break;
+            case L'\\':
+                decoded = L'\\';
+                break;
+            case L'a':
+                decoded = L'\a';
+                break;
+            case L'b':
+                decoded = L'\b';
+                break;
+            case L'f':
+                decoded = L'\f';
+                break;
+            case L'n':
+                decoded = L'\n';
+                break;
+            case L'r':
+                decoded = L'\r';
+                break;
+            case L't':
+                decoded = L'\t';
+                break;
+            case L'v':
+                decoded = L'\v';
+                break;
+            case L'\'':
+                decoded = L'\'';
+                break;
+            case L'"':
+                decoded = L'"';
+                break;
+            case L'?':
+                decoded = L'?';
+                break;
             default:
                 out.push_back(text[i]);
                 continue;

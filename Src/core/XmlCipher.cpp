@@ -16,8 +16,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 bool DeriveKey(const std::wstring& password, std::array<unsigned char, 16>& key) {
     const std::string utf16 = WideToUtf16Le(password);
     unsigned int length = 0;
-    return EVP_Digest(utf16.data(), utf16.size(), key.data(), &length, EVP_md5(), nullptr) == 1 &&
-           length == key.size();
+    return EVP_Digest(utf16.data(), utf16.size(), key.data(), &length, EVP_md5(), nullptr) == 1 && length == key.size();
 }
 
 bool Transform(std::string& bytes, const std::wstring& password, bool encrypt) {

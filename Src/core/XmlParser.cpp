@@ -13,8 +13,7 @@ namespace {
 bool IsXmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 bool IsNameEnd(wchar_t c) {
-    return IsXmlSpace(c) || c == L'/' || c == L'>' || c == L'<' || c == L'=' || c == L'"' || c == L'\'' ||
-           c == L'&';
+    return IsXmlSpace(c) || c == L'/' || c == L'>' || c == L'<' || c == L'=' || c == L'"' || c == L'\'' || c == L'&';
 }
 
 class Parser {
@@ -108,13 +107,20 @@ private:
         if (end == std::wstring::npos || end - pos_ > 12) return false;
         const std::wstring name = text_.substr(pos_ + 1, end - pos_ - 1);
         pos_ = end + 1;
-        if (name == L"lt") out += L'<';
-        else if (name == L"gt") out += L'>';
-        else if (name == L"amp") out += L'&';
-        else if (name == L"quot") out += L'"';
-        else if (name == L"apos") out += L'\'';
-        else if (name.size() > 1 && name[0] == L'#') return ReadCharReference(name, out);
-        else return false;
+        if (name == L"lt")
+            out += L'<';
+        else if (name == L"gt")
+            out += L'>';
+        else if (name == L"amp")
+            out += L'&';
+        else if (name == L"quot")
+            out += L'"';
+        else if (name == L"apos")
+            out += L'\'';
+        else if (name.size() > 1 && name[0] == L'#')
+            return ReadCharReference(name, out);
+        else
+            return false;
         return true;
     }
 
@@ -126,10 +132,14 @@ private:
         for (std::size_t i = first; i < name.size(); ++i) {
             const wchar_t c = name[i];
             unsigned digit;
-            if (c >= L'0' && c <= L'9') digit = static_cast<unsigned>(c - L'0');
-            else if (hex && c >= L'a' && c <= L'f') digit = static_cast<unsigned>(c - L'a' + 10);
-            else if (hex && c >= L'A' && c <= L'F') digit = static_cast<unsigned>(c - L'A' + 10);
-            else return false;
+            if (c >= L'0' && c <= L'9')
+                digit = static_cast<unsigned>(c - L'0');
+            else if (hex && c >= L'a' && c <= L'f')
+                digit = static_cast<unsigned>(c - L'a' + 10);
+            else if (hex && c >= L'A' && c <= L'F')
+                digit = static_cast<unsigned>(c - L'A' + 10);
+            else
+                return false;
             code = code * (hex ? 16 : 10) + digit;
             if (code > 0x10FFFF) return false;
         }
@@ -199,8 +209,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<XmlElement> ParseXmlText(const std::wstring& text) {
-    return Parser(text).Run();
-}
+std::unique_ptr<XmlElement> ParseXmlText(const std::wstring& text) { return Parser(text).Run(); }
 
 }  // namespace tw

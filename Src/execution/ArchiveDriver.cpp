@@ -1,7 +1,7 @@
 #include "execution/ArchiveDriver.h"
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 #include "core/AtomicFile.h"
@@ -28,16 +28,16 @@ fs::path FolderPath(const std::wstring& folder) {
     return P(text);
 }
 
-std::wstring Folder(const std::wstring& path) {
-    return path.empty() || path.back() == L'/' ? path : path + L"/";
-}
+std::wstring Folder(const std::wstring& path) { return path.empty() || path.back() == L'/' ? path : path + L"/"; }
 
 }  // namespace
 
 CArchiveBuilder::CArchiveBuilder(const TCompress& settings, const std::wstring& tempBase, const std::wstring& iconFile)
     : m_Settings(settings), m_IconFile(iconFile) {
-    if (IsZip()) SetupZip();
-    else SetupTarGz(tempBase);
+    if (IsZip())
+        SetupZip();
+    else
+        SetupTarGz(tempBase);
 }
 
 CArchiveBuilder::~CArchiveBuilder() {

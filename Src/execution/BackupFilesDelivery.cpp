@@ -91,7 +91,8 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     if (!newArchive) {
         // The chain is kept in one archive: this run's files join it.
         archivePath = entry_.FileList.back();
-        if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0) return -1;
+        if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0)
+            return -1;
         entry_.LastIsRealZip = 1;
         return 0;
     }
@@ -99,7 +100,8 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
     SanitizeFileName(archiveName);
     if (builder.Begin(realFolder_ + archiveName) != 0 || builder.AddFolder(staging_.Path()) != 0) return -1;
-    const int written = files.Compress.CompressFormat == 0 ? builder.WriteZip(archivePath) : builder.WriteTarGz(archivePath);
+    const int written =
+        files.Compress.CompressFormat == 0 ? builder.WriteZip(archivePath) : builder.WriteTarGz(archivePath);
     if (written != 0) return -1;
     entry_.LastIsRealZip = files.Compress.SelfExtracting ? 0 : 1;
     entry_.BackupPath = realFolder_;
@@ -137,7 +139,8 @@ int BackupToFilesRun::Compress() {
         }
     }
     staging_.Remove();
-    PostGeneralLine(&target_, FormatLogText(L"Successfully create compress file: %s.", {ShortenPathForLog(archivePath)}));
+    PostGeneralLine(&target_,
+                    FormatLogText(L"Successfully create compress file: %s.", {ShortenPathForLog(archivePath)}));
     return 0;
 }
 
@@ -155,7 +158,8 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
     uploader.SetStopCheck(stop_.AsCheck());
     if (uploader.Connect() != 0) {
         if (stop_.Requested()) return 2;
-        PostErrorLine(&target_, &errorText_, WithReason(L"Failed to connect to the FTP server!", uploader.GetErrorText()));
+        PostErrorLine(&target_, &errorText_,
+                      WithReason(L"Failed to connect to the FTP server!", uploader.GetErrorText()));
         return 1;
     }
     PostGeneralLine(&target_, L"Successfully connected to the FTP server.");
@@ -283,7 +287,8 @@ void BackupToFilesRun::KeepNewestChains() {
         if (old.IsFinish != 1) continue;
         // A file of this run that took an older file's name is the new backup, not the old one.
         for (const std::wstring& file : old.FileList)
-            if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end()) RemoveFile(file);
+            if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end())
+                RemoveFile(file);
         positions.push_back(index);
     }
     if (!positions.empty()) DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions);

@@ -10,8 +10,8 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/files/BackupToFileCallBack.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/files/BackupToFileCallBack.h"
 #include "execution/RunnerSupport.h"
 
 class CArchiveBuilder;

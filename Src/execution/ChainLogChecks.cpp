@@ -29,23 +29,26 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
 bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target) {
     const wchar_t* why = nullptr;
     if (session.BinlogStartPurged)
-        why = L"The binary log %s that this backup chain goes on from has been purged from the server: the chain "
-              L"cannot go on.";
+        why =
+            L"The binary log %s that this backup chain goes on from has been purged from the server: the chain "
+            L"cannot go on.";
     else if (session.BinlogStartReplaced)
-        why = L"The binary log %s that this backup chain goes on from is not the log the chain read (the server's "
-              L"binary log was reset, or its names were used again): the chain cannot go on.";
+        why =
+            L"The binary log %s that this backup chain goes on from is not the log the chain read (the server's "
+            L"binary log was reset, or its names were used again): the chain cannot go on.";
     else if (session.BinlogUnreplayable)
-        why = L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the "
-              L"binary log: the chain cannot go on past it.";
+        why =
+            L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the "
+            L"binary log: the chain cannot go on past it.";
     if (!why) return false;
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = Cp437ToWide(session.BinlogStartFile);
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = L"?";
     entry.ServerLastLogPos = 0;
     entry.ServerLastLogGtid.clear();
     entry.IsFinish = 1;
-    PostGeneralLine(&target, FormatLogText(std::wstring(why) +
-                                               L" The next run of this task begins a new chain with a full backup.",
-                                           {entry.ServerLastLogFile}));
+    PostGeneralLine(
+        &target, FormatLogText(std::wstring(why) + L" The next run of this task begins a new chain with a full backup.",
+                               {entry.ServerLastLogFile}));
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
 #include "engine/files/BackupToFileCallBack.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
 #include "execution/RunnerSupport.h"
@@ -75,8 +75,7 @@ bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
     if (options.BackupType == 1)
         return options.OnlyFirstFullBackupByIncremental || entry_.BackupTimes <= options.FullBackupTimesByIncremental;
     if (options.BackupType == 2)
-        return options.OnlyFirstFullBackupByDifferential ||
-               entry_.BackupTimes <= options.FullBackupTimesByDifferential;
+        return options.OnlyFirstFullBackupByDifferential || entry_.BackupTimes <= options.FullBackupTimesByDifferential;
     return false;
 }
 
@@ -176,8 +175,9 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     Sink sink(&errorText, &item, &target);
     sink.BatchSize = tw::OptionBatchSize();
     sink.StatementDelay = tw::OptionStatementDelay();
-    PostGeneralLine(&target, FormatLogText(L"Connecting to the destination MySQL server (%s:%d)... ",
-                                           {task.DestinationServer.Host, std::to_wstring(task.DestinationServer.Port)}));
+    PostGeneralLine(&target,
+                    FormatLogText(L"Connecting to the destination MySQL server (%s:%d)... ",
+                                  {task.DestinationServer.Host, std::to_wstring(task.DestinationServer.Port)}));
     const int destinationConnected =
         tw::ConnectForRun(connections.destination, task.DestinationServer, target, errorText, stop);
     if (destinationConnected == 2) return Cancel(connections, target);

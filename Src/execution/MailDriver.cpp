@@ -13,11 +13,16 @@ constexpr int kImplicitTlsPort = 465;
 
 tw::SmtpAuth AuthOf(int method) {
     switch (method) {
-        case 1: return tw::SmtpAuth::Login;
-        case 2: return tw::SmtpAuth::Plain;
-        case 3: return tw::SmtpAuth::CramMd5;
-        case 4: return tw::SmtpAuth::Ntlm;
-        default: return tw::SmtpAuth::None;
+        case 1:
+            return tw::SmtpAuth::Login;
+        case 2:
+            return tw::SmtpAuth::Plain;
+        case 3:
+            return tw::SmtpAuth::CramMd5;
+        case 4:
+            return tw::SmtpAuth::Ntlm;
+        default:
+            return tw::SmtpAuth::None;
     }
 }
 
@@ -50,9 +55,9 @@ CMailSender::CMailSender(const TSMTPOptions& settings) {
         m_Settings.tls = settings.Port == kImplicitTlsPort ? tw::SmtpTls::Implicit : tw::SmtpTls::StartTls;
     if (settings.UseProxy) {
         const auto& p = settings.ProxyServer;
-        m_Settings.proxy = tw::MakeProxySettings(p.ProxyType, p.AuthenticationMethod, tw::WideToUtf8(p.Domain),
-                                                 tw::WideToUtf8(p.Host), p.Port, tw::WideToUtf8(p.Username),
-                                                 tw::WideToUtf8(p.Password));
+        m_Settings.proxy =
+            tw::MakeProxySettings(p.ProxyType, p.AuthenticationMethod, tw::WideToUtf8(p.Domain), tw::WideToUtf8(p.Host),
+                                  p.Port, tw::WideToUtf8(p.Username), tw::WideToUtf8(p.Password));
     }
     m_Settings.trust.extraCaFile = tw::WideToPath(tw::TrustedCertificatesPath());
     if (!g_DataFolder.empty()) m_Settings.scratchFolder = tw::WideToPath(g_DataFolder + L"Temp/");

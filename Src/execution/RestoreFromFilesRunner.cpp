@@ -7,8 +7,8 @@
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
-#include "engine/files/BackupChainReader.h"
 #include "engine/connection/MySQLEngine.h"
+#include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -21,11 +21,11 @@
 #include "platform/PathText.h"
 #include "stores/ScratchFolder.h"
 
+using tw::DescribeArchive;
 using tw::FormatLogText;
+using tw::ListSqlFiles;
 using tw::PostErrorLine;
 using tw::PostGeneralLine;
-using tw::DescribeArchive;
-using tw::ListSqlFiles;
 
 namespace {
 
@@ -145,7 +145,8 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<
 int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName) {
     for (const std::wstring& path : paths) {
         if (CheckBackupFileEnd(path) != BackupFileEnd::CutShort) continue;
-        const std::wstring name = shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
+        const std::wstring name =
+            shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
         return Fail(FormatLogText(
             L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
             L"header names: the backup that wrote it did not finish.",
@@ -190,7 +191,8 @@ int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCall
     // Unique to this run: two restores started together never read each other's statements.
     tw::RunScratchFolder unpack;
     if (!unpack.Create(L"restore", run_.Task.ID))
-        return Fail(FormatLogText(L"Failed to create temporary file for uncompressing the file \"%s\"!", {file.FileName}));
+        return Fail(
+            FormatLogText(L"Failed to create temporary file for uncompressing the file \"%s\"!", {file.FileName}));
     const TCompress compress = DescribeArchive(file);
     {
         CArchiveBuilder builder(compress, tw::ScratchFolder(), std::wstring());

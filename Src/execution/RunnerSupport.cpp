@@ -94,7 +94,8 @@ int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry
     }
     std::wstring version;
     engine.GetDumpSession().GetServerVersionText(version);
-    PostGeneralLine(&target, FormatLogText(L"Successfully connected to the MySQL server. MySQL version: %s.", {version}));
+    PostGeneralLine(&target,
+                    FormatLogText(L"Successfully connected to the MySQL server. MySQL version: %s.", {version}));
     return 0;
 }
 
@@ -158,7 +159,8 @@ bool HasLogPosition(const TBackupHistoryEntry& entry) {
 void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
     entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
-    entry.ServerLastLogGtid = session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
+    entry.ServerLastLogGtid =
+        session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
 }
 
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {

@@ -56,8 +56,8 @@ int OptionStatementDelay();
 int OptionBatchSize();
 
 // Connects the engine to a copy of the connection with its character set normalised (SSH host
-// keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."), -1 failed (the error line),
-// 2 when a stop ended the attempt.
+// keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."),
+// -1 failed (the error line), 2 when a stop ended the attempt.
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop);
 

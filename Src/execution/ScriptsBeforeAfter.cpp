@@ -63,7 +63,8 @@ std::wstring StatementOrdinal(int number) {
 }
 
 std::wstring FailedStatementLine(int number, const std::wstring& statementForLog) {
-    return FormatLogText(L"Failed to execute the SQL statement (%s): \"%s\".", {StatementOrdinal(number), statementForLog});
+    return FormatLogText(L"Failed to execute the SQL statement (%s): \"%s\".",
+                         {StatementOrdinal(number), statementForLog});
 }
 
 }  // namespace tw

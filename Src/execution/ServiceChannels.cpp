@@ -90,8 +90,7 @@ bool NamedSignal::Release() const {
     if (!fd_) return false;
     const char one = 1;
     ssize_t written;
-    while ((written = ::write(fd_.get(), &one, 1)) < 0 && errno == EINTR) {
-    }
+    while ((written = ::write(fd_.get(), &one, 1)) < 0 && errno == EINTR) {}
     return written == 1;
 }
 
@@ -99,8 +98,7 @@ bool NamedSignal::TryTake() const {
     if (!fd_) return false;
     char byte = 0;
     ssize_t got;
-    while ((got = ::read(fd_.get(), &byte, 1)) < 0 && errno == EINTR) {
-    }
+    while ((got = ::read(fd_.get(), &byte, 1)) < 0 && errno == EINTR) {}
     return got == 1;
 }
 
@@ -131,12 +129,14 @@ bool WakeEvent::Create() {
 
 void WakeEvent::Set() const {
     const std::uint64_t one = 1;
-    if (fd_) [[maybe_unused]] const ssize_t written = ::write(fd_.get(), &one, sizeof one);
+    if (fd_) [[maybe_unused]]
+        const ssize_t written = ::write(fd_.get(), &one, sizeof one);
 }
 
 void WakeEvent::Reset() const {
     std::uint64_t count = 0;
-    if (fd_) [[maybe_unused]] const ssize_t got = ::read(fd_.get(), &count, sizeof count);
+    if (fd_) [[maybe_unused]]
+        const ssize_t got = ::read(fd_.get(), &count, sizeof count);
 }
 
 int WaitReadable(std::initializer_list<int> fds, int timeoutMs) {
@@ -152,8 +152,7 @@ int WaitReadable(std::initializer_list<int> fds, int timeoutMs) {
     }
     if (polled.empty()) return -1;
     int ready;
-    while ((ready = ::poll(polled.data(), polled.size(), timeoutMs)) < 0 && errno == EINTR) {
-    }
+    while ((ready = ::poll(polled.data(), polled.size(), timeoutMs)) < 0 && errno == EINTR) {}
     if (ready <= 0) return -1;
     for (std::size_t i = 0; i < polled.size(); ++i) {
         if (polled[i].revents != 0) return indexes[i];
@@ -205,8 +204,7 @@ UniqueFd ConnectLink(const std::filesystem::path& file) {
     if (!fd) return {};
     int result;
     while ((result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 &&
-           errno == EINTR) {
-    }
+           errno == EINTR) {}
     if (result != 0 || !PeerIsThisUser(fd.get())) return {};
     SetSendTimeout(fd.get());
     return fd;

@@ -241,22 +241,22 @@ void ServiceLinkClient::ReadMessages() {
         }
         if (read == LinkRead::UnknownCode) continue;
         switch (message.Code) {
-        case PIPE_MSG_TASK_STATUS:
-            ApplyStatuses(message.Statuses);
-            owner_.CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
-            break;
-        case PIPE_MSG_LOG_ENTRIES:
-            ApplyLogEntries(message.Entries);
-            owner_.CallHost([](CTaskHost& host) { host.OnTaskLogEvents(); });
-            break;
-        case PIPE_MSG_TASK_LOG_CHANGED:
-            ReloadTaskLogEntries(message.TaskId);
-            break;
-        case PIPE_MSG_TASK_HISTORY_PATH:
-            ApplyHistoryPath(message.TaskId, message.Text);
-            break;
-        default:
-            break;
+            case PIPE_MSG_TASK_STATUS:
+                ApplyStatuses(message.Statuses);
+                owner_.CallHost([](CTaskHost& host) { host.OnTaskListRefresh(); });
+                break;
+            case PIPE_MSG_LOG_ENTRIES:
+                ApplyLogEntries(message.Entries);
+                owner_.CallHost([](CTaskHost& host) { host.OnTaskLogEvents(); });
+                break;
+            case PIPE_MSG_TASK_LOG_CHANGED:
+                ReloadTaskLogEntries(message.TaskId);
+                break;
+            case PIPE_MSG_TASK_HISTORY_PATH:
+                ApplyHistoryPath(message.TaskId, message.Text);
+                break;
+            default:
+                break;
         }
     }
 }

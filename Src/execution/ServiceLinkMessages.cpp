@@ -217,31 +217,31 @@ LinkRead ReadServiceCommand(LinkByteSource& source, ServiceCommand& command) {
     command.Code = code;
     std::int32_t value = 0;
     switch (code) {
-    case PIPE_CMD_START_TASK:
-        if (!ReadInt32(source, command.TaskId) || !ReadInt32(source, value)) return LinkRead::Broken;
-        command.Value = value;
-        return LinkRead::Complete;
-    case PIPE_CMD_RUN_TASK_NOW:
-    case PIPE_CMD_STOP_TASK:
-    case PIPE_CMD_DELETE_TASK:
-    case PIPE_CMD_RESTORE_TASK:
-    case PIPE_CMD_PURGE_TASK:
-    case PIPE_CMD_TASK_LOG_RESET:
-        return ReadInt32(source, command.TaskId) ? LinkRead::Complete : LinkRead::Broken;
-    case PIPE_CMD_CLEAR_TASKS:
-    case PIPE_CMD_DISCONNECT:
-        return LinkRead::Complete;
-    case PIPE_CMD_ADD_TASK:
-        return ReadText(source, command.Text) ? LinkRead::Complete : LinkRead::Broken;
-    case PIPE_CMD_MODIFY_TASK:
-        if (!ReadInt32(source, command.TaskId)) return LinkRead::Broken;
-        return ReadText(source, command.Text) ? LinkRead::Complete : LinkRead::Broken;
-    case PIPE_CMD_OPTIONS_CHANGED:
-        if (!ReadInt32(source, value)) return LinkRead::Broken;
-        command.Value = value;
-        return LinkRead::Complete;
-    default:
-        return LinkRead::UnknownCode;
+        case PIPE_CMD_START_TASK:
+            if (!ReadInt32(source, command.TaskId) || !ReadInt32(source, value)) return LinkRead::Broken;
+            command.Value = value;
+            return LinkRead::Complete;
+        case PIPE_CMD_RUN_TASK_NOW:
+        case PIPE_CMD_STOP_TASK:
+        case PIPE_CMD_DELETE_TASK:
+        case PIPE_CMD_RESTORE_TASK:
+        case PIPE_CMD_PURGE_TASK:
+        case PIPE_CMD_TASK_LOG_RESET:
+            return ReadInt32(source, command.TaskId) ? LinkRead::Complete : LinkRead::Broken;
+        case PIPE_CMD_CLEAR_TASKS:
+        case PIPE_CMD_DISCONNECT:
+            return LinkRead::Complete;
+        case PIPE_CMD_ADD_TASK:
+            return ReadText(source, command.Text) ? LinkRead::Complete : LinkRead::Broken;
+        case PIPE_CMD_MODIFY_TASK:
+            if (!ReadInt32(source, command.TaskId)) return LinkRead::Broken;
+            return ReadText(source, command.Text) ? LinkRead::Complete : LinkRead::Broken;
+        case PIPE_CMD_OPTIONS_CHANGED:
+            if (!ReadInt32(source, value)) return LinkRead::Broken;
+            command.Value = value;
+            return LinkRead::Complete;
+        default:
+            return LinkRead::UnknownCode;
     }
 }
 
@@ -251,17 +251,17 @@ LinkRead ReadServiceMessage(LinkByteSource& source, ServiceMessage& message) {
     if (!ReadInt32(source, code)) return LinkRead::Broken;
     message.Code = code;
     switch (code) {
-    case PIPE_MSG_TASK_STATUS:
-        return ReadStatuses(source, message.Statuses);
-    case PIPE_MSG_LOG_ENTRIES:
-        return ReadLogEntries(source, message.Entries);
-    case PIPE_MSG_TASK_LOG_CHANGED:
-        return ReadInt32(source, message.TaskId) ? LinkRead::Complete : LinkRead::Broken;
-    case PIPE_MSG_TASK_HISTORY_PATH:
-        if (!ReadInt32(source, message.TaskId)) return LinkRead::Broken;
-        return ReadText(source, message.Text) ? LinkRead::Complete : LinkRead::Broken;
-    default:
-        return LinkRead::UnknownCode;
+        case PIPE_MSG_TASK_STATUS:
+            return ReadStatuses(source, message.Statuses);
+        case PIPE_MSG_LOG_ENTRIES:
+            return ReadLogEntries(source, message.Entries);
+        case PIPE_MSG_TASK_LOG_CHANGED:
+            return ReadInt32(source, message.TaskId) ? LinkRead::Complete : LinkRead::Broken;
+        case PIPE_MSG_TASK_HISTORY_PATH:
+            if (!ReadInt32(source, message.TaskId)) return LinkRead::Broken;
+            return ReadText(source, message.Text) ? LinkRead::Complete : LinkRead::Broken;
+        default:
+            return LinkRead::UnknownCode;
     }
 }
 

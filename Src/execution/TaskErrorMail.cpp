@@ -12,9 +12,9 @@
 #include "execution/MailDriver.h"
 #include "platform/PathText.h"
 #include "platform/ThreadRegistry.h"
+#include "stores/MessageHook.h"
 #include "stores/RunLogs.h"
 #include "stores/ScratchFolder.h"
-#include "stores/MessageHook.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "core/ProgramGlobals.h"
+#include "core/TaskListFile.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "core/TaskListFile.h"
 #include "execution/NextRunCalculation.h"
 #include "execution/ServiceLink.h"
 #include "platform/NoDestructor.h"

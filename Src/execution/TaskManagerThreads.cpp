@@ -44,8 +44,8 @@ void WriteEntries(std::vector<TLogEntry> entries) {
     if (!errors.empty()) AppendErrorEntries(tw::LogsFolder(), tw::ErrorReportsFilePath(), errors);
     while (!entries.empty()) {
         const int taskId = entries.front().CurrentTaskID;
-        const auto others = std::stable_partition(entries.begin(), entries.end(),
-                                                  [taskId](const TLogEntry& entry) { return entry.CurrentTaskID == taskId; });
+        const auto others = std::stable_partition(
+            entries.begin(), entries.end(), [taskId](const TLogEntry& entry) { return entry.CurrentTaskID == taskId; });
         AppendRunLogEntries(std::vector<TLogEntry>(entries.begin(), others), taskId);
         entries.erase(entries.begin(), others);
     }

@@ -62,8 +62,7 @@ std::int64_t EarliestNextRun(const CTaskListItem& item) {
 // Moves a state other than "run requested" to "waiting"; false when a run was requested.
 bool EnterWaiting(CTaskListItem& item) {
     int state = item.State;
-    while (state != 2 && !item.State.compare_exchange(state, 0)) {
-    }
+    while (state != 2 && !item.State.compare_exchange(state, 0)) {}
     return state != 2;
 }
 

@@ -87,7 +87,8 @@ int UploadWithRetries(const TFTPConnect& settings, std::uint64_t localSize, Put 
             if (stored && *stored == localSize) return 0;
             fail(stored ? "The remote file has " + std::to_string(*stored) + " bytes instead of " +
                               std::to_string(localSize) + "."
-                        : why.empty() ? std::string("The remote file size could not be checked.") : why);
+                 : why.empty() ? std::string("The remote file size could not be checked.")
+                               : why);
             ownDataOnServer = false;
             continue;
         }
@@ -104,8 +105,10 @@ CRemoteUploader::CRemoteUploader(const TFTPConnect& settings) : m_Settings(setti
     // An SFTP folder typed with a leading "/" is the server's own; FTP folders, as stored files
     // have always had them, lie in the login's folder.
     m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, m_Settings.FTPType != 0);
-    if (m_Settings.FTPType != 0) ConfigureSftp();
-    else ConfigureFtp();
+    if (m_Settings.FTPType != 0)
+        ConfigureSftp();
+    else
+        ConfigureFtp();
 }
 
 CRemoteUploader::~CRemoteUploader() { Disconnect(); }
@@ -128,7 +131,9 @@ void CRemoteUploader::ConfigureFtp() {
     s.port = m_Settings.Port;
     s.user = tw::WideToUtf8(m_Settings.Username);
     s.password = tw::WideToUtf8(m_Settings.Password);
-    s.tls = m_Settings.Protocol == 1 ? tw::FtpTls::Implicit : m_Settings.Protocol == 2 ? tw::FtpTls::Explicit : tw::FtpTls::None;
+    s.tls = m_Settings.Protocol == 1   ? tw::FtpTls::Implicit
+            : m_Settings.Protocol == 2 ? tw::FtpTls::Explicit
+                                       : tw::FtpTls::None;
     s.passive = m_Settings.ConnectType != 1;
     s.proxy = ProxyOf(m_Settings);
     s.trust.extraCaFile = tw::WideToPath(tw::TrustedCertificatesPath());
@@ -148,8 +153,8 @@ void CRemoteUploader::ConfigureSftp() {
     // With both methods the password also opens a key that has a pass phrase.
     if (m_Settings.FTPType == 3) s.keyPassphrase = s.password;
     // The same file that the SSH tunnel of server connections checks host keys against.
-    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::KnownHostsFile()](
-                         const char* key, std::size_t keyLength, std::string& error) {
+    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::KnownHostsFile()](const char* key, std::size_t keyLength,
+                                                                                 std::string& error) {
         return tw::CheckSshHostKeyBlob(key, keyLength, host, port, file, error) == 0;
     };
     s.proxy = ProxyOf(m_Settings);
@@ -175,8 +180,10 @@ int CRemoteUploader::FolderMissing(const std::string& why) {
 
 void CRemoteUploader::CreateLevels(bool sftp) {
     for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) {
-        if (sftp) m_Sftp->CreateDir(level);
-        else m_Ftp->CreateDir(level);
+        if (sftp)
+            m_Sftp->CreateDir(level);
+        else
+            m_Ftp->CreateDir(level);
     }
 }
 

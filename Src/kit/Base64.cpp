@@ -21,8 +21,8 @@ enum class Kind : unsigned char { Other, Alphabet, Blank, Padding };
 constexpr std::array<Kind, 256> KindTable() {
     std::array<Kind, 256> table{};
     for (int c = 0; c < 256; ++c) {
-        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                              c == '+' || c == '/';
+        const bool alphabet =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (alphabet) table[c] = Kind::Alphabet;
     }
     for (const char c : {' ', '\t', '\r', '\n'}) table[static_cast<unsigned char>(c)] = Kind::Blank;

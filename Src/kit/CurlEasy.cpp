@@ -80,9 +80,9 @@ void CurlEasy::ApplyShared() {
             break;
     }
     if (!proxy_.user.empty()) {
-        const std::string user =
-            (proxy_.kind == ProxyKind::Http && proxy_.ntlm && !proxy_.domain.empty()) ? proxy_.domain + "\\" + proxy_.user
-                                                                                    : proxy_.user;
+        const std::string user = (proxy_.kind == ProxyKind::Http && proxy_.ntlm && !proxy_.domain.empty())
+                                     ? proxy_.domain + "\\" + proxy_.user
+                                     : proxy_.user;
         curl_easy_setopt(handle_, CURLOPT_PROXYUSERNAME, user.c_str());
         if (proxy_.kind != ProxyKind::Socks4) curl_easy_setopt(handle_, CURLOPT_PROXYPASSWORD, proxy_.password.c_str());
     }

@@ -49,11 +49,12 @@ bool ExtractionTarget::MakeFolders(const fs::path& folder) {
 bool ExtractionTarget::ChooseStage(const std::vector<fs::path>& entries) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string pattern = (folder_ / ".twstage-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return Fail("Cannot create a folder in " + folder_.string() + ": " + ErrnoText());
+        if (!::mkdtemp(pattern.data()))
+            return Fail("Cannot create a folder in " + folder_.string() + ": " + ErrnoText());
         const fs::path stage = pattern;
         const fs::path name = stage.filename();
-        const bool taken = std::any_of(entries.begin(), entries.end(),
-                                       [&](const fs::path& entry) { return *entry.begin() == name; });
+        const bool taken =
+            std::any_of(entries.begin(), entries.end(), [&](const fs::path& entry) { return *entry.begin() == name; });
         if (!taken) {
             stage_ = stage;
             return true;

@@ -35,7 +35,8 @@ void FtpClient::PrepareRequest() {
     if (settings_.tls != FtpTls::None) {
         curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         // curl 7.88 now and then loses an FTPS upload over TLS 1.3 (426, data gone).
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_SSLVERSION,
+                         static_cast<long>(CURL_SSLVERSION_DEFAULT) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     if (!settings_.passive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
 }

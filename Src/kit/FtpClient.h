@@ -51,7 +51,6 @@ public:
     // The size of a file in the current folder, as the server reports it.
     std::optional<std::uint64_t> RemoteSize(const std::string& remoteName);
 
-
 private:
     std::string Url(const std::string& path) const;
     void PrepareRequest() override;

@@ -41,9 +41,7 @@ bool IsValidMailAddress(const std::string& address) {
 
 bool IsSafeHeaderText(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
-bool IsSafeDisplayName(const std::string& name) {
-    return name.find_first_of("\r\n<>") == std::string::npos;
-}
+bool IsSafeDisplayName(const std::string& name) { return name.find_first_of("\r\n<>") == std::string::npos; }
 
 std::string EncodeHeaderText(const std::string& utf8) {
     if (IsPrintableAscii(utf8)) return utf8;
@@ -85,8 +83,7 @@ std::string AttachmentDisposition(const std::string& utf8Name) {
     }
     std::string header = "Content-Disposition: attachment";
     if (pieces.size() == 1) return header + "; filename*=" + pieces.front();
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        header += ";\r\n filename*" + std::to_string(i) + "*=" + pieces[i];
+    for (std::size_t i = 0; i < pieces.size(); ++i) header += ";\r\n filename*" + std::to_string(i) + "*=" + pieces[i];
     return header;
 }
 
@@ -94,7 +91,7 @@ std::string MailDate(std::time_t when) {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm t {};
+    std::tm t{};
     gmtime_r(&when, &t);
     char text[64];
     std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[t.tm_wday], t.tm_mday,

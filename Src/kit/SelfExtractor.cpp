@@ -25,7 +25,7 @@ constexpr int kPasswordTries = 3;
 // A line from standard input; the terminal does not echo it when `secret` is set.
 bool ReadLine(std::string& line, bool secret) {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
-    termios saved {};
+    termios saved{};
     if (secret && terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
         termios quiet = saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
@@ -70,8 +70,10 @@ int RunSelfExtractor(int argc, char** argv) {
             std::string password;
             if (!ReadLine(password, true)) break;
             accepted = zip.CheckPassword(password);
-            if (accepted) zip.SetPassword(password);
-            else std::cout << kInvalidPassword << "\n";
+            if (accepted)
+                zip.SetPassword(password);
+            else
+                std::cout << kInvalidPassword << "\n";
         }
         if (!accepted) return 2;
     }

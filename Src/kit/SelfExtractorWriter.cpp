@@ -59,8 +59,10 @@ bool ShiftTail(std::vector<char>& tail, std::uint64_t tailStart, std::uint64_t s
         Put(tail, at + 48, 8, cdOffset + shift);
         Put(tail, end - 20 + 8, 8, record + shift);
         if (Get(tail, end + 16, 4) != kMax32) {
-            if (Get(tail, end + 16, 4) + shift >= kMax32) Put(tail, end + 16, 4, kMax32);
-            else Put(tail, end + 16, 4, Get(tail, end + 16, 4) + shift);
+            if (Get(tail, end + 16, 4) + shift >= kMax32)
+                Put(tail, end + 16, 4, kMax32);
+            else
+                Put(tail, end + 16, 4, Get(tail, end + 16, 4) + shift);
         }
     } else {
         if (cdOffset + shift >= kMax32) return Fail(error, "the archive is too large for a self-extracting file");
@@ -127,7 +129,8 @@ bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, cons
         std::size_t end = probe.size() >= 22 ? probe.size() - 22 : 0;
         bool found = false;
         for (;;) {
-            if (probe.size() >= 22 && Get(probe, end, 4) == kEndSignature && end + 22 + Get(probe, end + 20, 2) == probe.size()) {
+            if (probe.size() >= 22 && Get(probe, end, 4) == kEndSignature &&
+                end + 22 + Get(probe, end + 20, 2) == probe.size()) {
                 found = true;
                 break;
             }
@@ -149,7 +152,8 @@ bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, cons
     std::vector<char> tail(static_cast<std::size_t>(zipSize - cdStart));
     zip.clear();
     zip.seekg(static_cast<std::streamoff>(cdStart));
-    if (!zip.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return Fail(error, "Cannot read " + zipPath.string());
+    if (!zip.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+        return Fail(error, "Cannot read " + zipPath.string());
     std::string why;
     if (!ShiftTail(tail, cdStart, shift, &why)) return Fail(error, zipPath.string() + ": " + why);
 

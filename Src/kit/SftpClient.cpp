@@ -69,8 +69,7 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES, auth);
     // The key is checked here rather than against curl's known-hosts file: curl looks only for
     // keys of the type the server shows, and would trust a host recorded with another type.
-    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION,
-                     (GuardedCallback<&SftpClient::OnHostKey, CURLKHMATCH_MISMATCH>));
+    curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, (GuardedCallback<&SftpClient::OnHostKey, CURLKHMATCH_MISMATCH>));
     curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -80,9 +79,7 @@ void SftpClient::PrepareRequest() {
     curl_easy_setopt(h, CURLOPT_NEW_DIRECTORY_PERMS, 0700L);
 }
 
-std::string SftpClient::FailureReason() const {
-    return hostKeyError_.empty() ? curl_->ErrorText() : hostKeyError_;
-}
+std::string SftpClient::FailureReason() const { return hostKeyError_.empty() ? curl_->ErrorText() : hostKeyError_; }
 
 std::size_t SftpClient::OnListing(char* data, std::size_t size, std::size_t count, void* target) {
     auto* text = static_cast<std::string*>(target);
@@ -125,9 +122,7 @@ bool SftpClient::Connect() {
     return true;
 }
 
-void SftpClient::Disconnect() {
-    CloseHandle();
-}
+void SftpClient::Disconnect() { CloseHandle(); }
 
 bool SftpClient::OpenDir(const std::string& folder) {
     if (!connected_) return Fail("Not connected.");

@@ -52,7 +52,6 @@ public:
                 std::uint64_t* sent = nullptr);
     std::optional<std::uint64_t> RemoteSize(const std::string& remotePath);
 
-
 private:
     std::string Url(const std::string& path) const;
     void PrepareRequest() override;

@@ -24,11 +24,16 @@ struct MimeFree {
 
 const char* LoginOption(SmtpAuth auth) {
     switch (auth) {
-        case SmtpAuth::Login: return "AUTH=LOGIN";
-        case SmtpAuth::Plain: return "AUTH=PLAIN";
-        case SmtpAuth::CramMd5: return "AUTH=CRAM-MD5";
-        case SmtpAuth::Ntlm: return "AUTH=NTLM";
-        case SmtpAuth::None: break;
+        case SmtpAuth::Login:
+            return "AUTH=LOGIN";
+        case SmtpAuth::Plain:
+            return "AUTH=PLAIN";
+        case SmtpAuth::CramMd5:
+            return "AUTH=CRAM-MD5";
+        case SmtpAuth::Ntlm:
+            return "AUTH=NTLM";
+        case SmtpAuth::None:
+            break;
     }
     return nullptr;
 }
@@ -89,7 +94,8 @@ bool SmtpMailer::Fail(std::string text) {
 }
 
 bool SmtpMailer::CheckMessage(const MailMessage& message) {
-    if (!IsValidMailAddress(message.from.address)) return Fail("Invalid sender address \"" + message.from.address + "\".");
+    if (!IsValidMailAddress(message.from.address))
+        return Fail("Invalid sender address \"" + message.from.address + "\".");
     if (!IsSafeDisplayName(message.from.name)) return Fail("The sender name holds a line break or angle bracket.");
     if (!IsSafeHeaderText(message.subject)) return Fail("The subject holds a line break.");
     std::size_t recipients = 0;
@@ -177,7 +183,8 @@ bool SmtpMailer::Send(const MailMessage& message) {
     curl_mime_encoder(part, "quoted-printable");
     for (const auto& [path, name] : files) {
         part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) return Fail("Cannot read the attachment " + path.string());
+        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+            return Fail("Cannot read the attachment " + path.string());
         // The name goes into the header encoded, never as curl would quote it: a name made from
         // a database name may hold a line break.
         CurlSlist disposition;

@@ -12,13 +12,20 @@ namespace {
 
 int KeyTypeBits(int hostKeyType) {
     switch (hostKeyType) {
-        case LIBSSH2_HOSTKEY_TYPE_RSA: return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
-        case LIBSSH2_HOSTKEY_TYPE_DSS: return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_256: return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_384: return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
-        case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
-        case LIBSSH2_HOSTKEY_TYPE_ED25519: return LIBSSH2_KNOWNHOST_KEY_ED25519;
-        default: return 0;
+        case LIBSSH2_HOSTKEY_TYPE_RSA:
+            return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
+        case LIBSSH2_HOSTKEY_TYPE_DSS:
+            return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_521:
+            return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
+        case LIBSSH2_HOSTKEY_TYPE_ED25519:
+            return LIBSSH2_KNOWNHOST_KEY_ED25519;
+        default:
+            return 0;
     }
 }
 
@@ -51,10 +58,14 @@ KnownHostMatch SshKnownHostsFile::Check(const std::string& host, int port, const
     // shows only an ed25519 one, and that key would be trusted and recorded.
     const int anyType = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW;
     switch (libssh2_knownhost_checkp(hosts_.get(), host.c_str(), port, key, keyLength, anyType, nullptr)) {
-        case LIBSSH2_KNOWNHOST_CHECK_MATCH: return KnownHostMatch::Match;
-        case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND: return KnownHostMatch::NotFound;
-        case LIBSSH2_KNOWNHOST_CHECK_MISMATCH: return KnownHostMatch::Mismatch;
-        default: return KnownHostMatch::Failure;
+        case LIBSSH2_KNOWNHOST_CHECK_MATCH:
+            return KnownHostMatch::Match;
+        case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND:
+            return KnownHostMatch::NotFound;
+        case LIBSSH2_KNOWNHOST_CHECK_MISMATCH:
+            return KnownHostMatch::Mismatch;
+        default:
+            return KnownHostMatch::Failure;
     }
 }
 
@@ -63,8 +74,8 @@ bool SshKnownHostsFile::Add(const std::string& host, int port, const char* key, 
     if (!hosts_ || typeBits == 0) return false;
     const int format = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | typeBits;
     const std::string name = KnownHostEntryName(host, port);
-    return libssh2_knownhost_addc(hosts_.get(), name.c_str(), nullptr, key, keyLength, nullptr, 0, format,
-                                  nullptr) == 0;
+    return libssh2_knownhost_addc(hosts_.get(), name.c_str(), nullptr, key, keyLength, nullptr, 0, format, nullptr) ==
+           0;
 }
 
 bool SshKnownHostsFile::Text(std::string& text) const {
@@ -87,8 +98,8 @@ bool SshKnownHostsFile::Text(std::string& text) const {
 int SshHostKeyTypeOf(const char* key, std::size_t keyLength) {
     if (!key || keyLength < 4) return LIBSSH2_HOSTKEY_TYPE_UNKNOWN;
     const auto* bytes = reinterpret_cast<const unsigned char*>(key);
-    const std::size_t nameLength = std::size_t{bytes[0]} << 24 | std::size_t{bytes[1]} << 16 |
-                                   std::size_t{bytes[2]} << 8 | std::size_t{bytes[3]};
+    const std::size_t nameLength =
+        std::size_t{bytes[0]} << 24 | std::size_t{bytes[1]} << 16 | std::size_t{bytes[2]} << 8 | std::size_t{bytes[3]};
     if (nameLength > keyLength - 4) return LIBSSH2_HOSTKEY_TYPE_UNKNOWN;
     const std::string_view name(key + 4, nameLength);
     if (name == "ssh-rsa") return LIBSSH2_HOSTKEY_TYPE_RSA;

@@ -77,7 +77,8 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
-        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK || archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
+        archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
+        archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
         return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
 
     std::error_code ec;
@@ -141,7 +142,8 @@ bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, s
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) break;
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+            return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
         ++count;
         const std::string name = EntryName(entry);
         const auto relative = SafeEntryPath(name);
@@ -150,13 +152,14 @@ bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, s
         if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
             return Refuse("Refused the entry \"" + name + "\": links and devices are not extracted.");
         if (StopRequested(stop_)) return Fail("Stopped");
-        const std::uint64_t size =
-            archive_entry_size_is_set(entry) ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
-                                             : UINT64_MAX;
+        const std::uint64_t size = archive_entry_size_is_set(entry)
+                                       ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
+                                       : UINT64_MAX;
         if (!target) {
             entries->push_back(*relative);
             if (type == AE_IFREG) *declared += std::min(size, UINT64_MAX - *declared);
-            if (archive_read_data_skip(in.get()) != ARCHIVE_OK) return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
+            if (archive_read_data_skip(in.get()) != ARCHIVE_OK)
+                return Fail("Cannot read " + archivePath.string() + ": " + ErrorOf(in.get()));
             continue;
         }
         if (type == AE_IFDIR) {

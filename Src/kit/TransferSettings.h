@@ -34,7 +34,10 @@ namespace tw {
 inline ProxySettings MakeProxySettings(int type, int authentication, std::string domain, std::string host, int port,
                                        std::string user, std::string password) {
     ProxySettings proxy;
-    proxy.kind = type == 0 ? ProxyKind::Http : type == 1 ? ProxyKind::Socks4 : type == 2 ? ProxyKind::Socks5 : ProxyKind::None;
+    proxy.kind = type == 0   ? ProxyKind::Http
+                 : type == 1 ? ProxyKind::Socks4
+                 : type == 2 ? ProxyKind::Socks5
+                             : ProxyKind::None;
     proxy.ntlm = type == 0 && authentication == 1;
     if (proxy.ntlm) proxy.domain = std::move(domain);
     proxy.host = std::move(host);

@@ -27,11 +27,16 @@ constexpr std::size_t kBlock = 1 << 16;
 
 zip_uint16_t LibzipMethod(ZipEncryption method) {
     switch (method) {
-        case ZipEncryption::Classic: return ZIP_EM_TRAD_PKWARE;
-        case ZipEncryption::Aes128: return ZIP_EM_AES_128;
-        case ZipEncryption::Aes192: return ZIP_EM_AES_192;
-        case ZipEncryption::Aes256: return ZIP_EM_AES_256;
-        case ZipEncryption::None: break;
+        case ZipEncryption::Classic:
+            return ZIP_EM_TRAD_PKWARE;
+        case ZipEncryption::Aes128:
+            return ZIP_EM_AES_128;
+        case ZipEncryption::Aes192:
+            return ZIP_EM_AES_192;
+        case ZipEncryption::Aes256:
+            return ZIP_EM_AES_256;
+        case ZipEncryption::None:
+            break;
     }
     return ZIP_EM_NONE;
 }
@@ -130,8 +135,7 @@ bool ZipArchive::AddFile(const fs::path& file, const std::string& entryName) {
     if (!archive_) return Fail("No archive is open.");
     zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, 0);
     if (!source) return FailFromArchive("Cannot read " + file.string());
-    const zip_int64_t index =
-        zip_file_add(archive_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(archive_, entryName.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
         return FailFromArchive("Cannot add " + entryName);
@@ -246,7 +250,8 @@ bool ZipArchive::ValidateEntries() {
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!name) return FailFromArchive("Cannot read an entry name");
-        if (!SafeEntryPath(name)) return Fail(std::string("Refused the entry \"") + name + "\": its name leaves the folder.");
+        if (!SafeEntryPath(name))
+            return Fail(std::string("Refused the entry \"") + name + "\": its name leaves the folder.");
         if (IsRefusedType(archive_, static_cast<zip_uint64_t>(i)))
             return Fail(std::string("Refused the entry \"") + name + "\": links and devices are not extracted.");
     }
@@ -255,7 +260,8 @@ bool ZipArchive::ValidateEntries() {
 
 bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, ExtractionTarget& target) {
     zip_stat_t st;
-    const bool sized = zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    const bool sized =
+        zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
     if (!target.BeginFile(relative, sized ? st.size : UINT64_MAX)) return Fail(target.LastError());
     const std::string name = relative.filename().string();
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);

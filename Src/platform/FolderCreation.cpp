@@ -39,7 +39,8 @@ int CreateFolderTree(const std::filesystem::path& folder) {
     if (std::filesystem::is_directory(status)) return kFolderAlreadyExists;
     if (std::filesystem::exists(status)) return kFolderNotADirectory;
     if (std::filesystem::create_directories(folder, error)) return kFolderCreated;
-    if (!error && std::filesystem::is_directory(folder, error)) return kFolderAlreadyExists;  // raced with another creator
+    if (!error && std::filesystem::is_directory(folder, error))
+        return kFolderAlreadyExists;  // raced with another creator
     return CodeOf(error ? error : std::make_error_code(std::errc::io_error));
 }
 

@@ -51,12 +51,13 @@ std::string FirstLineOf(const std::vector<std::string>& args) {
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(readEnd.get(), buffer, sizeof buffer);
-        if (got > 0 && output.size() < 65536) output.append(buffer, static_cast<size_t>(got));
-        else if (got == 0 || (got < 0 && errno != EINTR)) break;
+        if (got > 0 && output.size() < 65536)
+            output.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || (got < 0 && errno != EINTR))
+            break;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return output.substr(0, output.find('\n'));
 }

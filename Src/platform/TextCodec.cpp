@@ -45,8 +45,7 @@ const std::unordered_map<char32_t, unsigned char>& Cp437Reverse() {
     // Never destroyed: abandoned worker threads may still convert text during exit.
     static const NoDestructor<std::unordered_map<char32_t, unsigned char>> map([] {
         std::unordered_map<char32_t, unsigned char> m;
-        for (unsigned i = 0; i < kCp437High.size(); ++i)
-            m.emplace(kCp437High[i], static_cast<unsigned char>(0x80 + i));
+        for (unsigned i = 0; i < kCp437High.size(); ++i) m.emplace(kCp437High[i], static_cast<unsigned char>(0x80 + i));
         return m;
     }());
     return map.get();

@@ -74,9 +74,7 @@ bool PostThreadMessage(std::uint32_t threadId, unsigned message, std::uint64_t w
     return queue && queue->Post(ThreadMessage{message, wParam, lParam});
 }
 
-bool PeekThreadMessage(ThreadMessage& message, bool remove) {
-    return CurrentThreadQueue()->Peek(message, remove);
-}
+bool PeekThreadMessage(ThreadMessage& message, bool remove) { return CurrentThreadQueue()->Peek(message, remove); }
 
 int SendToThread(std::uint32_t threadId, std::function<void()> call, unsigned timeoutMs) {
     const auto queue = FindThreadQueue(threadId);

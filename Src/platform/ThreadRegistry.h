@@ -23,8 +23,7 @@ std::shared_ptr<ThreadQueue> FindThreadQueue(std::uint32_t threadId);
 void CloseCurrentThreadQueue();
 
 // False when the thread has no queue (ended, or never created one) or its queue is full.
-bool PostThreadMessage(std::uint32_t threadId, unsigned message, std::uint64_t wParam = 0,
-                       std::int64_t lParam = 0);
+bool PostThreadMessage(std::uint32_t threadId, unsigned message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
 // Looks at the calling thread's first message, removing it when `remove` is set.
 bool PeekThreadMessage(ThreadMessage& message, bool remove);
 // Runs `call` on the thread `threadId` (ThreadQueue::Send); kWaitFailed when it has no queue.

@@ -51,8 +51,7 @@ bool WorkerThread::Start(std::function<int()> body) {
             if (!announced) {
                 try {
                     ready->set_exception(std::make_exception_ptr(std::runtime_error("no thread queue")));
-                } catch (...) {
-                }
+                } catch (...) {}
             }
             state->exitCode = code;
             CloseCurrentThreadQueue();

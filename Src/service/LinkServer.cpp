@@ -47,8 +47,8 @@ private:
 bool CServiceLinkServer::Open() {
     if (tw::LinkFolder().empty()) return false;
     return serviceIn_.Create(tw::LinkPath(tw::kRoleServiceIn)) &&
-           serviceOut_.Create(tw::LinkPath(tw::kRoleServiceOut)) &&
-           listenIn_.Listen(tw::LinkPath(tw::kRolePipeIn)) && listenOut_.Listen(tw::LinkPath(tw::kRolePipeOut));
+           serviceOut_.Create(tw::LinkPath(tw::kRoleServiceOut)) && listenIn_.Listen(tw::LinkPath(tw::kRolePipeIn)) &&
+           listenOut_.Listen(tw::LinkPath(tw::kRolePipeOut));
 }
 
 void CServiceLinkServer::Close() {

@@ -119,9 +119,9 @@ int CService::Run() {
     const auto onClient = [this] { host_.OnClientConnected(); };
     for (;;) {
         if (!owns_) TryTakeRole();
-        const int ready = tw::WaitReadable({stopSignals.get(), link_.ListenInFd(), link_.ListenOutFd(),
-                                            link_.ClientInFd(), link_.ServiceInFd()},
-                                           WaitLimitMs());
+        const int ready = tw::WaitReadable(
+            {stopSignals.get(), link_.ListenInFd(), link_.ListenOutFd(), link_.ClientInFd(), link_.ServiceInFd()},
+            WaitLimitMs());
         if (ready == 0) break;
         if (ready == 1) link_.AcceptIn(onClient);
         if (ready == 2) link_.AcceptOut(onClient);

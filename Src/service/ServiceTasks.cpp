@@ -166,41 +166,41 @@ void ExecuteServiceCommand(const tw::ServiceCommand& command) {
     CTaskListItem* item = GetTaskListItem(command.TaskId);
     TTask task;
     switch (command.Code) {
-    case PIPE_CMD_START_TASK:
-        if (item) g_TaskManager.StartTask(*item, command.Value != 0 ? 1 : 0);
-        break;
-    case PIPE_CMD_RUN_TASK_NOW:
-        if (item) g_TaskManager.RunTaskNow(*item);
-        break;
-    case PIPE_CMD_STOP_TASK:
-        if (item) g_TaskManager.StopTask(*item);
-        break;
-    case PIPE_CMD_DELETE_TASK:
-        g_TaskManager.DeleteTask(command.TaskId);
-        break;
-    case PIPE_CMD_RESTORE_TASK:
-        g_TaskManager.RestoreTask(command.TaskId);
-        break;
-    case PIPE_CMD_PURGE_TASK:
-        PurgeTask(command.TaskId);
-        break;
-    case PIPE_CMD_CLEAR_TASKS:
-        g_TaskManager.ClearAllTasks();
-        break;
-    case PIPE_CMD_ADD_TASK:
-        if (TaskFromPayloadXml(command.Text, task)) AddOrReplaceTask(task);
-        break;
-    case PIPE_CMD_MODIFY_TASK:
-        if (TaskFromPayloadXml(command.Text, task)) ModifyTask(command.TaskId, task);
-        break;
-    case PIPE_CMD_OPTIONS_CHANGED:
-        ReloadOptions(command.Value);
-        break;
-    case PIPE_CMD_TASK_LOG_RESET:
-        ResetTaskLog(command.TaskId);
-        break;
-    default:
-        return;
+        case PIPE_CMD_START_TASK:
+            if (item) g_TaskManager.StartTask(*item, command.Value != 0 ? 1 : 0);
+            break;
+        case PIPE_CMD_RUN_TASK_NOW:
+            if (item) g_TaskManager.RunTaskNow(*item);
+            break;
+        case PIPE_CMD_STOP_TASK:
+            if (item) g_TaskManager.StopTask(*item);
+            break;
+        case PIPE_CMD_DELETE_TASK:
+            g_TaskManager.DeleteTask(command.TaskId);
+            break;
+        case PIPE_CMD_RESTORE_TASK:
+            g_TaskManager.RestoreTask(command.TaskId);
+            break;
+        case PIPE_CMD_PURGE_TASK:
+            PurgeTask(command.TaskId);
+            break;
+        case PIPE_CMD_CLEAR_TASKS:
+            g_TaskManager.ClearAllTasks();
+            break;
+        case PIPE_CMD_ADD_TASK:
+            if (TaskFromPayloadXml(command.Text, task)) AddOrReplaceTask(task);
+            break;
+        case PIPE_CMD_MODIFY_TASK:
+            if (TaskFromPayloadXml(command.Text, task)) ModifyTask(command.TaskId, task);
+            break;
+        case PIPE_CMD_OPTIONS_CHANGED:
+            ReloadOptions(command.Value);
+            break;
+        case PIPE_CMD_TASK_LOG_RESET:
+            ResetTaskLog(command.TaskId);
+            break;
+        default:
+            return;
     }
     // The program sees the result at once.
     SignalTaskStatusChanged();

@@ -14,8 +14,7 @@ namespace {
 constexpr wchar_t kRoot[] = L"BackupHistory";
 constexpr wchar_t kEntry[] = L"BackupHistory";
 
-const tw::FieldNodes& HistoryEntryFields()
-{
+const tw::FieldNodes& HistoryEntryFields() {
     using R = TBackupHistoryEntry;
     static const tw::FieldNodes fields = {
         tw::TimeField(L"Date", &R::Date),
@@ -37,20 +36,17 @@ const tw::FieldNodes& HistoryEntryFields()
     return fields;
 }
 
-bool InsideHistory(const std::wstring& folder, const std::wstring& path)
-{
+bool InsideHistory(const std::wstring& folder, const std::wstring& path) {
     return tw::LiesInside(tw::HistoryFolder(), folder) && tw::LiesInside(tw::HistoryFolder(), path);
 }
 
 // The value of a 64-bit key, 0 when the element lacks it.
-std::int64_t TimeOrZero(const CEncryptedXmlDocument& doc, const wchar_t* key)
-{
+std::int64_t TimeOrZero(const CEncryptedXmlDocument& doc, const wchar_t* key) {
     std::wstring text;
     return doc.ReadChildContent(key, text) == 0 ? tw::ReadDecimalInt64(text) : 0;
 }
 
-void SetTotal(CEncryptedXmlDocument& doc, int total)
-{
+void SetTotal(CEncryptedXmlDocument& doc, int total) {
     doc.MoveToRoot(1);
     doc.MoveToOrCreate(L"Count");
     doc.SetChildContent(L"Total", std::to_wstring(total));
@@ -58,8 +54,7 @@ void SetTotal(CEncryptedXmlDocument& doc, int total)
 }
 
 // The Total of a loaded file; false when "Count" or its "Total" is missing.
-bool ReadTotal(CEncryptedXmlDocument& doc, int& total)
-{
+bool ReadTotal(CEncryptedXmlDocument& doc, int& total) {
     doc.MoveToRoot(1);
     std::wstring text;
     const bool found = doc.MoveTo(L"Count") == 0 && doc.ReadChildContent(L"Total", text) == 0;
@@ -70,8 +65,7 @@ bool ReadTotal(CEncryptedXmlDocument& doc, int& total)
 
 // Makes the folder of a history file: 0, -1 when the folder or the file lies outside the
 // history folder, or the folder-creation code of a failure.
-int MakeHistoryFolder(const std::wstring& folder, const std::wstring& path)
-{
+int MakeHistoryFolder(const std::wstring& folder, const std::wstring& path) {
     if (!InsideHistory(folder, path)) return -1;
     const int code = tw::MakeFolder(folder);
     return tw::FolderCreationSucceeded(code) ? 0 : code;
@@ -79,8 +73,7 @@ int MakeHistoryFolder(const std::wstring& folder, const std::wstring& path)
 
 // Loads the history file, or starts a new one when it does not load; the Total it holds (0
 // for a new file).
-int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path)
-{
+int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path) {
     int total = 0;
     if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
         doc.NewDocument(kRoot);
@@ -95,16 +88,14 @@ int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path)
 
 namespace tw {
 
-std::wstring HistoryPathOf(const std::wstring& relativePath)
-{
+std::wstring HistoryPathOf(const std::wstring& relativePath) {
     const auto full = ResolveInside(HistoryFolder(), relativePath);
     return full ? PathToWide(*full) : std::wstring();
 }
 
 }  // namespace tw
 
-int MakeHistoryIndexPath(int taskId, std::wstring& relativePath)
-{
+int MakeHistoryIndexPath(int taskId, std::wstring& relativePath) {
     const std::wstring name = tw::TaskFolderNameForId(taskId);
     const int code = tw::MakeFolder(tw::HistoryFolder() + name + L"/");
     if (!tw::FolderCreationSucceeded(code)) return code;
@@ -112,8 +103,7 @@ int MakeHistoryIndexPath(int taskId, std::wstring& relativePath)
     return 0;
 }
 
-int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& entry)
-{
+int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& entry) {
     doc.MoveToRoot(1);
     if (doc.AddChildAndEnter(kEntry) != 0) return -1;
     tw::WriteFields(HistoryEntryFields(), &entry, doc);
@@ -121,8 +111,7 @@ int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& ent
     return 0;
 }
 
-int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
-{
+int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
@@ -132,8 +121,7 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
     return doc.Save(path, tw::StorePassword());
 }
 
-int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path)
-{
+int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
@@ -153,8 +141,7 @@ int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring
     return doc.Save(path, tw::StorePassword());
 }
 
-int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position)
-{
+int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position) {
     doc.MoveToRoot(1);
     if (doc.MoveToChild(position + 1) != 0) return -1;
     tw::ReadFields(HistoryEntryFields(), &entry, doc);
@@ -172,8 +159,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
     return 0;
 }
 
-int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry)
-{
+int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry) {
     if (!tw::LiesInside(tw::HistoryFolder(), path)) return -1;
     CEncryptedXmlDocument doc;
     {
@@ -185,8 +171,7 @@ int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry)
     return ReadHistoryEntry(entry, doc, total - 1);
 }
 
-int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry>& entries)
-{
+int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry>& entries) {
     if (!tw::LiesInside(tw::HistoryFolder(), path)) return -1;
     CEncryptedXmlDocument doc;
     {

@@ -22,8 +22,7 @@ using ListWriter = std::function<int(const std::wstring& file, const std::wstrin
 
 // Builds the list's file whole in the scratch folder, then renames it over the data file:
 // the data file is replaced in one step, or stays as it was.
-int SaveViaScratch(const std::wstring& fileName, const std::wstring& dataFile, const ListWriter& write)
-{
+int SaveViaScratch(const std::wstring& fileName, const std::wstring& dataFile, const ListWriter& write) {
     const std::wstring scratch = tw::ScratchFolder();
     if (scratch.empty()) return 0;
     const std::wstring temporary = scratch + fileName;
@@ -53,22 +52,19 @@ int SaveViaScratch(const std::wstring& fileName, const std::wstring& dataFile, c
 
 }  // namespace
 
-int SaveTaskListViaTemp()
-{
-    return SaveViaScratch(tw::kTaskListFileName, tw::TaskListFilePath(),
-                          [](const std::wstring& file, const std::wstring& folder) { return SaveTaskList(file, folder); });
+int SaveTaskListViaTemp() {
+    return SaveViaScratch(
+        tw::kTaskListFileName, tw::TaskListFilePath(),
+        [](const std::wstring& file, const std::wstring& folder) { return SaveTaskList(file, folder); });
 }
 
-int SaveConnectionListViaTemp()
-{
-    return SaveViaScratch(tw::kConnectionsFileName, tw::ConnectionsFilePath(),
-                          [](const std::wstring& file, const std::wstring& folder) {
-                              return SaveConnectionList(file, folder);
-                          });
+int SaveConnectionListViaTemp() {
+    return SaveViaScratch(
+        tw::kConnectionsFileName, tw::ConnectionsFilePath(),
+        [](const std::wstring& file, const std::wstring& folder) { return SaveConnectionList(file, folder); });
 }
 
-int SaveErrorReportsViaTemp()
-{
+int SaveErrorReportsViaTemp() {
     return SaveViaScratch(tw::kErrorReportsFileName, tw::ErrorReportsFilePath(),
                           [](const std::wstring& file, const std::wstring& folder) {
                               std::vector<TLogEntry> list;

@@ -22,8 +22,7 @@ std::wstring EntryName(int number) { return kEntryPrefix + std::to_wstring(numbe
 
 // A file that cannot be loaded is rebuilt from the list in memory. The store lock is not
 // held meanwhile: the rebuild takes the list's lock, and the lock order is list before store.
-bool Loadable(const std::wstring& path)
-{
+bool Loadable(const std::wstring& path) {
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     return doc.Load(path, tw::StorePassword(), kRoot) == 0;
@@ -33,16 +32,14 @@ int EnsureLoadable(const std::wstring& path) { return Loadable(path) ? 0 : SaveC
 
 }  // namespace
 
-int WriteConnection(const TConnectionEntry& entry, CEncryptedXmlDocument& doc)
-{
+int WriteConnection(const TConnectionEntry& entry, CEncryptedXmlDocument& doc) {
     const TConnection& connection = entry;
     tw::WriteFields(tw::ConnectionBlockFields(), &connection, doc);
     doc.MoveToRoot(1);
     return 0;
 }
 
-int ReadConnection(CEncryptedXmlDocument& doc, int number, TConnectionEntry& entry)
-{
+int ReadConnection(CEncryptedXmlDocument& doc, int number, TConnectionEntry& entry) {
     TConnection& connection = entry;
     tw::ReadFields(tw::ConnectionBlockFields(), &connection, doc);
     entry.Order = number;
@@ -50,8 +47,7 @@ int ReadConnection(CEncryptedXmlDocument& doc, int number, TConnectionEntry& ent
     return 0;
 }
 
-int SaveConnectionList(const std::wstring& path, const std::wstring& folder)
-{
+int SaveConnectionList(const std::wstring& path, const std::wstring& folder) {
     const int code = tw::MakeFolder(folder);
     if (!tw::FolderCreationSucceeded(code)) return code;
     std::vector<TConnectionEntry> entries;
@@ -77,12 +73,12 @@ int SaveConnectionList(const std::wstring& path, const std::wstring& folder)
     }
     if (saved != 0) return saved;
     const std::lock_guard lock(g_ConnectionsLock);
-    for (std::size_t i = 0; i < g_Connections.size() && i < entries.size(); ++i) g_Connections[i].Order = static_cast<int>(i);
+    for (std::size_t i = 0; i < g_Connections.size() && i < entries.size(); ++i)
+        g_Connections[i].Order = static_cast<int>(i);
     return 0;
 }
 
-int AppendConnection(const std::wstring& path, TConnectionEntry& entry)
-{
+int AppendConnection(const std::wstring& path, TConnectionEntry& entry) {
     if (const int ensured = EnsureLoadable(path); ensured != 0) return ensured;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
@@ -106,8 +102,7 @@ int AppendConnection(const std::wstring& path, TConnectionEntry& entry)
     return saved;
 }
 
-int UpdateConnection(const std::wstring& path, const TConnectionEntry& entry)
-{
+int UpdateConnection(const std::wstring& path, const TConnectionEntry& entry) {
     // The list already holds the changed connection: a lost file is rebuilt from it.
     if (!Loadable(path)) return SaveConnectionList(path, g_DataFolder);
     const tw::StoreFilesGuard guard;
@@ -120,8 +115,7 @@ int UpdateConnection(const std::wstring& path, const TConnectionEntry& entry)
     return doc.Save(path, tw::StorePassword());
 }
 
-int SwapConnections(const std::wstring& path, int a, int b)
-{
+int SwapConnections(const std::wstring& path, int a, int b) {
     if (const int ensured = EnsureLoadable(path); ensured != 0) return ensured;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
@@ -140,8 +134,7 @@ int SwapConnections(const std::wstring& path, int a, int b)
     return doc.Save(path, tw::StorePassword());
 }
 
-int LoadConnectionList(const std::wstring& path)
-{
+int LoadConnectionList(const std::wstring& path) {
     CEncryptedXmlDocument doc;
     {
         const tw::StoreFilesGuard guard;
@@ -167,8 +160,7 @@ int LoadConnectionList(const std::wstring& path)
     return 0;
 }
 
-std::optional<TConnectionEntry> GetConnectionAt(std::size_t index)
-{
+std::optional<TConnectionEntry> GetConnectionAt(std::size_t index) {
     const std::lock_guard lock(g_ConnectionsLock);
     if (index >= g_Connections.size()) return std::nullopt;
     return g_Connections[index];

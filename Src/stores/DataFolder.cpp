@@ -30,8 +30,7 @@ struct BaseFolders {
     std::wstring programFolder;
 };
 
-const BaseFolders& CachedBaseFolders()
-{
+const BaseFolders& CachedBaseFolders() {
     static const BaseFolders folders{tw::PathToWide(tw::DocumentsFolder()), tw::PathToWide(tw::SharedRoot()),
                                      GetProgramFolderCached()};
     return folders;
@@ -39,8 +38,7 @@ const BaseFolders& CachedBaseFolders()
 
 // Creates a root like CreateFolderOrFail and, when this call made it, gives it its mode:
 // open to the group for the all-users root, the user's own for a per-user root.
-bool CreateRootOrFail(const std::wstring& root, mode_t mode)
-{
+bool CreateRootOrFail(const std::wstring& root, mode_t mode) {
     const int code = tw::MakeFolder(root);
     if (code == tw::kFolderCreated) ::chmod(tw::WideToPath(root).c_str(), mode);
     if (tw::FolderCreationSucceeded(code)) return true;
@@ -49,8 +47,7 @@ bool CreateRootOrFail(const std::wstring& root, mode_t mode)
 
 // WorkFor.dat: the choice as decimal text; a missing file is created holding 0. false when
 // the file can be neither read nor created.
-bool ReadOrCreateWorkFor(const std::wstring& path, int& choice)
-{
+bool ReadOrCreateWorkFor(const std::wstring& path, int& choice) {
     std::wstring text;
     if (ReadTextFile(tw::WideToPath(path), text) >= 0) {
         choice = tw::ReadDecimalInt32(text);
@@ -67,8 +64,7 @@ bool ReadOrCreateWorkFor(const std::wstring& path, int& choice)
 
 namespace tw {
 
-std::wstring DataRootBelow(const std::wstring& base)
-{
+std::wstring DataRootBelow(const std::wstring& base) {
     std::wstring root = base;
     while (!root.empty() && root.back() == L'/') root.pop_back();
     return root + L"/Corvane/MySQL/Tarnwell/";
@@ -76,8 +72,7 @@ std::wstring DataRootBelow(const std::wstring& base)
 
 }  // namespace tw
 
-bool GetBaseFolders(std::wstring& userDocuments, std::wstring& sharedDocuments, std::wstring& programFolder)
-{
+bool GetBaseFolders(std::wstring& userDocuments, std::wstring& sharedDocuments, std::wstring& programFolder) {
     const BaseFolders& folders = CachedBaseFolders();
     userDocuments = folders.userDocuments;
     sharedDocuments = folders.sharedDocuments;
@@ -87,15 +82,13 @@ bool GetBaseFolders(std::wstring& userDocuments, std::wstring& sharedDocuments, 
 
 void QueryMyDocumentsPath(std::wstring& path) { path = tw::PathToWide(tw::DocumentsFolder()); }
 
-bool CreateFolderOrFail(const std::wstring& path)
-{
+bool CreateFolderOrFail(const std::wstring& path) {
     if (tw::FolderCreationSucceeded(tw::MakeFolder(path))) return true;
     tw::ShowMessageBox(tw::kProductTitle, L"Failed to create the folder \"" + path + L"\"!", tw::MessageIcon::Error);
     return false;
 }
 
-bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& sharedDocuments)
-{
+bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& sharedDocuments) {
     const std::wstring allUsersRoot = tw::DataRootBelow(sharedDocuments);
     if (!CreateRootOrFail(allUsersRoot, kSharedFolderMode)) return false;
     int choice = 0;
@@ -112,8 +105,7 @@ bool PrepareDataFolders(const std::wstring& userDocuments, const std::wstring& s
     return true;
 }
 
-void SeedDataFiles(const std::wstring& programFolder)
-{
+void SeedDataFiles(const std::wstring& programFolder) {
     if (g_DataFolder.empty() || programFolder.empty()) return;
     namespace fs = std::filesystem;
     std::error_code error;
@@ -131,8 +123,7 @@ void SeedDataFiles(const std::wstring& programFolder)
     }
 }
 
-int SaveWorkForFile(int workFor)
-{
+int SaveWorkForFile(int workFor) {
     const BaseFolders& folders = CachedBaseFolders();
     const auto file = tw::WideToPath(tw::DataRootBelow(folders.sharedDocuments) + kWorkForFileName);
     // The folder is not made here: start-up made it, and a missing one means the shared
@@ -144,8 +135,7 @@ int SaveWorkForFile(int workFor)
     return 1;
 }
 
-bool ChooseDataFolder(std::wstring& programFolder)
-{
+bool ChooseDataFolder(std::wstring& programFolder) {
     std::wstring userDocuments;
     std::wstring sharedDocuments;
     if (!GetBaseFolders(userDocuments, sharedDocuments, programFolder)) return false;

@@ -16,8 +16,7 @@ namespace {
 
 // Makes the folder anew and empty: what an earlier stay in that root left there must not
 // mix with the data being moved in.
-bool MakeEmptyFolder(const std::wstring& folder)
-{
+bool MakeEmptyFolder(const std::wstring& folder) {
     const int code = tw::MakeFolder(folder);
     if (code == tw::kFolderCreated) return true;
     if (!tw::FolderCreationSucceeded(code)) return false;
@@ -25,14 +24,12 @@ bool MakeEmptyFolder(const std::wstring& folder)
     return tw::MakeFolder(folder) == tw::kFolderCreated;
 }
 
-bool IsPlainFile(const fs::directory_entry& entry)
-{
+bool IsPlainFile(const fs::directory_entry& entry) {
     std::error_code error;
     return entry.is_regular_file(error) && !entry.is_symlink(error);
 }
 
-bool IsPlainFolder(const fs::directory_entry& entry)
-{
+bool IsPlainFolder(const fs::directory_entry& entry) {
     std::error_code error;
     return entry.is_directory(error) && !entry.is_symlink(error);
 }
@@ -40,8 +37,7 @@ bool IsPlainFolder(const fs::directory_entry& entry)
 // The data files of the new root are replaced by those of the old one; a file that the old
 // root lacks is removed from the new one too, so that nothing stale from an earlier stay
 // there comes back to life.
-bool MirrorDataFiles(const std::wstring& from, const std::wstring& to)
-{
+bool MirrorDataFiles(const std::wstring& from, const std::wstring& to) {
     const std::wstring names[] = {tw::kOptionsFileName, tw::kTaskListFileName, tw::kConnectionsFileName,
                                   std::wstring(L"Logs/") + tw::kErrorReportsFileName};
     for (const auto& name : names) {
@@ -53,14 +49,14 @@ bool MirrorDataFiles(const std::wstring& from, const std::wstring& to)
         const fs::path source = tw::WideToPath(from + name);
         std::error_code error;
         if (!fs::is_regular_file(fs::symlink_status(source, error))) continue;
-        if (!fs::copy_file(source, tw::WideToPath(to + name), fs::copy_options::overwrite_existing, error)) return false;
+        if (!fs::copy_file(source, tw::WideToPath(to + name), fs::copy_options::overwrite_existing, error))
+            return false;
     }
     return true;
 }
 
 // The copy carries the source's time, so that a later pass can tell what changed since.
-bool CopyPlainFile(const fs::path& from, const fs::path& to)
-{
+bool CopyPlainFile(const fs::path& from, const fs::path& to) {
     std::error_code error;
     if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) return false;
     const auto time = fs::last_write_time(from, error);
@@ -68,8 +64,7 @@ bool CopyPlainFile(const fs::path& from, const fs::path& to)
     return true;
 }
 
-bool SameFileState(const fs::path& a, const fs::path& b)
-{
+bool SameFileState(const fs::path& a, const fs::path& b) {
     std::error_code error;
     const auto sizeA = fs::file_size(a, error);
     if (error) return false;
@@ -83,8 +78,7 @@ bool SameFileState(const fs::path& a, const fs::path& b)
 
 // Removes what `to` holds directly and `from` no longer has (a run log purged, a task's
 // folder deleted meanwhile). Only plain files and folders are there: the copy made them.
-bool RemoveWhatWentAway(const fs::path& from, const fs::path& to)
-{
+bool RemoveWhatWentAway(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::directory_iterator it(to, error);
     if (error) return false;
@@ -102,8 +96,7 @@ bool RemoveWhatWentAway(const fs::path& from, const fs::path& to)
 
 // Makes the plain files lying directly in `to` those of `from` (subfolders and links skipped):
 // new and changed files are copied, unchanged ones left, those gone removed.
-bool SyncFilesOfFolder(const fs::path& from, const fs::path& to)
-{
+bool SyncFilesOfFolder(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::directory_iterator it(from, error);
     if (error) return false;
@@ -118,8 +111,7 @@ bool SyncFilesOfFolder(const fs::path& from, const fs::path& to)
 
 // The same for the files directly in `from` and, for each of its subfolders, the files
 // directly in it (a task's run logs and index, or its backup history).
-bool SyncTaskFolders(const std::wstring& from, const std::wstring& to)
-{
+bool SyncTaskFolders(const std::wstring& from, const std::wstring& to) {
     const fs::path source = tw::WideToPath(from);
     const fs::path target = tw::WideToPath(to);
     std::error_code error;
@@ -139,14 +131,12 @@ bool SyncTaskFolders(const std::wstring& from, const std::wstring& to)
     return !error && RemoveWhatWentAway(source, target);
 }
 
-bool SyncAllTaskFolders(const std::wstring& newRoot)
-{
+bool SyncAllTaskFolders(const std::wstring& newRoot) {
     return SyncTaskFolders(tw::LogsFolder(), newRoot + L"Logs/") &&
            SyncTaskFolders(tw::HistoryFolder(), newRoot + L"History/");
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b)
-{
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
     if (a == b) return true;
     std::error_code error;
     return fs::equivalent(tw::WideToPath(a), tw::WideToPath(b), error);
@@ -154,8 +144,7 @@ bool SameFolder(const std::wstring& a, const std::wstring& b)
 
 }  // namespace
 
-std::wstring RelocateDataFolder(int workFor, const std::function<bool(const std::wstring& newRoot)>& commit)
-{
+std::wstring RelocateDataFolder(int workFor, const std::function<bool(const std::wstring& newRoot)>& commit) {
     std::wstring userDocuments, sharedDocuments, programFolder;
     GetBaseFolders(userDocuments, sharedDocuments, programFolder);
     const std::wstring newRoot = tw::DataRootBelow(workFor == 1 ? sharedDocuments : userDocuments);

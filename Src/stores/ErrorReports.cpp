@@ -20,29 +20,25 @@ namespace {
 constexpr wchar_t kRoot[] = L"Errors";
 constexpr wchar_t kEntry[] = L"Error";
 
-const tw::FieldNodes& ErrorEntryFields()
-{
+const tw::FieldNodes& ErrorEntryFields() {
     using R = TLogEntry;
-    static const tw::FieldNodes fields = {tw::IntField(L"LogID", &R::LogID),
-                                          tw::IntField(L"CurrentTaskID", &R::CurrentTaskID),
-                                          tw::IntField(L"LogType", &R::LogType),
-                                          tw::TextField(L"LogInformation", &R::LogInformation),
-                                          tw::TimeField(L"Date", &R::Date)};
+    static const tw::FieldNodes fields = {
+        tw::IntField(L"LogID", &R::LogID), tw::IntField(L"CurrentTaskID", &R::CurrentTaskID),
+        tw::IntField(L"LogType", &R::LogType), tw::TextField(L"LogInformation", &R::LogInformation),
+        tw::TimeField(L"Date", &R::Date)};
     return fields;
 }
 
 // Writes the entries from the last to the first, so that a list held newest first lands
 // oldest first at the end of the file.
-int WriteEntriesOldestFirst(CEncryptedXmlDocument& doc, const std::vector<TLogEntry>& entries)
-{
+int WriteEntriesOldestFirst(CEncryptedXmlDocument& doc, const std::vector<TLogEntry>& entries) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (WriteErrorEntry(doc, *it) != 0) return -1;
     }
     return 0;
 }
 
-void SetTotal(CEncryptedXmlDocument& doc, long long total)
-{
+void SetTotal(CEncryptedXmlDocument& doc, long long total) {
     doc.MoveToRoot(1);
     doc.MoveToOrCreate(L"Count");
     doc.SetChildContent(L"Total", std::to_wstring(total));
@@ -52,8 +48,7 @@ void SetTotal(CEncryptedXmlDocument& doc, long long total)
 // The whole list in memory, newest first, taken under its lock; entries of this append that
 // the user interface has not taken into the list yet are put in front, so that a rebuilt
 // file loses none of them.
-std::vector<TLogEntry> ListForRebuild(const std::vector<TLogEntry>& appended)
-{
+std::vector<TLogEntry> ListForRebuild(const std::vector<TLogEntry>& appended) {
     std::vector<TLogEntry> list;
     {
         const std::lock_guard lock(g_ErrorReportsLock);
@@ -69,8 +64,7 @@ std::vector<TLogEntry> ListForRebuild(const std::vector<TLogEntry>& appended)
 
 }  // namespace
 
-int WriteErrorEntry(CEncryptedXmlDocument& doc, const TLogEntry& entry)
-{
+int WriteErrorEntry(CEncryptedXmlDocument& doc, const TLogEntry& entry) {
     doc.MoveToRoot(1);
     if (doc.AddChildAndEnter(kEntry) != 0) return -1;
     tw::WriteFields(ErrorEntryFields(), &entry, doc);
@@ -78,8 +72,7 @@ int WriteErrorEntry(CEncryptedXmlDocument& doc, const TLogEntry& entry)
     return 0;
 }
 
-int AppendErrorEntries(const std::wstring& folder, const std::wstring& path, const std::vector<TLogEntry>& entries)
-{
+int AppendErrorEntries(const std::wstring& folder, const std::wstring& path, const std::vector<TLogEntry>& entries) {
     const int code = tw::MakeFolder(folder);
     if (!tw::FolderCreationSucceeded(code)) return code;
     {
@@ -107,8 +100,7 @@ int AppendErrorEntries(const std::wstring& folder, const std::wstring& path, con
     return doc.Save(path, tw::StorePassword());
 }
 
-int ReadErrorEntry(CEncryptedXmlDocument& doc, int position, TLogEntry& entry)
-{
+int ReadErrorEntry(CEncryptedXmlDocument& doc, int position, TLogEntry& entry) {
     doc.MoveToRoot(1);
     if (position < 0 || doc.MoveToChild(position + 1) != 0) {
         doc.Clear();
@@ -119,8 +111,7 @@ int ReadErrorEntry(CEncryptedXmlDocument& doc, int position, TLogEntry& entry)
     return 0;
 }
 
-int LoadErrorEntries(std::vector<TLogEntry>& entries, const std::wstring& path)
-{
+int LoadErrorEntries(std::vector<TLogEntry>& entries, const std::wstring& path) {
     entries.clear();
     CEncryptedXmlDocument doc;
     {
@@ -138,8 +129,7 @@ int LoadErrorEntries(std::vector<TLogEntry>& entries, const std::wstring& path)
     return 0;
 }
 
-int ExportErrorReportsToText(const std::wstring& path)
-{
+int ExportErrorReportsToText(const std::wstring& path) {
     std::vector<TLogEntry> list;
     {
         const std::lock_guard lock(g_ErrorReportsLock);

@@ -38,8 +38,7 @@ bool Derive(const std::wstring& clear, const std::vector<unsigned char>& salt, u
             std::array<unsigned char, kHashBytes>& out) {
     const std::string bytes = WideToUtf8(clear);
     return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt.data(), static_cast<int>(salt.size()),
-                             static_cast<int>(iterations), EVP_sha256(), static_cast<int>(out.size()),
-                             out.data()) == 1;
+                             static_cast<int>(iterations), EVP_sha256(), static_cast<int>(out.size()), out.data()) == 1;
 }
 
 bool SameText(const std::wstring& a, const std::wstring& b) {

@@ -9,28 +9,24 @@
 namespace tw {
 namespace {
 
-std::mutex& HookMutex()
-{
+std::mutex& HookMutex() {
     static NoDestructor<std::mutex> m;
     return m.get();
 }
 
-MessageBoxHook& Hook()
-{
+MessageBoxHook& Hook() {
     static NoDestructor<MessageBoxHook> hook;
     return hook.get();
 }
 
 }  // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook)
-{
+void SetMessageBoxHook(MessageBoxHook hook) {
     const std::lock_guard lock(HookMutex());
     Hook() = std::move(hook);
 }
 
-void ShowMessageBox(const std::wstring& caption, const std::wstring& text, MessageIcon icon)
-{
+void ShowMessageBox(const std::wstring& caption, const std::wstring& text, MessageIcon icon) {
     MessageBoxHook hook;
     {
         const std::lock_guard lock(HookMutex());

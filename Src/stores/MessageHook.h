@@ -10,8 +10,7 @@ namespace tw {
 
 enum class MessageIcon { Information, Warning, Error };
 
-using MessageBoxHook =
-    std::function<void(const std::wstring& caption, const std::wstring& text, MessageIcon icon)>;
+using MessageBoxHook = std::function<void(const std::wstring& caption, const std::wstring& text, MessageIcon icon)>;
 
 // Installs the hook (an empty function removes it). Thread-safe.
 void SetMessageBoxHook(MessageBoxHook hook);

@@ -8,8 +8,7 @@
 namespace tw {
 namespace {
 
-int EntryNumberOf(std::wstring_view tag, std::wstring_view prefix)
-{
+int EntryNumberOf(std::wstring_view tag, std::wstring_view prefix) {
     if (tag.size() <= prefix.size() || tag.substr(0, prefix.size()) != prefix) return -1;
     const std::wstring_view digits = tag.substr(prefix.size());
     if (digits.size() > 10 || (digits.size() > 1 && digits.front() == L'0')) return -1;
@@ -21,8 +20,7 @@ int EntryNumberOf(std::wstring_view tag, std::wstring_view prefix)
 
 }  // namespace
 
-std::map<int, int> NumberedEntries(const CEncryptedXmlDocument& doc, std::wstring_view prefix)
-{
+std::map<int, int> NumberedEntries(const CEncryptedXmlDocument& doc, std::wstring_view prefix) {
     std::map<int, int> positions;
     std::wstring xml;
     doc.GetXml(xml);

@@ -15,8 +15,7 @@ namespace {
 
 constexpr wchar_t kRoot[] = L"Options";
 
-FieldNodes BuildOptionsLayout()
-{
+FieldNodes BuildOptionsLayout() {
     using R = TOptions;
     return {
         SectionNode(L"Notify", {TextField(L"NotifyTime", &R::NotifyTime), TextField(L"NoticeUrl", &R::NoticeUrl)}),
@@ -45,16 +44,14 @@ FieldNodes BuildOptionsLayout()
     };
 }
 
-const FieldNodes& OptionsLayout()
-{
+const FieldNodes& OptionsLayout() {
     static const NoDestructor<FieldNodes> layout(BuildOptionsLayout());
     return layout.get();
 }
 
 }  // namespace
 
-int LoadOptionsInto(const std::wstring& path, TOptions& options)
-{
+int LoadOptionsInto(const std::wstring& path, TOptions& options) {
     const StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (doc.Load(path, StorePassword(), kRoot) != 0) return -1;
@@ -64,8 +61,7 @@ int LoadOptionsInto(const std::wstring& path, TOptions& options)
 
 }  // namespace tw
 
-int SaveOptions(const std::wstring& path, TOptions options)
-{
+int SaveOptions(const std::wstring& path, TOptions options) {
     const int code = tw::MakeFolder(g_DataFolder);
     if (!tw::FolderCreationSucceeded(code)) return code;
     CEncryptedXmlDocument doc;
@@ -75,8 +71,7 @@ int SaveOptions(const std::wstring& path, TOptions options)
     return doc.Save(path, tw::StorePassword());
 }
 
-int LoadOptions(const std::wstring& path)
-{
+int LoadOptions(const std::wstring& path) {
     TOptions options = tw::CopyOptions();
     const int result = tw::LoadOptionsInto(path, options);
     if (result == 0) tw::ReplaceOptions(options);

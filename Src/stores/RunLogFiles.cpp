@@ -27,8 +27,7 @@ struct SetPaths {
     std::wstring logFileName;
 };
 
-bool CopySetPaths(int logSetId, SetPaths& out)
-{
+bool CopySetPaths(int logSetId, SetPaths& out) {
     return tw::WithTaskLogSet(logSetId, [&out](TTaskLogSet& set) {
         out = {set.Id, set.LogPath, set.IndexPath, set.LogFileName};
     });
@@ -37,8 +36,7 @@ bool CopySetPaths(int logSetId, SetPaths& out)
 // "<task id>-<year>-<month>-<day> <hour>-<minute>-<second>.log" in local time; a second
 // run within the same second gets " (2)", " (3)", ... so that no run log replaces another
 // and no name is listed twice in the index (even when the first file was deleted).
-std::wstring NewRunLogName(int taskId, std::int64_t now, const SetPaths& set, const std::wstring& folder)
-{
+std::wstring NewRunLogName(int taskId, std::int64_t now, const SetPaths& set, const std::wstring& folder) {
     const std::time_t time = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&time, &local);
@@ -58,8 +56,7 @@ std::wstring NewRunLogName(int taskId, std::int64_t now, const SetPaths& set, co
 
 // The full path of a run-log file that the index lists for the set: only files inside the
 // set's own folder are ever deleted through it.
-std::wstring OwnRunLogFile(const SetPaths& set, const std::wstring& tailPath)
-{
+std::wstring OwnRunLogFile(const SetPaths& set, const std::wstring& tailPath) {
     if (tailPath.compare(0, set.logPath.size(), set.logPath) != 0) return {};
     const std::wstring folder = tw::LogsPathOf(set.logPath);
     if (folder.empty()) return {};
@@ -69,8 +66,7 @@ std::wstring OwnRunLogFile(const SetPaths& set, const std::wstring& tailPath)
 
 // Keeps the newest `keep` run logs of the set: the older files are deleted and their index
 // entries removed.
-void KeepNewestRunLogs(const SetPaths& set, int taskId, int keep)
-{
+void KeepNewestRunLogs(const SetPaths& set, int taskId, int keep) {
     const int total = ReadLogFileTotal(tw::LogsPathOf(set.indexPath), L"Index");
     if (total <= keep) return;
     std::vector<int> positions;
@@ -90,8 +86,7 @@ void KeepNewestRunLogs(const SetPaths& set, int taskId, int keep)
 // Loads a run log named by its path below the logs folder, taking the store lock for the
 // load only, and reads its Total; false when the path leaves the folder or the file does not
 // load.
-bool LoadRunLogFile(CEncryptedXmlDocument& doc, const std::wstring& relativePath, int& total)
-{
+bool LoadRunLogFile(CEncryptedXmlDocument& doc, const std::wstring& relativePath, int& total) {
     const std::wstring file = tw::LogsPathOf(relativePath);
     if (file.empty()) return false;
     {
@@ -105,8 +100,7 @@ bool LoadRunLogFile(CEncryptedXmlDocument& doc, const std::wstring& relativePath
 
 }  // namespace
 
-int StartRunLog(int logSetId, int taskId)
-{
+int StartRunLog(int logSetId, int taskId) {
     TTask task;
     if (!tw::CopyTaskRecord(taskId, task)) return -1;
     const std::wstring taskFolder = tw::LogsPathOf(task.LogPath);
@@ -143,8 +137,7 @@ int StartRunLog(int logSetId, int taskId)
     return 0;
 }
 
-int BeginRunLog(int logSetId, int taskId)
-{
+int BeginRunLog(int logSetId, int taskId) {
     const int result = StartRunLog(logSetId, taskId) == 0 ? 1 : 0;
     const TOptions options = tw::CopyOptions();
     SetPaths set;
@@ -154,8 +147,7 @@ int BeginRunLog(int logSetId, int taskId)
     return result;
 }
 
-int AppendRunLogEntries(const std::vector<TLogEntry>& entries, int taskId)
-{
+int AppendRunLogEntries(const std::vector<TLogEntry>& entries, int taskId) {
     if (entries.empty()) return -1;
     SetPaths set;
     if (!CopySetPaths(entries.front().LogID, set)) return -1;
@@ -208,8 +200,7 @@ int AppendRunLogEntries(const std::vector<TLogEntry>& entries, int taskId)
     return saved;
 }
 
-int ReadRunLogEntry(CEncryptedXmlDocument& doc, TLogEntry& entry, int withTaskId)
-{
+int ReadRunLogEntry(CEncryptedXmlDocument& doc, TLogEntry& entry, int withTaskId) {
     entry.Date = tw::ReadDecimalInt64(doc.GetChildContent(L"Time"));
     entry.LogType = tw::ReadDecimalInt32(doc.GetChildContent(L"Type"));
     entry.LogInformation = doc.GetChildContent(L"Info");
@@ -217,8 +208,7 @@ int ReadRunLogEntry(CEncryptedXmlDocument& doc, TLogEntry& entry, int withTaskId
     return 0;
 }
 
-int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relativePath)
-{
+int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relativePath) {
     entries.clear();
     CEncryptedXmlDocument doc;
     int count = 0;
@@ -233,8 +223,7 @@ int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relat
     return 0;
 }
 
-int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath)
-{
+int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath) {
     CEncryptedXmlDocument doc;
     int total = 0;
     if (!LoadRunLogFile(doc, relativePath, total)) return -1;

@@ -15,15 +15,13 @@ constexpr wchar_t kIndexRoot[] = L"Index";
 constexpr wchar_t kRunLogRoot[] = L"Log_File";
 
 // The task's index, or empty when the task is gone or its stored folder leads outside.
-std::wstring TaskIndexPath(int taskId)
-{
+std::wstring TaskIndexPath(int taskId) {
     TTask task;
     if (!tw::CopyTaskRecord(taskId, task)) return {};
     return tw::LogsPathOf(task.LogPath + tw::kRunLogIndexName);
 }
 
-int ReadIndexEntryAt(const std::wstring& indexFullPath, int position, TLogIndexEntry& out)
-{
+int ReadIndexEntryAt(const std::wstring& indexFullPath, int position, TLogIndexEntry& out) {
     if (indexFullPath.empty()) return -1;
     CEncryptedXmlDocument doc;
     {
@@ -45,8 +43,7 @@ int ReadIndexEntryAt(const std::wstring& indexFullPath, int position, TLogIndexE
 
 namespace tw {
 
-std::wstring LogsPathOf(const std::wstring& relativePath)
-{
+std::wstring LogsPathOf(const std::wstring& relativePath) {
     const auto full = ResolveInside(LogsFolder(), relativePath);
     return full ? PathToWide(*full) : std::wstring();
 }
@@ -55,8 +52,7 @@ std::wstring LogsPathOf(const std::wstring& relativePath)
 
 namespace tw {
 
-std::set<std::wstring> ListedRunLogs(const std::wstring& indexFullPath)
-{
+std::set<std::wstring> ListedRunLogs(const std::wstring& indexFullPath) {
     std::set<std::wstring> tails;
     CEncryptedXmlDocument doc;
     {
@@ -73,8 +69,7 @@ std::set<std::wstring> ListedRunLogs(const std::wstring& indexFullPath)
 
 }  // namespace tw
 
-int CreateRunLogIndex(const std::wstring& indexFullPath)
-{
+int CreateRunLogIndex(const std::wstring& indexFullPath) {
     CEncryptedXmlDocument doc;
     doc.NewDocument(kIndexRoot);
     doc.AddChildAndEnter(L"Count");
@@ -83,8 +78,7 @@ int CreateRunLogIndex(const std::wstring& indexFullPath)
     return doc.Save(indexFullPath, tw::StorePassword());
 }
 
-int AddRunLogIndexEntry(const std::wstring& tailPath, const std::wstring& runTime, const std::wstring& indexFullPath)
-{
+int AddRunLogIndexEntry(const std::wstring& tailPath, const std::wstring& runTime, const std::wstring& indexFullPath) {
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (doc.Load(indexFullPath, tw::StorePassword(), kIndexRoot) != 0) {
@@ -104,18 +98,15 @@ int AddRunLogIndexEntry(const std::wstring& tailPath, const std::wstring& runTim
     return total + 1;
 }
 
-int ReadRunLogIndexEntry(int taskId, TLogIndexEntry& out, int position)
-{
+int ReadRunLogIndexEntry(int taskId, TLogIndexEntry& out, int position) {
     return ReadIndexEntryAt(TaskIndexPath(taskId), position, out);
 }
 
-int ReadOldestRunLogIndexEntry(const TTaskLogSet& set, TLogIndexEntry& out)
-{
+int ReadOldestRunLogIndexEntry(const TTaskLogSet& set, TLogIndexEntry& out) {
     return ReadIndexEntryAt(tw::LogsPathOf(set.IndexPath), 0, out);
 }
 
-int ReadLogFileTotal(const std::wstring& fullPath, const std::wstring& rootTag)
-{
+int ReadLogFileTotal(const std::wstring& fullPath, const std::wstring& rootTag) {
     if (fullPath.empty()) return 0;
     // A count is never negative, whatever a damaged file says.
     return std::max(ReadCountValue(rootTag, L"Total", fullPath), 0);
@@ -125,13 +116,11 @@ int GetTaskRunLogCount(int taskId) { return ReadLogFileTotal(TaskIndexPath(taskI
 
 int GetLogSetRunLogCount(const TTaskLogSet& set) { return ReadLogFileTotal(tw::LogsPathOf(set.IndexPath), kIndexRoot); }
 
-int GetRunLogEntryCount(const std::wstring& relativePath)
-{
+int GetRunLogEntryCount(const std::wstring& relativePath) {
     return ReadLogFileTotal(tw::LogsPathOf(relativePath), kRunLogRoot);
 }
 
-int DeleteRunLogIndexEntries(int taskId, const std::vector<int>& positions)
-{
+int DeleteRunLogIndexEntries(int taskId, const std::vector<int>& positions) {
     const std::wstring index = TaskIndexPath(taskId);
     if (index.empty()) return -1;
     const tw::StoreFilesGuard guard;
@@ -140,8 +129,7 @@ int DeleteRunLogIndexEntries(int taskId, const std::vector<int>& positions)
 
 int DeleteRunLogIndexEntry(int taskId, int position) { return DeleteRunLogIndexEntries(taskId, {position}); }
 
-int RemoveOldestRunLogIndexEntry(const TTaskLogSet& set)
-{
+int RemoveOldestRunLogIndexEntry(const TTaskLogSet& set) {
     const std::wstring index = tw::LogsPathOf(set.IndexPath);
     if (index.empty()) return -1;
     const tw::StoreFilesGuard guard;

@@ -23,16 +23,14 @@ struct Scratch {
     LockFile owner;
 };
 
-Scratch& State()
-{
+Scratch& State() {
     static NoDestructor<Scratch> state;
     return state.get();
 }
 
 std::wstring OwnFolderName() { return L"p" + std::to_wstring(::getpid()) + L"/"; }
 
-bool HeldByRunningProcess(const std::filesystem::directory_entry& entry)
-{
+bool HeldByRunningProcess(const std::filesystem::directory_entry& entry) {
     std::error_code error;
     if (!entry.is_directory(error) || entry.is_symlink(error)) return false;
     return LockFile::IsHeldByAnyone(entry.path() / kOwnerFile);
@@ -40,8 +38,7 @@ bool HeldByRunningProcess(const std::filesystem::directory_entry& entry)
 
 }  // namespace
 
-std::wstring ScratchFolder()
-{
+std::wstring ScratchFolder() {
     Scratch& state = State();
     const std::lock_guard guard(state.lock);
     const std::wstring folder = TempFolder() + OwnFolderName();
@@ -53,8 +50,7 @@ std::wstring ScratchFolder()
     return folder;
 }
 
-void EmptyTempFolder()
-{
+void EmptyTempFolder() {
     Scratch& state = State();
     const std::lock_guard guard(state.lock);
     state.owner.Unlock();

@@ -9,8 +9,7 @@ namespace tw {
 namespace {
 
 // The children of the node that the "/"-separated key path names in the task layout.
-const FieldNodes& ChildrenAt(const wchar_t* path)
-{
+const FieldNodes& ChildrenAt(const wchar_t* path) {
     const std::vector<std::wstring> keys = SplitAtSeparator(path, L"/", LastPiece::DropEmpty);
     const FieldNodes* nodes = &TaskFieldTable();
     for (const auto& key : keys) {
@@ -31,14 +30,12 @@ const FieldNodes& ChildrenAt(const wchar_t* path)
 
 }  // namespace
 
-const FieldNodes& ConnectionBlockFields()
-{
+const FieldNodes& ConnectionBlockFields() {
     static const FieldNodes& nodes = ChildrenAt(L"DataBase/SourceServer");
     return nodes;
 }
 
-const FieldNodes& FtpConnectFields()
-{
+const FieldNodes& FtpConnectFields() {
     static const FieldNodes& nodes = ChildrenAt(L"Backup/BackupFilesOptions/FtpConnect");
     return nodes;
 }

@@ -9,8 +9,7 @@
 
 namespace tw {
 
-std::wstring StoredToRelative(std::wstring_view stored)
-{
+std::wstring StoredToRelative(std::wstring_view stored) {
     std::wstring relative(stored);
     std::replace(relative.begin(), relative.end(), L'\\', L'/');
     return relative;
@@ -21,8 +20,7 @@ std::wstring TaskListFilePath() { return g_DataFolder + kTaskListFileName; }
 std::wstring ConnectionsFilePath() { return g_DataFolder + kConnectionsFileName; }
 std::wstring ErrorReportsFilePath() { return LogsFolder() + kErrorReportsFileName; }
 
-std::filesystem::path KnownHostsFile()
-{
+std::filesystem::path KnownHostsFile() {
     if (g_DataFolder.empty()) return {};
     return WideToPath(g_DataFolder) / "known_hosts";
 }
@@ -31,8 +29,7 @@ std::wstring LogsFolder() { return g_DataFolder + L"Logs/"; }
 std::wstring HistoryFolder() { return g_DataFolder + L"History/"; }
 std::wstring TempFolder() { return g_DataFolder + L"Temp/"; }
 
-std::optional<std::filesystem::path> ResolveInside(const std::wstring& base, std::wstring_view stored)
-{
+std::optional<std::filesystem::path> ResolveInside(const std::wstring& base, std::wstring_view stored) {
     const std::wstring relative = StoredToRelative(stored);
     if (base.empty() || relative.empty() || relative.front() == L'/' || relative.find(L'\0') != std::wstring::npos)
         return std::nullopt;
@@ -45,8 +42,7 @@ std::optional<std::filesystem::path> ResolveInside(const std::wstring& base, std
     return full;
 }
 
-bool LiesInside(const std::wstring& base, const std::wstring& full)
-{
+bool LiesInside(const std::wstring& base, const std::wstring& full) {
     if (base.empty() || full.empty()) return false;
     // Links are resolved on both sides, so a link inside the folder cannot lead out of it.
     std::error_code error;

@@ -1,9 +1,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/DecimalText.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
-#include "core/DecimalText.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "stores/RunLogs.h"
@@ -11,8 +11,7 @@
 
 namespace {
 
-bool FileExists(const std::wstring& path)
-{
+bool FileExists(const std::wstring& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(tw::WideToPath(path), error);
 }
@@ -21,8 +20,7 @@ bool FileExists(const std::wstring& path)
 
 namespace tw {
 
-bool WithTaskLogSet(int logSetId, const std::function<void(TTaskLogSet&)>& use)
-{
+bool WithTaskLogSet(int logSetId, const std::function<void(TTaskLogSet&)>& use) {
     const std::lock_guard lock(g_TaskLogSetsLock);
     for (auto& set : g_TaskLogSets) {
         if (set.Id == logSetId) {
@@ -35,8 +33,7 @@ bool WithTaskLogSet(int logSetId, const std::function<void(TTaskLogSet&)>& use)
 
 }  // namespace tw
 
-int InitTaskLogSet(TTaskLogSet& set, TLogIndexEntry& scratch, TTask& task)
-{
+int InitTaskLogSet(TTaskLogSet& set, TLogIndexEntry& scratch, TTask& task) {
     set.Id = g_NextLogSetId++;
     const std::wstring folder = tw::LogsPathOf(task.LogPath);
     if (folder.empty() || !tw::FolderCreationSucceeded(tw::MakeFolder(folder))) return -1;
@@ -53,8 +50,7 @@ int InitTaskLogSet(TTaskLogSet& set, TLogIndexEntry& scratch, TTask& task)
     return 0;
 }
 
-int FindTaskLogSet(int logSetId)
-{
+int FindTaskLogSet(int logSetId) {
     const std::lock_guard lock(g_TaskLogSetsLock);
     for (std::size_t i = 0; i < g_TaskLogSets.size(); ++i) {
         if (g_TaskLogSets[i].Id == logSetId) return static_cast<int>(i);
@@ -62,15 +58,13 @@ int FindTaskLogSet(int logSetId)
     return -1;
 }
 
-TTaskLogSet GetTaskLogSet(int position)
-{
+TTaskLogSet GetTaskLogSet(int position) {
     const std::lock_guard lock(g_TaskLogSetsLock);
     if (position < 0 || static_cast<std::size_t>(position) >= g_TaskLogSets.size()) return {};
     return g_TaskLogSets[static_cast<std::size_t>(position)];
 }
 
-int ReloadTaskLogEntries(int taskId)
-{
+int ReloadTaskLogEntries(int taskId) {
     int logSetId = 0;
     {
         const auto lock = tw::LockTaskTable();
@@ -90,8 +84,7 @@ int ReloadTaskLogEntries(int taskId)
     return 1;
 }
 
-void ClearTaskLogSets()
-{
+void ClearTaskLogSets() {
     const std::lock_guard lock(g_TaskLogSetsLock);
     g_TaskLogSets.clear();
 }

@@ -75,8 +75,9 @@ TEST(EncryptedXmlDocument, PlainLayoutIsByteExactAndLoadsBack) {
 }
 
 TEST(EncryptedXmlDocument, LeafTextRoundTripsExactly) {
-    const std::wstring texts[] = {L"  leading and trailing  ", L"line\r\nbreak\rcr\nlf", L"\ttab\t", L" ",
-                                  L"<&\"'>", L"Ærø ΑΒΓ 東京", L"\U0001F600 non-BMP \U00010348", L"]]> <!-- -->"};
+    const std::wstring texts[] = {
+        L"  leading and trailing  ",      L"line\r\nbreak\rcr\nlf", L"\ttab\t", L" ", L"<&\"'>", L"Ærø ΑΒΓ 東京",
+        L"\U0001F600 non-BMP \U00010348", L"]]> <!-- -->"};
     TempDir dir;
     CEncryptedXmlDocument doc;
     doc.NewDocument(L"Root");

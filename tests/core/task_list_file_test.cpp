@@ -88,8 +88,8 @@ TEST(TaskListFile, NumbersAreWrittenInTheirEncodings) {
     const std::wstring xml = tw::TaskPayloadXml(task);
     for (const wchar_t* expected :
          {L"<WeekWhatDayOfWeek>127</WeekWhatDayOfWeek>", L"<32MonthlyDayOfMonth>1073741824</32MonthlyDayOfMonth>",
-          L"<BeginDate>-3600</BeginDate>", L"<Size>5000000000</Size>", L"<SMTPPort>25</SMTPPort>",
-          L"<Total>1</Total>", L"<Password />"}) {
+          L"<BeginDate>-3600</BeginDate>", L"<Size>5000000000</Size>", L"<SMTPPort>25</SMTPPort>", L"<Total>1</Total>",
+          L"<Password />"}) {
         EXPECT_NE(xml.find(expected), std::wstring::npos) << tw::WideToUtf8(expected);
     }
     EXPECT_EQ(xml.find(L"<Body>"), std::wstring::npos);

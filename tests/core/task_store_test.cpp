@@ -44,8 +44,8 @@ int Occurrences(const std::wstring& text, const std::wstring& what) {
 }
 
 std::string Entries(const char* root, int count, const char* extraCount = "") {
-    std::string xml = std::string("<") + root + "><Count><Total>" + std::to_string(count) + "</Total>" + extraCount +
-                      "</Count>";
+    std::string xml =
+        std::string("<") + root + "><Count><Total>" + std::to_string(count) + "</Total>" + extraCount + "</Count>";
     for (int i = 0; i < count; ++i) xml += "<Entry><N>" + std::to_string(i) + "</N></Entry>";
     return xml + "</" + root + ">";
 }
@@ -108,7 +108,8 @@ TEST_F(TaskStore, SaveTaskListWritesTheTableAnew) {
 
     // A folder that cannot be made: its creation code, nothing written.
     tw::test::WriteFileBytes(dir_.path() / "plainfile", "x");
-    const int code = SaveTaskList(W(dir_.path() / "plainfile" / "sub" / "tasks.tsk"), W(dir_.path() / "plainfile" / "sub"));
+    const int code =
+        SaveTaskList(W(dir_.path() / "plainfile" / "sub" / "tasks.tsk"), W(dir_.path() / "plainfile" / "sub"));
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "plainfile" / "sub"));
@@ -182,7 +183,7 @@ TEST_F(TaskStore, LoadTaskList) {
 // takes a new task's count instead and keeps the rest of its settings; a huge count is harmless.
 TEST_F(TaskStore, KeepCountsBelowOneAreRefusedWhenLoaded) {
     const int limits[][2] = {{0, 7}, {-1, 7}, {std::numeric_limits<int>::min(), 7},
-                             {1, 1}, {5, 5}, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+                             {1, 1}, {5, 5},  {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
     std::vector<TTask> stored;
     for (const auto& limit : limits) {
         TTask task = Task(static_cast<int>(stored.size()) + 1, L"keeps");
@@ -212,7 +213,8 @@ TEST_F(TaskStore, UpdateTaskAndFlags) {
     EXPECT_EQ(tasks[1], tw::test::AsStored(changed));
 
     // A flag on an element without its section makes the section.
-    WriteStore(file_, "<TaskLists><Count><Total>1</Total></Count><Task5><General><ID>5</ID></General></Task5></TaskLists>");
+    WriteStore(file_,
+               "<TaskLists><Count><Total>1</Total></Count><Task5><General><ID>5</ID></General></Task5></TaskLists>");
     ASSERT_EQ(SetTasksDeletedFlag(L"1", path_, {5}), 0);
     EXPECT_EQ(Load()[0].Deleted, 1);
     ASSERT_EQ(SetTasksDeletedFlag(L"0", path_, {5}), 0);
@@ -283,27 +285,41 @@ TEST_F(TaskStore, FailuresLeaveTheFileUnchanged) {
         std::string content;  // empty: no file; "PLAIN:" prefix: not encrypted
         Op op;
     } cases[] = {
-        {"flag: one id of two missing", taskList, [](auto& p) { return SetTasksDeletedFlag(L"1", p, {5, 7}); }},
+        {"flag: one id of two missing", taskList,
+         [](auto& p) {
+             return SetTasksDeletedFlag(L"1", p, {5, 7});
+         }},
         {"flag: missing file", "", [](auto& p) { return SetTasksDeletedFlag(L"1", p, {5}); }},
         {"flag: plain file", "PLAIN:" + taskList, [](auto& p) { return SetTasksDeletedFlag(L"1", p, {5}); }},
         {"update: id without element", taskList, [](auto& p) { return UpdateTask(p, Task(8, L"eight")); }},
-        {"delete tasks: one id missing", taskList, [](auto& p) { return DeleteTasks(p, {5, 9}); }},
+        {"delete tasks: one id missing", taskList,
+         [](auto& p) {
+             return DeleteTasks(p, {5, 9});
+         }},
         {"delete tasks: another root", errors, [](auto& p) { return DeleteTasks(p, {5}); }},
         {"delete tasks: no Count", noCount, [](auto& p) { return DeleteTasks(p, {5}); }},
         {"append: no Count", noCount, [](auto& p) { return AppendTask(Task(9, L"n"), L"/nonexistent/", p); }},
         {"append tasks: no Count", noCount, [](auto& p) { return AppendTasks({Task(9, L"n")}, L"/nonexistent/", p); }},
-        {"load: another root", errors, [](auto& p) {
+        {"load: another root", errors,
+         [](auto& p) {
              std::vector<TTask> tasks;
              return LoadTaskList(tasks, p);
          }},
-        {"load: missing file", "", [](auto& p) {
+        {"load: missing file", "",
+         [](auto& p) {
              std::vector<TTask> tasks;
              return LoadTaskList(tasks, p);
          }},
         {"named entry missing", connections, [](auto& p) { return DeleteNamedEntry(L"Connections", L"Conn", 4, p); }},
         {"named entry: missing file", "", [](auto& p) { return DeleteNamedEntry(L"Connections", L"Conn", 3, p); }},
-        {"positions: one beyond the entries", errors, [](auto& p) { return DeleteEntriesByIndex(p, L"Errors", {3, 4}); }},
-        {"positions: negative", errors, [](auto& p) { return DeleteEntriesByIndex(p, L"Errors", {2, -1}); }},
+        {"positions: one beyond the entries", errors,
+         [](auto& p) {
+             return DeleteEntriesByIndex(p, L"Errors", {3, 4});
+         }},
+        {"positions: negative", errors,
+         [](auto& p) {
+             return DeleteEntriesByIndex(p, L"Errors", {2, -1});
+         }},
         {"position: negative", errors, [](auto& p) { return DeleteEntryAt(p, L"Errors", -1); }},
         {"position: too large", errors, [](auto& p) { return DeleteEntryAt(p, L"Errors", 2147483647); }},
         {"position: another root", errors, [](auto& p) { return DeleteEntryAt(p, L"BackupHistory", 0); }},

@@ -43,7 +43,7 @@ TEST_F(TaskTable, AddFindRemoveKeepOrderAndAddresses) {
     EXPECT_EQ(ListOrder(), (std::vector<int>{7, 5}));
     EXPECT_EQ(GetTaskListItem(3), nullptr);
     EXPECT_EQ(GetTaskListItem(7), seven);  // the address of an item stays valid
-    RemoveTaskListItem(3);                  // an id not in the table is ignored
+    RemoveTaskListItem(3);                 // an id not in the table is ignored
 
     RemoveTaskListNode(seven);
     EXPECT_EQ(ListOrder(), (std::vector<int>{5}));

@@ -22,8 +22,10 @@ public:
         ::tzset();
     }
     ~ScopedTimeZone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -93,10 +95,14 @@ TEST(AppendTextToFile, WritesCodePage437BytesAtTheEnd) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(AppendTextToFile(fd, tw::Cp437ToWide(all)), 0);
-    EXPECT_EQ(AppendTextToFile(fd, std::string_view("\xFF" "raw")), 0);
+    EXPECT_EQ(AppendTextToFile(fd, std::string_view("\xFF"
+                                                    "raw")),
+              0);
     EXPECT_EQ(AppendTextToFile(fd, L"\u20AC"), 0);  // no code page 437 byte
     ::close(fd);
-    EXPECT_EQ(tw::test::ReadFileBytes(file), "1" + all + "\xFF" "raw?");
+    EXPECT_EQ(tw::test::ReadFileBytes(file), "1" + all +
+                                                 "\xFF"
+                                                 "raw?");
     EXPECT_EQ(AppendTextToFile(-1, L"nothing"), 0);
 
     const int readOnly = ::open(file.c_str(), O_RDONLY);
@@ -216,9 +222,16 @@ TEST(LocalTime, GetTimeZoneOffsetHoursTruncatesAndIgnoresDaylightSaving) {
         const char* zone;
         int hours;
     } const cases[] = {
-        {"UTC", 0},           {"Asia/Kolkata", 5},     {"America/St_Johns", -3}, {"Europe/Berlin", 1},
-        {"America/New_York", -5}, {"Asia/Kathmandu", 5}, {"Pacific/Auckland", 12}, {"Australia/Adelaide", 9},
-        {"<+0930>-9:30", 9},  {"<-0330>3:30", -3},
+        {"UTC", 0},
+        {"Asia/Kolkata", 5},
+        {"America/St_Johns", -3},
+        {"Europe/Berlin", 1},
+        {"America/New_York", -5},
+        {"Asia/Kathmandu", 5},
+        {"Pacific/Auckland", 12},
+        {"Australia/Adelaide", 9},
+        {"<+0930>-9:30", 9},
+        {"<-0330>3:30", -3},
     };
     for (const auto& c : cases) {
         const ScopedTimeZone zone(c.zone);
@@ -260,17 +273,9 @@ TEST(UnescapeText, DecodesCEscapes) {
     struct Case {
         std::wstring text, result;
     } const cases[] = {
-        {L"\\r\\n", L"\r\n"},
-        {L"\\r\\r", L"\r\r"},
-        {L"\\\\", L"\\"},
-        {L"\\a\\b\\f\\t\\v", L"\a\b\f\t\v"},
-        {L"\\'\\\"\\?", L"'\"?"},
-        {L"\\x41", L"\\x41"},
-        {L"\\0", L"\\0"},
-        {L"end\\", L"end\\"},
-        {L"\\\\n", L"\\n"},
-        {L"plain", L"plain"},
-        {L"", L""},
+        {L"\\r\\n", L"\r\n"},     {L"\\r\\r", L"\r\r"}, {L"\\\\", L"\\"}, {L"\\a\\b\\f\\t\\v", L"\a\b\f\t\v"},
+        {L"\\'\\\"\\?", L"'\"?"}, {L"\\x41", L"\\x41"}, {L"\\0", L"\\0"}, {L"end\\", L"end\\"},
+        {L"\\\\n", L"\\n"},       {L"plain", L"plain"}, {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(UnescapeText(c.text), c.result) << c.text;
 }
@@ -300,11 +305,8 @@ TEST(SplitAtSeparator, KeepsEveryPiece) {
         std::wstring separator, text;
         std::vector<std::wstring> pieces;
     } const cases[] = {
-        {L" ", L"a  b ", {L"a", L"", L"b", L""}},
-        {L",", L"", {L""}},
-        {L",", L"abc", {L"abc"}},
-        {L"::", L"a::b:c::", {L"a", L"b:c", L""}},
-        {L"", L"a,b", {L"a,b"}},
+        {L" ", L"a  b ", {L"a", L"", L"b", L""}},  {L",", L"", {L""}},      {L",", L"abc", {L"abc"}},
+        {L"::", L"a::b:c::", {L"a", L"b:c", L""}}, {L"", L"a,b", {L"a,b"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tw::SplitAtSeparator(c.text, c.separator), c.pieces) << c.text;

@@ -36,9 +36,9 @@ public:
         static std::atomic<int> counter{0};
         name_ = "tw_eng_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
         std::string error;
-        const auto made = RunStockClient(peer_, "DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " + name_ +
-                                                    " CHARACTER SET utf8mb4;",
-                                         {}, &error);
+        const auto made = RunStockClient(
+            peer_, "DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4;", {},
+            &error);
         EXPECT_TRUE(made) << error;
     }
     ~ScratchDatabase() { RunStockClient(peer_, "DROP DATABASE IF EXISTS " + name_ + ";"); }

@@ -65,16 +65,16 @@ inline std::string Sql(const MariaDbPeer& peer, const std::string& sql, const st
 // Text for a single-quoted literal.
 inline std::string Escaped(const std::string& text) {
     std::string out;
-    for (const char c : text) out += c == '\'' ? std::string("''") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (const char c : text)
+        out += c == '\'' ? std::string("''") : c == '\\' ? std::string("\\\\") : std::string(1, c);
     return out;
 }
 
 // "table\tchecksum" per table of the database, in name order.
 inline std::map<std::string, std::string> TableChecksums(const MariaDbPeer& peer, const std::string& database) {
     std::map<std::string, std::string> sums;
-    const std::string tables =
-        Sql(peer, "SELECT table_name FROM information_schema.tables WHERE table_schema='" + Escaped(database) +
-                      "' AND table_type='BASE TABLE' ORDER BY table_name;");
+    const std::string tables = Sql(peer, "SELECT table_name FROM information_schema.tables WHERE table_schema='" +
+                                             Escaped(database) + "' AND table_type='BASE TABLE' ORDER BY table_name;");
     std::size_t from = 0;
     for (std::size_t end = tables.find('\n'); end != std::string::npos; end = tables.find('\n', from)) {
         const std::string table = tables.substr(from, end - from);
@@ -88,24 +88,30 @@ inline std::map<std::string, std::string> TableChecksums(const MariaDbPeer& peer
 
 // Two tables with awkward values and a view over one of them.
 inline void MakeSampleDatabase(const MariaDbPeer& peer, const std::string& name) {
-    Sql(peer, "CREATE DATABASE " + Quoted(name) + " CHARACTER SET utf8mb4;"
-              "USE " + Quoted(name) + ";"
-              "CREATE TABLE t1 (id INT PRIMARY KEY AUTO_INCREMENT, name VARCHAR(40), amount DECIMAL(10,2),"
-              " note TEXT NULL) ENGINE=InnoDB;"
-              "INSERT INTO t1 (name, amount, note) VALUES ('plain', 1.50, NULL), ('qu''ote\\back', -2.25, 'x;y'),"
-              " ('Ünïcødé 東', 0, '-- not a comment'), ('', 99999999.99, 'line\nbreak');"
-              "CREATE TABLE t2 (k VARCHAR(20) PRIMARY KEY, data BLOB) ENGINE=InnoDB;"
-              "INSERT INTO t2 VALUES ('zero', 0x00FF0A0D27), ('empty', ''), ('null', NULL);"
-              "CREATE VIEW v1 AS SELECT id, name FROM t1 WHERE amount > 0;");
+    Sql(peer, "CREATE DATABASE " + Quoted(name) +
+                  " CHARACTER SET utf8mb4;"
+                  "USE " +
+                  Quoted(name) +
+                  ";"
+                  "CREATE TABLE t1 (id INT PRIMARY KEY AUTO_INCREMENT, name VARCHAR(40), amount DECIMAL(10,2),"
+                  " note TEXT NULL) ENGINE=InnoDB;"
+                  "INSERT INTO t1 (name, amount, note) VALUES ('plain', 1.50, NULL), ('qu''ote\\back', -2.25, 'x;y'),"
+                  " ('Ünïcødé 東', 0, '-- not a comment'), ('', 99999999.99, 'line\nbreak');"
+                  "CREATE TABLE t2 (k VARCHAR(20) PRIMARY KEY, data BLOB) ENGINE=InnoDB;"
+                  "INSERT INTO t2 VALUES ('zero', 0x00FF0A0D27), ('empty', ''), ('null', NULL);"
+                  "CREATE VIEW v1 AS SELECT id, name FROM t1 WHERE amount > 0;");
 }
 
 // Changes to both tables: an insert, an update and a delete.
 inline void ChangeSampleDatabase(const MariaDbPeer& peer, const std::string& name, int round) {
     const std::string r = std::to_string(round);
-    Sql(peer, "INSERT INTO t1 (name, amount) VALUES ('round " + r + "', " + r + ");"
-              "UPDATE t1 SET amount = amount + 1 WHERE id = 1;"
-              "DELETE FROM t1 WHERE name = '';"
-              "INSERT INTO t2 VALUES ('k" + r + "', 0x" + r + "0);",
+    Sql(peer,
+        "INSERT INTO t1 (name, amount) VALUES ('round " + r + "', " + r +
+            ");"
+            "UPDATE t1 SET amount = amount + 1 WHERE id = 1;"
+            "DELETE FROM t1 WHERE name = '';"
+            "INSERT INTO t2 VALUES ('k" +
+            r + "', 0x" + r + "0);",
         name);
 }
 

@@ -245,11 +245,16 @@ TEST(ArchiveBuilder, TraversalEntriesAreRefusedOnBothSides) {
     TempDir tmp;
     const fs::path zip = tmp.path() / "evil.zip";
     const fs::path tgz = tmp.path() / "evil.tar.gz";
-    ASSERT_EQ(RunPython("import zipfile, tarfile, io\n"
-                        "z = zipfile.ZipFile('" + zip.string() + "', 'w'); z.writestr('../../evil.sql', 'x'); z.close()\n"
-                        "t = tarfile.open('" + tgz.string() + "', 'w:gz')\n"
-                        "i = tarfile.TarInfo('../../evil.sql'); i.size = 1; t.addfile(i, io.BytesIO(b'x')); t.close()\n"),
-              0);
+    ASSERT_EQ(
+        RunPython("import zipfile, tarfile, io\n"
+                  "z = zipfile.ZipFile('" +
+                  zip.string() +
+                  "', 'w'); z.writestr('../../evil.sql', 'x'); z.close()\n"
+                  "t = tarfile.open('" +
+                  tgz.string() +
+                  "', 'w:gz')\n"
+                  "i = tarfile.TarInfo('../../evil.sql'); i.size = 1; t.addfile(i, io.BytesIO(b'x')); t.close()\n"),
+        0);
     CArchiveBuilder zipReader(Zip(0, -1, 0), W(tmp.path()) + L"/", L"");
     EXPECT_EQ(zipReader.Extract(W(zip), W(tmp.path() / "a" / "b" / "c")), -1);
     CArchiveBuilder tarReader(TarGz(), W(tmp.path()) + L"/", L"");

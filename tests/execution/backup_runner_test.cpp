@@ -6,19 +6,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <thread>
-#include <fstream>
 
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
+#include "execution/FailureMakers.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
-#include "execution/FailureMakers.h"
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
 
@@ -45,7 +45,12 @@ private:
 
 namespace {
 
-bool IsProgram(const fs::path& file) { return ReadFileBytes(file).rfind("\x7f" "ELF", 0) == 0; }
+bool IsProgram(const fs::path& file) {
+    return ReadFileBytes(file).rfind(
+               "\x7f"
+               "ELF",
+               0) == 0;
+}
 
 class BackupRunner : public RunnerTest {
 protected:
@@ -166,7 +171,6 @@ struct ChainCase {
 };
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
-
 
 std::string DebugArchive(const std::wstring& archive, int format) {
     TempDir into;
@@ -511,8 +515,10 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     fs::create_symlink(outside, out_ / "link.sql");
     fs::create_directories(out_ / "folder.sql");
     const std::vector<std::vector<fs::path>> lists = {
-        {old[0]}, {old[1], outside, out_ / "link.sql", out_ / "chain" / ".." / ".." / "mine.txt", out_ / "folder.sql"},
-        {old[2]}, {old[3]}};
+        {old[0]},
+        {old[1], outside, out_ / "link.sql", out_ / "chain" / ".." / ".." / "mine.txt", out_ / "folder.sql"},
+        {old[2]},
+        {old[3]}};
     for (int i = 0; i < 4; ++i) {
         TBackupHistoryEntry entry;
         entry.Date = entry.LastDate = 1000 + i;
@@ -571,13 +577,14 @@ TEST_F(BackupRunner, AStopBeforeConnectingLeavesNothing) {
 // end, also those written after the last table's COMMIT.
 TEST_F(BackupRunner, ANewTasksBackupLeavesNothingUncommittedForEitherClient) {
     REQUIRE_SERVERS();
-    Sql(*peer_, "CREATE TABLE a_aria (k INT PRIMARY KEY) ENGINE=Aria; INSERT INTO a_aria VALUES (1), (2);"
-                "CREATE TABLE b_empty (k INT) ENGINE=InnoDB;"
-                "CREATE SEQUENCE s_seq START WITH 5 NOCACHE; SELECT NEXTVAL(s_seq); SELECT NEXTVAL(s_seq);"
-                "CREATE TABLE z_last (k INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;"
-                "INSERT INTO z_last SELECT seq, REPEAT('v', seq) FROM seq_1_to_500;"
-                "CREATE PROCEDURE add_row() INSERT INTO b_empty VALUES (1);"
-                "CREATE TRIGGER z_last_ins AFTER INSERT ON z_last FOR EACH ROW INSERT INTO b_empty VALUES (NEW.k);",
+    Sql(*peer_,
+        "CREATE TABLE a_aria (k INT PRIMARY KEY) ENGINE=Aria; INSERT INTO a_aria VALUES (1), (2);"
+        "CREATE TABLE b_empty (k INT) ENGINE=InnoDB;"
+        "CREATE SEQUENCE s_seq START WITH 5 NOCACHE; SELECT NEXTVAL(s_seq); SELECT NEXTVAL(s_seq);"
+        "CREATE TABLE z_last (k INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;"
+        "INSERT INTO z_last SELECT seq, REPEAT('v', seq) FROM seq_1_to_500;"
+        "CREATE PROCEDURE add_row() INSERT INTO b_empty VALUES (1);"
+        "CREATE TRIGGER z_last_ins AFTER INSERT ON z_last FOR EACH ROW INSERT INTO b_empty VALUES (NEW.k);",
         database_);
     const TTask task = BackupTask(0);
     ASSERT_EQ(task.BackupOptions.AdvancedSettings.AddSetAutoCommit, 1);
@@ -589,10 +596,11 @@ TEST_F(BackupRunner, ANewTasksBackupLeavesNothingUncommittedForEitherClient) {
     const std::string script = ReadFileBytes(WideToPath(entry.FileList[0]));
     ASSERT_NE(script.find("SET AUTOCOMMIT=0;"), std::string::npos);
 
-    const std::string objects = "SELECT NEXTVAL(s_seq); SELECT ROUTINE_NAME FROM information_schema.ROUTINES"
-                                " WHERE ROUTINE_SCHEMA = DATABASE(); SELECT TRIGGER_NAME, ACTION_STATEMENT"
-                                " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE();"
-                                " SELECT COUNT(*) FROM v1;";
+    const std::string objects =
+        "SELECT NEXTVAL(s_seq); SELECT ROUTINE_NAME FROM information_schema.ROUTINES"
+        " WHERE ROUTINE_SCHEMA = DATABASE(); SELECT TRIGGER_NAME, ACTION_STATEMENT"
+        " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE();"
+        " SELECT COUNT(*) FROM v1;";
     const std::string expected = Sql(*peer_, objects, database_);
     const auto sums = TableChecksums(*peer_, database_);
     for (const bool stock : {false, true}) {
@@ -652,8 +660,10 @@ private:
 
 // Rows enough that a dump of them takes a while and needs room on the disk.
 void AddManyRows(const MariaDbPeer& peer, const std::string& database, int rows) {
-    Sql(peer, "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(100)) ENGINE=InnoDB;"
-              "INSERT INTO big SELECT seq, REPEAT('x', 100) FROM seq_1_to_" + std::to_string(rows) + ";",
+    Sql(peer,
+        "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(100)) ENGINE=InnoDB;"
+        "INSERT INTO big SELECT seq, REPEAT('x', 100) FROM seq_1_to_" +
+            std::to_string(rows) + ";",
         database);
 }
 
@@ -748,8 +758,7 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
         EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
         ASSERT_FALSE(History(item).empty());
         EXPECT_EQ(History(item).back().FileList, std::vector<std::wstring>{PathToWide(fixed)});
-        while (TakeStopRequest()) {
-        }
+        while (TakeStopRequest()) {}
         if (failure == Failure::DiskFull) {
             ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fixed), 0)}), 0) << Joined(Log());
             EXPECT_EQ(TableChecksums(*peer2_, database_), goodSums);
@@ -785,19 +794,22 @@ TEST_F(BackupRunner, KeepCountsBelowOneOrHugeAlwaysKeepTheNewestChain) {
 
 TEST_F(BackupRunner, SystemVersionedTablesAreNamedOnceInTheRunLog) {
     REQUIRE_SERVERS();
-    Sql(*peer_, "CREATE TABLE versioned (id INT PRIMARY KEY, v INT) WITH SYSTEM VERSIONING;"
-                "INSERT INTO versioned VALUES (1, 1); UPDATE versioned SET v = 2;",
+    Sql(*peer_,
+        "CREATE TABLE versioned (id INT PRIMARY KEY, v INT) WITH SYSTEM VERSIONING;"
+        "INSERT INTO versioned VALUES (1, 1); UPDATE versioned SET v = 2;",
         database_);
     CTaskListItem item = MakeItem(BackupTask(0));
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
     const auto lines = Log();
-    const std::wstring note = L"The table " + Utf8ToWide(database_) +
-                              L".versioned is system-versioned: its history rows are not backed up, only its current rows.";
+    const std::wstring note =
+        L"The table " + Utf8ToWide(database_) +
+        L".versioned is system-versioned: its history rows are not backed up, only its current rows.";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << Joined(lines);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::wstring& line) { return line.find(L"system-versioned") != std::wstring::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::wstring& line) { return line.find(L"system-versioned") != std::wstring::npos; }),
+        1);
 }
 
 TEST(RunScratchFolder, EachRunHasAFolderOfItsOwn) {
@@ -820,7 +832,8 @@ TEST(RunScratchFolder, EachRunHasAFolderOfItsOwn) {
 // while a ZIP and a tar.gz are made as ever).
 TEST_F(BackupRunner, DISABLED_SelfExtractingChild) {
     REQUIRE_SERVERS();
-    const bool withExtractor = std::getenv("TW_CHILD_EXTRACTOR") && std::string(std::getenv("TW_CHILD_EXTRACTOR")) == "1";
+    const bool withExtractor =
+        std::getenv("TW_CHILD_EXTRACTOR") && std::string(std::getenv("TW_CHILD_EXTRACTOR")) == "1";
     if (!withExtractor) {
         for (const int format : {0, 1}) {
             TTask plain = BackupTask(0);
@@ -832,7 +845,8 @@ TEST_F(BackupRunner, DISABLED_SelfExtractingChild) {
             EXPECT_EQ(Run(plainItem, plainErrors), 0) << format << " " << WideToUtf8(plainErrors);
             const TBackupHistoryEntry entry = Newest(plainItem);
             ASSERT_EQ(entry.FileList.size(), 1u);
-            EXPECT_TRUE(entry.FileList[0].ends_with(format == 0 ? L".zip" : L".tar.gz")) << WideToUtf8(entry.FileList[0]);
+            EXPECT_TRUE(entry.FileList[0].ends_with(format == 0 ? L".zip" : L".tar.gz"))
+                << WideToUtf8(entry.FileList[0]);
         }
     }
     TTask task = BackupTask(0);

@@ -98,14 +98,15 @@ protected:
         std::string all;
         for (const auto& [table, sum] : TableChecksums(peer, database_)) {
             const std::string columns =
-                Sql(peer, "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', column_name, '`),''-'')') ORDER BY "
-                          "ordinal_position) FROM information_schema.columns WHERE table_schema = '" +
-                              Escaped(database_) + "' AND table_name = '" + Escaped(table) + "';");
+                Sql(peer,
+                    "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', column_name, '`),''-'')') ORDER BY "
+                    "ordinal_position) FROM information_schema.columns WHERE table_schema = '" +
+                        Escaped(database_) + "' AND table_name = '" + Escaped(table) + "';");
             // A long value shows its start and the digest of the whole row.
             all += table + " " + sum + "\n" +
-                   Sql(peer, "SELECT CONCAT(LEFT(r, 80), ' ', MD5(r)) FROM (SELECT CONCAT_WS(',', " +
-                                 columns.substr(0, columns.size() - 1) + ") AS r FROM " + Quoted(table) +
-                                 ") x ORDER BY r;",
+                   Sql(peer,
+                       "SELECT CONCAT(LEFT(r, 80), ' ', MD5(r)) FROM (SELECT CONCAT_WS(',', " +
+                           columns.substr(0, columns.size() - 1) + ") AS r FROM " + Quoted(table) + ") x ORDER BY r;",
                        database_);
         }
         return all;
@@ -125,8 +126,7 @@ protected:
                               "--port=" + std::to_string(source_->port), "--user=" + source_->user,
                               "--password=" + source_->password, "--to-last-log", "--database=" + database_,
                               // The shared log holds other tests' replays of another server's GTIDs.
-                              "--skip-gtid-strict-mode",
-                              "--start-position=" + std::to_string(fullPosition_),
+                              "--skip-gtid-strict-mode", "--start-position=" + std::to_string(fullPosition_),
                               WideToUtf8(firstLog_)},
                              &replay),
                   0);
@@ -172,8 +172,9 @@ TEST_P(FutureTime, LaterFragmentsHoldWhatFollowsATransactionWrittenAhead) {
     Write("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20), at DATETIME) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(GetParam());
     Full(item);
-    Write("SET TIMESTAMP = UNIX_TIMESTAMP() + 30 * 86400; BEGIN; INSERT INTO t VALUES (1, 'ahead', NOW()); COMMIT;"
-          "SET TIMESTAMP = DEFAULT; INSERT INTO t VALUES (2, 'now', NOW());");
+    Write(
+        "SET TIMESTAMP = UNIX_TIMESTAMP() + 30 * 86400; BEGIN; INSERT INTO t VALUES (1, 'ahead', NOW()); COMMIT;"
+        "SET TIMESTAMP = DEFAULT; INSERT INTO t VALUES (2, 'now', NOW());");
     ASSERT_EQ(Backup(item), 0) << last_;
     Write("INSERT INTO t VALUES (3, 'later', NOW()); UPDATE t SET note = 'changed' WHERE id = 2;");
     ASSERT_EQ(Backup(item), 0) << last_;
@@ -187,28 +188,30 @@ INSTANTIATE_TEST_SUITE_P(Chains, FutureTime, ::testing::Values(1, 2),
 
 TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
     TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
-    Write("CREATE TABLE g (id INT PRIMARY KEY, a INT, v INT AS (a * 2) VIRTUAL, s VARCHAR(30) AS (CONCAT('s', a))"
-          " STORED, w INT) ENGINE=InnoDB;"
-          "CREATE TABLE b (k BINARY(4) PRIMARY KEY, n INT) ENGINE=InnoDB;"
-          "CREATE TABLE m (id INT PRIMARY KEY, d DATETIME(6), t TIMESTAMP(6) NULL, how VARCHAR(10)) ENGINE=InnoDB;"
-          "INSERT INTO g (id, a, w) VALUES (1, 1, 1), (2, 2, 2);"
-          "INSERT INTO b VALUES (0x41000000, 1), (0x00000000, 2), (0x41420000, 3);");
+    Write(
+        "CREATE TABLE g (id INT PRIMARY KEY, a INT, v INT AS (a * 2) VIRTUAL, s VARCHAR(30) AS (CONCAT('s', a))"
+        " STORED, w INT) ENGINE=InnoDB;"
+        "CREATE TABLE b (k BINARY(4) PRIMARY KEY, n INT) ENGINE=InnoDB;"
+        "CREATE TABLE m (id INT PRIMARY KEY, d DATETIME(6), t TIMESTAMP(6) NULL, how VARCHAR(10)) ENGINE=InnoDB;"
+        "INSERT INTO g (id, a, w) VALUES (1, 1, 1), (2, 2, 2);"
+        "INSERT INTO b VALUES (0x41000000, 1), (0x00000000, 2), (0x41420000, 3);");
     CTaskListItem item = ChainTask(1);
     Full(item);
-    Write("SET SESSION binlog_format = ROW;"
-          "INSERT INTO g (id, a, w) VALUES (3, 3, 3), (4, 4, 4);"
-          "UPDATE g SET a = a + 10 WHERE id IN (1, 3);"
-          "UPDATE g SET w = 0 WHERE id = 2;"
-          "DELETE FROM g WHERE id = 4;"
-          "UPDATE b SET n = n + 10 WHERE k IN (0x41000000, 0x00000000);"
-          "UPDATE b SET k = 0x00000001 WHERE k = 0x00000000;"
-          "DELETE FROM b WHERE k = 0x41000000;"
-          "INSERT INTO b VALUES (0x42000000, 4);"
-          "SET SESSION binlog_format = STATEMENT;"
-          "INSERT INTO m VALUES (1, NOW(6), CURRENT_TIMESTAMP(6), 'statement');"
-          "SET SESSION binlog_format = MIXED;"
-          "INSERT INTO m VALUES (2, NOW(6), CURRENT_TIMESTAMP(6), 'mixed');"
-          "UPDATE m SET t = NOW(6) WHERE id = 1;");
+    Write(
+        "SET SESSION binlog_format = ROW;"
+        "INSERT INTO g (id, a, w) VALUES (3, 3, 3), (4, 4, 4);"
+        "UPDATE g SET a = a + 10 WHERE id IN (1, 3);"
+        "UPDATE g SET w = 0 WHERE id = 2;"
+        "DELETE FROM g WHERE id = 4;"
+        "UPDATE b SET n = n + 10 WHERE k IN (0x41000000, 0x00000000);"
+        "UPDATE b SET k = 0x00000001 WHERE k = 0x00000000;"
+        "DELETE FROM b WHERE k = 0x41000000;"
+        "INSERT INTO b VALUES (0x42000000, 4);"
+        "SET SESSION binlog_format = STATEMENT;"
+        "INSERT INTO m VALUES (1, NOW(6), CURRENT_TIMESTAMP(6), 'statement');"
+        "SET SESSION binlog_format = MIXED;"
+        "INSERT INTO m VALUES (2, NOW(6), CURRENT_TIMESTAMP(6), 'mixed');"
+        "UPDATE m SET t = NOW(6) WHERE id = 1;");
     ASSERT_EQ(Backup(item), 0) << last_;
     const std::string fractions = Sql(*source_, "SELECT COUNT(*) FROM m WHERE MICROSECOND(d) > 0;", database_);
     ExpectChainAndStockReplayEqual(Newest(item));
@@ -222,18 +225,21 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     Sql(*source_, "SET GLOBAL log_bin_compress = ON; SET GLOBAL log_bin_compress_min_len = 10;");
     struct Reset {
         const MariaDbPeer& peer;
-        ~Reset() { RunStockClient(peer, "SET GLOBAL log_bin_compress = OFF; SET GLOBAL log_bin_compress_min_len = 256;"); }
+        ~Reset() {
+            RunStockClient(peer, "SET GLOBAL log_bin_compress = OFF; SET GLOBAL log_bin_compress_min_len = 256;");
+        }
     } reset{*source_};
     Write("CREATE TABLE c (id INT PRIMARY KEY, body LONGBLOB, note VARCHAR(200)) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     Full(item);
-    Write("SET SESSION binlog_format = ROW;"
-          "INSERT INTO c VALUES (1, REPEAT('a', 300000), 'large row'), (2, 'x', 'small');"
-          "UPDATE c SET body = CONCAT(body, 'tail') WHERE id = 1;"
-          "DELETE FROM c WHERE id = 2;"
-          "SET SESSION binlog_format = STATEMENT;"
-          "INSERT INTO c VALUES (3, REPEAT('q', 5000), CONCAT('statement ', REPEAT('z', 150)));"
-          "CREATE TABLE c2 (id INT PRIMARY KEY, padding_column_with_a_long_name VARCHAR(255) DEFAULT 'default');");
+    Write(
+        "SET SESSION binlog_format = ROW;"
+        "INSERT INTO c VALUES (1, REPEAT('a', 300000), 'large row'), (2, 'x', 'small');"
+        "UPDATE c SET body = CONCAT(body, 'tail') WHERE id = 1;"
+        "DELETE FROM c WHERE id = 2;"
+        "SET SESSION binlog_format = STATEMENT;"
+        "INSERT INTO c VALUES (3, REPEAT('q', 5000), CONCAT('statement ', REPEAT('z', 150)));"
+        "CREATE TABLE c2 (id INT PRIMARY KEY, padding_column_with_a_long_name VARCHAR(255) DEFAULT 'default');");
     ASSERT_EQ(Backup(item), 0) << last_;
     ExpectChainAndStockReplayEqual(Newest(item));
 }
@@ -295,8 +301,9 @@ TEST_F(BinlogFidelity, WideTableDifferentialRestores) {
     Write("CREATE TABLE w (" + columns + ") ENGINE=InnoDB; INSERT INTO w (id) VALUES (1), (2), (3);");
     CTaskListItem item = ChainTask(2);
     Full(item);
-    Write("SET SESSION binlog_format = ROW; UPDATE w SET c2 = c2 + 1; DELETE FROM w WHERE id = 3;"
-          "INSERT INTO w (id, c300) VALUES (4, 0);");
+    Write(
+        "SET SESSION binlog_format = ROW; UPDATE w SET c2 = c2 + 1; DELETE FROM w WHERE id = 3;"
+        "INSERT INTO w (id, c300) VALUES (4, 0);");
     ASSERT_EQ(Backup(item), 0) << last_;
     const std::string expected = Values(*source_);
     Restore(Newest(item).FileList);
@@ -364,15 +371,17 @@ INSTANTIATE_TEST_SUITE_P(Chains, ExactChain, ::testing::Values(1, 2),
 // the rows the source dropped, or fails at ROLLBACK TO.
 TEST_P(ExactChain, TransactionsKeepTheirOwnBoundaries) {
     TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
-    Write("CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
-          "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
+    Write(
+        "CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
+        "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
     CTaskListItem item = Chain();
     Full(item);
-    Write("SET SESSION binlog_format = STATEMENT;"
-          "BEGIN; INSERT INTO i VALUES (1, 'rolled back'); INSERT INTO m VALUES (1);"
-          " INSERT INTO i VALUES (2, 'rolled back'); ROLLBACK;"
-          "BEGIN; INSERT INTO i VALUES (3, 'kept'); SAVEPOINT s; INSERT INTO i VALUES (4, 'undone');"
-          " INSERT INTO m VALUES (2); ROLLBACK TO SAVEPOINT s; INSERT INTO i VALUES (5, 'kept'); COMMIT;");
+    Write(
+        "SET SESSION binlog_format = STATEMENT;"
+        "BEGIN; INSERT INTO i VALUES (1, 'rolled back'); INSERT INTO m VALUES (1);"
+        " INSERT INTO i VALUES (2, 'rolled back'); ROLLBACK;"
+        "BEGIN; INSERT INTO i VALUES (3, 'kept'); SAVEPOINT s; INSERT INTO i VALUES (4, 'undone');"
+        " INSERT INTO m VALUES (2); ROLLBACK TO SAVEPOINT s; INSERT INTO i VALUES (5, 'kept'); COMMIT;");
     ASSERT_EQ(Backup(item), 0) << last_;
     Write("SET SESSION binlog_format = STATEMENT; INSERT INTO i VALUES (6, 'after'); INSERT INTO m VALUES (3);");
     ASSERT_EQ(Backup(item), 0) << last_;
@@ -385,15 +394,18 @@ TEST_P(ExactChain, TransactionsKeepTheirOwnBoundaries) {
 // before its ROLLBACK.
 TEST_P(ExactChain, ATransactionAfterASessionWithoutAutocommitKeepsItsRollback) {
     TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
-    Write("CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
-          "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
+    Write(
+        "CREATE TABLE i (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=InnoDB;"
+        "CREATE TABLE m (id INT PRIMARY KEY) ENGINE=MyISAM;");
     CTaskListItem item = Chain();
     Full(item);
-    Write("SET SESSION binlog_format = STATEMENT; SET SESSION autocommit = 0;"
-          "INSERT INTO i VALUES (1, 'kept'); INSERT INTO m VALUES (1); COMMIT;");
-    Write("SET SESSION binlog_format = STATEMENT;"
-          "BEGIN; INSERT INTO i VALUES (2, 'rolled back'); INSERT INTO m VALUES (2); ROLLBACK;"
-          "INSERT INTO i VALUES (3, 'kept');");
+    Write(
+        "SET SESSION binlog_format = STATEMENT; SET SESSION autocommit = 0;"
+        "INSERT INTO i VALUES (1, 'kept'); INSERT INTO m VALUES (1); COMMIT;");
+    Write(
+        "SET SESSION binlog_format = STATEMENT;"
+        "BEGIN; INSERT INTO i VALUES (2, 'rolled back'); INSERT INTO m VALUES (2); ROLLBACK;"
+        "INSERT INTO i VALUES (3, 'kept');");
     ASSERT_EQ(Backup(item), 0) << last_;
     ASSERT_EQ(Sql(*source_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM i;", database_), "1,3\n");
     ExpectBothRestoresEqual(Newest(item));
@@ -406,12 +418,13 @@ TEST_P(ExactChain, EveryStatementRunsInItsOwnSession) {
     Write("CREATE TABLE a (id INT AUTO_INCREMENT PRIMARY KEY, note VARCHAR(60)) ENGINE=InnoDB;");
     CTaskListItem item = Chain();
     Full(item);
-    Write("SET SESSION binlog_format = STATEMENT;"
-          "SET SESSION auto_increment_increment = 5; INSERT INTO a (note) VALUES ('by five'), ('by five');"
-          "SET SESSION auto_increment_increment = 1; INSERT INTO a (note) VALUES ('by one'), ('by one');"
-          "SET SESSION lc_time_names = 'de_DE'; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
-          "SET SESSION lc_time_names = DEFAULT; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
-          "INSERT INTO a (note) VALUES (CONCAT('connection ', CONNECTION_ID()));");
+    Write(
+        "SET SESSION binlog_format = STATEMENT;"
+        "SET SESSION auto_increment_increment = 5; INSERT INTO a (note) VALUES ('by five'), ('by five');"
+        "SET SESSION auto_increment_increment = 1; INSERT INTO a (note) VALUES ('by one'), ('by one');"
+        "SET SESSION lc_time_names = 'de_DE'; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
+        "SET SESSION lc_time_names = DEFAULT; INSERT INTO a (note) VALUES (DATE_FORMAT('2024-03-01', '%M'));"
+        "INSERT INTO a (note) VALUES (CONCAT('connection ', CONNECTION_ID()));");
     ASSERT_EQ(Backup(item), 0) << last_;
     {
         const std::unique_ptr<CMySQLEngine> one = Session(), two = Session();
@@ -435,13 +448,14 @@ TEST_P(ExactChain, TimestampsKeepTheirInstantInAZoneWithDaylightSaving) {
     Write("CREATE TABLE z (id INT PRIMARY KEY, ts TIMESTAMP NULL, how VARCHAR(10)) ENGINE=InnoDB;");
     CTaskListItem item = Chain();
     Full(item);
-    Write("SET SESSION time_zone = '+00:00';"
-          "SET SESSION binlog_format = ROW;"
-          "INSERT INTO z VALUES (1, '2024-10-27 00:30:00', 'row'), (2, '2024-10-27 01:30:00', 'row');"
-          "UPDATE z SET how = 'row late' WHERE ts = '2024-10-27 01:30:00';"
-          "SET SESSION binlog_format = STATEMENT;"
-          "INSERT INTO z VALUES (3, '2024-10-27 00:30:00', 'stmt'), (4, '2024-10-27 01:30:00', 'stmt');"
-          "SET SESSION time_zone = 'SYSTEM'; INSERT INTO z VALUES (5, NULL, 'no zone');");
+    Write(
+        "SET SESSION time_zone = '+00:00';"
+        "SET SESSION binlog_format = ROW;"
+        "INSERT INTO z VALUES (1, '2024-10-27 00:30:00', 'row'), (2, '2024-10-27 01:30:00', 'row');"
+        "UPDATE z SET how = 'row late' WHERE ts = '2024-10-27 01:30:00';"
+        "SET SESSION binlog_format = STATEMENT;"
+        "INSERT INTO z VALUES (3, '2024-10-27 00:30:00', 'stmt'), (4, '2024-10-27 01:30:00', 'stmt');"
+        "SET SESSION time_zone = 'SYSTEM'; INSERT INTO z VALUES (5, NULL, 'no zone');");
     ASSERT_EQ(Backup(item), 0) << last_;
     ExpectBothRestoresEqual(Newest(item), "SET SESSION time_zone = 'Europe/Berlin';");
 }
@@ -459,13 +473,21 @@ TEST_P(ExactChain, XaTransactionsReplay) {
     const auto xid = [&](int n) { return "'" + database_ + "_" + std::to_string(n) + "'"; };
     CTaskListItem item = Chain();
     Full(item);
-    Write("USE " + Quoted(other) + "; CREATE TABLE o (id INT); USE " + Quoted(database_) + ";"
-          "XA START " + xid(1) + "; INSERT INTO x VALUES (1); XA END " + xid(1) + "; XA PREPARE " + xid(1) + ";");
+    Write("USE " + Quoted(other) + "; CREATE TABLE o (id INT); USE " + Quoted(database_) +
+          ";"
+          "XA START " +
+          xid(1) + "; INSERT INTO x VALUES (1); XA END " + xid(1) + "; XA PREPARE " + xid(1) + ";");
     ASSERT_EQ(Backup(item), 0) << last_;
-    Write("XA COMMIT " + xid(1) + ";"
-          "XA START " + xid(2) + "; INSERT INTO x VALUES (2); XA END " + xid(2) + "; XA COMMIT " + xid(2) + " ONE PHASE;"
-          "XA START " + xid(3) + "; INSERT INTO x VALUES (3); XA END " + xid(3) + "; XA PREPARE " + xid(3) + ";"
-          "XA ROLLBACK " + xid(3) + "; INSERT INTO x VALUES (4);");
+    Write("XA COMMIT " + xid(1) +
+          ";"
+          "XA START " +
+          xid(2) + "; INSERT INTO x VALUES (2); XA END " + xid(2) + "; XA COMMIT " + xid(2) +
+          " ONE PHASE;"
+          "XA START " +
+          xid(3) + "; INSERT INTO x VALUES (3); XA END " + xid(3) + "; XA PREPARE " + xid(3) +
+          ";"
+          "XA ROLLBACK " +
+          xid(3) + "; INSERT INTO x VALUES (4);");
     ASSERT_EQ(Backup(item), 0) << last_;
     ASSERT_EQ(Sql(*source_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM x;", database_), "1,2,4\n");
     ExpectBothRestoresEqual(Newest(item));
@@ -545,8 +567,9 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
     Full(item);
     Write("SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(other) +
           ".t VALUES ('kept cross'); INSERT INTO s VALUES ('kept own');");
-    Sql(*source_, "SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(database_) +
-                      ".s VALUES ('dropped cross'); INSERT INTO t VALUES ('dropped other');",
+    Sql(*source_,
+        "SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(database_) +
+            ".s VALUES ('dropped cross'); INSERT INTO t VALUES ('dropped other');",
         other);
     // Account statements run in no database: they belong to the server's own, not chosen here.
     const std::string account = "tw_nodb_" + std::to_string(::getpid());

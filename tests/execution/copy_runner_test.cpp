@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "core/TaskStore.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
-#include "core/TaskStore.h"
 #include "stores/BackupHistory.h"
 #include "stores/StorePaths.h"
 
@@ -36,7 +36,8 @@ TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
         // Typed text reaches the server as UTF-8; the first database's name is the source's
         // bytes already. Either way the name is the server's bytes widened one to one.
         {L"t", L"copy \u6771", L"", Cp437ToWide("copy \xE6\x9D\xB1")},
-        {L"t", L"%DATABASE%_\u00E9_\u6771", Cp437ToWide("caf\xC3\xA9"), Cp437ToWide("caf\xC3\xA9_\xC3\xA9_\xE6\x9D\xB1")},
+        {L"t", L"%DATABASE%_\u00E9_\u6771", Cp437ToWide("caf\xC3\xA9"),
+         Cp437ToWide("caf\xC3\xA9_\xC3\xA9_\xE6\x9D\xB1")},
         // The limit counts characters, and a cut never splits one.
         {L"t", std::wstring(70, L'\u6771'), L"", Cp437ToWide([] {
              std::string name;
@@ -176,15 +177,19 @@ TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
 // A table whose name, column name, comment, default and CHECK hold line feeds, with rows, and a
 // view, routines and a trigger whose texts hold them too.
 void MakeLineFeedDefinitions(const MariaDbPeer& peer, const std::string& name) {
-    Sql(peer, "CREATE DATABASE " + Quoted(name) + " CHARACTER SET utf8mb4;"
-              "USE " + Quoted(name) + ";"
-              "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo', n INT NOT NULL,"
-              " CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny')) COMMENT 'table\ncomment';"
-              "INSERT INTO `line\nfeed` VALUES ('r\nr', 1), (DEFAULT, 2);"
-              "CREATE VIEW v AS SELECT 'x\ny' AS `a\nb`, n FROM `line\nfeed`;"
-              "CREATE PROCEDURE p() SELECT 'in\nbody' AS x;"
-              "CREATE FUNCTION f() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'f\nx';"
-              "CREATE TRIGGER tr BEFORE INSERT ON `line\nfeed` FOR EACH ROW SET NEW.n = NEW.n\n + 1;");
+    Sql(peer,
+        "CREATE DATABASE " + Quoted(name) +
+            " CHARACTER SET utf8mb4;"
+            "USE " +
+            Quoted(name) +
+            ";"
+            "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo', n INT NOT NULL,"
+            " CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny')) COMMENT 'table\ncomment';"
+            "INSERT INTO `line\nfeed` VALUES ('r\nr', 1), (DEFAULT, 2);"
+            "CREATE VIEW v AS SELECT 'x\ny' AS `a\nb`, n FROM `line\nfeed`;"
+            "CREATE PROCEDURE p() SELECT 'in\nbody' AS x;"
+            "CREATE FUNCTION f() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'f\nx';"
+            "CREATE TRIGGER tr BEFORE INSERT ON `line\nfeed` FOR EACH ROW SET NEW.n = NEW.n\n + 1;");
 }
 
 // Every definition of that database as the server shows it (the trigger without its creation time).
@@ -279,10 +284,11 @@ TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
     DropDatabases drop2(peer2);
     const std::string name = drop.Add(UniqueDatabaseName("tw_cp_refused"));
     drop2.Add(name);
-    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) + ";"
-              "CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
-              "INSERT INTO t SELECT seq, 'small' FROM seq_1_to_50;"
-              "CREATE TABLE u (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO u VALUES (1);");
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; USE " + Quoted(name) +
+                  ";"
+                  "CREATE TABLE t (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB;"
+                  "INSERT INTO t SELECT seq, 'small' FROM seq_1_to_50;"
+                  "CREATE TABLE u (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO u VALUES (1);");
     TTask task = MakeTask(4, 13, PeerConnection(peer), PeerConnection(peer2));
     task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
     task.BackupOptions.BackupNewDatabases = 0;
@@ -318,8 +324,9 @@ TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
     // The server refuses the packet and drops the connection; the client library sees its
     // answer or only the drop, and then the sizes say why.
     EXPECT_NE(text.find("INSERT INTO `t` VALUES (20,"), std::string::npos) << text;
-    EXPECT_TRUE(text.find("Error NO. 1153 \"Got a packet bigger than 'max_allowed_packet' bytes\"") != std::string::npos ||
-                text.find("bytes are more than the destination's max_allowed_packet, 2097152 bytes)") != std::string::npos)
+    EXPECT_TRUE(
+        text.find("Error NO. 1153 \"Got a packet bigger than 'max_allowed_packet' bytes\"") != std::string::npos ||
+        text.find("bytes are more than the destination's max_allowed_packet, 2097152 bytes)") != std::string::npos)
         << text;
     EXPECT_EQ(text.find("Failed to set source MySQL server!"), std::string::npos) << text;
     EXPECT_NE(text.find("Failed to restore."), std::string::npos) << text;

@@ -65,13 +65,14 @@ private:
         const std::string c = Quoted(database_) + ".c";
         for (int i = 1; !stop_; ++i) {
             const std::string n = std::to_string(i);
-            const bool ok =
-                i % 3 == 0 ? Run("UPDATE " + c + " SET n = n + 1, s = s + " + n + " WHERE k = 1")
-                           : Run("BEGIN") && Run("INSERT INTO " + w + " (v, pad) VALUES (" + n + ", REPEAT('w', " +
-                                                 std::to_string(i % 50) + "))") &&
-                                 Run("UPDATE " + c + " SET n = n + 1, s = s + " + n + " WHERE k = 1") &&
-                                 Run("UPDATE " + w + " SET v = v + 1 WHERE id = " + std::to_string(1 + i % 7)) &&
-                                 Run("COMMIT");
+            const bool ok = i % 3 == 0
+                                ? Run("UPDATE " + c + " SET n = n + 1, s = s + " + n + " WHERE k = 1")
+                                : Run("BEGIN") &&
+                                      Run("INSERT INTO " + w + " (v, pad) VALUES (" + n + ", REPEAT('w', " +
+                                          std::to_string(i % 50) + "))") &&
+                                      Run("UPDATE " + c + " SET n = n + 1, s = s + " + n + " WHERE k = 1") &&
+                                      Run("UPDATE " + w + " SET v = v + 1 WHERE id = " + std::to_string(1 + i % 7)) &&
+                                      Run("COMMIT");
             if (!ok) return;
             ++committed_;
             // Paced only to keep the fragments small; nothing waits for it.
@@ -111,12 +112,18 @@ protected:
         database_ = drop_->Add(UniqueDatabaseName("tw_exact"));
         drop2_->Add(database_);
         std::string rows = "INSERT INTO w (v, pad) VALUES (0, 'first')";
-        for (int i = 1; i < 3000; ++i) rows += ", (" + std::to_string(i) + ", REPEAT('p', " + std::to_string(i % 90) + "))";
-        Sql(*peer_, "CREATE DATABASE " + Quoted(database_) + ";"
-                    "USE " + Quoted(database_) + ";"
-                    "CREATE TABLE w (id INT PRIMARY KEY AUTO_INCREMENT, v INT NOT NULL, pad VARCHAR(100)) ENGINE=InnoDB;"
-                    "CREATE TABLE c (k INT PRIMARY KEY, n INT NOT NULL, s BIGINT NOT NULL) ENGINE=InnoDB;"
-                    "INSERT INTO c VALUES (1, 0, 0);" + rows + ";");
+        for (int i = 1; i < 3000; ++i)
+            rows += ", (" + std::to_string(i) + ", REPEAT('p', " + std::to_string(i % 90) + "))";
+        Sql(*peer_,
+            "CREATE DATABASE " + Quoted(database_) +
+                ";"
+                "USE " +
+                Quoted(database_) +
+                ";"
+                "CREATE TABLE w (id INT PRIMARY KEY AUTO_INCREMENT, v INT NOT NULL, pad VARCHAR(100)) ENGINE=InnoDB;"
+                "CREATE TABLE c (k INT PRIMARY KEY, n INT NOT NULL, s BIGINT NOT NULL) ENGINE=InnoDB;"
+                "INSERT INTO c VALUES (1, 0, 0);" +
+                rows + ";");
     }
 
     TTask Task() const {

@@ -49,7 +49,8 @@ TEmail Mail(const std::string& token) {
 // The sink's description of the message whose subject holds `token` (JSON text).
 std::string Received(const TransferPeer& peer, const std::string& token) {
     std::string out;
-    RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py", peer.root, token}, &out);
+    RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py", peer.root, token},
+               &out);
     return out;
 }
 
@@ -129,10 +130,14 @@ TEST(MailSender, AttachmentNamesAreEncodedWhateverTheyHold) {
     const auto quotedJson = [](const std::string& text) {
         std::string out = "\"";
         for (const char c : text) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\r') out += "\\r";
-            else if (c == '"' || c == '\\') out += std::string("\\") + c;
-            else out += c;
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '"' || c == '\\')
+                out += std::string("\\") + c;
+            else
+                out += c;
         }
         return out + "\"";
     };
@@ -149,8 +154,8 @@ TEST(MailSender, AttachmentNamesAreEncodedWhateverTheyHold) {
         ASSERT_EQ(sender.Send(mail), 0) << WideToUtf8(sender.GetErrorText());
         const std::string got = Received(peer, token);
         ASSERT_TRUE(Has(got, "\"found\": true")) << got;
-        for (const std::string& name : zipped ? std::vector<std::string>{injected + ".zip"}
-                                              : std::vector<std::string>{injected, longName, plain})
+        for (const std::string& name :
+             zipped ? std::vector<std::string>{injected + ".zip"} : std::vector<std::string>{injected, longName, plain})
             EXPECT_TRUE(Has(got, "\"filename\": " + quotedJson(name))) << name << "\n" << got;
         // The message as it came: the names only encoded in it.
         const std::string raw = got.substr(std::min(got.size(), got.find("\"raw\": ")));
@@ -196,7 +201,8 @@ TEST(MailSender, RefusesInjectionUntrustedTlsAndMissingAttachments) {
         {"name-angle", [](TEmail& m) { m.FromName = L"<evil>"; }},
         {"from-crlf", [](TEmail& m) { m.FromAddress = L"a@b.org\r\n"; }},
         {"subject-crlf", [](TEmail& m) { m.Subject += L"\r\nBcc: x@evil.org"; }},
-        {"missing-attachment", [](TEmail& m) {
+        {"missing-attachment",
+         [](TEmail& m) {
              m.AttachmentsPathList = {L"/nonexistent/file.sql"};
              m.AttcchmentCount = 1;
          }},
@@ -260,7 +266,8 @@ TEST(MailSender, SendsThroughHttpAndSocksProxies) {
         ASSERT_EQ(sender.Send(Mail(token)), 0) << WideToUtf8(sender.GetErrorText());
         EXPECT_TRUE(Has(Received(peer, token), "\"tls\": true"));
         const std::string log = ReadFileBytes(proxy.root);
-        EXPECT_TRUE(Has(log, std::string(type == 0 ? "http" : "socks5") + " 127.0.0.1:" + std::to_string(peer.port))) << log;
+        EXPECT_TRUE(Has(log, std::string(type == 0 ? "http" : "socks5") + " 127.0.0.1:" + std::to_string(peer.port)))
+            << log;
     }
 }
 

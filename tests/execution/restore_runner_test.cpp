@@ -25,8 +25,9 @@ std::string BackupFile(int kind, const std::string& timeCode, const std::string&
                            "-- This is a differential backup fragment"};
     return "-- Tarnwell for MySQL 1.0\n--\n-- Host: 127.0.0.1:3306\n--\n-- MySQL Server Version: 10.11\n--\n"
            "-- 2026-12-14 06:00:00\n--\n" +
-           std::string(kinds[kind]) + "\n--\n-- Time Code: " + timeCode + "\n--\n-- Behind Time Code: " +
-           behindTimeCode + "\n--\n-- Behind File: " + behindFile + "\n--\n-- ----\n\n" + statements;
+           std::string(kinds[kind]) + "\n--\n-- Time Code: " + timeCode +
+           "\n--\n-- Behind Time Code: " + behindTimeCode + "\n--\n-- Behind File: " + behindFile +
+           "\n--\n-- ----\n\n" + statements;
 }
 
 class RestoreRunner : public RunnerTest {
@@ -72,9 +73,7 @@ protected:
     }
 
     std::string Value() const { return Sql(*peer_, "SELECT v FROM t WHERE id = 1;", database_); }
-    bool DatabaseExists() const {
-        return !Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_) + "';").empty();
-    }
+    bool DatabaseExists() const { return !Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_) + "';").empty(); }
 
     std::optional<MariaDbPeer> peer_;
     std::unique_ptr<DropDatabases> drop_;
@@ -89,8 +88,7 @@ TEST_F(RestoreRunner, AChosenFragmentPullsInItsChainInOrder) {
     REQUIRE_SECOND_SERVER();
     WriteFileBytes(files_ / "full.sql", Full());
     WriteFileBytes(files_ / "full_inc001.sql", Fragment(1, "20261214060100", "20261214060000", "full.sql", "b"));
-    WriteFileBytes(files_ / "full_inc002.sql",
-                   Fragment(1, "20261214060200", "20261214060100", "full_inc001.sql", "c"));
+    WriteFileBytes(files_ / "full_inc002.sql", Fragment(1, "20261214060200", "20261214060100", "full_inc001.sql", "c"));
     std::wstring errors;
     ASSERT_EQ(Restore({Item(files_ / "full_inc002.sql", 0)}, errors), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
@@ -181,7 +179,8 @@ TEST_F(RestoreRunner, ACutShortFileOfOursFailsBeforeAnyStatement) {
             }
             EXPECT_EQ(result, -1);
             const std::wstring name = archived ? L"chain.sql.zip: " + std::wstring(c.refused) : std::wstring(c.refused);
-            EXPECT_NE(errors.find(L"The backup file is incomplete and is not restored: " + name + L"."), std::wstring::npos)
+            EXPECT_NE(errors.find(L"The backup file is incomplete and is not restored: " + name + L"."),
+                      std::wstring::npos)
                 << WideToUtf8(errors);
             EXPECT_FALSE(DatabaseExists());
         }
@@ -230,7 +229,6 @@ struct ArchiveCase {
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 
-
 class RestoreRunnerArchive : public RestoreRunner, public ::testing::WithParamInterface<ArchiveCase> {};
 
 // Every file of the archive runs in chain order, the last statements of each file too when
@@ -274,12 +272,12 @@ TEST_P(RestoreRunnerArchive, UnpacksAndRestoresTheChainInside) {
         EXPECT_EQ(entry.path().filename().string().rfind("restore-", 0), std::string::npos) << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RestoreRunnerArchive,
-    ::testing::Values(ArchiveCase{"ZipAes", 0, 1, 4, 1, L"pa$$ wört"}, ArchiveCase{"ZipClassic", 0, 1, 0, 1, L"secret"},
-                      ArchiveCase{"ZipUnverifiedWithoutPassword", 0, 0, 0, 2, L""},
-                      ArchiveCase{"TarGz", 1, 0, 0, 3, L""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RestoreRunnerArchive,
+                         ::testing::Values(ArchiveCase{"ZipAes", 0, 1, 4, 1, L"pa$$ wört"},
+                                           ArchiveCase{"ZipClassic", 0, 1, 0, 1, L"secret"},
+                                           ArchiveCase{"ZipUnverifiedWithoutPassword", 0, 0, 0, 2, L""},
+                                           ArchiveCase{"TarGz", 1, 0, 0, 3, L""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreRunner, ARowAboveTheDestinationsPacketLimitFailsTheRunAtOnce) {
     REQUIRE_SECOND_SERVER();

@@ -85,12 +85,14 @@ protected:
         std::string all;
         for (const auto& [table, sum] : TableChecksums(peer, database)) {
             const std::string columns =
-                Sql(peer, "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', REPLACE(column_name, '`', '``'), '`),''-'')') ORDER BY "
-                          "ordinal_position) FROM information_schema.columns WHERE table_schema = '" +
-                              Escaped(database) + "' AND table_name = '" + Escaped(table) + "';");
+                Sql(peer,
+                    "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', REPLACE(column_name, '`', '``'), '`),''-'')') ORDER BY "
+                    "ordinal_position) FROM information_schema.columns WHERE table_schema = '" +
+                        Escaped(database) + "' AND table_name = '" + Escaped(table) + "';");
             all += table + " " + sum + "\n" +
-                   Sql(peer, "SELECT CONCAT_WS(',', " + columns.substr(0, columns.size() - 1) + ") AS r FROM " +
-                                 Quoted(table) + " ORDER BY r;",
+                   Sql(peer,
+                       "SELECT CONCAT_WS(',', " + columns.substr(0, columns.size() - 1) + ") AS r FROM " +
+                           Quoted(table) + " ORDER BY r;",
                        database);
         }
         return all;
@@ -155,37 +157,41 @@ TEST_P(Chains, TriggersKeylessRowsAlterSetsAndVersionedTablesReplayExactly) {
         " INSERT INTO audit (src_id, at, who) VALUES (NEW.id, NOW(6), USER());"
         "CREATE TABLE nk (s VARCHAR(10), n INT) ENGINE=InnoDB DEFAULT CHARSET utf8mb4 COLLATE utf8mb4_general_ci;"
         "CREATE TABLE al (id INT PRIMARY KEY, a INT, b VARCHAR(5)) ENGINE=InnoDB;"
-        "CREATE TABLE s64 (id INT PRIMARY KEY, s SET(" + SixtyFourMembers() + ")) ENGINE=InnoDB;"
-        "CREATE TABLE ver (id INT PRIMARY KEY, v INT) ENGINE=InnoDB WITH SYSTEM VERSIONING;"
-        "INSERT INTO src VALUES (1, 0), (2, 0);"
-        // Rows that differ only where the collation sees no difference.
-        "INSERT INTO nk VALUES ('abc', 1), ('ABC', 1), ('x', 1), ('x ', 1), ('e', 1), ('\xC3\xA9', 1);"
-        "INSERT INTO al VALUES (1, 1, 'one'), (2, 2, 'two');"
-        "INSERT INTO s64 VALUES (1, 'm64'), (2, 'm1,m64'), (3, 'm2');"
-        "INSERT INTO ver VALUES (1, 1), (2, 2);",
+        "CREATE TABLE s64 (id INT PRIMARY KEY, s SET(" +
+            SixtyFourMembers() +
+            ")) ENGINE=InnoDB;"
+            "CREATE TABLE ver (id INT PRIMARY KEY, v INT) ENGINE=InnoDB WITH SYSTEM VERSIONING;"
+            "INSERT INTO src VALUES (1, 0), (2, 0);"
+            // Rows that differ only where the collation sees no difference.
+            "INSERT INTO nk VALUES ('abc', 1), ('ABC', 1), ('x', 1), ('x ', 1), ('e', 1), ('\xC3\xA9', 1);"
+            "INSERT INTO al VALUES (1, 1, 'one'), (2, 2, 'two');"
+            "INSERT INTO s64 VALUES (1, 'm64'), (2, 'm1,m64'), (3, 'm2');"
+            "INSERT INTO ver VALUES (1, 1), (2, 2);",
         database_);
     CTaskListItem item = ChainTask(GetParam(), {database_});
     Backup(item);
-    Write("INSERT INTO trg VALUES (1, 'one'), (2, 'two');"
-          "UPDATE src SET n = n + 1;"
-          "UPDATE src, trg SET src.n = src.n + 10, trg.v = 'both' WHERE src.id = 1 AND trg.id = 1;"
-          "UPDATE nk SET n = 2 WHERE HEX(s) = '414243';"
-          "DELETE FROM nk WHERE HEX(s) = '7820';"
-          "UPDATE nk SET n = 3 WHERE HEX(s) = 'C3A9';"
-          "UPDATE al SET a = a + 1, b = 'upd';"
-          "DELETE FROM al WHERE id = 2;"
-          "UPDATE s64 SET id = id + 10 WHERE FIND_IN_SET('m64', s);"
-          "DELETE FROM s64 WHERE id = 12;"
-          "UPDATE ver SET v = v + 1; DELETE FROM ver WHERE id = 2; INSERT INTO ver VALUES (3, 3);"
-          // Later in the same window the table changes its columns.
-          "ALTER TABLE al ADD COLUMN c INT DEFAULT 7 FIRST, DROP COLUMN a,"
-          " ADD COLUMN g VARCHAR(20) AS (CONCAT(b, '!')) VIRTUAL;"
-          "INSERT INTO al (id, b) VALUES (3, 'three'); UPDATE al SET c = 8 WHERE id = 1;");
+    Write(
+        "INSERT INTO trg VALUES (1, 'one'), (2, 'two');"
+        "UPDATE src SET n = n + 1;"
+        "UPDATE src, trg SET src.n = src.n + 10, trg.v = 'both' WHERE src.id = 1 AND trg.id = 1;"
+        "UPDATE nk SET n = 2 WHERE HEX(s) = '414243';"
+        "DELETE FROM nk WHERE HEX(s) = '7820';"
+        "UPDATE nk SET n = 3 WHERE HEX(s) = 'C3A9';"
+        "UPDATE al SET a = a + 1, b = 'upd';"
+        "DELETE FROM al WHERE id = 2;"
+        "UPDATE s64 SET id = id + 10 WHERE FIND_IN_SET('m64', s);"
+        "DELETE FROM s64 WHERE id = 12;"
+        "UPDATE ver SET v = v + 1; DELETE FROM ver WHERE id = 2; INSERT INTO ver VALUES (3, 3);"
+        // Later in the same window the table changes its columns.
+        "ALTER TABLE al ADD COLUMN c INT DEFAULT 7 FIRST, DROP COLUMN a,"
+        " ADD COLUMN g VARCHAR(20) AS (CONCAT(b, '!')) VIRTUAL;"
+        "INSERT INTO al (id, b) VALUES (3, 'three'); UPDATE al SET c = 8 WHERE id = 1;");
     Backup(item);
-    Write("INSERT INTO trg VALUES (3, 'three'); UPDATE src SET n = n * 2 WHERE id = 2;"
-          "DELETE FROM nk WHERE HEX(s) = '616263';"
-          "ALTER TABLE al MODIFY b VARCHAR(10) FIRST; UPDATE al SET b = 'longer one' WHERE id = 3;"
-          "UPDATE s64 SET s = 'm63,m64' WHERE id = 3; DELETE FROM ver WHERE id = 1;");
+    Write(
+        "INSERT INTO trg VALUES (3, 'three'); UPDATE src SET n = n * 2 WHERE id = 2;"
+        "DELETE FROM nk WHERE HEX(s) = '616263';"
+        "ALTER TABLE al MODIFY b VARCHAR(10) FIRST; UPDATE al SET b = 'longer one' WHERE id = 3;"
+        "UPDATE s64 SET s = 'm63,m64' WHERE id = 3; DELETE FROM ver WHERE id = 1;");
     Backup(item);
     const TBackupHistoryEntry chain = Newest(item);
     ASSERT_EQ(chain.BackupTimes, 3);
@@ -205,8 +211,10 @@ TEST_P(Chains, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
     Sql(*source_, "CREATE DATABASE " + Quoted(other) + ";" + "USE " + Quoted(other) + ";" + both);
     CTaskListItem item = ChainTask(GetParam(), {database_});
     Backup(item);
-    Write("UPDATE t, " + Quoted(other) + ".t AS o SET t.n = 2, o.n = 2;"
-          "UPDATE " + Quoted(other) + ".t AS o, t SET o.n = 3, t.n = 3;");
+    Write("UPDATE t, " + Quoted(other) +
+          ".t AS o SET t.n = 2, o.n = 2;"
+          "UPDATE " +
+          Quoted(other) + ".t AS o, t SET o.n = 3, t.n = 3;");
     Backup(item);
     Write("UPDATE " + Quoted(other) + ".t AS o, t SET o.n = 4, t.n = 4;");
     Backup(item);
@@ -260,12 +268,14 @@ TEST_F(RowEvents, RowEventsRestoredUnderAnotherDatabaseName) {
         database_);
     CTaskListItem item = ChainTask(1, {database_});
     Backup(item);
-    Write("INSERT INTO t VALUES (2, 'b'); UPDATE t SET v = 'c' WHERE id = 1; DELETE FROM t WHERE id = 2;"
-          "INSERT INTO t VALUES (3, 'd');");
+    Write(
+        "INSERT INTO t VALUES (2, 'b'); UPDATE t SET v = 'c' WHERE id = 1; DELETE FROM t WHERE id = 2;"
+        "INSERT INTO t VALUES (3, 'd');");
     Backup(item);
     const std::string renamed = dropTarget_->Add(UniqueDatabaseName("tw_rows_renamed"));
-    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + "; CREATE DATABASE " + Quoted(renamed) + " CHARACTER SET utf8mb4;" +
-                      "USE " + Quoted(renamed) + "; CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;"
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + "; CREATE DATABASE " + Quoted(renamed) +
+                      " CHARACTER SET utf8mb4;" + "USE " + Quoted(renamed) +
+                      "; CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;"
                       "INSERT INTO t VALUES (1, 'a');");
     // The fragment's row statements, edited for the new name, then replayed by the stock client.
     BinlogStatementEditor editor;
@@ -308,8 +318,10 @@ TEST_F(RowEvents, AUserWhoMayNotReplayRowEventsIsToldWhichPrivilege) {
     Write("INSERT INTO t VALUES (1), (2);");
     Backup(item);
     const std::string user = "tw_rows_" + std::to_string(::getpid());
-    Sql(*target_, "DROP USER IF EXISTS '" + user + "'@'%'; CREATE USER '" + user + "'@'%' IDENTIFIED BY 'pw';"
-                  "GRANT ALL ON *.* TO '" + user + "'@'%'; REVOKE SUPER, BINLOG REPLAY ON *.* FROM '" + user + "'@'%';");
+    Sql(*target_, "DROP USER IF EXISTS '" + user + "'@'%'; CREATE USER '" + user +
+                      "'@'%' IDENTIFIED BY 'pw';"
+                      "GRANT ALL ON *.* TO '" +
+                      user + "'@'%'; REVOKE SUPER, BINLOG REPLAY ON *.* FROM '" + user + "'@'%';");
     struct DropUser {
         const MariaDbPeer& peer;
         std::string user;

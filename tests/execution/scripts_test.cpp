@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "platform/ThreadRegistry.h"
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST(StatementOrdinalTest, NamesStatementsAsTheLogAlwaysHas) {
-    const std::pair<int, const wchar_t*> cases[] = {{1, L"1st"},   {2, L"2nd"},   {3, L"3rd"},  {4, L"4th"},
+    const std::pair<int, const wchar_t*> cases[] = {{1, L"1st"},   {2, L"2nd"},   {3, L"3rd"},   {4, L"4th"},
                                                     {11, L"11th"}, {21, L"21th"}, {22, L"22th"}, {23, L"23th"}};
     for (const auto& [number, text] : cases) EXPECT_EQ(tw::StatementOrdinal(number), text) << number;
 }
@@ -40,7 +40,7 @@ TEST_F(ScriptsTest, EmptyScriptLogsBothLinesWithZero) {
     EXPECT_EQ(RunAfterScript(engine, L"", errors_, target_), 0);
     const auto entries = TakePostedEntries();
     EXPECT_EQ(TextsOf(entries), (std::vector<std::wstring>{L"Executing the MySQL script after running: 0 statements...",
-                                                          L"Successfully executed: 0 statement(s)."}));
+                                                           L"Successfully executed: 0 statement(s)."}));
     EXPECT_TRUE(errors_.empty());
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].LogID, 3);
@@ -63,9 +63,9 @@ TEST_F(ScriptsTest, FailingStatementsAreNamedAndTheOthersStillRun) {
     EXPECT_EQ(RunBeforeScript(engine, script, errors_, target_), 0);
 
     const auto entries = TakePostedEntries();
-    EXPECT_EQ(TextsOf(entries, 0), (std::vector<std::wstring>{
-                                       L"Executing the MySQL script before running: 24 statements...",
-                                       L"Successfully executed: 22 statement(s)."}));
+    EXPECT_EQ(TextsOf(entries, 0),
+              (std::vector<std::wstring>{L"Executing the MySQL script before running: 24 statements...",
+                                         L"Successfully executed: 22 statement(s)."}));
     EXPECT_EQ(TextsOf(entries, 1),
               (std::vector<std::wstring>{
                   L"Failed to execute the SQL statement (2nd): \"INSERT INTO no_such_table VALUES (1)\".",
@@ -106,7 +106,8 @@ TEST_F(ScriptsTest, StopDuringTheDelayCancelsBeforeTheNextStatement) {
         posted = tw::PostThreadMessage(self, WM_STOP_THREAD);
     });
     const auto started = std::chrono::steady_clock::now();
-    const int result = RunBeforeScript(engine, L"INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);", errors_, target_);
+    const int result =
+        RunBeforeScript(engine, L"INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);", errors_, target_);
     stopper.join();
     EXPECT_TRUE(posted);
     EXPECT_EQ(result, 2);

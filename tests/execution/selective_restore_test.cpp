@@ -68,7 +68,8 @@ protected:
     void Change(const std::string& name) const {
         Sql(*source_,
             "INSERT INTO t VALUES (10, 'ten'); UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;"
-            "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (11, 'row'); UPDATE t SET v = 'row too' WHERE id = 3;"
+            "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (11, 'row'); UPDATE t SET v = 'row too' WHERE id = "
+            "3;"
             "SET SESSION binlog_format = STATEMENT; CALL add_row(12);",
             name);
     }
@@ -135,21 +136,27 @@ protected:
         for (const auto& [table, sum] : TableChecksums(peer, database)) text += table + " " + sum + "\n";
         const std::string schema = "'" + Escaped(database) + "'";
         return text + Sql(peer, "SELECT next_not_cached_value FROM " + Quoted(database) + ".s;") +
-               Sql(peer, "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
-                         "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + schema +
-                             "), (SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
-                             "WHERE TRIGGER_SCHEMA = " + schema +
-                             "), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) FROM information_schema.EVENTS "
-                             "WHERE EVENT_SCHEMA = " + schema +
-                             "), (SELECT GROUP_CONCAT(TABLE_NAME, VIEW_DEFINITION) FROM information_schema.VIEWS "
-                             "WHERE TABLE_SCHEMA = " + schema + "));");
+               Sql(peer,
+                   "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
+                   "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
+                       schema +
+                       "), (SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
+                       "WHERE TRIGGER_SCHEMA = " +
+                       schema +
+                       "), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) FROM information_schema.EVENTS "
+                       "WHERE EVENT_SCHEMA = " +
+                       schema +
+                       "), (SELECT GROUP_CONCAT(TABLE_NAME, VIEW_DEFINITION) FROM information_schema.VIEWS "
+                       "WHERE TABLE_SCHEMA = " +
+                       schema + "));");
     }
 
     // The other database on the target is as it was.
     void ExpectOtherUntouched() const {
-        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(table_name) FROM information_schema.tables WHERE table_schema = '" +
-                                    Escaped(other_) + "';"),
-                  "marker\n");
+        EXPECT_EQ(
+            Sql(*target_, "SELECT GROUP_CONCAT(table_name) FROM information_schema.tables WHERE table_schema = '" +
+                              Escaped(other_) + "';"),
+            "marker\n");
         EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM " + Quoted(other_) + ".marker;"), "7\n");
     }
 
@@ -159,10 +166,10 @@ protected:
     std::string last_;
 };
 
-#define TW_REQUIRE_TWO_SERVERS()                                                   \
-    if (!source_ || !target_) {                                                    \
-        if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";              \
-        GTEST_SKIP() << "peers not started (run the tests through ./test)";        \
+#define TW_REQUIRE_TWO_SERVERS()                                            \
+    if (!source_ || !target_) {                                             \
+        if (PeersUp()) FAIL() << "peer missing: MARIADB or MARIADB2";       \
+        GTEST_SKIP() << "peers not started (run the tests through ./test)"; \
     }
 
 TEST_F(SelectiveRestore, OurChainRestoresTheChosenDatabaseExactlyAndNothingElse) {
@@ -232,8 +239,9 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
         for (const std::string& name : {chosen_, other_}) Sql(*source_, "DELETE FROM t;", name);
         first = position();
         for (const std::string& name : {chosen_, other_})
-            Sql(*source_, "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
-                          "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
+            Sql(*source_,
+                "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
+                "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
                 name);
         last = position();
     }
@@ -241,12 +249,12 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     const auto& [endLog, end] = last;
     ASSERT_EQ(endLog, log) << "the log turned over";
     std::string replay;
-    ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
-                          "--port=" + std::to_string(source_->port), "--user=" + source_->user,
-                          "--password=" + source_->password, "--start-position=" + start, "--stop-position=" + end,
-                          log},
-                         &replay),
-              0);
+    ASSERT_EQ(
+        RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--host=" + source_->host,
+                    "--port=" + std::to_string(source_->port), "--user=" + source_->user,
+                    "--password=" + source_->password, "--start-position=" + start, "--stop-position=" + end, log},
+                   &replay),
+        0);
     // The BINLOG statements alone: the format description first, then the row events.
     std::string script;
     for (std::size_t at = replay.find("BINLOG '\n"); at != std::string::npos; at = replay.find("BINLOG '\n", at + 1)) {
@@ -255,7 +263,8 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
         script += replay.substr(at, close + 2 - at) + ";\n";
     }
     std::size_t statements = 0;
-    for (std::size_t at = script.find("BINLOG"); at != std::string::npos; at = script.find("BINLOG", at + 1)) ++statements;
+    for (std::size_t at = script.find("BINLOG"); at != std::string::npos; at = script.find("BINLOG", at + 1))
+        ++statements;
     ASSERT_GE(statements, 3u) << replay;
     const std::filesystem::path file = temp_.path() / "events.sql";
     WriteFileBytes(file, script);
@@ -278,9 +287,10 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
         ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + user + "; " + globals); }
     } cleanup{*target_, victim, ""};
     const auto accounts = [&] {
-        return Sql(*target_, "SELECT authentication_string, JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv "
-                             "JOIN mysql.user USING (Host, User) WHERE CONCAT('''', User, '''@''', Host, '''') = '" +
-                                 Escaped(victim) + "'; SHOW GRANTS FOR " + victim + ";");
+        return Sql(*target_,
+                   "SELECT authentication_string, JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv "
+                   "JOIN mysql.user USING (Host, User) WHERE CONCAT('''', User, '''@''', Host, '''') = '" +
+                       Escaped(victim) + "'; SHOW GRANTS FOR " + victim + ";");
     };
     const auto globals = [&] { return Sql(*target_, "SELECT @@GLOBAL.max_connect_errors, @@GLOBAL.connect_timeout;"); };
     const std::string accountsBefore = accounts();
@@ -303,8 +313,10 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
         "RENAME TABLE t TO " + other + ".stolen",
         "BEGIN NOT ATOMIC DROP TABLE " + other + ".marker; END",
     };
-    std::string script = "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n"
-                         "SET @q = 'DROP TABLE t, " + Escaped(other) + ".marker';\n";
+    std::string script = "USE " + Quoted(chosen_) +
+                         ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n"
+                         "SET @q = 'DROP TABLE t, " +
+                         Escaped(other) + ".marker';\n";
     for (const std::string& statement : hostile) script += statement + ";\n";
     script += "INSERT INTO t VALUES (2);\n";
     const std::filesystem::path file = temp_.path() / "hostile.sql";

@@ -64,8 +64,9 @@ TEST_F(SqlScriptRunnerTest, ThirdFailingStopsTheListAndSelectsAreDrained) {
                    L"INSERT INTO t VALUES (4, 'no')"}),
               0);
     const auto entries = TakePostedEntries();
-    EXPECT_EQ(TextsOf(entries, 1),
-              (std::vector<std::wstring>{L"Failed to execute the SQL statement (3rd): \"INSERT INTO missing VALUES (1)\"."}));
+    EXPECT_EQ(
+        TextsOf(entries, 1),
+        (std::vector<std::wstring>{L"Failed to execute the SQL statement (3rd): \"INSERT INTO missing VALUES (1)\"."}));
     EXPECT_EQ(TextsOf(entries).back(), L"Successfully executed: 2 statement(s).");
     EXPECT_NE(errors_.find(L"(3rd)"), std::wstring::npos);
     EXPECT_EQ(errors_.find(L"left from"), std::wstring::npos);

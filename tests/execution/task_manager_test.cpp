@@ -8,9 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "core/TaskTable.h"
@@ -358,9 +358,8 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     EXPECT_NE(mails[0].find("(2nd)"), std::string::npos);
     // The error went to the error reports file as well.
     std::vector<TLogEntry> reports;
-    ASSERT_TRUE(WaitUntil([&] {
-        return LoadErrorEntries(reports, tw::ErrorReportsFilePath()) == 0 && reports.size() == 1;
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return LoadErrorEntries(reports, tw::ErrorReportsFilePath()) == 0 && reports.size() == 1; }));
     EXPECT_NE(reports[0].LogInformation.find(L"(2nd)"), std::wstring::npos);
 
     // Without the attachment bit the mail carries no run log; a run without errors sends none.
@@ -382,7 +381,8 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
 int ThrowingRunner(std::wstring&, CTaskManager&, CTaskListItem&) { throw std::runtime_error("broken runner"); }
 
 // A runner that throws fails its run like any other failure: the error line as the run's last
-// word (no "Finished." after it), the error mail, and the state back to waiting (a scheduled task) or stopped (a run-once run).
+// word (no "Finished." after it), the error mail, and the state back to waiting (a scheduled task) or stopped (a
+// run-once run).
 TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
     REQUIRE_SMTP_SINK();
     const std::string subject = "tw-thrown-" + std::to_string(::getpid());
@@ -411,7 +411,8 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
         ASSERT_TRUE(RunLogHas(*c.item, L"Successfully sent the email.", 60));
         ASSERT_TRUE(WaitUntil([&] { return c.item->State == c.endState && HasThread(*c.item) == c.thread; }, 60));
         const auto texts = TextsOf(CurrentRunLog(c.item->LogSetId));
-        const auto error = std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
+        const auto error =
+            std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
         ASSERT_NE(error, texts.end());
         EXPECT_EQ(std::find(texts.begin(), texts.end(), L"Finished."), texts.end());
         EXPECT_TRUE(WaitUntil([&] { return MailsWith(subject).size() == static_cast<std::size_t>(runs + 1); }));

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <chrono>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "execution/upload_test_peers.h"
 #include "kit/KitTestFiles.h"
@@ -59,8 +59,12 @@ int UploadsSeen(const std::string& faultyRoot, const std::string& name) {
 
 TEST(RemoteFolder, IsNormalisedToLevelsWithOneTrailingSlash) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"", L"/"},           {L"/", L"/"},          {L"\\a//b\\", L"a/b/"},
-        {L"a", L"a/"},         {L"//a///b//", L"a/b/"}, {L"a\\\\b\\c", L"a/b/c/"},
+        {L"", L"/"},
+        {L"/", L"/"},
+        {L"\\a//b\\", L"a/b/"},
+        {L"a", L"a/"},
+        {L"//a///b//", L"a/b/"},
+        {L"a\\\\b\\c", L"a/b/c/"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseRemoteFolder(in), out) << WideToUtf8(in);
     TFTPConnect s;
@@ -69,8 +73,8 @@ TEST(RemoteFolder, IsNormalisedToLevelsWithOneTrailingSlash) {
 
     // SFTP keeps a leading "/": the folder is the server's own, not one in the login's home.
     const std::pair<const wchar_t*, const wchar_t*> absolute[] = {
-        {L"/tmp/up", L"/tmp/up/"}, {L"//tmp//up/", L"/tmp/up/"}, {L"/", L"/"},
-        {L"\\tmp\\up", L"tmp/up/"}, {L"tmp/up", L"tmp/up/"}, {L"", L"/"},
+        {L"/tmp/up", L"/tmp/up/"},  {L"//tmp//up/", L"/tmp/up/"}, {L"/", L"/"},
+        {L"\\tmp\\up", L"tmp/up/"}, {L"tmp/up", L"tmp/up/"},      {L"", L"/"},
     };
     for (const auto& [in, out] : absolute) EXPECT_EQ(NormaliseRemoteFolder(in, true), out) << WideToUtf8(in);
     s.FTPType = 2;
@@ -176,15 +180,14 @@ TEST_P(FtpRetry, RetriesResumeOnlyTheirOwnDataAndCheckTheSize) {
     EXPECT_EQ(UploadsSeen(peer.root, folder + "/" + name), c.uploads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FtpRetry,
-    ::testing::Values(RetryCase{"BrokenThenResumed", "break100000x1", 1, 3, 0, 2},
-                      // reported complete but short: caught by the size check, sent again whole
-                      RetryCase{"ShortThenWhole", "trunc1000x1", 1, 3, 0, 2},
-                      RetryCase{"ShortWithoutRetries", "trunc1000x1", 0, 3, 1, 1},
-                      RetryCase{"NoRetriesWhenOff", "break100000x1", 0, 3, 1, 1},
-                      RetryCase{"AlwaysBroken", "break1000x99", 1, 2, 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FtpRetry,
+                         ::testing::Values(RetryCase{"BrokenThenResumed", "break100000x1", 1, 3, 0, 2},
+                                           // reported complete but short: caught by the size check, sent again whole
+                                           RetryCase{"ShortThenWhole", "trunc1000x1", 1, 3, 0, 2},
+                                           RetryCase{"ShortWithoutRetries", "trunc1000x1", 0, 3, 1, 1},
+                                           RetryCase{"NoRetriesWhenOff", "break100000x1", 0, 3, 1, 1},
+                                           RetryCase{"AlwaysBroken", "break1000x99", 1, 2, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FtpRetryStop, StopRequestEndsTheWaitBetweenTries) {
     TW_REQUIRE_PEER(peer, FaultyFtpPeer());

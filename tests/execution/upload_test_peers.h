@@ -2,8 +2,8 @@
 // and a data folder of the test's own for the trust files.
 #pragma once
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include <optional>
 #include <random>

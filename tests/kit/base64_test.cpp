@@ -9,7 +9,7 @@ namespace {
 
 TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
     for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                                    std::string("\x00\xff\x10 binary", 10)}) {
+                                     std::string("\x00\xff\x10 binary", 10)}) {
         EXPECT_EQ(tw::DecodeBase64(tw::EncodeBase64(bytes)), bytes);
     }
     EXPECT_EQ(tw::DecodeBase64("YW\nJj\r\nZA=="), "abcd");

@@ -19,7 +19,8 @@ namespace {
 // Writes the archive of (name, content) entries, where the content is a Python expression.
 using ArchiveMaker = std::function<void(const fs::path&, const std::vector<std::pair<std::string, std::string>>&)>;
 // Extracts with the margin; true when it succeeded.
-using Extractor = std::function<bool(const fs::path& archive, const fs::path& folder, std::uint64_t margin, std::string& error)>;
+using Extractor =
+    std::function<bool(const fs::path& archive, const fs::path& folder, std::uint64_t margin, std::string& error)>;
 
 struct Format {
     const char* name;
@@ -39,8 +40,12 @@ std::vector<Format> Formats() {
         {"zip", ".zip",
          [](const fs::path& archive, const auto& entries) {
              ASSERT_EQ(RunPython("import zipfile\n"
-                                 "z = zipfile.ZipFile('" + archive.string() + "', 'w', zipfile.ZIP_DEFLATED)\n"
-                                 "for n, d in " + PythonEntries(entries) + ": z.writestr(n, d)\n"
+                                 "z = zipfile.ZipFile('" +
+                                 archive.string() +
+                                 "', 'w', zipfile.ZIP_DEFLATED)\n"
+                                 "for n, d in " +
+                                 PythonEntries(entries) +
+                                 ": z.writestr(n, d)\n"
                                  "z.close()\n"),
                        0);
          },
@@ -54,8 +59,12 @@ std::vector<Format> Formats() {
         {"tar.gz", ".tar.gz",
          [](const fs::path& archive, const auto& entries) {
              ASSERT_EQ(RunPython("import io, tarfile\n"
-                                 "t = tarfile.open('" + archive.string() + "', 'w:gz', format=tarfile.GNU_FORMAT)\n"
-                                 "for n, d in " + PythonEntries(entries) + ":\n"
+                                 "t = tarfile.open('" +
+                                 archive.string() +
+                                 "', 'w:gz', format=tarfile.GNU_FORMAT)\n"
+                                 "for n, d in " +
+                                 PythonEntries(entries) +
+                                 ":\n"
                                  "    i = tarfile.TarInfo(n); i.size = len(d); t.addfile(i, io.BytesIO(d))\n"
                                  "t.close()\n"),
                        0);
@@ -89,10 +98,10 @@ TEST(HostileExtraction, EntriesNamedLikeTemporaryFilesAreAllKept) {
         std::string error;
         ASSERT_TRUE(format.extract(archive, tmp.path() / "out", 0, error)) << error;
         EXPECT_EQ(ReadTree(tmp.path() / "out"), (std::map<std::string, std::string>{{"a.twpart", "first"},
-                                                                                   {"a", "second"},
-                                                                                   {"sub/b.sql.twpart", "third"},
-                                                                                   {"sub/b.sql", "fourth"},
-                                                                                   {".twstage-000000/c", "fifth"}}));
+                                                                                    {"a", "second"},
+                                                                                    {"sub/b.sql.twpart", "third"},
+                                                                                    {"sub/b.sql", "fourth"},
+                                                                                    {".twstage-000000/c", "fifth"}}));
         // Only the entries: no staging folder is left beside them.
         EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "out"), fs::directory_iterator()), 4);
     }
@@ -104,7 +113,8 @@ TEST(HostileExtraction, ABombStopsAtTheFreeSpaceMarginAndLeavesNothing) {
         SCOPED_TRACE(format.name);
         TempDir tmp;
         const fs::path archive = tmp.path() / (std::string("bomb") + format.extension);
-        format.make(archive, {{"first.sql", "b'SELECT 1;'"}, {"deep/zeros.sql", "bytes(" + std::to_string(kExpanded) + ")"}});
+        format.make(archive,
+                    {{"first.sql", "b'SELECT 1;'"}, {"deep/zeros.sql", "bytes(" + std::to_string(kExpanded) + ")"}});
         EXPECT_LT(fs::file_size(archive), 1u << 20);
         // A margin that leaves room for an eighth of the expanded bytes: other programs may free
         // some space meanwhile, never enough to let the whole through.

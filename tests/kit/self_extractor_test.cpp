@@ -71,7 +71,9 @@ TEST(SelfExtractor, WriterMovesZip64Offsets) {
     const fs::path zip = tmp.path() / "z64.zip";
     ASSERT_EQ(RunPython("import zipfile\n"
                         "zipfile.ZIP64_LIMIT = 0\nzipfile.ZIP_FILECOUNT_LIMIT = 0\n"
-                        "z = zipfile.ZipFile('" + zip.string() + "', 'w', zipfile.ZIP_DEFLATED)\n"
+                        "z = zipfile.ZipFile('" +
+                        zip.string() +
+                        "', 'w', zipfile.ZIP_DEFLATED)\n"
                         "for i in range(3): z.writestr('f%d.sql' % i, 'SELECT %d;\\n' % i * 100)\n"
                         "z.close()\n"),
               0);

@@ -49,7 +49,8 @@ TEST(TarGzArchive, RefusesEntriesThatLeaveTheFolderLinksAndDevices) {
         {"parent", "i = tarfile.TarInfo('../evil.sql'); data = b'evil'"},
         {"nested-parent", "i = tarfile.TarInfo('a/../../evil.sql'); data = b'evil'"},
         {"absolute", "i = tarfile.TarInfo('/tmp/evil.sql'); data = b'evil'"},
-        {"symlink", "i = tarfile.TarInfo('link.sql'); i.type = tarfile.SYMTYPE; i.linkname = '/etc/passwd'; data = None"},
+        {"symlink",
+         "i = tarfile.TarInfo('link.sql'); i.type = tarfile.SYMTYPE; i.linkname = '/etc/passwd'; data = None"},
         {"hardlink", "i = tarfile.TarInfo('hard.sql'); i.type = tarfile.LNKTYPE; i.linkname = 'good.sql'; data = None"},
         {"device", "i = tarfile.TarInfo('dev'); i.type = tarfile.CHRTYPE; i.devmajor = 1; i.devminor = 3; data = None"},
         {"fifo", "i = tarfile.TarInfo('fifo'); i.type = tarfile.FIFOTYPE; data = None"},
@@ -58,8 +59,8 @@ TEST(TarGzArchive, RefusesEntriesThatLeaveTheFolderLinksAndDevices) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
         const fs::path archive = tmp.path() / "evil.tar.gz";
-        const std::string script = std::string("import io, tarfile\n") +
-                                   "t = tarfile.open('" + archive.string() + "', 'w:gz', format=tarfile.GNU_FORMAT)\n"
+        const std::string script = std::string("import io, tarfile\n") + "t = tarfile.open('" + archive.string() +
+                                   "', 'w:gz', format=tarfile.GNU_FORMAT)\n"
                                    "g = tarfile.TarInfo('good.sql'); g.size = 4; t.addfile(g, io.BytesIO(b'fine'))\n" +
                                    c.member + "\n" +
                                    "if data is not None: i.size = len(data)\n"

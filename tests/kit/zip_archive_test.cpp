@@ -136,10 +136,14 @@ TEST(ZipArchive, RefusesEntriesThatLeaveTheFolderOrAreLinks) {
         TempDir tmp;
         const fs::path archive = tmp.path() / "evil.zip";
         const std::string script =
-            std::string("import zipfile\n"
-                        "z = zipfile.ZipFile('") + archive.string() + "', 'w')\n"
+            std::string(
+                "import zipfile\n"
+                "z = zipfile.ZipFile('") +
+            archive.string() +
+            "', 'w')\n"
             "z.writestr('good.sql', 'fine')\n"
-            "i = zipfile.ZipInfo('" + c.entry + "')\n" +
+            "i = zipfile.ZipInfo('" +
+            c.entry + "')\n" +
             (c.symlink ? "i.create_system = 3\ni.external_attr = 0o120777 << 16\nz.writestr(i, '/etc/passwd')\n"
                        : "z.writestr(i, 'evil')\n") +
             "z.close()\n";
@@ -158,7 +162,8 @@ TEST(ZipArchive, StopRequestEndsWritingWithoutAnArchive) {
     // A stop check that throws when libzip asks it (the first time): the exception must not
     // unwind through the library, it ends the writing as a stop does.
     auto asked = std::make_shared<int>(0);
-    const StopCheck stops[] = {[] { return true; }, [asked]() -> bool {
+    const StopCheck stops[] = {[] { return true; },
+                               [asked]() -> bool {
                                    if ((*asked)++ == 0) throw std::runtime_error("broken stop check");
                                    return true;
                                }};

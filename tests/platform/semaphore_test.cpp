@@ -1,5 +1,5 @@
-#include "platform/ManualEvent.h"
 #include "platform/Semaphore.h"
+#include "platform/ManualEvent.h"
 #include "platform/Wait.h"
 
 #include <gtest/gtest.h>

@@ -35,9 +35,7 @@ TEST(TextCodec, Cp437MapsEveryByteToADistinctCharacter) {
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
-TEST(TextCodec, Cp437UnknownCharacterBecomesQuestionMark) {
-    EXPECT_EQ(WideToCp437(L"a\u20ACb\U0001F600"), "a?b?");
-}
+TEST(TextCodec, Cp437UnknownCharacterBecomesQuestionMark) { EXPECT_EQ(WideToCp437(L"a\u20ACb\U0001F600"), "a?b?"); }
 
 TEST(TextCodec, Utf8RoundTrip) {
     const std::wstring withNul(L"A\u00E9\u20AC\U0001F600z\0x", 7);
@@ -52,12 +50,16 @@ TEST(TextCodec, Utf8InvalidBytesBecomeReplacement) {
         std::wstring wide;
     } const cases[] = {
         {"\xFF", L"\uFFFD"},
-        {"a\x80" "b", L"a\uFFFDb"},
-        {"\xC3", L"\uFFFD"},                          // truncated
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},      // encoded surrogate
+        {"a\x80"
+         "b",
+         L"a\uFFFDb"},
+        {"\xC3", L"\uFFFD"},                                // truncated
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE2\x82" "A", L"\uFFFD\uFFFDA"},
+        {"\xE2\x82"
+         "A",
+         L"\uFFFD\uFFFDA"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.bytes), c.wide) << c.bytes;
 }
@@ -79,10 +81,16 @@ TEST(TextCodec, Utf16LeBrokenInput) {
         std::string bytes;
         std::wstring wide;
     } const cases[] = {
-        {std::string("\x3D\xD8", 2), L"\uFFFD"},                       // lone high at end
-        {std::string("\x3D\xD8" "A\0", 4), L"\uFFFDA"},               // high then non-low
-        {std::string("\x00\xDE" "A\0", 4), L"\uFFFDA"},               // lone low
-        {std::string("A\0B", 3), L"A"},                               // odd last byte dropped
+        {std::string("\x3D\xD8", 2), L"\uFFFD"},  // lone high at end
+        {std::string("\x3D\xD8"
+                     "A\0",
+                     4),
+         L"\uFFFDA"},  // high then non-low
+        {std::string("\x00\xDE"
+                     "A\0",
+                     4),
+         L"\uFFFDA"},                    // lone low
+        {std::string("A\0B", 3), L"A"},  // odd last byte dropped
         {std::string(), L""},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf16LeToWide(c.bytes), c.wide);

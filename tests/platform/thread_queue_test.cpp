@@ -18,8 +18,7 @@ class OwnQueue : public ::testing::Test {
 protected:
     void SetUp() override {
         ThreadMessage message;
-        while (PeekThreadMessage(message, true)) {
-        }
+        while (PeekThreadMessage(message, true)) {}
         CurrentThreadQueue()->ServeCalls();
     }
 };
@@ -65,7 +64,7 @@ TEST_F(OwnQueue, PostToAnEndedOrUnknownThreadFails) {
 TEST_F(OwnQueue, InputWakesAWaitOnlyUntilLookedAt) {
     ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_WORKER_PROGRESS));
     ManualEvent never;
-    EXPECT_EQ(WaitForAny({&never}, 0, true), 1);           // new input
+    EXPECT_EQ(WaitForAny({&never}, 0, true), 1);             // new input
     EXPECT_EQ(WaitForAny({&never}, 0, true), kWaitTimeout);  // seen: no second wake
     ThreadMessage message;
     EXPECT_TRUE(PeekThreadMessage(message, true));  // it is still queued
@@ -76,9 +75,7 @@ TEST_F(OwnQueue, SendIsServedWhileTheOwnerWaits) {
     CurrentThreadQueue();
     std::atomic<std::uint32_t> ranOn{0};
     WorkerThread worker;
-    ASSERT_TRUE(worker.Start([&] {
-        return SendToThread(self, [&] { ranOn = CurrentThreadId(); });
-    }));
+    ASSERT_TRUE(worker.Start([&] { return SendToThread(self, [&] { ranOn = CurrentThreadId(); }); }));
     ASSERT_EQ(WaitPumping(*worker.EndSignal(), kInfinite), 0);
     EXPECT_EQ(ranOn, self);
     EXPECT_EQ(worker.ExitCode(), 0);

@@ -37,11 +37,11 @@ TEST(InstallUserService, InstallsTheExtractorBesideTheService) {
 
     const char* path = std::getenv("PATH");
     std::string out;
-    const int status = RunCommand({"/usr/bin/env", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME", "HOME=" + home.string(),
-                                   "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "bash",
-                                   std::string(TW_SOURCE_DIR) + "/scripts/install-user-service", "--no-start", "--built",
-                                   build.string()},
-                                  &out);
+    const int status = RunCommand(
+        {"/usr/bin/env", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME", "HOME=" + home.string(),
+         "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "bash",
+         std::string(TW_SOURCE_DIR) + "/scripts/install-user-service", "--no-start", "--built", build.string()},
+        &out);
     ASSERT_EQ(status, 0) << out;
 
     const fs::path prefix = home / ".local" / "share" / "tarnwell";

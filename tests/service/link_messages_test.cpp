@@ -69,11 +69,11 @@ TEST(LinkMessages, StatusRecordIsFortyBytesWithPadding) {
     status.State = 2;
     status.Progress = 55;
     status.StepCount = 100;
-    const std::string expected = Bytes({1, 0, 0, 0}) +
-                                 Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
-                                        0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 55, 0, 0, 0,
-                                        100, 0, 0, 0, 0, 0, 0, 0}) +
-                                 Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}) + std::string(32, '\0');
+    const std::string expected =
+        Bytes({1, 0, 0, 0}) + Bytes({3,    0,    0,    0,    0,    0,    0,    0,    0x88, 0x77, 0x66, 0x55, 0x44, 0x33,
+                                     0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2,    0,    0,    0,
+                                     55,   0,    0,    0,    100,  0,    0,    0,    0,    0,    0,    0}) +
+        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}) + std::string(32, '\0');
     const std::string encoded = tw::EncodeTaskStatusMessage({status});
     ASSERT_EQ(encoded.size(), 4 + 2 * tw::kServiceTaskStatusSize);
     EXPECT_EQ(encoded, expected);
@@ -81,7 +81,8 @@ TEST(LinkMessages, StatusRecordIsFortyBytesWithPadding) {
 
 TEST(LinkMessages, OtherMessagesAreByteExact) {
     EXPECT_EQ(tw::EncodeTaskLogChanged(12), Bytes({3, 0, 0, 0, 12, 0, 0, 0}));
-    EXPECT_EQ(tw::EncodeTaskHistoryPath(2, L"H\\i"), Bytes({4, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'H', 0, '\\', 0, 'i', 0}));
+    EXPECT_EQ(tw::EncodeTaskHistoryPath(2, L"H\\i"),
+              Bytes({4, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'H', 0, '\\', 0, 'i', 0}));
     TLogEntry entry;
     entry.Date = 1700000000;
     entry.LogType = 1;
@@ -170,9 +171,9 @@ TEST(LinkMessages, EveryCommandReadsBack) {
                          tw::EncodeOptionsChanged(1) + tw::EncodeDisconnect() + Bytes({42, 0, 0, 0});
     BufferByteSource source(stream);
     const std::vector<tw::ServiceCommand> expected = {
-        {PIPE_CMD_START_TASK, 4, 1, L""},      {PIPE_CMD_PURGE_TASK, 6, 0, L""},
-        {PIPE_CMD_CLEAR_TASKS, -1, 0, L""},    {PIPE_CMD_MODIFY_TASK, 8, 0, L"<Task/>"},
-        {PIPE_CMD_ADD_TASK, -1, 0, L""},       {PIPE_CMD_OPTIONS_CHANGED, -1, 1, L""},
+        {PIPE_CMD_START_TASK, 4, 1, L""},   {PIPE_CMD_PURGE_TASK, 6, 0, L""},
+        {PIPE_CMD_CLEAR_TASKS, -1, 0, L""}, {PIPE_CMD_MODIFY_TASK, 8, 0, L"<Task/>"},
+        {PIPE_CMD_ADD_TASK, -1, 0, L""},    {PIPE_CMD_OPTIONS_CHANGED, -1, 1, L""},
         {PIPE_CMD_DISCONNECT, -1, 0, L""},
     };
     for (const auto& want : expected) {

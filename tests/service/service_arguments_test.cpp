@@ -28,11 +28,7 @@ TEST(ServiceArguments, HelpAndUnknownArgumentsNeverStartTheService) {
         int Status;
     };
     const Case cases[] = {
-        {{"--help"}, 0},
-        {{"-h"}, 0},
-        {{"--bogus"}, 2},
-        {{"start"}, 2},
-        {{"--help", "extra"}, 2},
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"--bogus"}, 2}, {{"start"}, 2}, {{"--help", "extra"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args.front() + (c.Args.size() > 1 ? " " + c.Args.back() : std::string()));

@@ -154,7 +154,9 @@ protected:
     static std::string DumpLog(int id) {
         std::string out;
         tw::WithTaskLogSet(Item(id).LogSetId, [&](TTaskLogSet& set) {
-            for (const auto& entry : set.Entries) out += std::to_string(entry.Date) + " " + std::to_string(entry.LogID) + " " + tw::WideToUtf8(entry.LogInformation) + "\n";
+            for (const auto& entry : set.Entries)
+                out += std::to_string(entry.Date) + " " + std::to_string(entry.LogID) + " " +
+                       tw::WideToUtf8(entry.LogInformation) + "\n";
         });
         return out;
     }

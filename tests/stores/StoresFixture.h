@@ -19,8 +19,7 @@ namespace tw::test {
 // that uses them points them at a private folder with a global of this type, made before any
 // test runs.
 struct PrivateBaseFolders {
-    PrivateBaseFolders()
-    {
+    PrivateBaseFolders() {
         const std::string home = (root.path() / "home").string();
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root.path() / "config").string().c_str(), 1);
@@ -32,8 +31,7 @@ struct PrivateBaseFolders {
 
 class StoresTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A test may set up again for a second case: each gets a data folder of its own.
         g_DataFolder = PathToWide(temp_.path()) + L"/data" + std::to_wstring(setups_++) + L"/";
         // The task manager takes its role in the runtime folder: tests running side by side
@@ -68,8 +66,7 @@ protected:
 };
 
 // Loads a store file and returns its XML text (empty when it does not load).
-inline std::wstring StoreXml(const std::wstring& path, const std::wstring& root)
-{
+inline std::wstring StoreXml(const std::wstring& path, const std::wstring& root) {
     CEncryptedXmlDocument doc;
     if (doc.Load(path, StorePassword(), root) != 0) return {};
     std::wstring xml;
@@ -79,16 +76,14 @@ inline std::wstring StoreXml(const std::wstring& path, const std::wstring& root)
 
 // Builds a store file from XML-like construction steps done by the caller on a new document.
 template <class Fill>
-void WriteStore(const std::wstring& path, const std::wstring& root, Fill fill)
-{
+void WriteStore(const std::wstring& path, const std::wstring& root, Fill fill) {
     CEncryptedXmlDocument doc;
     doc.NewDocument(root);
     fill(doc);
     ASSERT_EQ(doc.Save(path, StorePassword()), 0);
 }
 
-inline int CountOf(const std::wstring& haystack, const std::wstring& needle)
-{
+inline int CountOf(const std::wstring& haystack, const std::wstring& needle) {
     int n = 0;
     for (auto at = haystack.find(needle); at != std::wstring::npos; at = haystack.find(needle, at + needle.size())) ++n;
     return n;

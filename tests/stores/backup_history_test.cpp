@@ -8,8 +8,7 @@
 namespace tw::test {
 namespace {
 
-TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name)
-{
+TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name) {
     TBackupHistoryEntry entry;
     entry.Date = date;
     entry.BackupPath = L"/backups/" + name;
@@ -32,16 +31,14 @@ TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name)
 
 class BackupHistoryTest : public StoresTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoresTest::SetUp();
         ASSERT_EQ(MakeHistoryIndexPath(12, relative_), 0);
         path_ = HistoryPathOf(relative_);
         folder_ = path_.substr(0, path_.size() - std::wstring(kHistoryFileName).size());
     }
 
-    std::vector<TBackupHistoryEntry> All()
-    {
+    std::vector<TBackupHistoryEntry> All() {
         std::vector<TBackupHistoryEntry> entries;
         EXPECT_EQ(LoadHistoryEntries(path_, entries), 0);
         return entries;
@@ -50,14 +47,12 @@ protected:
     std::wstring relative_, path_, folder_;
 };
 
-TEST_F(BackupHistoryTest, IndexPathIsTheTaskFolderNameAsStored)
-{
+TEST_F(BackupHistoryTest, IndexPathIsTheTaskFolderNameAsStored) {
     EXPECT_EQ(relative_, TaskFolderNameForId(12) + L"\\history.index");
     EXPECT_TRUE(std::filesystem::is_directory(Data("History") / WideToPath(TaskFolderNameForId(12))));
 }
 
-TEST_F(BackupHistoryTest, AppendCreatesThenAddsNewestLast)
-{
+TEST_F(BackupHistoryTest, AppendCreatesThenAddsNewestLast) {
     ASSERT_EQ(AppendHistoryEntry(Entry(100, L"one"), folder_, path_), 0);
     EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Total>1</Total>"), std::wstring::npos);
     ASSERT_EQ(AppendHistoryEntry(Entry(200, L"two"), folder_, path_), 0);
@@ -67,16 +62,14 @@ TEST_F(BackupHistoryTest, AppendCreatesThenAddsNewestLast)
     EXPECT_EQ(last, Entry(200, L"two"));
 }
 
-TEST_F(BackupHistoryTest, ReplaceChangesOnlyTheNewest)
-{
+TEST_F(BackupHistoryTest, ReplaceChangesOnlyTheNewest) {
     for (const int i : {1, 2, 3}) ASSERT_EQ(AppendHistoryEntry(Entry(i, L"e"), folder_, path_), 0);
     ASSERT_EQ(ReplaceLastHistoryEntry(Entry(99, L"new"), folder_, path_), 0);
     EXPECT_EQ(All(), (std::vector<TBackupHistoryEntry>{Entry(1, L"e"), Entry(2, L"e"), Entry(99, L"new")}));
     EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Total>3</Total>"), std::wstring::npos);
 }
 
-TEST_F(BackupHistoryTest, ReplaceOnAMissingOrEmptyFileLeavesOneEntry)
-{
+TEST_F(BackupHistoryTest, ReplaceOnAMissingOrEmptyFileLeavesOneEntry) {
     ASSERT_EQ(ReplaceLastHistoryEntry(Entry(5, L"a"), folder_, path_), 0);
     EXPECT_EQ(All(), std::vector<TBackupHistoryEntry>{Entry(5, L"a")});
 
@@ -89,8 +82,7 @@ TEST_F(BackupHistoryTest, ReplaceOnAMissingOrEmptyFileLeavesOneEntry)
     EXPECT_NE(StoreXml(path_, L"BackupHistory").find(L"<Count>"), std::wstring::npos);
 }
 
-TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults)
-{
+TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults) {
     WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
         doc.AddChild(L"Total", L"2");
@@ -125,8 +117,7 @@ TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults)
 
 // An entry written before log positions were kept leaves the chain to the clock, even when the
 // record it is read into held the position of an entry read before it.
-TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone)
-{
+TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
     WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
         doc.AddChild(L"Total", L"3");
@@ -154,8 +145,7 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone)
     }
 }
 
-TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry)
-{
+TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry) {
     WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
         doc.AddChild(L"Total", L"0");
@@ -171,8 +161,7 @@ TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry)
     EXPECT_EQ(ReadLastHistoryEntry(path_, entry), -1);
 }
 
-TEST_F(BackupHistoryTest, PathsOutsideTheHistoryFolderAreRefused)
-{
+TEST_F(BackupHistoryTest, PathsOutsideTheHistoryFolderAreRefused) {
     const std::wstring outsideFolder = PathToWide(temp_.path()) + L"/";
     const std::wstring outside = outsideFolder + L"history.index";
     EXPECT_EQ(AppendHistoryEntry(Entry(1, L"x"), outsideFolder, outside), -1);

@@ -9,8 +9,7 @@ class ConnectionsFileTest : public StoresTest {
 protected:
     std::wstring Path() const { return DataW("connections.dat"); }
 
-    static TConnectionEntry Named(const std::wstring& name, const std::wstring& comment = {})
-    {
+    static TConnectionEntry Named(const std::wstring& name, const std::wstring& comment = {}) {
         TConnectionEntry entry;
         entry.Name = name;
         entry.Comment = comment;
@@ -18,8 +17,7 @@ protected:
     }
 
     // A file with the given entries (number, connection) and Count values.
-    void WriteFile(const std::vector<std::pair<int, TConnectionEntry>>& entries, int total, int last)
-    {
+    void WriteFile(const std::vector<std::pair<int, TConnectionEntry>>& entries, int total, int last) {
         WriteStore(Path(), L"Connections", [&](CEncryptedXmlDocument& doc) {
             doc.AddChildAndEnter(L"Count");
             doc.AddChild(L"Total", std::to_wstring(total));
@@ -32,23 +30,20 @@ protected:
         });
     }
 
-    static std::vector<std::pair<int, std::wstring>> OrdersAndNames()
-    {
+    static std::vector<std::pair<int, std::wstring>> OrdersAndNames() {
         const std::lock_guard lock(g_ConnectionsLock);
         std::vector<std::pair<int, std::wstring>> out;
         for (const auto& entry : g_Connections) out.emplace_back(entry.Order, entry.Name);
         return out;
     }
 
-    static void SetList(std::vector<TConnectionEntry> list)
-    {
+    static void SetList(std::vector<TConnectionEntry> list) {
         const std::lock_guard lock(g_ConnectionsLock);
         g_Connections = std::move(list);
     }
 };
 
-TEST_F(ConnectionsFileTest, EmptyListRoundTrip)
-{
+TEST_F(ConnectionsFileTest, EmptyListRoundTrip) {
     ASSERT_EQ(SaveConnectionList(Path(), g_DataFolder), 0);
     const std::wstring xml = StoreXml(Path(), L"Connections");
     EXPECT_NE(xml.find(L"<Total>0</Total>"), std::wstring::npos);
@@ -58,8 +53,7 @@ TEST_F(ConnectionsFileTest, EmptyListRoundTrip)
     EXPECT_TRUE(OrdersAndNames().empty());
 }
 
-TEST_F(ConnectionsFileTest, FullConnectionRoundTripAndRenumbering)
-{
+TEST_F(ConnectionsFileTest, FullConnectionRoundTripAndRenumbering) {
     TConnectionEntry full = Named(L"full", L"c");
     full.ID = 7;
     full.Host = L"db.example";
@@ -100,8 +94,7 @@ TEST_F(ConnectionsFileTest, FullConnectionRoundTripAndRenumbering)
     EXPECT_FALSE(GetConnectionAt(2));
 }
 
-TEST_F(ConnectionsFileTest, LoadFollowsNumbersTotalAndLastOrder)
-{
+TEST_F(ConnectionsFileTest, LoadFollowsNumbersTotalAndLastOrder) {
     struct Case {
         std::vector<int> numbers;
         int total;
@@ -129,8 +122,7 @@ TEST_F(ConnectionsFileTest, LoadFollowsNumbersTotalAndLastOrder)
     }
 }
 
-TEST_F(ConnectionsFileTest, EntryLackingAKeyTakesThePreviousEntrysValue)
-{
+TEST_F(ConnectionsFileTest, EntryLackingAKeyTakesThePreviousEntrysValue) {
     WriteStore(Path(), L"Connections", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
         doc.AddChild(L"Total", L"3");
@@ -154,8 +146,7 @@ TEST_F(ConnectionsFileTest, EntryLackingAKeyTakesThePreviousEntrysValue)
     EXPECT_EQ(GetConnectionAt(2)->Host, L"localhost");
 }
 
-TEST_F(ConnectionsFileTest, AppendTakesTheNextNumber)
-{
+TEST_F(ConnectionsFileTest, AppendTakesTheNextNumber) {
     WriteFile({{0, Named(L"a")}, {2, Named(L"b")}}, 2, 2);
     TConnectionEntry added = Named(L"c");
     ASSERT_EQ(AppendConnection(Path(), added), 0);
@@ -171,8 +162,7 @@ TEST_F(ConnectionsFileTest, AppendTakesTheNextNumber)
     EXPECT_EQ(added.Order, 5);
 }
 
-TEST_F(ConnectionsFileTest, AppendToALostFileRebuildsItFromTheList)
-{
+TEST_F(ConnectionsFileTest, AppendToALostFileRebuildsItFromTheList) {
     SetList({Named(L"kept")});
     TConnectionEntry added = Named(L"new");
     ASSERT_EQ(AppendConnection(Path(), added), 0);
@@ -182,8 +172,7 @@ TEST_F(ConnectionsFileTest, AppendToALostFileRebuildsItFromTheList)
     EXPECT_EQ(OrdersAndNames(), (std::vector<std::pair<int, std::wstring>>{{0, L"kept"}, {1, L"new"}}));
 }
 
-TEST_F(ConnectionsFileTest, UpdateRewritesInPlaceAndRefusesAMissingEntry)
-{
+TEST_F(ConnectionsFileTest, UpdateRewritesInPlaceAndRefusesAMissingEntry) {
     WriteFile({{0, Named(L"a")}, {4, Named(L"b")}}, 2, 4);
     TConnectionEntry changed = Named(L"b2", L"changed");
     changed.Order = 4;
@@ -199,8 +188,7 @@ TEST_F(ConnectionsFileTest, UpdateRewritesInPlaceAndRefusesAMissingEntry)
     EXPECT_EQ(StoreXml(Path(), L"Connections"), before);
 }
 
-TEST_F(ConnectionsFileTest, SwapExchangesContentsAndLeavesNoTemporaryName)
-{
+TEST_F(ConnectionsFileTest, SwapExchangesContentsAndLeavesNoTemporaryName) {
     WriteFile({{1, Named(L"A")}, {4, Named(L"B")}}, 2, 4);
     ASSERT_EQ(SwapConnections(Path(), 1, 4), 0);
     const std::wstring xml = StoreXml(Path(), L"Connections");

@@ -14,8 +14,7 @@ const PrivateBaseFolders g_bases;
 
 class RelocationTest : public StoresTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoresTest::SetUp();
         std::wstring program;
         ASSERT_TRUE(GetBaseFolders(user_, shared_, program));
@@ -27,30 +26,26 @@ protected:
         ASSERT_EQ(g_DataFolder, userRoot_);
     }
 
-    std::filesystem::path In(const std::wstring& root, const std::string& relative) const
-    {
+    std::filesystem::path In(const std::wstring& root, const std::string& relative) const {
         return WideToPath(root) / relative;
     }
 
     std::wstring user_, shared_, userRoot_, sharedRoot_;
 };
 
-TEST_F(RelocationTest, BaseFoldersComeFromTheDocumentsFolderAndTheSharedRoot)
-{
+TEST_F(RelocationTest, BaseFoldersComeFromTheDocumentsFolderAndTheSharedRoot) {
     EXPECT_EQ(WideToPath(user_), g_bases.root.path() / "home" / "Documents");
     EXPECT_EQ(WideToPath(shared_), g_bases.root.path() / "shared");
     EXPECT_EQ(userRoot_, user_ + L"/Corvane/MySQL/Tarnwell/");
 }
 
-TEST_F(RelocationTest, ToTheCurrentRootMovesNothing)
-{
+TEST_F(RelocationTest, ToTheCurrentRootMovesNothing) {
     WriteFileBytes(In(userRoot_, "options.dat"), "o");
     EXPECT_EQ(RelocateDataFolder(0), L"");
     EXPECT_FALSE(std::filesystem::exists(In(sharedRoot_, "options.dat")));
 }
 
-TEST_F(RelocationTest, CopiesDataRunLogsAndHistories)
-{
+TEST_F(RelocationTest, CopiesDataRunLogsAndHistories) {
     // No options.dat: the other files still move.
     WriteFileBytes(In(userRoot_, "tasks.tsk"), "tasks");
     WriteFileBytes(In(userRoot_, "connections.dat"), "connections");
@@ -77,8 +72,7 @@ TEST_F(RelocationTest, CopiesDataRunLogsAndHistories)
     EXPECT_EQ(ReadFileBytes(In(userRoot_, "tasks.tsk")), "tasks");  // the old root stays
 }
 
-TEST_F(RelocationTest, WhatAnEarlierStayLeftInTheNewRootIsReplaced)
-{
+TEST_F(RelocationTest, WhatAnEarlierStayLeftInTheNewRootIsReplaced) {
     std::filesystem::create_directories(In(sharedRoot_, "Logs/OLD="));
     WriteFileBytes(In(sharedRoot_, "Logs/OLD=/stale.log"), "stale");
     std::filesystem::create_directories(In(sharedRoot_, "History/OLD="));
@@ -95,8 +89,7 @@ TEST_F(RelocationTest, WhatAnEarlierStayLeftInTheNewRootIsReplaced)
 
 // The switch happens under the store guard of the copy's end: a save of another thread waits
 // until the data folder is the new one; a refused switch fails the move and changes nothing.
-TEST_F(RelocationTest, TheSwitchRunsUnderTheGuardOfTheCopysEnd)
-{
+TEST_F(RelocationTest, TheSwitchRunsUnderTheGuardOfTheCopysEnd) {
     WriteFileBytes(In(userRoot_, "tasks.tsk"), "tasks");
     EXPECT_EQ(RelocateDataFolder(1, [](const std::wstring&) { return false; }), L"");
     EXPECT_EQ(g_DataFolder, userRoot_);
@@ -118,8 +111,7 @@ TEST_F(RelocationTest, TheSwitchRunsUnderTheGuardOfTheCopysEnd)
     EXPECT_EQ(save.get(), sharedRoot_);
 }
 
-TEST_F(RelocationTest, WorkForFileSelectsTheRootAtTheNextStart)
-{
+TEST_F(RelocationTest, WorkForFileSelectsTheRootAtTheNextStart) {
     EXPECT_EQ(SaveWorkForFile(1), 1);
     EXPECT_EQ(ReadFileBytes(In(sharedRoot_, "WorkFor.dat")), "1");
     ASSERT_TRUE(PrepareDataFolders(user_, shared_));

@@ -25,8 +25,7 @@ namespace {
 
 class DataFolderTest : public StoresTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoresTest::SetUp();
         user_ = PathToWide(temp_.path() / "home" / "Documents");
         shared_ = PathToWide(temp_.path() / "shared");
@@ -35,8 +34,7 @@ protected:
             messages_.push_back(caption + L"|" + text + (icon == MessageIcon::Error ? L"|error" : L""));
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMessageBoxHook({});
         StoresTest::TearDown();
     }
@@ -47,8 +45,7 @@ protected:
     std::vector<std::wstring> messages_;
 };
 
-TEST_F(DataFolderTest, WorkForChoosesTheRoot)
-{
+TEST_F(DataFolderTest, WorkForChoosesTheRoot) {
     struct Case {
         const char* name;
         std::optional<std::string> content;  // nullopt: no file
@@ -80,8 +77,7 @@ TEST_F(DataFolderTest, WorkForChoosesTheRoot)
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(DataFolderTest, StartEmptiesTempButSparesOtherRunningProcesses)
-{
+TEST_F(DataFolderTest, StartEmptiesTempButSparesOtherRunningProcesses) {
     ASSERT_TRUE(PrepareDataFolders(user_, shared_));
     const std::filesystem::path temp = WideToPath(TempFolder());
     WriteFileBytes(temp / "left.txt", "x");
@@ -106,8 +102,7 @@ TEST_F(DataFolderTest, StartEmptiesTempButSparesOtherRunningProcesses)
 
 // Saves killed with SIGKILL leave their temporary files; the next start removes them, but not
 // the one a running save still holds.
-TEST_F(DataFolderTest, StartRemovesTheFilesOfKilledSavesOnly)
-{
+TEST_F(DataFolderTest, StartRemovesTheFilesOfKilledSavesOnly) {
     ASSERT_TRUE(PrepareDataFolders(user_, shared_));
     const std::filesystem::path data = WideToPath(g_DataFolder);
     const std::filesystem::path file = data / kConnectionsFileName;
@@ -139,8 +134,7 @@ TEST_F(DataFolderTest, StartRemovesTheFilesOfKilledSavesOnly)
     }
 }
 
-TEST_F(DataFolderTest, ALinkInPlaceOfTempIsRemovedNotFollowed)
-{
+TEST_F(DataFolderTest, ALinkInPlaceOfTempIsRemovedNotFollowed) {
     ASSERT_TRUE(PrepareDataFolders(user_, shared_));
     const std::filesystem::path outside = temp_.path() / "outside";
     std::filesystem::create_directories(outside);
@@ -153,20 +147,19 @@ TEST_F(DataFolderTest, ALinkInPlaceOfTempIsRemovedNotFollowed)
     EXPECT_EQ(std::filesystem::symlink_status(temp).type(), std::filesystem::file_type::directory);
 }
 
-TEST_F(DataFolderTest, AFolderThatCannotBeMadeIsShownAndEndsStart)
-{
+TEST_F(DataFolderTest, AFolderThatCannotBeMadeIsShownAndEndsStart) {
     WriteFileBytes(temp_.path() / "blocker", "x");
     shared_ = PathToWide(temp_.path() / "blocker");
     EXPECT_FALSE(PrepareDataFolders(user_, shared_));
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], L"Tarnwell for MySQL|Failed to create the folder \"" + DataRootBelow(shared_) + L"\"!|error");
+    EXPECT_EQ(messages_[0],
+              L"Tarnwell for MySQL|Failed to create the folder \"" + DataRootBelow(shared_) + L"\"!|error");
     EXPECT_TRUE(CreateFolderOrFail(PathToWide(temp_.path() / "a" / "b")));
     EXPECT_TRUE(CreateFolderOrFail(PathToWide(temp_.path() / "a" / "b")));
     EXPECT_EQ(messages_.size(), 1u);
 }
 
-TEST_F(DataFolderTest, SeedingNeverOverwrites)
-{
+TEST_F(DataFolderTest, SeedingNeverOverwrites) {
     const std::filesystem::path program = temp_.path() / "program";
     std::filesystem::create_directories(program);
     WriteFileBytes(program / "options.dat", "shipped options");
@@ -179,8 +172,7 @@ TEST_F(DataFolderTest, SeedingNeverOverwrites)
     EXPECT_FALSE(std::filesystem::exists(Data("Logs/errors.rpt")));
 }
 
-TEST_F(DataFolderTest, CloseTimeSavesReplaceTheDataFiles)
-{
+TEST_F(DataFolderTest, CloseTimeSavesReplaceTheDataFiles) {
     CTaskListItem item;
     item.Task.ID = 4;
     item.Task.Name = L"saved";
@@ -224,8 +216,7 @@ TEST_F(DataFolderTest, CloseTimeSavesReplaceTheDataFiles)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(WideToPath(ScratchFolder())), {}), 1);  // .owner
 }
 
-TEST_F(DataFolderTest, ACloseTimeSaveThatCannotBuildItsFileLeavesTheDataFile)
-{
+TEST_F(DataFolderTest, ACloseTimeSaveThatCannotBuildItsFileLeavesTheDataFile) {
     WriteFileBytes(Data("connections.dat"), "old");
     // The scratch folder's place is taken by a file: nothing can be built there.
     std::filesystem::remove_all(Data("Temp"));

@@ -6,8 +6,7 @@
 namespace tw::test {
 namespace {
 
-TLogEntry Report(int taskId, const std::wstring& text, std::int64_t date = 1000)
-{
+TLogEntry Report(int taskId, const std::wstring& text, std::int64_t date = 1000) {
     TLogEntry entry;
     entry.LogID = 3;
     entry.CurrentTaskID = taskId;
@@ -21,8 +20,7 @@ class ErrorReportsTest : public StoresTest {
 protected:
     std::wstring Path() const { return ErrorReportsFilePath(); }
 
-    std::vector<std::wstring> Texts()
-    {
+    std::vector<std::wstring> Texts() {
         std::vector<TLogEntry> loaded;
         EXPECT_EQ(LoadErrorEntries(loaded, Path()), 0);
         std::vector<std::wstring> texts;
@@ -30,15 +28,13 @@ protected:
         return texts;
     }
 
-    static void SetList(std::vector<TLogEntry> list)
-    {
+    static void SetList(std::vector<TLogEntry> list) {
         const std::lock_guard lock(g_ErrorReportsLock);
         g_ErrorReports = std::move(list);
     }
 };
 
-TEST_F(ErrorReportsTest, AppendPutsANewestFirstArrayOldestFirstAtTheEnd)
-{
+TEST_F(ErrorReportsTest, AppendPutsANewestFirstArrayOldestFirstAtTheEnd) {
     // Five reports already in the file (the list held newest first).
     SetList({Report(1, L"e5"), Report(1, L"e4"), Report(1, L"e3"), Report(1, L"e2"), Report(1, L"e1")});
     ASSERT_EQ(AppendErrorEntries(g_DataFolder, Path(), {}), 0);
@@ -49,8 +45,7 @@ TEST_F(ErrorReportsTest, AppendPutsANewestFirstArrayOldestFirstAtTheEnd)
     EXPECT_NE(StoreXml(Path(), L"Errors").find(L"<Total>7</Total>"), std::wstring::npos);
 }
 
-TEST_F(ErrorReportsTest, ALostFileIsRebuiltFromTheWholeListAndTheNewEntries)
-{
+TEST_F(ErrorReportsTest, ALostFileIsRebuiltFromTheWholeListAndTheNewEntries) {
     SetList({Report(1, L"b", 2), Report(2, L"a", 1)});
     const TLogEntry fresh = Report(1, L"not yet in the list", 3);
     ASSERT_EQ(AppendErrorEntries(g_DataFolder, Path(), {fresh, Report(1, L"b", 2)}), 0);
@@ -62,8 +57,7 @@ TEST_F(ErrorReportsTest, ALostFileIsRebuiltFromTheWholeListAndTheNewEntries)
     EXPECT_EQ(loaded.back(), fresh);
 }
 
-TEST_F(ErrorReportsTest, AnUnwritableFileFailsOnceAndCleanly)
-{
+TEST_F(ErrorReportsTest, AnUnwritableFileFailsOnceAndCleanly) {
     // A name longer than any file system takes: it can be neither loaded nor written.
     const std::wstring path = LogsFolder() + std::wstring(300, L'e') + L".rpt";
     SetList({Report(1, L"x")});
@@ -71,8 +65,7 @@ TEST_F(ErrorReportsTest, AnUnwritableFileFailsOnceAndCleanly)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Data("Logs")), {}), 0);
 }
 
-TEST_F(ErrorReportsTest, AFolderThatCannotBeMadeIsReported)
-{
+TEST_F(ErrorReportsTest, AFolderThatCannotBeMadeIsReported) {
     WriteFileBytes(temp_.path() / "plain", "x");
     const std::wstring folder = PathToWide(temp_.path() / "plain" / "sub");
     const int code = AppendErrorEntries(folder, folder + L"/errors.rpt", {Report(1, L"x")});
@@ -80,8 +73,7 @@ TEST_F(ErrorReportsTest, AFolderThatCannotBeMadeIsReported)
     EXPECT_NE(code, -1);
 }
 
-TEST_F(ErrorReportsTest, LoadStopsAtTotalAndAtAMissingElement)
-{
+TEST_F(ErrorReportsTest, LoadStopsAtTotalAndAtAMissingElement) {
     WriteStore(Path(), L"Errors", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
         doc.AddChild(L"Total", L"2");
@@ -100,8 +92,7 @@ TEST_F(ErrorReportsTest, LoadStopsAtTotalAndAtAMissingElement)
     EXPECT_EQ(loaded[0].LogInformation, L"only");
 }
 
-TEST_F(ErrorReportsTest, FieldsRoundTripIncludingTimesBeyond2038)
-{
+TEST_F(ErrorReportsTest, FieldsRoundTripIncludingTimesBeyond2038) {
     TLogEntry entry = Report(42, L"<&> \u00e9\u4e2d", 4102444800LL);
     entry.LogID = -7;
     SetList({entry});
@@ -112,8 +103,7 @@ TEST_F(ErrorReportsTest, FieldsRoundTripIncludingTimesBeyond2038)
     EXPECT_EQ(loaded[0], entry);
 }
 
-TEST_F(ErrorReportsTest, ExportWritesTheListNewestFirstInCodePage437)
-{
+TEST_F(ErrorReportsTest, ExportWritesTheListNewestFirstInCodePage437) {
     const std::filesystem::path out = temp_.path() / "errors.txt";
     ASSERT_EQ(ExportErrorReportsToText(PathToWide(out)), 0);
     EXPECT_EQ(ReadFileBytes(out), "");

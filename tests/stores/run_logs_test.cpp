@@ -16,8 +16,7 @@ constexpr int kSetId = 40;
 
 class RunLogsTest : public StoresTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoresTest::SetUp();
         CTaskListItem item;
         item.Task.ID = kTaskId;
@@ -40,8 +39,8 @@ protected:
 
     static TTaskLogSet Set() { return GetTaskLogSet(FindTaskLogSet(kSetId)); }
 
-    static TLogEntry Line(const std::wstring& text, int type = 0, int taskId = kTaskId, std::int64_t date = 1700000000)
-    {
+    static TLogEntry Line(const std::wstring& text, int type = 0, int taskId = kTaskId,
+                          std::int64_t date = 1700000000) {
         TLogEntry entry;
         entry.LogID = kSetId;
         entry.CurrentTaskID = taskId;
@@ -51,8 +50,7 @@ protected:
         return entry;
     }
 
-    static std::vector<std::wstring> Texts(const std::wstring& relative)
-    {
+    static std::vector<std::wstring> Texts(const std::wstring& relative) {
         std::vector<TLogEntry> entries;
         EXPECT_EQ(LoadRunLogEntries(entries, relative), 0);
         std::vector<std::wstring> texts;
@@ -60,16 +58,14 @@ protected:
         return texts;
     }
 
-    static int LogFileCount(const std::filesystem::path& folder)
-    {
+    static int LogFileCount(const std::filesystem::path& folder) {
         int n = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.path().extension() == ".log";
         return n;
     }
 };
 
-TEST_F(RunLogsTest, StartNamesTheFileAfterTaskAndLocalTimeAndListsIt)
-{
+TEST_F(RunLogsTest, StartNamesTheFileAfterTaskAndLocalTimeAndListsIt) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     const TTaskLogSet set = Set();
     const std::wstring prefix = TaskFolderNameForId(kTaskId) + L"\\12-";
@@ -87,8 +83,7 @@ TEST_F(RunLogsTest, StartNamesTheFileAfterTaskAndLocalTimeAndListsIt)
     EXPECT_EQ(StartRunLog(kSetId + 1, kTaskId), -1);
 }
 
-TEST_F(RunLogsTest, KeepNewestRunLogs)
-{
+TEST_F(RunLogsTest, KeepNewestRunLogs) {
     for (const int keep : {30, 1}) {
         SetUp();  // a fresh data folder and task for each case
         TOptions options;
@@ -112,8 +107,7 @@ TEST_F(RunLogsTest, KeepNewestRunLogs)
     }
 }
 
-TEST_F(RunLogsTest, AppendContinuesNumberingAndSkipsOtherTasks)
-{
+TEST_F(RunLogsTest, AppendContinuesNumberingAndSkipsOtherTasks) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     ASSERT_EQ(AppendRunLogEntries({Line(L"0"), Line(L"1"), Line(L"2"), Line(L"3"), Line(L"4")}, kTaskId), 0);
     const std::wstring file = Set().LogFileName;
@@ -133,8 +127,7 @@ TEST_F(RunLogsTest, AppendContinuesNumberingAndSkipsOtherTasks)
     EXPECT_EQ(GetRunLogEntryCount(file), 8);
 }
 
-TEST_F(RunLogsTest, ADeletedCurrentFileGetsANewOne)
-{
+TEST_F(RunLogsTest, ADeletedCurrentFileGetsANewOne) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     const std::wstring first = Set().LogFileName;
     std::filesystem::remove(WideToPath(LogsPathOf(first)));
@@ -148,8 +141,7 @@ TEST_F(RunLogsTest, ADeletedCurrentFileGetsANewOne)
     EXPECT_EQ(newest.Tail_Path, second);
 }
 
-TEST_F(RunLogsTest, TimesBeyond2038SurviveTheRoundTrip)
-{
+TEST_F(RunLogsTest, TimesBeyond2038SurviveTheRoundTrip) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     const std::int64_t late = 5000000000LL;
     ASSERT_EQ(AppendRunLogEntries({Line(L"late", 1, kTaskId, late)}, kTaskId), 0);
@@ -162,8 +154,7 @@ TEST_F(RunLogsTest, TimesBeyond2038SurviveTheRoundTrip)
     EXPECT_EQ(entries[0].CurrentTaskID, 0);
 }
 
-TEST_F(RunLogsTest, ExportWritesUtf16LinesAndEndsAtTheLastEntry)
-{
+TEST_F(RunLogsTest, ExportWritesUtf16LinesAndEndsAtTheLastEntry) {
     const std::wstring tail = TaskFolderNameForId(kTaskId) + L"\\manual.log";
     WriteStore(LogsPathOf(tail), L"Log_File", [](CEncryptedXmlDocument& doc) {
         doc.AddChildAndEnter(L"Count");
@@ -187,8 +178,7 @@ TEST_F(RunLogsTest, ExportWritesUtf16LinesAndEndsAtTheLastEntry)
     EXPECT_EQ(ExportRunLogToText(L"missing.log", PathToWide(out)), -1);
 }
 
-TEST_F(RunLogsTest, ATaskWithoutRuns)
-{
+TEST_F(RunLogsTest, ATaskWithoutRuns) {
     EXPECT_EQ(GetTaskRunLogCount(kTaskId), 0);
     EXPECT_EQ(ReadLogFileTotal(DataW("Logs/none.index"), L"Index"), 0);
     TLogIndexEntry entry{L"x", L"y"};
@@ -205,8 +195,7 @@ TEST_F(RunLogsTest, ATaskWithoutRuns)
     EXPECT_EQ(ReloadTaskLogEntries(kTaskId + 1), 0);
 }
 
-TEST_F(RunLogsTest, ReloadTakesTheNewestRunLog)
-{
+TEST_F(RunLogsTest, ReloadTakesTheNewestRunLog) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     ASSERT_EQ(AppendRunLogEntries({Line(L"old")}, kTaskId), 0);
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
@@ -223,8 +212,7 @@ TEST_F(RunLogsTest, ReloadTakesTheNewestRunLog)
     EXPECT_EQ(Set().Entries[1].LogInformation, L"new2");
 }
 
-TEST_F(RunLogsTest, IndexEditsKeepTheCountRight)
-{
+TEST_F(RunLogsTest, IndexEditsKeepTheCountRight) {
     for (int run = 0; run < 4; ++run) ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     TLogIndexEntry third;
     ASSERT_EQ(ReadRunLogIndexEntry(kTaskId, third, 3), 0);
@@ -240,8 +228,7 @@ TEST_F(RunLogsTest, IndexEditsKeepTheCountRight)
     EXPECT_EQ(GetLogSetRunLogCount(Set()), 1);
 }
 
-TEST_F(RunLogsTest, InitCompletesASetFromTheTask)
-{
+TEST_F(RunLogsTest, InitCompletesASetFromTheTask) {
     TTask task;
     task.ID = 3;
     task.LogPath = TaskFolderNameForId(3) + L"\\";
@@ -261,8 +248,7 @@ TEST_F(RunLogsTest, InitCompletesASetFromTheTask)
     EXPECT_EQ(again.OldestRunTime, 3000000000LL);
 }
 
-TEST_F(RunLogsTest, StoredPathsNeverLeadOutOfTheLogsFolder)
-{
+TEST_F(RunLogsTest, StoredPathsNeverLeadOutOfTheLogsFolder) {
     const std::filesystem::path victim = temp_.path() / "victim.log";
     WriteFileBytes(victim, "keep me");
     // An index that names a file outside the task's folder, and retention that would delete it.
@@ -288,8 +274,7 @@ TEST_F(RunLogsTest, StoredPathsNeverLeadOutOfTheLogsFolder)
     EXPECT_NE(ExportRunLogToText(L"..\\..\\victim.log", PathToWide(temp_.path() / "o.txt")), 0);
 }
 
-TEST_F(RunLogsTest, ConcurrentAppendsAndRunStartsLoseNoEntry)
-{
+TEST_F(RunLogsTest, ConcurrentAppendsAndRunStartsLoseNoEntry) {
     ASSERT_EQ(StartRunLog(kSetId, kTaskId), 0);
     constexpr int kBatches = 150;
     std::thread writer([] {

@@ -12,8 +12,7 @@ namespace {
 
 using StoreLockTest = StoresTest;
 
-TEST_F(StoreLockTest, GuardsHoldTheDataFolderLockFileAcrossNesting)
-{
+TEST_F(StoreLockTest, GuardsHoldTheDataFolderLockFileAcrossNesting) {
     const auto file = Data(".store.lock");
     {
         const StoreFilesGuard outer;
@@ -28,19 +27,15 @@ TEST_F(StoreLockTest, GuardsHoldTheDataFolderLockFileAcrossNesting)
     EXPECT_FALSE(LockFile::IsHeldByAnyone(file));
 }
 
-TEST_F(StoreLockTest, AMissingDataFolderNeedsNoLockFile)
-{
+TEST_F(StoreLockTest, AMissingDataFolderNeedsNoLockFile) {
     g_DataFolder = PathToWide(temp_.path() / "nowhere") + L"/";
-    {
-        const StoreFilesGuard guard;
-    }
+    { const StoreFilesGuard guard; }
     EXPECT_FALSE(std::filesystem::exists(temp_.path() / "nowhere"));
 }
 
 // Another process's hold is what a second lock file object models: flock locks of separate
 // opens exclude each other even within one process.
-TEST_F(StoreLockTest, TaskStoreOperationsWaitForAnotherHolderOfTheLockFile)
-{
+TEST_F(StoreLockTest, TaskStoreOperationsWaitForAnotherHolderOfTheLockFile) {
     LockFile other;
     ASSERT_TRUE(other.TryLock(Data(".store.lock")));
     const std::wstring path = DataW("tasks.tsk");
@@ -53,8 +48,7 @@ TEST_F(StoreLockTest, TaskStoreOperationsWaitForAnotherHolderOfTheLockFile)
 
 // A holder that never lets go (a process that hangs in the middle of a save): after the wait
 // the save fails and the file stays as it was; the window and the service never interleave.
-TEST_F(StoreLockTest, ASaveThatCannotLockTheOthersOutFailsAndChangesNothing)
-{
+TEST_F(StoreLockTest, ASaveThatCannotLockTheOthersOutFailsAndChangesNothing) {
     const std::wstring path = DataW("tasks.tsk");
     ASSERT_EQ(SaveTaskList(path, g_DataFolder), 0);
     const std::string before = ReadFileBytes(Data("tasks.tsk"));

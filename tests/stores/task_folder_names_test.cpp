@@ -4,16 +4,14 @@
 
 #include "stores/TaskFolderNames.h"
 
-TEST(TaskFolderNames, KnownExampleValue)
-{
+TEST(TaskFolderNames, KnownExampleValue) {
     std::wstring name;
     EncodeTaskFolderName(L"TWS-Task", L"1", name);
     EXPECT_EQ(name, L"MQBUAFcAUwAtAFQAYQBzAGsAMQA=");
     EXPECT_EQ(tw::TaskFolderNameForId(1), name);
 }
 
-TEST(TaskFolderNames, DistinctIdsGiveDistinctSafeNames)
-{
+TEST(TaskFolderNames, DistinctIdsGiveDistinctSafeNames) {
     std::set<std::wstring> names;
     for (const int id : {0, 1, 12, -5, 2147483647}) {
         const std::wstring name = tw::TaskFolderNameForId(id);
@@ -25,8 +23,7 @@ TEST(TaskFolderNames, DistinctIdsGiveDistinctSafeNames)
     EXPECT_EQ(names.size(), 5u);
 }
 
-TEST(TaskFolderNames, EncodeTextCoversWideCharacters)
-{
+TEST(TaskFolderNames, EncodeTextCoversWideCharacters) {
     std::wstring out;
     EncodeText(L"", out);
     EXPECT_EQ(out, L"");

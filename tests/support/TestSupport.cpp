@@ -79,14 +79,20 @@ int RunCommand(const std::vector<std::string>& args, std::string* out, const std
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::optional<std::string> RunStockClient(const MariaDbPeer& peer, const std::string& sql,
-                                          const std::string& database, std::string* error) {
+std::optional<std::string> RunStockClient(const MariaDbPeer& peer, const std::string& sql, const std::string& database,
+                                          std::string* error) {
     TempDir tmp;
     const auto errFile = tmp.path() / "stderr";
-    std::vector<std::string> args = {"sh", "-c",
-        "exec mariadb --no-defaults --batch --skip-column-names --binary-mode "
-        "-h \"$0\" -P \"$1\" -u \"$2\" --password=\"$3\" ${4:+-D \"$4\"} 2>\"$5\"",
-        peer.host, std::to_string(peer.port), peer.user, peer.password, database, errFile.string()};
+    std::vector<std::string> args = {"sh",
+                                     "-c",
+                                     "exec mariadb --no-defaults --batch --skip-column-names --binary-mode "
+                                     "-h \"$0\" -P \"$1\" -u \"$2\" --password=\"$3\" ${4:+-D \"$4\"} 2>\"$5\"",
+                                     peer.host,
+                                     std::to_string(peer.port),
+                                     peer.user,
+                                     peer.password,
+                                     database,
+                                     errFile.string()};
     std::string out;
     const int rc = RunCommand(args, &out, sql);
     if (rc != 0) {

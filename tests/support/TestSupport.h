@@ -35,13 +35,11 @@ std::optional<MariaDbPeer> FindMariaDb(const char* prefix = "MARIADB");
 // (batch mode, no column names); returns its standard output, or nullopt when it failed
 // (the error text then goes to *error when given).
 std::optional<std::string> RunStockClient(const MariaDbPeer& peer, const std::string& sql,
-                                          const std::string& database = {},
-                                          std::string* error = nullptr);
+                                          const std::string& database = {}, std::string* error = nullptr);
 
 // Runs a shell-free command (argument vector) and captures its standard output.
 // Returns the exit status, or -1 when it could not start.
-int RunCommand(const std::vector<std::string>& args, std::string* out = nullptr,
-               const std::string& input = {});
+int RunCommand(const std::vector<std::string>& args, std::string* out = nullptr, const std::string& input = {});
 
 // A folder below the system's temporary folder, removed with everything in it on destruction.
 class TempDir {
@@ -101,27 +99,27 @@ private:
 
 // For a test that needs peers: when `found` is false, fails the test if ./test said the peers
 // are up (`what` names the one missing), and skips it when the test runs outside ./test.
-#define TW_REQUIRE_PEERS_FOUND(found, what)                                           \
-    do {                                                                              \
-        if (!(found)) {                                                               \
-            if (::tw::test::PeersUp()) FAIL() << "peer missing: " << (what);          \
-            GTEST_SKIP() << "peer not started (run the tests through ./test)";        \
-        }                                                                             \
+#define TW_REQUIRE_PEERS_FOUND(found, what)                                    \
+    do {                                                                       \
+        if (!(found)) {                                                        \
+            if (::tw::test::PeersUp()) FAIL() << "peer missing: " << (what);   \
+            GTEST_SKIP() << "peer not started (run the tests through ./test)"; \
+        }                                                                      \
     } while (false)
 
 // For a test that needs what only root may do, as the test command runs (mounting a small
 // disk): when `done` is false, fails the test if it runs as root (`what` names what could not
 // be done), and skips it otherwise.
-#define TW_REQUIRE_DONE_AS_ROOT(done, what)                                           \
-    do {                                                                              \
-        if (!(done)) {                                                                \
-            if (::geteuid() == 0) FAIL() << "cannot " << (what);                      \
-            GTEST_SKIP() << "needs root (the test command): " << (what);              \
-        }                                                                             \
+#define TW_REQUIRE_DONE_AS_ROOT(done, what)                              \
+    do {                                                                 \
+        if (!(done)) {                                                   \
+            if (::geteuid() == 0) FAIL() << "cannot " << (what);         \
+            GTEST_SKIP() << "needs root (the test command): " << (what); \
+        }                                                                \
     } while (false)
 
 // Declares `var` as the peer found by `finder`, as TW_REQUIRE_PEERS_FOUND requires it.
-#define TW_REQUIRE_PEER(var, finder)                                                   \
-    auto var##_opt = (finder);                                                        \
-    TW_REQUIRE_PEERS_FOUND(var##_opt, #finder);                                       \
+#define TW_REQUIRE_PEER(var, finder)            \
+    auto var##_opt = (finder);                  \
+    TW_REQUIRE_PEERS_FOUND(var##_opt, #finder); \
     const auto& var = *var##_opt

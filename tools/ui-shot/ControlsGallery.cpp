@@ -62,8 +62,11 @@ private:
             const char* Task;
             double Progress;
             const char* State;
-        } rows[] = {{"Nightly backup", 0, "Waiting"}, {"Orders to FTP", 42.5, "Running"},
-                    {"Weekly archive", 100, "Done"}, {"Restore test", 10, "Running"}, {"Binary log", 99.99, "Running"}};
+        } rows[] = {{"Nightly backup", 0, "Waiting"},
+                    {"Orders to FTP", 42.5, "Running"},
+                    {"Weekly archive", 100, "Done"},
+                    {"Restore test", 10, "Running"},
+                    {"Binary log", 99.99, "Running"}};
         for (const auto& row : rows) {
             const int at = grid->AddRow();
             grid->SetCellValue(at, 0, row.Task);

@@ -17,11 +17,11 @@
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"
+#include "ui/main/history/BackupHistoryDlg.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/TaskLogsBarDlg.h"
-#include "ui/main/history/BackupHistoryDlg.h"
-#include "ui/main/notices/NotifyDlg.h"
 #include "ui/main/logs/TaskLogsDlg.h"
+#include "ui/main/notices/NotifyDlg.h"
 
 namespace {
 

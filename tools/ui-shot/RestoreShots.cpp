@@ -7,10 +7,10 @@
 
 #include "core/ProgramGlobals.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
-#include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/restore/RecoveryDbsPage.h"
 #include "ui/dialogs/restore/SearchFileDlg.h"
 
@@ -146,8 +146,8 @@ wxTopLevelWindow* CreateRecovery(const wxString&) {
 
 std::vector<ShotWindow> RestoreShotWindows() {
     return {
-        {"analyze-files", CreateAnalysis},    {"add-backup-files", CreateAddBackupFiles},
-        {"search-files", CreateSearch},       {"enter-password", CreatePassword},
-        {"add-folder", CreateAddFolder},      {"recovery-databases", CreateRecovery},
+        {"analyze-files", CreateAnalysis}, {"add-backup-files", CreateAddBackupFiles},
+        {"search-files", CreateSearch},    {"enter-password", CreatePassword},
+        {"add-folder", CreateAddFolder},   {"recovery-databases", CreateRecovery},
     };
 }

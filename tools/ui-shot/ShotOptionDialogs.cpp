@@ -24,7 +24,8 @@ wxTopLevelWindow* CreateOptionDialogForShot(int id) {
             dialog->Logic.DeleteLogMethod = 1;
             return dialog;
         }
-        case IDD_OPTION_WORK_FOR: return new COptionWorkForDlg(nullptr);
+        case IDD_OPTION_WORK_FOR:
+            return new COptionWorkForDlg(nullptr);
         case IDD_OPTION_SMTP: {
             auto* dialog = new COptionSmtpDlg(nullptr);
             dialog->Logic.UseSMTP = 1;
@@ -46,8 +47,10 @@ wxTopLevelWindow* CreateOptionDialogForShot(int id) {
             dialog->Logic.Compress.Strength = 256;
             return dialog;
         }
-        case IDD_SCHEDULER_MINUTELY: return new CSchedulerMinutelyDlg(nullptr);
-        case IDD_SCHEDULER_DAILY: return new CSchdulerDailyDlg(nullptr);
+        case IDD_SCHEDULER_MINUTELY:
+            return new CSchedulerMinutelyDlg(nullptr);
+        case IDD_SCHEDULER_DAILY:
+            return new CSchdulerDailyDlg(nullptr);
         case IDD_SCHEDULER_WEEKLY: {
             auto* dialog = new CSchedulerWeeklyDlg(nullptr);
             dialog->Logic.Data.WeekWhatDayOfWeek = 0x22;
@@ -58,16 +61,22 @@ wxTopLevelWindow* CreateOptionDialogForShot(int id) {
             dialog->Logic.Data.MonthlyDayOfMonth32 = 0x40000001;
             return dialog;
         }
-        case IDD_OPTION_MYSQL_ADV: return new COptionMysqlAdvDlg(nullptr);
-        case IDD_OPTION_RESTORE_ADV: return new COptionRestoreAdvDlg(nullptr);
-        case IDD_OPTION_BACKUP: return new COptionBackupDlg(nullptr);
-        case IDD_OPTION_BACKUP_FILE: return new COptionBackupFileDlg(nullptr);
-        case IDD_ENTER_DATABASE: return new CEnterDatabaseDlg(nullptr);
+        case IDD_OPTION_MYSQL_ADV:
+            return new COptionMysqlAdvDlg(nullptr);
+        case IDD_OPTION_RESTORE_ADV:
+            return new COptionRestoreAdvDlg(nullptr);
+        case IDD_OPTION_BACKUP:
+            return new COptionBackupDlg(nullptr);
+        case IDD_OPTION_BACKUP_FILE:
+            return new COptionBackupFileDlg(nullptr);
+        case IDD_ENTER_DATABASE:
+            return new CEnterDatabaseDlg(nullptr);
         case IDD_BACKUP_TABLESPACES: {
             auto* dialog = new CBackupTablespacesDlg(nullptr);
             dialog->Logic.BackupWording = 0;
             return dialog;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }

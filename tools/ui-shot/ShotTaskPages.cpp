@@ -47,8 +47,9 @@ TTask SampleTask(int templateId) {
     task.UseSQLCmd = 1;
     task.SQLCmdBegin = L"FLUSH TABLES;\nSET GLOBAL read_only = 1;";
     task.SQLCmdEnd = L"SET GLOBAL read_only = 0;";
-    task.SQLCmdMid = L"USE shop;\nUPDATE orders SET state = 'archived' WHERE placed < NOW() - INTERVAL 1 YEAR;\n"
-                     L"DELETE FROM sessions WHERE expires < NOW();";
+    task.SQLCmdMid =
+        L"USE shop;\nUPDATE orders SET state = 'archived' WHERE placed < NOW() - INTERVAL 1 YEAR;\n"
+        L"DELETE FROM sessions WHERE expires < NOW();";
     task.UseScheduler = 1;
     task.SchedulerData.SchedulerType = 2;
     task.SchedulerData.EndType = 1;
@@ -116,7 +117,9 @@ wxTopLevelWindow* CreateTaskPageForShot(int id) {
         case kTemplateExecuteSql:
         case kTemplateEnterSql:
         case IDD_WIZARD_BACKUP_FILES_VIEW:
-        case kTemplateScheduler: return new CShotPageDialog(id, std::make_unique<TTask>(SampleTask(id)));
-        default: return nullptr;
+        case kTemplateScheduler:
+            return new CShotPageDialog(id, std::make_unique<TTask>(SampleTask(id)));
+        default:
+            return nullptr;
     }
 }

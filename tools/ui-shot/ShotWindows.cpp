@@ -17,24 +17,24 @@
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/EditSheetTemplate.h"
 #include "res/templates/LogsTemplates.h"
+#include "res/templates/MainTemplates.h"
 #include "res/templates/NoticeTemplate.h"
 #include "res/templates/SampleTemplate.h"
 #include "res/templates/StartupTemplates.h"
 #include "res/templates/TaskListTemplate.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardPageTable.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
-#include "res/templates/MainTemplates.h"
 #include "ui/main/frame/AboutDlg.h"
-#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/SampleDialog.h"
+#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/SplashDlg.h"
 #include "ui/main/startup/StartupPrompt.h"
 #include "ui/main/startup/UserLogin.h"
@@ -89,9 +89,10 @@ wxTopLevelWindow* CreateServerManager() {
 }
 
 wxTopLevelWindow* CreateErrorBox() {
-    return new CMyErrorMsBox(L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
-                             L"'root'@'localhost' (using password: YES)",
-                             nullptr);
+    return new CMyErrorMsBox(
+        L"Failed to connect to the MySQL server!\n\nError NO. 1045\nAccess denied for user "
+        L"'root'@'localhost' (using password: YES)",
+        nullptr);
 }
 
 // A wizard of the type at one of its pages, with a task a user might have filled in.
@@ -109,28 +110,50 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
     if (wxTopLevelWindow* option = CreateOptionDialogForShot(dialog.Id)) return option;
     if (wxTopLevelWindow* page = CreateTaskPageForShot(dialog.Id)) return page;
     switch (dialog.Id) {
-        case kSampleDialog: return new CSampleDialog(TSampleRecord{}, nullptr);
-        case kSplashDialog: return CreateSplash();
-        case kLoginDialog: return new CUserLogin(nullptr);
-        case kStartupDialog: return new CStartup(nullptr, 0);
-        case IDD_MYSQL_MANAGER: return CreateServerManager();
-        case IDD_MYSQL_CONFIG: return new CMysqlConfigDlg(nullptr, TConnection{}, {});
-        case IDD_OPTION_SSL: return new COptionSslDlg(nullptr);
-        case IDD_OPTION_SSH: return new COptionSshDlg(nullptr);
-        case IDD_OPTION_PROXY: return new COptionProxyServerDlg(nullptr);
-        case IDD_OPTION_FTP: return new COptionFtpDlg(nullptr);
-        case IDD_ERROR_BOX: return CreateErrorBox();
-        case kErrorReportBarDialog: return CreateLogsBarsFrame(1);
-        case kTaskLogsBarDialog: return CreateLogsBarsFrame(0);
-        case kTaskLogsDialog: return CreateSampleTaskLogsDialog();
-        case kTaskListDialog: return CreateTaskListFrame(0);
-        case kBackupHistoryDialog: return CreateSampleHistoryDialog();
-        case kNotifyDialog: return CreateSampleNoticeWindow();
-        case IDD_CREATE_TASK: return new CCreateTaskDlg(nullptr);
-        case IDD_WIZARD_SHEET: return CreateWizardAt(6, 0);
-        case kAboutDialog: return new CAboutDlg(nullptr);
-        case IDD_EDIT_SHEET: return CreateEditSheetForShot();
-        default: break;
+        case kSampleDialog:
+            return new CSampleDialog(TSampleRecord{}, nullptr);
+        case kSplashDialog:
+            return CreateSplash();
+        case kLoginDialog:
+            return new CUserLogin(nullptr);
+        case kStartupDialog:
+            return new CStartup(nullptr, 0);
+        case IDD_MYSQL_MANAGER:
+            return CreateServerManager();
+        case IDD_MYSQL_CONFIG:
+            return new CMysqlConfigDlg(nullptr, TConnection{}, {});
+        case IDD_OPTION_SSL:
+            return new COptionSslDlg(nullptr);
+        case IDD_OPTION_SSH:
+            return new COptionSshDlg(nullptr);
+        case IDD_OPTION_PROXY:
+            return new COptionProxyServerDlg(nullptr);
+        case IDD_OPTION_FTP:
+            return new COptionFtpDlg(nullptr);
+        case IDD_ERROR_BOX:
+            return CreateErrorBox();
+        case kErrorReportBarDialog:
+            return CreateLogsBarsFrame(1);
+        case kTaskLogsBarDialog:
+            return CreateLogsBarsFrame(0);
+        case kTaskLogsDialog:
+            return CreateSampleTaskLogsDialog();
+        case kTaskListDialog:
+            return CreateTaskListFrame(0);
+        case kBackupHistoryDialog:
+            return CreateSampleHistoryDialog();
+        case kNotifyDialog:
+            return CreateSampleNoticeWindow();
+        case IDD_CREATE_TASK:
+            return new CCreateTaskDlg(nullptr);
+        case IDD_WIZARD_SHEET:
+            return CreateWizardAt(6, 0);
+        case kAboutDialog:
+            return new CAboutDlg(nullptr);
+        case IDD_EDIT_SHEET:
+            return CreateEditSheetForShot();
+        default:
+            break;
     }
     return new CVexaCustomDialog(dialog, nullptr);
 }

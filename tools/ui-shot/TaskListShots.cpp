@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/aui/auibook.h>
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "execution/TaskManager.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
-#include "ui/main/look/ApplicationLook.h"
-#include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/frame/MainFrame.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/tasklist/TaskListDlg.h"
-#include <wx/aui/auibook.h>
 
 namespace {
 
@@ -87,8 +87,9 @@ wxTopLevelWindow* CreateMainFrameWithTasks(int look) {
         report.LogType = 1;
         report.CurrentTaskID = 2;
         report.Date = kNow - 600;
-        report.LogInformation = L"Can't connect to MySQL server on 'reports.example' (111 \"Connection refused\"): the "
-                                L"copy stopped before its first table, and nothing on the target was changed by it.";
+        report.LogInformation =
+            L"Can't connect to MySQL server on 'reports.example' (111 \"Connection refused\"): the "
+            L"copy stopped before its first table, and nothing on the target was changed by it.";
         g_ErrorReports.push_back(report);
         report.CurrentTaskID = 1;
         report.Date = kNow - 86400;

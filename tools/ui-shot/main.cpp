@@ -33,7 +33,8 @@ wxString LabelText(const wxString& reference) {
     const int slash = reference.Find('/', true);
     unsigned long id = 0;
     if (slash == wxNOT_FOUND || !reference.Mid(slash + 1).ToULong(&id)) return {};
-    return wxString(g_UiStringTable.GetGroup(reference.Left(slash).ToStdWstring()).GetText(static_cast<std::uint32_t>(id)));
+    return wxString(
+        g_UiStringTable.GetGroup(reference.Left(slash).ToStdWstring()).GetText(static_cast<std::uint32_t>(id)));
 }
 
 }  // namespace

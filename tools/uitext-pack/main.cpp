@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     CUiXmlParser reader;
     std::wstring text;
     if (!reader.LoadFile(source, text)) return Fail(source + ": cannot be read");
-    if (!reader.SetText(text))
-        return Fail(source + ": not well formed: " + tw::WideToUtf8(reader.GetResult()));
+    if (!reader.SetText(text)) return Fail(source + ": not well formed: " + tw::WideToUtf8(reader.GetResult()));
 
     CUiStringTable table;
     table.LoadText(text);
@@ -37,6 +36,7 @@ int main(int argc, char** argv) {
     CEncryptedXmlDocument document;
     if (document.Load(tw::PathToWide(source), L"", L"UiString") != 0)
         return Fail(source + ": the document store cannot read it");
-    if (document.Save(tw::PathToWide(output), tw::BuiltInStorePassword()) != 0) return Fail(output + ": cannot be written");
+    if (document.Save(tw::PathToWide(output), tw::BuiltInStorePassword()) != 0)
+        return Fail(output + ": cannot be written");
     return 0;
 }

@@ -299,10 +299,10 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
         return postHeader + statusLength + databaseLength + 1;
     }
     // Rows: post-header, extra data (version 2), column count and bitmaps stay plain.
-    const size_t idBytes = PostHeaderLengths.size() >= static_cast<size_t>(plain) &&
-                                   PostHeaderLengths[static_cast<size_t>(plain) - 1] == 6
-                               ? 4
-                               : 6;
+    const size_t idBytes =
+        PostHeaderLengths.size() >= static_cast<size_t>(plain) && PostHeaderLengths[static_cast<size_t>(plain) - 1] == 6
+            ? 4
+            : 6;
     if (!Need(idBytes + 2)) return 0;
     Cursor += idBytes + 2;
     if (plain >= BINLOG_WRITE_ROWS_EVENT_V2) {
@@ -359,12 +359,12 @@ int CMySQLBinlogDecoder::ParseFormatDescription() {
     FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
     HeaderLength = 19;
     const bool described = WritesChecksumDescription(Event + kServerVersionOffset, kServerVersionBytes);
-    MariaDbLog = std::string_view(reinterpret_cast<const char*>(Event + kServerVersionOffset),
-                                  strnlen(reinterpret_cast<const char*>(Event + kServerVersionOffset),
-                                          kServerVersionBytes))
-                         .find("MariaDB") != std::string_view::npos
-                     ? 1
-                     : 0;
+    MariaDbLog =
+        std::string_view(reinterpret_cast<const char*>(Event + kServerVersionOffset),
+                         strnlen(reinterpret_cast<const char*>(Event + kServerVersionOffset), kServerVersionBytes))
+                    .find("MariaDB") != std::string_view::npos
+            ? 1
+            : 0;
     size_t end = EventLength;
     ChecksumCrc32 = 0;
     if (described) {
@@ -717,7 +717,8 @@ std::string CMySQLBinlogDecoder::SessionStateStatement() const {
         for (const TFlag2& flag : kFlags2) {
             if (flag.MariaDbSince && !MariaDbLog) continue;
             const bool set = (Flags2 & flag.Bit) != 0;
-            const std::string item = std::string(", @@session.") + flag.Variable + "=" + (set != flag.SetMeansOff ? "1" : "0");
+            const std::string item =
+                std::string(", @@session.") + flag.Variable + "=" + (set != flag.SetMeansOff ? "1" : "0");
             text += flag.MariaDbSince ? std::string(" /*M!") + flag.MariaDbSince + " " + item + " */" : item;
         }
     }
@@ -726,7 +727,8 @@ std::string CMySQLBinlogDecoder::SessionStateStatement() const {
             ", @@session.auto_increment_offset=" + std::to_string(AutoIncrementOffset);
     if (!CharacterSet[0].empty()) {
         text += ", @@session.character_set_client=" + CharacterSet[0] +
-                ", @@session.collation_connection=" + CharacterSet[1] + ", @@session.collation_server=" + CharacterSet[2];
+                ", @@session.collation_connection=" + CharacterSet[1] +
+                ", @@session.collation_server=" + CharacterSet[2];
     }
     text += ", @@session.lc_time_names=" + std::to_string(LcTimeNames);
     // Set after USE, which gives the session the database's own collation.

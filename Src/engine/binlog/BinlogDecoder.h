@@ -182,7 +182,8 @@ private:
     int SkipColumnValue(const TColumn& column);
     int FormatLengthPrefixedValue(size_t lengthBytes, std::string& out);
     std::vector<int> ReadBitmap(size_t bits);
-    void CommentRow(const TTableMap& map, const std::vector<std::string>& before, const std::vector<std::string>& after);
+    void CommentRow(const TTableMap& map, const std::vector<std::string>& before,
+                    const std::vector<std::string>& after);
     // Holds the event just parsed in the statement of rows being gathered.
     int KeepTableMap(std::vector<std::string>& out);
     int KeepRowsEvent(std::vector<std::string>& out);

@@ -64,8 +64,9 @@ int BinlogIsRowsEvent(int type) {
 }
 
 int BinlogPlainType(int type) {
-    static constexpr int kPlain[] = {BINLOG_QUERY_EVENT,          BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
-                                     BINLOG_DELETE_ROWS_EVENT_V1, BINLOG_WRITE_ROWS_EVENT_V2, BINLOG_UPDATE_ROWS_EVENT_V2,
+    static constexpr int kPlain[] = {BINLOG_QUERY_EVENT,          BINLOG_WRITE_ROWS_EVENT_V1,
+                                     BINLOG_UPDATE_ROWS_EVENT_V1, BINLOG_DELETE_ROWS_EVENT_V1,
+                                     BINLOG_WRITE_ROWS_EVENT_V2,  BINLOG_UPDATE_ROWS_EVENT_V2,
                                      BINLOG_DELETE_ROWS_EVENT_V2};
     if (type < BINLOG_QUERY_COMPRESSED_EVENT || type > BINLOG_DELETE_ROWS_COMPRESSED_EVENT) return 0;
     return kPlain[type - BINLOG_QUERY_COMPRESSED_EVENT];

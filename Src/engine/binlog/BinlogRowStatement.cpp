@@ -101,8 +101,7 @@ std::string BinlogNamesComment(const std::vector<BinlogTableName>& tables) {
     std::string names;
     for (const BinlogTableName& table : tables) {
         for (const std::string* name : {&table.Database, &table.Table}) {
-            if (name->find("*/") != std::string::npos || name->find_first_of("\r\n") != std::string::npos)
-                return {};
+            if (name->find("*/") != std::string::npos || name->find_first_of("\r\n") != std::string::npos) return {};
         }
         if (!names.empty()) names += ',';
         AppendQuotedName(names, table.Database);
@@ -194,7 +193,8 @@ bool SplitEvents(std::string_view bytes, std::vector<std::string_view>& events, 
     size_t at = 0;
     while (at < bytes.size()) {
         if (bytes.size() - at < kSizeOffset + 4) return false;
-        const uint64_t size = ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at + kSizeOffset, 4);
+        const uint64_t size =
+            ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at + kSizeOffset, 4);
         if (size < headerLength || size > bytes.size() - at) return false;
         events.push_back(bytes.substr(at, static_cast<size_t>(size)));
         at += static_cast<size_t>(size);

@@ -7,8 +7,8 @@
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace tw {
 namespace {
@@ -164,7 +164,8 @@ int BinlogRun::Run() {
         session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
     }
     // Where the next run checks that the log it starts in is still this one.
-    session_.ReadLogGtidPosition(session_.BinlogReachedFile, session_.BinlogReachedPosition, session_.BinlogReachedGtid);
+    session_.ReadLogGtidPosition(session_.BinlogReachedFile, session_.BinlogReachedPosition,
+                                 session_.BinlogReachedGtid);
     result = EmitFrame(true);
     if (result != kGoOn) return result;
     const int64_t rest = end_ - lastEventTime_;
@@ -454,7 +455,8 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
 
 int BinlogRun::EmitStatement(std::string statement, const std::string* database, bool logged) {
     const auto emit = [&](std::string text) {
-        return (logged ? session_.EmitLogStatement(std::move(text), database) : session_.EmitStatement(std::move(text))) == 0
+        return (logged ? session_.EmitLogStatement(std::move(text), database)
+                       : session_.EmitStatement(std::move(text))) == 0
                    ? kStopped
                    : kGoOn;
     };

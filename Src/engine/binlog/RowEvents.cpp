@@ -185,7 +185,6 @@ int CMySQLBinlogDecoder::ReadColumnMetadata(TColumn& column) {
     return 0;
 }
 
-
 int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     const bool version2 = type >= BINLOG_WRITE_ROWS_EVENT_V2;
     RowsIdBytes =
@@ -293,7 +292,8 @@ int CMySQLBinlogDecoder::SkipColumnValue(const TColumn& column) {
         return 0;
     };
     auto prefixed = [&](size_t lengthBytes) {
-        if (lengthBytes < 1 || lengthBytes > 4 || !Need(lengthBytes)) return Fail("value length passes the event's end");
+        if (lengthBytes < 1 || lengthBytes > 4 || !Need(lengthBytes))
+            return Fail("value length passes the event's end");
         const size_t size = static_cast<size_t>(Take(lengthBytes));
         return fixed(size);
     };
@@ -323,7 +323,8 @@ int CMySQLBinlogDecoder::SkipColumnValue(const TColumn& column) {
         case kTypeBit:
             return fixed(((column.Meta >> 8) * 8 + (column.Meta & 0xFF) + 7) / 8);
         case kTypeNewDecimal: {
-            const int size = tw::PackedDecimalSize(static_cast<int>(column.Meta & 0xFF), static_cast<int>(column.Meta >> 8));
+            const int size =
+                tw::PackedDecimalSize(static_cast<int>(column.Meta & 0xFF), static_cast<int>(column.Meta >> 8));
             return size < 0 ? Fail("DECIMAL value malformed") : fixed(static_cast<size_t>(size));
         }
         case kTypeBlob:

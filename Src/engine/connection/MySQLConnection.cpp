@@ -114,8 +114,9 @@ bool CMySQLConnection::ConnectWithinLimit(const Target& target, const std::strin
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + kConnectTimeLimit;
     const auto libraryDeadline = [this](int status) {
-        return (status & MYSQL_WAIT_TIMEOUT) ? Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(Handle))
-                                             : Clock::time_point::max();
+        return (status & MYSQL_WAIT_TIMEOUT)
+                   ? Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(Handle))
+                   : Clock::time_point::max();
     };
     MYSQL* connected = nullptr;
     int status = mysql_real_connect_start(&connected, Handle, target.Host.c_str(), user.c_str(), password.c_str(),
@@ -135,8 +136,7 @@ bool CMySQLConnection::ConnectWithinLimit(const Target& target, const std::strin
         }
         const auto wait = std::min({std::chrono::milliseconds(kStopPollMs),
                                     std::chrono::ceil<std::chrono::milliseconds>(deadline - now),
-                                    std::chrono::ceil<std::chrono::milliseconds>(
-                                        std::max(libraryWaitEnd, now) - now)});
+                                    std::chrono::ceil<std::chrono::milliseconds>(std::max(libraryWaitEnd, now) - now)});
         pollfd socket{static_cast<int>(mysql_get_socket(Handle)), PollEvents(status), 0};
         const int polled = ::poll(&socket, 1, static_cast<int>(wait.count()));
         int ready = 0;

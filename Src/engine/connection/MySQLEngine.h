@@ -56,8 +56,8 @@ public:
 
     // Binary-log dump (tw::BinlogSessionReader): the statements of the window [start, end), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.
-    int DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
-                   int scriptOutput, TBackupOptions options);
+    int DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput,
+                   TBackupOptions options);
 
     // Full dump: driver, database, views, stored programs, locks, tablespaces
     // The task's selection as SQL into the receiver (CMySQLDumpSession::RunDump): 0 done,

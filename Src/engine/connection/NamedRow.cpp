@@ -3,14 +3,15 @@
 #include <mysql.h>
 
 #include "core/NoCase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 namespace tw {
 
 std::optional<std::string> NamedRow::Get(std::string_view column) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (tw::EqualsAsciiNoCase(std::string_view(names_[i]), column)) return i < cells_.size() ? cells_[i] : std::nullopt;
+        if (tw::EqualsAsciiNoCase(std::string_view(names_[i]), column))
+            return i < cells_.size() ? cells_[i] : std::nullopt;
     }
     return std::nullopt;
 }
@@ -45,8 +46,7 @@ int QueryNamedRow(CMySQLDumpSession& session, std::string_view statement, NamedR
                 row.cells_.emplace_back(std::nullopt);
         }
         // The rest of the result is read by the release, before the next statement.
-        while (mysql_fetch_row(rows.get())) {
-        }
+        while (mysql_fetch_row(rows.get())) {}
     }
     return result;
 }

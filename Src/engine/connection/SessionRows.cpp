@@ -1,7 +1,7 @@
 #include "engine/connection/SessionRows.h"
 
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 namespace tw {
 

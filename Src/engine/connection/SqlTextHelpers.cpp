@@ -34,8 +34,7 @@ bool ReadNumber(std::string_view piece, int64_t& value) {
 // end carry over.
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     namespace chrono = std::chrono;
-    const chrono::year_month first =
-        chrono::year(static_cast<int>(year)) / chrono::January + chrono::months(month - 1);
+    const chrono::year_month first = chrono::year(static_cast<int>(year)) / chrono::January + chrono::months(month - 1);
     return (chrono::sys_days(first / 1) + chrono::days(day - 1)).time_since_epoch().count();
 }
 
@@ -49,9 +48,7 @@ int SplitAtFirst(std::string_view text, std::string_view separator, std::string&
     return SplitAtFirstOf(text, separator, head, rest);
 }
 
-std::wstring WideFromCodePage437(const char* bytes) {
-    return bytes ? tw::Cp437ToWide(bytes) : std::wstring();
-}
+std::wstring WideFromCodePage437(const char* bytes) { return bytes ? tw::Cp437ToWide(bytes) : std::wstring(); }
 
 int ParseDateTimeText(std::string_view text, int64_t& time) {
     std::string date;

@@ -50,9 +50,9 @@ void LogDumpEvent(const DumpReportLog& log, int code, const std::wstring& text, 
                                                      {databaseName}));
             return;
         case DUMP_EVT_DATABASE_END:
-            PostGeneralLine(log.Entry, FormatLogText(Worded(log, L"Completed backing up the database: %s.",
-                                                            L"Completed."),
-                                                     {databaseName}));
+            PostGeneralLine(
+                log.Entry,
+                FormatLogText(Worded(log, L"Completed backing up the database: %s.", L"Completed."), {databaseName}));
             return;
         case DUMP_EVT_TABLE_END:
             objectName.clear();
@@ -138,9 +138,9 @@ void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text
                 {objectName});
             break;
         case DUMP_FAIL_SHOW_CREATE_VIEW:
-            line = FormatLogText(
-                Worded(log, L"Failed to back up the view: \"%s\"", L"Failed to restore the view: \"%s\""),
-                {objectName});
+            line =
+                FormatLogText(Worded(log, L"Failed to back up the view: \"%s\"", L"Failed to restore the view: \"%s\""),
+                              {objectName});
             break;
         case DUMP_FAIL_SHOW_CREATE_DATABASE:
             line = FormatLogText(

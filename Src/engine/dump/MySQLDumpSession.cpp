@@ -2,9 +2,9 @@
 
 #include <errmsg.h>
 
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ int CMySQLDumpSession::UnlockTables() {
 
 int CMySQLDumpSession::Report(int code, std::string text) {
     if (!Receiver) return 1;
-    if (code < 0 && Handle && mysql_errno(Handle) != 0) Receiver->OnFailureReason(mysql_errno(Handle), mysql_error(Handle));
+    if (code < 0 && Handle && mysql_errno(Handle) != 0)
+        Receiver->OnFailureReason(mysql_errno(Handle), mysql_error(Handle));
     return Receiver->OnReport(code, std::move(text));
 }
 

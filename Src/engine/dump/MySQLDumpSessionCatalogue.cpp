@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/SessionRows.h"
+#include "engine/dump/MySQLDumpSession.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -34,8 +34,8 @@ void ListNamedObjects(CMySQLDumpSession& session, const char* statement, int kin
 
 // Statements that list the whole server: rows whose first column is the database (compared
 // exactly) give an object named by the second column.
-void ListObjectsOfDatabase(CMySQLDumpSession& session, const char* statement, int kind,
-                           const std::wstring& database, std::vector<TDatabaseObjectItem>& list) {
+void ListObjectsOfDatabase(CMySQLDumpSession& session, const char* statement, int kind, const std::wstring& database,
+                           std::vector<TDatabaseObjectItem>& list) {
     list.clear();
     tw::ForEachRow(session, statement, [&](const tw::RowCells& row) {
         if (CellName(row, 0) == database) list.push_back(NewObject(kind, CellName(row, 1)));
@@ -46,8 +46,7 @@ void ListObjectsOfDatabase(CMySQLDumpSession& session, const char* statement, in
 
 int CMySQLDumpSession::ListDatabases(std::vector<std::wstring>& names) {
     names.clear();
-    return tw::ForEachRow(*this, "SHOW DATABASES",
-                          [&](const tw::RowCells& row) { names.push_back(CellName(row, 0)); });
+    return tw::ForEachRow(*this, "SHOW DATABASES", [&](const tw::RowCells& row) { names.push_back(CellName(row, 0)); });
 }
 
 int CMySQLDumpSession::ListDatabaseObjects(TDatabaseItem& item, const std::wstring& database) {

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/connection/SessionRows.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/SequenceDumper.h"
 #include "engine/dump/StoredProgramDumper.h"
 #include "engine/dump/ViewDumper.h"
-#include "engine/dump/ReplaceFirst.h"
-#include "engine/connection/SessionRows.h"
-#include "engine/connection/SqlQuoting.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -39,11 +39,11 @@ struct DatabaseJob {
     const TBackupOptions& Options;
     const TDatabaseItem& Item;
     int Mode;
-    std::string Name;       // the database as the server has it
-    std::string Target;     // the database as the dump writes it
-    std::string NewName;    // empty when the database keeps its name
-    std::string Create;     // the formatted CREATE DATABASE statement, empty when none
-    std::string Use;        // the formatted USE statement
+    std::string Name;     // the database as the server has it
+    std::string Target;   // the database as the dump writes it
+    std::string NewName;  // empty when the database keeps its name
+    std::string Create;   // the formatted CREATE DATABASE statement, empty when none
+    std::string Use;      // the formatted USE statement
 };
 
 int ProgressOf(const TDatabaseItem& item, int mode) {
@@ -77,12 +77,12 @@ int ReadCreateDatabase(CMySQLDumpSession& session, DatabaseJob& job, std::string
         if (!session.ContinueOnError) return 1;
     }
     bool found = false;
-    const int shown = tw::ForEachRow(session, "SHOW CREATE DATABASE " + tw::QuoteIdentifier(job.Name),
-                                     [&](const tw::RowCells& row) {
-                                         if (found) return;
-                                         found = true;
-                                         text.assign(row.At(1));
-                                     });
+    const int shown =
+        tw::ForEachRow(session, "SHOW CREATE DATABASE " + tw::QuoteIdentifier(job.Name), [&](const tw::RowCells& row) {
+            if (found) return;
+            found = true;
+            text.assign(row.At(1));
+        });
     if (shown != 0) {
         session.Report(DUMP_FAIL_SHOW_CREATE_DATABASE, "show create database");
         if (!session.ContinueOnError) return 1;
@@ -109,11 +109,13 @@ int WriteFrame(CMySQLDumpSession& session, DatabaseJob& job) {
     // A DROP only goes out with the CREATE that rebuilds the database.
     if (job.Mode != 2 && job.Item.SelectState == 3 && settings.AddCreateDataBase && !job.Create.empty() &&
         MayBeDropped(job.Target)) {
-        const std::string drop = "DROP DATABASE IF EXISTS " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0);
+        const std::string drop =
+            "DROP DATABASE IF EXISTS " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0);
         if (session.EmitVersioned(drop, kVersion40000) == 0) return 2;
     }
     if (const int created = EmitCreate(session, job); created != kGoOn) return created;
-    job.Use = session.FormatStatement("USE " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0), 0, ";");
+    job.Use =
+        session.FormatStatement("USE " + tw::QuoteIdentifierIf(job.Target, session.QuoteIdentifiers != 0), 0, ";");
     if (session.EmitStatement(job.Use) == 0) return 2;
     return kGoOn;
 }
@@ -180,9 +182,9 @@ int DumpViewStandIns(CMySQLDumpSession& session, const DatabaseJob& job) {
     for (const TDatabaseObjectItem& view : job.Item.arrViewList) {
         if (Selected(view)) {
             if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
-            const int result = DumpObject(session, DUMP_EVT_VIEW_STRUCTURE_BEGIN, view.Name, [&](const std::string& name) {
-                return tw::ViewDumper(session).DumpViewStructure(job.Options, name);
-            });
+            const int result = DumpObject(
+                session, DUMP_EVT_VIEW_STRUCTURE_BEGIN, view.Name,
+                [&](const std::string& name) { return tw::ViewDumper(session).DumpViewStructure(job.Options, name); });
             if (result != kGoOn) return result;
         }
         if (Step(session) == 0) return 2;
@@ -263,7 +265,7 @@ int DumpViewsPass(CMySQLDumpSession& session, const DatabaseJob& job) {
 int CMySQLDumpSession::DumpDatabase(const TBackupOptions& options, const TDatabaseItem& database, int mode,
                                     const std::wstring& newDatabaseName) {
     DatabaseJob job{options, database, mode, tw::WideToCp437(database.Name), {}, tw::WideToCp437(newDatabaseName),
-                    {}, {}};
+                    {},      {}};
     job.Target = job.NewName.empty() ? job.Name : job.NewName;
 
     if (SelectDatabase(job.Name) != 0) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/TablespaceDumper.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "platform/TextCodec.h"
 
@@ -45,9 +45,8 @@ std::string LineTerminatorOf(const TAdvancedSettings& settings) {
 
 }  // namespace
 
-int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* serverTime,
-                               const TBackupOptions& options, int perDatabaseFiles, CMySQLCallBackBase* receiver,
-                               int scriptOutput) {
+int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* serverTime, const TBackupOptions& options,
+                               int perDatabaseFiles, CMySQLCallBackBase* receiver, int scriptOutput) {
     const TAdvancedSettings& settings = options.AdvancedSettings;
     ScriptOutput = scriptOutput;
     Receiver = receiver;
@@ -159,7 +158,6 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
         if (failed(restarted)) return finish(1);
     }
     // With binary logging off there is no log to purge.
-    if (settings.DelMasterLogs && masterLogFile != "null" && failed(PurgeBinaryLogs(masterLogFile)))
-        return finish(1);
+    if (settings.DelMasterLogs && masterLogFile != "null" && failed(PurgeBinaryLogs(masterLogFile))) return finish(1);
     return finish(0);
 }

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ int CMySQLDumpSession::EmitHeaderSettings(const std::string& charset, const std:
         EmitBlock(*this, {{"SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0", kVersion40101}}) != 0)
         return 2;
     if (Settings.AddSetForeignKeyChecks &&
-        EmitBlock(*this, {{"SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0",
-                           kVersion40101}}) != 0)
+        EmitBlock(*this, {{"SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0", kVersion40101}}) !=
+            0)
         return 2;
     if (Settings.SetTimeZoneAsUTC && EmitBlock(*this, {{"SET @OLD_TIME_ZONE=@@TIME_ZONE", kVersion40103},
                                                        {"SET TIME_ZONE='+00:00'", kVersion40103}}) != 0)
@@ -121,14 +121,12 @@ int CMySQLDumpSession::EmitFooterSettings() {
                           {"SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION"},
                           {"SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT"}}) != 0)
         return 2;
-    if (Settings.AddSetUNIQUEChecks &&
-        EmitBlock(*this, {{"SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS", kVersion40101}}) != 0)
+    if (Settings.AddSetUNIQUEChecks && EmitBlock(*this, {{"SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS", kVersion40101}}) != 0)
         return 2;
     if (Settings.AddSetForeignKeyChecks &&
         EmitBlock(*this, {{"SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS", kVersion40101}}) != 0)
         return 2;
-    if (Settings.SetTimeZoneAsUTC && EmitBlock(*this, {{"SET TIME_ZONE=@OLD_TIME_ZONE", kVersion40103}}) != 0)
-        return 2;
+    if (Settings.SetTimeZoneAsUTC && EmitBlock(*this, {{"SET TIME_ZONE=@OLD_TIME_ZONE", kVersion40103}}) != 0) return 2;
     if (EmitBlock(*this, {{"SET SQL_MODE=@OLD_SQL_MODE", kVersion40101}}) != 0) return 2;
     if (SqlNotesSaved && EmitBlock(*this, {{"SET SQL_NOTES=@OLD_SQL_NOTES", kVersion40101}}) != 0) return 2;
     return 0;

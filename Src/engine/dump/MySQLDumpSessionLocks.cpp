@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -74,7 +74,8 @@ int CMySQLDumpSession::LockSelectedTables(const std::vector<TDatabaseItem>& sele
         }
         // Under LOCK TABLES nothing unlocked can be read: the views are dumped too.
         for (const TDatabaseObjectItem& view : database.arrViewList) {
-            if (Selected(view.SelectState)) AppendEntry(lockEntries, QualifiedName(database.Name, view.Name, quote) + " READ");
+            if (Selected(view.SelectState))
+                AppendEntry(lockEntries, QualifiedName(database.Name, view.Name, quote) + " READ");
         }
     }
     // Both statements would commit the snapshot transaction that already holds every table.

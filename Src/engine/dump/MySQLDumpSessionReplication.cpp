@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "core/NoCase.h"
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace {
 
@@ -122,9 +122,9 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
 int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid) {
     gtid.clear();
     FirstValue value;
-    if (file.empty() ||
-        QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " + std::to_string(position) + ")",
-                        value) != 0)
+    if (file.empty() || QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " +
+                                            std::to_string(position) + ")",
+                                        value) != 0)
         return -1;
     if (value.Row && !value.Null) gtid = value.Text;
     return 0;
@@ -147,7 +147,8 @@ int CMySQLDumpSession::EmitChangeMasterFromSlave() {
     if (clause.empty()) return 0;
     std::string statement = "CHANGE MASTER TO ";
     if (Settings.IncludeMasterHostAndPort) {
-        if (!SlavePosition.Host.empty()) statement += "MASTER_HOST=" + tw::QuoteStringLiteral(SlavePosition.Host) + ", ";
+        if (!SlavePosition.Host.empty())
+            statement += "MASTER_HOST=" + tw::QuoteStringLiteral(SlavePosition.Host) + ", ";
         if (IsNumber(SlavePosition.Port)) statement += "MASTER_PORT=" + SlavePosition.Port + ", ";
     }
     return Emit(*this, statement + clause);

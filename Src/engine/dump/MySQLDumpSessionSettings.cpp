@@ -2,10 +2,10 @@
 // dump, and put back from it at the end, on servers new enough to have it.
 #include <mysql.h>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace {
 
@@ -23,14 +23,9 @@ struct VariableSetting {
     const char* Restore;
 };
 
-constexpr VariableSetting kTimeZone{40103,
-                                    "SET @OLD_TIME_ZONE=@@TIME_ZONE",
-                                    "SET TIME_ZONE='+00:00'",
-                                    true,
-                                    DUMP_FAIL_TIME_ZONE,
-                                    "time zone",
-                                    &CMySQLDumpSession::TimeZoneSaved,
-                                    "SET TIME_ZONE=@OLD_TIME_ZONE"};
+constexpr VariableSetting kTimeZone{
+    40103,       "SET @OLD_TIME_ZONE=@@TIME_ZONE",  "SET TIME_ZONE='+00:00'",      true, DUMP_FAIL_TIME_ZONE,
+    "time zone", &CMySQLDumpSession::TimeZoneSaved, "SET TIME_ZONE=@OLD_TIME_ZONE"};
 constexpr VariableSetting kUniqueChecks{32352,
                                         "SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS",
                                         "SET UNIQUE_CHECKS=0",

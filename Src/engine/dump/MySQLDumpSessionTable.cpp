@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "core/NoCase.h"
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/MySQLResult.h"
-#include "engine/dump/ReplaceFirst.h"
-#include "engine/dump/ServerLogTables.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ReplaceFirst.h"
+#include "engine/dump/ServerLogTables.h"
 #include "engine/dump/TableColumns.h"
 #include "engine/dump/TableRowStream.h"
 #include "engine/dump/TableValueEncoder.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
@@ -49,8 +49,7 @@ int FailedStep(const CMySQLDumpSession& session) { return session.ContinueOnErro
 std::string CharsetFromCreateText(const std::string& createText) {
     const std::size_t optionsStart = createText.rfind("\n)");
     const std::string lower = ToLowerCopy(createText);
-    const std::size_t found =
-        lower.find(" charset=", optionsStart == std::string::npos ? 0 : optionsStart);
+    const std::size_t found = lower.find(" charset=", optionsStart == std::string::npos ? 0 : optionsStart);
     if (found == std::string::npos) return {};
     const std::size_t begin = found + std::string_view(" charset=").size();
     std::size_t end = createText.find(' ', begin);
@@ -84,12 +83,15 @@ std::string ReplayableCreateText(const std::string& text) {
 int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::string& createText) {
     // The target's own log table is kept: the server refuses to drop it while it logs, and its
     // rows could not be written back anyway.
-    if (job.Settings.AddDropTables && !job.ServerLog && session.EmitVersioned("DROP TABLE IF EXISTS " + job.OutputName, 0) == 0)
+    if (job.Settings.AddDropTables && !job.ServerLog &&
+        session.EmitVersioned("DROP TABLE IF EXISTS " + job.OutputName, 0) == 0)
         return 2;
-    if (session.EmitVersioned("SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    if (session.EmitVersioned("SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT", kVersion40101) == 0)
+        return 2;
     if (session.EmitVersioned("SET CHARACTER_SET_CLIENT=utf8", kVersion40101) == 0) return 2;
     if (session.EmitVersioned(ReplayableCreateText(createText), 0) == 0) return 2;
-    if (session.EmitVersioned("SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0) return 2;
+    if (session.EmitVersioned("SET CHARACTER_SET_CLIENT = @OLD_TEMP_CHARACTER_SET_CLIENT", kVersion40101) == 0)
+        return 2;
     return kGoOn;
 }
 
@@ -118,13 +120,11 @@ int DumpStructure(CMySQLDumpSession& session, const TableJob& job) {
 // The columns as SHOW FIELDS lists them, read in the connection's character set: the names go
 // back to this server in the row query and into INSERT statements replayed under that same
 // character set. `listed` is false when the listing failed and the dump goes on without it.
-int ReadColumns(CMySQLDumpSession& session, const TableJob& job, std::vector<tw::TableColumn>& columns,
-                bool& listed) {
+int ReadColumns(CMySQLDumpSession& session, const TableJob& job, std::vector<tw::TableColumn>& columns, bool& listed) {
     columns.clear();
-    const int result =
-        tw::ForEachRow(session, "SHOW FIELDS FROM " + tw::QuoteIdentifier(job.Table), [&](const tw::RowCells& row) {
-            columns.push_back(tw::DescribeColumn(row.At(0), row.At(1), row.At(5)));
-        });
+    const int result = tw::ForEachRow(
+        session, "SHOW FIELDS FROM " + tw::QuoteIdentifier(job.Table),
+        [&](const tw::RowCells& row) { columns.push_back(tw::DescribeColumn(row.At(0), row.At(1), row.At(5))); });
     listed = result == 0 && !columns.empty();
     if (result != 0) {
         session.Report(DUMP_FAIL_SHOW_FIELDS, "show fields from");

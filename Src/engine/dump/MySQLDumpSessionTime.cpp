@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/TextHelpers.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLDumpSession.h"
 
 int CMySQLDumpSession::QueryServerNow(std::string& text) {
     text.clear();

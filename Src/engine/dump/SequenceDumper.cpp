@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/SequenceDumper.h"
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/dump/ReplaceFirst.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ReplaceFirst.h"
+#include "engine/dump/SequenceDumper.h"
+#include "engine/files/MySQLCallBackBase.h"
 
 namespace tw {
 
@@ -26,7 +26,8 @@ int SequenceDumper::Dump(const TBackupOptions& options, const std::string& seque
         const int restored = session_.SetResultsCharset(session_.Charset);
         if ((shown != 0 || restored != 0) && !session_.ContinueOnError) return 1;
         if (!text.empty()) {
-            if (options.AdvancedSettings.AddDropTables && session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, 0) == 0)
+            if (options.AdvancedSettings.AddDropTables &&
+                session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, 0) == 0)
                 return 2;
             std::string create;
             ReplaceFirst("CREATE SEQUENCE ", create, text, "CREATE SEQUENCE IF NOT EXISTS ", 0);
@@ -42,9 +43,10 @@ int SequenceDumper::Dump(const TBackupOptions& options, const std::string& seque
             if (!session_.ContinueOnError) return 1;
         }
         const bool number = !next.empty() && std::all_of(next.begin() + (next[0] == '-' ? 1 : 0), next.end(),
-                                                          [](unsigned char c) { return std::isdigit(c); });
+                                                         [](unsigned char c) { return std::isdigit(c); });
         // The next value, not yet handed out, is where the restored sequence goes on.
-        if (number && next != "-" && session_.EmitVersioned("SELECT SETVAL(" + quoted + ", " + next + ", 0)", 0) == 0) return 2;
+        if (number && next != "-" && session_.EmitVersioned("SELECT SETVAL(" + quoted + ", " + next + ", 0)", 0) == 0)
+            return 2;
     }
     return 0;
 }

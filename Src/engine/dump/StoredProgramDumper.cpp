@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/StoredProgramDumper.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/StoredProgramDumper.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 
 namespace {
@@ -26,8 +26,8 @@ constexpr int kGoOn = -1;
 
 // What differs between the kinds of stored program.
 struct ProgramKind {
-    const char* Show;          // the SHOW statement, the name follows
-    bool QualifiedShow;        // the name in the SHOW statement carries its database
+    const char* Show;    // the SHOW statement, the name follows
+    bool QualifiedShow;  // the name in the SHOW statement carries its database
     int FailureCode;
     const char* FailureText;
     const char* Drop;          // the DROP statement, the name follows
@@ -36,14 +36,38 @@ struct ProgramKind {
     int Version;               // the version comment of the create text
 };
 
-constexpr ProgramKind kTrigger{"SHOW CREATE TRIGGER ", false, DUMP_FAIL_SHOW_CREATE_TRIGGER, "show create trigger",
-                               "DROP TRIGGER IF EXISTS ", "SQL Original Statement", 2, kTriggerVersion};
-constexpr ProgramKind kFunction{"SHOW CREATE FUNCTION ", true, DUMP_FAIL_SHOW_CREATE_FUNCTION, "show create function",
-                                "DROP FUNCTION IF EXISTS ", "Create Function", 2, 0};
-constexpr ProgramKind kProcedure{"SHOW CREATE PROCEDURE ", true, DUMP_FAIL_SHOW_CREATE_PROCEDURE,
-                                 "show create procedure", "DROP PROCEDURE IF EXISTS ", "Create Procedure", 2, 0};
-constexpr ProgramKind kEvent{"SHOW CREATE EVENT ", true, DUMP_FAIL_SHOW_CREATE_EVENT, "show create even",
-                             "DROP EVENT IF EXISTS ", "Create Event", 3, 0};
+constexpr ProgramKind kTrigger{"SHOW CREATE TRIGGER ",
+                               false,
+                               DUMP_FAIL_SHOW_CREATE_TRIGGER,
+                               "show create trigger",
+                               "DROP TRIGGER IF EXISTS ",
+                               "SQL Original Statement",
+                               2,
+                               kTriggerVersion};
+constexpr ProgramKind kFunction{"SHOW CREATE FUNCTION ",
+                                true,
+                                DUMP_FAIL_SHOW_CREATE_FUNCTION,
+                                "show create function",
+                                "DROP FUNCTION IF EXISTS ",
+                                "Create Function",
+                                2,
+                                0};
+constexpr ProgramKind kProcedure{"SHOW CREATE PROCEDURE ",
+                                 true,
+                                 DUMP_FAIL_SHOW_CREATE_PROCEDURE,
+                                 "show create procedure",
+                                 "DROP PROCEDURE IF EXISTS ",
+                                 "Create Procedure",
+                                 2,
+                                 0};
+constexpr ProgramKind kEvent{"SHOW CREATE EVENT ",
+                             true,
+                             DUMP_FAIL_SHOW_CREATE_EVENT,
+                             "show create even",
+                             "DROP EVENT IF EXISTS ",
+                             "Create Event",
+                             3,
+                             0};
 
 // The session context a stored program was created in, as the server reports it.
 struct ProgramContext {
@@ -71,7 +95,8 @@ int NotFound(CMySQLDumpSession& session, const ProgramKind& kind) {
 }
 
 ProgramContext ContextOf(const tw::NamedRow& row) {
-    return {row.Get("sql_mode"), row.Get("character_set_client"), row.Get("collation_connection"), row.Get("time_zone")};
+    return {row.Get("sql_mode"), row.Get("character_set_client"), row.Get("collation_connection"),
+            row.Get("time_zone")};
 }
 
 bool HasCharsets(const ProgramContext& context) {
@@ -88,12 +113,12 @@ std::vector<std::string> ContextSettings(const ProgramContext& context) {
             "SET @OLD_TEMP_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
             "@OLD_TEMP_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS, "
             "@OLD_TEMP_COLLATION_CONNECTION=@@COLLATION_CONNECTION");
-        statements.push_back("SET CHARACTER_SET_CLIENT=" + *context.CharsetClient +
-                             ", CHARACTER_SET_RESULTS=" + *context.CharsetClient +
-                             ", COLLATION_CONNECTION=" + *context.CollationConnection);
+        statements.push_back("SET CHARACTER_SET_CLIENT=" + *context.CharsetClient + ", CHARACTER_SET_RESULTS=" +
+                             *context.CharsetClient + ", COLLATION_CONNECTION=" + *context.CollationConnection);
     }
     if (context.TimeZone)
-        statements.push_back("SET @OLD_TEMP_TIME_ZONE=@@TIME_ZONE, TIME_ZONE=" + tw::QuoteStringLiteral(*context.TimeZone));
+        statements.push_back("SET @OLD_TEMP_TIME_ZONE=@@TIME_ZONE, TIME_ZONE=" +
+                             tw::QuoteStringLiteral(*context.TimeZone));
     return statements;
 }
 

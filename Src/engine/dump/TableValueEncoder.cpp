@@ -30,9 +30,7 @@ bool IsBinaryDumpType(enum_field_types type) {
 }
 
 // Servers since 5.0 send exact decimals as NEWDECIMAL; both are written between enclosures.
-bool IsDecimalType(enum_field_types type) {
-    return type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL;
-}
+bool IsDecimalType(enum_field_types type) { return type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL; }
 
 // The backslash escapes the client library writes, by byte (0: the byte passes unchanged).
 constexpr std::array<char, 256> kEscapes = [] {
@@ -125,10 +123,10 @@ const MARIADB_CHARSET_INFO* KnownCharset(unsigned number) {
 // The code points of latin1's upper half as the server converts them (its latin1 is cp1252,
 // with the five bytes cp1252 leaves out kept as the C1 controls), so that a latin1 value
 // becomes exactly the UTF-8 the server itself would send and converts back to the same bytes.
-constexpr std::array<char16_t, 32> kLatin1High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kLatin1High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendLatin1AsUtf8(std::string& out, const char* data, unsigned long length) {
     for (unsigned long i = 0; i < length; ++i) {
@@ -175,8 +173,7 @@ char CTableValueEncoder::ChooseEnclosure(const std::wstring& decodedSetting) {
     return '"';
 }
 
-void CTableValueEncoder::Append(std::string& out, const char* data, unsigned long length,
-                                const MYSQL_FIELD& field) {
+void CTableValueEncoder::Append(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field) {
     if (data == nullptr) {
         out += "NULL";
         return;
@@ -262,8 +259,7 @@ void CTableValueEncoder::AppendEscaped(std::string& out, const char* data, unsig
     out.append(scratch_.data(), written);
 }
 
-void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length,
-                                   const MYSQL_FIELD& field) {
+void CTableValueEncoder::AppendHex(std::string& out, const char* data, unsigned long length, const MYSQL_FIELD& field) {
     // The bytes are the column's own: its set names them, and a set the library does not know
     // leaves them bare, which the column takes as they are.
     const MARIADB_CHARSET_INFO* charset =

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/ViewDumper.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/connection/NamedRow.h"
 #include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ViewDumper.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 
 namespace {
@@ -108,12 +108,12 @@ int ViewDumper::DumpView(const std::string& view, const TBackupOptions& options,
     if (!found || viewText.empty()) return 0;
 
     tw::NamedRow info;
-    const int read = tw::QueryNamedRow(session_,
-                                       "SELECT CHECK_OPTION, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, "
-                                       "COLLATION_CONNECTION FROM information_schema.views WHERE table_name=" +
-                                           tw::QuoteStringLiteral(view) +
-                                           " AND table_schema=" + tw::QuoteStringLiteral(database),
-                                       info);
+    const int read =
+        tw::QueryNamedRow(session_,
+                          "SELECT CHECK_OPTION, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, "
+                          "COLLATION_CONNECTION FROM information_schema.views WHERE table_name=" +
+                              tw::QuoteStringLiteral(view) + " AND table_schema=" + tw::QuoteStringLiteral(database),
+                          info);
 
     const std::string quoted = tw::QuoteIdentifierIf(view, session_.QuoteIdentifiers != 0);
     if (session_.EmitVersioned("DROP TABLE IF EXISTS " + quoted, kViewVersion) == 0) return 2;

@@ -78,8 +78,8 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     }
     // A full backup in one file per database names the file made before this one, so that a
     // fragment's chain can find every file of the full backup.
-    const std::wstring behind = fragment ? BehindFile
-                                         : (CreatedFiles.empty() ? std::wstring() : LastPathPart(CreatedFiles.back()));
+    const std::wstring behind =
+        fragment ? BehindFile : (CreatedFiles.empty() ? std::wstring() : LastPathPart(CreatedFiles.back()));
     line(std::wstring(tw::kHeaderBehindFilePrefix) + behind);
     line(tw::kHeaderSeparatorLine);
     if (withTimeCodes) line(std::wstring(tw::kHeaderEndsWithPrefix) + CompletionLine());

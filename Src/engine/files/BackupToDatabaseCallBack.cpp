@@ -15,12 +15,11 @@
 
 using tw::FormatLogText;
 
-CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
-                                                     TLogEntry* logEntry)
+CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry)
     : CBackupToDatabaseCallBack(errorText, item, logEntry, Wording::Backup) {}
 
-CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item,
-                                                     TLogEntry* logEntry, Wording wording)
+CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry,
+                                                     Wording wording)
     : Item(item), LogEntry(logEntry), ErrorText(errorText), wording_(wording) {
     if (item) {
         const auto lock = tw::LockTaskTable();
@@ -36,9 +35,10 @@ tw::CopyStatementWorker& CBackupToDatabaseCallBack::Statements() {
         // Read while the connection is still this thread's: it names the cause of a statement
         // the destination refuses for its size.
         CMySQLDumpSession::FirstValue limit;
-        packetLimit_ = Destination->GetDumpSession().QueryFirstValue("SELECT @@max_allowed_packet", limit) == 0 && limit.Row
-                           ? std::strtoull(limit.Text.c_str(), nullptr, 10)
-                           : 0;
+        packetLimit_ =
+            Destination->GetDumpSession().QueryFirstValue("SELECT @@max_allowed_packet", limit) == 0 && limit.Row
+                ? std::strtoull(limit.Text.c_str(), nullptr, 10)
+                : 0;
         statements_ = std::make_unique<tw::CopyStatementWorker>(*Destination, ContinueEvenIfError == 0);
         statementsOn_ = Destination;
     }
@@ -83,8 +83,9 @@ int CBackupToDatabaseCallBack::TakeOutcome() {
 
 int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
     if (!Destination) {
-        tw::PostErrorLine(LogEntry, ErrorText,
-                          FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
+        tw::PostErrorLine(
+            LogEntry, ErrorText,
+            FormatLogText(L"Failed to execute the SQL statement : \"%s\".", {tw::StatementForLog(statement)}));
         return 1;
     }
     if (Incremental) return ExecuteAlone(statement);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "core/LogQueue.h"
@@ -242,9 +242,9 @@ bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::
 }
 
 int CBackupToFileCallBack::ReportWriteFailure(const std::string& text) {
-    tw::PostErrorLine(LogEntry, ErrorText,
-                      tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}),
-                                     WriteErrorText()));
+    tw::PostErrorLine(
+        LogEntry, ErrorText,
+        tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}), WriteErrorText()));
     return 0;
 }
 
@@ -281,8 +281,9 @@ void CBackupToFileCallBack::EndDatabaseFile() {
     // A database's statements must never reach the next database's file: when its buffer
     // cannot be written the file is given up and the dump stops.
     if (CloseOutputFile() == 0) {
-        tw::PostErrorLine(LogEntry, ErrorText,
-                          tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {FileName}), WriteErrorText()));
+        tw::PostErrorLine(
+            LogEntry, ErrorText,
+            tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {FileName}), WriteErrorText()));
         AbandonOutputFile();
         Failed = 1;
     }

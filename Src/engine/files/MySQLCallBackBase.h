@@ -42,9 +42,9 @@ constexpr int DUMP_FAIL_SHOW_CREATE_TRIGGER = -30;
 constexpr int DUMP_FAIL_SHOW_CREATE_FUNCTION = -31;
 constexpr int DUMP_FAIL_SHOW_CREATE_PROCEDURE = -32;
 constexpr int DUMP_FAIL_SHOW_CREATE_EVENT = -33;
-constexpr int DUMP_FAIL_SELECT_DATABASE = -34;   // text: the database name
+constexpr int DUMP_FAIL_SELECT_DATABASE = -34;  // text: the database name
 constexpr int DUMP_FAIL_FIELD = -35;
-constexpr int DUMP_FAIL_BINLOG_READ = -36;       // text: the binary-log file name
+constexpr int DUMP_FAIL_BINLOG_READ = -36;  // text: the binary-log file name
 constexpr int DUMP_FAIL_SERVER_TIME = -37;
 
 // Events (OnReport code 0 to 23); BEGIN and END come in pairs around what they name.

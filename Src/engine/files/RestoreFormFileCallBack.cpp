@@ -5,10 +5,10 @@
 
 #include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/files/ReceiverHelpers.h"
-#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
@@ -33,8 +33,8 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
 // beyond them is named in the log.
-bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine& engine,
-                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine& engine, tw::RestoreChoice& choice,
+                     const std::string& statement, TLogEntry& logEntry) {
     const auto chosen = [&item](const std::string& name, const std::string& database, int kind) {
         const auto lock = tw::LockTaskTable();
         return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, item.Task.BackupOptions, 0) ==
@@ -42,28 +42,31 @@ bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
         CMySQLDumpSession::FirstValue value;
-        if (engine.GetDumpSession().QueryFirstValue("SELECT @" + tw::QuoteIdentifier(name), value) != 0 ||
-            !value.Row || value.Null)
+        if (engine.GetDumpSession().QueryFirstValue("SELECT @" + tw::QuoteIdentifier(name), value) != 0 || !value.Row ||
+            value.Null)
             return std::nullopt;
         return value.Text;
     };
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
     if (verdict == tw::RestoreChoice::Verdict::Outside)
-        tw::PostGeneralLine(&logEntry, tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
-                                                         {tw::StatementForLog(statement)}));
+        tw::PostGeneralLine(&logEntry,
+                            tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
+                                              {tw::StatementForLog(statement)}));
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
-    tw::PostErrorLine(&logEntry, errorText, tw::StatementFailureLine(failure.Statement, failure.Number, failure.Message));
+    tw::PostErrorLine(&logEntry, errorText,
+                      tw::StatementFailureLine(failure.Statement, failure.Number, failure.Message));
 }
 
 }  // namespace
 
 int LogStatementFailures(TLogEntry& logEntry, std::wstring* errorText, tw::RestoreStatementRunner& runner) {
     const std::vector<tw::RestoreStatementRunner::Failure> failures = runner.TakeFailures();
-    for (const tw::RestoreStatementRunner::Failure& failure : failures) LogStatementFailure(logEntry, errorText, failure);
+    for (const tw::RestoreStatementRunner::Failure& failure : failures)
+        LogStatementFailure(logEntry, errorText, failure);
     return static_cast<int>(failures.size());
 }
 

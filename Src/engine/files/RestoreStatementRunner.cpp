@@ -25,8 +25,8 @@ constexpr std::size_t kMaxJoinedBytes = 1000000;
 
 // The statement without the blanks and ";" that may end it.
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\t' ||
-                             text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
@@ -113,10 +113,11 @@ bool RestoreStatementRunner::MayJoin(const std::string& head) {
     const std::string schema = table->Database.empty() ? "DATABASE()" : QuoteStringLiteral(table->Database);
     CMySQLDumpSession& session = engine_.GetDumpSession();
     CMySQLDumpSession::FirstValue value;
-    if (session.QueryFirstValue("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
-                                " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = " + schema +
-                                    " AND t.TABLE_NAME = " + QuoteStringLiteral(table->Name),
-                                value) != 0 ||
+    if (session.QueryFirstValue(
+            "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
+            " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = " +
+                schema + " AND t.TABLE_NAME = " + QuoteStringLiteral(table->Name),
+            value) != 0 ||
         !value.Row || value.Text != "YES")
         return false;
     // A joined statement must fit the server's packet limit with room to spare.
@@ -225,8 +226,7 @@ void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashE
     // The statement from its head on, and its row list after the head.
     const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
     const std::string_view rows = text.substr(head->size());
-    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_))
-        SendWaiting();
+    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_)) SendWaiting();
     if (inRows_ && (*head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit)) {
         SendWaiting();
         if (!stopped_) EndRows();

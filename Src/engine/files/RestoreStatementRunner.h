@@ -84,7 +84,7 @@ private:
     CMySQLEngine& engine_;
     bool inRows_ = false;
     bool stopped_ = false;
-    bool broken_ = false;  // the connection or the transaction is lost: nothing more commits
+    bool broken_ = false;   // the connection or the transaction is lost: nothing more commits
     std::string rowsHead_;  // the head of the transaction's row statements: which table they write
     std::size_t rowBytes_ = 0;
     // Row statements waiting to be sent joined: their head, the joined text and the originals.
@@ -101,7 +101,7 @@ private:
     std::string joinHead_;
     int joinStatements_ = 0;
     bool joinable_ = false;
-    std::size_t joinLimit_ = 0;   // the size a joined statement stays within, once known
+    std::size_t joinLimit_ = 0;  // the size a joined statement stays within, once known
     std::vector<Failure> failures_;
 };
 

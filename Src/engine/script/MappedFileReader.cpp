@@ -1,8 +1,8 @@
 #include "engine/script/MappedFileReader.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -30,7 +30,8 @@ bool KindMatches(const TScriptObjectEntry& entry, bool tableOrView, int kind) {
 
 TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
     for (TScriptObjectEntry& entry : list)
-        if (KindMatches(entry, tableOrView, kind) && tw::EqualsAsciiNoCase(std::string_view(entry.Name), name)) return &entry;
+        if (KindMatches(entry, tableOrView, kind) && tw::EqualsAsciiNoCase(std::string_view(entry.Name), name))
+            return &entry;
     return nullptr;
 }
 
@@ -61,13 +62,20 @@ TScriptObjectEntry* FindInObjects(TScriptDatabaseNode& node, std::string_view na
 
 std::vector<TDatabaseObjectItem>* ListOfKind(TDatabaseItem& item, int kind) {
     switch (kind) {
-        case OBJECT_KIND_TABLE: return &item.arrTableList;
-        case OBJECT_KIND_VIEW: return &item.arrViewList;
-        case OBJECT_KIND_TRIGGER: return &item.arrTriggerList;
-        case OBJECT_KIND_PROCEDURE: return &item.arrStoredProcedures;
-        case OBJECT_KIND_FUNCTION: return &item.arrFunctions;
-        case OBJECT_KIND_EVENT: return &item.arrEvents;
-        default: return nullptr;
+        case OBJECT_KIND_TABLE:
+            return &item.arrTableList;
+        case OBJECT_KIND_VIEW:
+            return &item.arrViewList;
+        case OBJECT_KIND_TRIGGER:
+            return &item.arrTriggerList;
+        case OBJECT_KIND_PROCEDURE:
+            return &item.arrStoredProcedures;
+        case OBJECT_KIND_FUNCTION:
+            return &item.arrFunctions;
+        case OBJECT_KIND_EVENT:
+            return &item.arrEvents;
+        default:
+            return nullptr;
     }
 }
 

@@ -112,8 +112,7 @@ int CSqlScriptParser::AnalyzeFile(const std::wstring& path, CAnalyzeCallBackBase
                 return 2;
             }
         } else {
-            if (receiver &&
-                !receiver->OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, static_cast<int64_t>(reader.Size())))
+            if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_FILE_SIZE, static_cast<int64_t>(reader.Size())))
                 return 2;
             Reset();
             // Statements go to the catalogue as they complete, read where they lie in the view;

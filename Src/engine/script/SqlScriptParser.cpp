@@ -158,8 +158,7 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
         carriageReturns = false;
     }
 
-    if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size())))
-        return -1;
+    if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size()))) return -1;
 
     if (holdBackTail_ && pending_.Empty() && start > 0 && start < text.size()) {
         // Every line before `start` is dealt with, so the next view starts a statement there.

@@ -74,8 +74,7 @@ public:
     // kind 0 to 5 or SQL_KIND_OTHER; the names are the server's bytes, unquoted. Returns 0, or
     // 1 (kind SQL_KIND_OTHER, empty names, catalogue unchanged) when no database is known for
     // the object or a CREATE statement makes none of the six kinds.
-    int ClassifyStatement(int& kind, std::string& objectName, std::string_view statement,
-                          std::string& databaseName);
+    int ClassifyStatement(int& kind, std::string& objectName, std::string_view statement, std::string& databaseName);
     // ClassifyStatement for its effect on the catalogue only.
     int CatalogueStatement(std::string_view statement);
 
@@ -132,7 +131,7 @@ private:
     void RollbackCatalogue();
 
     tw::PendingStatement pending_;  // a statement begun in an earlier piece of text
-    int atTextStart_ = 1;  // nothing of the current text seen yet (a byte-order mark may come)
+    int atTextStart_ = 1;           // nothing of the current text seen yet (a byte-order mark may come)
     // While a file is analysed in views, complete statements go to the catalogue as they come
     // instead of being held; those that could not be placed are counted.
     int cataloguing_ = 0;

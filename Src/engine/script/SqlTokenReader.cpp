@@ -18,7 +18,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool SqlToken::SameWordNoCase(std::string_view word) const { return tw::EqualsAsciiNoCase(std::string_view(text), word); }
+bool SqlToken::SameWordNoCase(std::string_view word) const {
+    return tw::EqualsAsciiNoCase(std::string_view(text), word);
+}
 
 void SqlTokenReader::SkipBlanksAndComments() {
     const std::string_view t = text_;

@@ -21,25 +21,11 @@ struct KeywordRow {
 // A sequence is a table to the server (SHOW FULL TABLES lists it, a dump selects it with the
 // tables), so its DROP and ALTER share the rows of DROP TABLE and ALTER TABLE.
 constexpr std::array<KeywordRow, 19> kKeywordRows = {{
-    {1, "CREATE", "DATABASE"},
-    {2, "USE", ""},
-    {3, "DROP", "DATABASE"},
-    {4, "CREATE", "TABLE"},
-    {5, "LOCK", "TABLES"},
-    {6, "CREATE", ""},
-    {7, "INSERT", ""},
-    {8, "REPLACE", ""},
-    {9, "UPDATE", ""},
-    {10, "DROP", "TABLE"},
-    {10, "DROP", "SEQUENCE"},
-    {11, "ALTER", "TABLE"},
-    {11, "ALTER", "SEQUENCE"},
-    {12, "DELETE", ""},
-    {13, "DROP", "VIEW"},
-    {14, "DROP", "TRIGGER"},
-    {15, "DROP", "PROCEDURE"},
-    {16, "DROP", "FUNCTION"},
-    {17, "DROP", "EVENT"},
+    {1, "CREATE", "DATABASE"}, {2, "USE", ""},           {3, "DROP", "DATABASE"},  {4, "CREATE", "TABLE"},
+    {5, "LOCK", "TABLES"},     {6, "CREATE", ""},        {7, "INSERT", ""},        {8, "REPLACE", ""},
+    {9, "UPDATE", ""},         {10, "DROP", "TABLE"},    {10, "DROP", "SEQUENCE"}, {11, "ALTER", "TABLE"},
+    {11, "ALTER", "SEQUENCE"}, {12, "DELETE", ""},       {13, "DROP", "VIEW"},     {14, "DROP", "TRIGGER"},
+    {15, "DROP", "PROCEDURE"}, {16, "DROP", "FUNCTION"}, {17, "DROP", "EVENT"},
 }};
 
 const KeywordRow* MatchKeywordRow(const SqlToken& first, const SqlToken& second) {
@@ -52,8 +38,8 @@ const KeywordRow* MatchKeywordRow(const SqlToken& first, const SqlToken& second)
 // statements the dumps write, the modifiers of INSERT, REPLACE, UPDATE and DELETE (which the
 // dump options produce) are reserved words and so never a bare name.
 constexpr std::array<std::string_view, 20> kSkippedWords = {
-    "SET",     "IF",     "NOT",  "EXISTS", "DEFAULT", "CHARACTER",    "NULL",          "PRIMARY", "KEY",     "ENGINE",
-    "WRITE",   "VALUES", "INTO", "ON",     "FROM",    "LOW_PRIORITY", "HIGH_PRIORITY", "DELAYED", "IGNORE", "QUICK",
+    "SET",   "IF",     "NOT",  "EXISTS", "DEFAULT", "CHARACTER",    "NULL",          "PRIMARY", "KEY",    "ENGINE",
+    "WRITE", "VALUES", "INTO", "ON",     "FROM",    "LOW_PRIORITY", "HIGH_PRIORITY", "DELAYED", "IGNORE", "QUICK",
 };
 
 constexpr std::array<std::string_view, 6> kKindWords = {"TABLE", "VIEW", "TRIGGER", "PROCEDURE", "FUNCTION", "EVENT"};

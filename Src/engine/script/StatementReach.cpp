@@ -164,7 +164,7 @@ StatementReach ReadSet(SqlTokenReader& reader) {
 std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::initializer_list<std::string_view> stops) {
     std::vector<ScriptObjectName> names;
     std::vector<std::string> aliases;
-    bool atTable = true;     // the next name is a table
+    bool atTable = true;      // the next name is a table
     bool afterTable = false;  // a table name just ended: a bare word now is its alias
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
@@ -202,7 +202,8 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
     std::vector<ReachedObject> objects;
     for (ScriptObjectName& name : names) {
         bool isAlias = false;
-        for (const std::string& alias : aliases) isAlias = isAlias || (!name.qualified && LowerAscii(alias) == LowerAscii(name.name));
+        for (const std::string& alias : aliases)
+            isAlias = isAlias || (!name.qualified && LowerAscii(alias) == LowerAscii(name.name));
         if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(name)});
     }
     return objects;
@@ -313,7 +314,8 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
         if (token.IsPunct(')') && depth > 0) --depth;
         if (depth > 0) continue;
         // The query of a view and the body of an event are their own definitions.
-        if ((kind == OBJECT_KIND_VIEW && token.IsWord("AS")) || (kind == OBJECT_KIND_EVENT && token.IsWord("DO"))) break;
+        if ((kind == OBJECT_KIND_VIEW && token.IsWord("AS")) || (kind == OBJECT_KIND_EVENT && token.IsWord("DO")))
+            break;
         if (token.IsWord("RENAME")) {
             SqlToken next = reader.Next();
             if (IsAnyWord(next, {"COLUMN", "INDEX", "KEY", "CONSTRAINT", "PARTITION"})) continue;
@@ -395,16 +397,33 @@ std::string StringLiteralValue(std::string_view literal) {
         }
         const char escaped = literal[++i];
         switch (escaped) {
-            case '0': value += '\0'; break;
-            case 'b': value += '\b'; break;
-            case 'n': value += '\n'; break;
-            case 'r': value += '\r'; break;
-            case 't': value += '\t'; break;
-            case 'Z': value += '\x1a'; break;
+            case '0':
+                value += '\0';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'Z':
+                value += '\x1a';
+                break;
             // Kept with their backslash: they mean themselves only in a LIKE pattern.
             case '%':
-            case '_': value += '\\'; value += escaped; break;
-            default: value += escaped; break;
+            case '_':
+                value += '\\';
+                value += escaped;
+                break;
+            default:
+                value += escaped;
+                break;
         }
     }
     return value;
@@ -441,7 +460,8 @@ StatementReach ReadStatementReach(std::string_view statement) {
     if (first.IsWord("DROP")) return ReadDrop(reader);
     if (first.IsWord("ALTER")) return ReadAlter(reader);
     if (first.IsWord("UPDATE")) return ObjectsReach(ReadTableReferences(reader, {"SET"}));
-    if (first.IsWord("DELETE")) return ObjectsReach(ReadTableReferences(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"}));
+    if (first.IsWord("DELETE"))
+        return ObjectsReach(ReadTableReferences(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"}));
     if (first.IsWord("TRUNCATE")) {
         if (reader.Peek().IsWord("TABLE")) reader.Next();
         return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));

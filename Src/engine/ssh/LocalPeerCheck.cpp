@@ -51,8 +51,8 @@ bool IsOwnConnection(const sockaddr_storage& peer, const sockaddr_storage& liste
         int type = 0;
         socklen_t typeLength = sizeof type;
         if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&remote), &length) == 0 &&
-            SameAddress(remote, listener) && getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 &&
-            type == SOCK_STREAM)
+            SameAddress(remote, listener) &&
+            getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM)
             return true;
     }
     return false;

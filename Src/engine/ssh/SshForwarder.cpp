@@ -176,8 +176,7 @@ int SshForwarder::WaitForEvents(bool draining) {
     if (ready < 0) return errno == EINTR ? 0 : -1;
     if (entries[0].revents & POLLIN) {
         char sink[64];
-        while (::read(wakeRead_.get(), sink, sizeof sink) > 0) {
-        }
+        while (::read(wakeRead_.get(), sink, sizeof sink) > 0) {}
     }
     return ready;
 }
@@ -186,8 +185,8 @@ void SshForwarder::Accept() {
     while (listener_) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        UniqueFd client(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                                  SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd client(
+            ::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!client) return;
         // Only this process's own connections go through; another local program or user is
         // shut out (the descriptor closes here).
@@ -322,8 +321,8 @@ void SshForwarder::FailChannel(Forward& forward, const std::string& what) {
         return;
     }
     // A channel the server closed is the end of that connection, not a fault of the tunnel.
-    if (rc != LIBSSH2_ERROR_CHANNEL_CLOSED) Record("A tunnelled connection failed while " + what + ": " +
-                                                  link_->session.LastErrorText());
+    if (rc != LIBSSH2_ERROR_CHANNEL_CLOSED)
+        Record("A tunnelled connection failed while " + what + ": " + link_->session.LastErrorText());
     forward.failed = true;
 }
 

@@ -54,11 +54,13 @@ int CheckSshHostKeyBlob(const char* key, std::size_t keyLength, const std::strin
     }
     const std::string name = KnownHostEntryName(host, port);
     switch (hosts.Check(host, port, key, keyLength)) {
-        case KnownHostMatch::Match: return 0;
-        case KnownHostMatch::NotFound: break;
+        case KnownHostMatch::Match:
+            return 0;
+        case KnownHostMatch::NotFound:
+            break;
         case KnownHostMatch::Mismatch:
-            error = "The host key of " + name + " has changed: the server showed " +
-                    SshKeyFingerprint(key, keyLength) + ", which differs from the key recorded in " + file.string() +
+            error = "The host key of " + name + " has changed: the server showed " + SshKeyFingerprint(key, keyLength) +
+                    ", which differs from the key recorded in " + file.string() +
                     ". The connection was refused; remove the old entry only if the change is expected.";
             return -1;
         default:

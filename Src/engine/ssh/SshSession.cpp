@@ -30,8 +30,9 @@ bool Offers(const char* methods, const std::string& method) {
 }
 
 bool IsConnectionFailure(int rc) {
-    return rc == LIBSSH2_ERROR_SOCKET_SEND || rc == LIBSSH2_ERROR_SOCKET_RECV || rc == LIBSSH2_ERROR_SOCKET_DISCONNECT ||
-           rc == LIBSSH2_ERROR_SOCKET_TIMEOUT || rc == LIBSSH2_ERROR_TIMEOUT || rc == LIBSSH2_ERROR_EAGAIN;
+    return rc == LIBSSH2_ERROR_SOCKET_SEND || rc == LIBSSH2_ERROR_SOCKET_RECV ||
+           rc == LIBSSH2_ERROR_SOCKET_DISCONNECT || rc == LIBSSH2_ERROR_SOCKET_TIMEOUT || rc == LIBSSH2_ERROR_TIMEOUT ||
+           rc == LIBSSH2_ERROR_EAGAIN;
 }
 
 }  // namespace
@@ -91,9 +92,9 @@ int SshSession::LoginWithKey(const TSSHOptions& options, const std::string& user
         return -1;
     }
     const std::string passphrase = WideToUtf8(options.PassPhrase);
-    const int rc = libssh2_userauth_publickey_frommemory(session_.get(), user.c_str(), user.size(), nullptr, 0,
-                                                         key.data(), key.size(),
-                                                         passphrase.empty() ? nullptr : passphrase.c_str());
+    const int rc =
+        libssh2_userauth_publickey_frommemory(session_.get(), user.c_str(), user.size(), nullptr, 0, key.data(),
+                                              key.size(), passphrase.empty() ? nullptr : passphrase.c_str());
     if (rc == 0) return 0;
     if (IsConnectionFailure(rc)) {
         error = "The SSH connection failed during the login: " + LastErrorText();

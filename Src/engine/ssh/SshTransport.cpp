@@ -45,10 +45,18 @@ int FinishConnect(int fd, const StopCheck& stop) {
 ProxySettings ProxyOf(const TProxyServer& proxy) {
     ProxySettings settings;
     switch (proxy.ProxyType) {
-        case 0: settings.kind = ProxyKind::Http; break;
-        case 1: settings.kind = ProxyKind::Socks4; break;
-        case 2: settings.kind = ProxyKind::Socks5; break;
-        default: settings.kind = ProxyKind::None; break;
+        case 0:
+            settings.kind = ProxyKind::Http;
+            break;
+        case 1:
+            settings.kind = ProxyKind::Socks4;
+            break;
+        case 2:
+            settings.kind = ProxyKind::Socks5;
+            break;
+        default:
+            settings.kind = ProxyKind::None;
+            break;
     }
     settings.ntlm = proxy.AuthenticationMethod == 1;
     settings.host = WideToUtf8(proxy.Host);
@@ -88,8 +96,8 @@ int SshTransport::OpenDirect(const std::string& host, int port, const StopCheck&
     const std::unique_ptr<addrinfo, AddressListFree> list(found);
     int failure = 0;
     for (const addrinfo* address = list.get(); address; address = address->ai_next) {
-        UniqueFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                             address->ai_protocol));
+        UniqueFd fd(
+            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol));
         if (!fd) {
             failure = errno;
             continue;
@@ -106,9 +114,9 @@ int SshTransport::OpenDirect(const std::string& host, int port, const StopCheck&
         }
         if (failure == ECANCELED) break;
     }
-    error = failure == ECANCELED ? "Stopped"
-                                 : "Cannot connect to the SSH server " + host + ":" + service + ": " +
-                                       std::strerror(failure);
+    error = failure == ECANCELED
+                ? "Stopped"
+                : "Cannot connect to the SSH server " + host + ":" + service + ": " + std::strerror(failure);
     return -1;
 }
 

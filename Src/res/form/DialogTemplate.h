@@ -16,7 +16,7 @@ enum : unsigned {
     kStyleMultiLine = 1u << 2,
     kStyleThreeState = 1u << 3,
     kStyleHidden = 1u << 4,
-    kStyleDefault = 1u << 5,  // the default push button
+    kStyleDefault = 1u << 5,     // the default push button
     kStyleNumber = 1u << 6,      // an edit of digits with an up-down control beside it
     kStyleBrowseFile = 1u << 7,  // an edit with a button beside it that picks a file
 };
@@ -32,9 +32,9 @@ inline constexpr int kIdHtmlPlaceholder = -1;
 struct TTemplateControl {
     int Id = kIdUnnamedLabel;
     TFormControl Control = TFormControl::Label;
-    std::wstring Text;         // the text until the UI texts replace it
-    bool GroupStart = false;   // begins a group (radio buttons, and the group walk)
-    bool KitButton = false;    // a check box or radio button that takes part in the rules
+    std::wstring Text;        // the text until the UI texts replace it
+    bool GroupStart = false;  // begins a group (radio buttons, and the group walk)
+    bool KitButton = false;   // a check box or radio button that takes part in the rules
     unsigned Style = 0;
     int Row = 0;
     int Column = 0;
@@ -49,7 +49,7 @@ struct TTemplateControl {
 struct TDialogTemplate {
     int Id = 0;
     std::wstring Caption;
-    int MinWidth = 0;   // dialog units; the laid-out dialog is never smaller
+    int MinWidth = 0;  // dialog units; the laid-out dialog is never smaller
     int MinHeight = 0;
     // Rows closer together: for a dialog of many rows that must fit a 800-pixel screen.
     bool Compact = false;

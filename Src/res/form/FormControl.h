@@ -5,7 +5,7 @@
 // What a control of a dialog template is. The engine derives its binding kind from this and
 // from the kit-button flag of the template.
 enum class TFormControl {
-    None,         // no control of that id
+    None,  // no control of that id
     Label,
     Edit,
     CheckBox,

@@ -10,10 +10,18 @@ const TDialogTemplate& NotifyDialogTemplate() {
         .Controls =
             {
                 {.Id = kNotifyPagePlaceholder, .Control = TFormControl::Placeholder, .GroupStart = true},
-                {.Id = kIdOk, .Control = TFormControl::PushButton, .Text = L"OK", .GroupStart = true,
-                 .Style = kStyleDefault | kStyleHidden, .Row = 1},
-                {.Id = kIdCancel, .Control = TFormControl::PushButton, .Text = L"Cancel", .Style = kStyleHidden,
-                 .Row = 1, .Column = 1},
+                {.Id = kIdOk,
+                 .Control = TFormControl::PushButton,
+                 .Text = L"OK",
+                 .GroupStart = true,
+                 .Style = kStyleDefault | kStyleHidden,
+                 .Row = 1},
+                {.Id = kIdCancel,
+                 .Control = TFormControl::PushButton,
+                 .Text = L"Cancel",
+                 .Style = kStyleHidden,
+                 .Row = 1,
+                 .Column = 1},
             },
     };
     return dialog;

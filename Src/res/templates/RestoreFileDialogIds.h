@@ -11,7 +11,7 @@ enum : int {
     IDD_SEARCH_FILE = 254,
 
     // Shared by several templates.
-    IDC_STATUS_TEXT = 2048,   // the analysis status; the folder being searched
+    IDC_STATUS_TEXT = 2048,  // the analysis status; the folder being searched
     IDC_REFRESH = 2047,
 
     IDC_ANALYZE_PROGRESS = 2049,

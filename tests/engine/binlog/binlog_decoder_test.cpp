@@ -69,7 +69,7 @@ TEST(BinlogValueText, PackedDecimals) {
 // DATETIME2 of five zero bytes (below the stored offset, so its negation overflowed).
 TEST(BinlogDecoder, CraftedVersionAndTemporalValuesStayDefined) {
     for (const std::string& version : {std::string("99999999999999999999.9.9-MariaDB"), std::string("5.99999999999"),
-                                      std::string("10.11.6-MariaDB"), std::string("x")}) {
+                                       std::string("10.11.6-MariaDB"), std::string("x")}) {
         std::string body;
         PutLe(body, 4, 2);
         std::string padded = version.substr(0, 50);
@@ -181,10 +181,10 @@ TEST(BinlogDecoder, MariaDbSessionSwitchesInVersionComments) {
     std::vector<std::string> statements;
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "SELECT 1", status)), statements), 0);
     ASSERT_EQ(statements.size(), 3u);
-    for (const char* part : {" /*M!100201 , @@session.check_constraint_checks=0 */",
-                             " /*M!100502 , @@session.sql_if_exists=1 */",
-                             " /*M!100108 , @@session.explicit_defaults_for_timestamp=0 */",
-                             " /*M!101100 , @@session.system_versioning_insert_history=1 */"})
+    for (const char* part :
+         {" /*M!100201 , @@session.check_constraint_checks=0 */", " /*M!100502 , @@session.sql_if_exists=1 */",
+          " /*M!100108 , @@session.explicit_defaults_for_timestamp=0 */",
+          " /*M!101100 , @@session.system_versioning_insert_history=1 */"})
         EXPECT_NE(statements[1].find(part), std::string::npos) << part << "\n" << statements[1];
     decoder.MariaDbLog = 0;
     ASSERT_EQ(Decode(decoder, MakeEvent(2, QueryBody("d", "SELECT 1", status)), statements), 0);

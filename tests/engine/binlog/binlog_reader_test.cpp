@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/binlog/BinlogSessionReader.h"
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/binlog/BinlogSessionReader.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -86,8 +86,8 @@ TBackupOptions ScriptOptions() {
 bool IsStatement(const std::string& text, const char* statement) { return text.rfind(statement, 0) == 0; }
 
 // The transactions of the fragment that touch `database` (the other tests write into the same
-// log), and the format description of its row events. A transaction runs from BEGIN to COMMIT; outside one, each statement other than the
-// session's SET and USE ends its own.
+// log), and the format description of its row events. A transaction runs from BEGIN to COMMIT; outside one, each
+// statement other than the session's SET and USE ends its own.
 std::string KeepDatabase(const std::vector<std::string>& texts, const std::string& database) {
     std::string kept, group;
     bool inTransaction = false, framed = false, endAfterFrame = false;
@@ -98,7 +98,8 @@ std::string KeepDatabase(const std::vector<std::string>& texts, const std::strin
     for (const std::string& text : texts) {
         // The format description of the row events names no table, and every row statement
         // after it needs it, whichever transaction it came in.
-        if (const size_t at = text.find("BINLOG "); at != std::string::npos && text.find("/*", at) == std::string::npos) {
+        if (const size_t at = text.find("BINLOG ");
+            at != std::string::npos && text.find("/*", at) == std::string::npos) {
             kept += text;
             continue;
         }

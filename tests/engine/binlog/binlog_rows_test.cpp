@@ -98,9 +98,9 @@ TEST(BinlogRows, RowsOfUnselectedTablesAreLeftOut) {
     decoder.TakesRowsOf = [](const std::string& database, const std::string&) { return database == "keep"; };
     const std::string keptMap = MakeEvent(kTableMap, TableMapBody(1, "keep", "a", {{1, ""}}));
     const std::string keptRows = MakeEvent(kUpdateRows, RowsBody(1, 1, {kOneInt, kOneInt}, true, 0));
-    const std::vector<std::string> out = Statements(
-        decoder, {keptMap, MakeEvent(kTableMap, TableMapBody(2, "other", "b", {{1, ""}})), keptRows,
-                  MakeEvent(kUpdateRows, RowsBody(2, 1, {kOneInt, kOneInt}, true))});
+    const std::vector<std::string> out =
+        Statements(decoder, {keptMap, MakeEvent(kTableMap, TableMapBody(2, "other", "b", {{1, ""}})), keptRows,
+                             MakeEvent(kUpdateRows, RowsBody(2, 1, {kOneInt, kOneInt}, true))});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(EventsOf(out[1]), (std::vector<std::string>{keptMap, WithFlags(keptRows, tw::kRowsStatementEnd)}));
     EXPECT_EQ(out[1].find("other"), std::string::npos);
@@ -176,11 +176,18 @@ TEST(BinlogRows, TheCommentShowsEveryColumnType) {
         {{4, "\x04"}, FromHex("CDCCCC3D"), "0.10000000149011612"},
         {{5, "\x08"}, FromHex("9A9999999999B93F"), "0.10000000000000001"},
         {{7, ""}, FromHex("B5278B52"), "1384851381"},
-        {{254, std::string("\xEE\x2C", 2)}, std::string("\x02\x00" "ab", 4), "0x6162"},  // CHAR(300)
-        {{254, std::string("\xF7\x01", 2)}, "\x02", "2"},                              // ENUM index
+        {{254, std::string("\xEE\x2C", 2)},
+         std::string("\x02\x00"
+                     "ab",
+                     4),
+         "0x6162"},                                        // CHAR(300)
+        {{254, std::string("\xF7\x01", 2)}, "\x02", "2"},  // ENUM index
         // A SET of 64 members with the last one set: the bits as the log holds them.
         {{254, std::string("\xF8\x08", 2)}, std::string("\0\0\0\0\0\0\0\x80", 8), "9223372036854775808"},
-        {{15, std::string("\x0A\x00", 2)}, "\x03" "a\"b", "0x612262"},
+        {{15, std::string("\x0A\x00", 2)},
+         "\x03"
+         "a\"b",
+         "0x612262"},
         {{252, "\x02"}, std::string("\x00\x00", 2), "''"},
         {{252, "\x02"}, std::string("\x48\x00", 2) + std::string(72, 'z'), longBlob.c_str()},
         {{245, "\x04"}, std::string("\x01\0\0\0", 4) + "x", "0x78"},  // MySQL's JSON, as its bytes
@@ -236,10 +243,16 @@ TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
     const Case cases[] = {
         {"all kept", nullptr, false, tw::BinlogStatementEditor::Outcome::Keep, {}},
         {"none kept", only("c"), false, tw::BinlogStatementEditor::Outcome::Drop, {}},
-        {"a kept", only("a"), false, tw::BinlogStatementEditor::Outcome::Changed,
+        {"a kept",
+         only("a"),
+         false,
+         tw::BinlogStatementEditor::Outcome::Changed,
          {mapA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
         {"b kept", only("b"), false, tw::BinlogStatementEditor::Outcome::Changed, {mapB, rowsB}},
-        {"a kept, renamed", only("a"), true, tw::BinlogStatementEditor::Outcome::Changed,
+        {"a kept, renamed",
+         only("a"),
+         true,
+         tw::BinlogStatementEditor::Outcome::Changed,
          {renamedA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
     };
     for (const Case& c : cases) {
@@ -303,9 +316,12 @@ TEST(BinlogRows, CraftedRowsEventsFailCleanly) {
         {"no present column", {{1, ""}}, rows(kWriteRows, 1, std::string(1, '\0'), "\x01")},
         {"no present column after", {{1, ""}}, rows(kUpdateRows, 1, std::string("\x01\x00", 2), "\x00\x05\x00")},
         {"column count 0", {{1, ""}}, rows(kWriteRows, 0, "", std::string(40, '\0'))},
-        {"value length past the end", {{15, std::string("\x2C\x01", 2)}},
+        {"value length past the end",
+         {{15, std::string("\x2C\x01", 2)}},
          rows(kWriteRows, 1, "\x01", std::string("\x00\xC8\x00", 3) + "ab")},
-        {"blob length past the end", {{252, "\x04"}}, rows(kWriteRows, 1, "\x01", std::string("\x00\xFF\xFF\xFF\xFF", 5))},
+        {"blob length past the end",
+         {{252, "\x04"}},
+         rows(kWriteRows, 1, "\x01", std::string("\x00\xFF\xFF\xFF\xFF", 5))},
         {"bitmap longer than the event", wide, rows(kWriteRows, 200, "\xFF\xFF", "")},
         {"more columns than the table map", {{1, ""}}, rows(kWriteRows, 2, "\x03", std::string("\x00\x01\x02", 3))},
         {"rows of a table without its map", {{1, ""}}, MakeEvent(kDeleteRows, RowsBody(9, 1, {kOneInt}))},

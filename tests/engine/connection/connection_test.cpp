@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/MySqlTestPeer.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/connection/MySQLResult.h"
-#include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -46,8 +46,8 @@ TEST(Connection, ConnectsOverEveryLinuxTransport) {
              c.SocketFilePath = tw::Utf8ToWide(p.socket);
          },
          "via UNIX socket", false, false},
-        {"compression", [](TConnection& c, const tw::test::MariaDbPeer&) { c.UseCompression = 1; }, "via TCP/IP",
-         false, true},
+        {"compression", [](TConnection& c, const tw::test::MariaDbPeer&) { c.UseCompression = 1; }, "via TCP/IP", false,
+         true},
         {"tls verified against the CA and host name",
          [](TConnection& c, const tw::test::MariaDbPeer&) {
              c.Host = L"localhost";
@@ -80,8 +80,9 @@ TEST(Connection, ConnectsOverEveryLinuxTransport) {
         EXPECT_NE(std::string(mysql_get_host_info(engine.GetHandle())).find(c.hostInfoPart), std::string::npos)
             << mysql_get_host_info(engine.GetHandle());
         EXPECT_EQ(mysql_get_ssl_cipher(engine.GetHandle()) != nullptr, c.encrypted);
-        EXPECT_EQ(Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
-                                "WHERE VARIABLE_NAME='COMPRESSION'"),
+        EXPECT_EQ(Value(engine,
+                        "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                        "WHERE VARIABLE_NAME='COMPRESSION'"),
                   c.compressed ? "ON" : "OFF");
         EXPECT_GT(engine.GetDumpSession().ServerVersion, 100000);
         std::wstring version;
@@ -212,8 +213,7 @@ private:
         if (::recv(client, buffer, sizeof buffer, 0) > 0) {
             const std::string ok = Packet(2, std::string("\x00\x00\x00\x02\x00\x00\x00", 7));
             ::send(client, ok.data(), ok.size(), MSG_NOSIGNAL);
-            while (::recv(client, buffer, sizeof buffer, 0) > 0) {
-            }
+            while (::recv(client, buffer, sizeof buffer, 0) > 0) {}
         }
         ::close(client);
     }
@@ -250,7 +250,8 @@ TEST(Connection, GivesThePasswordInClearOnlyToAVerifiedServer) {
         int tls;  // 0 none, 1 without a CA, 2 verified
     };
     const Case cases[] = {
-        {"greeting, plain", "TW_CLEAR_AUTH_GREET_PORT", 0},    {"switch, plain", "TW_CLEAR_AUTH_SWITCH_PORT", 0},
+        {"greeting, plain", "TW_CLEAR_AUTH_GREET_PORT", 0},
+        {"switch, plain", "TW_CLEAR_AUTH_SWITCH_PORT", 0},
         {"greeting, tls without a CA", "TW_CLEAR_AUTH_GREET_PORT", 1},
         {"switch, tls without a CA", "TW_CLEAR_AUTH_SWITCH_PORT", 1},
         {"switch, verified tls", "TW_CLEAR_AUTH_SWITCH_PORT", 2},
@@ -400,8 +401,7 @@ TEST(Connection, FourByteCharactersSurviveTheUtf8Modes) {
         connection.Charset = L"latin1";
         CMySQLEngine engine;
         ASSERT_EQ(engine.Connect(connection), 0) << ErrorText(engine);
-        ASSERT_EQ(engine.Execute("CREATE TABLE u (id INT PRIMARY KEY, v VARCHAR(20) CHARACTER SET utf8mb4)", 1, 0),
-                  0);
+        ASSERT_EQ(engine.Execute("CREATE TABLE u (id INT PRIMARY KEY, v VARCHAR(20) CHARACTER SET utf8mb4)", 1, 0), 0);
         // Typed text in the UTF-8 mode on a latin1 connection; the connection is latin1 again
         // afterwards.
         ASSERT_EQ(engine.Execute(std::wstring(L"INSERT INTO u VALUES (1, '\U0001F600\u00E9')"), 1, 1), 0)
@@ -477,8 +477,8 @@ TEST(Connection, StopFromAnotherThreadEndsAWaitingStatement) {
         CMySQLEngine watcher;
         if (watcher.Connect(PeerConnection(db)) == 0) {
             for (int poll = 0; poll < 200; ++poll) {
-                if (Value(watcher, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%" +
-                                       marker + "%' AND INFO NOT LIKE '%PROCESSLIST%'") != "0")
+                if (Value(watcher, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%" + marker +
+                                       "%' AND INFO NOT LIKE '%PROCESSLIST%'") != "0")
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }

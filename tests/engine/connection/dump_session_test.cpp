@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/TextHelpers.h"
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -31,8 +31,8 @@ TEST(PeerHarness, MariaDbOverTcpWithVerifiedTls) {
     mysql_optionsv(h.m, MYSQL_OPT_SSL_CA, ca.c_str());
     my_bool verify = 1;
     mysql_optionsv(h.m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
-    ASSERT_TRUE(mysql_real_connect(h.m, db.host.c_str(), db.user.c_str(), db.password.c_str(), nullptr,
-                                   db.port, nullptr, 0))
+    ASSERT_TRUE(
+        mysql_real_connect(h.m, db.host.c_str(), db.user.c_str(), db.password.c_str(), nullptr, db.port, nullptr, 0))
         << mysql_error(h.m);
     EXPECT_NE(mysql_get_ssl_cipher(h.m), nullptr);
     EXPECT_EQ(SelectOne(h.m), "1");
@@ -41,8 +41,8 @@ TEST(PeerHarness, MariaDbOverTcpWithVerifiedTls) {
 TEST(PeerHarness, MariaDbOverSocket) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     Handle h;
-    ASSERT_TRUE(mysql_real_connect(h.m, "localhost", db.user.c_str(), db.password.c_str(), nullptr, 0,
-                                   db.socket.c_str(), 0))
+    ASSERT_TRUE(
+        mysql_real_connect(h.m, "localhost", db.user.c_str(), db.password.c_str(), nullptr, 0, db.socket.c_str(), 0))
         << mysql_error(h.m);
     EXPECT_EQ(SelectOne(h.m), "1");
 }

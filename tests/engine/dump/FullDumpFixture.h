@@ -79,9 +79,19 @@ public:
 // The stock client with comments kept, so that routine bodies reach the server as written.
 inline std::optional<std::string> RunClientKeepingComments(const MariaDbPeer& peer, const std::string& sql,
                                                            const std::string& database, std::string* error) {
-    std::vector<std::string> args = {"mariadb",      "--no-defaults", "--batch", "--skip-column-names",
-                                     "--binary-mode", "--comments",   "--default-character-set=utf8mb4", "-h", peer.host,
-                                     "-P",           std::to_string(peer.port), "-u", peer.user,
+    std::vector<std::string> args = {"mariadb",
+                                     "--no-defaults",
+                                     "--batch",
+                                     "--skip-column-names",
+                                     "--binary-mode",
+                                     "--comments",
+                                     "--default-character-set=utf8mb4",
+                                     "-h",
+                                     peer.host,
+                                     "-P",
+                                     std::to_string(peer.port),
+                                     "-u",
+                                     peer.user,
                                      "--password=" + peer.password};
     if (!database.empty()) args.push_back("--database=" + database);
     TempDir tmp;
@@ -101,11 +111,11 @@ inline std::optional<std::string> RunClientKeepingComments(const MariaDbPeer& pe
 inline std::string Fingerprint(const MariaDbPeer& peer, const std::string& database) {
     const std::string schema = "'" + database + "'";
     std::string error;
-    const auto tables = RunClientKeepingComments(
-        peer,
-        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=" + schema +
-            " AND TABLE_TYPE IN ('BASE TABLE','SEQUENCE') ORDER BY BINARY TABLE_NAME;",
-        {}, &error);
+    const auto tables =
+        RunClientKeepingComments(peer,
+                                 "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=" + schema +
+                                     " AND TABLE_TYPE IN ('BASE TABLE','SEQUENCE') ORDER BY BINARY TABLE_NAME;",
+                                 {}, &error);
     EXPECT_TRUE(tables) << error;
     std::string sql;
     std::string names = tables ? *tables : std::string();
@@ -119,14 +129,20 @@ inline std::string Fingerprint(const MariaDbPeer& peer, const std::string& datab
            " ORDER BY BINARY TABLE_NAME;"
            "SELECT ROUTINE_NAME, ROUTINE_TYPE, HEX(ROUTINE_DEFINITION), SQL_MODE, CHARACTER_SET_CLIENT,"
            " COLLATION_CONNECTION, DEFINER, IS_DETERMINISTIC, DTD_IDENTIFIER FROM information_schema.ROUTINES"
-           " WHERE ROUTINE_SCHEMA=" + schema + " ORDER BY 1, 2;"
+           " WHERE ROUTINE_SCHEMA=" +
+           schema +
+           " ORDER BY 1, 2;"
            "SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE, DEFINER, CHARACTER_SET_CLIENT,"
-           " COLLATION_CONNECTION FROM information_schema.VIEWS WHERE TABLE_SCHEMA=" + schema + " ORDER BY 1;"
+           " COLLATION_CONNECTION FROM information_schema.VIEWS WHERE TABLE_SCHEMA=" +
+           schema +
+           " ORDER BY 1;"
            "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, HEX(ACTION_STATEMENT), ACTION_TIMING,"
            " SQL_MODE, DEFINER, CHARACTER_SET_CLIENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=" +
-           schema + " ORDER BY 1;"
+           schema +
+           " ORDER BY 1;"
            "SELECT EVENT_NAME, HEX(EVENT_DEFINITION), INTERVAL_VALUE, INTERVAL_FIELD, SQL_MODE, TIME_ZONE, STARTS,"
-           " STATUS, DEFINER FROM information_schema.EVENTS WHERE EVENT_SCHEMA=" + schema + " ORDER BY 1;";
+           " STATUS, DEFINER FROM information_schema.EVENTS WHERE EVENT_SCHEMA=" +
+           schema + " ORDER BY 1;";
     const auto out = RunClientKeepingComments(peer, sql, {}, &error);
     EXPECT_TRUE(out) << error;
     std::string text = out ? *out : std::string();

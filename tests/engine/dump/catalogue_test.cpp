@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLDumpSession.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -74,11 +74,13 @@ TEST(Catalogue, ListsEveryObjectKindOfOneDatabase) {
     std::string upper = source.name();
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     ASSERT_TRUE(tw::test::RunStockClient(db, kObjects, source.name()));
-    ASSERT_TRUE(tw::test::RunStockClient(db, "CREATE PROCEDURE p1() SELECT 2; CREATE FUNCTION fx() RETURNS INT DETERMINISTIC RETURN 2;"
-                                             "CREATE EVENT ex ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1;",
-                                         other.name()));
-    ASSERT_TRUE(tw::test::RunStockClient(db, "CREATE DATABASE `" + upper + "`; USE `" + upper +
-                                                 "`; CREATE PROCEDURE p_case() SELECT 3;"));
+    ASSERT_TRUE(tw::test::RunStockClient(
+        db,
+        "CREATE PROCEDURE p1() SELECT 2; CREATE FUNCTION fx() RETURNS INT DETERMINISTIC RETURN 2;"
+        "CREATE EVENT ex ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1;",
+        other.name()));
+    ASSERT_TRUE(tw::test::RunStockClient(
+        db, "CREATE DATABASE `" + upper + "`; USE `" + upper + "`; CREATE PROCEDURE p_case() SELECT 3;"));
 
     CMySQLEngine engine;
     ASSERT_EQ(engine.Connect(tw::test::PeerConnection(db)), 0);

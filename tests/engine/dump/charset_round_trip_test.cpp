@@ -25,9 +25,9 @@
 namespace {
 
 using tw::test::FullDumpReceiver;
-using tw::test::OptionsFor;
 using tw::test::HexOf;
 using tw::test::MariaDbPeer;
+using tw::test::OptionsFor;
 
 // Names with CJK, a backquote, both quotes, a backslash, ";" and blanks. (Names on this server
 // are utf8mb3: an emoji can only be a value.)
@@ -42,7 +42,8 @@ std::string Q(const std::string& name) { return tw::QuoteIdentifier(name); }
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -51,21 +52,26 @@ std::string FromHex(const std::string& hex) {
 // oddly.
 std::string Fixture(const std::string& database) {
     std::string sql = "CREATE DATABASE " + Q(database) + " CHARACTER SET latin1; USE " + Q(database) + ";\n";
-    sql += "CREATE TABLE mixed (id INT PRIMARY KEY, l VARCHAR(20), u VARCHAR(20) CHARACTER SET utf8mb4,"
-           " g VARCHAR(20) CHARACTER SET gbk) DEFAULT CHARSET=latin1;\n"
-           "INSERT INTO mixed VALUES (1, 'caf\xC3\xA9', '" + kEmoji + "', '\xE4\xB8\xAD\xE6\x96\x87'),"
-           " (2, NULL, '', _gbk 0x955C275C41);\n";
-    for (const auto& [charset, character] : {std::pair{"sjis", "955C"}, std::pair{"cp932", "955C"},
-                                             std::pair{"big5", "A55C"}, std::pair{"gbk", "955C"}}) {
+    sql +=
+        "CREATE TABLE mixed (id INT PRIMARY KEY, l VARCHAR(20), u VARCHAR(20) CHARACTER SET utf8mb4,"
+        " g VARCHAR(20) CHARACTER SET gbk) DEFAULT CHARSET=latin1;\n"
+        "INSERT INTO mixed VALUES (1, 'caf\xC3\xA9', '" +
+        kEmoji +
+        "', '\xE4\xB8\xAD\xE6\x96\x87'),"
+        " (2, NULL, '', _gbk 0x955C275C41);\n";
+    for (const auto& [charset, character] :
+         {std::pair{"sjis", "955C"}, std::pair{"cp932", "955C"}, std::pair{"big5", "A55C"}, std::pair{"gbk", "955C"}}) {
         const std::string value = std::string("_") + charset + " 0x" + character;
-        sql += std::string("CREATE TABLE t_") + charset + " (id INT PRIMARY KEY, s VARCHAR(20)) DEFAULT CHARSET=" +
-               charset + ";\nINSERT INTO t_" + charset + " VALUES (1, " + value + "), (2, " + value + "275C41" +
-               character + ");\n";
+        sql += std::string("CREATE TABLE t_") + charset +
+               " (id INT PRIMARY KEY, s VARCHAR(20)) DEFAULT CHARSET=" + charset + ";\nINSERT INTO t_" + charset +
+               " VALUES (1, " + value + "), (2, " + value + "275C41" + character + ");\n";
     }
-    sql += "CREATE TABLE " + Q(kTable) + " (" + Q(kColumn) + " INT PRIMARY KEY, v VARCHAR(20) CHARACTER SET utf8mb4)"
-           " DEFAULT CHARSET=latin1;\nINSERT INTO " + Q(kTable) + " VALUES (1, '" + kEmoji + "');\n";
-    sql += "CREATE VIEW " + Q(kView) + " AS SELECT " + Q(kColumn) + " AS " + Q(kColumn) + ", v FROM " + Q(kTable) +
-           ";\n";
+    sql += "CREATE TABLE " + Q(kTable) + " (" + Q(kColumn) +
+           " INT PRIMARY KEY, v VARCHAR(20) CHARACTER SET utf8mb4)"
+           " DEFAULT CHARSET=latin1;\nINSERT INTO " +
+           Q(kTable) + " VALUES (1, '" + kEmoji + "');\n";
+    sql +=
+        "CREATE VIEW " + Q(kView) + " AS SELECT " + Q(kColumn) + " AS " + Q(kColumn) + ", v FROM " + Q(kTable) + ";\n";
     sql += "CREATE FUNCTION " + Q(kFunction) + "() RETURNS VARCHAR(20) CHARSET utf8mb4 DETERMINISTIC RETURN '" +
            kEmoji + "';\n";
     return sql;
@@ -92,9 +98,9 @@ std::vector<std::string> HexLines(const std::string& text) {
 // hexadecimal, and the definition of every table, view and function.
 std::string CopyFingerprint(const MariaDbPeer& peer, const std::string& database) {
     const std::string schema = "CONVERT(0x" + HexOf(database) + " USING utf8mb4)";
-    const std::vector<std::string> tables = HexLines(StockOutput(
-        peer, "SELECT HEX(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=" + schema +
-                  " AND TABLE_TYPE='BASE TABLE' ORDER BY BINARY TABLE_NAME;"));
+    const std::vector<std::string> tables = HexLines(
+        StockOutput(peer, "SELECT HEX(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA=" + schema +
+                              " AND TABLE_TYPE='BASE TABLE' ORDER BY BINARY TABLE_NAME;"));
     std::string sql = "USE " + Q(database) + ";\n";
     for (const std::string& table : tables) {
         const std::vector<std::string> columns = HexLines(StockOutput(
@@ -171,13 +177,12 @@ TEST_F(CharsetRoundTrip, OurDumpRestoresExactlyWithEitherClientForEachChoiceAndS
     };
     const Case cases[] = {{L"", "latin1"}, {L"", "utf8mb4"}, {L"\r\r", "latin1"}, {L"\r\r", "utf8mb4"}};
     for (const Case& c : cases) {
-        const std::string label = (c.choice[0] == 0 ? std::string("detect") : std::string("do not detect")) +
-                                  " on a " + c.serverSet + " server";
+        const std::string label = (c.choice[0] == 0 ? std::string("detect") : std::string("do not detect")) + " on a " +
+                                  c.serverSet + " server";
         auto engine = ConnectWith(*source_, c.choice);
         // What the dump reads as the server's character set is the session's value.
-        ASSERT_EQ(engine->Execute(std::string_view("SET SESSION character_set_server=" + std::string(c.serverSet)),
-                                  1, 0),
-                  0);
+        ASSERT_EQ(
+            engine->Execute(std::string_view("SET SESSION character_set_server=" + std::string(c.serverSet)), 1, 0), 0);
         FullDumpReceiver receiver;
         ASSERT_EQ(engine->Dump(nullptr, 0, &receiver, L"", 1, OptionsFor(database_)), 0) << label;
         EXPECT_EQ(receiver.Failures(), "") << label;
@@ -195,10 +200,10 @@ TEST_F(CharsetRoundTrip, OurDumpRestoresExactlyWithEitherClientForEachChoiceAndS
 
 TEST_F(CharsetRoundTrip, TheStockDumpRestoresExactlyWithOurs) {
     std::string dump;
-    ASSERT_EQ(tw::test::RunCommand({"mariadb-dump", "--no-defaults", "-h", source_->host, "-P",
-                                    std::to_string(source_->port), "-u", source_->user,
-                                    "--password=" + source_->password, "--routines", "--databases", database_},
-                                   &dump),
+    ASSERT_EQ(tw::test::RunCommand(
+                  {"mariadb-dump", "--no-defaults", "-h", source_->host, "-P", std::to_string(source_->port), "-u",
+                   source_->user, "--password=" + source_->password, "--routines", "--databases", database_},
+                  &dump),
               0);
     // The stock dump carries values through utf8mb4 and so loses what that cannot hold (a
     // backslash of sjis, say): ours must load it as the stock client does.

@@ -47,7 +47,8 @@ const Step kSteps[] = {
      L"Failed to get any databases in the restore queue!"},
     {DUMP_EVT_BINLOG_DAY, L"2013-11-19", L"Backing up the incremental data on 2013-11-19...",
      L"Restoring up the incremental data on 2013-11-19..."},
-    {DUMP_FAIL_BINLOG_READ, L"bin.000002", L"Failed to extract incremental data from the MySQL log file: \"bin.000002\"!",
+    {DUMP_FAIL_BINLOG_READ, L"bin.000002",
+     L"Failed to extract incremental data from the MySQL log file: \"bin.000002\"!",
      L"Failed to extract incremental data from the MySQL log file: \"bin.000002\"!"},
 };
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "support/TestSupport.h"
 
@@ -52,8 +52,10 @@ TEST_F(Framing, FormatsWithVersionCommentAndTerminator) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, 1, 40101, "/*!40101 SET NAMES 'x' */;"}, {0, 1, 40101, "SET NAMES 'x';"},
-        {1, 0, 40101, "/*!40101 SET NAMES 'x' */"},  {1, 1, 0, "SET NAMES 'x';"},
+        {1, 1, 40101, "/*!40101 SET NAMES 'x' */;"},
+        {0, 1, 40101, "SET NAMES 'x';"},
+        {1, 0, 40101, "/*!40101 SET NAMES 'x' */"},
+        {1, 1, 0, "SET NAMES 'x';"},
         {0, 0, 0, "SET NAMES 'x'"},
     };
     for (const Case& c : cases) {
@@ -170,14 +172,9 @@ TEST(UnescapeWideText, DecodesTheEscapesOfASeparatorSetting) {
         const wchar_t* decoded;
     };
     const Case cases[] = {
-        {L"\\r\\n", L"\r\n"},
-        {L"\\r\\r", L"\r\r"},
-        {L"\\\\n", L"\\n"},
-        {L"\\x", L"\\x"},
-        {L"ab\\", L"ab\\"},
-        {L"\\a\\b\\f\\t\\v\\'\\\"\\?", L"\a\b\f\t\v'\"?"},
-        {L"", L""},
-        {L";", L";"},
+        {L"\\r\\n", L"\r\n"}, {L"\\r\\r", L"\r\r"}, {L"\\\\n", L"\\n"},
+        {L"\\x", L"\\x"},     {L"ab\\", L"ab\\"},   {L"\\a\\b\\f\\t\\v\\'\\\"\\?", L"\a\b\f\t\v'\"?"},
+        {L"", L""},           {L";", L";"},
     };
     for (const Case& c : cases) {
         std::wstring out = L"left over";

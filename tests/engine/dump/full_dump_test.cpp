@@ -9,20 +9,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/dump/FullDumpFixture.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/StoredProgramDumper.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/MySqlTestPeer.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using tw::test::FullDumpReceiver;
-using tw::test::OptionsFor;
 using tw::test::MariaDbPeer;
+using tw::test::OptionsFor;
 using tw::test::ScratchDatabase;
 
 // Tables of the common types (and `T` beside `t`), a view on a view that sorts before it, a view
@@ -82,8 +82,8 @@ protected:
 
     void Restore(const MariaDbPeer& peer, const std::string& script, const std::string& database = {}) {
         std::string error;
-        ASSERT_TRUE(tw::test::RunClientKeepingComments(peer, script, database, &error))
-            << error << "\n" << script.substr(0, 6000);
+        ASSERT_TRUE(tw::test::RunClientKeepingComments(peer, script, database, &error)) << error << "\n"
+                                                                                        << script.substr(0, 6000);
     }
 };
 
@@ -150,8 +150,7 @@ TEST_F(FullDump, PerDatabaseOutputUnderANewNameWithTableLocks) {
     TBackupOptions options = OptionsFor(source.name());
     options.AdvancedSettings.LockTables = 1;
     options.AdvancedSettings.ContinueEvenIfError = 0;
-    ASSERT_EQ(engine->Dump(nullptr, 1, &receiver, tw::Utf8ToWide(target.name()), 1, options), 0)
-        << receiver.Failures();
+    ASSERT_EQ(engine->Dump(nullptr, 1, &receiver, tw::Utf8ToWide(target.name()), 1, options), 0) << receiver.Failures();
     ASSERT_EQ(receiver.files.size(), 1u);
     const std::string& script = receiver.files[source.name()];
     // Each view's definition comes after everything it may use.
@@ -192,9 +191,11 @@ LogPosition FindInBinlog(const MariaDbPeer& peer, const LogPosition& from, const
         const std::string file = logs->substr(start, logs->find('\t', start) - start);
         start = end == std::string::npos ? logs->size() : end + 1;
         if (file < from.first) continue;
-        const auto events = tw::test::RunStockClient(
-            peer, "SHOW BINLOG EVENTS IN '" + file + "'" + (file == from.first ? " FROM " + std::to_string(from.second) : "") + ";",
-            {}, &error);
+        const auto events =
+            tw::test::RunStockClient(peer,
+                                     "SHOW BINLOG EVENTS IN '" + file + "'" +
+                                         (file == from.first ? " FROM " + std::to_string(from.second) : "") + ";",
+                                     {}, &error);
         if (!events) continue;
         const std::size_t hit = events->find(marker);
         if (hit == std::string::npos) continue;
@@ -220,9 +221,7 @@ TEST_F(FullDump, SnapshotLeavesOutAConcurrentWriterAndStatesItsOwnPosition) {
     auto engine = Connect(db);
     FullDumpReceiver receiver;
     // After the snapshot and the unlock, before a single statement is written.
-    receiver.onTotal = [&]() {
-        source.Query("INSERT INTO items (id, name) VALUES (101, '" + during + "');");
-    };
+    receiver.onTotal = [&]() { source.Query("INSERT INTO items (id, name) VALUES (101, '" + during + "');"); };
     TBackupOptions options = OptionsFor(source.name());
     options.AdvancedSettings.SingleTransaction = 1;
     options.AdvancedSettings.MakeSSFromMS = 1;
@@ -246,9 +245,10 @@ TEST_F(FullDump, ADefaultBackupUnderConcurrentTransfersRestoresASumThatHeld) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     TW_REQUIRE_PEER(db2, tw::test::FindMariaDb("MARIADB2"));
     ScratchDatabase source(db);
-    source.Query("CREATE TABLE a (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
-                 "CREATE TABLE b (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
-                 "INSERT INTO a VALUES (1, 500), (2, 500); INSERT INTO b VALUES (1, 500), (2, 500);");
+    source.Query(
+        "CREATE TABLE a (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+        "CREATE TABLE b (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;"
+        "INSERT INTO a VALUES (1, 500), (2, 500); INSERT INTO b VALUES (1, 500), (2, 500);");
     const std::string sum = "SELECT (SELECT SUM(v) FROM a) + (SELECT SUM(v) FROM b);";
     auto engine = Connect(db);
     FullDumpReceiver receiver;
@@ -256,8 +256,9 @@ TEST_F(FullDump, ADefaultBackupUnderConcurrentTransfersRestoresASumThatHeld) {
     int transfers = 0;
     receiver.onReport = [&](int code, const std::string& text) {
         if (code != DUMP_EVT_TABLE_BEGIN || text != "b") return;
-        source.Query("START TRANSACTION; UPDATE a SET v = v - 181 WHERE id = 1; UPDATE b SET v = v + 181 WHERE id = 2;"
-                     " COMMIT;");
+        source.Query(
+            "START TRANSACTION; UPDATE a SET v = v - 181 WHERE id = 1; UPDATE b SET v = v + 181 WHERE id = 2;"
+            " COMMIT;");
         ++transfers;
     };
     // The options a new task starts with.
@@ -344,8 +345,8 @@ TEST_F(FullDump, DatabasesThatCannotBeReadOrMustNotBeDropped) {
     options.arrDatabase.push_back(gone);
     FullDumpReceiver receiver;
     ASSERT_EQ(engine->Dump(nullptr, 0, &receiver, L"", 1, options), 0);
-    EXPECT_EQ(receiver.Failures(), "-34:" + source.name() + "_gone\n-34:" + source.name() + "_gone\n-34:" +
-                                       source.name() + "_gone\n-34:" + source.name() + "_gone\n");
+    EXPECT_EQ(receiver.Failures(), "-34:" + source.name() + "_gone\n-34:" + source.name() +
+                                       "_gone\n-34:" + source.name() + "_gone\n-34:" + source.name() + "_gone\n");
     EXPECT_EQ(receiver.all.find("_gone"), std::string::npos);
     EXPECT_EQ(receiver.steps, receiver.total);
     // The source's tables are written once, in the first pass.
@@ -362,12 +363,8 @@ TEST_F(FullDump, DatabasesThatCannotBeReadOrMustNotBeDropped) {
         bool dropped;
     };
     const Case cases[] = {
-        {source.name(), 1, L"", true},
-        {source.name(), 0, L"", false},
-        {source.name(), 0, L"renamed_target", false},
-        {"sys", 1, L"", false},
-        {"mysql", 1, L"", false},
-        {source.name(), 1, L"mysql", false},
+        {source.name(), 1, L"", true}, {source.name(), 0, L"", false}, {source.name(), 0, L"renamed_target", false},
+        {"sys", 1, L"", false},        {"mysql", 1, L"", false},       {source.name(), 1, L"mysql", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.database + " " + std::to_string(c.addCreate) + " " + tw::WideToUtf8(c.newName));
@@ -434,7 +431,7 @@ TEST_F(FullDump, TablespacePassOnAServerWithoutDiskData) {
                 if (report.first == DUMP_EVT_TABLESPACES_BEGIN || report.first == DUMP_EVT_TABLESPACES_END)
                     events.push_back(report);
             const std::vector<std::pair<int, std::string>> expected = {{DUMP_EVT_TABLESPACES_BEGIN, name},
-                                                                        {DUMP_EVT_TABLESPACES_END, name}};
+                                                                       {DUMP_EVT_TABLESPACES_END, name}};
             EXPECT_EQ(events, expected);
             EXPECT_EQ(receiver.all.find("TABLESPACE"), std::string::npos);
         }
@@ -448,8 +445,10 @@ TEST_F(FullDump, RoutineWhoseTextIsWithheldIsLeftOutAndReported) {
     // An account that may run the procedure but is not its definer gets no text for it.
     const std::string user = source.name() + "_reader";
     const std::string account = "'" + user + "'@'%'";
-    source.Query("CREATE USER " + account + " IDENTIFIED BY 'reader-pw'; GRANT SELECT, EXECUTE, SHOW VIEW, TRIGGER,"
-                 " EVENT ON " + source.name() + ".* TO " + account + ";");
+    source.Query("CREATE USER " + account +
+                 " IDENTIFIED BY 'reader-pw'; GRANT SELECT, EXECUTE, SHOW VIEW, TRIGGER,"
+                 " EVENT ON " +
+                 source.name() + ".* TO " + account + ";");
     MariaDbPeer reader = db;
     reader.user = user;
     reader.password = "reader-pw";

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/dump/FullDumpFixture.h"
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/NamedRow.h"
+#include "engine/dump/FullDumpFixture.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -63,9 +63,9 @@ protected:
         // Kept out of the shared binary log: other tests replay their windows of it on the
         // second server, where this account does not exist.
         ASSERT_EQ(Statement(*source, "SET SESSION sql_log_bin = 0"), "");
-        ASSERT_EQ(Statement(*source, "CREATE USER IF NOT EXISTS " + user + " IDENTIFIED BY '" +
-                                         kReplicationPassword + "'"),
-                  "");
+        ASSERT_EQ(
+            Statement(*source, "CREATE USER IF NOT EXISTS " + user + " IDENTIFIED BY '" + kReplicationPassword + "'"),
+            "");
         ASSERT_EQ(Statement(*source, "GRANT REPLICATION SLAVE ON *.* TO " + user), "");
         ASSERT_EQ(Statement(*source, "SET SESSION sql_log_bin = 1"), "");
         const tw::NamedRow position = Status(*source, "SHOW MASTER STATUS");
@@ -80,8 +80,7 @@ protected:
                                           "', MASTER_PORT=" + std::to_string(master.port) + ", MASTER_USER='" +
                                           kReplicationUser + "', MASTER_PASSWORD='" + kReplicationPassword +
                                           "', MASTER_LOG_FILE='" + Column(position, "File") +
-                                          "', MASTER_LOG_POS=" + Column(position, "Position") +
-                                          ", MASTER_USE_GTID=no"),
+                                          "', MASTER_LOG_POS=" + Column(position, "Position") + ", MASTER_USE_GTID=no"),
                   "");
         ASSERT_EQ(Statement(*replica, "START SLAVE"), "");
         replicating = true;
@@ -150,8 +149,8 @@ TEST_F(Replica, DumpStopsTheSqlThreadWritesWhereItStoodAndStartsItAgain) {
 
     EXPECT_EQ(Column(during, "Slave_SQL_Running"), "No");
     EXPECT_EQ(Column(Status(*replica, "SHOW SLAVE STATUS"), "Slave_SQL_Running"), "Yes");
-    const std::string expected = "CHANGE MASTER TO MASTER_HOST='" + master.host + "', MASTER_PORT=" +
-                                 std::to_string(master.port) + ", MASTER_LOG_FILE='" +
+    const std::string expected = "CHANGE MASTER TO MASTER_HOST='" + master.host +
+                                 "', MASTER_PORT=" + std::to_string(master.port) + ", MASTER_LOG_FILE='" +
                                  Column(during, "Relay_Master_Log_File") +
                                  "', MASTER_LOG_POS=" + Column(during, "Exec_Master_Log_Pos") + ";\r\n";
     EXPECT_NE(receiver.all.find(expected), std::string::npos) << expected << receiver.all.substr(0, 3000);

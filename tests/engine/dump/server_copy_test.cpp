@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/files/BackupToDatabaseCallBack.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/files/RestoreToDatabaseCallBack.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/files/BackupToDatabaseCallBack.h"
+#include "engine/files/RestoreToDatabaseCallBack.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "support/TestSupport.h"
@@ -164,9 +164,10 @@ void CopyTable(const tw::test::MariaDbPeer& sourcePeer, const ScratchDatabase& s
 
 TEST_F(ServerCopy, TableCopiedIntoAnotherDatabaseAndAnotherServer) {
     ScratchDatabase source(*peer);
-    source.Query("CREATE TABLE goods (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET utf8mb4, blob_col BLOB);"
-                 "INSERT INTO goods VALUES (1,'plain',NULL),(2,'quote''s; semi',UNHEX('00FF27')),"
-                 "(3,'ünïcödé',REPEAT('x',5000))");
+    source.Query(
+        "CREATE TABLE goods (id INT PRIMARY KEY, name VARCHAR(40) CHARACTER SET utf8mb4, blob_col BLOB);"
+        "INSERT INTO goods VALUES (1,'plain',NULL),(2,'quote''s; semi',UNHEX('00FF27')),"
+        "(3,'ünïcödé',REPEAT('x',5000))");
     const std::string expected = source.Query("CHECKSUM TABLE goods").substr(source.name().size());
 
     {

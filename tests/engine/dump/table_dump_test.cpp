@@ -6,21 +6,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/dump/ReplaceFirst.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/FloatText.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/TableColumns.h"
 #include "engine/dump/TableRowStream.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
@@ -88,8 +88,8 @@ protected:
     CMySQLDumpSession& session() { return engine->GetDumpSession(); }
 
     // What a full dump does around one table: the session prepared and framed as a script.
-    int Dump(const ScratchDatabase& source, const std::string& table, const TBackupOptions& options,
-             int records = 1, int structure = 1) {
+    int Dump(const ScratchDatabase& source, const std::string& table, const TBackupOptions& options, int records = 1,
+             int structure = 1) {
         CMySQLDumpSession& s = session();
         const TAdvancedSettings& settings = options.AdvancedSettings;
         s.ScriptOutput = 1;
@@ -153,9 +153,13 @@ TEST(SqlQuoting, NamesAndLiteralsKeepWhatTheyHold) {
         {"plain_1", "`plain_1`"}, {"a`b", "`a``b`"}, {"``", "``````"}, {"", "``"}};
     for (const auto& [name, quoted] : identifiers) EXPECT_EQ(tw::QuoteIdentifier(name), quoted);
     // Without quoting only plain words go bare.
-    const std::pair<std::string, std::string> bare[] = {
-        {"plain_1", "plain_1"}, {"$x", "`$x`"}, {"1abc", "`1abc`"}, {"a b", "`a b`"},
-        {"a`b", "`a``b`"},      {"", "``"},     {"caf\xC3\xA9", "`caf\xC3\xA9`"}};
+    const std::pair<std::string, std::string> bare[] = {{"plain_1", "plain_1"},
+                                                        {"$x", "`$x`"},
+                                                        {"1abc", "`1abc`"},
+                                                        {"a b", "`a b`"},
+                                                        {"a`b", "`a``b`"},
+                                                        {"", "``"},
+                                                        {"caf\xC3\xA9", "`caf\xC3\xA9`"}};
     for (const auto& [name, written] : bare) EXPECT_EQ(tw::QuoteIdentifierIf(name, false), written);
     EXPECT_EQ(tw::QuoteStringLiteral(std::string("a'b\\c\0d\n", 8)), "'a''b\\\\c\\0d\\n'");
 }
@@ -300,12 +304,9 @@ TEST_F(TableDump, RowsAreBatchedByCountAndOrderedByThePrimaryKey) {
         const char* firstRows;
     };
     const Case cases[] = {
-        {1, 10, 1, L"", {10, 10, 5}, "(1,0,0),(2,0,0)"},
-        {0, 10, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"},
-        {1, 0, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"},
-        {1, -3, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"},
-        {1, 10, 0, L"", {10, 10, 5}, "(25,0,0),(24,0,0)"},
-        {1, 10, 1, L"a > 20", {5}, "(21,0,0),(22,0,0)"},
+        {1, 10, 1, L"", {10, 10, 5}, "(1,0,0),(2,0,0)"},        {0, 10, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"},
+        {1, 0, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"}, {1, -3, 1, L"", std::vector<size_t>(25, 1), "(1,0,0);"},
+        {1, 10, 0, L"", {10, 10, 5}, "(25,0,0),(24,0,0)"},      {1, 10, 1, L"a > 20", {5}, "(21,0,0),(22,0,0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.multiple << "/" << c.number << "/" << c.sort << "/" << c.firstRows);
@@ -373,8 +374,7 @@ TEST_F(TableDump, OddNamesStayNames) {
         ASSERT_EQ(Dump(source, name, options), 0);
         EXPECT_TRUE(receiver.reports.empty());
         Restore(db, target);
-        EXPECT_EQ(target.Query("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE();"),
-                  "2");
+        EXPECT_EQ(target.Query("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE();"), "2");
         const std::string quoted = "`a``b'c\"d; DROP TABLE x; --`";
         EXPECT_EQ(ChecksumOf(target, quoted), ChecksumOf(source, quoted));
     }
@@ -456,9 +456,10 @@ TEST_F(TableDump, LineFeedsInsideADefinitionStayLineFeedsWhateverTheTerminator) 
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     ScratchDatabase source(db);
     ScratchDatabase target(db);
-    const std::string create = "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo',"
-                               " n INT, CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny'))"
-                               " COMMENT 'table\ncomment';";
+    const std::string create =
+        "CREATE TABLE `line\nfeed` (`col\nname` VARCHAR(20) DEFAULT 'a\nb' COMMENT 'one\ntwo',"
+        " n INT, CONSTRAINT `no\nzero` CHECK (n <> 0 OR `col\nname` <> 'x\ny'))"
+        " COMMENT 'table\ncomment';";
     ASSERT_TRUE(tw::test::RunStockClient(db, create + "INSERT INTO `line\nfeed` VALUES ('r\nr', 1);", source.name()));
     Connect(db);
     ASSERT_EQ(Dump(source, "line\nfeed", TBackupOptions{}), 0);
@@ -485,8 +486,9 @@ TEST_F(TableDump, BareTableNameWithQuotedColumnNames) {
 TEST_F(TableDump, StructureAndRowsAreChosenApart) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     ScratchDatabase source(db);
-    ASSERT_TRUE(tw::test::RunStockClient(db, "CREATE TABLE p (i INT); CREATE TABLE empty_one (i INT);"
-                                             "INSERT INTO p VALUES (1);",
+    ASSERT_TRUE(tw::test::RunStockClient(db,
+                                         "CREATE TABLE p (i INT); CREATE TABLE empty_one (i INT);"
+                                         "INSERT INTO p VALUES (1);",
                                          source.name()));
     Connect(db);
     TBackupOptions options;
@@ -508,8 +510,8 @@ TEST_F(TableDump, StructureAndRowsAreChosenApart) {
 TEST_F(TableDump, AReceiverThatStopsEndsTheTable) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     ScratchDatabase source(db);
-    ASSERT_TRUE(tw::test::RunStockClient(
-        db, "CREATE TABLE s (i INT); INSERT INTO s SELECT seq FROM seq_1_to_5000;", source.name()));
+    ASSERT_TRUE(tw::test::RunStockClient(db, "CREATE TABLE s (i INT); INSERT INTO s SELECT seq FROM seq_1_to_5000;",
+                                         source.name()));
     Connect(db);
     receiver.stopAtInsert = true;
     TBackupOptions options;
@@ -561,8 +563,9 @@ TEST_F(TableDump, BinaryRowsGiveTheTextProtocolsText) {
     Connect(db);
     ASSERT_EQ(session().SelectDatabase(source.name()), 0);
     // "%W" follows each FLOAT column.
-    const std::string columns = "id,t_latin1,t_utf8,t_text,b,vb,bin,d,f%W,dbl,bits,dt,ts,tm,dte,yr,e,st,j,inv,gens,nn,"
-                                "u,ti,zf,dmd,fmd%W,fz%W,tm0,dt0,ip,uu,g,lb";
+    const std::string columns =
+        "id,t_latin1,t_utf8,t_text,b,vb,bin,d,f%W,dbl,bits,dt,ts,tm,dte,yr,e,st,j,inv,gens,nn,"
+        "u,ti,zf,dmd,fmd%W,fz%W,tm0,dt0,ip,uu,g,lb";
     const auto query = [&](const char* widened) {
         return "SELECT " + ReplaceAll(columns, "%W", widened) + " FROM every_type ORDER BY id";
     };
@@ -603,9 +606,9 @@ TEST_F(TableDump, BinaryRowsGiveTheTextProtocolsText) {
 // the server gives the value widened to DOUBLE, as the dump wrote it before.
 TEST_F(TableDump, FloatValuesKeepEveryBit) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
-    std::vector<float> values = {3.4028235e38f, -3.4028235e38f, 1e-38f,  0.1f,     1.17549435e-38f, 1.4e-45f,
-                                 16777216.0f,   123456789.0f,   1e10f,   1e-5f,    -2.5f,           0.5f,
-                                 1e15f,         1e16f,          1e-15f,  1.5e-14f, 0.0f,            100.0f};
+    std::vector<float> values = {
+        3.4028235e38f, -3.4028235e38f, 1e-38f, 0.1f,  1.17549435e-38f, 1.4e-45f, 16777216.0f, 123456789.0f, 1e10f,
+        1e-5f,         -2.5f,          0.5f,   1e15f, 1e16f,           1e-15f,   1.5e-14f,    0.0f,         100.0f};
     std::mt19937 random(38);
     while (values.size() < 600) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
@@ -638,10 +641,18 @@ TEST_F(TableDump, FloatValuesKeepEveryBit) {
 
 TEST(FloatText, LaysOutDigitsAsTheServerDoes) {
     const std::pair<double, const char*> cases[] = {
-        {0.0, "0"},          {-0.0, "-0e0"},         {1.5, "1.5"},
-        {1e15, "1e15"},      {1e14, "100000000000000"}, {1234567890123456.8, "1234567890123456.8"},
-        {1.5e16, "1.5e16"},  {1e-15, "0.000000000000001"}, {1.5e-16, "1.5e-16"},
-        {-0.25, "-0.25"},    {3.4028234663852886e38, "3.4028234663852886e38"}, {5e-324, "5e-324"},
+        {0.0, "0"},
+        {-0.0, "-0e0"},
+        {1.5, "1.5"},
+        {1e15, "1e15"},
+        {1e14, "100000000000000"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {1.5e16, "1.5e16"},
+        {1e-15, "0.000000000000001"},
+        {1.5e-16, "1.5e-16"},
+        {-0.25, "-0.25"},
+        {3.4028234663852886e38, "3.4028234663852886e38"},
+        {5e-324, "5e-324"},
     };
     for (const auto& [value, text] : cases) {
         std::string out = "x";
@@ -679,7 +690,8 @@ TEST_F(TableDump, WithoutARequestedCharsetRowsAreReadInUtf8WhateverTheTablesOwnS
         "SET NAMES utf8mb4; CREATE TABLE w (s VARCHAR(300), u VARCHAR(20) CHARACTER SET utf8mb4,"
         " g VARCHAR(20) CHARACTER SET gbk) DEFAULT CHARSET=latin1;"
         "INSERT INTO w VALUES ('caf\xC3\xA9 \xC3\x9F', '\xE6\x9D\xB1\xE4\xBA\xAC\xF0\x9F\x98\x80',"
-        " '\xE4\xB8\xAD\xE6\x96\x87'), (CONVERT(UNHEX('" + AllBytesHex() + "') USING latin1), '', '');",
+        " '\xE4\xB8\xAD\xE6\x96\x87'), (CONVERT(UNHEX('" +
+            AllBytesHex() + "') USING latin1), '', '');",
         source.name()));
     Connect(db, L"");
     ASSERT_EQ(session().NoCharset, 1);
@@ -714,12 +726,11 @@ TEST_F(TableDump, ValuesOfSetsWithABackslashSecondByteLoadInTheStockClient) {
         const std::string value = std::string("_") + name + " 0x" + character;
         ScratchDatabase source(db);
         ScratchDatabase target(db);
-        ASSERT_TRUE(tw::test::RunStockClient(
-            db,
-            "CREATE TABLE m (id INT PRIMARY KEY, s VARCHAR(20)) DEFAULT CHARSET=" + name + ";" +
-                "INSERT INTO m VALUES (1, " + value + "), (2, " + value + "275C41" + character +
-                "), (3, 'plain \\'text\\'');",
-            source.name()));
+        ASSERT_TRUE(tw::test::RunStockClient(db,
+                                             "CREATE TABLE m (id INT PRIMARY KEY, s VARCHAR(20)) DEFAULT CHARSET=" +
+                                                 name + ";" + "INSERT INTO m VALUES (1, " + value + "), (2, " + value +
+                                                 "275C41" + character + "), (3, 'plain \\'text\\'');",
+                                             source.name()));
         Connect(db, charset);
         receiver = CollectingReceiver{};
         TBackupOptions options;

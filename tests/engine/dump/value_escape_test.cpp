@@ -89,17 +89,17 @@ std::vector<std::string> Utf8Samples() {
 // Double-byte characters whose second byte is a backslash or a quote.
 std::vector<std::string> DoubleByteSamples() {
     return {
-        "\x83\x5C",          // sjis and cp932: a katakana whose second byte is "\"
-        "\xB3\x5C'",         // big5
-        "\x81\x5C\"x",       // gbk
+        "\x83\x5C",            // sjis and cp932: a katakana whose second byte is "\"
+        "\xB3\x5C'",           // big5
+        "\x81\x5C\"x",         // gbk
         "\x95\x5C\\\x81\x27",  // cp932, then a lead byte before a quote
-        "\x83",              // a lead byte at the very end
+        "\x83",                // a lead byte at the very end
     };
 }
 
 TEST(ValueEscape, ByteLoopEqualsTheLibraryForEveryByteInSingleByteAndUtf8Sets) {
-    for (const char* charset : {"utf8mb4", "utf8mb3", "utf8", "latin1", "latin2", "ascii", "binary", "cp1251",
-                                "cp1250", "koi8r", "greek", "hebrew", "swe7"}) {
+    for (const char* charset : {"utf8mb4", "utf8mb3", "utf8", "latin1", "latin2", "ascii", "binary", "cp1251", "cp1250",
+                                "koi8r", "greek", "hebrew", "swe7"}) {
         const Handle handle = HandleFor(charset);
         ASSERT_TRUE(handle && handle->charset) << charset;
         EXPECT_TRUE(tw::CTableValueEncoder::EscapesByteWise(handle.get())) << charset;
@@ -129,7 +129,7 @@ TEST(ValueEscape, SetsWithAsciiSecondBytesWriteValuesThatMayHideAQuoteAsHex) {
         // second byte for a backslash or a quote: the value is not put between quotes at all.
         for (const std::string& value : DoubleByteSamples()) {
             const std::string expected = value == "\x83" ? LibraryEscaped(handle.get(), value, '\'')
-                                                           : "_" + std::string(charset) + " 0x" + tw::test::HexOf(value);
+                                                         : "_" + std::string(charset) + " 0x" + tw::test::HexOf(value);
             EXPECT_EQ(Encoded(handle.get(), value, '\''), expected) << charset << " " << value;
         }
         // Without such a mix the library's escaping is safe for every reader.
@@ -169,8 +169,8 @@ TEST(ValueEscape, ColumnsOfAnotherSetThanTheConnectionsKeepTheirBytesAsHex) {
         {number("latin2"), "_latin2 0x955C27"},
         {number("utf8mb3"), "'\x95\\\\\\''"},  // utf8mb3 text is utf8mb4 text
         {number("ascii"), "'\x95\\\\\\''"},
-        {63, "'\x95\\\\\\''"},                 // binary strings stay escaped literals
-        {60000, "0x955C27"},                   // a set the library does not know: bare bytes
+        {63, "'\x95\\\\\\''"},  // binary strings stay escaped literals
+        {60000, "0x955C27"},    // a set the library does not know: bare bytes
     };
     for (const Case& c : cases) {
         tw::CTableValueEncoder encoder(handle.get(), '\'', false);

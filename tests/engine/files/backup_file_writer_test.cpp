@@ -1,8 +1,8 @@
 // The backup-file writer: buffering, one file per database, safe file names and paths, the
 // incremental filter, the stop request and progress, the completion line and the files' names
 // given only at commit; and a table dumped through the writer restored by the stock client.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/RestoreFormFileCallBack.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
@@ -241,14 +241,14 @@ TEST_F(Writer, IncrementalRunDropsStatementsOfUnselectedObjects) {
     writer->BackupKind = 2;
     ASSERT_EQ(writer->CreateOutputFile(Folder(), L"diff.sql", L"", 1), 1);
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"SET NAMES utf8mb4;\r\n", true},                      // names nothing
+        {"SET NAMES utf8mb4;\r\n", true},  // names nothing
         {"USE `shop`;\r\n", true},
-        {"INSERT INTO `orders` VALUES (1);\r\n", true},        // selected
-        {"INSERT INTO `secret` VALUES (2);\r\n", false},       // unselected
-        {"INSERT INTO `fresh` VALUES (3);\r\n", true},         // new table, database takes new ones
+        {"INSERT INTO `orders` VALUES (1);\r\n", true},   // selected
+        {"INSERT INTO `secret` VALUES (2);\r\n", false},  // unselected
+        {"INSERT INTO `fresh` VALUES (3);\r\n", true},    // new table, database takes new ones
         {"USE `hidden`;\r\n", false},
-        {"TRUNCATE TABLE `anything`;\r\n", false},             // would run in `shop` otherwise
-        {"SET FOREIGN_KEY_CHECKS=0;\r\n", true},               // session statements stay
+        {"TRUNCATE TABLE `anything`;\r\n", false},  // would run in `shop` otherwise
+        {"SET FOREIGN_KEY_CHECKS=0;\r\n", true},    // session statements stay
         {"USE `shop`;\r\n", true},
         {"TRUNCATE TABLE `orders`;\r\n", true},
     };
@@ -348,8 +348,7 @@ TEST_F(Writer, TableDumpedThroughTheWriterRestoresWithTheStockClient) {
 
     std::string error;
     ASSERT_TRUE(tw::test::RunStockClient(db, ReadFileBytes(dir.path() / "table.sql"), target.name(), &error)) << error;
-    EXPECT_EQ(target.Query("CHECKSUM TABLE t").substr(target.name().size()),
-              expected.substr(source.name().size()));
+    EXPECT_EQ(target.Query("CHECKSUM TABLE t").substr(target.name().size()), expected.substr(source.name().size()));
 
     // The same file through the chain reader and the restore executor.
     tw::test::ScratchDatabase ours(db);

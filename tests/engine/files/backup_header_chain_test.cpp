@@ -350,7 +350,6 @@ TEST_F(ChainFolder, ParentMustBeAPlainFileOfTheSameFolder) {
     EXPECT_TRUE(reader.Entries.empty());
 }
 
-
 TEST_F(ChainFolder, VeryLongChainIsFollowedToItsBase) {
     constexpr int kFragments = 20000;
     const auto code = [](int n) { return std::to_string(20130000000000LL + n); };

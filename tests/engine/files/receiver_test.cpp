@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLDumpSession.h"
+#include "engine/files/MySQLCallBackBase.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/Messages.h"
 #include "platform/ThreadRegistry.h"
@@ -75,8 +75,7 @@ protected:
     CMySQLDumpSession& session() { return engine.GetDumpSession(); }
     void TearDown() override {
         tw::ThreadMessage left;
-        while (tw::PeekThreadMessage(left, true)) {
-        }
+        while (tw::PeekThreadMessage(left, true)) {}
     }
 
     CMySQLEngine engine;

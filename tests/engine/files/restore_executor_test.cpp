@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/MySqlTestPeer.h"
 #include "engine/connection/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
-#include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
@@ -37,7 +37,8 @@ public:
     int OnScriptProgress(int kind, std::int64_t value) override {
         const size_t before = Parser->Statements.size();
         const int answer = CRestoreFormFileCallBack::OnScriptProgress(kind, value);
-        if (kind == SCRIPT_PROGRESS_STATEMENTS && Parser->Statements.empty()) batches.push_back(static_cast<int>(before));
+        if (kind == SCRIPT_PROGRESS_STATEMENTS && Parser->Statements.empty())
+            batches.push_back(static_cast<int>(before));
         return answer;
     }
     std::vector<int> batches;
@@ -112,8 +113,10 @@ TEST_F(Restore, ATablesRowsRunInOneTransactionThatTheNextStatementCommits) {
         return parser.SplitText(receiver.get(), text);
     };
     const auto status = [&](const std::string& name) {
-        return std::stoi(tw::test::Value(engine, "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
-                                                 " WHERE VARIABLE_NAME = '" + name + "'"));
+        return std::stoi(tw::test::Value(engine,
+                                         "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS"
+                                         " WHERE VARIABLE_NAME = '" +
+                                             name + "'"));
     };
     const auto inserts = [&]() { return status("COM_INSERT"); };
     const int insertsBefore = inserts();
@@ -170,12 +173,13 @@ TEST_F(Restore, AFailureNamesTheServersErrorAndALostConnectionStopsEvenWhenGoing
     auto receiver = Receiver();
     receiver->BatchSize = 100;
     receiver->Statements = &runner;
-    const std::string text = Inserts(1, 1) + "INSERT INTO nowhere VALUES (2);\n" + Inserts(3, 3) +
-                             "KILL CONNECTION_ID();\n" + Inserts(5, 6);
+    const std::string text =
+        Inserts(1, 1) + "INSERT INTO nowhere VALUES (2);\n" + Inserts(3, 3) + "KILL CONNECTION_ID();\n" + Inserts(5, 6);
     EXPECT_EQ(parser.SplitText(receiver.get(), text), 6);
     EXPECT_EQ(ExecuteRestoreStatements(&item, &errors, parser, engine, entry, &runner), 1);
-    EXPECT_NE(errors.find(L"Failed to execute the SQL statement : \"INSERT INTO nowhere VALUES (2)\". Error NO. 1146 \""),
-              std::wstring::npos)
+    EXPECT_NE(
+        errors.find(L"Failed to execute the SQL statement : \"INSERT INTO nowhere VALUES (2)\". Error NO. 1146 \""),
+        std::wstring::npos)
         << tw::WideToUtf8(errors);
     // The statements after the lost connection are not tried: two failures, two lines.
     EXPECT_EQ(runner.FailedStatements, 2);
@@ -233,8 +237,9 @@ TEST_F(Restore, StopRequestBetweenBatches) {
 
 TEST_F(Restore, OnlySelectedObjectsAreRestored) {
     ScratchDatabase other(*peer);
-    db->Query("CREATE TABLE kept (n INT); CREATE TABLE secret (n INT); CREATE TABLE fresh (n INT);"
-              "INSERT INTO kept VALUES (0)");
+    db->Query(
+        "CREATE TABLE kept (n INT); CREATE TABLE secret (n INT); CREATE TABLE fresh (n INT);"
+        "INSERT INTO kept VALUES (0)");
     TDatabaseItem selected;
     selected.Name = db->wname();
     selected.BackupNewContents = 1;
@@ -345,10 +350,10 @@ TEST_F(Restore, StockDumpRestoredByTheExecutorMatchesTheSource) {
     tw::test::TempDir dir;
     const auto dumpPath = dir.path() / "stock.sql";
     std::string dump;
-    ASSERT_EQ(tw::test::RunCommand({"mariadb-dump", "--no-defaults", "-h", peer->host, "-P", std::to_string(peer->port),
-                                    "-u", peer->user, "--password=" + peer->password, "--routines", "--triggers",
-                                    "--events", source.name()},
-                                   &dump),
+    ASSERT_EQ(tw::test::RunCommand(
+                  {"mariadb-dump", "--no-defaults", "-h", peer->host, "-P", std::to_string(peer->port), "-u",
+                   peer->user, "--password=" + peer->password, "--routines", "--triggers", "--events", source.name()},
+                  &dump),
               0);
     tw::test::WriteFileBytes(dumpPath, dump);
     ASSERT_GT(dump.size(), 3u * 65536u);
@@ -370,12 +375,13 @@ TEST_F(Restore, StockDumpRestoredByTheExecutorMatchesTheSource) {
                 << table;
         }
         const auto definitions = [&](const ScratchDatabase& d) {
-            return d.Query("SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
-                           "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()), "
-                           "(SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
-                           "WHERE TRIGGER_SCHEMA = DATABASE()), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) "
-                           "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()), (SELECT COUNT(*) FROM "
-                           "information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()))");
+            return d.Query(
+                "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
+                "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()), "
+                "(SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
+                "WHERE TRIGGER_SCHEMA = DATABASE()), (SELECT GROUP_CONCAT(EVENT_NAME, EVENT_DEFINITION) "
+                "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()), (SELECT COUNT(*) FROM "
+                "information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()))");
         };
         const std::string expected = definitions(source);
         EXPECT_NE(expected.find("add_customer"), std::string::npos) << expected;

@@ -20,9 +20,12 @@ using Verdict = tw::RestoreChoice::Verdict;
 
 const char* Name(Verdict verdict) {
     switch (verdict) {
-        case Verdict::Run: return "Run";
-        case Verdict::NotChosen: return "NotChosen";
-        case Verdict::Outside: return "Outside";
+        case Verdict::Run:
+            return "Run";
+        case Verdict::NotChosen:
+            return "NotChosen";
+        case Verdict::Outside:
+            return "Outside";
     }
     return "?";
 }
@@ -37,11 +40,12 @@ class Choice {
 public:
     Choice() { Decide("USE `shop`"); }
     Verdict Decide(const std::string& statement) {
-        return choice_.Decide(parser_, statement, &Chosen, [this](const std::string& name) -> std::optional<std::string> {
-            const auto found = variables.find(name);
-            if (found == variables.end()) return std::nullopt;
-            return found->second;
-        });
+        return choice_.Decide(parser_, statement, &Chosen,
+                              [this](const std::string& name) -> std::optional<std::string> {
+                                  const auto found = variables.find(name);
+                                  if (found == variables.end()) return std::nullopt;
+                                  return found->second;
+                              });
     }
     std::map<std::string, std::string> variables;
 
@@ -244,7 +248,9 @@ std::string TableMap(const std::string& database, const std::string& table) {
     return Event(19, body + std::string("\x01\x03\x00", 3));
 }
 
-std::string Rows(int type = 30) { return Event(type, std::string("\x2a\x00\x00\x00\x00\x00\x01\x00\x02\x00\x01\xff\x00", 13)); }
+std::string Rows(int type = 30) {
+    return Event(type, std::string("\x2a\x00\x00\x00\x00\x00\x01\x00\x02\x00\x01\xff\x00", 13));
+}
 
 TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
     const std::string formatOnly = Event(15, std::string(80, '\x04'));
@@ -261,8 +267,8 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         // Each event encoded on its own, with its own padding, as the binary-log client writes.
         {"BINLOG '\n" + tw::EncodeBase64(TableMap("shop", "order")) + "\n" + tw::EncodeBase64(Rows()) + "\n'",
          Verdict::Run},
-        {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},      // a query event
-        {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},      // cut short
+        {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},   // a query event
+        {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},  // cut short
         {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
         {"BINLOG 'not base64 at all!'", Verdict::Outside},
         {"BINLOG ''", Verdict::Outside},
@@ -283,9 +289,10 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
 
 TEST(StringLiteralValue, ReadsEscapesAsTheServerDoes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"'plain'", "plain"},          {"'it''s'", "it's"},   {"\"a\\\"b\"", "a\"b"},
-        {"'a\\nb\\tc\\0'", std::string("a\nb\tc\0", 6)},     {"'oth\\er'", "other"},
-        {"'50\\%'", "50\\%"},          {"'cut", "cut"},
+        {"'plain'", "plain"},   {"'it''s'", "it's"},
+        {"\"a\\\"b\"", "a\"b"}, {"'a\\nb\\tc\\0'", std::string("a\nb\tc\0", 6)},
+        {"'oth\\er'", "other"}, {"'50\\%'", "50\\%"},
+        {"'cut", "cut"},
     };
     for (const auto& [literal, value] : cases) EXPECT_EQ(tw::StringLiteralValue(literal), value) << literal;
 }

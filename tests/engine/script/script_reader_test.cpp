@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/MappedFileReader.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
+#include "engine/script/MappedFileReader.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
@@ -157,8 +157,9 @@ TEST(AnalyzeFile, RecordsEveryStatementAcrossViews) {
     for (int i = 0; i < 5000; ++i) text += "INSERT INTO `t" + std::to_string(i % 7) + "` VALUES (1, 'x');\n";
     text += "CREATE TABLE `last`\n(a INT);\nDROP TABLE `t3`;\n";
     // As a MariaDB dump writes a sequence.
-    text += "CREATE SEQUENCE `s1` start with 1 minvalue 1 maxvalue 9223372036854775806 increment by 1 cache 1000 "
-            "nocycle ENGINE=InnoDB;\nSELECT SETVAL(`s1`, 1, 0);\n-- the end\n";
+    text +=
+        "CREATE SEQUENCE `s1` start with 1 minvalue 1 maxvalue 9223372036854775806 increment by 1 cache 1000 "
+        "nocycle ENGINE=InnoDB;\nSELECT SETVAL(`s1`, 1, 0);\n-- the end\n";
     const std::wstring path = WriteScript(dir, "a.sql", text);
     for (const int chunk : {0, 65536}) {
         CSqlScriptParser parser;
@@ -292,13 +293,19 @@ std::string Describe(const tw::test::MariaDbPeer& peer, const std::string& db) {
     std::string error;
     const auto out = tw::test::RunStockClient(
         peer,
-        "CHECKSUM TABLE `" + db + "`.t, `" + db + "`.`order items` EXTENDED;"
-        "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=" + in +
+        "CHECKSUM TABLE `" + db + "`.t, `" + db +
+            "`.`order items` EXTENDED;"
+            "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=" +
+            in +
             " ORDER BY 1;"
-            "SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=" + in +
+            "SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=" +
+            in +
             ";"
-            "SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE EVENT_SCHEMA=" + in + ";"
-            "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA=" + in + ";",
+            "SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE EVENT_SCHEMA=" +
+            in +
+            ";"
+            "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA=" +
+            in + ";",
         {}, &error);
     EXPECT_TRUE(out) << error;
     return out.value_or("");
@@ -332,12 +339,12 @@ TEST(StockDump, SplitsIntoStatementsThatRestoreTheDatabase) {
     }
 
     std::string dump;
-    ASSERT_EQ(tw::test::RunCommand({"mariadb-dump", "--no-defaults", "-h", source.host, "-P",
-                                    std::to_string(source.port), "-u", source.user, "--password=" + source.password,
-                                    "--routines", "--triggers", "--events", "--skip-extended-insert", "--databases",
-                                    db.name()},
-                                   &dump),
-              0);
+    ASSERT_EQ(
+        tw::test::RunCommand({"mariadb-dump", "--no-defaults", "-h", source.host, "-P", std::to_string(source.port),
+                              "-u", source.user, "--password=" + source.password, "--routines", "--triggers",
+                              "--events", "--skip-extended-insert", "--databases", db.name()},
+                             &dump),
+        0);
     ASSERT_GT(dump.size(), 3u * 65536u);  // read in several views
     TempDir dir;
     const std::wstring path = WriteScript(dir, "stock.sql", dump);

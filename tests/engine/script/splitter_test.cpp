@@ -43,9 +43,7 @@ struct SplitCase {
 
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTable, GivesTheStatementsAndDelimiters) {
-    EXPECT_EQ(SplitWhole(GetParam().text), GetParam().expected);
-}
+TEST_P(SplitTable, GivesTheStatementsAndDelimiters) { EXPECT_EQ(SplitWhole(GetParam().text), GetParam().expected); }
 
 const std::string kRoutine =
     "CREATE PROCEDURE p()\n"
@@ -66,16 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"DelimiterLines",
                   "delimiter $$\nCREATE PROCEDURE p()\nBEGIN\nSELECT 1;\nEND$$\nDELIMITER ;\nSELECT 2;\n",
                   {{"CREATE PROCEDURE p()\nBEGIN\nSELECT 1;\nEND", "$$"}, {"SELECT 2", ";"}}},
-        SplitCase{"RoutineBodyKeepsCommentsAndLiterals", "DELIMITER ;;\n" + kRoutine + " ;;\nDELIMITER ;\n",
+        SplitCase{"RoutineBodyKeepsCommentsAndLiterals",
+                  "DELIMITER ;;\n" + kRoutine + " ;;\nDELIMITER ;\n",
                   {{kRoutine + " ", ";;"}}},
-        SplitCase{"BareDelimiterWordStartsAStatement", "DELIMITER\nSELECT 1;\nDELIMITER  \nSELECT 2;\n",
+        SplitCase{"BareDelimiterWordStartsAStatement",
+                  "DELIMITER\nSELECT 1;\nDELIMITER  \nSELECT 2;\n",
                   {{"DELIMITER\nSELECT 1", ";"}, {"DELIMITER  \nSELECT 2", ";"}}},
         SplitCase{"CommentLinesBetweenStatements", "-- x\n# x\n// x\n\n   \nSELECT 1;\n", {{"SELECT 1", ";"}}},
-        SplitCase{"CommentLinesInsideAStatement", "SELECT 1\n-- x\n# y\n// z\n;\n", {{"SELECT 1\n-- x\n# y\n// z\n", ";"}}},
-        SplitCase{"CarriageReturnBeforeLineFeedDropped", "SELECT\r\n1;\r\nSELECT 'a\rb';\r\n",
+        SplitCase{
+            "CommentLinesInsideAStatement", "SELECT 1\n-- x\n# y\n// z\n;\n", {{"SELECT 1\n-- x\n# y\n// z\n", ";"}}},
+        SplitCase{"CarriageReturnBeforeLineFeedDropped",
+                  "SELECT\r\n1;\r\nSELECT 'a\rb';\r\n",
                   {{"SELECT\n1", ";"}, {"SELECT 'a\rb'", ";"}}},
         SplitCase{"TabsKeptBlanksTrimmed", "  \tSELECT\t1; \n", {{"\tSELECT\t1", ";"}}},
-        SplitCase{"NulBytesKept", std::string("SELECT '\0x';\nSELECT 2;\n", 23),
+        SplitCase{"NulBytesKept",
+                  std::string("SELECT '\0x';\nSELECT 2;\n", 23),
                   {{std::string("SELECT '\0x'", 11), ";"}, {"SELECT 2", ";"}}},
         SplitCase{"ByteOrderMarkAndSandboxLine",
                   "\xEF\xBB\xBF/*M!999999\\- enable the sandbox mode */\n-- MariaDB dump\n"
@@ -213,7 +216,8 @@ TEST(Splitter, TheEndOfATextEndsItsLastStatement) {
         {"SELECT 1;\nSELECT\n  2\n", {{"SELECT 1", ";"}, {"SELECT\n  2", ";"}}},
         {"SELECT 1;\r\nSELECT\r\n 2 \r\n", {{"SELECT 1", ";"}, {"SELECT\n 2", ";"}}},
         {"DELIMITER $$\nSELECT 1$$\nSELECT 2$$", {{"SELECT 1", "$$"}, {"SELECT 2", "$$"}}},
-        {"DELIMITER $$\nSELECT 1$$\nBEGIN NOT ATOMIC SELECT 2; END", {{"SELECT 1", "$$"}, {"BEGIN NOT ATOMIC SELECT 2; END", "$$"}}},
+        {"DELIMITER $$\nSELECT 1$$\nBEGIN NOT ATOMIC SELECT 2; END",
+         {{"SELECT 1", "$$"}, {"BEGIN NOT ATOMIC SELECT 2; END", "$$"}}},
         {"SELECT 1;\n-- the last line, a comment", {{"SELECT 1", ";"}}},
         {"SELECT 1;\n# a comment", {{"SELECT 1", ";"}}},
         {"SELECT 1;\n\n \t", {{"SELECT 1", ";"}}},

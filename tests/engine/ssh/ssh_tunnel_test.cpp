@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/connection/MySQLEngine.h"
 #include "engine/MySqlTestPeer.h"
+#include "engine/connection/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "platform/UniqueFd.h"
 #include "support/TestSupport.h"
@@ -41,8 +41,13 @@ struct SshPeer {
 };
 
 std::optional<SshPeer> FindSsh() {
-    SshPeer peer{PeerEnv("TW_SSH_HOST"), 0, PeerEnv("TW_SSH_USER"), PeerEnv("TW_SSH_PASSWORD"),
-                 PeerEnv("TW_SSH_KEY"), PeerEnv("TW_SSH_LOCKED_KEY"), PeerEnv("TW_SSH_KEY_PASSPHRASE"),
+    SshPeer peer{PeerEnv("TW_SSH_HOST"),
+                 0,
+                 PeerEnv("TW_SSH_USER"),
+                 PeerEnv("TW_SSH_PASSWORD"),
+                 PeerEnv("TW_SSH_KEY"),
+                 PeerEnv("TW_SSH_LOCKED_KEY"),
+                 PeerEnv("TW_SSH_KEY_PASSPHRASE"),
                  PeerEnv("TW_SSH_HOST_KEY")};
     if (peer.host.empty() || PeerEnv("TW_SSH_PORT").empty()) return std::nullopt;
     peer.port = std::stoi(PeerEnv("TW_SSH_PORT"));
@@ -60,9 +65,9 @@ struct ProxyPeer {
 
 std::optional<ProxyPeer> FindProxies() {
     if (PeerEnv("TW_SOCKS_PORT").empty() || PeerEnv("TW_HTTP_PROXY_PORT").empty()) return std::nullopt;
-    return ProxyPeer{PeerEnv("TW_PROXY_HOST"), std::stoi(PeerEnv("TW_SOCKS_PORT")),
-                     std::stoi(PeerEnv("TW_HTTP_PROXY_PORT")), PeerEnv("TW_PROXY_USER"),
-                     PeerEnv("TW_PROXY_PASSWORD"), PeerEnv("TW_PROXY_LOG")};
+    return ProxyPeer{
+        PeerEnv("TW_PROXY_HOST"), std::stoi(PeerEnv("TW_SOCKS_PORT")), std::stoi(PeerEnv("TW_HTTP_PROXY_PORT")),
+        PeerEnv("TW_PROXY_USER"), PeerEnv("TW_PROXY_PASSWORD"),        PeerEnv("TW_PROXY_LOG")};
 }
 
 // The MySQL peer reached through the SSH peer with its password.
@@ -200,7 +205,7 @@ TEST_F(SshTunnel, ConnectsWithEveryLoginAndProxy) {
 struct RefusalCase {
     const char* name;
     std::function<void(TConnection&, const SshPeer&, const ProxyPeer&)> adjust;
-    const char* says;  // a part of the error text
+    const char* says;        // a part of the error text
     bool knownHosts = true;  // the engine is given a known-hosts file
 };
 
@@ -258,8 +263,8 @@ TEST_F(SshTunnel, RefusesWithTheTunnelsOwnReason) {
         {"NTLM asked of an HTTP proxy that takes only Basic",
          [](TConnection& c, const SshPeer&, const ProxyPeer& p) {
              c.SSHOptions.UseProxy = 1;
-             c.SSHOptions.ProxyServer = {0, 1, L"", Utf8ToWide(p.host), p.httpPort, Utf8ToWide(p.user),
-                                         Utf8ToWide(p.password)};
+             c.SSHOptions.ProxyServer = {
+                 0, 1, L"", Utf8ToWide(p.host), p.httpPort, Utf8ToWide(p.user), Utf8ToWide(p.password)};
          },
          "through the proxy"},
         {"no known-hosts file to keep the host keys in", [](TConnection&, const SshPeer&, const ProxyPeer&) {},
@@ -343,7 +348,9 @@ TEST_F(SshTunnel, ServesOnlyThisProcessAndCloses) {
     // Another program on this machine gets no MySQL greeting through the tunnel.
     const std::string probe =
         "import socket\n"
-        "s = socket.create_connection(('127.0.0.1', " + std::to_string(port) + "), 10)\n"
+        "s = socket.create_connection(('127.0.0.1', " +
+        std::to_string(port) +
+        "), 10)\n"
         "s.settimeout(10)\n"
         "try:\n"
         "    print('bytes', len(s.recv(100)))\n"

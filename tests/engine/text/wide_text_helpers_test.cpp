@@ -12,7 +12,7 @@ TEST(WideTextHelpers, EqualsNoCase) {
         std::wstring a, b;
         bool equal;
     } const cases[] = {
-        {L"", L"", true},          {L"", L"x", false},           {L"x", L"", false},
+        {L"", L"", true},           {L"", L"x", false},           {L"x", L"", false},
         {L"Table", L"tABLE", true}, {L"Table", L"Tables", false}, {L"a b", L"a\tb", false},
     };
     for (const auto& c : cases) {
@@ -35,11 +35,8 @@ TEST(WideTextHelpers, ReplaceAll) {
         std::wstring text, searched, replacement, result;
     } const cases[] = {
         {L"aa", L"a", L"aa", L"aaaa"},  // an inserted replacement is not scanned again
-        {L"abcabc", L"bc", L"", L"aa"},
-        {L"aaa", L"aa", L"b", L"ba"},
-        {L"none", L"x", L"y", L"none"},
-        {L"keep", L"", L"y", L"keep"},
-        {L"", L"a", L"b", L""},
+        {L"abcabc", L"bc", L"", L"aa"}, {L"aaa", L"aa", L"b", L"ba"}, {L"none", L"x", L"y", L"none"},
+        {L"keep", L"", L"y", L"keep"},  {L"", L"a", L"b", L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReplaceAll(c.text, c.searched, c.replacement), c.result) << c.text;

@@ -47,7 +47,9 @@ public:
     }
     bool IsKitButton(int id) const override { return Find(id) && Find(id)->Kit; }
     std::wstring GetText(int id) const override { return Find(id) ? Find(id)->Text : L""; }
-    void SetText(int id, const std::wstring& text) override { Touch(id, [&](FakeControl& c) { c.Text = text; }); }
+    void SetText(int id, const std::wstring& text) override {
+        Touch(id, [&](FakeControl& c) { c.Text = text; });
+    }
     int GetCheck(int id) const override { return Find(id) ? Find(id)->Check : 0; }
     void SetCheck(int id, int state) override {
         if (Control(id) == TFormControl::RadioButton && state == kChecked)
@@ -58,7 +60,9 @@ public:
     int GetItemCount(int id) const override { return Find(id) ? static_cast<int>(Find(id)->Items.size()) : 0; }
     std::wstring GetItemText(int id, int index) const override { return Find(id)->Items.at(index); }
     int GetSelection(int id) const override { return Find(id) ? Find(id)->Selection : -1; }
-    void SetSelection(int id, int index) override { Touch(id, [&](FakeControl& c) { c.Selection = index; }); }
+    void SetSelection(int id, int index) override {
+        Touch(id, [&](FakeControl& c) { c.Selection = index; });
+    }
     void AppendItem(int id, const std::wstring& text) override {
         Touch(id, [&](FakeControl& c) { c.Items.push_back(text); });
     }
@@ -66,8 +70,12 @@ public:
         Touch(id, [&](FakeControl& c) { c.ListEntries.insert(c.ListEntries.begin() + index, text); });
     }
     bool IsEnabled(int id) const override { return Find(id) && Find(id)->Enabled; }
-    void Enable(int id, bool enable) override { Touch(id, [&](FakeControl& c) { c.Enabled = enable; }); }
-    void Show(int id, bool show) override { Touch(id, [&](FakeControl& c) { c.Shown = show; }); }
+    void Enable(int id, bool enable) override {
+        Touch(id, [&](FakeControl& c) { c.Enabled = enable; });
+    }
+    void Show(int id, bool show) override {
+        Touch(id, [&](FakeControl& c) { c.Shown = show; });
+    }
 
     // As the dialog's group walk: after the group's last control comes its first.
     std::optional<int> NextInGroup(int id) const override {

@@ -21,13 +21,13 @@ TEST(NumberTrim, DropsCharactersFromTheEndWhileTheValueExceedsTheMaximum) {
         const wchar_t* Kept;
     };
     const Case cases[] = {
-        {L"65535", 65535, L"65535"},      // a port edit holding 6553 takes a typed 5
-        {L"65536", 65535, L"6553"},       // ... and drops a typed 6
-        {L"919999", 99999, L"91999"},     // a digit typed in the middle: the last one goes
-        {L"1234567", 99999, L"12345"},    // seven pasted digits keep five
-        {L"", 99999, L""},                // empty and
-        {L"abc", 99999, L"abc"},          // non-digits are left alone
-        {L"12ab", 10, L"1"},              // only the leading number counts
+        {L"65535", 65535, L"65535"},                    // a port edit holding 6553 takes a typed 5
+        {L"65536", 65535, L"6553"},                     // ... and drops a typed 6
+        {L"919999", 99999, L"91999"},                   // a digit typed in the middle: the last one goes
+        {L"1234567", 99999, L"12345"},                  // seven pasted digits keep five
+        {L"", 99999, L""},                              // empty and
+        {L"abc", 99999, L"abc"},                        // non-digits are left alone
+        {L"12ab", 10, L"1"},                            // only the leading number counts
         {L"99999999999", 4294967295u, L"99999999999"},  // past 2^32 counts as the largest
         {L"99999999999", 4294967294u, L"999999999"},
     };
@@ -48,9 +48,10 @@ TEST(NumberEdit, ButtonsStepFromTheValueShownWithinTheRange) {
         int Stepped;
     };
     const Case cases[] = {
-        {L"3306", 1, 1, 65535, 3307},  {L"21", -1, 1, 65535, 20},      {L"65535", 1, 1, 65535, 65535},
-        {L"1", -1, 1, 65535, 1},       {L"", 1, 1, 65535, 1},          {L"0", -1, 0, 99999, 0},
-        {L"0", 1, 1, 99999, 1},        {L"2147483647", 1, 0, 2147483647, 2147483647},
+        {L"3306", 1, 1, 65535, 3307},   {L"21", -1, 1, 65535, 20},
+        {L"65535", 1, 1, 65535, 65535}, {L"1", -1, 1, 65535, 1},
+        {L"", 1, 1, 65535, 1},          {L"0", -1, 0, 99999, 0},
+        {L"0", 1, 1, 99999, 1},         {L"2147483647", 1, 0, 2147483647, 2147483647},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StepNumber(c.Text, c.Direction, c.Minimum, c.Maximum), c.Stepped)

@@ -66,9 +66,9 @@ TEST_F(UiTable, GroupNamesAreCaseSensitive) {
 
 TEST_F(UiTable, DialogTextsByChildClass) {
     const std::vector<TUiChildControl> children{
-        {1001, TUiChildClass::Static},     {1002, TUiChildClass::Button},   {1003, TUiChildClass::Edit},
-        {1004, TUiChildClass::ComboBox},   {1005, TUiChildClass::ListReport}, {1006, TUiChildClass::ListIcon},
-        {1007, TUiChildClass::Grid},       {1008, TUiChildClass::Other},    {1009, TUiChildClass::Button},
+        {1001, TUiChildClass::Static},   {1002, TUiChildClass::Button},     {1003, TUiChildClass::Edit},
+        {1004, TUiChildClass::ComboBox}, {1005, TUiChildClass::ListReport}, {1006, TUiChildClass::ListIcon},
+        {1007, TUiChildClass::Grid},     {1008, TUiChildClass::Other},      {1009, TUiChildClass::Button},
         {-1, TUiChildClass::Static},
     };
     const TUiDialogTexts texts = ApplyUiStrings(table, 215, children);
@@ -101,8 +101,8 @@ TEST_F(UiTable, DialogTextsByChildClass) {
 }
 
 TEST_F(UiTable, MissingGroupKeepsTemplateTexts) {
-    const TUiDialogTexts texts =
-        ApplyUiStrings(table, 999, {{1001, TUiChildClass::Static}, {1004, TUiChildClass::ComboBox}, {1007, TUiChildClass::Grid}});
+    const TUiDialogTexts texts = ApplyUiStrings(
+        table, 999, {{1001, TUiChildClass::Static}, {1004, TUiChildClass::ComboBox}, {1007, TUiChildClass::Grid}});
     EXPECT_EQ(texts.Caption, L"");
     ASSERT_EQ(texts.Actions.size(), 3u);
     EXPECT_EQ(texts.Actions[0].Kind, TUiChildActionKind::Keep);
@@ -120,8 +120,9 @@ TEST(UiTableLoad, IllFormedDocumentLeavesTableEmptyAndLookupsRetry) {
     EXPECT_TRUE(g_UiStringTable.GetGroup(L"Common").IsEnd());  // unended root: nothing taken
     EXPECT_TRUE(g_UiStringTable.IsEmpty());
 
-    tw::test::WriteFileBytes(file, "\xEF\xBB\xBF<UiString><Common><Item1><Lang0409>caf\xC3\xA9</Lang0409></Item1>"
-                                   "</Common></UiString>");
+    tw::test::WriteFileBytes(file,
+                             "\xEF\xBB\xBF<UiString><Common><Item1><Lang0409>caf\xC3\xA9</Lang0409></Item1>"
+                             "</Common></UiString>");
     EXPECT_EQ(g_UiStringTable.GetGroup(L"Common").GetText(1), L"caf\u00E9");
     g_UiStringTable.Clear();
     g_UiStringFilePath.clear();

@@ -56,8 +56,8 @@ TEST_P(ReaderCases, ReadsAsTheFileSays) {
     ASSERT_TRUE(document.LoadFile(file, text));
     EXPECT_EQ(document.SetText(text), c.WellFormed) << tw::WideToUtf8(document.GetResult());
     for (const std::wstring& word : c.Notes)
-        EXPECT_TRUE(HasNote(document, word)) << tw::WideToUtf8(word) << " missing in "
-                                             << tw::WideToUtf8(document.GetResult());
+        EXPECT_TRUE(HasNote(document, word))
+            << tw::WideToUtf8(word) << " missing in " << tw::WideToUtf8(document.GetResult());
     ASSERT_TRUE(Walk(document, c.Path)) << tw::WideToUtf8(c.Path);
     EXPECT_EQ(document.GetElementText(), c.Text);
 }
@@ -65,20 +65,29 @@ TEST_P(ReaderCases, ReadsAsTheFileSays) {
 const ReaderCase kCases[] = {
     {"Utf8WithMark", "\xEF\xBB\xBF<r>caf\xC3\xA9</r>", true, {L"bom"}, L"r", L"caf\u00E9"},
     {"Utf8WithoutMark", "<r>caf\xC3\xA9</r>", true, {L"read"}, L"r", L"caf\u00E9"},
-    {"Utf16LeWithoutMarkKeepsAscii", "<\0r\0>\0A\0\xE9\0<\0/\0r\0>\0"s, true, {L"nulls_removed"}, L"r",
-     L"A\uFFFD"},
+    {"Utf16LeWithoutMarkKeepsAscii", "<\0r\0>\0A\0\xE9\0<\0/\0r\0>\0"s, true, {L"nulls_removed"}, L"r", L"A\uFFFD"},
     {"Utf16BeWithMark", "\xFE\xFF\0<\0r\0>\0\xE9\0<\0/\0r\0>"s, true, {L"bom", L"endian_swap"}, L"r", L"\u00E9"},
-    {"DeclaredLatin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>", true, {}, L"r",
-     L"caf\u00E9"},
-    {"UnknownCharsetIsWindows1252", "<?xml version='1.0' encoding='x-no-such-set'?><r>\x80</r>", true, {}, L"r",
+    {"DeclaredLatin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>", true, {}, L"r", L"caf\u00E9"},
+    {"UnknownCharsetIsWindows1252",
+     "<?xml version='1.0' encoding='x-no-such-set'?><r>\x80</r>",
+     true,
+     {},
+     L"r",
      L"\u20AC"},
-    {"Utf8UndeclaredIsDetected", " <r>\xE2\x82\xAC\xF0\x9F\x98\x80</r>", true, {L"utf8_detection"}, L"r",
+    {"Utf8UndeclaredIsDetected",
+     " <r>\xE2\x82\xAC\xF0\x9F\x98\x80</r>",
+     true,
+     {L"utf8_detection"},
+     L"r",
      L"\u20AC\U0001F600"},
     {"NotUtf8UndeclaredIsWindows1252", " <r>caf\xE9</r>", true, {L"utf8_detection"}, L"r", L"caf\u00E9"},
     {"HtmlMetaCharset",
      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head>"
      "<body>caf\xE9</body></html>",
-     false, {L"unended_start_tag"}, L"html/body", L"caf\u00E9"},
+     false,
+     {L"unended_start_tag"},
+     L"html/body",
+     L"caf\u00E9"},
     {"EmptyElementAfterName", "<r><a/></r>", true, {}, L"r/a", L""},
     {"EmptyElementAfterSpace", "<r><a /></r>", true, {}, L"r/a", L""},
     {"EmptyElementAfterQuotedValue", "<r><a x=\"1\"/>t</r>", true, {}, L"r", L""},
@@ -94,10 +103,18 @@ const ReaderCase kCases[] = {
     {"UnknownNameAndZeroStayText", "<r>&nosuch;&#0;&;&amp</r>", true, {}, L"r", L"&nosuch;&#0;&;&amp"},
     {"NameLongerThanNine", "<r>&abcdefghij;</r>", true, {}, L"r", L"&abcdefghij;"},
     {"AstralCodePointIsOneCharacter", "<r>&#x1F600;&#128512;</r>", true, {}, L"r", L"\U0001F600\U0001F600"},
-    {"NoCharacterOutsideUnicode", "<r>&#xD800;&#x110000;&#99999999;</r>", true, {}, L"r",
+    {"NoCharacterOutsideUnicode",
+     "<r>&#xD800;&#x110000;&#99999999;</r>",
+     true,
+     {},
+     L"r",
      L"&#xD800;&#x110000;&#99999999;"},
     {"CDataHoldsMarkup", "<r><![CDATA[<b>&amp;</b>]]></r>", true, {}, L"r", L"<b>&amp;</b>"},
-    {"WhiteSpaceRunsBetweenMarkupDropped", "<r>  <!--c-->  x&amp; <![CDATA[ y ]]>  <?pi?>\n</r>", true, {}, L"r",
+    {"WhiteSpaceRunsBetweenMarkupDropped",
+     "<r>  <!--c-->  x&amp; <![CDATA[ y ]]>  <?pi?>\n</r>",
+     true,
+     {},
+     L"r",
      L"  x&  y "},
     {"NothingTrimmed", "<r>  a\r\nb  </r>", true, {}, L"r", L"  a\r\nb  "},
 };

@@ -8,14 +8,34 @@
 #include <vector>
 
 #include "FakeFormView.h"
-#include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
+#include "ui/controls/texts/UiStringTable.h"
 
 namespace {
 
 enum Ids {
-    kEdit = 1000, kCheck, kRadio0, kRadio1, kRadio2, kAfterRadios, kCombo, kPlainCheck, kPush, kLabel,
-    kA = 1100, kB, kE, kX, kY, kZ, kDx, kDy, kDz, kLoneRadio0 = 1200, kLoneRadio1, kLoneRadio2,
+    kEdit = 1000,
+    kCheck,
+    kRadio0,
+    kRadio1,
+    kRadio2,
+    kAfterRadios,
+    kCombo,
+    kPlainCheck,
+    kPush,
+    kLabel,
+    kA = 1100,
+    kB,
+    kE,
+    kX,
+    kY,
+    kZ,
+    kDx,
+    kDy,
+    kDz,
+    kLoneRadio0 = 1200,
+    kLoneRadio1,
+    kLoneRadio2,
 };
 
 FakeControl Make(int id, TFormControl control, bool groupStart = false) {
@@ -38,11 +58,18 @@ std::vector<FakeControl> SampleControls() {
         Make(kPlainCheck, TFormControl::CheckBox, true),
         Make(kPush, TFormControl::PushButton, true),
         Make(kLabel, TFormControl::Label, true),
-        Make(kA, TFormControl::CheckBox, true), Make(kB, TFormControl::CheckBox, true), Make(kE, TFormControl::Edit, true),
-        Make(kX, TFormControl::CheckBox, true), Make(kY, TFormControl::CheckBox, true), Make(kZ, TFormControl::CheckBox, true),
-        Make(kDx, TFormControl::Edit, true), Make(kDy, TFormControl::Edit, true), Make(kDz, TFormControl::Edit, true),
+        Make(kA, TFormControl::CheckBox, true),
+        Make(kB, TFormControl::CheckBox, true),
+        Make(kE, TFormControl::Edit, true),
+        Make(kX, TFormControl::CheckBox, true),
+        Make(kY, TFormControl::CheckBox, true),
+        Make(kZ, TFormControl::CheckBox, true),
+        Make(kDx, TFormControl::Edit, true),
+        Make(kDy, TFormControl::Edit, true),
+        Make(kDz, TFormControl::Edit, true),
         // A group of radio buttons and nothing else: the walk wraps at its end.
-        Make(kLoneRadio0, TFormControl::RadioButton, true), Make(kLoneRadio1, TFormControl::RadioButton),
+        Make(kLoneRadio0, TFormControl::RadioButton, true),
+        Make(kLoneRadio1, TFormControl::RadioButton),
         Make(kLoneRadio2, TFormControl::RadioButton),
     };
     controls[7].Kit = false;  // a check box the dialog did not make a kit button
@@ -96,10 +123,10 @@ TEST_F(Bindings, IntValuesAreWrittenAndSavedByKind) {
         {"check 0", kCheck, 0, [](FakeFormView& v) { return v[kCheck].Check == 0; }, nullptr, 0},
         {"check 1", kCheck, 1, [](FakeFormView& v) { return v[kCheck].Check == 1; }, nullptr, 1},
         {"check 2", kCheck, 2, [](FakeFormView& v) { return v[kCheck].Check == 2; }, nullptr, 2},
-        {"radio 0", kRadio0, 0, [](FakeFormView& v) { return v[kRadio0].Check == 1 && v[kRadio2].Check == 0; },
-         nullptr, 0},
-        {"radio 1", kRadio0, 1, [](FakeFormView& v) { return v[kRadio1].Check == 1 && v[kRadio0].Check == 0; },
-         nullptr, 1},
+        {"radio 0", kRadio0, 0, [](FakeFormView& v) { return v[kRadio0].Check == 1 && v[kRadio2].Check == 0; }, nullptr,
+         0},
+        {"radio 1", kRadio0, 1, [](FakeFormView& v) { return v[kRadio1].Check == 1 && v[kRadio0].Check == 0; }, nullptr,
+         1},
         {"radio 2 then the user picks the first", kRadio0, 2,
          [](FakeFormView& v) { return v[kRadio2].Check == 1 && v[kRadio0].Check == 0; },
          [](FakeFormView& v) { v.Click(kRadio0); }, 0},
@@ -130,11 +157,10 @@ TEST_F(Bindings, StringsSelectTheFirstComboItemThatBeginsWithThemIgnoringCase) {
         const wchar_t* saved;
     };
     const std::vector<Case> cases{
-        {L"ab", -1, 0, L"abc"},   // "abc" before "Ab": the first that begins with it
-        {L"AB", -1, 0, L"abc"},
-        {L"XY", -1, 2, L"xyz"},
-        {L"q", 1, 1, L"Ab"},      // no match keeps the selection, which is then saved
-        {L"q", -1, -1, L"q"},     // nothing selected: the string keeps its value
+        {L"ab", -1, 0, L"abc"},  // "abc" before "Ab": the first that begins with it
+        {L"AB", -1, 0, L"abc"}, {L"XY", -1, 2, L"xyz"},
+        {L"q", 1, 1, L"Ab"},   // no match keeps the selection, which is then saved
+        {L"q", -1, -1, L"q"},  // nothing selected: the string keeps its value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.value, c.value + wcslen(c.value)) << " " << c.selectedBefore);
@@ -189,7 +215,8 @@ TEST_F(Bindings, RadioWalksEndInAGroupOfRadioButtonsOnly) {
     impl.SetRadioIndex(kLoneRadio0, 7);
     impl.SetRadioIndex(kRadio0, 3);
     impl.SetRadioIndex(kLoneRadio0, -1);
-    for (const int id : {kLoneRadio0, kLoneRadio1, kLoneRadio2, kRadio0, kRadio1, kRadio2}) EXPECT_EQ(view[id].Check, 0);
+    for (const int id : {kLoneRadio0, kLoneRadio1, kLoneRadio2, kRadio0, kRadio1, kRadio2})
+        EXPECT_EQ(view[id].Check, 0);
     impl.SetRadioIndex(kLoneRadio0, 2);
     EXPECT_EQ(view[kLoneRadio2].Check, 1);
     EXPECT_EQ(impl.GetRadioIndex(kLoneRadio0), 2);

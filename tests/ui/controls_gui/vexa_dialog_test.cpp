@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 
 class VexaDialog : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tw::test::LoadProgramUiTexts());
-    }
+    void SetUp() override { ASSERT_TRUE(tw::test::LoadProgramUiTexts()); }
 
     // A real click of the mouse in the middle of the control, as the user makes it.
     static void Click(wxWindow* control) {
@@ -245,7 +243,8 @@ TEST_F(VexaDialog, NoTemplateClipsOrOverlapsAControl) {
             EXPECT_GE(size.GetWidth(), best.GetWidth());
             EXPECT_GE(size.GetHeight(), best.GetHeight());
             EXPECT_TRUE(dialog->GetClientRect().Contains(window->GetRect()));
-            for (wxWindow* other : shown) EXPECT_FALSE(window->GetRect().Intersects(other->GetRect())) << other->GetId();
+            for (wxWindow* other : shown)
+                EXPECT_FALSE(window->GetRect().Intersects(other->GetRect())) << other->GetId();
             shown.push_back(window);
         }
         dialog->Hide();

@@ -69,23 +69,23 @@ protected:
     void SetUp() override {
         const fs::path f = dir.path() / "files";
         Put(f / "full.sql", BackupText({}, "CREATE DATABASE shop;\nUSE shop;\nCREATE TABLE orders (id INT);\n"));
-        Put(f / "inc1.sql", BackupText({1, kFullTime + 10, L"full.sql", kFullTime},
-                                       "USE shop;\nCREATE TABLE items (id INT);\n"));
-        Put(f / "inc2.sql", BackupText({1, kFullTime + 20, L"inc1.sql", kFullTime + 10},
-                                       "USE shop;\nCREATE VIEW v AS SELECT 1;\n"));
-        Put(f / "diff.sql", BackupText({2, kFullTime + 30, L"full.sql", kFullTime},
-                                       "USE shop;\nCREATE TABLE later (id INT);\n"));
+        Put(f / "inc1.sql",
+            BackupText({1, kFullTime + 10, L"full.sql", kFullTime}, "USE shop;\nCREATE TABLE items (id INT);\n"));
+        Put(f / "inc2.sql",
+            BackupText({1, kFullTime + 20, L"inc1.sql", kFullTime + 10}, "USE shop;\nCREATE VIEW v AS SELECT 1;\n"));
+        Put(f / "diff.sql",
+            BackupText({2, kFullTime + 30, L"full.sql", kFullTime}, "USE shop;\nCREATE TABLE later (id INT);\n"));
         Put(f / "orphan.sql", BackupText({1, kFullTime + 40, L"gone.sql", kFullTime}, "USE shop;\nSELECT 1;\n"));
         Put(f / "foreign.sql", BackupText({1, kFullTime + 50, L"full.sql", kFullTime - 999}, "USE shop;\nSELECT 1;\n"));
         Put(f / "nodb.sql", "CREATE TABLE floating (id INT);\n");
 
         // Two SQL files in one archive, a full backup and its fragment.
-        Put(dir.path() / "two" / "a.sql", BackupText({0, kFullTime + 100, L"", 0},
-                                                     "CREATE DATABASE arch;\nUSE arch;\nCREATE TABLE t1 (id INT);\n"));
-        Put(dir.path() / "two" / "b.sql", BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100},
-                                                     "USE arch;\nCREATE TABLE t2 (id INT);\n"));
-        Put(dir.path() / "broken" / "b.sql", BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100},
-                                                        "USE arch;\nCREATE TABLE t2 (id INT);\n"));
+        Put(dir.path() / "two" / "a.sql",
+            BackupText({0, kFullTime + 100, L"", 0}, "CREATE DATABASE arch;\nUSE arch;\nCREATE TABLE t1 (id INT);\n"));
+        Put(dir.path() / "two" / "b.sql",
+            BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100}, "USE arch;\nCREATE TABLE t2 (id INT);\n"));
+        Put(dir.path() / "broken" / "b.sql",
+            BackupText({1, kFullTime + 110, L"a.sql", kFullTime + 100}, "USE arch;\nCREATE TABLE t2 (id INT);\n"));
         Archive("plain.zip", "two", Zip(L"", 0, 0));
         Archive("classic.zip", "two", Zip(L"pw", -1, 0));
         Archive("aes.zip", "two", Zip(L"pw", 4, 256));
@@ -175,11 +175,23 @@ TEST_F(BackupAnalysis, OutcomeTable) {
     const std::vector<std::wstring> archFound = {L"arch", L"arch.t1", L"arch.t2"};
     const std::vector<std::wstring> archCounters = {L"(1/1)", L"(1[1]/1)", L"(1[2]/1)"};
     const std::vector<Case> cases = {
-        {"the parent pulled in and counted against the chosen files", {Item("inc2.sql")}, kAnalyzeDone,
-         {L"shop", L"shop.orders", L"shop.items", L"shop.view v"}, {L"(1/1)", L"(2/1)", L"(3/1)"}, L""},
-        {"a differential after its full backup", {Item("diff.sql"), Item("full.sql")}, kAnalyzeDone,
-         {L"shop", L"shop.orders", L"shop.later"}, {L"(1/2)", L"(2/2)"}, L""},
-        {"a missing parent fails before any file", {Item("full.sql"), Item("orphan.sql")}, kAnalyzeUnreadable, {}, {},
+        {"the parent pulled in and counted against the chosen files",
+         {Item("inc2.sql")},
+         kAnalyzeDone,
+         {L"shop", L"shop.orders", L"shop.items", L"shop.view v"},
+         {L"(1/1)", L"(2/1)", L"(3/1)"},
+         L""},
+        {"a differential after its full backup",
+         {Item("diff.sql"), Item("full.sql")},
+         kAnalyzeDone,
+         {L"shop", L"shop.orders", L"shop.later"},
+         {L"(1/2)", L"(2/2)"},
+         L""},
+        {"a missing parent fails before any file",
+         {Item("full.sql"), Item("orphan.sql")},
+         kAnalyzeUnreadable,
+         {},
+         {},
          L"orphan.sql"},
         {"a foreign time code fails", {Item("foreign.sql")}, kAnalyzeUnreadable, {}, {}, L"foreign.sql"},
         {"no database for a table", {Item("nodb.sql")}, kAnalyzeUnreadable, {}, {L"(1/1)"}, L"nodb.sql"},
@@ -187,9 +199,18 @@ TEST_F(BackupAnalysis, OutcomeTable) {
         {"classic password", {Item("classic.zip", L"pw")}, kAnalyzeDone, archFound, archCounters, L""},
         {"AES-256 password", {Item("aes.zip", L"pw")}, kAnalyzeDone, archFound, archCounters, L""},
         {"tar.gz", {Item("two.tar.gz")}, kAnalyzeDone, archFound, archCounters, L""},
-        {"a wrong password cannot unpack", {Item("aes.zip", L"wrong")}, kAnalyzeUnpackFailed, {}, {L"(1/1)"}, L"aes.zip"},
+        {"a wrong password cannot unpack",
+         {Item("aes.zip", L"wrong")},
+         kAnalyzeUnpackFailed,
+         {},
+         {L"(1/1)"},
+         L"aes.zip"},
         {"a broken chain in an archive", {Item("broken.zip")}, kAnalyzeUnreadable, {}, {L"(1/1)"}, L"broken.zip"},
-        {"a \"../\" entry is refused", {Item("full.sql"), Item("evil.zip")}, kAnalyzeUnpackFailed, {}, {L"(1/2)", L"(2/2)"},
+        {"a \"../\" entry is refused",
+         {Item("full.sql"), Item("evil.zip")},
+         kAnalyzeUnpackFailed,
+         {},
+         {L"(1/2)", L"(2/2)"},
          L"evil.zip"},
     };
     for (const Case& c : cases) {

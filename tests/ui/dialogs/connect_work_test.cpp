@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
@@ -30,8 +30,8 @@ const TDatabaseItem* Find(const std::vector<TDatabaseItem>& items, const std::ws
 TEST(ConnectWork, CatalogueInItsThreeForms) {
     TW_REQUIRE_PEER(db, tw::test::FindMariaDb());
     tw::test::ScratchDatabase scratch(db);
-    ASSERT_TRUE(tw::test::RunStockClient(db, "CREATE TABLE t (i INT); CREATE VIEW v AS SELECT i FROM t;",
-                                         scratch.name()));
+    ASSERT_TRUE(
+        tw::test::RunStockClient(db, "CREATE TABLE t (i INT); CREATE VIEW v AS SELECT i FROM t;", scratch.name()));
     for (const int namesOnly : {0, 1}) {
         SCOPED_TRACE(namesOnly);
         TConnectWork work;
@@ -179,7 +179,7 @@ TEST(ConnectWork, TheTunnelRefusesAChangedHostKey) {
     ASSERT_EQ(tw::test::RunCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", other.string()}), 0);
     const std::string line = tw::test::ReadFileBytes(other.string() + ".pub");
     tw::test::WriteFileBytes(data.path() / "known_hosts", "[" + tw::test::PeerEnv("TW_SSH_HOST") + "]:" + sshPort +
-                                                               " " + line.substr(0, line.rfind(' ')) + "\n");
+                                                              " " + line.substr(0, line.rfind(' ')) + "\n");
     TConnectWork changed;
     changed.Connection = work.Connection;
     EXPECT_EQ(RunConnectWork(changed), -1);

@@ -36,9 +36,7 @@ public:
         }
         return 1;
     }
-    void InsertRow(int row, const std::wstring& text) override {
-        rows.insert(rows.begin() + row, text);
-    }
+    void InsertRow(int row, const std::wstring& text) override { rows.insert(rows.begin() + row, text); }
     void DeleteRow(int row) override { rows.erase(rows.begin() + row); }
     void SelectRow(int row) override {
         selected = row;
@@ -98,42 +96,51 @@ TEST(EditSheetPresenter, EveryTypeListsItsRowsAndEachRowShowsItsPage) {
         std::vector<int> pageOfRow;
     };
     const Case cases[] = {
-        {0, false,
+        {0,
+         false,
          {L"Task Name", L"Source MySQL Server", L"Select Databases", L"Backup Files", L"Upload Backup Files",
           L"Execute SQL Script", L"Task Scheduler"},
          {211, 212, 215, 216, 217, 218, 219},
          {0, 1, 2, 3, 4, 5, 6}},
-        {1, false,
-         {L"Task Name", L"Source MySQL Server", L"Select Databases", L"Destination MySQL Server",
-          L"Execute SQL Script", L"Task Scheduler"},
+        {1,
+         false,
+         {L"Task Name", L"Source MySQL Server", L"Select Databases", L"Destination MySQL Server", L"Execute SQL Script",
+          L"Task Scheduler"},
          {211, 212, 215, 221, 218, 219},
          {0, 1, 2, 3, 4, 5}},
-        {4, false,
-         {L"Task Name", L"Source MySQL Server", L"Select Databases", L"Destination MySQL Server",
-          L"Execute SQL Script", L"Task Scheduler"},
+        {4,
+         false,
+         {L"Task Name", L"Source MySQL Server", L"Select Databases", L"Destination MySQL Server", L"Execute SQL Script",
+          L"Task Scheduler"},
          {211, 212, 215, 221, 218, 219},
          {0, 1, 2, 3, 4, 5}},
-        {2, false,
+        {2,
+         false,
          {L"Task Name", L"Source Server and Database", L"Select Source Items", L"Destination Server and Database",
           L"Execute SQL Script", L"Task Scheduler"},
          {211, 222, 224, 223, 218, 219},
          {0, 1, 2, 3, 4, 5}},
-        {5, false,
+        {5,
+         false,
          {L"Task Name", L"Source Server and Database", L"Select Source Items", L"Destination Server and Database",
           L"Execute SQL Script", L"Task Scheduler"},
          {211, 222, 224, 223, 218, 219},
          {0, 1, 2, 3, 4, 5}},
-        {3, true,
-         {L"Task Name", L"Add Backup Files", L"Recovery Databases", L"Destination MySQL Server",
-          L"Execute SQL Script", L"Task Scheduler"},
+        {3,
+         true,
+         {L"Task Name", L"Add Backup Files", L"Recovery Databases", L"Destination MySQL Server", L"Execute SQL Script",
+          L"Task Scheduler"},
          {211, 225, 226, 221, 218, 219},
          {0, 1, 2, 3, 4, 5}},
         // Without the recovery row, row 2 shows the destination (page 3).
-        {3, false,
+        {3,
+         false,
          {L"Task Name", L"Add Backup Files", L"Destination MySQL Server", L"Execute SQL Script", L"Task Scheduler"},
          {211, 225, 226, 221, 218, 219},
          {0, 1, 3, 4, 5}},
-        {6, false, {L"Task Name", L"Source MySQL Server", L"Enter SQL Script", L"Task Scheduler"},
+        {6,
+         false,
+         {L"Task Name", L"Source MySQL Server", L"Enter SQL Script", L"Task Scheduler"},
          {211, 212, 227, 219},
          {0, 1, 2, 3}},
     };
@@ -211,19 +218,25 @@ TEST(EditSheetPresenter, OkChecksEveryListedPageInOrderAndBringsTheRefusingPageF
         int row;
     };
     const Case cases[] = {
-        {0, false, -1,
-         {"final 0", "enter 1", "final 1", "enter 2", "final 2", "enter 3", "final 3", "enter 4", "final 4",
-          "enter 5", "final 5", "enter 6", "final 6"},
+        {0,
+         false,
+         -1,
+         {"final 0", "enter 1", "final 1", "enter 2", "final 2", "enter 3", "final 3", "enter 4", "final 4", "enter 5",
+          "final 5", "enter 6", "final 6"},
          0},
-        {0, false, 6,
-         {"final 0", "enter 1", "final 1", "enter 2", "final 2", "enter 3", "final 3", "enter 4", "final 4",
-          "enter 5", "final 5", "enter 6", "final 6", "enter 6", "show 6", "after 6"},
+        {0,
+         false,
+         6,
+         {"final 0", "enter 1", "final 1", "enter 2", "final 2", "enter 3", "final 3", "enter 4", "final 4", "enter 5",
+          "final 5", "enter 6", "final 6", "enter 6", "show 6", "after 6"},
          6},
         // The recovery page is neither entered nor checked while it has no row; the scheduler
         // (page 5) stands on row 4.
-        {3, false, 5,
-         {"final 0", "enter 1", "final 1", "enter 3", "final 3", "enter 4", "final 4", "enter 5", "final 5",
-          "enter 5", "show 5", "after 5"},
+        {3,
+         false,
+         5,
+         {"final 0", "enter 1", "final 1", "enter 3", "final 3", "enter 4", "final 4", "enter 5", "final 5", "enter 5",
+          "show 5", "after 5"},
          4},
         {3, true, 2, {"final 0", "enter 1", "final 1", "enter 2", "final 2", "enter 2", "show 2", "after 2"}, 2},
         {6, false, 0, {"final 0"}, 0},

@@ -35,9 +35,9 @@ TEST(FtpConnectionTest, EveryKindReportsAMissingFolderAndCreatesNothing) {
     for (const FtpTestCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool sftp = c.ftpType != 0;
-        TW_REQUIRE_PEER(peer, sftp ? FindTransferPeer(c.portVar, "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME",
-                                                      "TW_SSH_HOST")
-                                   : FindTransferPeer(c.portVar, "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT"));
+        TW_REQUIRE_PEER(
+            peer, sftp ? FindTransferPeer(c.portVar, "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST")
+                       : FindTransferPeer(c.portVar, "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT"));
         const std::string top = UniqueName("tw-test");
         // The FTP server's "/" is the login's folder; an SFTP "/" is the server's root.
         const fs::path base = sftp ? fs::temp_directory_path() : fs::path(peer.root);
@@ -71,8 +71,8 @@ TEST(FtpConnectionTest, EveryKindReportsAMissingFolderAndCreatesNothing) {
 }
 
 TEST(FtpConnectionTest, RefusedHostKeyAndWrongPasswordAreShownWhole) {
-    TW_REQUIRE_PEER(ssh, FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME",
-                                          "TW_SSH_HOST"));
+    TW_REQUIRE_PEER(ssh,
+                    FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST"));
     TW_REQUIRE_PEER(ftp, FindTransferPeer("TW_FTP_PORT", "TW_FTP_USER", "TW_FTP_PASSWORD", "TW_FTP_ROOT"));
     TestDataFolder data(false);
     TempDir keys;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/TextHelpers.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
+#include "core/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
@@ -43,10 +43,11 @@ struct TPromptLog {
 
     TNewTaskPrompts Prompts() {
         return {.Notify = [this](const std::wstring& text, bool) { notices.push_back(text); },
-                .Ask = [this](const std::wstring& question) {
-                    questions.push_back(question);
-                    return answer;
-                }};
+                .Ask =
+                    [this](const std::wstring& question) {
+                        questions.push_back(question);
+                        return answer;
+                    }};
     }
 };
 

@@ -25,8 +25,7 @@ const std::wstring kToNote = L", separated by semicolons ( \";\")";
 const TCheckFailure kToRefused{
     L"Please enter one or more valid email addresses into To field , separated by semicolons ( \";\").", kTo};
 
-TEST(MailAddresses, CheckAddressListTable)
-{
+TEST(MailAddresses, CheckAddressListTable) {
     struct Case {
         const wchar_t* text;
         bool passes;
@@ -64,8 +63,7 @@ TEST(MailAddresses, CheckAddressListTable)
     }
 }
 
-TEST(MailAddresses, FromAllowsOnlyATrailingSemicolon)
-{
+TEST(MailAddresses, FromAllowsOnlyATrailingSemicolon) {
     const TCheckFailure refused{L"Please enter a valid email addresse into From field .", 2272};
     EXPECT_EQ(CheckFromAddress(L"ann@example.com;", 2272), std::nullopt);
     EXPECT_EQ(CheckFromAddress(L"ann@example.com;bob@example.com", 2272), refused);
@@ -74,8 +72,7 @@ TEST(MailAddresses, FromAllowsOnlyATrailingSemicolon)
     EXPECT_EQ(CheckFromAddress(L"ann@example.com\n", 2272), refused);
 }
 
-TEST(MailAddresses, RecipientListsRebuiltFromTheirTexts)
-{
+TEST(MailAddresses, RecipientListsRebuiltFromTheirTexts) {
     const std::vector<TMailRecipient> to = RecipientsFromText(L"ann@example.com; bob@example.org;");
     ASSERT_EQ(to.size(), 2u);
     EXPECT_EQ(to[0], (TMailRecipient{L"ann", L"ann@example.com"}));
@@ -90,8 +87,7 @@ TEST(MailAddresses, RecipientListsRebuiltFromTheirTexts)
     EXPECT_EQ(NameBeforeAt(L"ops@example.com"), L"ops");
 }
 
-TEST(DataFolder, CreatedWithParentsAndMustBeAFolder)
-{
+TEST(DataFolder, CreatedWithParentsAndMustBeAFolder) {
     tw::test::TempDir temp;
     const std::filesystem::path nested = temp.path() / "a" / "b" / "c";
     EXPECT_EQ(CheckDataFolder(tw::PathToWide(nested), 2084), std::nullopt);
@@ -118,8 +114,7 @@ TEST(DataFolder, CreatedWithParentsAndMustBeAFolder)
     ::chmod(locked.c_str(), 0700);
 }
 
-TEST(Compression, EncryptionIndexAndRecord)
-{
+TEST(Compression, EncryptionIndexAndRecord) {
     struct Case {
         int method, strength, index;
     };
@@ -133,8 +128,8 @@ TEST(Compression, EncryptionIndexAndRecord)
     struct Back {
         int index, method, strength;
     };
-    for (const Back b : {Back{0, -1, 0}, Back{1, 4, 128}, Back{2, 4, 192}, Back{3, 4, 256}, Back{4, 0, 0},
-                         Back{-1, 0, 0}}) {
+    for (const Back b :
+         {Back{0, -1, 0}, Back{1, 4, 128}, Back{2, 4, 192}, Back{3, 4, 256}, Back{4, 0, 0}, Back{-1, 0, 0}}) {
         TCompress compress;
         StoreEncryptionIndex(b.index, compress);
         EXPECT_EQ(compress.EncryptMethod, b.method) << b.index;
@@ -142,8 +137,7 @@ TEST(Compression, EncryptionIndexAndRecord)
     }
 }
 
-TEST(ScheduleChoices, MasksOfTheCheckBoxes)
-{
+TEST(ScheduleChoices, MasksOfTheCheckBoxes) {
     std::array<bool, 7> mondayFriday{};
     mondayFriday[1] = mondayFriday[5] = true;
     EXPECT_EQ(WeekdayMask(mondayFriday), 0x22);
@@ -159,8 +153,7 @@ TEST(ScheduleChoices, MasksOfTheCheckBoxes)
     EXPECT_EQ(DayOfMonthMask(all), 0x7FFFFFFF);
 }
 
-TEST(ScheduleChoices, TimeOfDayKeepsTheLocalDate)
-{
+TEST(ScheduleChoices, TimeOfDayKeepsTheLocalDate) {
     const tw::test::ZoneScope zone("Europe/Berlin");
     // 2026-01-10 23:30 in Berlin is 22:30 UTC; 07:05 of that local day is 06:05 UTC.
     const std::int64_t chosen = WithClockChoice(tw::test::Utc(2026, 1, 10, 22, 30, 15), {7, 5});

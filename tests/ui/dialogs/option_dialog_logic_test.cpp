@@ -12,20 +12,20 @@
 #include "TemplateFormView.h"
 #include "core/ProgramGlobals.h"
 #include "platform/PathText.h"
+#include "res/templates/AdvancedSettingsFields.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/OptionTemplates.h"
 #include "stores/LoginPassword.h"
 #include "stores/OptionsFile.h"
 #include "support/TestSupport.h"
-#include "res/templates/AdvancedSettingsFields.h"
 #include "ui/dialogs/options/AdvancedSettingsLogic.h"
 #include "ui/dialogs/options/CompressionLogic.h"
 #include "ui/dialogs/options/GeneralOptionsLogic.h"
-#include "ui/dialogs/schedule/ScheduleDialogLogic.h"
 #include "ui/dialogs/options/SmallOptionLogic.h"
 #include "ui/dialogs/options/SmtpLogic.h"
 #include "ui/dialogs/pages/TaskOptionLogic.h"
+#include "ui/dialogs/schedule/ScheduleDialogLogic.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST(GeneralOptions, OkChecksInOrder) {
              v[IDC_TIME_FORMAT].Selection = -1;
          },
          TCheckFailure{L"Please select the time format.", IDC_TIME_FORMAT}},
-        {"buffer unchecked is not checked", [](FakeFormView& v) { v[IDC_BUFFER_RECORDS].Text = L"0"; },
-         std::nullopt},
-        {"buffer checked", [](FakeFormView& v) {
+        {"buffer unchecked is not checked", [](FakeFormView& v) { v[IDC_BUFFER_RECORDS].Text = L"0"; }, std::nullopt},
+        {"buffer checked",
+         [](FakeFormView& v) {
              v[IDC_BUFFER_MODE].Check = 1;
              v[IDC_BUFFER_RECORDS].Text = L"0";
          },
@@ -312,8 +312,8 @@ TEST(CompressionOptions, FormatRuleEncryptionAndPassword) {
     // GZIP: no level, encryption or self-extractor, and no password asked.
     form.view[IDC_COMPRESS_FORMAT].Selection = 1;
     logic.ApplyFormatRule();
-    for (const int id : std::initializer_list<int>{IDC_COMPRESS_LEVEL, IDC_USE_ENCRYPTION, IDC_ENCRYPTION,
-                                                   IDC_PASSWORD, IDC_CONFIRM_PASSWORD, IDC_SELF_EXTRACTING})
+    for (const int id : std::initializer_list<int>{IDC_COMPRESS_LEVEL, IDC_USE_ENCRYPTION, IDC_ENCRYPTION, IDC_PASSWORD,
+                                                   IDC_CONFIRM_PASSWORD, IDC_SELF_EXTRACTING})
         EXPECT_FALSE(form.view[id].Enabled) << id;
     form.view[IDC_PASSWORD].Text = L"";
     ASSERT_EQ(logic.Ok(), std::nullopt);
@@ -333,8 +333,8 @@ private:
 };
 
 TEST_F(ScheduleDialogs, MinutelyRange) {
-    for (const auto& [text, passes] : {std::pair{L"0", false}, {L"100000", false}, {L"", false}, {L"1", true},
-                                       {L"99999", true}}) {
+    for (const auto& [text, passes] :
+         {std::pair{L"0", false}, {L"100000", false}, {L"", false}, {L"1", true}, {L"99999", true}}) {
         TemplateForm form(SchedulerMinutelyTemplate());
         CSchedulerMinutelyLogic logic(form.impl);
         logic.Load();
@@ -429,10 +429,18 @@ TEST(MysqlAdvOptions, EveryControlReachesItsField) {
         FakeControl& control = form.view[field.Id];
         ++fields;
         switch (field.Kind) {
-            case TAdvancedKind::Flag: control.Check = 1 - control.Check; break;
-            case TAdvancedKind::Number: control.Text = std::to_wstring(100 + field.Id % 100); break;
-            case TAdvancedKind::Text: control.Text = L"t" + std::to_wstring(field.Id); break;
-            case TAdvancedKind::List: control.Selection = 3; break;
+            case TAdvancedKind::Flag:
+                control.Check = 1 - control.Check;
+                break;
+            case TAdvancedKind::Number:
+                control.Text = std::to_wstring(100 + field.Id % 100);
+                break;
+            case TAdvancedKind::Text:
+                control.Text = L"t" + std::to_wstring(field.Id);
+                break;
+            case TAdvancedKind::List:
+                control.Selection = 3;
+                break;
         }
     }
     EXPECT_EQ(fields, 52);
@@ -450,9 +458,15 @@ TEST(MysqlAdvOptions, EveryControlReachesItsField) {
                 else
                     EXPECT_EQ(logic.Settings.*field.Int, 1 - defaults.*field.Int);
                 break;
-            case TAdvancedKind::Number: EXPECT_EQ(logic.Settings.*field.Int, 100 + field.Id % 100); break;
-            case TAdvancedKind::Text: EXPECT_EQ(logic.Settings.*field.Text, L"t" + std::to_wstring(field.Id)); break;
-            case TAdvancedKind::List: EXPECT_EQ(logic.Settings.*field.Int, 3); break;
+            case TAdvancedKind::Number:
+                EXPECT_EQ(logic.Settings.*field.Int, 100 + field.Id % 100);
+                break;
+            case TAdvancedKind::Text:
+                EXPECT_EQ(logic.Settings.*field.Text, L"t" + std::to_wstring(field.Id));
+                break;
+            case TAdvancedKind::List:
+                EXPECT_EQ(logic.Settings.*field.Int, 3);
+                break;
         }
     }
     logic.Reset();
@@ -481,12 +495,14 @@ TEST(MysqlAdvOptions, EnablePairsAndChecksInOrder) {
     const std::vector<EditCase> cases{
         {"defaults pass", [](FakeFormView&) {}, std::nullopt},
         {"net buffer off is not checked", [](FakeFormView& v) { v[2452].Text = L"x"; }, std::nullopt},
-        {"net buffer", [](FakeFormView& v) {
+        {"net buffer",
+         [](FakeFormView& v) {
              v[2430].Check = 1;
              v[2452].Text = L"x";
          },
          Range(0, 2147483647, L"Net buffer length", 2452)},
-        {"max packet", [](FakeFormView& v) {
+        {"max packet",
+         [](FakeFormView& v) {
              v[2431].Check = 1;
              v[2455].Text = L"";
          },
@@ -506,12 +522,14 @@ TEST(MysqlAdvOptions, EnablePairsAndChecksInOrder) {
         {"zero rows per insert pass", [](FakeFormView& v) { v[2197].Text = L"0"; }, std::nullopt},
         {"rows per insert", [](FakeFormView& v) { v[2197].Text = L"100000"; },
          Range(0, 99999, L"rows per INSERT statement", 2197)},
-        {"compatible without a choice", [](FakeFormView& v) {
+        {"compatible without a choice",
+         [](FakeFormView& v) {
              v[2471].Check = 1;
              v[2444].Selection = -1;
          },
          TCheckFailure{L"Please select the Compatible Options.", 2444}},
-        {"the first failure wins", [](FakeFormView& v) {
+        {"the first failure wins",
+         [](FakeFormView& v) {
              v[2467].Text = L"";
              v[2466].Text = L"";
          },

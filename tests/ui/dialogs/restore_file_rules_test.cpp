@@ -13,10 +13,10 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/restore/BackupFileKinds.h"
-#include "ui/dialogs/restore/BackupFileSearch.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/progress/ProgressBarScale.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
+#include "ui/dialogs/restore/BackupFileSearch.h"
 #include "ui/dialogs/restore/RestoreFileLists.h"
 
 namespace fs = std::filesystem;
@@ -130,8 +130,8 @@ TEST_F(RestoreFiles, KindFromTheLastExtensionAndTheArchive) {
         const char* name;
         int type;
     };
-    for (const Case c : {Case{"SHOP.SQL", 0}, Case{"shop.tar.gz", 3}, Case{"shop.zip.bak", -1}, Case{"noext", -1},
-                         Case{"x.Gz", 3}}) {
+    for (const Case c :
+         {Case{"SHOP.SQL", 0}, Case{"shop.tar.gz", 3}, Case{"shop.zip.bak", -1}, Case{"noext", -1}, Case{"x.Gz", 3}}) {
         WriteFileBytes(dir.path() / c.name, std::string(1536, 'x'));
         TBackupFileItem item;
         item.Password = L"kept";
@@ -177,8 +177,8 @@ TEST_F(RestoreFiles, SearchWalksSubfoldersFirstKeepsCaseAndSkipsLinkedFolders) {
     context.Rules = L" *.SQL ; ;*.zip;*.gz;*.sql";
     ASSERT_EQ(RunBackupFileSearch(context), 0);
     // Subfolders first, by name; then pattern by pattern; a file two patterns match twice.
-    const std::vector<std::string> expected = {"a/z.sql", "a/z.sql", "sub/deep/x.SQL", "sub/deep/x.SQL", "sub/y.gz",
-                                               "Shop.sql", "shop.sql", "b.ZIP", "Shop.sql", "shop.sql"};
+    const std::vector<std::string> expected = {"a/z.sql",  "a/z.sql",  "sub/deep/x.SQL", "sub/deep/x.SQL", "sub/y.gz",
+                                               "Shop.sql", "shop.sql", "b.ZIP",          "Shop.sql",       "shop.sql"};
     EXPECT_EQ(Names(context.Found, root), expected);
     EXPECT_EQ(SplitSearchRules(context.Rules), (std::vector<std::wstring>{L"*.SQL", L"*.zip", L"*.gz", L"*.sql"}));
 
@@ -244,9 +244,9 @@ TEST(RecoveryTree, RemovedMarksRoundTripAndPlaceholder) {
     const std::vector<TRecoveryNode> nodes = RecoveryTreeNodes(databases);
     std::vector<std::wstring> texts;
     for (const auto& node : nodes) texts.push_back(node.Text);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"shop", L"Tables", L"orders", L"old (Removed)", L"Views",
-                                                 L"v1 (Removed)", L"v2", L"v3", L" (Removed) (Removed)", L"Events",
-                                                 L"nightly"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::wstring>{L"shop", L"Tables", L"orders", L"old (Removed)", L"Views", L"v1 (Removed)",
+                                         L"v2", L"v3", L" (Removed) (Removed)", L"Events", L"nightly"}));
     EXPECT_EQ(DatabasesFromRecoveryNodes(nodes), databases);
     EXPECT_TRUE(SomeDatabaseChosen(databases));
     for (auto& database : databases) database.SelectState = 1;

@@ -73,8 +73,8 @@ TEST(AddBackupFilesPage, RefusalsQuestionAndAnalysis) {
     EXPECT_FALSE(page.ValidateAndSave());
     EXPECT_EQ(view.warnings.back(), L"Please select at least one file.");
 
-    EXPECT_EQ(page.AddChosenFiles({File(L"/b/Shop.sql", 0), File(L"/b/shop.sql", 0), File(L"/b/lock.zip", 2),
-                                   File(L"/b/shop.sql", 0)}),
+    EXPECT_EQ(page.AddChosenFiles(
+                  {File(L"/b/Shop.sql", 0), File(L"/b/shop.sql", 0), File(L"/b/lock.zip", 2), File(L"/b/shop.sql", 0)}),
               2);
     ASSERT_EQ(page.Items().size(), 3u);
     EXPECT_EQ(sheet.sent.back(), std::make_pair(WM_CONNECTION_CHANGED, 0));
@@ -134,10 +134,12 @@ TEST(AddBackupFilesPage, RadioButtonsSwitchTheRecoveryPage) {
     page.Open();
     page.SomeItemsClicked();
     // Before it restored all items: the change notice, then the page added.
-    EXPECT_EQ(sheet.sent, (std::vector<std::pair<unsigned, int>>{{WM_CONNECTION_CHANGED, 0}, {WM_SET_RECOVERY_PAGE, 1}}));
+    EXPECT_EQ(sheet.sent,
+              (std::vector<std::pair<unsigned, int>>{{WM_CONNECTION_CHANGED, 0}, {WM_SET_RECOVERY_PAGE, 1}}));
     sheet.sent.clear();
     page.AllItemsClicked();
-    EXPECT_EQ(sheet.sent, (std::vector<std::pair<unsigned, int>>{{WM_HIDE_CHANGE_NOTICE, 0}, {WM_SET_RECOVERY_PAGE, 0}}));
+    EXPECT_EQ(sheet.sent,
+              (std::vector<std::pair<unsigned, int>>{{WM_HIDE_CHANGE_NOTICE, 0}, {WM_SET_RECOVERY_PAGE, 0}}));
     EXPECT_EQ(view.saves, 2);
 }
 

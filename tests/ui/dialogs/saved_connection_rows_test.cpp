@@ -77,8 +77,8 @@ TEST_F(ManagerRows, CommandsKeepGridListAndFileInStep) {
     edited->UseSSL = 1;
     rows.ApplyEdit(row, *edited);
     ExpectEverywhere({L"a", L"c", L"d", L"B"});
-    EXPECT_EQ(rows.Rows()[3].Cells, (std::vector<std::wstring>{L"B", L"localhost", L"3306", L"TCP/IP, SSL", L"root",
-                                                                L"****", L""}));
+    EXPECT_EQ(rows.Rows()[3].Cells,
+              (std::vector<std::wstring>{L"B", L"localhost", L"3306", L"TCP/IP, SSL", L"root", L"****", L""}));
 
     EXPECT_EQ(rows.Delete({1, 2}), 1);
     ExpectEverywhere({L"a", L"B"});

@@ -228,7 +228,8 @@ TEST(SelectDbsPage, RefreshUnchecksSystemSchemasInPlace) {
 TEST(SelectDbsPage, TenThousandObjectsFillInOnePass) {
     TBackupOptions task;
     TDatabaseItem big = Database(L"big");
-    for (int i = 0; i < 10000; ++i) big.arrTableList.push_back({OBJECT_KIND_TABLE, std::to_wstring(i), i % 2 ? 3 : 1, 0});
+    for (int i = 0; i < 10000; ++i)
+        big.arrTableList.push_back({OBJECT_KIND_TABLE, std::to_wstring(i), i % 2 ? 3 : 1, 0});
     task.arrDatabase = {big};
     CPlainTree tree;
     CSelectDbsLogic page(true);

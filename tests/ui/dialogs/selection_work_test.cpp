@@ -17,9 +17,9 @@
 #include "engine/connection/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
+#include "ui/dialogs/pages/TaskPageChecks.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 #include "ui/dialogs/selection/SelectionTreeMapping.h"
-#include "ui/dialogs/pages/TaskPageChecks.h"
 
 namespace {
 
@@ -97,8 +97,9 @@ TEST(SelectionWork, ErrorsComeBackWithNumberAndText) {
     EXPECT_NE(load.ErrorNo, 0);
     EXPECT_FALSE(load.ErrorText.empty());
     const std::wstring text = DatabaseErrorText(load.ErrorNo, load.ErrorText, 2);
-    EXPECT_EQ(text.rfind(L"Failed to retrieve the database information!\n\nError NO. " + std::to_wstring(load.ErrorNo), 0),
-              0u);
+    EXPECT_EQ(
+        text.rfind(L"Failed to retrieve the database information!\n\nError NO. " + std::to_wstring(load.ErrorNo), 0),
+        0u);
 
     TSelectionWork refused;
     refused.Connection = PeerConnection(db);

@@ -51,7 +51,7 @@ TEST(BackupFilesPage, FolderAndFileChecks) {
         {IDC_DATA_TO_NEW, W(dir.path() / "plain"), folderFault},  // a file is no folder
         {IDC_DATA_TO_SAME, W(dir.path() / "sub/one.sql"), 0},
         {IDC_DATA_TO_SAME, W(dir.path() / "sub") + L"/", 0},  // empty name part passes
-        {IDC_DATA_TO_SAME, L"one.sql", fileFault},             // bare name
+        {IDC_DATA_TO_SAME, L"one.sql", fileFault},            // bare name
         {IDC_DATA_TO_SAME, W(dir.path() / "wh?t.sql"), fileFault},
         {IDC_DATA_TO_SAME, W(dir.path() / "plain/one.sql"), fileFault},
     };
@@ -68,7 +68,8 @@ TEST(BackupFilesPage, FolderAndFileChecks) {
               L"Please select or enter a valid folder into folder name.");
 
     options.SplitFileWithNoNameFormat.clear();
-    const TCheckResult naming = CheckBackupFilesPage(Page({IDC_DATA_TO_NEW}, {{IDC_NEW_FILES_FOLDER, W(dir.path())}}), options);
+    const TCheckResult naming =
+        CheckBackupFilesPage(Page({IDC_DATA_TO_NEW}, {{IDC_NEW_FILES_FOLDER, W(dir.path())}}), options);
     ASSERT_TRUE(naming);
     EXPECT_EQ(naming->FocusId, IDC_BACKUP_FILE_SETTINGS);
 }
@@ -102,7 +103,7 @@ TEST(SqlPages, ScriptSplitAsTheRunnerReceivesIt) {
         std::vector<std::wstring> Statements;
     };
     const Case cases[] = {
-        {L"SELECT 1; SELECT 2", {L"SELECT 1; SELECT 2"}},  // one line not ending with ";": one entry
+        {L"SELECT 1; SELECT 2", {L"SELECT 1; SELECT 2"}},      // one line not ending with ";": one entry
         {L"SELECT 1;\nSELECT 2", {L"SELECT 1", L"SELECT 2"}},  // the last without ";" kept
         {L"INSERT INTO t VALUES ('Grüße €');\n", {L"INSERT INTO t VALUES ('Grüße €')"}},
         {L"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; END//\nDELIMITER ;\nCALL p();",
@@ -155,17 +156,32 @@ TEST(SchedulerPage, EachKindAndTheOccurrences) {
         {{IDC_WEEKLY, IDC_END_AFTER}, &noWeekday, L"", 0, L""},  // manual: nothing checked
         {{IDC_RUN_SCHEDULED, IDC_WEEKLY}, &noWeekday, L"1", IDC_WEEKLY_SETTINGS, L"Please set the Weekly Settings."},
         {{IDC_RUN_SCHEDULED, IDC_DAILY}, &badDaily, L"1", IDC_DAILY_SETTINGS, L"Please set the Daily Settings."},
-        {{IDC_RUN_SCHEDULED, IDC_MONTHLY}, &badMonthly, L"1", IDC_MONTHLY_SETTINGS, L"Please set the Monthly Settings."},
-        {{IDC_RUN_SCHEDULED, IDC_MINUTELY}, &badMinutes, L"1", IDC_MINUTELY_SETTINGS, L"Please set the Minutely Settings."},
+        {{IDC_RUN_SCHEDULED, IDC_MONTHLY},
+         &badMonthly,
+         L"1",
+         IDC_MONTHLY_SETTINGS,
+         L"Please set the Monthly Settings."},
+        {{IDC_RUN_SCHEDULED, IDC_MINUTELY},
+         &badMinutes,
+         L"1",
+         IDC_MINUTELY_SETTINGS,
+         L"Please set the Minutely Settings."},
         {{IDC_RUN_SCHEDULED, IDC_DAILY}, &badMinutes, L"", 0, L""},  // only the checked kind counts
-        {{IDC_RUN_SCHEDULED, IDC_DAILY, IDC_END_AFTER}, &good, L"", IDC_OCCURRENCES,
+        {{IDC_RUN_SCHEDULED, IDC_DAILY, IDC_END_AFTER},
+         &good,
+         L"",
+         IDC_OCCURRENCES,
          L"Please enter a number between 1 and 99999 into occurrences."},
-        {{IDC_RUN_SCHEDULED, IDC_DAILY, IDC_END_AFTER}, &good, L"100000", IDC_OCCURRENCES,
+        {{IDC_RUN_SCHEDULED, IDC_DAILY, IDC_END_AFTER},
+         &good,
+         L"100000",
+         IDC_OCCURRENCES,
          L"Please enter a number between 1 and 99999 into occurrences."},
         {{IDC_RUN_SCHEDULED, IDC_WEEKLY, IDC_END_AFTER}, &good, L"99999", 0, L""},
     };
     for (const Case& c : cases) {
-        const TCheckResult result = CheckSchedulerPage(Page(c.Checked, {{IDC_OCCURRENCES, c.Occurrences}}), *c.Schedule);
+        const TCheckResult result =
+            CheckSchedulerPage(Page(c.Checked, {{IDC_OCCURRENCES, c.Occurrences}}), *c.Schedule);
         EXPECT_EQ(result ? result->FocusId : 0, c.FocusOrZero);
         EXPECT_EQ(result ? result->Message : L"", c.Message);
     }

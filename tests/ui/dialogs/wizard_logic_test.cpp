@@ -8,8 +8,8 @@
 #include "core/TextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/schedule/ScheduleMasks.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
+#include "ui/dialogs/schedule/ScheduleMasks.h"
 #include "ui/dialogs/wizard/TaskSummary.h"
 #include "ui/dialogs/wizard/WizardDefaults.h"
 #include "ui/dialogs/wizard/WizardNavigator.h"
@@ -18,8 +18,8 @@
 namespace {
 
 struct TWalk {
-    std::vector<int> forward;   // page ids Next shows, from the first page to the last
-    std::vector<int> backward;  // page ids Back shows, from the last page to the first
+    std::vector<int> forward;         // page ids Next shows, from the first page to the last
+    std::vector<int> backward;        // page ids Back shows, from the last page to the first
     std::vector<std::wstring> steps;  // "number/count" per page shown by Next, "" on the first
     std::vector<bool> finish;         // Next reads Finish
 };
@@ -51,7 +51,10 @@ TEST(WizardNavigator, EveryTypeWalksItsPagesForwardAndBack) {
         std::vector<std::wstring> steps;
     };
     const Case cases[] = {
-        {0, 0, {210, 211, 212, 215, 216, 217, 218, 219, 220}, {L"", L"1/8", L"2/8", L"3/8", L"4/8", L"5/8", L"6/8", L"7/8", L"8/8"}},
+        {0,
+         0,
+         {210, 211, 212, 215, 216, 217, 218, 219, 220},
+         {L"", L"1/8", L"2/8", L"3/8", L"4/8", L"5/8", L"6/8", L"7/8", L"8/8"}},
         {1, 0, {210, 211, 212, 215, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
         {4, 0, {210, 211, 212, 215, 221, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
         {2, 0, {210, 211, 222, 224, 223, 218, 219, 220}, {L"", L"1/7", L"2/7", L"3/7", L"4/7", L"5/7", L"6/7", L"7/7"}},
@@ -151,9 +154,9 @@ TEST(TaskNameCheck, OtherTasksNamesInAnyCaseAreTakenAndEmptyComesAfterTheDuplica
         TTaskNameCheck expected;
     };
     const Case cases[] = {
-        {L"NIGHTLY", -1, TTaskNameCheck::Taken},    {L"old", -1, TTaskNameCheck::Taken},
-        {L"nightly", 7, TTaskNameCheck::Accepted},  {L"Old", 7, TTaskNameCheck::Taken},
-        {L"Weekly", -1, TTaskNameCheck::Accepted},  {L"", -1, TTaskNameCheck::Taken},
+        {L"NIGHTLY", -1, TTaskNameCheck::Taken},   {L"old", -1, TTaskNameCheck::Taken},
+        {L"nightly", 7, TTaskNameCheck::Accepted}, {L"Old", 7, TTaskNameCheck::Taken},
+        {L"Weekly", -1, TTaskNameCheck::Accepted}, {L"", -1, TTaskNameCheck::Taken},
         {L"", 11, TTaskNameCheck::Empty},
     };
     for (const auto& c : cases) {
@@ -191,16 +194,17 @@ TEST(TaskSummary, BackupToFilesCountsOnlySelectedDatabasesAndTheirObjects) {
     task.BackupOptions.arrDatabase = {shop, skipped, crm};
     task.BackupFilesOptions.DataToNewPath = L"/home/u/backups";
 
-    EXPECT_EQ(BuildTaskSummary(task, L"Back up to SQL files"),
-              L"Task name:\r\n    Nightly\r\n\r\n"
-              L"Task type:\r\n    Back up to SQL files\r\n\r\n"
-              L"Source MySQL server:\r\n    db.example:3307\r\n\r\n"
-              L"Backup information:\r\n"
-              L"    2 database(s), 3 table(s), 1 view(s), 1 trigger(s), 2 procedure(s), 1 function(s), 1 event(s)\r\n\r\n"
-              L"To folder:\r\n    /home/u/backups\r\n\r\n"
-              L"Compression:\r\n    None\r\n\r\n"
-              L"SQL scripts:\r\n    None\r\n\r\n"
-              L"Task schedule:\r\n    Manually\r\n");
+    EXPECT_EQ(
+        BuildTaskSummary(task, L"Back up to SQL files"),
+        L"Task name:\r\n    Nightly\r\n\r\n"
+        L"Task type:\r\n    Back up to SQL files\r\n\r\n"
+        L"Source MySQL server:\r\n    db.example:3307\r\n\r\n"
+        L"Backup information:\r\n"
+        L"    2 database(s), 3 table(s), 1 view(s), 1 trigger(s), 2 procedure(s), 1 function(s), 1 event(s)\r\n\r\n"
+        L"To folder:\r\n    /home/u/backups\r\n\r\n"
+        L"Compression:\r\n    None\r\n\r\n"
+        L"SQL scripts:\r\n    None\r\n\r\n"
+        L"Task schedule:\r\n    Manually\r\n");
 
     task.BackupFilesOptions.DataToNew = 1;
     task.BackupFilesOptions.DataToSameFilePath = L"/home/u/backups\\Backup.sql";

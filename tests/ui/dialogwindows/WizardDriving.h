@@ -13,9 +13,9 @@
 #include <wx/toplevel.h>
 
 #include <fstream>
-#include <map>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -137,7 +137,7 @@ private:
             if (sheet->IsModal() && sheet->CurrentPage() == index) {
                 stuck_ = L"page " + std::to_wstring(id) + L": " +
                          (AnsweredMessages().size() > answered ? AnsweredMessages().back().Text.ToStdWstring()
-                                                                : std::wstring(L"no message"));
+                                                               : std::wstring(L"no message"));
                 Press(*sheet, wxID_CANCEL);
                 // What was typed is dropped only after a question.
                 if (sheet->IsModal()) {

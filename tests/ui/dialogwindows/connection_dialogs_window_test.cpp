@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "GuiTest.h"
 #include "core/ProgramGlobals.h"
@@ -104,7 +104,8 @@ TEST(ConnectWaitWindow, DotsGoRoundTwelveSteps) {
     std::size_t dots = NextWaitText(false).size() - std::wstring(L"Connecting to the server.").size();
     for (int step = 0; step < 24; ++step) {
         const std::wstring text = NextWaitText(step % 2 == 0);
-        const std::wstring lead = step % 2 == 0 ? L"Collecting the database information." : L"Connecting to the server.";
+        const std::wstring lead =
+            step % 2 == 0 ? L"Collecting the database information." : L"Connecting to the server.";
         ASSERT_EQ(text.rfind(lead, 0), 0u);
         const std::size_t now = text.size() - lead.size();
         EXPECT_EQ(now, dots == 11 ? 0 : dots + 1);
@@ -209,8 +210,7 @@ TEST(SaveConnectionWindow, AsksForANameNoSavedConnectionHas) {
     name->SetValue("Office");
     Press(dialog, wxID_OK);
     ASSERT_EQ(answered.size(), 2u);
-    EXPECT_EQ(answered.back().Text,
-              "The connection name already exists!\n\nPlease enter a different connection name.");
+    EXPECT_EQ(answered.back().Text, "The connection name already exists!\n\nPlease enter a different connection name.");
     EXPECT_TRUE(dialog.IsShown());
     name->SetValue("Home");
     Press(dialog, wxID_OK);

@@ -23,15 +23,15 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "res/templates/WizardTemplates.h"
-#include "stores/StoresFixture.h"
 #include "stores/StorePaths.h"
+#include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/editor/EditTask.h"
-#include "ui/dialogs/wizard/SheetMessages.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/dialogs/wizard/SheetMessages.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ void TypeName(CEditSheet& sheet, const wchar_t* name) {
 
 std::vector<std::wstring> ListRows(const CEditSheet& sheet) {
     std::vector<std::wstring> rows;
-    for (unsigned i = 0; i < sheet.PageList()->GetCount(); ++i) rows.push_back(sheet.PageList()->GetString(i).ToStdWstring());
+    for (unsigned i = 0; i < sheet.PageList()->GetCount(); ++i)
+        rows.push_back(sheet.PageList()->GetString(i).ToStdWstring());
     return rows;
 }
 
@@ -90,7 +91,8 @@ protected:
     // The fixture's tasks as the program reads them: from its task-list file, into the table.
     void LoadFixture() {
         CEncryptedXmlDocument doc;
-        const std::wstring source = tw::PathToWide(std::filesystem::path(TW_SOURCE_DIR) / "tests/fixtures/tasks/seven-types.xml");
+        const std::wstring source =
+            tw::PathToWide(std::filesystem::path(TW_SOURCE_DIR) / "tests/fixtures/tasks/seven-types.xml");
         ASSERT_EQ(doc.Load(source, L"", L"TaskLists"), 0);
         ASSERT_EQ(doc.Save(tw::TaskListFilePath(), tw::StorePassword()), 0);
         ASSERT_EQ(LoadTaskList(tasks_, tw::TaskListFilePath()), 0);
@@ -150,7 +152,8 @@ TEST_F(EditSheetWindow, OkWithoutAChangeKeepsEveryTaskOfTheFileFieldByField) {
         EXPECT_EQ(sheet->HeaderTitle(), L"Task Name");
         const std::size_t before = AnsweredMessages().size();
         Press(*sheet, wxID_OK);
-        EXPECT_EQ(AnsweredMessages().size(), before) << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
+        EXPECT_EQ(AnsweredMessages().size(), before)
+            << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
         EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
         // The whole element's text names the field that changed.
         EXPECT_EQ(tw::TaskPayloadXml(sheet->Task), tw::TaskPayloadXml(task));
@@ -203,9 +206,9 @@ TEST_F(EditSheetWindow, RestoreFromFilesListsItsRecoveryRowAndShowsTheNoticeOnce
     const TTask& task = TaskOfType(3);
     ASSERT_EQ(task.NotUseAllSoureFile, 1);
     CEditSheet* sheet = OpenSheet(task);
-    EXPECT_EQ(ListRows(*sheet), (std::vector<std::wstring>{L"Task Name", L"Add Backup Files", L"Recovery Databases",
-                                                           L"Destination MySQL Server", L"Execute SQL Script",
-                                                           L"Task Scheduler"}));
+    EXPECT_EQ(ListRows(*sheet),
+              (std::vector<std::wstring>{L"Task Name", L"Add Backup Files", L"Recovery Databases",
+                                         L"Destination MySQL Server", L"Execute SQL Script", L"Task Scheduler"}));
     sheet->SendToSheet(WM_SET_RECOVERY_PAGE, 0);
     sheet->SendToSheet(WM_SET_RECOVERY_PAGE, 0);
     EXPECT_EQ(sheet->PageList()->GetCount(), 5u);
@@ -240,7 +243,8 @@ TEST_F(EditSheetWindow, ANewDestinationDatabaseStaysChosen) {
         CEditSheet* sheet = OpenSheet(task);
         const std::size_t before = AnsweredMessages().size();
         Press(*sheet, wxID_OK);
-        EXPECT_EQ(AnsweredMessages().size(), before) << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
+        EXPECT_EQ(AnsweredMessages().size(), before)
+            << (AnsweredMessages().empty() ? wxString() : AnsweredMessages().back().Text);
         EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
         EXPECT_EQ(sheet->Task.ToDestinationNewDB, 1) << type;
         EXPECT_EQ(sheet->Task.DestNewDBName, L"shop_%DATE%");

@@ -5,21 +5,21 @@
 #include <wx/spinbutt.h>
 #include <wx/uiaction.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <cctype>
 #include <string>
 
-#include "PageControlIds.h"
 #include "GuiTest.h"
+#include "PageControlIds.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
 #include "ui/controls/widgets/VexaNumberEdit.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
+#include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/options/OptionDialogs.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
-#include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 #include "ui/widgets/WidgetTest.h"
 
@@ -70,8 +70,7 @@ std::vector<NumberField> AllNumberFields() {
         {"dump rows", [] { return new COptionMysqlAdvDlg(nullptr); }, 2197},
         {"restore net buffer", [] { return new COptionRestoreAdvDlg(nullptr); }, 2452},
         {"restore packet", [] { return new COptionRestoreAdvDlg(nullptr); }, 2455},
-        {"occurrences",
-         [] { return new CTaskPageDialog(nullptr, task_page::kTemplateScheduler, SchedulerTask()); },
+        {"occurrences", [] { return new CTaskPageDialog(nullptr, task_page::kTemplateScheduler, SchedulerTask()); },
          task_page::IDC_OCCURRENCES},
     };
 }

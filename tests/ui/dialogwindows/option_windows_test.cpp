@@ -11,15 +11,15 @@
 #include <functional>
 #include <memory>
 
-#include "PageControlIds.h"
 #include "GuiTest.h"
 #include "ModalScript.h"
+#include "PageControlIds.h"
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/HeadlessTaskHost.h"
-#include "execution/UploadDriver.h"
 #include "execution/TaskManager.h"
 #include "execution/TaskRunners.h"
+#include "execution/UploadDriver.h"
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
@@ -296,8 +296,7 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     tw::test::RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py",
                           tw::test::PeerEnv("TW_SMTP_MAILDIR"), subject},
                          &received);
-    EXPECT_NE(received.find("\"login\": \"" + tw::test::PeerEnv("TW_SMTP_USER") + "\""), std::string::npos)
-        << received;
+    EXPECT_NE(received.find("\"login\": \"" + tw::test::PeerEnv("TW_SMTP_USER") + "\""), std::string::npos) << received;
     EXPECT_NE(received.find("\"tls\": true"), std::string::npos) << received;
     EXPECT_NE(received.find("ops@example.org"), std::string::npos) << received;
     EXPECT_NE(received.find("The test run failed on purpose."), std::string::npos) << received;

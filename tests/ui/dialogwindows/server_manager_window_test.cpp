@@ -14,8 +14,8 @@
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // the wait dialog, expanding a database, a failed listing in the error box, and the pages'
 // refusals with their warnings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -103,7 +103,7 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     const wxString& error = tw::test::AnsweredMessages().back().Text;
     EXPECT_TRUE(error.StartsWith("Failed to refresh the database list!\n\nError NO. 1045\n")) << error;
     EXPECT_EQ(tree.GetItemImage(wxTreeItemId(tree.FirstTopItem())), -1);  // the placeholder: no picture
-    EXPECT_EQ(page.ValidateAndSave(), 1);  // the editor moves on with an empty list
+    EXPECT_EQ(page.ValidateAndSave(), 1);                                 // the editor moves on with an empty list
     dialog.Destroy();
 }
 
@@ -249,7 +249,8 @@ TEST(TaskPagesWindow, SelectItemsRefreshWithoutADatabaseNameStillReportsTheServe
 TEST(TaskPagesWindow, HelpButtonsOpenTheInstalledPages) {
     tw::test::TempDir bin;
     const std::filesystem::path opened = bin.path() / "opened";
-    tw::test::WriteFileBytes(bin.path() / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    tw::test::WriteFileBytes(bin.path() / "xdg-open",
+                             "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
     std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);

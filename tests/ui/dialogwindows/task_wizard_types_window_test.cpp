@@ -30,18 +30,18 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/StorePaths.h"
-#include "stores/TaskFolderNames.h"
 #include "stores/StoresFixture.h"
+#include "stores/TaskFolderNames.h"
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/MyComboBox.h"
+#include "ui/dialogs/pages/WizardServerPages.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/restore/RecoveryDbsPage.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardPageTable.h"
-#include "ui/dialogs/pages/WizardServerPages.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace {
@@ -51,8 +51,8 @@ namespace fs = std::filesystem;
 
 const TDatabaseItem* FindDatabase(const TTask& task, const std::wstring& name) {
     const auto& databases = task.BackupOptions.arrDatabase;
-    const auto found = std::find_if(databases.begin(), databases.end(),
-                                    [&](const TDatabaseItem& item) { return item.Name == name; });
+    const auto found =
+        std::find_if(databases.begin(), databases.end(), [&](const TDatabaseItem& item) { return item.Name == name; });
     return found == databases.end() ? nullptr : &*found;
 }
 
@@ -183,7 +183,8 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
             {IDD_WIZARD_ADD_BACKUP_FILES,
              [&](CWizardSheet& sheet) {
                  AddFolderAsOffered(*sheet.ShownPage(), restore_page::IDC_ADD_FOLDER);
-                 ClickRadio(*sheet.ShownPage(), walk.someItems ? restore_page::IDC_RESTORE_SOME : restore_page::IDC_RESTORE_ALL);
+                 ClickRadio(*sheet.ShownPage(),
+                            walk.someItems ? restore_page::IDC_RESTORE_SOME : restore_page::IDC_RESTORE_ALL);
                  QueueMessageAnswer(wxYES);  // the question about DROP statements
              }},
             {IDD_WIZARD_RECOVERY_DATABASES,
@@ -192,7 +193,8 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
                  for (const auto& [item, node] : page.Items())
                      if (node.Level == 2 && node.Text == L"t2") page.Tree()->SetCheckState(item, kCheckUnchecked);
              }},
-            {IDD_WIZARD_ENTER_SQL, [&](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, script); }},
+            {IDD_WIZARD_ENTER_SQL,
+             [&](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, script); }},
         };
         CWizardWalker walker(actions);
         CreateNewTask(frame_, walk.type);
@@ -272,15 +274,15 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
             }
             case 6:
                 ASSERT_EQ(task.SQLStatements.size(), 1u);
-                EXPECT_TRUE(task.SQLStatements[0].starts_with(L"CREATE TABLE")) << tw::WideToUtf8(task.SQLStatements[0]);
+                EXPECT_TRUE(task.SQLStatements[0].starts_with(L"CREATE TABLE"))
+                    << tw::WideToUtf8(task.SQLStatements[0]);
                 break;
         }
 
         // What the creation did with it.
-        const bool offered = std::any_of(AnsweredMessages().begin() + static_cast<std::ptrdiff_t>(asked),
-                                         AnsweredMessages().end(), [&](const AnsweredMessage& message) {
-                                             return message.Text.ToStdWstring() == RunNowQuestion(name);
-                                         });
+        const bool offered = std::any_of(
+            AnsweredMessages().begin() + static_cast<std::ptrdiff_t>(asked), AnsweredMessages().end(),
+            [&](const AnsweredMessage& message) { return message.Text.ToStdWstring() == RunNowQuestion(name); });
         EXPECT_EQ(offered, !walk.scheduled);
         ASSERT_FALSE(list_.rows.empty());
         EXPECT_EQ(list_.rows.back(), task.ID);
@@ -318,7 +320,8 @@ TEST_F(TaskWizardTypes, CancelOnTheLastPageLeavesTheTaskListAsItWas) {
     bool reachedTheEnd = false;
     CWizardWalker walker({
         {IDD_WIZARD_SOURCE_SERVER, [](CWizardSheet& sheet) { ChooseConnection(sheet, 0); }},
-        {IDD_WIZARD_ENTER_SQL, [](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, L"DO 1;"); }},
+        {IDD_WIZARD_ENTER_SQL,
+         [](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, L"DO 1;"); }},
         {IDD_WIZARD_TASK_INFORMATION,
          [&](CWizardSheet& sheet) {
              reachedTheEnd = sheet.Task.SQLStatements.size() == 1;

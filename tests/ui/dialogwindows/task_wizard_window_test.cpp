@@ -3,6 +3,7 @@
 // to run; the rules of the pages in the window; the server and database pages against the
 // test server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -10,7 +11,6 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -19,9 +19,9 @@
 #include <iterator>
 #include <vector>
 
-#include "PageControlIds.h"
 #include "GuiTest.h"
 #include "ModalScript.h"
+#include "PageControlIds.h"
 #include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -34,18 +34,18 @@
 #include "res/templates/OptionDialogIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
-#include "stores/StoresFixture.h"
 #include "stores/StorePaths.h"
+#include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/MyComboBox.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlOptionTab.h"
-#include "ui/dialogs/wizard/NewTaskAdder.h"
-#include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
 #include "ui/dialogs/pages/WizardServerPages.h"
+#include "ui/dialogs/schedule/ScheduleDialogs.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace {
@@ -59,7 +59,9 @@ void Type(CFormView& view, wxWindow* window, const std::string& text) {
     (void)view;
 }
 
-void TypeOnPage(CWizardPage& page, int id, const std::string& text) { Type(page.FormView(), page.FormView().Window(id), text); }
+void TypeOnPage(CWizardPage& page, int id, const std::string& text) {
+    Type(page.FormView(), page.FormView().Window(id), text);
+}
 
 void TypeOnTab(CWizardSheet& sheet, int id, const std::string& text) {
     auto* page = dynamic_cast<CWizardServerPageBase*>(sheet.ShownPage());
@@ -174,8 +176,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
             EXPECT_EQ(static_cast<wxButton*>(sheet->FindWindow(wxID_OK))->GetLabelText(), "Finish");
             const std::wstring summary = TextOf(*sheet, IDC_SUMMARY);
             EXPECT_NE(summary.find(L"Task name:\n    Purge old rows\n"), std::wstring::npos) << summary;
-            EXPECT_NE(summary.find(L"MySQL server:\n    " + tw::Utf8ToWide(db.host) + L":" +
-                                   std::to_wstring(db.port)),
+            EXPECT_NE(summary.find(L"MySQL server:\n    " + tw::Utf8ToWide(db.host) + L":" + std::to_wstring(db.port)),
                       std::wstring::npos)
                 << summary;
             Press(*sheet, wxID_OK);
@@ -407,7 +408,8 @@ TEST_F(TaskWizardWindow, SummaryCountsTheObjectsOfDatabasesChosenWhole) {
     sheet->Task.BackupOptions.arrDatabase = {chosen};
     sheet->ShowPage(8);
     const std::wstring summary = TextOf(*sheet, IDC_SUMMARY);
-    EXPECT_NE(summary.find(L"    1 database(s), 2 table(s), 1 view(s),"), std::wstring::npos) << tw::WideToUtf8(summary);
+    EXPECT_NE(summary.find(L"    1 database(s), 2 table(s), 1 view(s),"), std::wstring::npos)
+        << tw::WideToUtf8(summary);
     // The task keeps its choice as it was made: the database as a whole.
     EXPECT_TRUE(sheet->Task.BackupOptions.arrDatabase[0].arrTableList.empty());
     sheet->Destroy();
@@ -447,28 +449,28 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
     int chosen = -1;
     bool checked = false;
     CUserScript script({[&] {
-        CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
-        if (!types) return false;
-        types->Raise();
-        if (!PumpUntil([types] { return types->IsActive(); })) return false;
-        wxUIActionSimulator keys;
-        for (const int key : {WXK_TAB, WXK_DOWN}) {
-            keys.Char(key);
-            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-        }
-        EXPECT_EQ(types->Grid()->GetCurrentRow(), 1);
-        EXPECT_TRUE(types->Grid()->IsInSelection(1, 0));
-        keys.Char(WXK_RETURN);
-        checked = true;
-        return true;
-    },
-    [&] {
-        CWizardSheet* sheet = OpenModal<CWizardSheet>();
-        if (!sheet) return false;
-        chosen = sheet->Task.Type;
-        Press(*sheet, wxID_CANCEL);
-        return true;
-    }});
+                            CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
+                            if (!types) return false;
+                            types->Raise();
+                            if (!PumpUntil([types] { return types->IsActive(); })) return false;
+                            wxUIActionSimulator keys;
+                            for (const int key : {WXK_TAB, WXK_DOWN}) {
+                                keys.Char(key);
+                                PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                            }
+                            EXPECT_EQ(types->Grid()->GetCurrentRow(), 1);
+                            EXPECT_TRUE(types->Grid()->IsInSelection(1, 0));
+                            keys.Char(WXK_RETURN);
+                            checked = true;
+                            return true;
+                        },
+                        [&] {
+                            CWizardSheet* sheet = OpenModal<CWizardSheet>();
+                            if (!sheet) return false;
+                            chosen = sheet->Task.Type;
+                            Press(*sheet, wxID_CANCEL);
+                            return true;
+                        }});
     CreateNewTask(frame_, kNoTaskType);
     PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
     EXPECT_TRUE(checked);

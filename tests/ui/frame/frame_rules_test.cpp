@@ -10,15 +10,15 @@
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
-#include "ui/main/look/ApplicationLook.h"
-#include "ui/main/tasklist/CategoryMarks.h"
-#include "ui/main/logs/DailyPurge.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
-#include "ui/main/look/LookColours.h"
 #include "ui/main/frame/RibbonLayout.h"
-#include "ui/main/startup/RunAtLogonAnswer.h"
 #include "ui/main/frame/TrayLoginGate.h"
+#include "ui/main/logs/DailyPurge.h"
+#include "ui/main/look/ApplicationLook.h"
+#include "ui/main/look/LookColours.h"
+#include "ui/main/startup/RunAtLogonAnswer.h"
+#include "ui/main/tasklist/CategoryMarks.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST(FrameRules, StatusLinkKeepsOnlyWebTargets) {
 
 TEST(FrameRules, ServiceStateTexts) {
     const std::vector<std::pair<int, std::wstring>> cases{
-        {1, L"Stopped"},  {2, L"Starting..."}, {3, L"Stopping..."},  {4, L"Running"},
-        {5, L"Continuing..."}, {6, L"Pausing..."}, {7, L"Paused"}, {-2, L"No rights"},
-        {-1, L"Not installed"}, {0, L"Unknown"}, {8, L"Unknown"},
+        {1, L"Stopped"},        {2, L"Starting..."}, {3, L"Stopping..."}, {4, L"Running"},
+        {5, L"Continuing..."},  {6, L"Pausing..."},  {7, L"Paused"},      {-2, L"No rights"},
+        {-1, L"Not installed"}, {0, L"Unknown"},     {8, L"Unknown"},
     };
     for (const auto& [state, text] : cases) EXPECT_EQ(ServiceStateText(state), text) << state;
 }
@@ -91,8 +91,8 @@ TEST(FrameRules, FrameRulesFollowTheBarsAndKeepTheServiceForDisplay) {
         bool Start;
         bool Stop;
     };
-    for (const ServiceCase c : {ServiceCase{1, true, false}, ServiceCase{2, false, false},
-                                ServiceCase{3, false, false}, ServiceCase{4, false, true}}) {
+    for (const ServiceCase c : {ServiceCase{1, true, false}, ServiceCase{2, false, false}, ServiceCase{3, false, false},
+                                ServiceCase{4, false, true}}) {
         TFrameFacts facts;
         facts.ServiceState = c.State;
         TCommandUiState display;
@@ -251,7 +251,7 @@ TEST(RunAtLogonAnswerTest, ChangesAndSaves) {
         bool save;
     };
     const std::vector<Case> cases{
-        {1, true, 0, 1, 1, true, true},    // Yes
+        {1, true, 0, 1, 1, true, true},     // Yes
         {1, false, 0, 0, 1, false, false},  // No: nothing to save
         {1, false, 1, 0, 0, false, true},   // No, don't ask again
         {1, true, 1, 1, 0, true, true},     // Yes, don't ask again

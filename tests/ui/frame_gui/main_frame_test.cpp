@@ -2,6 +2,7 @@
 // clock, categories, About box, close and session end.
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
@@ -10,7 +11,6 @@
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
-#include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -28,22 +28,22 @@
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
 #include "res/templates/MainTemplates.h"
+#include "res/templates/StartupTemplates.h"
 #include "stores/DataFolder.h"
 #include "stores/LoginPassword.h"
 #include "stores/StorePaths.h"
+#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
-#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/dialogs/editor/EditTask.h"
 #include "ui/main/frame/AboutDlg.h"
-#include "ui/main/look/ApplicationLook.h"
-#include "ui/main/logs/DailyPurge.h"
-#include "ui/main/look/LookColours.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/logs/DailyPurge.h"
+#include "ui/main/look/ApplicationLook.h"
+#include "ui/main/look/LookColours.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/StartupPrompt.h"
-#include "res/templates/StartupTemplates.h"
 #include "ui/main/tasklist/TaskCategoriesDlg.h"
 
 namespace tw::test {
@@ -220,10 +220,9 @@ TEST_F(MainFrameTest, ServicePageShowsTheServiceAndStartsAndStopsItThroughSystem
     fs::create_directories(bin);
     const fs::path calls = temp_.path() / "systemctl.calls";
     const fs::path status = temp_.path() / "systemctl.status";
-    WriteFileBytes(bin / "systemctl", "#!/bin/sh\necho \"$*\" >>'" + calls.string() + "'\n" +
-                                          "read s <'" + status.string() + "'\n" +
-                                          "[ \"$s\" = 0 ] || echo 'Failed to connect to bus: No medium found' >&2\n" +
-                                          "exit $s\n");
+    WriteFileBytes(bin / "systemctl",
+                   "#!/bin/sh\necho \"$*\" >>'" + calls.string() + "'\n" + "read s <'" + status.string() + "'\n" +
+                       "[ \"$s\" = 0 ] || echo 'Failed to connect to bus: No medium found' >&2\n" + "exit $s\n");
     fs::permissions(bin / "systemctl", fs::perms::owner_all);
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
@@ -337,8 +336,8 @@ TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
         EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 1u);
         tray_->menuIds.clear();
         click_(TTrayClick::Right);
-        EXPECT_EQ(tray_->menuIds, (std::vector<int>{MenuItemIdOf(kCommandShowWindow), wxID_SEPARATOR,
-                                                    MenuItemIdOf(kCommandExit)}));
+        EXPECT_EQ(tray_->menuIds,
+                  (std::vector<int>{MenuItemIdOf(kCommandShowWindow), wxID_SEPARATOR, MenuItemIdOf(kCommandExit)}));
         std::size_t asked = 0;
         int nested = 0;
         frame.SetTrayLoginAsk([&]() -> std::optional<T> {
@@ -564,8 +563,8 @@ TEST_F(MainFrameCloseTest, SessionEndAsksOnlyWhenTheOptionsWantItAndATaskRuns) {
         bool mayEnd;
     };
     const std::vector<Case> cases{
-        {1, 2, wxNO, true, false}, {1, 2, wxYES, true, true}, {0, 2, wxNO, false, true}, {1, 0, wxNO, false, true},
-        {1, 1, wxNO, false, true},
+        {1, 2, wxNO, true, false}, {1, 2, wxYES, true, true}, {0, 2, wxNO, false, true},
+        {1, 0, wxNO, false, true}, {1, 1, wxNO, false, true},
     };
     for (const Case& c : cases) {
         TOptions options = CopyOptions();
@@ -662,8 +661,8 @@ TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {
     Open();
     fs::remove(Data("tasks.tsk"));
     ASSERT_EQ(g_TaskManager.RunTaskNow(item), 1);
-    ASSERT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"Running..."); },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"Running..."); }, std::chrono::seconds(30)));
     std::raise(SIGTERM);
     ASSERT_TRUE(PumpUntil([&] { return !frame_; }, std::chrono::seconds(30)));
     EXPECT_TRUE(AnsweredMessages().empty());

@@ -51,9 +51,7 @@ protected:
     std::wstring File(const std::string& relative) const { return PathToWide(backups_ / relative); }
     std::wstring Folder(const std::string& name) const { return PathToWide(backups_ / name) + L"/"; }
 
-    void Touch(const std::string& relative) const {
-        std::ofstream(backups_ / relative) << "-- backup\nSELECT 1;\n";
-    }
+    void Touch(const std::string& relative) const { std::ofstream(backups_ / relative) << "-- backup\nSELECT 1;\n"; }
 
 private:
     void Add(const std::wstring& folder, const std::wstring& path, int kind, const std::string& name,

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "stores/StoresFixture.h"
 #include "core/TaskStore.h"
 #include "stores/ErrorReports.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"
+#include "stores/StoresFixture.h"
 #include "stores/TaskFolderNames.h"
 
 namespace tw::test {

@@ -93,7 +93,10 @@ TEST_F(TaskRunLogListTest, DefaultExportNameIsASafeFileName) {
         GetTaskListItem(kNightly)->Task.Name = L"a/b";
     }
     EXPECT_EQ(list.DefaultExportName(), L"Log of a_b-2013-11-09_08-05-03.txt");
-    if (old != nullptr) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+    if (old != nullptr)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 
     const auto out = temp_.path() / "out.txt";

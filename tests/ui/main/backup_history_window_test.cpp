@@ -51,7 +51,11 @@ public:
     ~FakeFileManager() {
         if (context_) {
             g_main_context_invoke(
-                context_, [](gpointer loop) -> gboolean { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return FALSE; },
+                context_,
+                [](gpointer loop) -> gboolean {
+                    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                    return FALSE;
+                },
                 loop_);
         }
         thread_.join();
@@ -88,13 +92,13 @@ private:
         loop_ = g_main_loop_new(context_, FALSE);
         State result = State::Failed;
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GDBusConnection* bus = address ? g_dbus_connection_new_for_address_sync(
-                                             address,
-                                             static_cast<GDBusConnectionFlags>(
-                                                 G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                             nullptr, nullptr, nullptr)
-                                       : nullptr;
+        GDBusConnection* bus =
+            address ? g_dbus_connection_new_for_address_sync(
+                          address,
+                          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                          nullptr, nullptr, nullptr)
+                    : nullptr;
         g_free(address);
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
             "<node><interface name='org.freedesktop.FileManager1'>"
@@ -255,7 +259,8 @@ TEST_F(HistoryWindowTest, RefreshShowsAChainWrittenMeanwhileAndTheMarkerHoldsWhi
         const std::wstring path = HistoryPathOf(task.HistoryFilePath);
         TBackupHistoryEntry entry;
         entry.BackupPath = Folder("a");
-        ASSERT_EQ(AppendHistoryEntry(entry, path.substr(0, path.size() - std::wstring(kHistoryFileName).size()), path), 0);
+        ASSERT_EQ(AppendHistoryEntry(entry, path.substr(0, path.size() - std::wstring(kHistoryFileName).size()), path),
+                  0);
         history.OnRefresh();
         EXPECT_EQ(history.Grid()->GetNumberRows(), 5);
         dialog.EndModal(wxID_CANCEL);

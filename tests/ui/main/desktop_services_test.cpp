@@ -17,9 +17,9 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/main/look/ApplicationLook.h"
-#include "ui/main/history/FileManager.h"
 #include "ui/main/frame/OpenUrl.h"
+#include "ui/main/history/FileManager.h"
+#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/ShowHotKey.h"
 
@@ -92,7 +92,11 @@ TEST(ShowHotKey, CtrlAltMReachesTheUserInterfaceWithNumLockOnAndOffAndATakenOneI
     std::atomic<int> presses{0};
     int seen = 0;
     CShowHotKey hotKey;
-    ASSERT_EQ(hotKey.Register(6, 77, [&] { wxTheApp->CallAfter([&] { ++seen; }); ++presses; }),
+    ASSERT_EQ(hotKey.Register(6, 77,
+                              [&] {
+                                  wxTheApp->CallAfter([&] { ++seen; });
+                                  ++presses;
+                              }),
               CShowHotKey::kRegistered);
     for (const bool numLock : {false, true}) {
         SCOPED_TRACE(numLock);

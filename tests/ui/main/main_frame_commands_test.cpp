@@ -21,11 +21,11 @@
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/controls/texts/UiStringTable.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 #include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/frame/OpenUrl.h"
@@ -60,9 +60,7 @@ public:
     }
     void OpenWebPage(const std::wstring& address) override { pages.push_back(address); }
 
-    bool Called(const std::string& call) const {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool Called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
     wxFrame* frame = nullptr;
     int local = 1;
@@ -232,10 +230,10 @@ TEST_F(MainFrameCommandsTest, NewTaskOpensTheTaskTypesOrTheWizardOfTheType) {
 }
 
 TEST_F(MainFrameCommandsTest, PagesBarsTrayAndAboutGoToTheWindowAndOtherIdsDoNothing) {
-    const std::set<int> acting{40102, 40132, 40133, 40134, 40135, 40136, 40137, 40138, 40162, 40166, 40167,
-                               40176, 40177, 40178, 40181, 40182, 40187, 40190, 40191, 40192, 40193, 40194,
-                               40195, 40196};
-    for (const int id : {40162, 40166, 40167, 40176, 40177, 40178, 40181, 40182, 40187}) EXPECT_TRUE(commands_.Execute(id));
+    const std::set<int> acting{40102, 40132, 40133, 40134, 40135, 40136, 40137, 40138, 40162, 40166, 40167, 40176,
+                               40177, 40178, 40181, 40182, 40187, 40190, 40191, 40192, 40193, 40194, 40195, 40196};
+    for (const int id : {40162, 40166, 40167, 40176, 40177, 40178, 40181, 40182, 40187})
+        EXPECT_TRUE(commands_.Execute(id));
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"about", "error bar", "logs bar", "restore"}));
     ASSERT_EQ(host_.pages.size(), 5u);
     EXPECT_EQ(host_.pages[3], WebAddress(WebPage::Home));

@@ -13,8 +13,8 @@
 #include "platform/PathText.h"
 #include "stores/OptionsFile.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/main/notices/NotifyDlg.h"
 #include "ui/main/startup/UiResource.h"
 
@@ -31,7 +31,8 @@ protected:
         StoresTest::SetUp();
         ASSERT_TRUE(LoadProgramUiTexts());
         std::ofstream(Data("Temp/Notify.html"), std::ios::binary)
-            << "<!DOCTYPE html><html><body><h3>Tarnwell 2.0</h3><p>Gr\xc3\xbc\xc3\x9f" "e</p></body></html>";
+            << "<!DOCTYPE html><html><body><h3>Tarnwell 2.0</h3><p>Gr\xc3\xbc\xc3\x9f"
+               "e</p></body></html>";
         TNoticeState notice;
         notice.FilePath = DataW("Temp/Notify.html");
         notice.TimeCode = kCode;
@@ -71,7 +72,9 @@ TEST_F(NoticeWindowTest, SitsInTheCornerShowsThePageRecordsTheCodeAndOkDeletesTh
         EXPECT_EQ(dialog.GetRect(), CNotifyDlg::PlaceInWorkArea(area, wxSize(500, 240)));
         EXPECT_EQ(dialog.GetMinSize(), wxSize(320, 240));
         EXPECT_EQ(dialog.GetTitle(), "Tarnwell for MySQL");
-        EXPECT_NE(dialog.Page()->ToText().Find(wxString::FromUTF8("Gr\xc3\xbc\xc3\x9f" "e")), wxNOT_FOUND);
+        EXPECT_NE(dialog.Page()->ToText().Find(wxString::FromUTF8("Gr\xc3\xbc\xc3\x9f"
+                                                                  "e")),
+                  wxNOT_FOUND);
         // Recorded as the window opened, in memory and on disk.
         EXPECT_EQ(CopyOptions().NotifyTime, kCode);
         TOptions saved;

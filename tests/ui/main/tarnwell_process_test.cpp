@@ -128,7 +128,8 @@ unsigned long ActiveWindow() {
 class WindowManager {
 public:
     explicit WindowManager(const fs::path& home)
-        : process_({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()}) {}
+        : process_({"/usr/bin/openbox", "--sm-disable"},
+                   {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()}) {}
     // True once the window manager has taken the display.
     bool Running() {
         return process_.Started() &&
@@ -182,10 +183,13 @@ TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) 
     ASSERT_EQ(windows.size(), 1u);
     const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
     ASSERT_EQ(offer.size(), 1u);
-    ASSERT_TRUE(tw::test::PumpUntil([&] {
-        return ManagedStackPosition(offer[0]) > ManagedStackPosition(windows[0]) &&
-               ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() == offer[0];
-    }, 20s)) << "offer at " << ManagedStackPosition(offer[0]) << ", window at " << ManagedStackPosition(windows[0]);
+    ASSERT_TRUE(tw::test::PumpUntil(
+        [&] {
+            return ManagedStackPosition(offer[0]) > ManagedStackPosition(windows[0]) &&
+                   ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() == offer[0];
+        },
+        20s))
+        << "offer at " << ManagedStackPosition(offer[0]) << ", window at " << ManagedStackPosition(windows[0]);
     // And it stays there once the window has settled.
     tw::test::PumpUntil([] { return false; }, 1500ms);
     EXPECT_GT(ManagedStackPosition(offer[0]), ManagedStackPosition(windows[0]));
@@ -223,7 +227,8 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     const std::string size = Geometry(windows[0]);
     ASSERT_FALSE(size.empty());
     tw::test::RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
-    ASSERT_TRUE(tw::test::PumpUntil([&] { return ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() != windows[0]; }, 20s));
+    ASSERT_TRUE(tw::test::PumpUntil(
+        [&] { return ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() != windows[0]; }, 20s));
     tw::test::PumpUntil([] { return false; }, 1s);
 
     tw::test::ChildProcess second({Program()}, environment);
@@ -233,16 +238,20 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     TypeInto(logins[0], {"admin", "+Tab", "wrong", "+Return"});
     // The wrong password is told in a box of the program's title.
     unsigned long box = 0;
-    ASSERT_TRUE(tw::test::PumpUntil([&] {
-        for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
-            if (window != windows[0]) box = window;
-        return box != 0;
-    }, 30s)) << "a wrong password was not told";
+    ASSERT_TRUE(tw::test::PumpUntil(
+        [&] {
+            for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
+                if (window != windows[0]) box = window;
+            return box != 0;
+        },
+        30s))
+        << "a wrong password was not told";
     TypeInto(box, {"+Return"});
     logins = WindowsTitled(program.Pid(), login, 30s);
     ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s)) << "the window did not come back";
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s))
+        << "the window did not come back";
     EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }, 10s))
         << "back at " << Geometry(windows[0]) << ", was " << size;
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty());

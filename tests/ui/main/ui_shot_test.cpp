@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sstream>
 
 #include "GuiTest.h"
 #include "support/TestSupport.h"
@@ -36,8 +36,8 @@ TEST_P(UiShotWindow, IsDrawnWithATextOfTheTable) {
     const std::string picture = (folder.path() / (name + ".png")).string();
     // Standard error with the output: the toolkit's warnings about the window are faults too.
     std::string said;
-    ASSERT_EQ(tw::test::RunCommand({"sh", "-c", "exec \"$0\" \"$@\" 2>&1", ShotTool(), name, picture, "--label", "UiShot/1"},
-                                   &said),
+    ASSERT_EQ(tw::test::RunCommand(
+                  {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", ShotTool(), name, picture, "--label", "UiShot/1"}, &said),
               0)
         << said;
     for (const char* warning : {"Gtk-CRITICAL", "Gtk-WARNING", "GLib-GObject-CRITICAL", "Invalid rectangle"})

@@ -38,7 +38,8 @@ TEST(UitextPack, WhatItWritesStartUpLoads) {
     tw::test::TempDir folder;
     tw::test::WriteFileBytes(folder.path() / "source.xml",
                              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UiString>\n <Common>\n"
-                             "  <Item40000><Lang0409> Stra\xC3\x9F" "e &amp; \\n caf\xC3\xA9 </Lang0409></Item40000>\n"
+                             "  <Item40000><Lang0409> Stra\xC3\x9F"
+                             "e &amp; \\n caf\xC3\xA9 </Lang0409></Item40000>\n"
                              " </Common>\n</UiString>\n");
     ASSERT_EQ(Pack(folder.path() / "source.xml", folder.path() / "lumidex.dll"), 0);
     g_UiStringTable.Clear();

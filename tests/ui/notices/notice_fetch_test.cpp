@@ -65,7 +65,9 @@ TEST_F(NoticeFetchTest, TheRequestCarriesTheLastTimeAndANoticeLeavesItsPage) {
     options.NotifyTime = L"2026-01-01 00:00:00";
     ReplaceOptions(options);
     UseAddress();
-    Reply("\r\n1" + kCode + "[500*100]<!DOCTYPE html><p>Neu: Gr\xc3\xb6\xc3\x9f" "e</p>");
+    Reply("\r\n1" + kCode +
+          "[500*100]<!DOCTYPE html><p>Neu: Gr\xc3\xb6\xc3\x9f"
+          "e</p>");
     std::wstring page;
     EXPECT_EQ(CNoticeFetcher::FetchNotice(page), 1);
     EXPECT_EQ(Requests(), "LAST_TIME=2026-01-01%2000%3A00%3A00\n");
@@ -73,7 +75,9 @@ TEST_F(NoticeFetchTest, TheRequestCarriesTheLastTimeAndANoticeLeavesItsPage) {
     std::ifstream in(WideToPath(page), std::ios::binary);
     std::stringstream written;
     written << in.rdbuf();
-    EXPECT_EQ(written.str(), "<!DOCTYPE html><p>Neu: Gr\xc3\xb6\xc3\x9f" "e</p>");
+    EXPECT_EQ(written.str(),
+              "<!DOCTYPE html><p>Neu: Gr\xc3\xb6\xc3\x9f"
+              "e</p>");
     const TNoticeState notice = CurrentNotice();
     EXPECT_EQ(notice.TimeCode, Utf8ToWide(kCode));
     EXPECT_EQ(notice.Width, 500);

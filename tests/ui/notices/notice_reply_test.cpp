@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"BracketWithoutStarKeepsTheSize", L"1" + kCode + L"[abc" + kPage, true, 320, 240, kPage},
         ReplyCase{"NoPageGivesAnEmptyWindow", L"1" + kCode + L"plain words", true, 320, 240, L""},
         ReplyCase{"NineSpacesThenOne", std::wstring(9, L' ') + L"1" + kCode + kPage, true, 320, 240, kPage},
-        ReplyCase{"TenSpacesThenOneIsNothing", std::wstring(10, L' ') + L"1" + kCode + kPage, false, 320, 240,
-                  L""},
+        ReplyCase{"TenSpacesThenOneIsNothing", std::wstring(10, L' ') + L"1" + kCode + kPage, false, 320, 240, L""},
         ReplyCase{"HugeSizeStaysBounded", L"1" + kCode + L"[99999999999999*5]" + kPage, true, 100000, 240, kPage},
         ReplyCase{"Empty", L"", false, 320, 240, L""}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });

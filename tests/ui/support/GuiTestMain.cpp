@@ -78,8 +78,7 @@ private:
             if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
         }
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop != wxTheApp->GetMainLoop())
-            loop->Exit();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop != wxTheApp->GetMainLoop()) loop->Exit();
     }
 
     void Watch() {

@@ -82,10 +82,14 @@ TEST(TaskListRows, NextRunLastRunTypeAndRecurrenceTexts) {
     EXPECT_EQ(RowTextsOf(facts).LastRun, L"");
 
     const std::map<int, std::wstring> types{
-        {0, L"Back up to SQL files"},          {1, L"Back up to the other server"},
-        {2, L"Back up to the other database"}, {3, L"Restore from the backup files"},
-        {4, L"Restore from the other server"}, {5, L"Restore from the other database"},
-        {6, L"Execute SQL script"},            {7, L"Unknown"},
+        {0, L"Back up to SQL files"},
+        {1, L"Back up to the other server"},
+        {2, L"Back up to the other database"},
+        {3, L"Restore from the backup files"},
+        {4, L"Restore from the other server"},
+        {5, L"Restore from the other database"},
+        {6, L"Execute SQL script"},
+        {7, L"Unknown"},
         {-1, L"Unknown"},
     };
     for (const auto& [type, text] : types) EXPECT_EQ(TaskTypeText(type), text) << type;
@@ -95,7 +99,7 @@ TEST(TaskListRows, NextRunLastRunTypeAndRecurrenceTexts) {
     EXPECT_EQ(RecurrenceText(facts), L"Manually");
     facts.Automatic = true;
     const std::map<int, std::wstring> kinds{{0, L"No Recurrences"}, {1, L"Minutely"}, {2, L"Daily"}, {3, L"Weekly"},
-                                            {4, L"Monthly"},        {5, L"Yearly"},   {6, L"Error"},  {-1, L"Error"}};
+                                            {4, L"Monthly"},        {5, L"Yearly"},   {6, L"Error"}, {-1, L"Error"}};
     for (const auto& [kind, text] : kinds) {
         facts.SchedulerType = kind;
         EXPECT_EQ(RecurrenceText(facts), text) << kind;
@@ -235,8 +239,7 @@ TEST(TaskListRules, ACursorRowWithoutSelectionEnablesNoTaskCommand) {
     TTaskListSelection cursorOnly = Selecting({});
     cursorOnly.HasCurrentRow = true;
     const auto rules = Rules(cursorOnly);
-    for (const int id : {40103, 40104, 40107, 40111, 40114, 40122, 40123, 40124})
-        EXPECT_FALSE(rules.at(id)) << id;
+    for (const int id : {40103, 40104, 40107, 40111, 40114, 40122, 40123, 40124}) EXPECT_FALSE(rules.at(id)) << id;
     EXPECT_TRUE(rules.at(40102));
     EXPECT_TRUE(rules.at(40105));
     cursorOnly.Category = kCategoryDeleted;

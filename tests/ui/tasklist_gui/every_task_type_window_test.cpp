@@ -23,15 +23,15 @@
 #include "execution/upload_test_peers.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "stores/StorePaths.h"
 #include "res/templates/WizardPageIds.h"
+#include "stores/StorePaths.h"
 #include "ui/controls/widgets/MyComboBox.h"
+#include "ui/dialogs/editor/EditSheet.h"
+#include "ui/dialogs/pages/WizardServerPages.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
-#include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
-#include "ui/dialogs/pages/WizardServerPages.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/main/startup/StartupLoader.h"
 
 namespace tw::test {
@@ -52,7 +52,8 @@ public:
         timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
             ADD_FAILURE() << "guard timer: a modal window was still open";
             for (wxWindow* window : wxTopLevelWindows) {
-                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
             }
         });
         timer_.Start(static_cast<int>(std::chrono::milliseconds(after).count()));
@@ -265,7 +266,7 @@ TEST_F(EveryTaskTypeWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesAR
     };
     const auto noRunYet = [](CWizardSheet&) { QueueMessageAnswer(wxNO); };  // run it from the list
 
-    std::map<int, int> ids;           // type -> task id
+    std::map<int, int> ids;                       // type -> task id
     std::map<std::string, std::string> atBackup;  // the source's checksums when type 0 ran
 
     // 0: SQL files in a ZIP with AES, sent to the SFTP server and by mail.
@@ -352,8 +353,8 @@ TEST_F(EveryTaskTypeWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesAR
     }
 
     // 1 and 4 go to the second instance, 2 and 5 to new databases beside the source.
-    const std::vector<TCopyCase> copies{{1, L"Copy to second"}, {2, L"Copy to database"},
-                                        {4, L"Restore from server"}, {5, L"Restore from database"}};
+    const std::vector<TCopyCase> copies{
+        {1, L"Copy to second"}, {2, L"Copy to database"}, {4, L"Restore from server"}, {5, L"Restore from database"}};
     for (const TCopyCase& c : copies) {
         SCOPED_TRACE(c.type);
         const std::string target = c.type == 2 ? copy2 : c.type == 5 ? copy5 : source;

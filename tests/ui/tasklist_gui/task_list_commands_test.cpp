@@ -9,9 +9,9 @@
 
 #include "TaskListFixture.h"
 #include "stores/TaskFolderNames.h"
+#include "ui/main/frame/FrameClock.h"
 #include "ui/main/logs/DailyPurge.h"
 #include "ui/main/logs/ErrorReportList.h"
-#include "ui/main/frame/FrameClock.h"
 #include "ui/main/logs/TaskLogsDlg.h"
 
 namespace tw::test {
@@ -351,4 +351,3 @@ TEST_F(TaskListTest, TheDailyPurgeMarksTheDayTheClockComparesWith) {
 
 }  // namespace
 }  // namespace tw::test
-

@@ -33,7 +33,9 @@ protected:
         input.Char(key, modifiers);
         Settle();
     }
-    static void Settle() { PumpUntil([] { return false; }, 150ms); }
+    static void Settle() {
+        PumpUntil([] { return false; }, 150ms);
+    }
 
     std::vector<int> Selected() { return Grid().GetSelectedRowList(); }
 };

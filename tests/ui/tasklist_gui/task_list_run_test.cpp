@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "TaskListFixture.h"
-#include "engine/MySqlTestPeer.h"
-#include "execution/ExecutionFixture.h"
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
+#include "engine/MySqlTestPeer.h"
+#include "execution/ExecutionFixture.h"
 
 namespace tw::test {
 namespace {

@@ -105,7 +105,8 @@ struct HtmlDialog {
             Settle();
             const wxHtmlCell* word = html->GetInternalRepresentation()->GetFirstTerminal();
             ASSERT_NE(word, nullptr);
-            const wxPoint at = html->CalcScrolledPosition(word->GetAbsPos()) + wxPoint(word->GetWidth() / 2, word->GetHeight() / 2);
+            const wxPoint at =
+                html->CalcScrolledPosition(word->GetAbsPos()) + wxPoint(word->GetWidth() / 2, word->GetHeight() / 2);
             tw::test::ClickAt(html->ClientToScreen(at));
             PumpUntil([&] { return *clicked || !dialog->IsModal(); });
             Settle();

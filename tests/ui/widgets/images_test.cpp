@@ -33,7 +33,8 @@ TEST(Images, EveryImageSetDrawsAtItsSizeAndEverySourceIsUsed) {
         const wxImage image = bitmap.ConvertToImage();
         const int side = set.Size.y;
         for (int x = set.Id == kImageTreeChecks ? side : 0; x + side <= set.Size.x; x += side)
-            EXPECT_GT(VisiblePixels(image.GetSubImage(wxRect(x, 0, side, side))), side * side / 10) << "square at " << x;
+            EXPECT_GT(VisiblePixels(image.GetSubImage(wxRect(x, 0, side, side))), side * side / 10)
+                << "square at " << x;
     }
     for (const TEmbeddedImage& source : EmbeddedImages()) EXPECT_TRUE(sets.count(source.Id)) << source.Id;
     EXPECT_FALSE(LoadImageBundle(4242).IsOk());

@@ -21,7 +21,8 @@ wxPoint PointOf(CTriStateTreeCtrl* tree, const wxTreeItemId& item, int part) {
     const int y = row.y + row.height / 2;
     for (int x = 0; x < tree->GetClientSize().x; ++x) {
         int flags = 0;
-        if (tree->HitTest(wxPoint(x, y), flags) == item && (flags & part)) return tree->ClientToScreen(wxPoint(x + 2, y));
+        if (tree->HitTest(wxPoint(x, y), flags) == item && (flags & part))
+            return tree->ClientToScreen(wxPoint(x + 2, y));
     }
     ADD_FAILURE() << "no part " << part << " in the item's row";
     return {};

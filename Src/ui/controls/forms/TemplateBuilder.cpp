@@ -16,8 +16,8 @@
 #include <memory>
 #include <set>
 
-#include "ui/controls/widgets/VexaNumberEdit.h"
 #include "ui/controls/forms/WxFormView.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
 
 namespace {
 
@@ -40,16 +40,17 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
         case TFormControl::Edit:
             if (control.Style & kStyleNumber)
                 return new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text);
-        {
-            auto* edit = new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
-            // A box of many lines draws its text against its frame without a margin of its own.
-            if (control.Style & kStyleMultiLine) edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
-            return edit;
-        }
+            {
+                auto* edit =
+                    new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+                // A box of many lines draws its text against its frame without a margin of its own.
+                if (control.Style & kStyleMultiLine) edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
+                return edit;
+            }
         case TFormControl::CheckBox:
-            return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize,
-                                  (control.Style & kStyleThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER
-                                                                     : wxCHK_2STATE);
+            return new wxCheckBox(
+                parent, id, text, wxDefaultPosition, wxDefaultSize,
+                (control.Style & kStyleThreeState) ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : wxCHK_2STATE);
         case TFormControl::RadioButton:
             return new wxRadioButton(parent, id, text, wxDefaultPosition, wxDefaultSize,
                                      control.GroupStart ? wxRB_GROUP : 0);
@@ -71,9 +72,11 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
             return new wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_THEME);
         case TFormControl::ListIcon:
             return new wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_LIST | wxBORDER_THEME);
-        case TFormControl::Placeholder: return new wxPanel(parent, id);
+        case TFormControl::Placeholder:
+            return new wxPanel(parent, id);
         case TFormControl::Label:
-        case TFormControl::None: break;
+        case TFormControl::None:
+            break;
     }
     return new wxStaticText(parent, id, text);
 }
@@ -85,8 +88,10 @@ bool Stretches(TFormControl control) {
         case TFormControl::ComboBox:
         case TFormControl::ListReport:
         case TFormControl::ListIcon:
-        case TFormControl::Placeholder: return true;
-        default: return false;
+        case TFormControl::Placeholder:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -130,9 +135,12 @@ bool IsDialogButton(const TTemplateControl& control) {
 
 int WindowIdOf(int templateId) {
     switch (templateId) {
-        case kIdOk: return wxID_OK;
-        case kIdCancel: return wxID_CANCEL;
-        case kIdUnnamedLabel: return wxID_ANY;
+        case kIdOk:
+            return wxID_OK;
+        case kIdCancel:
+            return wxID_CANCEL;
+        case kIdUnnamedLabel:
+            return wxID_ANY;
         default:
             wxASSERT_MSG(templateId < wxID_LOWEST || templateId > wxID_HIGHEST,
                          "a template id in the toolkit's own range");

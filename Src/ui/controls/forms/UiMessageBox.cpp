@@ -23,9 +23,12 @@ MessageAnswerHook& AnswerHook() {
 
 long IconStyle(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Information: return wxICON_INFORMATION;
-        case MessageIcon::Warning: return wxICON_WARNING;
-        case MessageIcon::Error: return wxICON_ERROR;
+        case MessageIcon::Information:
+            return wxICON_INFORMATION;
+        case MessageIcon::Warning:
+            return wxICON_WARNING;
+        case MessageIcon::Error:
+            return wxICON_ERROR;
     }
     return wxICON_INFORMATION;
 }
@@ -43,10 +46,14 @@ int ShowMessage(const wxString& text, long style, wxWindow* parent) {
     // program's modal loop, which the end of the program ends with the other dialogs.
     wxGenericMessageDialog box(parent, text, caption, style);
     switch (box.ShowModal()) {
-        case wxID_OK: return wxOK;
-        case wxID_YES: return wxYES;
-        case wxID_NO: return wxNO;
-        default: return wxCANCEL;
+        case wxID_OK:
+            return wxOK;
+        case wxID_YES:
+            return wxYES;
+        case wxID_NO:
+            return wxNO;
+        default:
+            return wxCANCEL;
     }
 }
 

@@ -11,8 +11,10 @@ CVexaCustomDialog::CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* pa
       view_(this) {
     WireVexaWindow(this, *this, view_, dialog);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
 }
 
 void CVexaCustomDialog::OnInitDialog() { SendApplyUiStrings(this); }

@@ -44,8 +44,11 @@ void CVexaCustomImpl::ApplyUiStrings() {
     if (!texts.Caption.empty()) owner_->SetCaption(texts.Caption);
     for (const TUiChildAction& action : texts.Actions) {
         switch (action.Kind) {
-            case TUiChildActionKind::Keep: break;
-            case TUiChildActionKind::SetText: owner_->SetText(action.Id, action.Text); break;
+            case TUiChildActionKind::Keep:
+                break;
+            case TUiChildActionKind::SetText:
+                owner_->SetText(action.Id, action.Text);
+                break;
             case TUiChildActionKind::AppendItems:
                 for (const std::wstring& piece : action.Pieces) owner_->AppendItem(action.Id, piece);
                 break;
@@ -61,11 +64,16 @@ void CVexaCustomImpl::ApplyUiStrings() {
 
 int CVexaCustomImpl::GetControlKind(unsigned id) const {
     switch (owner_->Control(ToId(id))) {
-        case TFormControl::Edit: return kControlEdit;
-        case TFormControl::ComboBox: return kControlComboBox;
-        case TFormControl::CheckBox: return owner_->IsKitButton(ToId(id)) ? kControlCheckBox : kControlOther;
-        case TFormControl::RadioButton: return owner_->IsKitButton(ToId(id)) ? kControlRadio : kControlOther;
-        default: return kControlOther;
+        case TFormControl::Edit:
+            return kControlEdit;
+        case TFormControl::ComboBox:
+            return kControlComboBox;
+        case TFormControl::CheckBox:
+            return owner_->IsKitButton(ToId(id)) ? kControlCheckBox : kControlOther;
+        case TFormControl::RadioButton:
+            return owner_->IsKitButton(ToId(id)) ? kControlRadio : kControlOther;
+        default:
+            return kControlOther;
     }
 }
 
@@ -94,13 +102,20 @@ void CVexaCustomImpl::WriteValue(unsigned id, const TControlValue& value) {
     if (const auto* number = std::get_if<int*>(&value.Variable)) {
         const int n = **number;
         switch (value.Kind) {
-            case kControlEdit: owner_->SetText(control, std::to_wstring(n)); break;
-            case kControlCheckBox: owner_->SetCheck(control, n); break;
-            case kControlRadio: SetRadioIndex(id, n); break;
+            case kControlEdit:
+                owner_->SetText(control, std::to_wstring(n));
+                break;
+            case kControlCheckBox:
+                owner_->SetCheck(control, n);
+                break;
+            case kControlRadio:
+                SetRadioIndex(id, n);
+                break;
             case kControlComboBox:
                 owner_->SetSelection(control, n >= 0 && n < owner_->GetItemCount(control) ? n : -1);
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -117,11 +132,20 @@ void CVexaCustomImpl::ReadValue(unsigned id, const TControlValue& value) {
     const int control = ToId(id);
     if (const auto* number = std::get_if<int*>(&value.Variable)) {
         switch (value.Kind) {
-            case kControlEdit: **number = ParseEditNumber(owner_->GetText(control)); break;
-            case kControlCheckBox: **number = owner_->GetCheck(control); break;
-            case kControlRadio: **number = GetRadioIndex(id); break;
-            case kControlComboBox: **number = owner_->GetSelection(control); break;
-            default: break;
+            case kControlEdit:
+                **number = ParseEditNumber(owner_->GetText(control));
+                break;
+            case kControlCheckBox:
+                **number = owner_->GetCheck(control);
+                break;
+            case kControlRadio:
+                **number = GetRadioIndex(id);
+                break;
+            case kControlComboBox:
+                **number = owner_->GetSelection(control);
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -138,7 +162,8 @@ int CVexaCustomImpl::SelectByPrefix(unsigned id, const std::wstring& prefix) con
     const int count = owner_->GetItemCount(ToId(id));
     for (int i = 0; i < count; ++i) {
         const std::wstring item = owner_->GetItemText(ToId(id), i);
-        if (item.size() >= prefix.size() && tw::EqualsNoCaseWide(std::wstring_view(item).substr(0, prefix.size()), prefix))
+        if (item.size() >= prefix.size() &&
+            tw::EqualsNoCaseWide(std::wstring_view(item).substr(0, prefix.size()), prefix))
             return i;
     }
     return -1;

@@ -8,8 +8,10 @@ CVexaCustomPage::CVexaCustomPage(const TDialogTemplate& dialog, wxWindow* parent
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
     // OK and Cancel of a page's template end nothing; the events stop here so that a host
     // dialog does not take them for its own.
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_CANCEL);
 }
 
 void CVexaCustomPage::OnInitDialog() { SendApplyUiStrings(this); }

@@ -85,9 +85,12 @@ int CWxFormView::GetCheck(int id) const {
     if (!entry) return kUnchecked;
     if (auto* check = dynamic_cast<wxCheckBox*>(entry->Window)) {
         switch (check->Get3StateValue()) {
-            case wxCHK_CHECKED: return kChecked;
-            case wxCHK_UNDETERMINED: return kIndeterminate;
-            default: return kUnchecked;
+            case wxCHK_CHECKED:
+                return kChecked;
+            case wxCHK_UNDETERMINED:
+                return kIndeterminate;
+            default:
+                return kUnchecked;
         }
     }
     if (auto* radio = dynamic_cast<wxRadioButton*>(entry->Window)) return radio->GetValue() ? kChecked : kUnchecked;

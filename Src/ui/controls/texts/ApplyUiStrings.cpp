@@ -7,11 +7,16 @@ namespace {
 
 TUiChildActionKind ListKind(TUiChildClass cls) {
     switch (cls) {
-        case TUiChildClass::Grid: return TUiChildActionKind::AddGridColumns;
-        case TUiChildClass::ComboBox: return TUiChildActionKind::AppendItems;
-        case TUiChildClass::ListReport: return TUiChildActionKind::InsertColumns;
-        case TUiChildClass::ListIcon: return TUiChildActionKind::InsertItems;
-        default: return TUiChildActionKind::Keep;
+        case TUiChildClass::Grid:
+            return TUiChildActionKind::AddGridColumns;
+        case TUiChildClass::ComboBox:
+            return TUiChildActionKind::AppendItems;
+        case TUiChildClass::ListReport:
+            return TUiChildActionKind::InsertColumns;
+        case TUiChildClass::ListIcon:
+            return TUiChildActionKind::InsertItems;
+        default:
+            return TUiChildActionKind::Keep;
     }
 }
 
@@ -41,7 +46,8 @@ TUiDialogTexts ApplyUiStrings(CUiStringTable& table, int dialogId, const std::ve
                 action.Kind = ListKind(child.Class);
                 action.Pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
                 break;
-            case TUiChildClass::Other: break;
+            case TUiChildClass::Other:
+                break;
         }
         texts.Actions.push_back(std::move(action));
     }

@@ -17,8 +17,8 @@ struct TUiChildControl {
 };
 
 enum class TUiChildActionKind {
-    Keep,           // no text: the template's text stays
-    SetText,        // static, button, edit: Text becomes the window text
+    Keep,            // no text: the template's text stays
+    SetText,         // static, button, edit: Text becomes the window text
     AddGridColumns,  // grid: column i titled Pieces[i], width 0, no image
     AppendItems,     // combo box: Pieces appended after the items it already has
     InsertColumns,   // list in report view: left-aligned column i headed Pieces[i]
@@ -33,7 +33,7 @@ struct TUiChildAction {
 };
 
 struct TUiDialogTexts {
-    std::wstring Caption;  // empty: the caption stays
+    std::wstring Caption;                 // empty: the caption stays
     std::vector<TUiChildAction> Actions;  // one per child, in the order given
 };
 

@@ -17,10 +17,14 @@ std::uint32_t IdOfTag(const std::wstring& tag, unsigned base) {
     for (std::size_t i = 4; i < tag.size(); ++i) {
         const wchar_t c = tag[i];
         std::uint32_t digit;
-        if (c >= L'0' && c <= L'9') digit = static_cast<std::uint32_t>(c - L'0');
-        else if (base == 16 && c >= L'a' && c <= L'f') digit = static_cast<std::uint32_t>(c - L'a' + 10);
-        else if (base == 16 && c >= L'A' && c <= L'F') digit = static_cast<std::uint32_t>(c - L'A' + 10);
-        else break;
+        if (c >= L'0' && c <= L'9')
+            digit = static_cast<std::uint32_t>(c - L'0');
+        else if (base == 16 && c >= L'a' && c <= L'f')
+            digit = static_cast<std::uint32_t>(c - L'a' + 10);
+        else if (base == 16 && c >= L'A' && c <= L'F')
+            digit = static_cast<std::uint32_t>(c - L'A' + 10);
+        else
+            break;
         id = id * base + digit;
     }
     return id;
@@ -41,9 +45,8 @@ void FillFrom(CUiXmlParser& document, std::map<std::wstring, TUiGroupTexts>& gro
         TUiGroupTexts group;
         ForEachChild(document, [&] {
             TUiLanguageTexts item;
-            ForEachChild(document, [&] {
-                item.emplace(IdOfTag(document.GetElementName(), 16), document.GetElementText());
-            });
+            ForEachChild(document,
+                         [&] { item.emplace(IdOfTag(document.GetElementName(), 16), document.GetElementText()); });
             group.emplace(IdOfTag(document.GetElementName(), 10), std::move(item));
         });
         groups.emplace(document.GetElementName(), std::move(group));
@@ -81,8 +84,6 @@ TUiStringGroup CUiStringTable::GetGroup(const std::wstring& name) {
     return group == groups_.end() ? TUiStringGroup() : TUiStringGroup(&group->second);
 }
 
-TUiStringGroup CUiStringTable::GetDialogGroup(int dialogId) {
-    return GetGroup(L"MID_" + std::to_wstring(dialogId));
-}
+TUiStringGroup CUiStringTable::GetDialogGroup(int dialogId) { return GetGroup(L"MID_" + std::to_wstring(dialogId)); }
 
 void CUiStringTable::Clear() { groups_.clear(); }

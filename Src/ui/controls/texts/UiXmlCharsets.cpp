@@ -103,9 +103,11 @@ UiCharset ResolveUiCharset(std::wstring_view declaredName) {
 
 std::wstring DecodeUiCharset(const UiCharset& charset, std::string_view bytes) {
     switch (charset.Form) {
-        case UiCharsetForm::Utf8: return Utf8ToWide(bytes);
+        case UiCharsetForm::Utf8:
+            return Utf8ToWide(bytes);
         case UiCharsetForm::Utf16Le:
-        case UiCharsetForm::Utf16Be: return Utf16LeToWide(bytes);
+        case UiCharsetForm::Utf16Be:
+            return Utf16LeToWide(bytes);
         case UiCharsetForm::Bytes:
         case UiCharsetForm::Utf32:
             break;

@@ -19,8 +19,8 @@ struct UiCharset {
 // means by them; every other name is taken as the C library knows it.
 UiCharset ResolveUiCharset(std::wstring_view declaredName);
 
-// Bytes in the given set to wide text (UTF-16 units already in little-endian order); a sequence that cannot be decoded becomes U+FFFD. An
-// unknown set decodes as Windows-1252.
+// Bytes in the given set to wide text (UTF-16 units already in little-endian order); a sequence that cannot be decoded
+// becomes U+FFFD. An unknown set decodes as Windows-1252.
 std::wstring DecodeUiCharset(const UiCharset& charset, std::string_view bytes);
 
 }  // namespace tw

@@ -62,7 +62,8 @@ std::wstring FindDeclaredEncoding(std::wstring_view text) {
         if (token.Kind == UiXmlTokenKind::StartTag && !inHtml) {
             if (!tw::UiXmlNamesEqual(tagName(token), L"html", true)) return {};
             inHtml = true;
-        } else if (token.Kind == UiXmlTokenKind::EndTag && inHtml && tw::UiXmlNamesEqual(tagName(token), L"head", true)) {
+        } else if (token.Kind == UiXmlTokenKind::EndTag && inHtml &&
+                   tw::UiXmlNamesEqual(tagName(token), L"head", true)) {
             return {};
         } else if (token.Kind == UiXmlTokenKind::StartTag && tw::UiXmlNamesEqual(tagName(token), L"meta", true)) {
             std::wstring equiv, content;
@@ -157,8 +158,10 @@ bool CUiXmlParser::LoadFile(const std::filesystem::path& path, std::wstring& tex
         units.assign(body);
     } else {
         for (const char b : body) {
-            if (b == 0) ++nulls;
-            else units += b;
+            if (b == 0)
+                ++nulls;
+            else
+                units += b;
         }
         if (encoding.empty()) {
             const bool utf8 = IsValidUtf8(units);
@@ -168,6 +171,7 @@ bool CUiXmlParser::LoadFile(const std::filesystem::path& path, std::wstring& tex
     }
     if (nulls > 0) notes_.Add(L"nulls_removed", Attribute("count", std::to_wstring(nulls)));
     text = tw::DecodeUiCharset(charset, units);
-    notes_.Add(L"converted_to", Attribute("encoding", L"UTF-16") + L" " + Attribute("length", std::to_wstring(text.size())));
+    notes_.Add(L"converted_to",
+               Attribute("encoding", L"UTF-16") + L" " + Attribute("length", std::to_wstring(text.size())));
     return true;
 }

@@ -31,15 +31,22 @@ bool CUiXmlParser::BuildIndex() {
                 if (!token.EmptyElement) open.push_back(element);
                 break;
             }
-            case UiXmlTokenKind::EndTag: CloseEndTag(open, token); break;
-            case UiXmlTokenKind::Error: MarkIllFormed(open); break;
-            default: break;
+            case UiXmlTokenKind::EndTag:
+                CloseEndTag(open, token);
+                break;
+            case UiXmlTokenKind::Error:
+                MarkIllFormed(open);
+                break;
+            default:
+                break;
         }
     }
     if (!open.empty()) CloseUnended(open, 0);
     const std::uint32_t root = index_[0].FirstChild;
-    if (root == 0) notes_.Add(L"no_root_element", {});
-    else if (index_[root].NextSibling != 0) notes_.Add(L"root_has_sibling", {});
+    if (root == 0)
+        notes_.Add(L"no_root_element", {});
+    else if (index_[root].NextSibling != 0)
+        notes_.Add(L"root_has_sibling", {});
     return root != 0 && index_[root].NextSibling == 0 && (index_[0].Flags & kDocumentIllFormed) == 0;
 }
 
@@ -52,8 +59,10 @@ std::uint32_t CUiXmlParser::OpenElement(const UiXmlToken& token, std::uint32_t p
     record.Parent = parent;
     index_.push_back(record);
     ElementRecord& up = index_[parent];
-    if (up.FirstChild == 0) up.FirstChild = element;
-    else index_[up.LastChild].NextSibling = element;
+    if (up.FirstChild == 0)
+        up.FirstChild = element;
+    else
+        index_[up.LastChild].NextSibling = element;
     up.LastChild = element;
     return element;
 }
@@ -84,8 +93,8 @@ void CUiXmlParser::CloseUnended(std::vector<std::uint32_t>& open, std::size_t ke
         ElementRecord& element = index_[open[k]];
         element.Flags |= kNotEnded;
         element.Length = element.StartTagLength;
-        notes_.Add(L"unended_start_tag", L"tagname=\"" + tw::EscapeUiXmlAttribute(NameOf(open[k])) +
-                                             L"\" offset=\"" + std::to_wstring(element.Start) + L"\"");
+        notes_.Add(L"unended_start_tag", L"tagname=\"" + tw::EscapeUiXmlAttribute(NameOf(open[k])) + L"\" offset=\"" +
+                                             std::to_wstring(element.Start) + L"\"");
         if (element.FirstChild == 0) continue;
         for (std::uint32_t c = element.FirstChild; c != 0; c = index_[c].NextSibling) index_[c].Parent = target;
         ElementRecord& up = index_[target];

@@ -36,8 +36,9 @@ public:
         if (p >= text_.size()) return Unterminated(L"tag");
         const wchar_t c = text_[p];
         if (c == L'/') return Closed(UiXmlTokenKind::EndTag, text_.find(L'>', p), 1, L"end_tag");
-        if (c == L'?') return Closed(UiXmlTokenKind::ProcessingInstruction, text_.find(L"?>", p + 1), 2,
-                                     L"processing_instruction");
+        if (c == L'?')
+            return Closed(UiXmlTokenKind::ProcessingInstruction, text_.find(L"?>", p + 1), 2,
+                          L"processing_instruction");
         if (c == L'!') return Exclamation(p);
         if (IsStartTagChar(c)) return StartTag(p);
         return Error(L"first_tag_syntax", p);

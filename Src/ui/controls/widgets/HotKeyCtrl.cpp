@@ -18,25 +18,44 @@ struct KeyRow {
 // The one table between the toolkit's key codes, the stored codes and the shown names. Letters
 // and digits share their codes in both and are handled apart.
 constexpr std::array kKeys{
-    KeyRow{WXK_F1, 0x70, L"F1", false},          KeyRow{WXK_F2, 0x71, L"F2", false},
-    KeyRow{WXK_F3, 0x72, L"F3", false},          KeyRow{WXK_F4, 0x73, L"F4", false},
-    KeyRow{WXK_F5, 0x74, L"F5", false},          KeyRow{WXK_F6, 0x75, L"F6", false},
-    KeyRow{WXK_F7, 0x76, L"F7", false},          KeyRow{WXK_F8, 0x77, L"F8", false},
-    KeyRow{WXK_F9, 0x78, L"F9", false},          KeyRow{WXK_F10, 0x79, L"F10", false},
-    KeyRow{WXK_F11, 0x7A, L"F11", false},        KeyRow{WXK_F12, 0x7B, L"F12", false},
-    KeyRow{WXK_INSERT, 0x2D, L"Ins", true},      KeyRow{WXK_DELETE, 0x2E, L"Del", true},
-    KeyRow{WXK_HOME, 0x24, L"Home", true},       KeyRow{WXK_END, 0x23, L"End", true},
-    KeyRow{WXK_PAGEUP, 0x21, L"Page Up", true},  KeyRow{WXK_PAGEDOWN, 0x22, L"Page Down", true},
-    KeyRow{WXK_LEFT, 0x25, L"Left", true},       KeyRow{WXK_UP, 0x26, L"Up", true},
-    KeyRow{WXK_RIGHT, 0x27, L"Right", true},     KeyRow{WXK_DOWN, 0x28, L"Down", true},
-    KeyRow{WXK_SPACE, 0x20, L"Space", false},    KeyRow{WXK_PAUSE, 0x13, L"Pause", false},
-    KeyRow{WXK_NUMPAD0, 0x60, L"Num 0", false},  KeyRow{WXK_NUMPAD1, 0x61, L"Num 1", false},
-    KeyRow{WXK_NUMPAD2, 0x62, L"Num 2", false},  KeyRow{WXK_NUMPAD3, 0x63, L"Num 3", false},
-    KeyRow{WXK_NUMPAD4, 0x64, L"Num 4", false},  KeyRow{WXK_NUMPAD5, 0x65, L"Num 5", false},
-    KeyRow{WXK_NUMPAD6, 0x66, L"Num 6", false},  KeyRow{WXK_NUMPAD7, 0x67, L"Num 7", false},
-    KeyRow{WXK_NUMPAD8, 0x68, L"Num 8", false},  KeyRow{WXK_NUMPAD9, 0x69, L"Num 9", false},
-    KeyRow{WXK_NUMPAD_MULTIPLY, 0x6A, L"Num *", false}, KeyRow{WXK_NUMPAD_ADD, 0x6B, L"Num +", false},
-    KeyRow{WXK_NUMPAD_SUBTRACT, 0x6D, L"Num -", false}, KeyRow{WXK_NUMPAD_DIVIDE, 0x6F, L"Num /", true},
+    KeyRow{WXK_F1, 0x70, L"F1", false},
+    KeyRow{WXK_F2, 0x71, L"F2", false},
+    KeyRow{WXK_F3, 0x72, L"F3", false},
+    KeyRow{WXK_F4, 0x73, L"F4", false},
+    KeyRow{WXK_F5, 0x74, L"F5", false},
+    KeyRow{WXK_F6, 0x75, L"F6", false},
+    KeyRow{WXK_F7, 0x76, L"F7", false},
+    KeyRow{WXK_F8, 0x77, L"F8", false},
+    KeyRow{WXK_F9, 0x78, L"F9", false},
+    KeyRow{WXK_F10, 0x79, L"F10", false},
+    KeyRow{WXK_F11, 0x7A, L"F11", false},
+    KeyRow{WXK_F12, 0x7B, L"F12", false},
+    KeyRow{WXK_INSERT, 0x2D, L"Ins", true},
+    KeyRow{WXK_DELETE, 0x2E, L"Del", true},
+    KeyRow{WXK_HOME, 0x24, L"Home", true},
+    KeyRow{WXK_END, 0x23, L"End", true},
+    KeyRow{WXK_PAGEUP, 0x21, L"Page Up", true},
+    KeyRow{WXK_PAGEDOWN, 0x22, L"Page Down", true},
+    KeyRow{WXK_LEFT, 0x25, L"Left", true},
+    KeyRow{WXK_UP, 0x26, L"Up", true},
+    KeyRow{WXK_RIGHT, 0x27, L"Right", true},
+    KeyRow{WXK_DOWN, 0x28, L"Down", true},
+    KeyRow{WXK_SPACE, 0x20, L"Space", false},
+    KeyRow{WXK_PAUSE, 0x13, L"Pause", false},
+    KeyRow{WXK_NUMPAD0, 0x60, L"Num 0", false},
+    KeyRow{WXK_NUMPAD1, 0x61, L"Num 1", false},
+    KeyRow{WXK_NUMPAD2, 0x62, L"Num 2", false},
+    KeyRow{WXK_NUMPAD3, 0x63, L"Num 3", false},
+    KeyRow{WXK_NUMPAD4, 0x64, L"Num 4", false},
+    KeyRow{WXK_NUMPAD5, 0x65, L"Num 5", false},
+    KeyRow{WXK_NUMPAD6, 0x66, L"Num 6", false},
+    KeyRow{WXK_NUMPAD7, 0x67, L"Num 7", false},
+    KeyRow{WXK_NUMPAD8, 0x68, L"Num 8", false},
+    KeyRow{WXK_NUMPAD9, 0x69, L"Num 9", false},
+    KeyRow{WXK_NUMPAD_MULTIPLY, 0x6A, L"Num *", false},
+    KeyRow{WXK_NUMPAD_ADD, 0x6B, L"Num +", false},
+    KeyRow{WXK_NUMPAD_SUBTRACT, 0x6D, L"Num -", false},
+    KeyRow{WXK_NUMPAD_DIVIDE, 0x6F, L"Num /", true},
 };
 
 bool IsLetterOrDigit(int code) { return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'); }
@@ -93,7 +112,8 @@ CHotKeyCtrl::CHotKeyCtrl(wxTextCtrl& edit, std::function<void(int)> changed)
             event.Skip();
             return;
         }
-        const int word = code == WXK_BACK ? 0 : HotKeyWordOf(code, event.ShiftDown(), event.ControlDown(), event.AltDown());
+        const int word =
+            code == WXK_BACK ? 0 : HotKeyWordOf(code, event.ShiftDown(), event.ControlDown(), event.AltDown());
         if (word == 0 && code != WXK_BACK) return;
         SetHotKey(word);
         if (changed_) changed_(word_);

@@ -33,8 +33,10 @@ void CHtmlCtrl::TakePlace(wxWindow* placeholder, wxWindow* control) {
 
 void CHtmlCtrl::OnAppCmd(const wxString& command) {
     int id = wxID_NONE;
-    if (command.IsSameAs("OK", false)) id = wxID_OK;
-    else if (command.IsSameAs("CANCEL", false)) id = wxID_CANCEL;
+    if (command.IsSameAs("OK", false))
+        id = wxID_OK;
+    else if (command.IsSameAs("CANCEL", false))
+        id = wxID_CANCEL;
     if (id == wxID_NONE || !GetParent()) return;
     wxCommandEvent button(wxEVT_BUTTON, id);
     button.SetEventObject(this);

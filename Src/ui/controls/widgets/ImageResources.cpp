@@ -12,20 +12,20 @@
 namespace {
 
 const std::array kImageSets{
-    TImageSet{kImageApplicationIcon, {128, 128}}, TImageSet{kImageErrorReportsButton, {96, 24}},
-    TImageSet{kImageDeleteButton, {96, 24}},      TImageSet{kImageTaskLogsButton, {96, 24}},
-    TImageSet{kImageRefreshButton, {96, 24}},     TImageSet{kImageSharedList, {96, 16}},
-    TImageSet{kImageTreeItems, {224, 16}},        TImageSet{kImageDialogToolBar, {224, 32}},
-    TImageSet{kImageTreeChecks, {60, 15}},        TImageSet{kImageSplash, {626, 358}},
-    TImageSet{kImageHeaderBand, {640, 60}},       TImageSet{kImageTaskTypes, {336, 48}},     TImageSet{kImageTaskTypesSmall, {112, 16}},
-    TImageSet{kImageWelcomePicture, {160, 300}},
-    TImageSet{kImageMainButton, {32, 32}},        TImageSet{kImageCategories, {512, 32}},
-    TImageSet{kImagePanelIcons, {64, 16}},        TImageSet{kImageRibbonTasksLarge, {544, 32}},
-    TImageSet{kImageRibbonTasksSmall, {272, 16}}, TImageSet{kImageRibbonOptionsLarge, {288, 32}},
+    TImageSet{kImageApplicationIcon, {128, 128}},   TImageSet{kImageErrorReportsButton, {96, 24}},
+    TImageSet{kImageDeleteButton, {96, 24}},        TImageSet{kImageTaskLogsButton, {96, 24}},
+    TImageSet{kImageRefreshButton, {96, 24}},       TImageSet{kImageSharedList, {96, 16}},
+    TImageSet{kImageTreeItems, {224, 16}},          TImageSet{kImageDialogToolBar, {224, 32}},
+    TImageSet{kImageTreeChecks, {60, 15}},          TImageSet{kImageSplash, {626, 358}},
+    TImageSet{kImageHeaderBand, {640, 60}},         TImageSet{kImageTaskTypes, {336, 48}},
+    TImageSet{kImageTaskTypesSmall, {112, 16}},     TImageSet{kImageWelcomePicture, {160, 300}},
+    TImageSet{kImageMainButton, {32, 32}},          TImageSet{kImageCategories, {512, 32}},
+    TImageSet{kImagePanelIcons, {64, 16}},          TImageSet{kImageRibbonTasksLarge, {544, 32}},
+    TImageSet{kImageRibbonTasksSmall, {272, 16}},   TImageSet{kImageRibbonOptionsLarge, {288, 32}},
     TImageSet{kImageRibbonOptionsSmall, {144, 16}}, TImageSet{kImageRibbonServiceLarge, {288, 32}},
     TImageSet{kImageRibbonServiceSmall, {144, 16}}, TImageSet{kImageRibbonHelpLarge, {288, 32}},
-    TImageSet{kImageRibbonHelpSmall, {144, 16}},  TImageSet{kImageBarIcons, {32, 16}},
-    TImageSet{kImageMenuLarge, {480, 32}},        TImageSet{kImageMenuSmall, {240, 16}},
+    TImageSet{kImageRibbonHelpSmall, {144, 16}},    TImageSet{kImageBarIcons, {32, 16}},
+    TImageSet{kImageMenuLarge, {480, 32}},          TImageSet{kImageMenuSmall, {240, 16}},
 };
 
 const TEmbeddedImage* FindSource(int id) {

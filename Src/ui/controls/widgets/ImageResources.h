@@ -14,23 +14,23 @@ class wxDC;
 class wxImageList;
 
 enum : int {
-    kImageApplicationIcon = 128,  // 128 x 128
+    kImageApplicationIcon = 128,     // 128 x 128
     kImageErrorReportsButton = 180,  // picture-button strips: four 24 x 24 states
     kImageDeleteButton = 181,
     kImageTaskLogsButton = 182,
     kImageRefreshButton = 183,
-    kImageSharedList = 185,    // 16 x 16 images of the grids and buttons (5: restore)
-    kImageSplash = 189,        // the splash window's picture, stretched to the window
-    kImageTaskTypes = 187,     // seven 48 x 48 task-type icons, in type order
-    kImageTaskTypesSmall = 188,  // the same seven at 16 x 16, for the task list's rows
-    kImageHeaderBand = 197,    // the band behind a dialog's or the wizard's header, stretched to it
-    kImageWelcomePicture = 198,  // beside the wizard's first page, stretched
-    kImageTreeItems = 186,     // fourteen 16 x 16 kinds of tree items
-    kImageDialogToolBar = 242,  // seven 32 x 32 tool-bar images
-    kImageTreeChecks = 244,    // four 15 x 15 check boxes: none, unchecked, partly, checked
-    kImageMainButton = 159,    // the main window's "Main" menu, 32 x 32
-    kImageCategories = 164,    // eight 32 x 32 task categories, then the same highlighted
-    kImagePanelIcons = 167,    // a 16 x 16 icon per ribbon page, for its folded panels
+    kImageSharedList = 185,        // 16 x 16 images of the grids and buttons (5: restore)
+    kImageSplash = 189,            // the splash window's picture, stretched to the window
+    kImageTaskTypes = 187,         // seven 48 x 48 task-type icons, in type order
+    kImageTaskTypesSmall = 188,    // the same seven at 16 x 16, for the task list's rows
+    kImageHeaderBand = 197,        // the band behind a dialog's or the wizard's header, stretched to it
+    kImageWelcomePicture = 198,    // beside the wizard's first page, stretched
+    kImageTreeItems = 186,         // fourteen 16 x 16 kinds of tree items
+    kImageDialogToolBar = 242,     // seven 32 x 32 tool-bar images
+    kImageTreeChecks = 244,        // four 15 x 15 check boxes: none, unchecked, partly, checked
+    kImageMainButton = 159,        // the main window's "Main" menu, 32 x 32
+    kImageCategories = 164,        // eight 32 x 32 task categories, then the same highlighted
+    kImagePanelIcons = 167,        // a 16 x 16 icon per ribbon page, for its folded panels
     kImageRibbonTasksLarge = 168,  // the ribbon pages' buttons: 32 x 32 and 16 x 16 strips
     kImageRibbonTasksSmall = 169,
     kImageRibbonOptionsLarge = 172,
@@ -39,8 +39,8 @@ enum : int {
     kImageRibbonServiceSmall = 175,
     kImageRibbonHelpLarge = 176,
     kImageRibbonHelpSmall = 177,
-    kImageBarIcons = 184,      // 16 x 16 tabs of the bars: error reports, task logs
-    kImageMenuLarge = 245,     // the "Main" menu's and quick-access images, 32 x 32 and 16 x 16
+    kImageBarIcons = 184,   // 16 x 16 tabs of the bars: error reports, task logs
+    kImageMenuLarge = 245,  // the "Main" menu's and quick-access images, 32 x 32 and 16 x 16
     kImageMenuSmall = 246,
 };
 

@@ -14,7 +14,9 @@ wxRect AutoSizeLinkRect(const wxRect& current, TLinkAlign align, const std::vect
         height += line.y;
     }
     int left = current.x;
-    if (align == TLinkAlign::Centre) left = current.x + current.width / 2 - width / 2;
-    else if (align == TLinkAlign::Right) left = current.x + current.width - width;
+    if (align == TLinkAlign::Centre)
+        left = current.x + current.width / 2 - width / 2;
+    else if (align == TLinkAlign::Right)
+        left = current.x + current.width - width;
     return {left, current.y, width, height};
 }

@@ -20,7 +20,7 @@ void CMyLinkStatic::SetTextAutoSize(const wxString& text) {
         lines.push_back({line.empty() ? 0 : size.x, std::max(size.y, GetCharHeight())});
     }
     const long style = GetWindowStyleFlag();
-    const TLinkAlign align = (style & wxHL_ALIGN_CENTRE) ? TLinkAlign::Centre
+    const TLinkAlign align = (style & wxHL_ALIGN_CENTRE)  ? TLinkAlign::Centre
                              : (style & wxHL_ALIGN_RIGHT) ? TLinkAlign::Right
                                                           : TLinkAlign::Left;
     const wxRect old = GetRect();

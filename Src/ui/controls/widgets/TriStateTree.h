@@ -4,7 +4,7 @@
 
 // Check states, as the trees keep them.
 enum : int {
-    kCheckNone = 0,       // the item has no check box
+    kCheckNone = 0,  // the item has no check box
     kCheckUnchecked = 1,
     kCheckPartly = 2,
     kCheckChecked = 3,

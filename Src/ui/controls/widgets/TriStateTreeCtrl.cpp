@@ -1,8 +1,8 @@
 #include "TriStateTreeCtrl.h"
 
 #include <wx/dcmemory.h>
-#include <wx/imaglist.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/renderer.h>
 
 #include <algorithm>
@@ -34,20 +34,24 @@ void CTriStateTreeCtrl::UseThemeCheckBoxes(int side) {
         wxBitmap box(clear, 32);
         {
             wxMemoryDC dc(box);
-            if (state != kCheckNone) wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(0, 0, side, side), flags[state]);
+            if (state != kCheckNone)
+                wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(0, 0, side, side), flags[state]);
         }
         images->Add(box);
     }
     AssignStateImageList(images);
 }
 
-wxTreeItemId CTriStateTreeCtrl::AppendCheckItem(const wxTreeItemId& parent, const wxString& text, int state, int image) {
+wxTreeItemId CTriStateTreeCtrl::AppendCheckItem(const wxTreeItemId& parent, const wxString& text, int state,
+                                                int image) {
     const wxTreeItemId item = AppendItem(parent.IsOk() ? parent : GetRootItem(), text, image);
     PutCheckState(Ptr(item), state);
     return item;
 }
 
-int CTriStateTreeCtrl::GetCheckState(const wxTreeItemId& item) const { return item.IsOk() ? CheckStateOf(Ptr(item)) : kCheckNone; }
+int CTriStateTreeCtrl::GetCheckState(const wxTreeItemId& item) const {
+    return item.IsOk() ? CheckStateOf(Ptr(item)) : kCheckNone;
+}
 
 void CTriStateTreeCtrl::SetCheckState(const wxTreeItemId& item, int state) {
     if (item.IsOk()) ::SetCheckState(*this, Ptr(item), state);

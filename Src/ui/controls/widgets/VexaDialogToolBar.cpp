@@ -26,13 +26,16 @@ public:
         dc.SetPen(wxPen(shadow));
         dc.DrawLine(rect.x, rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
     }
-    void DrawPlainBackground(wxDC& dc, wxWindow* window, const wxRect& rect) override { DrawBackground(dc, window, rect); }
+    void DrawPlainBackground(wxDC& dc, wxWindow* window, const wxRect& rect) override {
+        DrawBackground(dc, window, rect);
+    }
 };
 
 }  // namespace
 
 CVexaDialogToolBar::CVexaDialogToolBar(wxWindow* parent)
-    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_TEXT | wxBORDER_NONE) {
+    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                   wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_TEXT | wxBORDER_NONE) {
     SetArtProvider(new CVexaToolBarArt);
 }
 

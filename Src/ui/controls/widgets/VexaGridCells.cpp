@@ -81,14 +81,18 @@ void CVexaCoolRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRe
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-    if (isSelected) FourColourGradient(dc, rect, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170), light, 0.5);
-    else FourColourGradient(dc, rect, face, light, 0.5);
+    if (isSelected)
+        FourColourGradient(dc, rect, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170), light,
+                           0.5);
+    else
+        FourColourGradient(dc, rect, face, light, 0.5);
     dc.SetPen(wxPen(shadow));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(rect);
 
     int left = rect.x;
-    if (const wxImageList* images = vexa->GetImageList(); images && cell->Image >= 0 && cell->Image < images->GetImageCount()) {
+    if (const wxImageList* images = vexa->GetImageList();
+        images && cell->Image >= 0 && cell->Image < images->GetImageCount()) {
         int width = 0, height = 0;
         images->GetSize(cell->Image, width, height);
         if (rect.width > width + 32) {

@@ -78,8 +78,7 @@ CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
 }
 
 void CVexaGridCtrl::FollowFocus() {
-    const wxColour text =
-        HasFocus() ? m_FocusedSelectionText : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    const wxColour text = HasFocus() ? m_FocusedSelectionText : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     if (GetSelectionForeground() == text) return;
     SetSelectionForeground(text);
     if (!GetSelectedRows().empty()) ForceRefresh();
@@ -102,8 +101,11 @@ void CVexaGridCtrl::OnKeyDown(wxKeyEvent& event) {
         case WXK_NUMPAD_PAGEUP:
         case WXK_NUMPAD_PAGEDOWN:
         case WXK_NUMPAD_HOME:
-        case WXK_NUMPAD_END: CallAfter([this] { SelectCursorRow(); }); break;
-        default: break;
+        case WXK_NUMPAD_END:
+            CallAfter([this] { SelectCursorRow(); });
+            break;
+        default:
+            break;
     }
 }
 

@@ -91,8 +91,10 @@ std::vector<int> CVexaGridTable::SortByColumn(int col, bool ascending) {
         if (x.ToCDouble(&nx) && y.ToCDouble(&ny)) return nx < ny;
         return x.CmpNoCase(y) < 0;
     };
-    if (ascending) std::stable_sort(m_Rows.begin(), m_Rows.end(), less);
-    else std::stable_sort(m_Rows.begin(), m_Rows.end(), [&less](const Row& a, const Row& b) { return less(b, a); });
+    if (ascending)
+        std::stable_sort(m_Rows.begin(), m_Rows.end(), less);
+    else
+        std::stable_sort(m_Rows.begin(), m_Rows.end(), [&less](const Row& a, const Row& b) { return less(b, a); });
     for (const Row& row : m_Rows) before.push_back(row.Before);
     return before;
 }

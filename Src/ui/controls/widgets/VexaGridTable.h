@@ -12,8 +12,8 @@
 enum class TVexaCellKind { Text, Progress, Cool };
 
 struct TVexaGridCell {
-    wxString Text;         // a progress cell: its percentage as a number
-    wxColour Background;   // not ok: the row's colour
+    wxString Text;        // a progress cell: its percentage as a number
+    wxColour Background;  // not ok: the row's colour
     TVexaCellKind Kind = TVexaCellKind::Text;
     int Image = -1;        // a two-line cell: index into the grid's image list
     wxString Description;  // a two-line cell: its second line (Text is its name)

@@ -33,8 +33,14 @@ CVexaPngButton::CVexaPngButton(wxWindow* parent, wxWindowID id, const wxString& 
         Refresh();
     });
     Bind(wxEVT_KEY_DOWN, &CVexaPngButton::OnKey, this);
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) { Refresh(); event.Skip(); });
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) { Refresh(); event.Skip(); });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
 }
 
 bool CVexaPngButton::SetImage(int imageSize, int imageId) {
@@ -104,9 +110,12 @@ void CVexaPngButton::SetHover(bool hover) {
 
 void CVexaPngButton::OnMouse(wxMouseEvent& event) {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_ENTER_WINDOW) SetHover(true);
-    else if (type == wxEVT_LEAVE_WINDOW) SetHover(HasCapture() && wxRect(GetClientSize()).Contains(event.GetPosition()));
-    else if (type == wxEVT_MOTION) SetHover(wxRect(GetClientSize()).Contains(event.GetPosition()));
+    if (type == wxEVT_ENTER_WINDOW)
+        SetHover(true);
+    else if (type == wxEVT_LEAVE_WINDOW)
+        SetHover(HasCapture() && wxRect(GetClientSize()).Contains(event.GetPosition()));
+    else if (type == wxEVT_MOTION)
+        SetHover(wxRect(GetClientSize()).Contains(event.GetPosition()));
     else if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
         if (!HasCapture()) CaptureMouse();
         m_Pushed = true;

@@ -112,8 +112,9 @@ int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
     // The worker has its own copy: one left running after a stop never touches the caller's.
     auto shared = std::make_shared<TConnectWork>();
     CopyConnectRequest(work, *shared);
-    CConnectWaitDlg dialog(parent, [shared] { return RunConnectWork(*shared); }, &shared->Collecting,
-                           [shared] { StopServerWork(*shared); }, kConnectWaitLimit);
+    CConnectWaitDlg dialog(
+        parent, [shared] { return RunConnectWork(*shared); }, &shared->Collecting,
+        [shared] { StopServerWork(*shared); }, kConnectWaitLimit);
     const int answer = dialog.ShowModal();
     TakeConnectResults(*shared, work, dialog.End());
     return answer;

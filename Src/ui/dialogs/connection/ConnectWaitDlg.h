@@ -16,8 +16,8 @@
 
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/connection/ConnectWork.h"
-#include "ui/dialogs/selection/SelectionWork.h"
 #include "ui/dialogs/progress/WorkerWait.h"
+#include "ui/dialogs/selection/SelectionWork.h"
 
 class CConnectWaitDlg : public CVexaCustomDialog {
 public:

@@ -86,6 +86,5 @@ void TakeConnectResults(TConnectWork& from, TConnectWork& to, const TWaitEnd& en
 // The error of a connect that the wait's limit ended.
 void SetNoAnswerError(int& errorNo, std::wstring& errorText);
 
-
 // "Failed to connect to the MySQL server!", the error number and the error text.
 std::wstring ConnectionErrorText(int errorNo, const std::wstring& errorText);

@@ -25,7 +25,8 @@ std::wstring FtpTestMessage(int result, const std::wstring& error, const std::ws
     if (result == 1) {
         return L"Connected to the FTP Server, but the remote folder \"" + folder +
                L"\" cannot be opened: it does not exist yet, or the login may not open it. An upload creates a "
-               L"missing folder.\n\nError: " + error;
+               L"missing folder.\n\nError: " +
+               error;
     }
     return L"Failed to connect to the FTP server!\n\nError: " + error;
 }

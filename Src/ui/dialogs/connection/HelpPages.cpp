@@ -16,8 +16,10 @@ std::wstring& HelpFolder() {
 
 const wchar_t* FileName(THelpPage page) {
     switch (page) {
-        case THelpPage::EnableBinaryLogs: return L"enable-binary-logs.html";
-        case THelpPage::ConnectToMysql: return L"connect-to-mysql.html";
+        case THelpPage::EnableBinaryLogs:
+            return L"enable-binary-logs.html";
+        case THelpPage::ConnectToMysql:
+            return L"connect-to-mysql.html";
     }
     return L"";
 }

@@ -11,7 +11,8 @@ constexpr int kDoNotDetect = 1;
 bool IsPlainCharsetName(const std::wstring& name) {
     if (name.empty()) return false;
     for (const wchar_t c : name) {
-        const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+        const bool plain =
+            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
         if (!plain) return false;
     }
     return true;
@@ -20,13 +21,44 @@ bool IsPlainCharsetName(const std::wstring& name) {
 }  // namespace
 
 const std::vector<std::wstring>& CMysqlGeneralLogic::CharsetItems() {
-    static const std::vector<std::wstring> items{
-        L"Automatically detect", L"Do not detect", L"UTF8",   L"Latin1",   L"Latin2",  L"Latin5",  L"Latin7",
-        L"UCS2",                 L"ASCII",         L"BINARY", L"Big5",     L"GB2312",  L"GBK",     L"Dec8",
-        L"GREEK",                L"CP850",         L"CP852",  L"CP866",    L"CP932",   L"CP1250",  L"CP1251",
-        L"CP1256",               L"CP1257",        L"HP8",    L"KOI8R",    L"KOI8U",   L"SWE7",    L"UJIS",
-        L"SJIS",                 L"HEBREW",        L"TIS620", L"EUCKR",    L"ARMSCII8", L"KEYBCS", L"MACCE",
-        L"MACROMAN",             L"GEOSTD8",       L"EUCJPMS"};
+    static const std::vector<std::wstring> items{L"Automatically detect",
+                                                 L"Do not detect",
+                                                 L"UTF8",
+                                                 L"Latin1",
+                                                 L"Latin2",
+                                                 L"Latin5",
+                                                 L"Latin7",
+                                                 L"UCS2",
+                                                 L"ASCII",
+                                                 L"BINARY",
+                                                 L"Big5",
+                                                 L"GB2312",
+                                                 L"GBK",
+                                                 L"Dec8",
+                                                 L"GREEK",
+                                                 L"CP850",
+                                                 L"CP852",
+                                                 L"CP866",
+                                                 L"CP932",
+                                                 L"CP1250",
+                                                 L"CP1251",
+                                                 L"CP1256",
+                                                 L"CP1257",
+                                                 L"HP8",
+                                                 L"KOI8R",
+                                                 L"KOI8U",
+                                                 L"SWE7",
+                                                 L"UJIS",
+                                                 L"SJIS",
+                                                 L"HEBREW",
+                                                 L"TIS620",
+                                                 L"EUCKR",
+                                                 L"ARMSCII8",
+                                                 L"KEYBCS",
+                                                 L"MACCE",
+                                                 L"MACROMAN",
+                                                 L"GEOSTD8",
+                                                 L"EUCJPMS"};
     return items;
 }
 

@@ -8,15 +8,15 @@
 #include "core/ProgramGlobals.h"
 #include "res/images/ServerToolImages.h"
 #include "res/templates/ConnectionDialogIds.h"
+#include "res/templates/ConnectionTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
-#include "res/templates/ConnectionTemplates.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/forms/UiMessageBox.h"
-#include "ui/controls/widgets/VexaDialogToolBar.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
+#include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/VexaDialogToolBar.h"
+#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 
 namespace {
@@ -76,13 +76,19 @@ CMysqlManagerDlg::CMysqlManagerDlg(wxWindow* parent)
     sizer->Add(grid_, 1, wxEXPAND);
     SetSize(FromDIP(wxSize(880, 320)));
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAdd(); }, WindowId(ID_SERVER_ADD));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnEdit(); }, WindowId(ID_SERVER_EDIT));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDelete(); }, WindowId(ID_SERVER_DELETE));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(true); }, WindowId(ID_SERVER_MOVE_UP));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(false); }, WindowId(ID_SERVER_MOVE_DOWN));
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { OnAdd(); }, WindowId(ID_SERVER_ADD));
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { OnEdit(); }, WindowId(ID_SERVER_EDIT));
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { OnDelete(); }, WindowId(ID_SERVER_DELETE));
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(true); }, WindowId(ID_SERVER_MOVE_UP));
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { OnMove(false); }, WindowId(ID_SERVER_MOVE_DOWN));
     // Add is always there; the others need a current row.
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, WindowId(ID_SERVER_ADD));
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, WindowId(ID_SERVER_ADD));
     Bind(
         wxEVT_UPDATE_UI,
         [this](wxUpdateUIEvent& event) { event.Enable(grid_->GetNumberRows() > 0 && grid_->GetCurrentRow() >= 0); },
@@ -119,7 +125,8 @@ void CMysqlManagerDlg::ShowRows(int current) {
 
 std::vector<int> CMysqlManagerDlg::SelectedRows() const {
     std::vector<int> rows = grid_->GetSelectedRowList();
-    if (rows.empty() && grid_->GetCurrentRow() >= 0 && grid_->GetNumberRows() > 0) rows.push_back(grid_->GetCurrentRow());
+    if (rows.empty() && grid_->GetCurrentRow() >= 0 && grid_->GetNumberRows() > 0)
+        rows.push_back(grid_->GetCurrentRow());
     return rows;
 }
 

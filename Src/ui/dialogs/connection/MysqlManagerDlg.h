@@ -30,6 +30,6 @@ private:
     std::vector<int> SelectedRows() const;
 
     CSavedConnectionRows rows_;
-    CVexaGridCtrl* grid_ = nullptr;         // owned by the dialog
+    CVexaGridCtrl* grid_ = nullptr;          // owned by the dialog
     CVexaDialogToolBar* toolBar_ = nullptr;  // owned by the dialog
 };

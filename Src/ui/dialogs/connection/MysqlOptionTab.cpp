@@ -9,14 +9,17 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
-#include "ui/dialogs/options/OptionDialog.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
+#include "ui/dialogs/options/OptionDialog.h"
 
 COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
     : CVexaCustomPage(MysqlGeneralTemplate(), parent), Logic(*this) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSslSettings(); }, IDC_SSL_SETTINGS);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSshSettings(); }, IDC_SSH_SETTINGS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSslSettings(); }, IDC_SSL_SETTINGS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSshSettings(); }, IDC_SSH_SETTINGS);
     const auto changed = [this](wxCommandEvent& event) {
         event.Skip();
         Changed();
@@ -74,8 +77,9 @@ void COptionMysqlGeneralDlg::OnTestConnection() {
         if (!work.Cancelled) ShowConnectionError(this, work.ErrorNo, work.ErrorText);
         return;
     }
-    tw::ui::ShowMessage(wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),
-                        wxOK | wxICON_INFORMATION, this);
+    tw::ui::ShowMessage(
+        wxString(L"Successfully connected to the MySQL server!\n\nMySQL version: " + work.ServerVersion),
+        wxOK | wxICON_INFORMATION, this);
 }
 
 void COptionMysqlGeneralDlg::OnSslSettings() {

@@ -19,8 +19,13 @@ void SortSelectedRows(std::vector<int>& rows, int ascending) {
 }
 
 std::vector<std::wstring> CSavedConnectionRows::Cells(const TConnection& c) {
-    return {c.Name, c.Host, std::to_wstring(c.Port), ConnectionKindText(c), c.Username,
-            c.Password.empty() ? L"" : L"****", c.Comment};
+    return {c.Name,
+            c.Host,
+            std::to_wstring(c.Port),
+            ConnectionKindText(c),
+            c.Username,
+            c.Password.empty() ? L"" : L"****",
+            c.Comment};
 }
 
 void CSavedConnectionRows::Fill() {

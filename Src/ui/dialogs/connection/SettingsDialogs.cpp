@@ -22,21 +22,25 @@ bool EditFtpSettings(wxWindow* parent, TFTPConnect& ftp) {
     return true;
 }
 
-COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent)
-    : CLogicDialog(ProxyServerTemplate(), parent) {
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
+COptionProxyServerDlg::COptionProxyServerDlg(wxWindow* parent) : CLogicDialog(ProxyServerTemplate(), parent) {
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyPasswordRule(); }, IDC_PROXY_SOCKS_VERSION);
 }
 
 COptionSslDlg::COptionSslDlg(wxWindow* parent) : CLogicDialog(SslTemplate(), parent) {}
 
 COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicDialog(SshTemplate(), parent) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ssh.ProxyServer); }, IDC_PROXY_OPTIONS);
 }
 
 COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicDialog(FtpTemplate(), parent) {
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);
 }
 
 void COptionFtpDlg::OnTestConnection() {

@@ -39,7 +39,12 @@ TNoticeParts SplitNotice(const std::wstring& text) {
 CEditSheet::CEditSheet(int taskType, wxWindow* parent)
     : CVexaCustomDialog(EditSheetTemplate(), parent), type_(taskType), noticeTimer_(this, kNoticeTimerId) {
     Task.Type = taskType;
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { if (presenter_) presenter_->NoticeTimerEnded(); }, kNoticeTimerId);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (presenter_) presenter_->NoticeTimerEnded();
+        },
+        kNoticeTimerId);
     KeepEscapeForDropDowns(*this);
 }
 
@@ -60,8 +65,8 @@ void CEditSheet::OnInitDialog() {
     CreateNotice();
     CreatePageList();
     CreatePages();
-    presenter_ = std::make_unique<CEditSheetPresenter>(type_, Task.NotUseAllSoureFile == 1,
-                                                       static_cast<CEditSheetView&>(*this));
+    presenter_ =
+        std::make_unique<CEditSheetPresenter>(type_, Task.NotUseAllSoureFile == 1, static_cast<CEditSheetView&>(*this));
     presenter_->Open();
     FitPagesInto(WorkAreaHeight(*this));
     AlignNotice();
@@ -71,8 +76,9 @@ void CEditSheet::OnInitDialog() {
 
 void CEditSheet::OnCancel() {
     if (changes_.Changed() &&
-        !AskToDiscard(*this, L"The changes to the task have not been saved.\n\nDo you want to close the editor and "
-                             L"discard them?"))
+        !AskToDiscard(*this,
+                      L"The changes to the task have not been saved.\n\nDo you want to close the editor and "
+                      L"discard them?"))
         return;
     CVexaCustomDialog::OnCancel();
 }
@@ -80,8 +86,7 @@ void CEditSheet::OnCancel() {
 void CEditSheet::CreatePageList() {
     // The list box takes the list's place (its number is beyond the toolkit's window ids).
     wxWindow* place = FormView().Window(IDC_EDIT_PAGE_LIST_PLACE);
-    list_ = new wxListBox(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                          wxLB_SINGLE | wxBORDER_SUNKEN);
+    list_ = new wxListBox(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE | wxBORDER_SUNKEN);
     // Wide enough for the longest row of the type.
     int width = FromDIP(kListWidth);
     for (const int id : EditSheetPageIds(type_)) {
@@ -197,10 +202,17 @@ void CEditSheet::OnConnectionChanged() {
 void CEditSheet::SendToSheet(unsigned message, int value) {
     if (!presenter_) return;
     switch (message) {
-        case WM_CONNECTION_CHANGED: presenter_->ConnectionChanged(); break;
-        case WM_HIDE_CHANGE_NOTICE: presenter_->HideNotice(); break;
-        case WM_SET_RECOVERY_PAGE: presenter_->SetRecoveryPage(value); break;
-        default: break;
+        case WM_CONNECTION_CHANGED:
+            presenter_->ConnectionChanged();
+            break;
+        case WM_HIDE_CHANGE_NOTICE:
+            presenter_->HideNotice();
+            break;
+        case WM_SET_RECOVERY_PAGE:
+            presenter_->SetRecoveryPage(value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -266,6 +278,8 @@ void CEditSheet::StopNoticeTimer() { noticeTimer_.Stop(); }
 
 void CEditSheet::EndWithOk() {
     if (HasBindings()) SaveBoundValues();
-    if (IsModal()) EndModal(wxID_OK);
-    else SetReturnCode(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }

@@ -90,7 +90,7 @@ private:
     wxListBox* list_ = nullptr;
     wxSimplebook* book_ = nullptr;
     wxScrolledWindow* scroller_ = nullptr;  // holds the book
-    std::vector<CWizardPage*> pages_;  // children of the book
+    std::vector<CWizardPage*> pages_;       // children of the book
     wxWindow* notice_ = nullptr;
     wxStaticText* noticeBefore_ = nullptr;
     CMyLinkStatic* link_ = nullptr;

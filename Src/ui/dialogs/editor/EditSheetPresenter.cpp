@@ -18,21 +18,36 @@ bool EditorShows(int pageId) {
 
 std::wstring EditRowName(int pageId) {
     switch (pageId) {
-        case IDD_WIZARD_TASK_NAME: return L"Task Name";
-        case IDD_WIZARD_SOURCE_SERVER: return L"Source MySQL Server";
-        case IDD_WIZARD_SELECT_DATABASES: return L"Select Databases";
-        case IDD_WIZARD_BACKUP_FILES: return L"Backup Files";
-        case IDD_WIZARD_UPLOAD_FILES: return L"Upload Backup Files";
-        case IDD_WIZARD_EXECUTE_SQL: return L"Execute SQL Script";
-        case IDD_WIZARD_SCHEDULER: return L"Task Scheduler";
-        case IDD_WIZARD_DESTINATION_SERVER: return L"Destination MySQL Server";
-        case IDD_WIZARD_SOURCE_DB: return L"Source Server and Database";
-        case IDD_WIZARD_DESTINATION_DB: return L"Destination Server and Database";
-        case IDD_WIZARD_SELECT_ITEMS: return L"Select Source Items";
-        case IDD_WIZARD_ADD_BACKUP_FILES: return L"Add Backup Files";
-        case IDD_WIZARD_RECOVERY_DATABASES: return L"Recovery Databases";
-        case IDD_WIZARD_ENTER_SQL: return L"Enter SQL Script";
-        default: return {};
+        case IDD_WIZARD_TASK_NAME:
+            return L"Task Name";
+        case IDD_WIZARD_SOURCE_SERVER:
+            return L"Source MySQL Server";
+        case IDD_WIZARD_SELECT_DATABASES:
+            return L"Select Databases";
+        case IDD_WIZARD_BACKUP_FILES:
+            return L"Backup Files";
+        case IDD_WIZARD_UPLOAD_FILES:
+            return L"Upload Backup Files";
+        case IDD_WIZARD_EXECUTE_SQL:
+            return L"Execute SQL Script";
+        case IDD_WIZARD_SCHEDULER:
+            return L"Task Scheduler";
+        case IDD_WIZARD_DESTINATION_SERVER:
+            return L"Destination MySQL Server";
+        case IDD_WIZARD_SOURCE_DB:
+            return L"Source Server and Database";
+        case IDD_WIZARD_DESTINATION_DB:
+            return L"Destination Server and Database";
+        case IDD_WIZARD_SELECT_ITEMS:
+            return L"Select Source Items";
+        case IDD_WIZARD_ADD_BACKUP_FILES:
+            return L"Add Backup Files";
+        case IDD_WIZARD_RECOVERY_DATABASES:
+            return L"Recovery Databases";
+        case IDD_WIZARD_ENTER_SQL:
+            return L"Enter SQL Script";
+        default:
+            return {};
     }
 }
 

@@ -38,9 +38,10 @@ TCheckResult COptionCompressionLogic::Ok() {
     if (view.GetSelection(IDC_COMPRESS_FORMAT) != 1 && view.GetCheck(IDC_USE_ENCRYPTION) == kChecked) {
         if (auto failed = RequireText(view, IDC_PASSWORD, L"Password")) return failed;
         if (view.GetText(IDC_CONFIRM_PASSWORD) != view.GetText(IDC_PASSWORD)) {
-            return TCheckFailure{L"The two passwords are not the same.\n\nPlease type the password again into "
-                                 L"Confirm Password.",
-                                 IDC_CONFIRM_PASSWORD};
+            return TCheckFailure{
+                L"The two passwords are not the same.\n\nPlease type the password again into "
+                L"Confirm Password.",
+                IDC_CONFIRM_PASSWORD};
         }
     }
     impl_.SaveBoundValues();

@@ -5,8 +5,7 @@
 
 #include "platform/PathText.h"
 
-TCheckResult CheckDataFolder(const std::wstring& text, int id)
-{
+TCheckResult CheckDataFolder(const std::wstring& text, int id) {
     const TCheckFailure refused{L"Please select or enter a valid folder into Default Data Folder.", id};
     if (text.empty()) return refused;
     std::wstring folder = text;

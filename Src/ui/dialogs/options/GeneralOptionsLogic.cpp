@@ -41,8 +41,7 @@ TCheckResult COptionGeneralLogic::Ok() {
     if (view.GetCheck(IDC_BUFFER_MODE) == kChecked) {
         if (auto failed = RequireNumberInRange(view, IDC_BUFFER_RECORDS, L"Buffer Mode", 1, 99999)) return failed;
     }
-    if (auto failed = RequireNumberInRange(view, IDC_FILE_BUFFER, L"File Buffer bytes", 1, 2147483646))
-        return failed;
+    if (auto failed = RequireNumberInRange(view, IDC_FILE_BUFFER, L"File Buffer bytes", 1, 2147483646)) return failed;
     impl_.SaveBoundValues();
     // The stored hash stays while the edit is untouched; anything typed is hashed.
     if (passwordText_ != kKeptPassword) SetLoginPassword(Options, passwordText_);

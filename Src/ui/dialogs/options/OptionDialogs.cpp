@@ -16,7 +16,8 @@ namespace {
 // Every Reset to default button reloads the dialog's controls from fresh values.
 template <class Dialog>
 void BindReset(Dialog& dialog) {
-    dialog.Bind(wxEVT_BUTTON, [&dialog](wxCommandEvent&) { dialog.Logic.Reset(); }, IDC_RESET_DEFAULT);
+    dialog.Bind(
+        wxEVT_BUTTON, [&dialog](wxCommandEvent&) { dialog.Logic.Reset(); }, IDC_RESET_DEFAULT);
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ void COptionGeneralDlg::OnInitDialog() {
 
 COptionDataFolderDlg::COptionDataFolderDlg(wxWindow* parent) : CLogicDialog(OptionDataFolderTemplate(), parent) {
     BindReset(*this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_DATA_FOLDER_BROWSE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_DATA_FOLDER_BROWSE);
 }
 
 void COptionDataFolderDlg::OnBrowse() {
@@ -53,8 +55,7 @@ COptionTaskLogsDlg::COptionTaskLogsDlg(wxWindow* parent) : CLogicDialog(OptionTa
     BindReset(*this);
 }
 
-COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent)
-    : COptionDialog(OptionWorkForTemplate(), parent), Logic(*this) {
+COptionWorkForDlg::COptionWorkForDlg(wxWindow* parent) : COptionDialog(OptionWorkForTemplate(), parent), Logic(*this) {
     BindReset(*this);
 }
 
@@ -70,20 +71,22 @@ void COptionWorkForDlg::OnInitDialog() {
 
 void COptionWorkForDlg::OnOK() {
     if (Logic.Ok()) {
-        tw::ui::ShowMessage(L"You have already changed the Work For options.\n\nPlease close the application and "
-                            L"start it again.",
-                            wxOK | wxICON_INFORMATION, this);
+        tw::ui::ShowMessage(
+            L"You have already changed the Work For options.\n\nPlease close the application and "
+            L"start it again.",
+            wxOK | wxICON_INFORMATION, this);
     }
     COptionDialog::OnOK();
 }
 
 COptionSmtpDlg::COptionSmtpDlg(wxWindow* parent) : CLogicDialog(OptionSmtpTemplate(), parent) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.SMTP.ProxyServer); },
-         IDC_PROXY_OPTIONS);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.SMTP.ProxyServer); }, IDC_PROXY_OPTIONS);
 }
 
 COptionCompressionDlg::COptionCompressionDlg(wxWindow* parent) : CLogicDialog(OptionCompressionTemplate(), parent) {
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyFormatRule(); }, IDC_COMPRESS_FORMAT);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyFormatRule(); }, IDC_COMPRESS_FORMAT);
 }
 
 COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent) : CLogicDialog(OptionMysqlAdvTemplate(), parent) {
@@ -93,7 +96,6 @@ COptionMysqlAdvDlg::COptionMysqlAdvDlg(wxWindow* parent) : CLogicDialog(OptionMy
 COptionRestoreAdvDlg::COptionRestoreAdvDlg(wxWindow* parent) : CLogicDialog(OptionRestoreAdvTemplate(), parent) {
     BindReset(*this);
 }
-
 
 COptionBackupDlg::COptionBackupDlg(wxWindow* parent) : CLogicDialog(OptionBackupTemplate(), parent) {}
 

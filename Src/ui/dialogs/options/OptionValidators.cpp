@@ -44,8 +44,7 @@ int ReadDecimalDigits(const std::wstring& text) {
     return static_cast<int>(value);
 }
 
-TCheckResult RequireNumberInRange(const CFormView& view, int id, const std::wstring& name, int minimum,
-                                  int maximum) {
+TCheckResult RequireNumberInRange(const CFormView& view, int id, const std::wstring& name, int minimum, int maximum) {
     const std::wstring text = view.GetText(id);
     bool digits = !text.empty();
     for (const wchar_t c : text) digits = digits && c >= L'0' && c <= L'9';
@@ -54,8 +53,8 @@ TCheckResult RequireNumberInRange(const CFormView& view, int id, const std::wstr
         if (value >= minimum && value <= maximum) return std::nullopt;
     }
     wchar_t message[512];
-    std::swprintf(message, std::size(message), L"Please enter a number between %d and %d into %ls.", minimum,
-                  maximum, name.c_str());
+    std::swprintf(message, std::size(message), L"Please enter a number between %d and %d into %ls.", minimum, maximum,
+                  name.c_str());
     return TCheckFailure{message, id};
 }
 

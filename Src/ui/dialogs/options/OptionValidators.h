@@ -19,8 +19,7 @@ using TCheckResult = std::optional<TCheckFailure>;
 // "Please enter the %s." when the text is empty (spaces count as text).
 TCheckResult RequireText(const CFormView& view, int id, const std::wstring& name);
 // Digits only, read as a decimal number, between the bounds (both included).
-TCheckResult RequireNumberInRange(const CFormView& view, int id, const std::wstring& name, int minimum,
-                                  int maximum);
+TCheckResult RequireNumberInRange(const CFormView& view, int id, const std::wstring& name, int minimum, int maximum);
 TCheckResult RequireSelection(const CFormView& view, int id, const std::wstring& name);
 // The text names a file that opens for reading.
 TCheckResult RequireExistingFile(const CFormView& view, int id, const std::wstring& name);

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "stores/DataFolder.h"
 #include "platform/TextCodec.h"
 #include "res/templates/OptionDialogIds.h"
+#include "stores/DataFolder.h"
 #include "ui/dialogs/options/DataFolderCheck.h"
 
 void COptionDataFolderLogic::Load() { impl_.BindString(IDC_DATA_FOLDER, Folder); }

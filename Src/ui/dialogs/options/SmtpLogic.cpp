@@ -37,10 +37,9 @@ void COptionSmtpLogic::Load() {
     view.SetCheck(IDC_MAIL_ZIP_LOG, (EmailErrorReport & 2) != 0 ? kChecked : kUnchecked);
     impl_.AddDependants(IDC_USE_PROXY, {IDC_PROXY_OPTIONS, kEndOfIds});
     impl_.AddDependants(IDC_SMTP_AUTH, {IDC_USERNAME, IDC_PASSWORD, kEndOfIds});
-    impl_.AddDependants(IDC_SMTP_ENABLE,
-                        {IDC_SMTP_SERVER, IDC_PORT, IDC_SMTP_AUTH, IDC_SMTP_SSL, IDC_USE_PROXY, IDC_MAIL_FROM,
-                         IDC_MAIL_TO, IDC_MAIL_CC, IDC_MAIL_BCC, IDC_MAIL_SUBJECT, IDC_MAIL_ATTACH_LOG,
-                         IDC_MAIL_ZIP_LOG, kEndOfIds});
+    impl_.AddDependants(IDC_SMTP_ENABLE, {IDC_SMTP_SERVER, IDC_PORT, IDC_SMTP_AUTH, IDC_SMTP_SSL, IDC_USE_PROXY,
+                                          IDC_MAIL_FROM, IDC_MAIL_TO, IDC_MAIL_CC, IDC_MAIL_BCC, IDC_MAIL_SUBJECT,
+                                          IDC_MAIL_ATTACH_LOG, IDC_MAIL_ZIP_LOG, kEndOfIds});
 }
 
 TCheckResult COptionSmtpLogic::Validate() const {

@@ -74,8 +74,8 @@ CWizardEnterSqlPage::CWizardEnterSqlPage(CTaskSheet& sheet, wxWindow* parent)
 void CWizardEnterSqlPage::OnInitDialog() {
     CScriptPage::OnInitDialog();
     BindString(IDC_SQL_BEGIN, GetTaskRecord().SQLCmdMid);
-    WireScriptBox({IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY, IDC_SQL_BEGIN_PASTE,
-                   IDC_SQL_BEGIN_ADD_FILE});
+    WireScriptBox(
+        {IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY, IDC_SQL_BEGIN_PASTE, IDC_SQL_BEGIN_ADD_FILE});
 }
 
 int CWizardEnterSqlPage::EnterPage() {
@@ -101,13 +101,13 @@ void CWizardExecuteSqlPage::OnInitDialog() {
     BindInt(IDC_SQL_END_USE, task.UseSQLCmdEnd);
     BindString(IDC_SQL_END, task.SQLCmdEnd);
     AddButtonGroup({IDC_NO_SQL, IDC_USE_SQL, kEndOfIds});
-    AddDependants(IDC_SQL_BEGIN_USE, {IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY,
-                                      IDC_SQL_BEGIN_PASTE, IDC_SQL_BEGIN_ADD_FILE, kEndOfIds});
+    AddDependants(IDC_SQL_BEGIN_USE, {IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY, IDC_SQL_BEGIN_PASTE,
+                                      IDC_SQL_BEGIN_ADD_FILE, kEndOfIds});
     AddDependants(IDC_SQL_END_USE, {IDC_SQL_END, IDC_SQL_END_SELECT_ALL, IDC_SQL_END_EMPTY, IDC_SQL_END_PASTE,
                                     IDC_SQL_END_ADD_FILE, kEndOfIds});
     AddDependants(IDC_USE_SQL, {IDC_SQL_BEGIN_USE, IDC_SQL_END_USE, kEndOfIds});
-    WireScriptBox({IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY, IDC_SQL_BEGIN_PASTE,
-                   IDC_SQL_BEGIN_ADD_FILE});
+    WireScriptBox(
+        {IDC_SQL_BEGIN, IDC_SQL_BEGIN_SELECT_ALL, IDC_SQL_BEGIN_EMPTY, IDC_SQL_BEGIN_PASTE, IDC_SQL_BEGIN_ADD_FILE});
     WireScriptBox({IDC_SQL_END, IDC_SQL_END_SELECT_ALL, IDC_SQL_END_EMPTY, IDC_SQL_END_PASTE, IDC_SQL_END_ADD_FILE});
     for (const int id : {IDC_SQL_BEGIN, IDC_SQL_END}) {
         if (wxWindow* box = FindWindow(id))

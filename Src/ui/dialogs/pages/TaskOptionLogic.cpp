@@ -18,8 +18,9 @@ TCheckResult COptionBackupLogic::Ok() {
 }
 
 void COptionBackupFileLogic::Load() {
-    for (const wchar_t* item : {L"%TASKNAME%_%HOST%_%DATE%_%TIME%", L"%TASKNAME%_%DATE%_%TIME%", L"%HOST%_%DATE%_%TIME%",
-                                L"%HOST%_%DATABASE%_%DATE%_%TIME%", L"%DATABASE%_%DATE%_%TIME%"})
+    for (const wchar_t* item :
+         {L"%TASKNAME%_%HOST%_%DATE%_%TIME%", L"%TASKNAME%_%DATE%_%TIME%", L"%HOST%_%DATE%_%TIME%",
+          L"%HOST%_%DATABASE%_%DATE%_%TIME%", L"%DATABASE%_%DATE%_%TIME%"})
         impl_.Owner().AppendItem(IDC_NAME_FORMAT, item);
     impl_.AddButtonGroup({IDC_DELETE_BY_DAYS, IDC_DELETE_BY_COUNT, kEndOfIds});
     Bind();

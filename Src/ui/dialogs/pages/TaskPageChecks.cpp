@@ -42,9 +42,10 @@ TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptio
         if (!EnsureFolder(view.GetText(IDC_NEW_FILES_FOLDER)))
             return Warn(L"Please select or enter a valid folder into folder name.", IDC_NEW_FILES_FOLDER);
         if (options.SplitFileWithNoNameFormat.empty())
-            return Warn(L"Please set the Backup File Settings if you want to Back up databases to the new files every "
-                        L"time.",
-                        IDC_BACKUP_FILE_SETTINGS);
+            return Warn(
+                L"Please set the Backup File Settings if you want to Back up databases to the new files every "
+                L"time.",
+                IDC_BACKUP_FILE_SETTINGS);
     }
     if (Checked(view, IDC_DATA_TO_SAME) && !IsUsableFilePath(view.GetText(IDC_SAME_FILE_PATH)))
         return Warn(L"Please select or enter a valid file into file name.", IDC_SAME_FILE_PATH);
@@ -105,13 +106,17 @@ TCheckResult CheckSchedulerPage(const CFormView& view, const TSchedulerData& s) 
     if (!Checked(view, IDC_RUN_SCHEDULED)) return std::nullopt;
     const auto kindFails = [&s](int kind) {
         switch (kind) {
-            case IDC_MINUTELY: return !InRange(s.MinutelyMinutes);
-            case IDC_DAILY: return (s.DailyType == 0 && !InRange(s.DailyDays)) || (s.DailyType == 1 && s.DailyWhatDay < 0);
-            case IDC_WEEKLY: return (s.WeeklyType == 0 && !InRange(s.WeeklyWeeks)) || s.WeekWhatDayOfWeek <= 0;
+            case IDC_MINUTELY:
+                return !InRange(s.MinutelyMinutes);
+            case IDC_DAILY:
+                return (s.DailyType == 0 && !InRange(s.DailyDays)) || (s.DailyType == 1 && s.DailyWhatDay < 0);
+            case IDC_WEEKLY:
+                return (s.WeeklyType == 0 && !InRange(s.WeeklyWeeks)) || s.WeekWhatDayOfWeek <= 0;
             case IDC_MONTHLY:
                 return (s.MonthlyType == 1 && !InRange(s.MonthlyEveryMonths)) ||
                        (s.MonthlyType == 0 && (!InRange(s.MonthlyMonths) || s.MonthlyDayOfMonth32 <= 0));
-            default: return false;
+            default:
+                return false;
         }
     };
     struct TKind {
@@ -119,10 +124,9 @@ TCheckResult CheckSchedulerPage(const CFormView& view, const TSchedulerData& s) 
         int Settings;
         const wchar_t* Name;
     };
-    for (const TKind& kind : {TKind{IDC_MINUTELY, IDC_MINUTELY_SETTINGS, L"Minutely"},
-                              TKind{IDC_DAILY, IDC_DAILY_SETTINGS, L"Daily"},
-                              TKind{IDC_WEEKLY, IDC_WEEKLY_SETTINGS, L"Weekly"},
-                              TKind{IDC_MONTHLY, IDC_MONTHLY_SETTINGS, L"Monthly"}}) {
+    for (const TKind& kind :
+         {TKind{IDC_MINUTELY, IDC_MINUTELY_SETTINGS, L"Minutely"}, TKind{IDC_DAILY, IDC_DAILY_SETTINGS, L"Daily"},
+          TKind{IDC_WEEKLY, IDC_WEEKLY_SETTINGS, L"Weekly"}, TKind{IDC_MONTHLY, IDC_MONTHLY_SETTINGS, L"Monthly"}}) {
         if (Checked(view, kind.Radio) && kindFails(kind.Radio))
             return Warn(L"Please set the " + std::wstring(kind.Name) + L" Settings.", kind.Settings);
     }
@@ -143,7 +147,9 @@ std::int64_t WithDate(std::int64_t stored, int year, int month, int day) {
 
 void CopyKindFields(int kind, const TSchedulerData& from, TSchedulerData& to) {
     switch (kind) {
-        case 1: to.MinutelyMinutes = from.MinutelyMinutes; break;
+        case 1:
+            to.MinutelyMinutes = from.MinutelyMinutes;
+            break;
         case 2:
             to.DailyType = from.DailyType;
             to.DailyDays = from.DailyDays;
@@ -166,6 +172,7 @@ void CopyKindFields(int kind, const TSchedulerData& from, TSchedulerData& to) {
             to.MonthlyDayOfMonth32 = from.MonthlyDayOfMonth32;
             to.MonthlyHMS = from.MonthlyHMS;
             break;
-        default: break;
+        default:
+            break;
     }
 }

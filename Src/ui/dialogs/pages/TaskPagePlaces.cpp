@@ -22,5 +22,6 @@ void KeepAreaHeight(wxWindow* area) {
     auto* grid = dynamic_cast<wxGridBagSizer*>(area->GetContainingSizer());
     if (!grid) return;
     const int row = grid->GetItemPosition(area).GetRow();
-    if (row >= 0 && grid->IsRowGrowable(static_cast<std::size_t>(row))) grid->RemoveGrowableRow(static_cast<std::size_t>(row));
+    if (row >= 0 && grid->IsRowGrowable(static_cast<std::size_t>(row)))
+        grid->RemoveGrowableRow(static_cast<std::size_t>(row));
 }

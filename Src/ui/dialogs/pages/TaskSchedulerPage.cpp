@@ -7,9 +7,9 @@
 #include "core/TextHelpers.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
-#include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/pages/TaskPageChecks.h"
 #include "ui/dialogs/pages/TaskPagePlaces.h"
+#include "ui/dialogs/schedule/ScheduleDialogs.h"
 
 namespace {
 
@@ -88,10 +88,18 @@ int CWizardTaskSchedulerPage::EnterPage() {
 void CWizardTaskSchedulerPage::OnKindSettings(int kind) {
     TSchedulerData& schedule = GetTaskRecord().SchedulerData;
     switch (kind) {
-        case 1: EditKind<CSchedulerMinutelyDlg>(this, kind, schedule); break;
-        case 2: EditKind<CSchdulerDailyDlg>(this, kind, schedule); break;
-        case 3: EditKind<CSchedulerWeeklyDlg>(this, kind, schedule); break;
-        default: EditKind<CSchedulerMonthlyDlg>(this, kind, schedule); break;
+        case 1:
+            EditKind<CSchedulerMinutelyDlg>(this, kind, schedule);
+            break;
+        case 2:
+            EditKind<CSchdulerDailyDlg>(this, kind, schedule);
+            break;
+        case 3:
+            EditKind<CSchedulerWeeklyDlg>(this, kind, schedule);
+            break;
+        default:
+            EditKind<CSchedulerMonthlyDlg>(this, kind, schedule);
+            break;
     }
 }
 

@@ -13,9 +13,9 @@
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/SavedConnections.h"
+#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/ControlEvents.h"
 #include "ui/controls/widgets/MyComboBox.h"
-#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
@@ -51,7 +51,8 @@ CWizardServerPageBase::CWizardServerPageBase(int templateId, bool source, CTaskS
         if (event.GetId() != IDC_CONNECTIONS) return event.Skip();
         ChooseSavedConnection(event.GetSelection());
     });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveShownConnection(); }, IDC_SAVE_CONNECTION);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { SaveShownConnection(); }, IDC_SAVE_CONNECTION);
 }
 
 TConnection& CWizardServerPageBase::TaskConnection() {
@@ -274,7 +275,8 @@ bool CWizardDestinationDbPage::ConfirmNewDatabase(const std::wstring& name) {
     const std::wstring question = L"The database \"" + name +
                                   L"\" already exists on the destination server.\n\nThe task will replace its tables "
                                   L"with the copied ones. Do you want to use this database?";
-    return tw::ui::ShowMessage(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
+    return tw::ui::ShowMessage(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, OwnerSheet().SheetWindow()) ==
+           wxYES;
 }
 
 int CWizardDestinationDbPage::ValidateAndSave() {
@@ -290,12 +292,14 @@ int CWizardDestinationDbPage::ValidateAndSave() {
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
         return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
     }
-    if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && !ConfirmNewDatabase(FormView().GetText(IDC_NEW_DATABASE_NAME))) {
+    if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked &&
+        !ConfirmNewDatabase(FormView().GetText(IDC_NEW_DATABASE_NAME))) {
         if (wxWindow* name = FormView().Window(IDC_NEW_DATABASE_NAME)) name->SetFocus();
         return 0;
     }
-    GetTaskRecord().DestCurDBName =
-        selected == wxNOT_FOUND ? std::wstring() : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();
+    GetTaskRecord().DestCurDBName = selected == wxNOT_FOUND
+                                        ? std::wstring()
+                                        : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();
     StoreConnection();
     return 1;
 }

@@ -16,8 +16,8 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
-#include "ui/dialogs/wizard/SummaryObjects.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
+#include "ui/dialogs/wizard/SummaryObjects.h"
 #include "ui/dialogs/wizard/TaskSummary.h"
 #include "ui/dialogs/wizard/WizardNavigator.h"
 
@@ -101,9 +101,14 @@ int CWizardTaskNamePage::EnterPage() {
 int CWizardTaskNamePage::ValidateAndSave() {
     const std::wstring name = FormView().GetText(IDC_TASK_NAME);
     switch (CheckTaskName(name, GetTaskRecord().ID, FindTaskIdByAnyCaseName)) {
-        case TTaskNameCheck::Taken: Warn(kTaskNameTaken, IDC_TASK_NAME); return 0;
-        case TTaskNameCheck::Empty: Warn(L"Please enter the Task Name.", IDC_TASK_NAME); return 0;
-        case TTaskNameCheck::Accepted: break;
+        case TTaskNameCheck::Taken:
+            Warn(kTaskNameTaken, IDC_TASK_NAME);
+            return 0;
+        case TTaskNameCheck::Empty:
+            Warn(L"Please enter the Task Name.", IDC_TASK_NAME);
+            return 0;
+        case TTaskNameCheck::Accepted:
+            break;
     }
     SaveBoundValues();
     return 1;
@@ -131,8 +136,9 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     if (work->Names.empty()) return facts;
     work->Connection = task.SourceServer;
     // The worker keeps its own work: one left running after a stop touches nothing of the page's.
-    CConnectWaitDlg wait(OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); },
-                         &work->Collecting, [work] { StopServerWork(*work); }, kConnectWaitLimit);
+    CConnectWaitDlg wait(
+        OwnerSheet().SheetWindow(), [work] { return RunSummaryObjectsWork(*work); }, &work->Collecting,
+        [work] { StopServerWork(*work); }, kConnectWaitLimit);
     const int answer = wait.ShowModal();
     const TWaitEnd end = wait.End();
     if (answer == wxID_OK && end.Ended) {

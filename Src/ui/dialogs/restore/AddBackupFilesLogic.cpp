@@ -12,8 +12,7 @@ const wchar_t* const kNoDatabase =
 
 }  // namespace
 
-CAddBackupFilesLogic::CAddBackupFilesLogic(CTaskSheet& sheet, IAddBackupFilesView& view)
-    : sheet_(sheet), view_(view) {}
+CAddBackupFilesLogic::CAddBackupFilesLogic(CTaskSheet& sheet, IAddBackupFilesView& view) : sheet_(sheet), view_(view) {}
 
 void CAddBackupFilesLogic::Open() {
     items_ = sheet_.GetTaskRecord().SoureBackupList;

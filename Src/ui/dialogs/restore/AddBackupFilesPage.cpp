@@ -10,14 +10,14 @@
 #include "execution/ArchiveDriver.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "stores/ScratchFolder.h"
-#include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/options/OptionDialogs.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 #include "ui/dialogs/restore/BackupFileGrid.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
-#include "ui/dialogs/options/OptionDialogs.h"
 #include "ui/dialogs/restore/SearchFileDlg.h"
 
 namespace {
@@ -31,36 +31,54 @@ constexpr std::array kColumnWidths{40, 150, 230, 85, 190, 100};
 CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent)
     : CWizardPage(AddBackupFilesPageTemplate(), sheet, parent), logic_(sheet, *this) {
     grid_ = CHtmlCtrl::CreateFromPlaceholder<CVexaGridCtrl>(this, IDC_FILE_GRID_PLACE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFiles(); }, IDC_ADD_FILES);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFolder(); }, IDC_ADD_FOLDER);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnlock(); }, IDC_UNLOCK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        const int row = SelectedRow();
-        if (logic_.RemoveItem(row)) AfterListChange(std::min(row, static_cast<int>(logic_.Items().size()) - 1));
-        FocusGrid();
-    }, IDC_REMOVE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (logic_.RemoveAll()) AfterListChange(-1);
-    }, IDC_REMOVE_ALL);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        const int row = SelectedRow();
-        if (logic_.MoveItem(row, -1)) AfterListChange(row - 1);
-    }, IDC_MOVE_UP);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        const int row = SelectedRow();
-        if (logic_.MoveItem(row, 1)) AfterListChange(row + 1);
-    }, IDC_MOVE_DOWN);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFiles(); }, IDC_ADD_FILES);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFolder(); }, IDC_ADD_FOLDER);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnlock(); }, IDC_UNLOCK);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            const int row = SelectedRow();
+            if (logic_.RemoveItem(row)) AfterListChange(std::min(row, static_cast<int>(logic_.Items().size()) - 1));
+            FocusGrid();
+        },
+        IDC_REMOVE);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (logic_.RemoveAll()) AfterListChange(-1);
+        },
+        IDC_REMOVE_ALL);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            const int row = SelectedRow();
+            if (logic_.MoveItem(row, -1)) AfterListChange(row - 1);
+        },
+        IDC_MOVE_UP);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            const int row = SelectedRow();
+            if (logic_.MoveItem(row, 1)) AfterListChange(row + 1);
+        },
+        IDC_MOVE_DOWN);
     OnButton(IDC_ADVANCED, [this] {
         COptionRestoreAdvDlg dialog(this);
         dialog.Logic.Settings = GetTaskRecord().BackupOptions.AdvancedSettings;
         if (dialog.ShowModal() == wxID_OK) GetTaskRecord().BackupOptions.AdvancedSettings = dialog.Logic.Settings;
     });
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.AllItemsClicked(); }, IDC_RESTORE_ALL);
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.SomeItemsClicked(); }, IDC_RESTORE_SOME);
-    if (grid_) grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
-        event.Skip();
-        CallAfter([this] { UpdateUnlock(); });
-    });
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.AllItemsClicked(); }, IDC_RESTORE_ALL);
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.SomeItemsClicked(); }, IDC_RESTORE_SOME);
+    if (grid_)
+        grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
+            event.Skip();
+            CallAfter([this] { UpdateUnlock(); });
+        });
 }
 
 void CWizardAddBackupFilesPage::SetupGrid() {
@@ -128,7 +146,8 @@ void CWizardAddBackupFilesPage::AfterListChange(int select) {
 void CWizardAddBackupFilesPage::UpdateUnlock() {
     const int row = SelectedRow();
     const auto& items = logic_.Items();
-    const bool locked = row >= 0 && row < static_cast<int>(items.size()) && items[static_cast<std::size_t>(row)].Type == 2;
+    const bool locked =
+        row >= 0 && row < static_cast<int>(items.size()) && items[static_cast<std::size_t>(row)].Type == 2;
     FormView().Enable(IDC_UNLOCK, locked);
 }
 

@@ -5,7 +5,8 @@
 #include "res/templates/RestoreFileTemplates.h"
 
 CAddFolderDlg::CAddFolderDlg(wxWindow* parent) : CVexaCustomDialog(AddFolderTemplate(), parent) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_FOLDER_BROWSE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_FOLDER_BROWSE);
 }
 
 void CAddFolderDlg::OnInitDialog() {
@@ -16,8 +17,8 @@ void CAddFolderDlg::OnInitDialog() {
 }
 
 void CAddFolderDlg::OnBrowse() {
-    wxDirDialog browser(this, wxString::FromUTF8("Please choose a directory:"), wxString(FormView().GetText(IDC_FOLDER)),
-                        wxDD_DEFAULT_STYLE);
+    wxDirDialog browser(this, wxString::FromUTF8("Please choose a directory:"),
+                        wxString(FormView().GetText(IDC_FOLDER)), wxDD_DEFAULT_STYLE);
     if (browser.ShowModal() == wxID_OK) FormView().SetText(IDC_FOLDER, browser.GetPath().ToStdWstring());
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/dialogs/restore/BackupFileAnalysis.h"
-#include "ui/dialogs/restore/AnalysisReport.h"
 #include "ui/dialogs/progress/WorkerProgressDlg.h"
+#include "ui/dialogs/restore/AnalysisReport.h"
+#include "ui/dialogs/restore/BackupFileAnalysis.h"
 
 class wxGauge;
 

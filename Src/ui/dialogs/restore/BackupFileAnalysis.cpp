@@ -95,8 +95,8 @@ private:
     }
 
     void ShowStatus() {
-        std::wstring text = head_ + ShortenPathForDisplay(context_.ShownPath) + L"\n(" +
-                            std::to_wstring(context_.FileNumber);
+        std::wstring text =
+            head_ + ShortenPathForDisplay(context_.ShownPath) + L"\n(" + std::to_wstring(context_.FileNumber);
         if (context_.ArchiveNumber > 0) text += L"[" + std::to_wstring(context_.ArchiveNumber) + L"]";
         text += L"/" + std::to_wstring(context_.FileCount) + L")";
         context_.Progress.SetStatus(text);
@@ -119,7 +119,8 @@ public:
             if (context_.Stop.load()) return kAnalyzeCancelled;
             const TBackupFileItem& item = ordered[k];
             if (!callback_.BeginFile(static_cast<int>(k) + 1, 0, item.FullPath)) return kAnalyzeCancelled;
-            const int result = item.Type >= 1 && item.Type <= 3 ? AnalyzeArchive(item) : AnalyzeSql(item.FullPath, item);
+            const int result =
+                item.Type >= 1 && item.Type <= 3 ? AnalyzeArchive(item) : AnalyzeSql(item.FullPath, item);
             if (result != kAnalyzeDone) return result;
         }
         if (context_.Stop.load()) return kAnalyzeCancelled;
@@ -137,7 +138,8 @@ private:
     int CollectChosenFiles(std::vector<TBackupFileItem>& ordered) {
         CBackupChainReader reader;
         for (const TBackupFileItem& item : context_.Files)
-            if (reader.AddFile(item.FullPath, 0, &item, std::wstring()) < 0) return Fail(kAnalyzeUnreadable, item.FullPath);
+            if (reader.AddFile(item.FullPath, 0, &item, std::wstring()) < 0)
+                return Fail(kAnalyzeUnreadable, item.FullPath);
         reader.GetBackupFileItems(ordered);
         return 0;
     }

@@ -38,9 +38,9 @@ private:
 };
 
 // Results of AnalyzeBackupFiles.
-constexpr int kAnalyzeDone = 1;        // Selection holds what the files create
-constexpr int kAnalyzeCancelled = 0;   // stopped
-constexpr int kAnalyzeUnreadable = -1;  // a chain incomplete or broken, a file unreadable or unplaceable
+constexpr int kAnalyzeDone = 1;           // Selection holds what the files create
+constexpr int kAnalyzeCancelled = 0;      // stopped
+constexpr int kAnalyzeUnreadable = -1;    // a chain incomplete or broken, a file unreadable or unplaceable
 constexpr int kAnalyzeUnpackFailed = -2;  // an archive not unpacked, or no folder to unpack into
 
 struct TAnalyzeContext {
@@ -52,10 +52,10 @@ struct TAnalyzeContext {
 
     // Written by the worker; read by others only after it ended.
     std::vector<TDatabaseItem> Selection;
-    int FileNumber = -1;       // in chain order, from 1; parents pulled in count too
-    int ArchiveNumber = 0;     // SQL file within an archive, from 1; 0 outside archives
+    int FileNumber = -1;    // in chain order, from 1; parents pulled in count too
+    int ArchiveNumber = 0;  // SQL file within an archive, from 1; 0 outside archives
     std::wstring ShownPath;
-    std::wstring FailedPath;   // the chosen or pulled-in file the failure concerns
+    std::wstring FailedPath;  // the chosen or pulled-in file the failure concerns
 };
 
 // Runs the whole analysis on the calling thread; kAnalyze* as above. Every unpack folder it

@@ -18,11 +18,16 @@ constexpr int kKindColumn = 5;
 
 std::wstring KindText(int type) {
     switch (type) {
-        case 0: return L"SQL";
-        case 1: return L"ZIP";
-        case 2: return L"ZIP (password)";
-        case 3: return L"tar.gz";
-        default: return L"Unknown";
+        case 0:
+            return L"SQL";
+        case 1:
+            return L"ZIP";
+        case 2:
+            return L"ZIP (password)";
+        case 3:
+            return L"tar.gz";
+        default:
+            return L"Unknown";
     }
 }
 

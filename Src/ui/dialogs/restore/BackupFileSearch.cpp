@@ -8,8 +8,8 @@
 
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "ui/dialogs/restore/BackupFileKinds.h"
 #include "ui/dialogs/progress/DisplayPath.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
 
 void TSearchContext::SetCurrentFolder(const std::wstring& folder) {
     const std::lock_guard lock(mutex_);

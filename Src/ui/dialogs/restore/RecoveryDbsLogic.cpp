@@ -8,7 +8,9 @@ bool IsPlaceholder(const std::vector<TRecoveryNode>& nodes) {
 
 }  // namespace
 
-void CRecoveryDbsLogic::FillFromTask() { view_.FillTree(RecoveryTreeNodes(sheet_.GetTaskRecord().BackupOptions.arrDatabase)); }
+void CRecoveryDbsLogic::FillFromTask() {
+    view_.FillTree(RecoveryTreeNodes(sheet_.GetTaskRecord().BackupOptions.arrDatabase));
+}
 
 void CRecoveryDbsLogic::EnterPage() { FillFromTask(); }
 
@@ -48,8 +50,9 @@ void CRecoveryDbsLogic::Refresh() {
         return;
     }
     if (report.Finished) {
-        view_.Warn(L"There is not any database information in the selected files.\n\nPlease add the correct backup "
-                   L"files, then try it again.");
+        view_.Warn(
+            L"There is not any database information in the selected files.\n\nPlease add the correct backup "
+            L"files, then try it again.");
     } else if (const std::wstring text = AnalysisFailureText(report.ExitCode, report.FailedPath); !text.empty()) {
         view_.Warn(text);
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/restore/RestoreFileLists.h"
 #include "ui/dialogs/restore/AnalysisReport.h"
+#include "ui/dialogs/restore/RestoreFileLists.h"
 #include "ui/dialogs/wizard/WizardPage.h"
 
 class IRecoveryDbsView {

@@ -10,16 +10,26 @@
 CWizardRecoveryDbsPage::CWizardRecoveryDbsPage(CTaskSheet& sheet, wxWindow* parent)
     : CWizardPage(RecoveryDbsPageTemplate(), sheet, parent), logic_(sheet, *this) {
     tree_ = CHtmlCtrl::CreateFromPlaceholder<CDatabaseTreeCtrl>(this, IDC_DATABASE_TREE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (tree_ && logic_.HasDatabases()) tree_->CheckAll();
-    }, IDC_SELECT_ALL);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (tree_ && logic_.HasDatabases()) tree_->UncheckAll();
-    }, IDC_DESELECT_ALL);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (tree_ && logic_.HasDatabases()) tree_->InvertChecks();
-    }, IDC_INVERT);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, IDC_REFRESH);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (tree_ && logic_.HasDatabases()) tree_->CheckAll();
+        },
+        IDC_SELECT_ALL);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (tree_ && logic_.HasDatabases()) tree_->UncheckAll();
+        },
+        IDC_DESELECT_ALL);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (tree_ && logic_.HasDatabases()) tree_->InvertChecks();
+        },
+        IDC_INVERT);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, IDC_REFRESH);
 }
 
 void CWizardRecoveryDbsPage::OnInitDialog() {

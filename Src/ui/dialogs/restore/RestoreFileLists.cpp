@@ -15,9 +15,9 @@ struct CategoryInfo {
 };
 
 const CategoryInfo kCategories[] = {
-    {L"Tables", 2, &TDatabaseItem::arrTableList},       {L"Views", 8, &TDatabaseItem::arrViewList},
-    {L"Triggers", 5, &TDatabaseItem::arrTriggerList},   {L"Procedures", 1, &TDatabaseItem::arrStoredProcedures},
-    {L"Functions", 10, &TDatabaseItem::arrFunctions},   {L"Events", 11, &TDatabaseItem::arrEvents},
+    {L"Tables", 2, &TDatabaseItem::arrTableList},     {L"Views", 8, &TDatabaseItem::arrViewList},
+    {L"Triggers", 5, &TDatabaseItem::arrTriggerList}, {L"Procedures", 1, &TDatabaseItem::arrStoredProcedures},
+    {L"Functions", 10, &TDatabaseItem::arrFunctions}, {L"Events", 11, &TDatabaseItem::arrEvents},
 };
 
 std::wstring ShownName(const std::wstring& name, int isDelete) { return isDelete ? name + kRemovedSuffix : name; }

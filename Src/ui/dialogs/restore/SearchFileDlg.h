@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/dialogs/restore/BackupFileSearch.h"
 #include "ui/dialogs/progress/WorkerProgressDlg.h"
+#include "ui/dialogs/restore/BackupFileSearch.h"
 
 class CSearchFile : public CWorkerProgressDlg {
 public:

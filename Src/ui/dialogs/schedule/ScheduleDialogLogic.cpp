@@ -8,7 +8,7 @@
 namespace {
 
 // Check boxes of the weekdays, Sunday first as the mask counts them.
-constexpr int kWeekdayBoxes[7] = {IDC_SUNDAY, IDC_MONDAY, IDC_TUESDAY, IDC_WEDNESDAY,
+constexpr int kWeekdayBoxes[7] = {IDC_SUNDAY,   IDC_MONDAY, IDC_TUESDAY, IDC_WEDNESDAY,
                                   IDC_THURSDAY, IDC_FRIDAY, IDC_SATURDAY};
 
 constexpr int DayBox(int day) { return IDC_FIRST_DAY_OF_MONTH + day - 1; }
@@ -55,7 +55,8 @@ TCheckResult CSchedulerMinutelyLogic::Ok() {
 
 void CSchedulerDailyLogic::Load() {
     FillList(IDC_KIND_OF_DAY, {L"day", L"week day", L"weekend day", L"even day", L"odd day"});
-    impl_.Owner().SetSelection(IDC_KIND_OF_DAY, Data.DailyWhatDay >= 0 && Data.DailyWhatDay < 5 ? Data.DailyWhatDay : -1);
+    impl_.Owner().SetSelection(IDC_KIND_OF_DAY,
+                               Data.DailyWhatDay >= 0 && Data.DailyWhatDay < 5 ? Data.DailyWhatDay : -1);
     impl_.BindInt(IDC_FIRST_CHOICE, Data.DailyType);
     impl_.BindInt(IDC_DAILY_DAYS, Data.DailyDays);
     LoadStartTime(Data.DailyHMS);

@@ -2,8 +2,7 @@
 
 #include "res/templates/OptionTemplates.h"
 
-CSchedulerMinutelyDlg::CSchedulerMinutelyDlg(wxWindow* parent)
-    : CLogicDialog(SchedulerMinutelyTemplate(), parent) {}
+CSchedulerMinutelyDlg::CSchedulerMinutelyDlg(wxWindow* parent) : CLogicDialog(SchedulerMinutelyTemplate(), parent) {}
 
 CSchdulerDailyDlg::CSchdulerDailyDlg(wxWindow* parent) : CLogicDialog(SchedulerDailyTemplate(), parent) {}
 

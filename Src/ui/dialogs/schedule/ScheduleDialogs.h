@@ -5,7 +5,6 @@
 #include "ui/dialogs/options/LogicDialog.h"
 #include "ui/dialogs/schedule/ScheduleDialogLogic.h"
 
-
 class CSchedulerMinutelyDlg : public CLogicDialog<CSchedulerMinutelyLogic> {
 public:
     explicit CSchedulerMinutelyDlg(wxWindow* parent);

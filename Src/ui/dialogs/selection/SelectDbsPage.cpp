@@ -5,9 +5,9 @@
 
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
+#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/ControlEvents.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
-#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/HelpPages.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
@@ -89,7 +89,8 @@ void CWizardSelectDbsPage::OnInitDialog() {
     OnButton(IDC_ENTER_DATABASE, [this] { OnEnterDatabase(); });
     OnButton(IDC_ENABLE_LOGS, [this] { OnEnableLogs(); });
     OnButton(IDC_BACKUP_KIND_SETTINGS, [this] { OnBackupKindSettings(); });
-    OnButton(IDC_ADVANCED_SETTINGS, [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
+    OnButton(IDC_ADVANCED_SETTINGS,
+             [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
     OnButton(IDC_TABLESPACES, [this] { OnTablespaces(); });
     Layout();
 }
@@ -109,9 +110,10 @@ int CWizardSelectDbsPage::EnterPage() {
 
 int CWizardSelectDbsPage::AfterShowPage() {
     if (!IsEditMode() && logic_.Working.empty()) {
-        tw::ui::ShowMessage(L"If the source database list is empty, or you \nhave not enough privileges to SHOW "
-                            L"DATABASES, \nplease manually enter the source database.",
-                            wxOK | wxICON_INFORMATION, this);
+        tw::ui::ShowMessage(
+            L"If the source database list is empty, or you \nhave not enough privileges to SHOW "
+            L"DATABASES, \nplease manually enter the source database.",
+            wxOK | wxICON_INFORMATION, this);
         OnEnterDatabase();
     }
     return 1;
@@ -119,9 +121,12 @@ int CWizardSelectDbsPage::AfterShowPage() {
 
 int CWizardSelectDbsPage::ValidateAndSave() {
     switch (logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
-        case TSelectionSave::KeptEmpty: return 1;
-        case TSelectionSave::Saved: return CWizardPage::ValidateAndSave();
-        case TSelectionSave::NoSelection: break;
+        case TSelectionSave::KeptEmpty:
+            return 1;
+        case TSelectionSave::Saved:
+            return CWizardPage::ValidateAndSave();
+        case TSelectionSave::NoSelection:
+            break;
     }
     Warn(kNoSelectionText, IDC_DATABASE_TREE);
     return 0;
@@ -154,7 +159,8 @@ void CWizardSelectDbsPage::OnExpanding(CControlNotifyEvent& event) {
     if (!logic_.NeedsObjects(*view_, item)) return;
     TSelectionWork work;
     work.DatabaseName = view_->TextOf(item);
-    if (RunWork(work, false, 2) == 0 && !work.Databases.empty()) logic_.AddObjects(*view_, item, work.Databases.front());
+    if (RunWork(work, false, 2) == 0 && !work.Databases.empty())
+        logic_.AddObjects(*view_, item, work.Databases.front());
 }
 
 void CWizardSelectDbsPage::OnRefresh() {
@@ -184,9 +190,10 @@ void CWizardSelectDbsPage::OnEnterDatabase() {
     // The server says first how it compares names, so that "Shop" never selects "shop".
     if (RunWork(work, false, 2) != 0 || work.Databases.empty()) return;
     if (logic_.FindListed(name)) {
-        tw::ui::ShowMessage(L"The database already exists in the database list!\n\nIf you want to retrieve the "
-                            L"database information, please click on Refresh button.",
-                            wxOK | wxICON_WARNING, this);
+        tw::ui::ShowMessage(
+            L"The database already exists in the database list!\n\nIf you want to retrieve the "
+            L"database information, please click on Refresh button.",
+            wxOK | wxICON_WARNING, this);
         if (const ITriStateTree::Item item = logic_.FindTopItem(*view_, name)) tree_->SelectItem(wxTreeItemId(item));
         tree_->SetFocus();
         return;
@@ -217,6 +224,4 @@ void CWizardSelectDbsPage::OnTablespaces() {
     if (dialog.ShowModal() == wxID_OK) options.BackupTablespaces = dialog.Logic.Choice;
 }
 
-void CWizardSelectDbsPage::OnEnableLogs() {
-    OpenHelpPage(THelpPage::EnableBinaryLogs);
-}
+void CWizardSelectDbsPage::OnEnableLogs() { OpenHelpPage(THelpPage::EnableBinaryLogs); }

@@ -5,14 +5,15 @@
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
+#include "ui/dialogs/pages/TaskPagePlaces.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
 #include "ui/dialogs/selection/SelectionWork.h"
-#include "ui/dialogs/pages/TaskPagePlaces.h"
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 CWizardSelectItemsPage::CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(sheet.GetTaskRecord().Type >= 0 && sheet.GetTaskRecord().Type <= 2) {}
+    : CWizardPage(SelectItemsPageTemplate(), sheet, parent),
+      isBackup_(sheet.GetTaskRecord().Type >= 0 && sheet.GetTaskRecord().Type <= 2) {}
 
 CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
 
@@ -25,7 +26,8 @@ void CWizardSelectItemsPage::OnInitDialog() {
     OnButton(IDC_DESELECT_ALL, [this] { tree_->UncheckAll(); });
     OnButton(IDC_INVERT, [this] { tree_->InvertChecks(); });
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });
-    OnButton(IDC_ADVANCED_SETTINGS, [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
+    OnButton(IDC_ADVANCED_SETTINGS,
+             [this] { EditAdvancedSettings(this, GetTaskRecord().BackupOptions.AdvancedSettings); });
     Layout();
 }
 
@@ -43,9 +45,12 @@ int CWizardSelectItemsPage::EnterPage() {
 
 int CWizardSelectItemsPage::ValidateAndSave() {
     switch (SaveItemsTree(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
-        case TSelectionSave::KeptEmpty: return 1;
-        case TSelectionSave::Saved: return CWizardPage::ValidateAndSave();
-        case TSelectionSave::NoSelection: break;
+        case TSelectionSave::KeptEmpty:
+            return 1;
+        case TSelectionSave::Saved:
+            return CWizardPage::ValidateAndSave();
+        case TSelectionSave::NoSelection:
+            break;
     }
     Warn(kNoSelectionText, IDC_DATABASE_TREE);
     return 0;

@@ -19,7 +19,8 @@ std::wstring CWxDatabaseTree::TextOf(Item item) const { return tree_.GetItemText
 void CWxDatabaseTree::AppendNodes(const wxTreeItemId& parent,
                                   const std::vector<std::unique_ptr<CPlainTree::Node>>& nodes) {
     for (const auto& node : nodes) {
-        const wxTreeItemId item = tree_.AppendCheckItem(parent, wxString(node->Text), node->State, ControlImage(node->Image));
+        const wxTreeItemId item =
+            tree_.AppendCheckItem(parent, wxString(node->Text), node->State, ControlImage(node->Image));
         AppendNodes(item, node->Children);
     }
 }

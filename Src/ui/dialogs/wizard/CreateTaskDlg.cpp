@@ -10,9 +10,9 @@
 #include "execution/TaskManager.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/dialogs/wizard/WizardNavigator.h"
@@ -169,12 +169,14 @@ void RunTaskWizard(wxWindow* parent, int type, const std::optional<TTask>& prepa
         return;
     }
     TNewTaskPrompts prompts{
-        .Notify = [parent](const std::wstring& text, bool warning) {
-            tw::ui::ShowMessage(text, wxOK | (warning ? wxICON_WARNING : wxICON_ERROR), parent);
-        },
-        .Ask = [parent](const std::wstring& question) {
-            return tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, parent) == wxYES;
-        },
+        .Notify =
+            [parent](const std::wstring& text, bool warning) {
+                tw::ui::ShowMessage(text, wxOK | (warning ? wxICON_WARNING : wxICON_ERROR), parent);
+            },
+        .Ask =
+            [parent](const std::wstring& question) {
+                return tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+            },
     };
     AddNewTask(g_TaskManager, task, tw::TaskListFilePath(), g_DataFolder, GetNewTaskList(), prompts);
 }

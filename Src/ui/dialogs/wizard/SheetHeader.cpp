@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/forms/InputSnapshot.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/wizard/WizardPage.h"
 #include "ui/dialogs/wizard/WizardPageFactory.h"
 
@@ -31,7 +31,8 @@ constexpr int kDecorationHeight = 48;
 // little as it takes.
 class CPageScroller : public wxScrolledWindow {
 public:
-    explicit CPageScroller(wxWindow* parent) : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
+    explicit CPageScroller(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
         Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
         ShowScrollBarAlways();
     }
@@ -127,8 +128,8 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
     if (height > 0 && excess > 0) {
         const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
-        scroller.SetMinSize(wxSize(pages.GetWidth() + std::max(bar, 0),
-                                   std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
+        scroller.SetMinSize(
+            wxSize(pages.GetWidth() + std::max(bar, 0), std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
         scroller.InvalidateBestSize();  // the windows around it measure it again
         sheet.GetSizer()->SetSizeHints(&sheet);
     }
@@ -182,8 +183,8 @@ bool ShownInItsWindow(const wxWindow* window) {
 
 void FocusShownPage(CWizardPage& page, wxWindow* fallback, bool always) {
     const wxWindow* focus = wxWindow::FindFocus();
-    if (!always && focus && ShownInItsWindow(focus) && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) ==
-                                                           wxGetTopLevelParent(&page))
+    if (!always && focus && ShownInItsWindow(focus) &&
+        wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == wxGetTopLevelParent(&page))
         return;
     wxWindow* target = page.InitialFocus();
     if (!target) target = fallback;

@@ -25,7 +25,8 @@ CTaskPageDialog::CTaskPageDialog(wxWindow* parent, int templateId, TTask& task, 
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(8));
     SetSizerAndFit(sizer);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
     if (page_) CallAfter([this] { page_->AfterShowPage(); });
 }
 

@@ -76,8 +76,8 @@ std::wstring CountsLine(const TBackupOptions& options, const TSummaryFacts& fact
     std::wstring line = kIndent;
     for (std::size_t i = 0; i < counts.size(); ++i) line += std::to_wstring(counts[i]) + kWords[i];
     if (!facts.NotCounted.empty()) {
-        line += kEnd + std::wstring(kIndent) + L"The objects of some databases could not be counted: " +
-                facts.NotCounted;
+        line +=
+            kEnd + std::wstring(kIndent) + L"The objects of some databases could not be counted: " + facts.NotCounted;
     }
     return line;
 }
@@ -93,26 +93,34 @@ std::wstring ScheduleText(const TTask& task) {
     if (task.UseScheduler == 0) return L"Manually";
     const TSchedulerData& data = task.SchedulerData;
     switch (data.SchedulerType) {
-    case 0: return L"No Recurrences";
-    case 1: return L"Minutely, every " + std::to_wstring(data.MinutelyMinutes) + L" minute(s)";
-    case 2: return L"Daily at " + ClockText(data.DailyHMS);
-    case 3: return L"Weekly at " + ClockText(data.WeeklyHMS);
-    case 4: return L"Monthly at " + ClockText(data.MonthlyHMS);
-    case 5: return L"Yearly at " + ClockText(data.YearlyHMS);
-    default: return L"Error";
+        case 0:
+            return L"No Recurrences";
+        case 1:
+            return L"Minutely, every " + std::to_wstring(data.MinutelyMinutes) + L" minute(s)";
+        case 2:
+            return L"Daily at " + ClockText(data.DailyHMS);
+        case 3:
+            return L"Weekly at " + ClockText(data.WeeklyHMS);
+        case 4:
+            return L"Monthly at " + ClockText(data.MonthlyHMS);
+        case 5:
+            return L"Yearly at " + ClockText(data.YearlyHMS);
+        default:
+            return L"Error";
     }
 }
 
 std::wstring CompressionText(const TCompress& compress) {
     if (compress.CompressFormat == 1) return L"GZIP";
     constexpr std::array<const wchar_t*, 4> kEncryption{L"ZIP password", L"WinZip AES 128", L"WinZip AES 192",
-                                                       L"WinZip AES 256"};
+                                                        L"WinZip AES 256"};
     std::wstring text = L"ZIP, level " + std::to_wstring(compress.Level);
     if (compress.UseEncrypt != 0) {
         const int index = EncryptionIndexOf(compress);
         text += L", encrypted with ";
-        text += index >= 0 && index < static_cast<int>(kEncryption.size()) ? kEncryption[static_cast<std::size_t>(index)]
-                                                                           : kEncryption[0];
+        text += index >= 0 && index < static_cast<int>(kEncryption.size())
+                    ? kEncryption[static_cast<std::size_t>(index)]
+                    : kEncryption[0];
     } else {
         text += L", not encrypted";
     }
@@ -132,7 +140,8 @@ std::wstring FirstLine(const std::wstring& script) {
 
 std::wstring ScriptsText(const TTask& task) {
     std::wstring lines;
-    if (task.UseSQLCmd != 0 && task.UseSQLCmdBegin != 0) lines += kIndent + (L"Before starting: " + FirstLine(task.SQLCmdBegin));
+    if (task.UseSQLCmd != 0 && task.UseSQLCmdBegin != 0)
+        lines += kIndent + (L"Before starting: " + FirstLine(task.SQLCmdBegin));
     if (task.UseSQLCmd != 0 && task.UseSQLCmdEnd != 0) {
         if (!lines.empty()) lines += kEnd;
         lines += kIndent + (L"After ending: " + FirstLine(task.SQLCmdEnd));
@@ -158,17 +167,18 @@ std::vector<std::wstring> ChosenDatabases(const TBackupOptions& options) {
 // it here, before Finish.
 std::wstring OverwrittenText(const TTask& task) {
     switch (task.Type) {
-    case 2:
-    case 5: {
-        const std::wstring& name = task.ToDestinationNewDB == 1 ? task.DestNewDBName : task.DestCurDBName;
-        return name + (task.ToDestinationNewDB == 1 ? L" (created when it does not exist)" : L"");
-    }
-    case 3: {
-        const std::vector<std::wstring> names = ChosenDatabases(task.BackupOptions);
-        return names.empty() || task.NotUseAllSoureFile == 0 ? std::wstring(L"Every database the backup files hold")
-                                                            : JoinedNames(names);
-    }
-    default: return JoinedNames(ChosenDatabases(task.BackupOptions));
+        case 2:
+        case 5: {
+            const std::wstring& name = task.ToDestinationNewDB == 1 ? task.DestNewDBName : task.DestCurDBName;
+            return name + (task.ToDestinationNewDB == 1 ? L" (created when it does not exist)" : L"");
+        }
+        case 3: {
+            const std::vector<std::wstring> names = ChosenDatabases(task.BackupOptions);
+            return names.empty() || task.NotUseAllSoureFile == 0 ? std::wstring(L"Every database the backup files hold")
+                                                                 : JoinedNames(names);
+        }
+        default:
+            return JoinedNames(ChosenDatabases(task.BackupOptions));
     }
 }
 
@@ -195,33 +205,37 @@ std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, c
     summary.Entry(L"Task name:", task.Name);
     summary.Entry(L"Task type:", typeName);
     switch (task.Type) {
-    case 0:
-        summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
-        summary.RawEntry(L"Backup information:", CountsLine(task.BackupOptions, facts));
-        if (task.BackupFilesOptions.DataToNew == 1) {
-            summary.Entry(L"To file:", task.BackupFilesOptions.DataToSameFilePath);
-        } else {
-            summary.Entry(L"To folder:", task.BackupFilesOptions.DataToNewPath);
-        }
-        summary.Entry(L"Compression:", task.BackupFilesOptions.UseCompress != 0
-                                           ? CompressionText(task.BackupFilesOptions.Compress)
-                                           : std::wstring(L"None"));
-        break;
-    case 1:
-    case 2: ServerToServer(summary, task, L"Backup information:", facts); break;
-    case 3:
-        summary.RawEntry(L"Backup Files:",
-                         kIndent + std::to_wstring(task.SoureBackupList.size()) + L" file(s)");
-        summary.Entry(L"MySQL server:", HostAndPort(task.DestinationServer));
-        summary.Entry(L"Databases overwritten on the MySQL server:", OverwrittenText(task));
-        break;
-    case 4:
-    case 5: ServerToServer(summary, task, L"Restore information:", facts); break;
-    case 6:
-        summary.Entry(L"MySQL server:", HostAndPort(task.SourceServer));
-        summary.RawEntry(L"SQL script:", kIndent + std::to_wstring(task.SQLStatements.size()) + L" statement(s)");
-        break;
-    default: break;
+        case 0:
+            summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
+            summary.RawEntry(L"Backup information:", CountsLine(task.BackupOptions, facts));
+            if (task.BackupFilesOptions.DataToNew == 1) {
+                summary.Entry(L"To file:", task.BackupFilesOptions.DataToSameFilePath);
+            } else {
+                summary.Entry(L"To folder:", task.BackupFilesOptions.DataToNewPath);
+            }
+            summary.Entry(L"Compression:", task.BackupFilesOptions.UseCompress != 0
+                                               ? CompressionText(task.BackupFilesOptions.Compress)
+                                               : std::wstring(L"None"));
+            break;
+        case 1:
+        case 2:
+            ServerToServer(summary, task, L"Backup information:", facts);
+            break;
+        case 3:
+            summary.RawEntry(L"Backup Files:", kIndent + std::to_wstring(task.SoureBackupList.size()) + L" file(s)");
+            summary.Entry(L"MySQL server:", HostAndPort(task.DestinationServer));
+            summary.Entry(L"Databases overwritten on the MySQL server:", OverwrittenText(task));
+            break;
+        case 4:
+        case 5:
+            ServerToServer(summary, task, L"Restore information:", facts);
+            break;
+        case 6:
+            summary.Entry(L"MySQL server:", HostAndPort(task.SourceServer));
+            summary.RawEntry(L"SQL script:", kIndent + std::to_wstring(task.SQLStatements.size()) + L" statement(s)");
+            break;
+        default:
+            break;
     }
     if (task.Type >= 0 && task.Type <= 5) summary.RawEntry(L"SQL scripts:", ScriptsText(task));
     std::wstring text = summary.Take();

@@ -20,8 +20,7 @@ bool CWizardNavigator::RestoresFromFiles() const { return type_ == kRestoreFromF
 
 int CWizardNavigator::Next(int current) const {
     int next = current;
-    if (RestoresFromFiles() &&
-        ((current == kAddFilesPage && notUseAll_() == 0) || current == kRecoveryPage)) {
+    if (RestoresFromFiles() && ((current == kAddFilesPage && notUseAll_() == 0) || current == kRecoveryPage)) {
         ++next;
     }
     ++next;
@@ -30,8 +29,7 @@ int CWizardNavigator::Next(int current) const {
 
 int CWizardNavigator::Back(int current) const {
     int back = current;
-    if (RestoresFromFiles() &&
-        ((current == kDestinationPage && notUseAll_() == 1) || current == kFilesViewPage)) {
+    if (RestoresFromFiles() && ((current == kDestinationPage && notUseAll_() == 1) || current == kFilesViewPage)) {
         --back;
     }
     --back;

@@ -70,7 +70,8 @@ protected:
     // Runs `handler` when the push button of that id is pressed.
     template <class F>
     void OnButton(int id, F handler) {
-        Bind(wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); }, id);
+        Bind(
+            wxEVT_BUTTON, [handler](wxCommandEvent&) { handler(); }, id);
     }
 
 private:

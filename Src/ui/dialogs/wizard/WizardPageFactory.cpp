@@ -4,16 +4,16 @@
 #include <map>
 
 #include "res/templates/WizardPageIds.h"
-#include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/pages/BackupFilesPages.h"
-#include "ui/dialogs/restore/BackupFilesViewPage.h"
-#include "ui/dialogs/restore/RecoveryDbsPage.h"
-#include "ui/dialogs/selection/SelectDbsPage.h"
-#include "ui/dialogs/selection/SelectItemsPage.h"
 #include "ui/dialogs/pages/SqlPages.h"
 #include "ui/dialogs/pages/TaskSchedulerPage.h"
 #include "ui/dialogs/pages/WizardServerPages.h"
 #include "ui/dialogs/pages/WizardSimplePages.h"
+#include "ui/dialogs/restore/AddBackupFilesPage.h"
+#include "ui/dialogs/restore/BackupFilesViewPage.h"
+#include "ui/dialogs/restore/RecoveryDbsPage.h"
+#include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/selection/SelectItemsPage.h"
 
 namespace {
 

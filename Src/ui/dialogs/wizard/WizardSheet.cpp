@@ -8,8 +8,8 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "res/templates/WizardTemplates.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
 #include "ui/dialogs/wizard/WizardDefaults.h"
 #include "ui/dialogs/wizard/WizardPageTable.h"
@@ -37,7 +37,8 @@ CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow*
       type_(taskType),
       typeName_(typeName),
       navigator_(taskType, [this] { return Task.NotUseAllSoureFile; }) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
     KeepEscapeForDropDowns(*this);
 }
 
@@ -58,8 +59,9 @@ void CWizardSheet::OnInitDialog() {
 
 void CWizardSheet::OnCancel() {
     if (changes_.Changed() &&
-        !AskToDiscard(*this, L"The new task has not been created yet.\n\nDo you want to close the wizard and discard "
-                             L"the settings you entered?"))
+        !AskToDiscard(*this,
+                      L"The new task has not been created yet.\n\nDo you want to close the wizard and discard "
+                      L"the settings you entered?"))
         return;
     CVexaCustomDialog::OnCancel();
 }
@@ -128,8 +130,10 @@ void CWizardSheet::Next() {
     const int next = navigator_.Next(current_);
     if (next >= navigator_.PageCount()) {
         if (HasBindings()) SaveBoundValues();
-        if (IsModal()) EndModal(wxID_OK);
-        else SetReturnCode(wxID_OK);
+        if (IsModal())
+            EndModal(wxID_OK);
+        else
+            SetReturnCode(wxID_OK);
         return;
     }
     ShowPage(next);

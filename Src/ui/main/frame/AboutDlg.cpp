@@ -4,9 +4,9 @@
 #include <wx/statbmp.h>
 
 #include "res/templates/MainTemplates.h"
+#include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
-#include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/frame/OpenUrl.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <wx/app.h>
 
 #include "ui/main/frame/AboutDlg.h"
-#include "ui/main/logs/ErrorReportBarDlg.h"
-#include "ui/main/startup/HollenbyApp.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/MainFrameCommands.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/main/startup/HollenbyApp.h"
 
 namespace {
 

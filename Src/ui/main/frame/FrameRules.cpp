@@ -57,29 +57,50 @@ TStatusLink ParseStatusLink(const std::wstring& text) {
 
 std::wstring ServiceStateText(int state) {
     switch (state) {
-        case 1: return L"Stopped";
-        case 2: return L"Starting...";
-        case 3: return L"Stopping...";
-        case 4: return L"Running";
-        case 5: return L"Continuing...";
-        case 6: return L"Pausing...";
-        case 7: return L"Paused";
-        case -2: return L"No rights";
-        case -1: return L"Not installed";
-        default: return L"Unknown";
+        case 1:
+            return L"Stopped";
+        case 2:
+            return L"Starting...";
+        case 3:
+            return L"Stopping...";
+        case 4:
+            return L"Running";
+        case 5:
+            return L"Continuing...";
+        case 6:
+            return L"Pausing...";
+        case 7:
+            return L"Paused";
+        case -2:
+            return L"No rights";
+        case -1:
+            return L"Not installed";
+        default:
+            return L"Unknown";
     }
 }
 
 bool FrameCommandRule(int id, const TFrameFacts& facts, TCommandUiState& state) {
     switch (id) {
-        case 40181: state.Checked = facts.ErrorReportsShown; return true;
-        case 40182: state.Checked = facts.TaskLogsShown; return true;
+        case 40181:
+            state.Checked = facts.ErrorReportsShown;
+            return true;
+        case 40182:
+            state.Checked = facts.TaskLogsShown;
+            return true;
         // The service category shows the service's state, and starts a stopped service and
         // stops a running one.
-        case 40142: state.Enabled = false; return true;
-        case 40151: state.Enabled = facts.ServiceState == 1; return true;
-        case 40152: state.Enabled = facts.ServiceState == 4; return true;
-        default: return false;
+        case 40142:
+            state.Enabled = false;
+            return true;
+        case 40151:
+            state.Enabled = facts.ServiceState == 1;
+            return true;
+        case 40152:
+            state.Enabled = facts.ServiceState == 4;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -4,17 +4,17 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/texts/UiStringTable.h"
-#include "ui/main/look/ApplicationLook.h"
-#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/main/frame/FrameCommandHost.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/frame/ModalDialogs.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/logs/ErrorReportBarDlg.h"
+#include "ui/main/logs/TaskLogsBarDlg.h"
+#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/SessionManagerClient.h"
 #include "ui/main/tasklist/TaskCategoriesDlg.h"
-#include "ui/main/logs/TaskLogsBarDlg.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ CMainFrame::CMainFrame()
         event.Skip();
         if (event.GetActive() && !afterShown_.empty()) CallAfter([this] { RunAfterShown(); });
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunAfterShown(); }, shownTimer_.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { RunAfterShown(); }, shownTimer_.GetId());
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(CommandOfMenuItem(event.GetId())); });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
@@ -110,14 +111,14 @@ void CMainFrame::CreateDockingBars() {
     categories_ = new CTaskCategoriesDlg(this, [this](int category) {
         if (view_) view_->ShowCategory(category);
     });
-    aui_.AddPane(categories_, wxAuiPaneInfo()
-                                  .Name("categories")
-                                  .Caption(ControlBarText(kCategoriesBar))
-                                  .Left()
-                                  .BestSize(wxSize(std::max(kCategoriesSize.x, categories_->NeededWidth()),
-                                                   kCategoriesSize.y))
-                                  .MinSize(wxSize(kCategoriesSize.x, -1))
-                                  .CloseButton(false));
+    aui_.AddPane(categories_,
+                 wxAuiPaneInfo()
+                     .Name("categories")
+                     .Caption(ControlBarText(kCategoriesBar))
+                     .Left()
+                     .BestSize(wxSize(std::max(kCategoriesSize.x, categories_->NeededWidth()), kCategoriesSize.y))
+                     .MinSize(wxSize(kCategoriesSize.x, -1))
+                     .CloseButton(false));
     notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, kBarsSize,
                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     logsBar_ = new CTaskLogsBarDlg(notebook_);

@@ -7,10 +7,10 @@
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"
 #include "ui/controls/forms/UiMessageBox.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
-#include "ui/dialogs/options/OptionDialogs.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
+#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/main/frame/FrameRules.h"
 #include "ui/main/frame/OpenUrl.h"
 #include "ui/main/startup/RunAtLogon.h"
@@ -66,26 +66,61 @@ bool CMainFrameCommands::Execute(int id) {
         return true;
     }
     switch (id) {
-        case kNewTask: CreateNewTask(parent, kNoTaskType); return true;
-        case kGeneralOptions: GeneralOptions(); return true;
-        case kDataFolderOption: DataFolderOption(); return true;
-        case kTaskLogOptions: TaskLogOptions(); return true;
-        case kWorkForOption: WorkForOption(); return true;
-        case kMailOptions: MailOptions(); return true;
-        case kFtpOptions: FtpOptions(); return true;
+        case kNewTask:
+            CreateNewTask(parent, kNoTaskType);
+            return true;
+        case kGeneralOptions:
+            GeneralOptions();
+            return true;
+        case kDataFolderOption:
+            DataFolderOption();
+            return true;
+        case kTaskLogOptions:
+            TaskLogOptions();
+            return true;
+        case kWorkForOption:
+            WorkForOption();
+            return true;
+        case kMailOptions:
+            MailOptions();
+            return true;
+        case kFtpOptions:
+            FtpOptions();
+            return true;
         // The manager writes each change at once; the whole list is written again whatever it
         // returned.
-        case kConnectionManager: RunServerManager(parent); return true;
-        case kOnlineHelp: host_.OpenWebPage(tw::WebAddress(tw::WebPage::Help)); return true;
-        case kMoreHelp: host_.OpenWebPage(tw::WebAddress(tw::WebPage::MoreHelp)); return true;
-        case kQuestions: host_.OpenWebPage(tw::WebAddress(tw::WebPage::Questions)); return true;
-        case kHomePage: host_.OpenWebPage(tw::WebAddress(tw::WebPage::Home)); return true;
-        case kContactPage: host_.OpenWebPage(tw::WebAddress(tw::WebPage::Contact)); return true;
-        case kAbout: host_.ShowAboutBox(); return true;
-        case kErrorReportBar: host_.ToggleErrorReportBar(); return true;
-        case kTaskLogsBar: host_.ToggleTaskLogsBar(); return true;
-        case kShowFromTray: host_.RestoreFromTray(); return true;
-        default: return false;
+        case kConnectionManager:
+            RunServerManager(parent);
+            return true;
+        case kOnlineHelp:
+            host_.OpenWebPage(tw::WebAddress(tw::WebPage::Help));
+            return true;
+        case kMoreHelp:
+            host_.OpenWebPage(tw::WebAddress(tw::WebPage::MoreHelp));
+            return true;
+        case kQuestions:
+            host_.OpenWebPage(tw::WebAddress(tw::WebPage::Questions));
+            return true;
+        case kHomePage:
+            host_.OpenWebPage(tw::WebAddress(tw::WebPage::Home));
+            return true;
+        case kContactPage:
+            host_.OpenWebPage(tw::WebAddress(tw::WebPage::Contact));
+            return true;
+        case kAbout:
+            host_.ShowAboutBox();
+            return true;
+        case kErrorReportBar:
+            host_.ToggleErrorReportBar();
+            return true;
+        case kTaskLogsBar:
+            host_.ToggleTaskLogsBar();
+            return true;
+        case kShowFromTray:
+            host_.RestoreFromTray();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -151,9 +186,10 @@ void CMainFrameCommands::WorkForOption() {
         // begun in one folder it must not end in the other. (A waiting task cannot begin one
         // meanwhile: its start waits for this window, busy with the move.)
         if (tw::frame::AnyTaskRunning()) {
-            tw::ui::ShowMessage("Tasks are running. Let them finish, or stop them, before the data moves to the "
-                                "other folder.",
-                                wxOK | wxICON_WARNING, host_.FrameWindow());
+            tw::ui::ShowMessage(
+                "Tasks are running. Let them finish, or stop them, before the data moves to the "
+                "other folder.",
+                wxOK | wxICON_WARNING, host_.FrameWindow());
             return;
         }
         std::wstring folder;

@@ -5,7 +5,6 @@
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
-#include <wx/weakref.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
@@ -14,14 +13,15 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/notices/NotifyDlg.h"
 #include "ui/main/frame/OpenUrl.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/notices/NotifyDlg.h"
 
 namespace {
 
@@ -165,9 +165,10 @@ void CMainFrame::BuildTopRow() {
                                wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_PLAIN_BACKGROUND);
     const CStrip menuImages(kImageMenuSmall, kSmallSide);
     const wxString mainCaption = L"Main";
-    topRow_->AddTool(kMainMenuTool, mainCaption, LoadImageBitmap(kImageMainButton).ConvertToImage().Scale(
-                                                     kSmallSide, kSmallSide, wxIMAGE_QUALITY_HIGH),
-                     RibbonText(kMainMenuTool));
+    topRow_->AddTool(
+        kMainMenuTool, mainCaption,
+        LoadImageBitmap(kImageMainButton).ConvertToImage().Scale(kSmallSide, kSmallSide, wxIMAGE_QUALITY_HIGH),
+        RibbonText(kMainMenuTool));
     topRow_->SetToolDropDown(kMainMenuTool, true);
     captions_[kMainMenuTool] = mainCaption;
     topRow_->AddSeparator();
@@ -254,8 +255,8 @@ void CMainFrame::BuildStatusBar() {
     const tw::frame::TStatusLink link =
         tw::frame::ParseStatusLink(g_UiStringTable.GetGroup(L"StatusBar").GetText(kCommandStatusLink));
     linkTarget_ = link.Target;
-    statusLink_ = new wxHyperlinkCtrl(bar, wxID_ANY, link.Text, link.Target, wxDefaultPosition,
-                                      wxDefaultSize, wxHL_ALIGN_LEFT | wxBORDER_NONE);
+    statusLink_ = new wxHyperlinkCtrl(bar, wxID_ANY, link.Text, link.Target, wxDefaultPosition, wxDefaultSize,
+                                      wxHL_ALIGN_LEFT | wxBORDER_NONE);
     statusLink_->SetToolTip(link.Description);
     statusLink_->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OpenStatusLink(); });
     const auto placeLink = [this, bar] {
@@ -274,7 +275,8 @@ void CMainFrame::BuildStatusBar() {
     clockText_ = kClockPlaceholder;
     bar->SetStatusText(clockText_, 1);
     clockTip_ = clock.Description.empty() ? clock.Caption : clock.Description;
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnClockTick(); }, CFrameClock::kTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnClockTick(); }, CFrameClock::kTimerId);
     clockTimer_.Start(CFrameClock::kPeriodMs);
 }
 

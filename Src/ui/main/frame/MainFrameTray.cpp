@@ -3,10 +3,10 @@
 
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/frame/FrameRules.h"
-#include "ui/main/startup/HollenbyApp.h"
-#include "ui/main/startup/LoginCheck.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/startup/HollenbyApp.h"
+#include "ui/main/startup/LoginCheck.h"
 #include "ui/main/startup/UserLogin.h"
 
 namespace {
@@ -60,9 +60,10 @@ void CMainFrame::OnTrayClick(TTrayClick click) {
             if (entry.Id == 0) {
                 menu.AppendSeparator();
             } else {
-                menu.Append(MenuItemIdOf(entry.Id), wxString(tw::frame::SplitCommandText(
-                                                   g_UiStringTable.GetGroup(L"RibbonBar").GetText(entry.Id))
-                                                   .Caption));
+                menu.Append(
+                    MenuItemIdOf(entry.Id),
+                    wxString(
+                        tw::frame::SplitCommandText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(entry.Id)).Caption));
             }
         }
         menu.Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(CommandOfMenuItem(event.GetId())); });

@@ -6,11 +6,16 @@ namespace tw {
 
 std::wstring WebAddress(WebPage page) {
     switch (page) {
-    case WebPage::Home: return L"https://tarnwell.example/";
-    case WebPage::Help: return L"https://tarnwell.example/help/";
-    case WebPage::MoreHelp: return L"https://tarnwell.example/help/guide/";
-    case WebPage::Questions: return L"https://tarnwell.example/faq/";
-    case WebPage::Contact: return L"https://tarnwell.example/contact/";
+        case WebPage::Home:
+            return L"https://tarnwell.example/";
+        case WebPage::Help:
+            return L"https://tarnwell.example/help/";
+        case WebPage::MoreHelp:
+            return L"https://tarnwell.example/help/guide/";
+        case WebPage::Questions:
+            return L"https://tarnwell.example/faq/";
+        case WebPage::Contact:
+            return L"https://tarnwell.example/contact/";
     }
     return {};
 }

@@ -15,8 +15,11 @@ const std::vector<TRibbonPage>& RibbonPages() {
          169,
          {
              {40101,
-              {{40102, K::Hybrid, 0}, {40103, K::Button, 1}, {40104, K::Button, 2, false},
-               {40105, K::Button, 3, false}, {40107, K::Button, 5, false}}},
+              {{40102, K::Hybrid, 0},
+               {40103, K::Button, 1},
+               {40104, K::Button, 2, false},
+               {40105, K::Button, 3, false},
+               {40107, K::Button, 5, false}}},
              {40110, {{40111, K::Button, 7}}},
              {40113, {{40114, K::Button, 8}}},
              {40121, {{40122, K::Button, 11}, {40123, K::Button, 12}, {40124, K::Button, 13}}},
@@ -27,8 +30,13 @@ const std::vector<TRibbonPage>& RibbonPages() {
          173,
          {
              {40131,
-              {{40132, K::Button, 0}, {40133, K::Button, 1}, {40134, K::Button, 2}, {40135, K::Button, 3},
-               {40136, K::Button, 4}, {40137, K::Button, 5}, {40138, K::Button, 6}}},
+              {{40132, K::Button, 0},
+               {40133, K::Button, 1},
+               {40134, K::Button, 2},
+               {40135, K::Button, 3},
+               {40136, K::Button, 4},
+               {40137, K::Button, 5},
+               {40138, K::Button, 6}}},
              {40180, {{40181, K::Toggle, 7}, {40182, K::Toggle, 8}}},
          }},
         {40140,
@@ -52,7 +60,7 @@ const std::vector<TRibbonPage>& RibbonPages() {
 }
 
 const std::vector<TMenuEntry>& MainMenuEntries() {
-    static const std::vector<TMenuEntry> entries{{kCommandNewTask, 0}, {0}, {40118, 1}, {40119, 2}, {0},
+    static const std::vector<TMenuEntry> entries{{kCommandNewTask, 0}, {0}, {40118, 1},       {40119, 2}, {0},
                                                  {40132, 4},           {0}, {kCommandExit, 3}};
     return entries;
 }

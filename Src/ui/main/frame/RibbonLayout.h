@@ -10,9 +10,9 @@ enum class TRibbonKind { Button, Hybrid, Toggle, Edit, Label, Combo };
 struct TRibbonElement {
     int Id;
     TRibbonKind Kind = TRibbonKind::Button;
-    int Image = 0;       // index into the page's large or small strip
+    int Image = 0;  // index into the page's large or small strip
     bool Large = true;
-    int Width = 0;       // pixels, for an edit or a combo box
+    int Width = 0;  // pixels, for an edit or a combo box
 };
 
 struct TRibbonPanel {

@@ -84,9 +84,10 @@ void CServiceControl::Run(const char* verb, int pending) {
                     return;
                 }
                 control.pending_ = 0;
-                wxString text = wxString::Format("The service program could not be %s: systemctl --user %s %s "
-                                                 "ended with status %d.",
-                                                 verb == "start" ? "started" : "stopped", verb, kServiceUnit, status);
+                wxString text = wxString::Format(
+                    "The service program could not be %s: systemctl --user %s %s "
+                    "ended with status %d.",
+                    verb == "start" ? "started" : "stopped", verb, kServiceUnit, status);
                 const wxString said = wxString::FromUTF8(output).Trim().Trim(false);
                 if (!said.empty()) text += "\n\n" + said;
                 tw::ui::ShowMessage(text, wxOK | wxICON_ERROR, control.parent_);

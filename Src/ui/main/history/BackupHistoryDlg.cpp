@@ -74,9 +74,12 @@ void CBackupHistoryDlg::OnInitDialog() {
     holder->SetSizer(sizer);
     holder->SetMinSize(wxSize(TotalColumnWidth(*grid_), FromDIP(300)));
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCreateRecoveryTask(); }, kHistoryCreateRecovery);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShowFiles(); }, kHistoryShowFiles);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kHistoryRefresh);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCreateRecoveryTask(); }, kHistoryCreateRecovery);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnShowFiles(); }, kHistoryShowFiles);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kHistoryRefresh);
 
     SetTitle(wxString(L"Backup Files History - " + history_.TaskName()));
     FillGrid();
@@ -124,12 +127,16 @@ void CBackupHistoryDlg::OnShowFiles() {
     for (const int index : chosen) {
         const TShowFilesTarget target = ShowFilesTarget(history_.Entries()[static_cast<std::size_t>(index)]);
         switch (target.What) {
-            case TShowFilesTarget::Kind::File: actions_.ShowFile(target.Path); break;
-            case TShowFilesTarget::Kind::Folder: actions_.ShowFolder(target.Path); break;
+            case TShowFilesTarget::Kind::File:
+                actions_.ShowFile(target.Path);
+                break;
+            case TShowFilesTarget::Kind::Folder:
+                actions_.ShowFolder(target.Path);
+                break;
             case TShowFilesTarget::Kind::Missing:
-                tw::ui::ShowMessage(wxString::Format("The path '%s' does not exist or is not a directory.",
-                                                     wxString(target.Path)),
-                                    wxOK | wxICON_WARNING, this);
+                tw::ui::ShowMessage(
+                    wxString::Format("The path '%s' does not exist or is not a directory.", wxString(target.Path)),
+                    wxOK | wxICON_WARNING, this);
                 break;
         }
     }
@@ -150,7 +157,8 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
     TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen);
     if (files.Files.empty() || files.AnyMissing) {
         const wxString missing = wxString::FromUTF8(
-            "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to create a "
+            "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to "
+            "create a "
             "recovery task without any backup files?\n\nYou can add the backup files on Step 2.");
         if (tw::ui::ShowMessage(missing, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this) != wxYES) return;
     }

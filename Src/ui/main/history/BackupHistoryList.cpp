@@ -36,9 +36,12 @@ std::vector<std::wstring> CBackupHistoryList::RowTexts(int row) const {
 
 std::wstring BackupKindText(int backupType) {
     switch (backupType) {
-        case 1: return L"Incremental";
-        case 2: return L"Differential";
-        default: return L"Full";
+        case 1:
+            return L"Incremental";
+        case 2:
+            return L"Differential";
+        default:
+            return L"Full";
     }
 }
 

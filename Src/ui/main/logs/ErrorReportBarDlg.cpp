@@ -5,8 +5,8 @@
 
 #include "res/templates/LogsTemplates.h"
 #include "stores/ErrorReports.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaPngButton.h"
 #include "ui/main/logs/ErrorReportList.h"
 #include "ui/main/logs/LogsGrid.h"
@@ -30,8 +30,10 @@ CErrorReportBarDlg::CErrorReportBarDlg(wxWindow* parent) : wxPanel(parent, kErro
     tw::ui::LoadSmallImages(images_);
     grid_ = tw::ui::CreateLogsGrid(this, kErrorReportBarDialog, {160, 200, 600}, &images_);
     tw::ui::LayOutBar(this, ErrorReportBarTemplate(), {kImageErrorReportsButton, kImageDeleteButton}, grid_);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kErrorExportButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kErrorDeleteButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kErrorExportButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kErrorDeleteButton);
     grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& event) { OnRowActivated(event.GetRow()); });
     chooser_ = [this](const wxString& name) { return AskExportPath(this, name); };
     RefreshList();

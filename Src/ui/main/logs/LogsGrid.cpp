@@ -8,8 +8,8 @@
 
 #include "core/TextHelpers.h"
 #include "res/templates/LogsTemplates.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaPngButton.h"
 
 namespace tw::ui {
@@ -53,8 +53,7 @@ wxColour ErrorRowColour() { return {255, 153, 153}; }
 
 void LoadSmallImages(wxImageList& images) { LoadBitmapImageList(images, kSmallImages); }
 
-CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths,
-                              wxImageList* images) {
+CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths, wxImageList* images) {
     auto* grid = new CVexaGridCtrl(parent, wxID_ANY);
     grid->SetImageList(images);
     const std::vector<std::wstring> titles = ColumnTitles(dialogId);
@@ -95,8 +94,7 @@ void FillLastColumn(CVexaGridCtrl& grid) {
     if (rest > grid.GetColSize(last)) grid.SetColSize(last, rest);
 }
 
-int AddEntryRow(CVexaGridCtrl& grid, wxUIntPtr key, const wxString& first, const TLogEntry& entry,
-                bool insertOnTop) {
+int AddEntryRow(CVexaGridCtrl& grid, wxUIntPtr key, const wxString& first, const TLogEntry& entry, bool insertOnTop) {
     int row = 0;
     if (insertOnTop && grid.GetNumberRows() > 0) {
         grid.InsertRows(0, 1);

@@ -28,8 +28,7 @@ void LoadSmallImages(wxImageList& images);
 // A grid with the columns of group "MID_<dialogId>" item 40690 and those widths (100 for any
 // further column), no row labels, whole rows selected; its last column takes the rest of its
 // width and a text cut at a column's edge shows whole as the tooltip.
-CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths,
-                              wxImageList* images);
+CVexaGridCtrl* CreateLogsGrid(wxWindow* parent, int dialogId, std::initializer_list<int> widths, wxImageList* images);
 
 // The column's cells draw the grid's image of the cell (TVexaGridCell::Image) before the text.
 void UseImageTextColumn(CVexaGridCtrl& grid, int col);

@@ -14,9 +14,12 @@ CTaskLogsBarDlg::CTaskLogsBarDlg(wxWindow* parent) : wxPanel(parent, kTaskLogsBa
     tw::ui::LoadSmallImages(images_);
     grid_ = tw::ui::CreateLogsGrid(this, kTaskLogsBarDialog, {60, 200, 600}, &images_);
     tw::ui::LayOutBar(this, TaskLogsBarTemplate(), {kImageTaskLogsButton, kImageRefreshButton}, grid_);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenLogs(); }, kTaskLogsOpenButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefreshButton);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnUpdateTimer(); }, kUpdateTimerId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenLogs(); }, kTaskLogsOpenButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefreshButton);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnUpdateTimer(); }, kUpdateTimerId);
     openLogs_ = [this](int taskId) { tw::ui::RunTaskLogsDialog(taskId, this); };
 }
 
@@ -62,12 +65,14 @@ void CTaskLogsBarDlg::OnUpdateTimer() {
     const int rows = grid_->GetNumberRows();
     // Followed while the user stays on the newest entry, wherever a sort shows it.
     const int current = grid_->GetCurrentRow();
-    const bool follow =
-        rows == 0 || (current >= 0 && grid_->GetRowData(current) == static_cast<wxUIntPtr>(rows - 1));
+    const bool follow = rows == 0 || (current >= 0 && grid_->GetRowData(current) == static_cast<wxUIntPtr>(rows - 1));
     std::vector<TLogEntry> added;
     switch (follow_.Tick(added)) {
-        case CTaskLogsFollow::TTick::Stopped: timer_.Stop(); return;
-        case CTaskLogsFollow::TTick::Waiting: return;
+        case CTaskLogsFollow::TTick::Stopped:
+            timer_.Stop();
+            return;
+        case CTaskLogsFollow::TTick::Waiting:
+            return;
         case CTaskLogsFollow::TTick::Rebuilt:
             grid_->DeleteAllRows();
             AddRows(added, 0);

@@ -11,8 +11,8 @@
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
-#include "ui/main/look/HeaderBand.h"
 #include "ui/main/logs/LogsGrid.h"
+#include "ui/main/look/HeaderBand.h"
 
 namespace {
 
@@ -66,10 +66,14 @@ void CTaskLogsDlg::OnInitDialog() {
         CallAfter([this] { OnListClick(); });
     });
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kTaskLogsExport);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kTaskLogsDelete);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kTaskLogsDeleteAll);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefresh);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, kTaskLogsExport);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, kTaskLogsDelete);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kTaskLogsDeleteAll);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, kTaskLogsRefresh);
 
     if (runs_.TaskId() < 0) return;
     SetTitle(wxString(L"Task Logs - " + runs_.TaskName()));
@@ -129,8 +133,8 @@ void CTaskLogsDlg::OnExport() {
 
 void CTaskLogsDlg::OnDelete() {
     if (runs_.Shown() < 0) return;
-    const wxString question = wxString::FromUTF8(
-        "Do you want to delete the selected task log?\n\nThe deleted task log can not be restored.");
+    const wxString question =
+        wxString::FromUTF8("Do you want to delete the selected task log?\n\nThe deleted task log can not be restored.");
     if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
     const wxBusyCursor busy;
     const int removed = runs_.Shown();
@@ -141,8 +145,8 @@ void CTaskLogsDlg::OnDelete() {
 }
 
 void CTaskLogsDlg::OnDeleteAll() {
-    const wxString question = wxString::FromUTF8(
-        "Do you want to delete all the task logs?\n\nThe deleted task logs can not be restored.");
+    const wxString question =
+        wxString::FromUTF8("Do you want to delete all the task logs?\n\nThe deleted task logs can not be restored.");
     if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
     const wxBusyCursor busy;
     if (!runs_.DeleteAll()) return;

@@ -10,10 +10,10 @@
 class CTaskLogsFollow {
 public:
     enum class TTick {
-        Stopped,    // no task: the timer stays stopped
-        Waiting,    // no log set yet, or no new entries: the timer goes on
-        Appended,   // `added` holds the new entries, after the rows shown
-        Rebuilt,    // `added` holds every entry: the rows are built again
+        Stopped,   // no task: the timer stays stopped
+        Waiting,   // no log set yet, or no new entries: the timer goes on
+        Appended,  // `added` holds the new entries, after the rows shown
+        Rebuilt,   // `added` holds every entry: the rows are built again
     };
 
     int CurrentTask() const { return taskId_; }

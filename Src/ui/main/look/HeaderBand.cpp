@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/TextHelpers.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/main/look/HeaderFonts.h"
 
 namespace tw::ui {

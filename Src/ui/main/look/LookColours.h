@@ -9,14 +9,14 @@ struct TLookColours {
     wxColour RibbonPrimary;
     wxColour RibbonSecondary;
     wxColour RibbonTertiary;
-    wxColour RibbonText;      // tab, panel and button captions
-    wxColour BarBackground;   // the categories list and the docking area
-    wxColour Caption;         // pane captions and the active tab
+    wxColour RibbonText;     // tab, panel and button captions
+    wxColour BarBackground;  // the categories list and the docking area
+    wxColour Caption;        // pane captions and the active tab
     wxColour CaptionText;
     wxColour TabBackground;
     wxColour GridHeader;
     wxColour GridHeaderText;
-    wxColour ListText;        // the categories' captions
+    wxColour ListText;  // the categories' captions
 };
 
 // An unknown look id gives the blue look.

@@ -74,7 +74,8 @@ void CNotifyDlg::OnInitDialog() {
 
     const int display = wxDisplay::GetFromWindow(this);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    const wxSize minimum(std::min(TNoticeReply::kMinWidth, area.width), std::min(TNoticeReply::kMinHeight, area.height));
+    const wxSize minimum(std::min(TNoticeReply::kMinWidth, area.width),
+                         std::min(TNoticeReply::kMinHeight, area.height));
     SetMinSize(minimum);
     SetSize(PlaceInWorkArea(area, wxSize(notice_.Width, notice_.Height)));
     RecordTimeCode();

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/frame/MainFrame.h"
+#include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/ShowHotKey.h"
 #include "ui/main/startup/SingleInstance.h"
 

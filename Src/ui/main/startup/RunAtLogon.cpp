@@ -13,11 +13,20 @@ std::string EscapeStringValue(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -53,7 +62,9 @@ int WriteRunAtLogon(int on, const std::filesystem::path& program, const std::fil
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Tarnwell for MySQL\n"
-        "Exec=" + DesktopExecValue(program) + "\n"
+        "Exec=" +
+        DesktopExecValue(program) +
+        "\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
     return WriteFileAtomically(entryFile, entry) ? 1 : 0;

@@ -4,7 +4,7 @@
 #include "core/OptionsRecords.h"
 
 struct TRunAtLogonChange {
-    bool TurnOn = false;     // the autostart entry is to be written
+    bool TurnOn = false;       // the autostart entry is to be written
     bool SaveOptions = false;  // AutoStartup or ShowStartup changed
 };
 

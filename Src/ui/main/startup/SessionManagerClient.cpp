@@ -64,10 +64,10 @@ CSessionManagerClient::CSessionManagerClient(TQuery query, TEnd end) {
     callbacks.shutdown_cancelled.callback = tw::GuardedCallback<&Connection::OnShutdownCancelled, 0>;
     callbacks.shutdown_cancelled.client_data = connection.get();
     char error[256] = {};
-    connection->Smc = SmcOpenConnection(nullptr, nullptr, SmProtoMajor, SmProtoMinor,
-                                        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-                                            SmcShutdownCancelledProcMask,
-                                        &callbacks, nullptr, &connection->ClientId, sizeof error, error);
+    connection->Smc = SmcOpenConnection(
+        nullptr, nullptr, SmProtoMajor, SmProtoMinor,
+        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask, &callbacks,
+        nullptr, &connection->ClientId, sizeof error, error);
     if (!connection->Smc) return;
     connection->Ice = SmcGetIceConnection(connection->Smc);
     connection_ = std::move(connection);

@@ -97,8 +97,7 @@ struct CShowHotKey::Connection {
     // The modifier bit that Num Lock sets on this keyboard; 0 when it has none.
     std::uint16_t NumLockMask() const {
         const std::vector<xcb_keycode_t> numLock = KeycodesOf(tw::kNumLockKeysym);
-        const auto reply =
-            tw::Owned(xcb_get_modifier_mapping_reply(link, xcb_get_modifier_mapping(link), nullptr));
+        const auto reply = tw::Owned(xcb_get_modifier_mapping_reply(link, xcb_get_modifier_mapping(link), nullptr));
         if (!reply || numLock.empty()) return 0;
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
         const int perModifier = reply->keycodes_per_modifier;
@@ -151,8 +150,7 @@ CShowHotKey::Result CShowHotKey::Register(int bits, int virtualKey, std::functio
                                              static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
     for (const std::uint16_t lock : locks) {
         const std::uint16_t combination = mods | lock;
-        if (std::find(connection->grabbed.begin(), connection->grabbed.end(), combination) !=
-            connection->grabbed.end())
+        if (std::find(connection->grabbed.begin(), connection->grabbed.end(), combination) != connection->grabbed.end())
             continue;
         const xcb_void_cookie_t cookie =
             xcb_grab_key_checked(connection->link, 1, connection->root, combination, connection->keycode,

@@ -15,9 +15,9 @@
 class CSingleInstance {
 public:
     enum class Role {
-        First,    // this process runs the program
-        Second,   // another one does and was asked to restore its window
-        Alone,    // no private runtime folder: the program runs without the check
+        First,   // this process runs the program
+        Second,  // another one does and was asked to restore its window
+        Alone,   // no private runtime folder: the program runs without the check
     };
 
     // How long a second start tries to reach the first before it ends anyway.

@@ -8,9 +8,9 @@
 
 #include "execution/TaskManager.h"
 #include "res/templates/StartupTemplates.h"
-#include "ui/controls/widgets/ImageResources.h"
-#include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/forms/VexaCustomWindow.h"
+#include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ CSplashDlg::CSplashDlg(wxWindow* parent, TSplashSettings settings)
       loader_(*this, settings_.FinalWaitMs) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const TDialogTemplate& dialog = SplashDialogTemplate();
-    status_ = new wxStaticText(this, kSplashStatus, wxString(StatusControl().Text), wxDefaultPosition,
-                               wxDefaultSize, wxST_NO_AUTORESIZE);
+    status_ = new wxStaticText(this, kSplashStatus, wxString(StatusControl().Text), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE);
     view_.AddControl(StatusControl(), status_);
     bar_ = new wxGauge(this, kSplashProgress, 1, wxDefaultPosition,
                        wxSize(-1, ConvertDialogToPixels(wxSize(0, kBarHeightDu)).GetHeight()));

@@ -74,8 +74,8 @@ void CStartupLoader::Stop() {
 void CStartupLoader::LoadTasks() {
     std::vector<TTask> tasks;
     if (LoadTaskList(tasks, tw::TaskListFilePath()) != 0) return;
-    const int count = std::min<int>(ReadCountValue(kTaskListRoot, kTotal, tw::TaskListFilePath()),
-                                    static_cast<int>(tasks.size()));
+    const int count =
+        std::min<int>(ReadCountValue(kTaskListRoot, kTotal, tw::TaskListFilePath()), static_cast<int>(tasks.size()));
     ClearTaskLogSets();
     for (int i = 0; i < count; ++i) {
         TTask task = tasks[static_cast<std::size_t>(i)];

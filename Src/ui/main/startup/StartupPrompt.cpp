@@ -12,7 +12,8 @@ CStartup::CStartup(wxWindow* parent, int dontAsk)
     : wxDialog(parent, wxID_ANY, wxString(StartupDialogTemplate().Caption)), view_(this), dontAsk_(dontAsk) {
     BuildDialogTemplate(this, StartupDialogTemplate(), view_);
     if (wxWindow* place = view_.Window(kStartupIcon)) {
-        auto* icon = new wxStaticBitmap(place, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_QUESTION, wxART_MESSAGE_BOX));
+        auto* icon =
+            new wxStaticBitmap(place, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_QUESTION, wxART_MESSAGE_BOX));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(icon);
         place->SetSizer(sizer);
@@ -25,8 +26,10 @@ CStartup::CStartup(wxWindow* parent, int dontAsk)
     view_.SetCheck(kStartupDontAsk, dontAsk_ == 1 ? 1 : 0);
     GetSizer()->SetSizeHints(this);
     CentreOnParent();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_OK); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_CANCEL); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_OK); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWith(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndWith(wxID_CANCEL); });
 }
 

@@ -19,10 +19,8 @@ bool CLastRunResults::Failed(int taskId) {
         const std::vector<TLogEntry>& entries = logs.Entries;
         // A new run empties the entries and starts again: a first entry other than the one
         // seen, or fewer entries, means the run that was read is over.
-        const bool sameRun = !entries.empty() && seen.Entries > 0 &&
-                             seen.Entries <= static_cast<int>(entries.size()) &&
-                             entries.front().Date == seen.FirstDate &&
-                             entries.front().LogInformation == seen.FirstText;
+        const bool sameRun = !entries.empty() && seen.Entries > 0 && seen.Entries <= static_cast<int>(entries.size()) &&
+                             entries.front().Date == seen.FirstDate && entries.front().LogInformation == seen.FirstText;
         if (!sameRun) {
             const int logSetId = seen.LogSetId;
             seen = TSeen();

@@ -20,9 +20,9 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/main/logs/TaskLogsDlg.h"
 #include "ui/main/tasklist/TaskListDlg.h"
 #include "ui/main/tasklist/TaskListStores.h"
-#include "ui/main/logs/TaskLogsDlg.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ bool CTaskListDlg::OnViewCommand(int id) {
         (self->*command)();
     };
     switch (id) {
-        case 40102: CreateNewTask(host_.FrameWindow(), kNoTaskType); return true;
+        case 40102:
+            CreateNewTask(host_.FrameWindow(), kNoTaskType);
+            return true;
         case 40103:
             if (!editSheet_) return false;
             EditCurrentTask();
@@ -57,17 +59,31 @@ bool CTaskListDlg::OnViewCommand(int id) {
                         wxYES_NO | wxCANCEL))
                 RemoveCategoryTasks();
             return true;
-        case 40107: CopySelectedTasks(); return true;
+        case 40107:
+            CopySelectedTasks();
+            return true;
         case 40111:
             if (!historyDialog_) return false;
             OpenBackupHistory();
             return true;
-        case 40114: OpenTaskLogs(); return true;
-        case 40118: OnSaveTaskListAs(); return true;
-        case 40119: OnLoadTaskList(); return true;
-        case 40122: withWait(&CTaskListDlg::StartSelectedTasks, this); return true;
-        case 40123: withWait(&CTaskListDlg::StopSelectedTasks, this); return true;
-        case 40124: withWait(&CTaskListDlg::RunSelectedTasksNow, this); return true;
+        case 40114:
+            OpenTaskLogs();
+            return true;
+        case 40118:
+            OnSaveTaskListAs();
+            return true;
+        case 40119:
+            OnLoadTaskList();
+            return true;
+        case 40122:
+            withWait(&CTaskListDlg::StartSelectedTasks, this);
+            return true;
+        case 40123:
+            withWait(&CTaskListDlg::StopSelectedTasks, this);
+            return true;
+        case 40124:
+            withWait(&CTaskListDlg::RunSelectedTasksNow, this);
+            return true;
         case 40126:
             if (Confirm("Do you want to start all of the automatic tasks in the current category now?",
                         wxYES_NO | wxCANCEL))
@@ -81,9 +97,14 @@ bool CTaskListDlg::OnViewCommand(int id) {
             if (Confirm("Do you want to run all of tasks in the current category immediately?", wxYES_NO | wxCANCEL))
                 withWait(&CTaskListDlg::RunCategoryTasksNow, this);
             return true;
-        case 40197: OnRestore(); return true;
-        case 40198: OnPermanentlyDelete(); return true;
-        default: return false;
+        case 40197:
+            OnRestore();
+            return true;
+        case 40198:
+            OnPermanentlyDelete();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -141,9 +162,8 @@ void CTaskListDlg::StartTask(CTaskListItem& item) { StartTask(tw::RowFactsOf(ite
 void CTaskListDlg::RunTaskNow(CTaskListItem& item) { RunTaskNow(tw::RowFactsOf(item).Id); }
 
 void CTaskListDlg::StartSelectedTasks() {
-    ForEachTask(TWalk::Selection, [this](CTaskListItem& item, const tw::TTaskRowFacts&) {
-        return tasks_.StartTask(item, 0);
-    });
+    ForEachTask(TWalk::Selection,
+                [this](CTaskListItem& item, const tw::TTaskRowFacts&) { return tasks_.StartTask(item, 0); });
 }
 
 void CTaskListDlg::StopSelectedTasks() {
@@ -165,9 +185,8 @@ void CTaskListDlg::RunSelectedTasksNow() {
 }
 
 void CTaskListDlg::StartCategoryTasks() {
-    ForEachTask(TWalk::Category, [this](CTaskListItem& item, const tw::TTaskRowFacts&) {
-        return tasks_.StartTask(item, 0);
-    });
+    ForEachTask(TWalk::Category,
+                [this](CTaskListItem& item, const tw::TTaskRowFacts&) { return tasks_.StartTask(item, 0); });
 }
 
 void CTaskListDlg::StopCategoryTasks() {
@@ -248,9 +267,7 @@ void CTaskListDlg::CopySelectedTasks() {
                                   ? wxString("Do you want to make a copy of the selected task?")
                                   : wxString::Format("Do you want to make a copy of each of the %d selected tasks?",
                                                      static_cast<int>(rows.size()));
-    if (!Confirm(question,
-                 wxYES_NO | wxCANCEL))
-        return;
+    if (!Confirm(question, wxYES_NO | wxCANCEL)) return;
     const wxBusyCursor wait;
     std::vector<TTask> copies;
     for (const int row : rows) {
@@ -310,8 +327,7 @@ void CTaskListDlg::EditCurrentTask() {
         }
     }
     TTask now;
-    if (tw::CopyTaskRecord(id, now) && now.UseScheduler != 0 && (!before.Automatic || before.State != 1))
-        StartTask(id);
+    if (tw::CopyTaskRecord(id, now) && now.UseScheduler != 0 && (!before.Automatic || before.State != 1)) StartTask(id);
 }
 
 void CTaskListDlg::OpenTaskLogs() {

@@ -18,19 +18,19 @@
 #include "execution/TaskManager.h"
 #include "res/templates/TaskListTemplate.h"
 #include "stores/RunLogs.h"
-#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/forms/UiBridge.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
-#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/editor/EditTask.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/main/frame/FrameClock.h"
+#include "ui/main/frame/MainWndDialog.h"
 #include "ui/main/history/BackupHistoryDlg.h"
 #include "ui/main/logs/DailyPurge.h"
-#include "ui/main/frame/FrameClock.h"
 #include "ui/main/logs/LogsGrid.h"
-#include "ui/main/look/LookColours.h"
-#include "ui/main/frame/MainWndDialog.h"
 #include "ui/main/logs/TaskLogsDlg.h"
+#include "ui/main/look/LookColours.h"
 
 namespace {
 
@@ -53,9 +53,6 @@ constexpr int kImageLoad = 1;
 constexpr int kImagePurge = 2;
 constexpr int kImageRestore = 5;
 
-
-
-
 const int kTaskMenu[] = {40102, 40103, 40104, 40105, 40107, 0,     40111, 0,
                          40122, 40123, 40124, 40126, 40127, 40128, 0,     40114};
 const int kDeletedTaskMenu[] = {40197, 0, 40198};
@@ -67,8 +64,9 @@ std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& c
 
 // Line 1 of the ribbon's text of the command.
 wxString MenuCaption(int id) {
-    const std::vector<std::wstring> lines = tw::SplitAtSeparator(
-        g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n", tw::LastPiece::DropEmpty);
+    const std::vector<std::wstring> lines =
+        tw::SplitAtSeparator(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n",
+                             tw::LastPiece::DropEmpty);
     return lines.empty() ? wxString() : wxString(lines.front());
 }
 
@@ -90,7 +88,8 @@ CTaskListDlg::CTaskListDlg(wxWindow* parent, IMainFrameHost& host, CTaskControl&
             }
         }
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ServeRefresh(); }, refreshTimer_.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { ServeRefresh(); }, refreshTimer_.GetId());
 }
 
 CTaskListDlg::~CTaskListDlg() {
@@ -126,14 +125,27 @@ void CTaskListDlg::BuildControls() {
             }
             if (control.Id == kTaskListSaveAs) top->AddStretchSpacer();
             top->Add(button, 0, wxALL, FromDIP(3));
-            Bind(wxEVT_BUTTON, [this, id = control.Id](wxCommandEvent&) { OnButton(id); }, control.Id);
+            Bind(
+                wxEVT_BUTTON, [this, id = control.Id](wxCommandEvent&) { OnButton(id); }, control.Id);
             int image = -1;
             switch (control.Id) {
-                case kTaskListSaveAs: saveAs_ = button; image = kImageSave; break;
-                case kTaskListLoadFrom: image = kImageLoad; break;
-                case kTaskListRestore: restore_ = button; image = kImageRestore; break;
-                case kTaskListPurge: purge_ = button; image = kImagePurge; break;
-                default: break;
+                case kTaskListSaveAs:
+                    saveAs_ = button;
+                    image = kImageSave;
+                    break;
+                case kTaskListLoadFrom:
+                    image = kImageLoad;
+                    break;
+                case kTaskListRestore:
+                    restore_ = button;
+                    image = kImageRestore;
+                    break;
+                case kTaskListPurge:
+                    purge_ = button;
+                    image = kImagePurge;
+                    break;
+                default:
+                    break;
             }
             if (image >= 0 && image < buttonImages_.GetImageCount()) button->SetBitmap(buttonImages_.GetBitmap(image));
         }
@@ -208,7 +220,8 @@ void CTaskListDlg::FitColumns() {
     const auto set = [&](int col, int width) {
         if (col < cols) widths[static_cast<std::size_t>(col)] = width;
     };
-    set(kColumnState, widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
+    set(kColumnState,
+        widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
     set(kColumnProgress, FromDIP(kProgressWidth));
     set(kColumnNextRun, widest(kColumnNextRun, {time, L"Base on starting time", L"Termination"}));
     set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
@@ -386,11 +399,11 @@ void CTaskListDlg::RefreshAllRows() {
         const auto old = before.find(id);
         const tw::TTaskRowFacts* was = old == before.end() ? nullptr : &old->second;
         // Only what changed is written, and only a written cell is drawn again.
-        if (!was || !(was->State == facts.State && was->Progress == facts.Progress &&
-                      was->NextRunTime == facts.NextRunTime && was->LastRunTime == facts.LastRunTime &&
-                      was->Name == facts.Name && was->Deleted == facts.Deleted && was->Type == facts.Type &&
-                      was->Automatic == facts.Automatic && was->SchedulerType == facts.SchedulerType &&
-                      was->LastRunFailed == facts.LastRunFailed))
+        if (!was ||
+            !(was->State == facts.State && was->Progress == facts.Progress && was->NextRunTime == facts.NextRunTime &&
+              was->LastRunTime == facts.LastRunTime && was->Name == facts.Name && was->Deleted == facts.Deleted &&
+              was->Type == facts.Type && was->Automatic == facts.Automatic &&
+              was->SchedulerType == facts.SchedulerType && was->LastRunFailed == facts.LastRunFailed))
             WriteCells(row, facts, was);
         counters_.Count(facts);
         shown_[id] = facts;
@@ -562,11 +575,20 @@ void CTaskListDlg::OnContextMenu(wxContextMenuEvent& event) {
 
 void CTaskListDlg::OnButton(int id) {
     switch (id) {
-        case kTaskListSaveAs: OnSaveTaskListAs(); break;
-        case kTaskListLoadFrom: OnLoadTaskList(); break;
-        case kTaskListRestore: OnRestore(); break;
-        case kTaskListPurge: OnPermanentlyDelete(); break;
-        default: break;
+        case kTaskListSaveAs:
+            OnSaveTaskListAs();
+            break;
+        case kTaskListLoadFrom:
+            OnLoadTaskList();
+            break;
+        case kTaskListRestore:
+            OnRestore();
+            break;
+        case kTaskListPurge:
+            OnPermanentlyDelete();
+            break;
+        default:
+            break;
     }
 }
 

@@ -18,8 +18,8 @@
 #include "core/TaskRecord.h"
 #include "execution/TaskHost.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
-#include "ui/main/tasklist/LastRunResults.h"
 #include "ui/main/frame/MainView.h"
+#include "ui/main/tasklist/LastRunResults.h"
 #include "ui/main/tasklist/TaskListRows.h"
 
 class CTaskControl;

@@ -13,8 +13,12 @@ namespace {
 constexpr std::int64_t kNoFurtherRun = 999999999;
 
 constexpr std::array<const wchar_t*, 7> kTypeTexts{
-    L"Back up to SQL files",          L"Back up to the other server",   L"Back up to the other database",
-    L"Restore from the backup files", L"Restore from the other server", L"Restore from the other database",
+    L"Back up to SQL files",
+    L"Back up to the other server",
+    L"Back up to the other database",
+    L"Restore from the backup files",
+    L"Restore from the other server",
+    L"Restore from the other database",
     L"Execute SQL script",
 };
 
@@ -23,8 +27,8 @@ constexpr std::array<const wchar_t*, 6> kRecurrenceTexts{
 };
 
 constexpr std::array<const wchar_t*, 8> kCategoryTitles{
-    L"All Active Tasks", L"Waiting Tasks",   L"Stopped Tasks",    L"Running Tasks",
-    L"Backup Tasks",     L"Recovery Tasks",  L"SQL Script Tasks", L"Deleted Tasks",
+    L"All Active Tasks", L"Waiting Tasks",  L"Stopped Tasks",    L"Running Tasks",
+    L"Backup Tasks",     L"Recovery Tasks", L"SQL Script Tasks", L"Deleted Tasks",
 };
 
 // What the rules learn from the selected tasks, walked in selection order.
@@ -72,12 +76,15 @@ TTaskRowFacts RowFactsOf(const CTaskListItem& item) {
 std::wstring TaskStateText(const TTaskRowFacts& facts) {
     if (facts.Deleted == 1) return L"Deleted";
     switch (facts.State) {
-        case 0: return L"Waiting...";
+        case 0:
+            return L"Waiting...";
         case 1:
             if (facts.Automatic || facts.LastRunTime <= 0) return L"Stopped";
             return facts.LastRunFailed ? L"Failed" : L"Finished";
-        case 2: return L"Running...";
-        default: return L"Error";
+        case 2:
+            return L"Running...";
+        default:
+            return L"Error";
     }
 }
 
@@ -130,10 +137,17 @@ void TTaskCounters::Count(const TTaskRowFacts& facts) {
     if (facts.Automatic && facts.State == 1) ++AutomaticStopped;
     if (facts.Deleted == 1) return;
     switch (facts.State) {
-        case 0: ++Waiting; break;
-        case 1: ++Stopped; break;
-        case 2: ++Running; break;
-        default: break;
+        case 0:
+            ++Waiting;
+            break;
+        case 1:
+            ++Stopped;
+            break;
+        case 2:
+            ++Running;
+            break;
+        default:
+            break;
     }
 }
 
@@ -151,14 +165,22 @@ bool PassesCategoryFilter(const TTaskRowFacts& facts, int category) {
     if (category == kCategoryDeleted) return facts.Deleted == 1;
     if (facts.Deleted != 0) return false;
     switch (category) {
-        case kCategoryAllActive: return true;
-        case kCategoryWaiting: return facts.State == 0;
-        case kCategoryStopped: return facts.State == 1;
-        case kCategoryRunning: return facts.State == 2;
-        case 4: return facts.Type >= 0 && facts.Type <= 2;
-        case 5: return facts.Type >= 3 && facts.Type <= 5;
-        case 6: return facts.Type == 6;
-        default: return false;
+        case kCategoryAllActive:
+            return true;
+        case kCategoryWaiting:
+            return facts.State == 0;
+        case kCategoryStopped:
+            return facts.State == 1;
+        case kCategoryRunning:
+            return facts.State == 2;
+        case 4:
+            return facts.Type >= 0 && facts.Type <= 2;
+        case 5:
+            return facts.Type >= 3 && facts.Type <= 5;
+        case 6:
+            return facts.Type == 6;
+        default:
+            return false;
     }
 }
 
@@ -177,26 +199,55 @@ bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabl
     const TTaskCounters& counts = selection.Counters;
     switch (id) {
         case 2475:
-        case 2476: enabled = current; return true;
+        case 2476:
+            enabled = current;
+            return true;
         case 2041:
-        case 40118: enabled = selection.TableHasTasks; return true;
+        case 40118:
+            enabled = selection.TableHasTasks;
+            return true;
         case 40102:
-        case 40119: enabled = true; return true;
+        case 40119:
+            enabled = true;
+            return true;
         case 40103:
-        case 40114: enabled = one && notDeleted; return true;
+        case 40114:
+            enabled = one && notDeleted;
+            return true;
         case 40104:
-        case 40107: enabled = current && notDeleted; return true;
-        case 40105: enabled = selection.GridHasRows && notDeleted; return true;
-        case 40111: enabled = one && flags.FirstType == 0 && notDeleted; return true;
-        case 40122: enabled = current && flags.AnyStopped && flags.AnyAutomatic && notDeleted; return true;
-        case 40123: enabled = current && flags.AnyWaitingOrRunning && notDeleted; return true;
-        case 40124: enabled = current && flags.AnyWaitingOrStopped && notDeleted; return true;
-        case 40126: enabled = counts.Stopped > 0 && counts.AutomaticStopped > 0 && notDeleted; return true;
-        case 40127: enabled = (counts.Running > 0 || counts.Waiting > 0) && notDeleted; return true;
-        case 40128: enabled = (counts.Stopped > 0 || counts.Waiting > 0) && notDeleted; return true;
+        case 40107:
+            enabled = current && notDeleted;
+            return true;
+        case 40105:
+            enabled = selection.GridHasRows && notDeleted;
+            return true;
+        case 40111:
+            enabled = one && flags.FirstType == 0 && notDeleted;
+            return true;
+        case 40122:
+            enabled = current && flags.AnyStopped && flags.AnyAutomatic && notDeleted;
+            return true;
+        case 40123:
+            enabled = current && flags.AnyWaitingOrRunning && notDeleted;
+            return true;
+        case 40124:
+            enabled = current && flags.AnyWaitingOrStopped && notDeleted;
+            return true;
+        case 40126:
+            enabled = counts.Stopped > 0 && counts.AutomaticStopped > 0 && notDeleted;
+            return true;
+        case 40127:
+            enabled = (counts.Running > 0 || counts.Waiting > 0) && notDeleted;
+            return true;
+        case 40128:
+            enabled = (counts.Stopped > 0 || counts.Waiting > 0) && notDeleted;
+            return true;
         case 40197:
-        case 40198: enabled = current && !notDeleted; return true;
-        default: return false;
+        case 40198:
+            enabled = current && !notDeleted;
+            return true;
+        default:
+            return false;
     }
 }
 
