@@ -111,7 +111,8 @@ public:
         const auto [folder, name] = FolderAndName(path);
         return writer_->CreateOutputFile(folder, name, version, 1) == 1 ? 0 : 1;
     }
-    int Close() { return writer_->CloseOutputFile() == 1 ? 0 : 1; }
+    // The file takes its name only once it is whole, as a task's run does.
+    int Close() { return writer_->CloseOutputFile() == 1 && writer_->CommitOutputFiles() == 1 ? 0 : 1; }
     CBackupToFileCallBack* Receiver() { return writer_.get(); }
     const std::wstring& Errors() const { return errors_; }
 
