@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/FolderCreation.h"
 #include "platform/UniqueFd.h"
 
 extern char** environ;
@@ -121,7 +122,8 @@ std::filesystem::path CacheFolder() {
 std::filesystem::path RuntimeFolder() {
     if (std::string runtime = EnvValue("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime;
     const std::filesystem::path cache = CacheFolder();
-    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    // The cache folder may lie below folders not made yet (a configured $XDG_CACHE_HOME).
+    if (!FolderCreationSucceeded(CreatePrivateFolderTree(cache))) return {};
     const std::filesystem::path record = cache / "tarnwell-runtime";
     const UniqueFd fd(::open(record.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat info {};

@@ -158,6 +158,18 @@ TEST(KnownFolders, RuntimeFolderFallbackIsUnguessableSharedAndReplacedWhenTamper
     EXPECT_TRUE(RuntimeFolder().empty());
 }
 
+// A configured cache folder whose parents do not exist yet still takes the record.
+TEST(KnownFolders, RuntimeFolderFallbackMakesADeepCacheFolder) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "tmp");
+    const ScopedEnv unset("XDG_RUNTIME_DIR", "");
+    const ScopedEnv cache("XDG_CACHE_HOME", (dir.path() / "home" / "cache").string());
+    const ScopedEnv temp("TMPDIR", (dir.path() / "tmp").string());
+    const fs::path folder = RuntimeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(test::ReadFileBytes(dir.path() / "home" / "cache" / "tarnwell-runtime"), folder.string() + "\n");
+}
+
 TEST(LockFile, OneHolderAtATime) {
     test::TempDir dir;
     const fs::path file = dir.path() / "instance.lock";
