@@ -48,7 +48,6 @@ public:
 
     int fd() const { return fd_.get(); }
     bool IsOpen() const { return fd_.valid(); }
-    const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TemporaryPath() const { return temp_; }
 
     // Writes every byte; false with Error() set.
@@ -56,7 +55,8 @@ public:
     // Flushes the file to disk and closes it, both checked. False with Error() set.
     bool Finish();
     // Finishes the file when still open, renames it over the target and flushes the folder.
-    // False with Error() set; the target then keeps what it held.
+    // False with Error() set: the target then keeps what it held, unless only the flush of the
+    // folder failed, when the new file is in place but its name may not survive a crash.
     bool Commit();
     // Removes the temporary file (nothing happens after Commit).
     void Discard();

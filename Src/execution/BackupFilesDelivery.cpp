@@ -263,9 +263,13 @@ void BackupToFilesRun::Record() {
     if (written != 0) PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
 }
 
-void BackupToFilesRun::RemoveReplacedChain() {
-    for (const std::wstring& file : replacedChain_)
+void BackupToFilesRun::RemoveFilesNotInRun(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files)
         if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end()) RemoveFile(file);
+}
+
+void BackupToFilesRun::RemoveReplacedChain() {
+    RemoveFilesNotInRun(replacedChain_);
     replacedChain_.clear();
 }
 
@@ -286,9 +290,7 @@ void BackupToFilesRun::KeepNewestChains() {
         // An unfinished chain may still be continued: it stays whatever its age.
         if (old.IsFinish != 1) continue;
         // A file of this run that took an older file's name is the new backup, not the old one.
-        for (const std::wstring& file : old.FileList)
-            if (std::find(entry_.FileList.begin(), entry_.FileList.end(), file) == entry_.FileList.end())
-                RemoveFile(file);
+        RemoveFilesNotInRun(old.FileList);
         positions.push_back(index);
     }
     if (!positions.empty()) DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions);

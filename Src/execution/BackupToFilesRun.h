@@ -66,6 +66,9 @@ private:
     void Record();
     // The files of the chain a fixed file replaced, once the new one is recorded.
     void RemoveReplacedChain();
+    // Removes each of `files` that the run's own files do not hold (one of them may have taken an
+    // older file's name).
+    void RemoveFilesNotInRun(const std::vector<std::wstring>& files);
     void KeepNewestChains();
 
     const TBackupFilesOptions& Files() const { return run_.Task.BackupFilesOptions; }

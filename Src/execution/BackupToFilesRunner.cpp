@@ -238,12 +238,8 @@ int BackupToFilesRun::DumpData() {
     }
     if (sink_.Cancelled) stop_.Note();
     // A file the writer had to give up (it logged why) fails the run, even when the dump ended
-    // with it.
-    if (result != 0 || sink_.Failed) {
-        if (stop_.Requested()) return CancelAndCleanUp();
-        return Fail(BackupFailureLine());
-    }
-    if (errorText_.size() > errorsBefore && !ConnectionSurvived()) {
+    // with it; so does a connection lost after errors.
+    if (result != 0 || sink_.Failed || (errorText_.size() > errorsBefore && !ConnectionSurvived())) {
         if (stop_.Requested()) return CancelAndCleanUp();
         return Fail(BackupFailureLine());
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/Base64.h"
+#include "kit/HexText.h"
 
 namespace tw {
 namespace {
@@ -73,11 +74,14 @@ std::string AttachmentDisposition(const std::string& utf8Name) {
     const bool plain = IsPrintableAscii(utf8Name) && utf8Name.find_first_of("\"\\") == std::string::npos &&
                        utf8Name.size() <= kParameterPiece;
     if (plain) return "Content-Disposition: attachment; filename=\"" + utf8Name + "\"";
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::vector<std::string> pieces(1, "UTF-8''");
     for (const unsigned char c : utf8Name) {
         std::string encoded(1, static_cast<char>(c));
-        if (!IsAttributeChar(c)) encoded = {'%', kHex[c >> 4], kHex[c & 15]};
+        if (!IsAttributeChar(c)) {
+            const std::string byte = std::move(encoded);
+            encoded = "%";
+            tw::AppendHex(encoded, byte, tw::HexDigits::Upper);
+        }
         if (pieces.back().size() + encoded.size() > kParameterPiece) pieces.emplace_back();
         pieces.back() += encoded;
     }

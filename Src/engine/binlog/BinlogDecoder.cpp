@@ -299,10 +299,7 @@ size_t CMySQLBinlogDecoder::PlainPartLength(int plain) {
         return postHeader + statusLength + databaseLength + 1;
     }
     // Rows: post-header, extra data (version 2), column count and bitmaps stay plain.
-    const size_t idBytes =
-        PostHeaderLengths.size() >= static_cast<size_t>(plain) && PostHeaderLengths[static_cast<size_t>(plain) - 1] == 6
-            ? 4
-            : 6;
+    const size_t idBytes = TableIdBytes(plain);
     if (!Need(idBytes + 2)) return 0;
     Cursor += idBytes + 2;
     if (plain >= BINLOG_WRITE_ROWS_EVENT_V2) {

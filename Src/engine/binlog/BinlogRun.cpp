@@ -280,7 +280,7 @@ int BinlogRun::EmitFrame(bool closing) {
         lines.push_back(kReplayModeBack);
     }
     for (const Line& line : lines) {
-        if (session_.EmitStatement(session_.FormatStatement(line.Text, line.Version, ";")) == 0) return kStopped;
+        if (session_.EmitVersioned(line.Text, line.Version) == 0) return kStopped;
     }
     return kGoOn;
 }

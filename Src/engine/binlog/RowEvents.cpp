@@ -6,6 +6,7 @@
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
@@ -44,11 +45,8 @@ enum : int {
     kTypeGeometry = 255
 };
 
-constexpr size_t kTableIdBytes = 6;
-constexpr size_t kOldTableIdBytes = 4;
 constexpr size_t kRowsFlagsBytes = 2;
 
-constexpr uint16_t kRowsStatementEndFlag = 0x0001;
 // The comment shows at most this many bytes of rows per statement, each row cut to a line of
 // kRowLineBytes: enough to read a small change, and no weight on a large one.
 constexpr size_t kRowCommentBytes = 2048;
@@ -80,10 +78,7 @@ std::vector<int> CMySQLBinlogDecoder::ReadBitmap(size_t bits) {
 }
 
 int CMySQLBinlogDecoder::ParseTableMap() {
-    const size_t idBytes =
-        PostHeaderLengths.size() >= BINLOG_TABLE_MAP_EVENT && PostHeaderLengths[BINLOG_TABLE_MAP_EVENT - 1] == 6
-            ? kOldTableIdBytes
-            : kTableIdBytes;
+    const size_t idBytes = TableIdBytes(BINLOG_TABLE_MAP_EVENT);
     if (!Need(idBytes + kRowsFlagsBytes)) return Fail("table map event too short");
     const uint64_t tableId = Take(idBytes);
     Cursor += kRowsFlagsBytes;
@@ -187,10 +182,7 @@ int CMySQLBinlogDecoder::ReadColumnMetadata(TColumn& column) {
 
 int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     const bool version2 = type >= BINLOG_WRITE_ROWS_EVENT_V2;
-    RowsIdBytes =
-        PostHeaderLengths.size() >= static_cast<size_t>(type) && PostHeaderLengths[static_cast<size_t>(type) - 1] == 6
-            ? kOldTableIdBytes
-            : kTableIdBytes;
+    RowsIdBytes = TableIdBytes(type);
     if (!Need(RowsIdBytes + kRowsFlagsBytes)) return Fail("rows event too short");
     RowsType = type;
     RowsTableId = Take(RowsIdBytes);
@@ -551,7 +543,7 @@ int CMySQLBinlogDecoder::KeepTableMap(std::vector<std::string>& out) {
 
 int CMySQLBinlogDecoder::KeepRowsEvent(std::vector<std::string>& out) {
     const TTableMap& map = TableMaps[RowsTableId];
-    const bool ends = (RowsFlags & kRowsStatementEndFlag) != 0;
+    const bool ends = (RowsFlags & tw::kRowsStatementEnd) != 0;
     if (map.Taken) {
         if (RowEvents.empty()) ClearRowStatement();
         LastRowsAt = RowEvents.size();
@@ -580,8 +572,8 @@ void CMySQLBinlogDecoder::FlushRowStatement(std::vector<std::string>& out, bool 
     // The last rows kept end the statement for the server, whichever rows the log ended it with.
     std::string last = RowEvents.substr(LastRowsAt, LastRowsLength);
     const uint16_t flags = tw::RowsEventFlags(last, static_cast<size_t>(HeaderLength), RowsIdBytes);
-    if (!(flags & kRowsStatementEndFlag)) {
-        tw::SetRowsEventFlags(last, static_cast<size_t>(HeaderLength), RowsIdBytes, flags | kRowsStatementEndFlag,
+    if (!(flags & tw::kRowsStatementEnd)) {
+        tw::SetRowsEventFlags(last, static_cast<size_t>(HeaderLength), RowsIdBytes, flags | tw::kRowsStatementEnd,
                               ChecksumCrc32 != 0);
         RowEvents.replace(LastRowsAt, LastRowsLength, last);
     }

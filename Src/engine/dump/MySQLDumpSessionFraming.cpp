@@ -69,7 +69,7 @@ namespace {
 // Formats and emits each statement with ";": 0 when all went out, 2 when the receiver stopped.
 int EmitBlock(CMySQLDumpSession& session, std::initializer_list<BlockStatement> statements) {
     for (const BlockStatement& statement : statements) {
-        if (session.EmitStatement(session.FormatStatement(statement.Text, statement.Version, ";")) == 0) return 2;
+        if (session.EmitVersioned(statement.Text, statement.Version) == 0) return 2;
     }
     return 0;
 }

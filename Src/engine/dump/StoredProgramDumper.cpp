@@ -150,13 +150,13 @@ int EmitDelimiter(CMySQLDumpSession& session, const std::string& delimiter) {
 
 int EmitAll(CMySQLDumpSession& session, const std::vector<std::string>& statements) {
     for (const std::string& statement : statements) {
-        if (session.EmitStatement(session.FormatStatement(statement, 0, ";")) == 0) return 2;
+        if (session.EmitVersioned(statement, 0) == 0) return 2;
     }
     return 0;
 }
 
 int EmitProgram(CMySQLDumpSession& session, const ProgramText& program) {
-    if (session.EmitStatement(session.FormatStatement(program.Drop, 0, ";")) == 0) return 2;
+    if (session.EmitVersioned(program.Drop, 0) == 0) return 2;
     if (EmitAll(session, ContextSettings(program.Context)) != 0) return 2;
     const std::string delimiter = DelimiterFor(program.Create);
     if (EmitDelimiter(session, delimiter) == 0) return 2;

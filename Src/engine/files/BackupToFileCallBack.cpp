@@ -15,7 +15,6 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
-#include "platform/WriteAll.h"
 
 namespace {
 
@@ -123,9 +122,8 @@ std::wstring CBackupToFileCallBack::WritingPath() const {
 
 int CBackupToFileCallBack::FlushBuffer() {
     if (!Buffer.empty()) {
-        errno = 0;
-        if (!OutFile.IsOpen() || !tw::WriteAllBytes(OutFile.fd(), Buffer)) {
-            NoteWriteError(errno);
+        if (!OutFile.Write(Buffer)) {
+            NoteWriteError(OutFile.Error());
             return 0;
         }
     }
@@ -201,9 +199,8 @@ std::wstring CBackupToFileCallBack::GetOutputFiles(std::vector<std::wstring>& fi
 
 int CBackupToFileCallBack::WriteStatement(const std::string& text) {
     if (!OutFile.IsOpen()) return -1;  // no open file: the text would be lost without a word
-    errno = 0;
-    if (tw::WriteAllBytes(OutFile.fd(), text)) return 0;
-    NoteWriteError(errno);
+    if (OutFile.Write(text)) return 0;
+    NoteWriteError(OutFile.Error());
     return -1;
 }
 

@@ -58,8 +58,6 @@ public:
     std::wstring WriteErrorText() const;
     // The path the open file is being written to (its temporary name), empty when none is open.
     std::wstring WritingPath() const;
-    // Whether a failure was reported while the current database was being dumped.
-    bool DatabaseFailed() const { return databaseFailed_; }
 
     // Header and names (BackupFileHeader.cpp).
     void FormatFileName(std::wstring& out, const std::wstring& pattern, std::int64_t time, int addExtension) const;

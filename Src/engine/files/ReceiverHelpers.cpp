@@ -103,11 +103,13 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
 
 bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
                                const std::string* defaultDatabase, const TBackupOptions& options) {
+    int kind = 0;
+    std::string objectName;
+    std::string databaseName;
+    // Classified in either case, so that the parser follows USE and what the statements create.
+    const int classified = parser.ClassifyStatement(kind, objectName, statement, databaseName);
     if (!defaultDatabase) {
-        int kind = 0;
-        std::string objectName;
-        std::string databaseName;
-        if (parser.ClassifyStatement(kind, objectName, statement, databaseName) == 1) return true;
+        if (classified == 1) return true;
         if (IsSessionStatement(statement)) return false;
         // It ran in no database and names none: accounts, grants and the like, which live in the
         // server's own database (a USE earlier in the file says nothing of where it ran).
@@ -115,11 +117,7 @@ bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& stat
             return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1) == 0;
         return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1) == 0;
     }
-    int kind = 0;
-    std::string objectName;
-    std::string databaseName;
-    // Classified all the same, so that the parser follows USE and what the statements create.
-    const bool placed = parser.ClassifyStatement(kind, objectName, statement, databaseName) == 0;
+    const bool placed = classified == 0;
     if (IsSessionStatement(statement)) return false;
     const std::wstring database = Cp437ToWide(*defaultDatabase);
     if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;

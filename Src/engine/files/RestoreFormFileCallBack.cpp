@@ -33,12 +33,10 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
 // beyond them is named in the log.
-bool RunsInSelection(CTaskListItem& item, CSqlScriptParser& parser, CMySQLEngine& engine, tw::RestoreChoice& choice,
-                     const std::string& statement, TLogEntry& logEntry) {
-    const auto chosen = [&item](const std::string& name, const std::string& database, int kind) {
-        const auto lock = tw::LockTaskTable();
-        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, item.Task.BackupOptions, 0) ==
-               1;
+bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
+                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+    const auto chosen = [&selection](const std::string& name, const std::string& database, int kind) {
+        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0) == 1;
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
         CMySQLDumpSession::FirstValue value;
@@ -122,7 +120,8 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         }
         const std::string& toRun = edited.empty() ? statement : edited;
         // What the editor kept is judged by the events it really holds, as any other statement.
-        if (switches.OnlySelected && item && !RunsInSelection(*item, parser, engine, runner->Choice, toRun, logEntry))
+        if (switches.OnlySelected && item &&
+            !RunsInSelection(switches.Selection, parser, engine, runner->Choice, toRun, logEntry))
             continue;
         runner->Execute(toRun);
         if (const int ended = afterFailures(rows); ended != 0) return ended;

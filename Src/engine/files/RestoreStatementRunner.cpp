@@ -206,9 +206,9 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     if (!held_.empty()) {
         const std::string first = std::exchange(held_, {});
         heldHead_.clear();
-        AddRows(first, backslashEscapes);
+        AddRows(first, *RowListHead(first, backslashEscapes));
     }
-    AddRows(statement, backslashEscapes);
+    AddRows(statement, *head);
     return found();
 }
 
@@ -220,24 +220,23 @@ bool RestoreStatementRunner::BackslashEscapes() {
     return (engine_.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
-void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashEscapes) {
+void RestoreStatementRunner::AddRows(std::string_view statement, std::string_view head) {
     if (stopped_) return;
-    const std::optional<std::string_view> head = RowListHead(statement, backslashEscapes);
     // The statement from its head on, and its row list after the head.
-    const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head->data() - statement.data()));
-    const std::string_view rows = text.substr(head->size());
-    if (!waiting_.empty() && (*head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_)) SendWaiting();
-    if (inRows_ && (*head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit)) {
+    const std::string_view text = Trimmed(statement).substr(static_cast<std::size_t>(head.data() - statement.data()));
+    const std::string_view rows = text.substr(head.size());
+    if (!waiting_.empty() && (head != waitingHead_ || joined_.size() + 1 + rows.size() > joinLimit_)) SendWaiting();
+    if (inRows_ && (head != rowsHead_ || rowBytes_ >= kRowBytesPerCommit)) {
         SendWaiting();
         if (!stopped_) EndRows();
     }
     if (stopped_) return;
     if (!inRows_) {
         if (!BeginRows()) return;
-        rowsHead_.assign(*head);
+        rowsHead_.assign(head);
     }
-    if (*head != joinHead_) {
-        joinHead_.assign(*head);
+    if (head != joinHead_) {
+        joinHead_.assign(head);
         joinStatements_ = 0;
         joinable_ = false;
     }
@@ -250,7 +249,7 @@ void RestoreStatementRunner::AddRows(std::string_view statement, bool backslashE
         return;
     }
     if (waiting_.empty()) {
-        waitingHead_.assign(*head);
+        waitingHead_.assign(head);
         joined_.assign(text);
     } else {
         joined_ += ',';

@@ -75,8 +75,9 @@ private:
     void RunAlone(std::string_view statement);
     // Runs the held first row statement of a table on its own.
     void SendHeld();
-    // A row statement into the table's transaction of rows: joined to the waiting ones, or run.
-    void AddRows(std::string_view statement, bool backslashEscapes);
+    // A row statement, with its head (a view into it), into the table's transaction of rows:
+    // joined to the waiting ones, or run.
+    void AddRows(std::string_view statement, std::string_view head);
     bool BackslashEscapes();
     // The session's autocommit, as the server's last answer states it.
     bool AutocommitOn();

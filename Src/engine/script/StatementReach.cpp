@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/NoCase.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace tw {
@@ -203,7 +204,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
     for (ScriptObjectName& name : names) {
         bool isAlias = false;
         for (const std::string& alias : aliases)
-            isAlias = isAlias || (!name.qualified && LowerAscii(alias) == LowerAscii(name.name));
+            isAlias = isAlias || (!name.qualified && tw::EqualsAsciiNoCase(alias, name.name));
         if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(name)});
     }
     return objects;

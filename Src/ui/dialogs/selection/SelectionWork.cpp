@@ -24,14 +24,10 @@ int ReadLowerCaseTableNames(CMySQLEngine& engine) {
 }
 
 int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& step) {
-    return RunConnected(
-        work.Connection, work.ReadTimeout, work.StopperLock, work.Stopper,
-        [&work, &step](CMySQLEngine& engine) {
-            work.Collecting = 1;
-            work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
-            return step(engine);
-        },
-        [&work](CMySQLEngine& engine) { return KeepServerError(engine, work); });
+    return RunServerWork(work, [&work, &step](CMySQLEngine& engine) {
+        work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
+        return step(engine);
+    });
 }
 
 bool Listed(const TSelectionWork& work, const std::wstring& name) {

@@ -25,7 +25,6 @@ public:
     // runs `unwound` from the event loop once no modal dialog is open any more.
     void EndAllThen(std::function<void()> unwound);
     bool AnyOpen() const { return !open_.empty(); }
-    bool Ending() const { return ending_; }
 
 protected:
     int Enter(wxDialog* dialog) override;

@@ -55,7 +55,6 @@ void RunAsync(const std::vector<std::string>& command, CServiceControl::TDone do
 
 CServiceControl::CServiceControl()
     : owns_([] { return g_TaskManager.HasHost() && g_TaskManager.RunsTasksLocally() == 0; }),
-      runner_(RunAsync),
       self_(std::make_shared<CServiceControl*>(this)) {}
 
 CServiceControl::~CServiceControl() { *self_ = nullptr; }
@@ -70,26 +69,26 @@ int CServiceControl::State() const {
 
 void CServiceControl::Run(const char* verb, int pending) {
     const int state = State();
-    if (state == kStarting || state == kStopping || !runner_) return;
+    if (state == kStarting || state == kStopping) return;
     pending_ = pending;
     pendingUntil_ = std::chrono::steady_clock::time_point::max();
     const std::weak_ptr<CServiceControl*> weak = self_;
-    runner_({"systemctl", "--user", verb, kServiceUnit},
-            [weak, verb = std::string(verb)](int status, const std::string& output) {
-                const auto self = weak.lock();
-                if (!self || !*self) return;
-                CServiceControl& control = **self;
-                if (status == 0) {
-                    control.pendingUntil_ = std::chrono::steady_clock::now() + kHandOverWait;
-                    return;
-                }
-                control.pending_ = 0;
-                wxString text = wxString::Format(
-                    "The service program could not be %s: systemctl --user %s %s "
-                    "ended with status %d.",
-                    verb == "start" ? "started" : "stopped", verb, kServiceUnit, status);
-                const wxString said = wxString::FromUTF8(output).Trim().Trim(false);
-                if (!said.empty()) text += "\n\n" + said;
-                tw::ui::ShowMessage(text, wxOK | wxICON_ERROR, control.parent_);
-            });
+    RunAsync({"systemctl", "--user", verb, kServiceUnit},
+             [weak, verb = std::string(verb)](int status, const std::string& output) {
+                 const auto self = weak.lock();
+                 if (!self || !*self) return;
+                 CServiceControl& control = **self;
+                 if (status == 0) {
+                     control.pendingUntil_ = std::chrono::steady_clock::now() + kHandOverWait;
+                     return;
+                 }
+                 control.pending_ = 0;
+                 wxString text = wxString::Format(
+                     "The service program could not be %s: systemctl --user %s %s "
+                     "ended with status %d.",
+                     verb == "start" ? "started" : "stopped", verb, kServiceUnit, status);
+                 const wxString said = wxString::FromUTF8(output).Trim().Trim(false);
+                 if (!said.empty()) text += "\n\n" + said;
+                 tw::ui::ShowMessage(text, wxOK | wxICON_ERROR, control.parent_);
+             });
 }

@@ -25,19 +25,15 @@ public:
     using TOwnsTasks = std::function<bool()>;
     // Runs the command without blocking the window; `done` gets its exit status and output.
     using TDone = std::function<void(int status, const std::string& output)>;
-    using TRunner = std::function<void(const std::vector<std::string>& command, TDone done)>;
 
     CServiceControl();
     ~CServiceControl();
 
     void SetOwnsTasks(TOwnsTasks owns) { owns_ = std::move(owns); }
-    void SetRunner(TRunner runner) { runner_ = std::move(runner); }
     // The parent of the message that a command failed.
     void SetParent(wxWindow* parent) { parent_ = parent; }
 
     int State() const;
-    bool CanStart() const { return State() == kStopped; }
-    bool CanStop() const { return State() == kRunning; }
     void Start() { Run("start", kStarting); }
     void Stop() { Run("stop", kStopping); }
 
@@ -45,7 +41,6 @@ private:
     void Run(const char* verb, int pending);
 
     TOwnsTasks owns_;
-    TRunner runner_;
     wxWindow* parent_ = nullptr;
     // The command under way, shown until the service changed hands or the wait ran out.
     int pending_ = 0;

@@ -48,7 +48,7 @@ int DeleteRowsLocked(std::vector<int> rows) {
     return static_cast<int>(positions.size());
 }
 
-// Under g_ErrorReportsLock.
+// Under g_ErrorReportsLock. The mapping is its own inverse: it also gives a row's position.
 int RowOfPositionLocked(int position) {
     const int size = static_cast<int>(g_ErrorReports.size());
     return position >= 0 && position < size ? size - 1 - position : -1;
@@ -75,8 +75,8 @@ int DeleteErrorReportsAt(const std::vector<int>& positions) {
 
 int ErrorReportPositionOfRow(int row) {
     const std::lock_guard lock(g_ErrorReportsLock);
-    const int size = static_cast<int>(g_ErrorReports.size());
-    return row >= 0 && row < size ? size - 1 - row : -1;
+    // Rows count from the newest, positions from the oldest: the same mirror both ways.
+    return RowOfPositionLocked(row);
 }
 
 int DeleteAllErrorReports() {

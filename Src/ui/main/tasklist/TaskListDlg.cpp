@@ -178,12 +178,9 @@ void CTaskListDlg::BuildControls() {
 
 void CTaskListDlg::ConfigureGrid() {
     LoadBitmapImageList(typeImages_, kImageTaskTypesSmall);
-    {
-        wxImageList shared;
-        tw::ui::LoadSmallImages(shared);
-        if (tw::ui::kErrorImage < shared.GetImageCount())
-            failedImage_ = typeImages_.Add(shared.GetBitmap(tw::ui::kErrorImage));
-    }
+    // The small images were loaded for the buttons (BuildControls runs first).
+    if (tw::ui::kErrorImage < buttonImages_.GetImageCount())
+        failedImage_ = typeImages_.Add(buttonImages_.GetBitmap(tw::ui::kErrorImage));
     grid_->SetImageList(&typeImages_);
     const std::vector<std::wstring> titles = tw::SplitAtSeparator(
         g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";", tw::LastPiece::DropEmpty);
@@ -399,12 +396,7 @@ void CTaskListDlg::RefreshAllRows() {
         const auto old = before.find(id);
         const tw::TTaskRowFacts* was = old == before.end() ? nullptr : &old->second;
         // Only what changed is written, and only a written cell is drawn again.
-        if (!was ||
-            !(was->State == facts.State && was->Progress == facts.Progress && was->NextRunTime == facts.NextRunTime &&
-              was->LastRunTime == facts.LastRunTime && was->Name == facts.Name && was->Deleted == facts.Deleted &&
-              was->Type == facts.Type && was->Automatic == facts.Automatic &&
-              was->SchedulerType == facts.SchedulerType && was->LastRunFailed == facts.LastRunFailed))
-            WriteCells(row, facts, was);
+        if (!was || *was != facts) WriteCells(row, facts, was);
         counters_.Count(facts);
         shown_[id] = facts;
     }

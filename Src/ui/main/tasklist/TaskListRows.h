@@ -32,6 +32,8 @@ struct TTaskRowFacts {
     int Deleted = 0;
     // The last run (the one whose entries the task's log set holds) logged an error.
     bool LastRunFailed = false;
+
+    bool operator==(const TTaskRowFacts&) const = default;
 };
 
 // Reads the item: State, Progress and NextRunTime as they are, the task under the table lock.
