@@ -33,6 +33,17 @@ constexpr CopyPlan kRestoreFromDatabase{5, L"Restoring the selected databases an
 
 bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type == 5; }
 
+// The selection a copy dumps. The tree of a restore task has no box for what a database gets
+// later, so its items never ask for new contents: a database ticked whole there means
+// everything it holds when the copy runs, the tables made since the task was saved too.
+TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
+    TBackupOptions options = task.BackupOptions;
+    if (plan.type == 4 || plan.type == 5)
+        for (TDatabaseItem& database : options.arrDatabase)
+            if (database.SelectState == 3) database.BackupNewContents = 1;
+    return options;
+}
+
 // The chain state of a type-1 task: its history entry, whether this run continues the chain
 // from the binary log, and where the entry is kept.
 class ServerCopyHistory {
@@ -195,7 +206,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     } else {
         const std::wstring database =
             IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
-        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
+        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, DumpedSelection(task, plan));
     }
     // Every way on ends the sink's work on the destination before the connection closes.
     if (dumped != 0) {

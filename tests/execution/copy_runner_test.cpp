@@ -174,6 +174,47 @@ TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
 }
 
+// A database ticked whole in a restore task's tree (which has no box for new contents) means
+// every table it holds at run time, those made after the task was saved too; ticked in part,
+// only what was ticked.
+TEST_F(CopyRunner, RestoreFromServerOfAWholeDatabaseTakesTablesMadeAfterTheTask) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_later"));
+    drop2.Add(name);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) + ".saved (n INT);" +
+                  "INSERT INTO " + Quoted(name) + ".saved VALUES (1);");
+    TDatabaseItem ticked = WholeDatabase(name);
+    ticked.BackupNewContents = 0;
+    ticked.arrTableList = {{OBJECT_KIND_TABLE, L"saved", 3, 0}};
+    // Made after the task was saved.
+    Sql(peer,
+        "CREATE TABLE later (id INT PRIMARY KEY, v VARCHAR(10)); INSERT INTO later VALUES (1, 'new');"
+        "CREATE VIEW later_view AS SELECT v FROM later;",
+        name);
+    for (const int state : {3, 2}) {
+        SCOPED_TRACE(state == 3 ? "whole" : "in part");
+        Sql(peer2, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+        ticked.SelectState = state;
+        TTask task = MakeTask(4, 14, PeerConnection(peer), PeerConnection(peer2));
+        task.BackupOptions.arrDatabase = {ticked};
+        task.BackupOptions.BackupNewDatabases = 0;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        const auto copied = TableChecksums(peer2, name);
+        if (state == 3) {
+            EXPECT_EQ(copied, TableChecksums(peer, name));
+            EXPECT_EQ(Sql(peer2, "SELECT v FROM later_view;", name), "new\n");
+        } else {
+            EXPECT_EQ(copied.size(), 1u);
+            EXPECT_EQ(copied.count("saved"), 1u);
+        }
+    }
+}
+
 // A table whose name, column name, comment, default and CHECK hold line feeds, with rows, and a
 // view, routines and a trigger whose texts hold them too.
 void MakeLineFeedDefinitions(const MariaDbPeer& peer, const std::string& name) {
