@@ -96,3 +96,9 @@ bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOpt
             if (object.SelectState <= 1) return false;
     return true;
 }
+
+bool IsSystemSchemaName(const std::wstring& name) {
+    for (const wchar_t* own : {L"information_schema", L"performance_schema", L"mysql", L"sys"})
+        if (tw::EqualsAsciiNoCase(name, own)) return true;
+    return false;
+}
