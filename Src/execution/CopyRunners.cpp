@@ -8,6 +8,7 @@
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
+#include "execution/CopyDestinationCheck.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
@@ -33,6 +34,17 @@ constexpr CopyPlan kRestoreFromDatabase{5, L"Restoring the selected databases an
 
 bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type == 5; }
 
+// The selection a copy dumps. The tree of a restore task has no box for what a database gets
+// later, so its items never ask for new contents: a database ticked whole there means
+// everything it holds when the copy runs, the tables made since the task was saved too.
+TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
+    TBackupOptions options = task.BackupOptions;
+    if (plan.type == 4 || plan.type == 5)
+        for (TDatabaseItem& database : options.arrDatabase)
+            if (database.SelectState == 3) database.BackupNewContents = 1;
+    return options;
+}
+
 // The chain state of a type-1 task: its history entry, whether this run continues the chain
 // from the binary log, and where the entry is kept.
 class ServerCopyHistory {
@@ -43,10 +55,10 @@ public:
     int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
     // Step H6.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
-
-private:
+    // Whether this run goes on with the chain from the binary log rather than dumping whole.
     bool Continues(const TBackupOptions& options) const;
 
+private:
     TBackupHistoryEntry entry_;
     std::int64_t start_ = 0;
     bool continued_ = false;
@@ -147,6 +159,22 @@ int Cancel(CopyConnections& connections, TLogEntry& target) {
     return tw::CancelRun(target);
 }
 
+// A copy that ends early after it dropped a destination database leaves that database with
+// part of the source in it: its line says so, since the database held more before.
+void ReportReplacedInPart(const CBackupToDatabaseCallBack& sink, TLogEntry& target, std::wstring& errorText,
+                          bool cancelled) {
+    for (const std::string& name : sink.DroppedDatabases()) {
+        const std::wstring line = FormatLogText(
+            L"The destination database %s was dropped before the copy %s and is left partly replaced: "
+            L"it holds only what was copied into it before that.",
+            {tw::Cp437ToWide(name), cancelled ? L"was stopped" : L"failed"});
+        if (cancelled)
+            PostGeneralLine(&target, line);
+        else
+            PostErrorLine(&target, &errorText, line);
+    }
+}
+
 template <class Sink>
 int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) {
     errorText.clear();
@@ -167,10 +195,6 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     if (sourceConnected == 2) return Cancel(connections, target);
     if (sourceConnected != 0) return -1;
     if (stop.Requested()) return Cancel(connections, target);
-    if (task.UseSQLCmd && task.UseSQLCmdBegin &&
-        RunBeforeScript(connections.source, task.SQLCmdBegin, errorText, target) == 2)
-        return Cancel(connections, target);
-    if (stop.Requested()) return Cancel(connections, target);
 
     Sink sink(&errorText, &item, &target);
     sink.BatchSize = tw::OptionBatchSize();
@@ -185,6 +209,21 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         connections.DisconnectBoth();
         return -1;
     }
+    // Whatever can refuse the copy does so before anything runs, the statements before it too.
+    const TBackupOptions selection = DumpedSelection(task, plan);
+    const std::wstring database =
+        IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
+    const tw::CopyDestination destination{&selection, database,
+                                          plan.type != 1 || !history.Continues(task.BackupOptions)};
+    if (tw::CheckCopyDestination(destination, connections.source, connections.destination, target, errorText) != 0) {
+        connections.DisconnectBoth();
+        return -1;
+    }
+    if (stop.Requested()) return Cancel(connections, target);
+    if (task.UseSQLCmd && task.UseSQLCmdBegin &&
+        RunBeforeScript(connections.source, task.SQLCmdBegin, errorText, target) == 2)
+        return Cancel(connections, target);
+    if (stop.Requested()) return Cancel(connections, target);
     sink.Destination = &connections.destination;
     PostGeneralLine(&target, plan.startText);
 
@@ -193,9 +232,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     if (plan.type == 1) {
         dumped = history.Dump(connections.source, sink, task, target);
     } else {
-        const std::wstring database =
-            IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
-        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
+        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, selection);
     }
     // Every way on ends the sink's work on the destination before the connection closes.
     if (dumped != 0) {
@@ -203,6 +240,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         // What the destination ran before a failure stays there.
         if (!cancelled) sink.CommitExecuted();
         sink.StopExecuting();
+        ReportReplacedInPart(sink, target, errorText, cancelled);
         if (cancelled) return Cancel(connections, target);
         connections.DisconnectBoth();
         PostErrorLine(&target, &errorText, plan.errorLine);
@@ -211,7 +249,9 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     const int executed = sink.ExecuteQueued();
     sink.StopExecuting();
     if (executed != 0) {
-        if (stop.Requested()) return Cancel(connections, target);
+        const bool cancelled = stop.Requested();
+        ReportReplacedInPart(sink, target, errorText, cancelled);
+        if (cancelled) return Cancel(connections, target);
         PostErrorLine(&target, &errorText, plan.errorLine);
         connections.DisconnectBoth();
         return -1;

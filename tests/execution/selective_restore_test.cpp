@@ -276,6 +276,73 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     ExpectOtherUntouched();
 }
 
+// A backup that drops and rebuilds the whole database, restored with one table of it chosen:
+// the target's other table and the table that no backup holds stay as they were. Chosen
+// whole, the database is rebuilt as the file has it.
+TEST_F(SelectiveRestore, ADatabaseIsDroppedOnlyWhenChosenWhole) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string db = Quoted(chosen_);
+    Sql(*source_, "CREATE DATABASE " + db + "; CREATE TABLE " + db + ".t (id INT PRIMARY KEY, v VARCHAR(20));" +
+                      "CREATE TABLE " + db + ".u (id INT PRIMARY KEY); INSERT INTO " + db +
+                      ".t VALUES (1, 'backup'), (2, 'rows'); INSERT INTO " + db + ".u VALUES (1);");
+    // Ours, and the stock tool's with its own DROP DATABASE.
+    TTask backup = MakeTask(0, 46, PeerConnection(*source_), {});
+    backup.BackupOptions.arrDatabase = {WholeDatabase(chosen_)};
+    backup.BackupOptions.BackupNewDatabases = 0;
+    backup.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / "out");
+    CTaskListItem item = MakeItem(backup);
+    ASSERT_EQ(Backup(item), 0) << last_;
+    TBackupHistoryEntry ours;
+    ASSERT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), ours), 0);
+    std::string dump;
+    ASSERT_EQ(
+        RunCommand({"mariadb-dump", "--no-defaults", "-h", source_->host, "-P", std::to_string(source_->port), "-u",
+                    source_->user, "--password=" + source_->password, "--add-drop-database", "--databases", chosen_},
+                   &dump),
+        0);
+    ASSERT_NE(dump.find("DROP DATABASE IF EXISTS"), std::string::npos);
+    const std::filesystem::path stock = temp_.path() / "stock.sql";
+    WriteFileBytes(stock, dump);
+
+    TDatabaseItem onlyT = WholeDatabase(chosen_);
+    onlyT.SelectState = 2;
+    onlyT.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}, {OBJECT_KIND_TABLE, L"u", 1, 0}};
+    TDatabaseItem whole = WholeDatabase(chosen_);
+    whole.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}, {OBJECT_KIND_TABLE, L"u", 3, 0}};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> files;
+        TDatabaseItem choice;
+    } cases[] = {
+        {"ours, one table", ours.FileList, onlyT},
+        {"stock, one table", {PathToWide(stock)}, onlyT},
+        {"ours, whole", ours.FileList, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)); CREATE TABLE " + db +
+                          ".u (id INT PRIMARY KEY); CREATE TABLE " + db + ".w (n INT); INSERT INTO " + db +
+                          ".t VALUES (9, 'target'); INSERT INTO " + db + ".u VALUES (5), (6); INSERT INTO " + db +
+                          ".w VALUES (42);");
+        const auto before = TableChecksums(*target_, chosen_);
+        std::vector<std::wstring> log;
+        ASSERT_EQ(Restore(c.files, {c.choice}, log), 0) << Joined(log);
+        const auto after = TableChecksums(*target_, chosen_);
+        ASSERT_EQ(after.count("t") + after.count("u"), 2u) << "the database was dropped";
+        EXPECT_EQ(after.at("t"), TableChecksums(*source_, chosen_).at("t"));
+        if (c.choice.SelectState == 3) {
+            EXPECT_EQ(after.at("u"), TableChecksums(*source_, chosen_).at("u"));
+            EXPECT_EQ(after.count("w"), 0u) << "a database chosen whole is rebuilt as the backup has it";
+            continue;
+        }
+        EXPECT_EQ(after.at("u"), before.at("u"));
+        ASSERT_EQ(after.count("w"), 1u);
+        EXPECT_EQ(after.at("w"), before.at("w"));
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM w;", chosen_), "42\n");
+    }
+}
+
 TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
     TW_REQUIRE_TWO_SERVERS();
     const std::string victim = "'tw_victim_" + std::to_string(::getpid()) + "'@'localhost'";

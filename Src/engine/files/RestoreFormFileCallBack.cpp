@@ -36,6 +36,8 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
                      tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
     const auto chosen = [&selection](const std::string& name, const std::string& database, int kind) {
+        if (kind == tw::RestoreChoice::kWholeDatabase)
+            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection);
         return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0) == 1;
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/script/BinlogStatementTables.h"
+#include "engine/script/DatabaseRemoval.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/StatementReach.h"
 
@@ -92,6 +93,11 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
     // multi-table DELETE and names in double quotes, where the classifier takes the first word.
     std::vector<NamedObject> objects;
     if (!PlaceObjects(parser, reach, objects)) return Verdict::Outside;
+    // A database dropped or replaced takes its unchosen tables with it, and the target's tables
+    // that no backup holds.
+    if (DatabaseRemovedBy(statement))
+        for (NamedObject& object : objects)
+            if (object.kind == SQL_KIND_DATABASE) object.kind = kWholeDatabase;
     return JudgeObjects(objects, chosen);
 }
 

@@ -26,7 +26,12 @@ class RestoreChoice {
 public:
     enum class Verdict { Run, NotChosen, Outside };
 
-    // Whether the object (names as the file's bytes) is chosen; kind SQL_KIND_DATABASE or 0 to 5.
+    // The kind a database is asked about for a statement that drops or replaces it, and with it
+    // whatever it holds: it runs only when the database is chosen whole, as the dump writes it.
+    static constexpr int kWholeDatabase = -3;
+
+    // Whether the object (names as the file's bytes) is chosen; kind SQL_KIND_DATABASE,
+    // kWholeDatabase or 0 to 5.
     using Chosen = std::function<bool(const std::string& name, const std::string& database, int kind)>;
     // The value of a user variable on the destination; nothing when it is NULL or unreadable.
     using VariableValue = std::function<std::optional<std::string>(const std::string& name)>;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/RestoreChoice.h"
@@ -30,17 +31,22 @@ const char* Name(Verdict verdict) {
     return "?";
 }
 
+// "shop" is chosen but for its table "secret": never whole.
 bool Chosen(const std::string& name, const std::string& database, int kind) {
+    if (kind == tw::RestoreChoice::kWholeDatabase) return false;
     return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret");
 }
+
+// "shop" chosen whole.
+bool ChosenWhole(const std::string& /*name*/, const std::string& database, int /*kind*/) { return database == "shop"; }
 
 // A restore that has read "USE `shop`" and decides statement after statement, with the
 // destination's user variables in `variables`.
 class Choice {
 public:
-    Choice() { Decide("USE `shop`"); }
+    explicit Choice(tw::RestoreChoice::Chosen chosen = &Chosen) : chosen_(std::move(chosen)) { Decide("USE `shop`"); }
     Verdict Decide(const std::string& statement) {
-        return choice_.Decide(parser_, statement, &Chosen,
+        return choice_.Decide(parser_, statement, chosen_,
                               [this](const std::string& name) -> std::optional<std::string> {
                                   const auto found = variables.find(name);
                                   if (found == variables.end()) return std::nullopt;
@@ -50,6 +56,7 @@ public:
     std::map<std::string, std::string> variables;
 
 private:
+    tw::RestoreChoice::Chosen chosen_;
     CSqlScriptParser parser_;
     tw::RestoreChoice choice_;
 };
@@ -133,6 +140,32 @@ TEST(RestoreChoice, WhatBelongsToOtherObjectsIsLeftOut) {
         {"USE \"other\"", Verdict::NotChosen},
         {"CREATE TABLE \"other\".\"t\" (a INT)", Verdict::NotChosen},
     });
+}
+
+// Dropping or replacing a database takes every table in it, the unchosen ones and the target's
+// own: only a database chosen whole goes. Creating it when it is missing takes nothing.
+TEST(RestoreChoice, ADatabaseIsDroppedOrReplacedOnlyWhenChosenWhole) {
+    const struct {
+        const char* statement;
+        Verdict partly;
+        Verdict whole;
+    } cases[] = {
+        {"/*!40000 DROP DATABASE IF EXISTS `shop`*/", Verdict::NotChosen, Verdict::Run},
+        {"DROP SCHEMA shop", Verdict::NotChosen, Verdict::Run},
+        {"drop database if exists \"shop\"", Verdict::NotChosen, Verdict::Run},
+        {"CREATE OR REPLACE DATABASE `shop`", Verdict::NotChosen, Verdict::Run},
+        {"/*M!100103 CREATE OR REPLACE SCHEMA shop */", Verdict::NotChosen, Verdict::Run},
+        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop`", Verdict::Run, Verdict::Run},
+        {"USE shop", Verdict::Run, Verdict::Run},
+        {"DROP TABLE IF EXISTS `orders`", Verdict::Run, Verdict::Run},
+        {"DROP DATABASE other", Verdict::NotChosen, Verdict::NotChosen},
+    };
+    for (const auto& c : cases) {
+        Choice partly;
+        Choice whole(&ChosenWhole);
+        EXPECT_STREQ(Name(partly.Decide(c.statement)), Name(c.partly)) << c.statement;
+        EXPECT_STREQ(Name(whole.Decide(c.statement)), Name(c.whole)) << c.statement;
+    }
 }
 
 TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {

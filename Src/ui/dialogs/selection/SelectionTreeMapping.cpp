@@ -42,13 +42,6 @@ void DeselectDatabaseItem(TDatabaseItem& item) {
     }
 }
 
-bool IsSystemSchemaName(const std::wstring& name) {
-    for (const wchar_t* own : {L"information_schema", L"performance_schema", L"mysql", L"sys"}) {
-        if (tw::EqualsAsciiNoCase(name, own)) return true;
-    }
-    return false;
-}
-
 void SettleStates(IDatabaseTree& tree, Item item) {
     int settled = kCheckNone;
     for (Item child = tree.FirstChildItem(item); child; child = tree.NextSiblingItem(child)) {

@@ -16,10 +16,6 @@ inline constexpr const wchar_t* kRecordsText = L"Table Records";
 // Unchecks the database with its options and every object in it.
 void DeselectDatabaseItem(TDatabaseItem& item);
 
-// Whether the name is one of the server's own schemas (its accounts and grants, its catalogues):
-// a list read from a server never ticks them; the user may.
-bool IsSystemSchemaName(const std::wstring& name);
-
 // Every item below `item` with a check box gets its state from its children: all the same,
 // that state; otherwise partly checked. Items without children keep theirs.
 void SettleStates(IDatabaseTree& tree, ITriStateTree::Item item);
