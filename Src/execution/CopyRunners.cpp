@@ -40,7 +40,8 @@ public:
     // Steps H1 to H3. 0, or -1 when the task's history folder cannot be made.
     int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
     // Steps H4 and H5: the dump of this run into the sink.
-    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
+    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+             std::wstring& errorText);
     // Step H6.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
 
@@ -79,8 +80,8 @@ bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
     return false;
 }
 
-int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task,
-                            TLogEntry& target) {
+int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+                            std::wstring& errorText) {
     const TBackupOptions& options = task.BackupOptions;
     continued_ = Continues(options);
     if (continued_) {
@@ -110,7 +111,7 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
     if (result == 0 && wantsTime) {
         entry_.ServerDate = entry_.ServerLastDate = serverTime;
         GetTimeZoneOffsetHours(entry_.TimeZone);
-        tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_);
+        if (!tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_, target, errorText)) return 1;
         tw::NoteMissingConsistentPoint(options, target);
     }
     return result;
@@ -191,7 +192,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     const std::size_t errorsBefore = errorText.size();
     int dumped = 0;
     if (plan.type == 1) {
-        dumped = history.Dump(connections.source, sink, task, target);
+        dumped = history.Dump(connections.source, sink, task, target, errorText);
     } else {
         const std::wstring database =
             IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
