@@ -659,6 +659,53 @@ TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
     ExpectBothRestoresEqual(Newest(item));
 }
 
+// Statement text in gbk whose characters end in 0x5C (a backslash in ASCII), one of them right
+// before a closing quote, and a procedure, a function, a trigger and an event each written on
+// one line: the stock client reads a script in its own character set and ends a statement at
+// any ";", so the fragment must tell it the character set and frame such statements.
+TEST_P(ExactChain, GbkTextAndOneLineBodiesReplayInTheStockClient) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE g (id INT PRIMARY KEY, v VARCHAR(40)) DEFAULT CHARSET=gbk ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    {
+        const std::unique_ptr<CMySQLEngine> session = Session();
+        Run(*session, "SET NAMES gbk");
+        // 0x955C and 0x815C are gbk characters; the text around them is ASCII and utf8 alike.
+        Run(*session, "INSERT INTO g VALUES (1, '\x95\x5C'), (2, 'a\x81\x5C;b\x95\x5C')");
+        Run(*session, "UPDATE g SET v = CONCAT(v, '\x95\x5C\x95\x5C') WHERE id = 2");
+        Run(*session, "SET NAMES utf8mb4");
+        Run(*session, "INSERT INTO g VALUES (3, 'caf\xC3\xA9 \\\\ done')");
+        Run(*session,
+            "CREATE PROCEDURE p1() BEGIN INSERT INTO g VALUES (10, 'p;'); INSERT INTO g VALUES (11, 'q'); END");
+        Run(*session,
+            "CREATE FUNCTION f1(x INT) RETURNS INT DETERMINISTIC BEGIN DECLARE y INT; SET y = x + 1; RETURN y; END");
+        Run(*session,
+            "CREATE TRIGGER t1 BEFORE INSERT ON g FOR EACH ROW BEGIN SET NEW.v = CONCAT(NEW.v, '!'); "
+            "SET NEW.v = UPPER(NEW.v); END");
+        Run(*session,
+            "CREATE EVENT e1 ON SCHEDULE EVERY 1 DAY DISABLE DO BEGIN DELETE FROM g WHERE id = 0; "
+            "DELETE FROM g WHERE id < 0; END");
+        Run(*session, "CALL p1()");
+        Run(*session, "INSERT INTO g VALUES (12, f1(1))");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    const std::string fragment = ReadFileBytes(WideToPath(chain.FileList.back()));
+    EXPECT_NE(fragment.find("/*!\\C gbk */;"), std::string::npos);
+    ExpectBothRestoresEqual(chain);
+    const std::string programs =
+        "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+        Escaped(database_) +
+        "' ORDER BY 1; SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "
+        "TRIGGER_SCHEMA = '" +
+        Escaped(database_) +
+        "'; SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE "
+        "EVENT_SCHEMA = '" +
+        Escaped(database_) + "';";
+    EXPECT_EQ(Sql(*target_, programs), Sql(*source_, programs));
+}
+
 // A full backup right after RESET MASTER begins its chain at an empty GTID position. A second
 // reset, then rows: the new log of the same name holds events at the chain's place, and a
 // fragment reading on from there would lose the row written before that reset.

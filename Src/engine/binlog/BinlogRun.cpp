@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
@@ -30,28 +31,24 @@ bool PositionBefore(const std::string& log, uint64_t position, const std::string
     return position < other;
 }
 
-// Lines the script reader would end a statement at.
-bool AnyLineEndsWith(const std::string& text, std::string_view delimiter) {
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + from, end - from);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-        if (!line.empty() && line.ends_with(delimiter)) return true;
-        from = end + 1;
+// The delimiter that frames a statement in a script: ";" unless the statement holds one (the
+// body of a stored program, even on one line: the stock client ends a statement at any ";"
+// outside quotes, our restore at a line that ends with it), then the first it does not hold.
+std::string ChooseDelimiter(const std::string& statement) {
+    if (statement.find(';') == std::string::npos) return ";";
+    static constexpr const char* kCandidates[] = {";;", "$$", "//", "$$$$", ";;;;;;;;"};
+    for (const char* candidate : kCandidates) {
+        if (statement.find(candidate) == std::string::npos) return candidate;
     }
-    return false;
+    std::string delimiter(16, '$');
+    while (statement.find(delimiter) != std::string::npos) delimiter += delimiter;
+    return delimiter;
 }
 
-// The delimiter that frames a statement in a script: ";" unless one of its lines (the body
-// of a stored program) already ends with it, then the first that none of them ends with.
-std::string ChooseDelimiter(const std::string& statement) {
-    static constexpr const char* kCandidates[] = {";", ";;", "$$", "//", "$$$$", ";;;;;;;;"};
-    for (const char* candidate : kCandidates) {
-        if (!AnyLineEndsWith(statement, candidate)) return candidate;
-    }
-    return std::string(16, '$');
+// A character-set name the stock client's charset command takes (a collation the table does
+// not know stays a number).
+bool IsCharsetName(const std::string& name) {
+    return !name.empty() && std::isalpha(static_cast<unsigned char>(name.front()));
 }
 
 // A log's name without its number: "binlog" of "binlog.000012".
@@ -507,6 +504,16 @@ int BinlogRun::EmitGroup(int64_t commitTime) {
     return kGoOn;
 }
 
+int BinlogRun::TellClientCharset() {
+    // The stock client reads a script in its own character set: a multi-byte character of
+    // another (gbk, sjis, big5) may end in a byte that it would read as a backslash. Its charset
+    // command tells it, as the statement's own character_set_client tells the server.
+    const std::string& charset = decoder_.CharacterSet[0];
+    if (session_.ScriptOutput != 1 || charset == clientCharset_ || !IsCharsetName(charset)) return kGoOn;
+    clientCharset_ = charset;
+    return session_.EmitStatement("/*!\\C " + charset + " */;") == 0 ? kStopped : kGoOn;
+}
+
 void BinlogRun::DayReport(int64_t time) {
     if ((time - lastDayReport_) / kSecondsPerDay <= 0) return;
     lastDayReport_ = time;
@@ -536,6 +543,9 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     // The statements of a statement-format event are chosen by the database they ran in; rows
     // held from before it are not its own.
     const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
+    if (query) {
+        if (const int told = TellClientCharset(); told != kGoOn) return told;
+    }
     const std::string* database = decoder_.QueryHasDatabase ? &decoder_.DatabaseName : nullptr;
     for (std::string& statement : statements_) {
         const bool logged = query && !IsBinlogStatement(statement);

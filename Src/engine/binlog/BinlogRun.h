@@ -73,6 +73,9 @@ private:
     int EmitDecoded(const unsigned char* event, size_t length);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
     int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
+    // Writes the stock client's charset command where a statement's client character set
+    // changes (script output only).
+    int TellClientCharset();
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;
@@ -99,6 +102,8 @@ private:
     int64_t lastEventTime_ = 0;
     int64_t lastDayReport_ = 0;
     std::vector<std::string> statements_;
+    // The character set the script last told the stock client to read in.
+    std::string clientCharset_;
     std::vector<int> lengths_;
 };
 
