@@ -94,6 +94,10 @@ struct TBackupHistoryEntry {
     // that the log of that name is still the one read. Empty: not known (older histories,
     // servers without GTIDs), not checked.
     std::wstring ServerLastLogGtid;
+    // When the server made the log named by ServerLastLogFile (the header time of its format
+    // description), which a reset cannot repeat: the next fragment checks it. 0: not recorded
+    // (histories of earlier versions, which have the GTID position alone).
+    std::int64_t ServerLastLogMade = 0;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -230,7 +230,7 @@ int BackupToFilesRun::DumpData() {
         if (result == 0 && wantsTime) {
             entry_.ServerDate = entry_.ServerLastDate = serverTime;
             GetTimeZoneOffsetHours(entry_.TimeZone);
-            KeepConsistentLogPosition(engine_.GetDumpSession(), entry_);
+            if (!KeepConsistentLogPosition(engine_.GetDumpSession(), entry_, target_, errorText_)) result = 1;
             NoteMissingConsistentPoint(Options(), target_);
         }
     } else {

@@ -52,7 +52,8 @@ public:
     // Steps H1 to H3. 0, or -1 when the task's history folder cannot be made.
     int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
     // Steps H4 and H5: the dump of this run into the sink.
-    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
+    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+             std::wstring& errorText);
     // Step H6.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
     // Whether this run goes on with the chain from the binary log rather than dumping whole.
@@ -91,8 +92,8 @@ bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
     return false;
 }
 
-int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task,
-                            TLogEntry& target) {
+int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+                            std::wstring& errorText) {
     const TBackupOptions& options = task.BackupOptions;
     continued_ = Continues(options);
     if (continued_) {
@@ -122,7 +123,7 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
     if (result == 0 && wantsTime) {
         entry_.ServerDate = entry_.ServerLastDate = serverTime;
         GetTimeZoneOffsetHours(entry_.TimeZone);
-        tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_);
+        if (!tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_, target, errorText)) return 1;
         tw::NoteMissingConsistentPoint(options, target);
     }
     return result;
@@ -230,7 +231,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     const std::size_t errorsBefore = errorText.size();
     int dumped = 0;
     if (plan.type == 1) {
-        dumped = history.Dump(connections.source, sink, task, target);
+        dumped = history.Dump(connections.source, sink, task, target, errorText);
     } else {
         dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, selection);
     }

@@ -156,11 +156,21 @@ bool HasLogPosition(const TBackupHistoryEntry& entry) {
 
 }  // namespace
 
-void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
+bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target,
+                               std::wstring& errorText) {
+    const bool known = !session.ConsistentLogFile.empty();
+    if (known && !session.ConsistentLogFailure.empty()) {
+        PostErrorLine(&target, &errorText,
+                      L"This full backup cannot begin a backup chain: the binary log where the chain's next backup "
+                      L"goes on could not be told apart from a reset log (" +
+                          Cp437ToWide(session.ConsistentLogFailure) + L").");
+        return false;
+    }
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
-    entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
-    entry.ServerLastLogGtid =
-        session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
+    entry.ServerLastLogPos = known ? session.ConsistentLogPosition : 0;
+    entry.ServerLastLogMade = known ? session.ConsistentLogMade : 0;
+    entry.ServerLastLogGtid = known ? Cp437ToWide(session.ConsistentLogGtid) : std::wstring();
+    return true;
 }
 
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
@@ -168,6 +178,7 @@ void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEnt
     session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
     session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
     session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
+    session.BinlogStartMade = known ? entry.ServerLastLogMade : 0;
 }
 
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
@@ -178,6 +189,7 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
     entry.ServerLastLogPos = session.BinlogReachedPosition;
     entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
+    entry.ServerLastLogMade = session.BinlogReachedMade;
 }
 
 }  // namespace tw

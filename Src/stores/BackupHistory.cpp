@@ -32,6 +32,7 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::TextField(L"ServerLastLogFile", &R::ServerLastLogFile),
         tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
         tw::TextField(L"ServerLastLogGtid", &R::ServerLastLogGtid),
+        tw::TimeField(L"ServerLastLogMade", &R::ServerLastLogMade),
     };
     return fields;
 }
@@ -155,6 +156,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
         entry.ServerLastLogPos = 0;
     }
     if (doc.ReadChildContent(L"ServerLastLogGtid", text) != 0) entry.ServerLastLogGtid.clear();
+    if (doc.ReadChildContent(L"ServerLastLogMade", text) != 0) entry.ServerLastLogMade = 0;
     doc.MoveToRoot(1);
     return 0;
 }

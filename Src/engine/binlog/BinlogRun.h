@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,20 @@ private:
     // Position mode: checks that the starting log still exists and reads where the window ends.
     int ReadEndPosition(const std::string& first);
     int StartPurged(const std::string& log);
-    // The start log has the chain's name but is another log: reported, kFailed.
-    int StartReplaced(const std::string& log, const std::string& found);
+    // The start log has the chain's name but is another log (`how` says what differs):
+    // reported, kFailed.
+    int StartReplaced(const std::string& log, const std::string& how);
+    // The start log is gone and the server's logs have another name now: reported, kFailed.
+    int StartRenamed(const std::string& log, const std::string& now);
+    // Checks the GTID position at the chain's start against the one it recorded.
+    int CheckStartGtid(const std::string& first);
+    // What tells the start log from the one the chain read: when each was made.
+    std::string MadeDifference(int64_t made) const;
+    // The format description of the log being read: its identity, checked against the
+    // chain's at the start.
+    int KnowLog(const unsigned char* event);
+    // The identity and GTID position of where the run stopped, for the next run's check.
+    int KnowReached();
     // Whether the server's list of logs lacks `log` (false when it cannot be read).
     bool LogIsGone(const std::string& log);
     int ProbeLogStart(const std::string& name, int64_t& time);
@@ -60,6 +73,9 @@ private:
     int EmitDecoded(const unsigned char* event, size_t length);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
     int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
+    // Writes the stock client's charset command where a statement's client character set
+    // changes (script output only).
+    int TellClientCharset();
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;
@@ -70,6 +86,9 @@ private:
     std::string endLog_;
     uint64_t endPosition_ = 0;
     bool failed_ = false;
+    // When the server made each log read (its format description's header time), by name.
+    std::map<std::string, int64_t> logsMade_;
+    bool startKnown_ = false;
     CMySQLBinlogDecoder decoder_;
     BinlogGroupBuffer group_;
     std::unique_ptr<BinlogStream> stream_;
@@ -83,6 +102,8 @@ private:
     int64_t lastEventTime_ = 0;
     int64_t lastDayReport_ = 0;
     std::vector<std::string> statements_;
+    // The character set the script last told the stock client to read in.
+    std::string clientCharset_;
     std::vector<int> lengths_;
 };
 

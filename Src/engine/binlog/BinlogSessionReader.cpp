@@ -64,6 +64,9 @@ int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options
     session_.Receiver = receiver;
     session_.BinlogStartPurged = false;
     session_.BinlogStartReplaced = false;
+    session_.BinlogStartRenamed = false;
+    session_.BinlogStartUnverifiable = false;
+    session_.BinlogReachedMade = 0;
     session_.BinlogUnreplayable = false;
     session_.BinlogReachedGtid.clear();
     int serverOffset = 0;
