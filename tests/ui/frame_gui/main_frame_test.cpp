@@ -16,6 +16,11 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +32,7 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/MainTemplates.h"
 #include "res/templates/StartupTemplates.h"
 #include "stores/DataFolder.h"
@@ -35,6 +41,8 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/editor/EditTask.h"
 #include "ui/main/frame/AboutDlg.h"
 #include "ui/main/frame/MainFrame.h"
@@ -646,6 +654,84 @@ TEST_F(MainFrameCloseTest, SigtermWithDialogsOpenEndsThemFirstAndThenTheWindow) 
         // The window that closed left no dialog behind.
         PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     }
+}
+
+// A server that takes the connection and never says a word: a test of the FTP settings waits
+// on it until the socket closes.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { Close(); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+    // Ends every connection it holds: the client then fails at once.
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// SIGTERM while the FTP settings' test waits on a server that does not answer: the wait ends
+// through its own cancel, the dialogs and the window go, and the test, still running, later
+// ends into state of its own, never into the stack of the code that had started it.
+TEST_F(MainFrameCloseTest, SigtermWhileAConnectionTestWaitsEndsTheWaitAndTheTestOwnsItsResult) {
+    SilentServer server;
+    ASSERT_NE(server.Port(), 0);
+    CMainFrame& frame = Open();
+    bool settingsReturned = false;
+    frame.CallAfter([&] {
+        TFTPConnect ftp;
+        ftp.Host = L"127.0.0.1";
+        ftp.Port = server.Port();
+        ftp.Username = L"user";
+        ftp.Password = L"pw";
+        EditFtpSettings(&frame, ftp);
+        settingsReturned = true;
+    });
+    bool pressed = false;
+    bool raised = false;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::vector<wxDialog*> open = ModalDialogs();
+        if (open.size() == 1 && !pressed) {
+            pressed = true;
+            wxDialog* settings = open.front();
+            // From the settings' own loop: the press runs the wait's loop inside it.
+            settings->CallAfter([settings] {
+                wxCommandEvent click(wxEVT_BUTTON, IDC_TEST_CONNECTION);
+                click.SetEventObject(settings->FindWindow(IDC_TEST_CONNECTION));
+                settings->GetEventHandler()->ProcessEvent(click);
+            });
+        } else if (open.size() == 2 && dynamic_cast<CConnectWaitDlg*>(open.back()) && !raised) {
+            raised = true;
+            std::raise(SIGTERM);
+        }
+    });
+    script.Start(50);
+    ASSERT_TRUE(PumpUntil([&] { return raised && !frame_; }, std::chrono::seconds(60)));
+    script.Stop();
+    EXPECT_TRUE(settingsReturned);
+    EXPECT_TRUE(ModalDialogs().empty());
+    EXPECT_TRUE(AnsweredMessages().empty()) << "a result was told while the program ended";
+    // The test left running fails now and writes what it found.
+    server.Close();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
 }
 
 TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {
