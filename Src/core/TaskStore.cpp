@@ -6,6 +6,7 @@
 #include "core/DecimalText.h"
 #include "core/EncryptedXmlDocument.h"
 #include "core/StoreLock.h"
+#include "core/TaskFieldTable.h"
 #include "core/TaskListFile.h"
 #include "core/TaskTable.h"
 #include "platform/FolderCreation.h"
@@ -175,6 +176,22 @@ int UpdateTask(const std::wstring& path, const TTask& task) {
         }
     }
     return SaveTaskList(path, FolderOf(path));
+}
+
+int RecordTaskRunFacts(const std::wstring& path, const TTask& task) {
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
+    const std::wstring element = TaskElementName(task.ID);
+    doc.MoveToRoot(1);
+    if (doc.MoveTo(element) != 0) return -1;
+    TTask stored;
+    tw::ReadFields(tw::TaskRunFactsFieldTable(), &stored, doc);
+    if (stored.LastRunTime > task.LastRunTime) return 0;
+    doc.MoveToRoot(1);
+    doc.MoveTo(element);
+    tw::UpdateFields(tw::TaskRunFactsFieldTable(), &task, doc, element);
+    return SaveStore(doc, path);
 }
 
 int DeleteTasks(const std::wstring& path, const std::vector<int>& ids) {

@@ -322,8 +322,16 @@ int CArchiveBuilder::OpensWithoutPassword(const std::wstring& archivePath) {
 
 int CArchiveBuilder::VerifyPassword(const std::wstring& archivePath, const std::wstring& password) {
     if (OpenZipFile(archivePath, true) != 0) return -1;
-    const bool fits = m_Zip.CheckPassword(tw::WideToUtf8(password));
-    if (!fits) SetError(m_Zip.LastError());
+    const auto fit = m_Zip.TestPassword(tw::WideToUtf8(password));
+    if (fit != tw::ZipArchive::PasswordFit::Fits) SetError(m_Zip.LastError());
     m_Zip.Discard();
-    return fits ? 1 : 0;
+    switch (fit) {
+        case tw::ZipArchive::PasswordFit::Fits:
+            return 1;
+        case tw::ZipArchive::PasswordFit::Wrong:
+            return 0;
+        case tw::ZipArchive::PasswordFit::Damaged:
+            break;
+    }
+    return -1;
 }

@@ -44,7 +44,8 @@ public:
 
     // 1 when the archive opens and needs no password (or the builder's own), else 0.
     int OpensWithoutPassword(const std::wstring& archivePath);
-    // 1 the password fits, 0 it does not, -1 the archive cannot be opened.
+    // 1 the password fits, 0 the archive refuses it, -1 the archive cannot be opened or read
+    // whole (cut or damaged; GetErrorText says why): no password would open it.
     int VerifyPassword(const std::wstring& archivePath, const std::wstring& password);
 
     // Asked between blocks of every archive operation.

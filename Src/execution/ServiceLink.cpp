@@ -84,7 +84,9 @@ void ApplyStatuses(const std::vector<TServiceTaskStatus>& statuses) {
         item->Progress = status.Progress;
         item->StepCount = status.StepCount;
         item->NextRunTime = status.NextRunTime;
-        item->Task.LastRunTime = status.LastRunTime;
+        // The service may have loaded the list before this program's last run reached the
+        // file: a last run shown never goes back to an older one.
+        TakeNewerRunFacts(item->Task, status.LastRunTime, status.LastRunFailed);
     }
 }
 

@@ -409,6 +409,15 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
             if (entry.path().extension() == ".eml" && ReadFileBytes(entry.path()).find(remote) != std::string::npos)
                 mailed = true;
         EXPECT_TRUE(mailed);
+        // The files go as one zip named after the run's folder, with the ending that lets the
+        // receiver open it.
+        std::string described;
+        RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py", maildir, remote},
+                   &described);
+        const std::string folder = WideToUtf8(LastPathPart(Newest(item).BackupPath));
+        ASSERT_FALSE(folder.empty());
+        EXPECT_NE(described.find("\"filename\": \"" + folder + ".zip\""), std::string::npos) << described;
+        EXPECT_NE(described.find(".sql\": "), std::string::npos) << described;
     }
 }
 
