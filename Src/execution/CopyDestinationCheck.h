@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SelectionRecords.h"
 #include "core/OptionsRecords.h"
+#include "core/SelectionRecords.h"
 
 class CMySQLEngine;
 

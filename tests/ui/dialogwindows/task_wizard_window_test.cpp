@@ -3,6 +3,7 @@
 // to run; the rules of the pages in the window; the server and database pages against the
 // test server.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -24,6 +25,7 @@
 #include "PageControlIds.h"
 #include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
+#include "core/SelectionRecords.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "engine/MySqlTestPeer.h"
@@ -362,6 +364,9 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     }
     ASSERT_GE(at, 0);
     for (unsigned i = 1; i < list.GetCount(); ++i) EXPECT_LE(list.GetString(i - 1), list.GetString(i));
+    // The server's own schemas are never offered as a destination.
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        EXPECT_FALSE(IsSystemSchemaName(list.GetString(i).ToStdWstring())) << list.GetString(i);
     list.SetSelection(at);
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 5);
@@ -620,6 +625,16 @@ TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 5);
     EXPECT_FALSE(asked(before));
+
+    // A server's own schema is refused as the new database.
+    sheet->Back();
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, "MySQL");
+    before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 4);
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(
+        AnsweredMessages().back().Text.StartsWith("The destination database cannot be one of the server's own"));
     sheet->Destroy();
 }
 
