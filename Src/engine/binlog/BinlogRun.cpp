@@ -135,15 +135,13 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
                            true);
     }
     std::string found, error;
-    if (session_.ReadLogGtidPosition(first, position, found, error) != 0) {
-        // Without the log's identity the position alone says whether the log is the chain's.
-        if (session_.BinlogStartMade == 0)
-            found = "no event there";
-        else {
-            Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
-            return kFailed;
-        }
+    const int read = session_.ReadLogGtidPosition(first, position, found, error);
+    if (read < 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        return kFailed;
     }
+    // The chain's log had an event there: a log without one is another.
+    if (read > 0) found = "no event there";
     if (found == session_.BinlogStartGtid) return kGoOn;
     return StartReplaced(first, "at position " + std::to_string(position) + " the chain had reached GTID position \"" +
                                     session_.BinlogStartGtid + "\", the server's log is at \"" + found + "\"");
