@@ -789,6 +789,18 @@ TEST_P(ExactChain, ASecondResetAfterAFullBackupAtAnEmptyGtidPositionEndsTheChain
     ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
 }
 
+// A reset log still shorter than the place the chain goes on from is told by its size alone,
+// with or without GTIDs, however soon after the log it replaces it was made.
+TEST_P(ExactChain, AResetLogShorterThanTheChainsPlaceEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB; INSERT INTO r VALUES (1, REPEAT('x', 5000));");
+    CTaskListItem item = Chain();
+    Full(item);
+    Sql(*source_, "RESET MASTER;");
+    Write("INSERT INTO r VALUES (2, 'after the reset');");
+    ExpectChainEndsAndANewOneBegins(item, L"bytes of its log", "r");
+}
+
 // Two transactions of equal size around a reset: the new log holds the same GTID ending at the
 // same place as the one the chain went on from, so only the log's own identity tells them apart.
 TEST_P(ExactChain, TheSameGtidAtTheSamePlaceOfAResetLogEndsTheChain) {

@@ -156,14 +156,20 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         return kFailed;
     }
     stream_.reset();
-    bool listed = false;
-    for (const BinlogFileEntry& log : logs) listed = listed || log.Name == first;
+    const BinlogFileEntry* listed = nullptr;
+    for (const BinlogFileEntry& log : logs) {
+        if (log.Name == first) listed = &log;
+    }
     if (!listed) {
         // A restart under another log name leaves the chain's log out of the server's list.
         bool sameStem = false;
         for (const BinlogFileEntry& log : logs) sameStem = sameStem || LogStem(log.Name) == LogStem(first);
         return sameStem ? StartPurged(first) : StartRenamed(first, logs.back().Name);
     }
+    // A log never shrinks: one shorter than the place the chain reached is another.
+    if (listed->Size > 0 && session_.BinlogStartPosition > listed->Size)
+        return StartReplaced(first, "it is " + std::to_string(listed->Size) + " bytes long, the chain had read " +
+                                        std::to_string(session_.BinlogStartPosition) + " bytes of its log");
     // A log of the same name may be another one: when the server made it tells, read from the
     // log's start, which any log of that name has.
     if (session_.BinlogStartMade != 0) {
