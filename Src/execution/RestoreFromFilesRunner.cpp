@@ -20,6 +20,7 @@
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/ScratchFolder.h"
 
 using tw::DescribeArchive;
@@ -303,6 +304,13 @@ int RestoreRun::Run() {
         callback.FileIndex = static_cast<int>(index);
         callback.Chunked = 0;
         if (const int result = RestoreFile(files[index], callback); result != 0) return result;
+    }
+    for (const std::string& id : statements_.PreparedXa.Left()) {
+        const std::wstring xid = tw::Cp437ToWide(id);
+        PostGeneralLine(&target_, FormatLogText(L"The XA transaction %s is left prepared on the server, as the source "
+                                                L"had it when the backup read its log: its rows stay locked until it "
+                                                L"is ended with XA COMMIT %s or XA ROLLBACK %s.",
+                                                {xid, xid, xid}));
     }
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)

@@ -147,6 +147,32 @@ protected:
 
     void Write(const std::string& sql) { Sql(*source_, sql, database_); }
 
+    // A server of this test alone as the source, its binary log on under `logName`: nothing
+    // but the test writes to that log, which the test may reset or rename. The target is the
+    // first shared server.
+    bool PrivateSource(const std::string& logName) {
+        target_ = FindMariaDb("MARIADB");
+        if (!target_ || !std::getenv("TW_MARIADB_TEMPLATE")) return false;
+        private_ = std::make_unique<PrivateMariaDb>();
+        const std::string started = private_->Start(PrivateFolder(), PrivateOptions(logName));
+        EXPECT_EQ(started, "");
+        if (!started.empty()) return false;
+        source_ = private_->Peer();
+        dropTarget_ = std::make_unique<DropDatabases>(*target_);
+        database_ = dropTarget_->Add(UniqueDatabaseName("tw_private"));
+        Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
+        return true;
+    }
+    // Shuts the private source down and starts it again on its data, its log under `logName`.
+    void RestartPrivateSource(const std::string& logName) {
+        private_->Stop();
+        ASSERT_EQ(private_->Start(PrivateFolder(), PrivateOptions(logName)), "");
+    }
+    std::filesystem::path PrivateFolder() const { return temp_.path() / "source"; }
+    std::vector<std::string> PrivateOptions(const std::string& logName) const {
+        return {"--server-id=8", "--binlog-format=MIXED", "--log-bin=" + (PrivateFolder() / "data" / logName).string()};
+    }
+
     // For the test's length: the tests that change how the second server writes or keeps its
     // log do not run at once.
     bool LockSourceLog() {
@@ -161,6 +187,7 @@ protected:
     uint64_t fullPosition_ = 0;
     std::string last_;
     std::unique_ptr<ServerLock> lock_;
+    std::unique_ptr<PrivateMariaDb> private_;
 };
 
 #define TW_REQUIRE_PEERS(source, target) \
@@ -293,24 +320,13 @@ TEST_F(BinlogFidelity, AChainWithoutAConsistentPointSaysSo) {
 // A restart under another binary-log name leaves the chain's log out of the server's list: the
 // chain ends saying that its log was renamed or replaced, not that it was purged.
 TEST_F(BinlogFidelity, ALogRenamedByARestartEndsTheChain) {
-    TW_REQUIRE_PEERS_FOUND(std::getenv("TW_MARIADB_TEMPLATE"), "MARIADB");
-    PrivateMariaDb server;
-    const std::filesystem::path folder = temp_.path() / "server";
-    const auto options = [&](const std::string& logName) {
-        return std::vector<std::string>{"--server-id=7", "--binlog-format=MIXED",
-                                        "--log-bin=" + (folder / "data" / logName).string()};
-    };
-    ASSERT_EQ(server.Start(folder, options("first")), "");
-    source_ = server.Peer();
-    database_ = UniqueDatabaseName("tw_renamed");
-    Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("first"), "MARIADB");
     Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     Full(item);
     EXPECT_EQ(firstLog_.substr(0, 6), L"first.");
     Write("INSERT INTO r VALUES (1, 'before the restart');");
-    server.Stop();
-    ASSERT_EQ(server.Start(folder, options("second")), "");
+    RestartPrivateSource("second");
     Write("INSERT INTO r VALUES (2, 'after the restart');");
 
     std::vector<std::wstring> lines;
@@ -354,6 +370,53 @@ TEST_F(BinlogFidelity, AFullBackupWhoseLogCannotBeToldApartBeginsNoChain) {
     EXPECT_EQ(full.BackupTimes, 1);
     EXPECT_NE(full.ServerLastLogMade, 0);
     Sql(*source_, "SET SESSION sql_log_bin = 0; DROP USER " + account + ";");
+}
+
+// A fragment that ends while an XA transaction is prepared on the source leaves it prepared
+// wherever it is replayed, its rows locked: the backup's log and the restore's log name it, in
+// the form XA COMMIT and XA ROLLBACK take. Once a later fragment holds its end, neither does.
+TEST_F(BinlogFidelity, AnXaTransactionLeftPreparedIsNamedByTheBackupAndTheRestore) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    const std::string name = database_ + "_left";
+    std::string hex = HexOf(name);
+    for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::wstring xid = Utf8ToWide("X'" + hex + "',X'',1");
+    Write("XA START '" + name + "'; INSERT INTO x VALUES (1); XA END '" + name + "'; XA PREPARE '" + name + "';");
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    const std::wstring told = L"XA transaction " + xid + L" was prepared and not yet ended on the source";
+    EXPECT_TRUE(Logged(lines, told)) << last_;
+    EXPECT_TRUE(Logged(lines, L"XA ROLLBACK " + xid)) << last_;
+
+    // The restores stay out of the target's log, which other tests read.
+    const auto restore = [&](std::vector<std::wstring>& log) {
+        CTaskListItem task = MakeItem(RestoreTask(43, PeerConnection(*target_), Newest(item).FileList));
+        task.Task.UseSQLCmd = 1;
+        task.Task.UseSQLCmdBegin = 1;
+        task.Task.SQLCmdBegin = L"SET SESSION sql_log_bin = 0;";
+        std::wstring errors;
+        EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, task), 0) << Joined(Log());
+        log = Log();
+    };
+    restore(lines);
+    EXPECT_TRUE(Logged(lines, L"The XA transaction " + xid + L" is left prepared on the server")) << Joined(lines);
+    ASSERT_NE(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+    // The identifier as the logs give it ends the transaction.
+    Sql(*target_, "SET SESSION sql_log_bin = 0; XA ROLLBACK " + WideToUtf8(xid) + ";");
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+
+    Write("XA COMMIT '" + name + "';");
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_FALSE(Logged(lines, L"was prepared and not yet ended")) << last_;
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    restore(lines);
+    EXPECT_FALSE(Logged(lines, L"is left prepared on the server")) << Joined(lines);
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+    EXPECT_EQ(Sql(*target_, "SELECT id FROM x;", database_), "1\n");
 }
 
 // Histories of earlier versions kept the GTID position alone, and an empty one where it could
@@ -710,8 +773,7 @@ TEST_P(ExactChain, GbkTextAndOneLineBodiesReplayInTheStockClient) {
 // reset, then rows: the new log of the same name holds events at the chain's place, and a
 // fragment reading on from there would lose the row written before that reset.
 TEST_P(ExactChain, ASecondResetAfterAFullBackupAtAnEmptyGtidPositionEndsTheChain) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
     Sql(*source_, "RESET MASTER;");
     CTaskListItem item = Chain();
@@ -727,11 +789,22 @@ TEST_P(ExactChain, ASecondResetAfterAFullBackupAtAnEmptyGtidPositionEndsTheChain
     ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
 }
 
+// A reset log still shorter than the place the chain goes on from is told by its size alone,
+// with or without GTIDs, however soon after the log it replaces it was made.
+TEST_P(ExactChain, AResetLogShorterThanTheChainsPlaceEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB; INSERT INTO r VALUES (1, REPEAT('x', 5000));");
+    CTaskListItem item = Chain();
+    Full(item);
+    Sql(*source_, "RESET MASTER;");
+    Write("INSERT INTO r VALUES (2, 'after the reset');");
+    ExpectChainEndsAndANewOneBegins(item, L"bytes of its log", "r");
+}
+
 // Two transactions of equal size around a reset: the new log holds the same GTID ending at the
 // same place as the one the chain went on from, so only the log's own identity tells them apart.
 TEST_P(ExactChain, TheSameGtidAtTheSamePlaceOfAResetLogEndsTheChain) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
     Sql(*source_, "RESET MASTER;");
     Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (1, 'one');");

@@ -135,15 +135,13 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
                            true);
     }
     std::string found, error;
-    if (session_.ReadLogGtidPosition(first, position, found, error) != 0) {
-        // Without the log's identity the position alone says whether the log is the chain's.
-        if (session_.BinlogStartMade == 0)
-            found = "no event there";
-        else {
-            Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
-            return kFailed;
-        }
+    const int read = session_.ReadLogGtidPosition(first, position, found, error);
+    if (read < 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        return kFailed;
     }
+    // The chain's log had an event there: a log without one is another.
+    if (read > 0) found = "no event there";
     if (found == session_.BinlogStartGtid) return kGoOn;
     return StartReplaced(first, "at position " + std::to_string(position) + " the chain had reached GTID position \"" +
                                     session_.BinlogStartGtid + "\", the server's log is at \"" + found + "\"");
@@ -158,14 +156,20 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         return kFailed;
     }
     stream_.reset();
-    bool listed = false;
-    for (const BinlogFileEntry& log : logs) listed = listed || log.Name == first;
+    const BinlogFileEntry* listed = nullptr;
+    for (const BinlogFileEntry& log : logs) {
+        if (log.Name == first) listed = &log;
+    }
     if (!listed) {
         // A restart under another log name leaves the chain's log out of the server's list.
         bool sameStem = false;
         for (const BinlogFileEntry& log : logs) sameStem = sameStem || LogStem(log.Name) == LogStem(first);
         return sameStem ? StartPurged(first) : StartRenamed(first, logs.back().Name);
     }
+    // A log never shrinks: one shorter than the place the chain reached is another.
+    if (listed->Size > 0 && session_.BinlogStartPosition > listed->Size)
+        return StartReplaced(first, "it is " + std::to_string(listed->Size) + " bytes long, the chain had read " +
+                                        std::to_string(session_.BinlogStartPosition) + " bytes of its log");
     // A log of the same name may be another one: when the server made it tells, read from the
     // log's start, which any log of that name has.
     if (session_.BinlogStartMade != 0) {
@@ -222,6 +226,8 @@ int BinlogRun::Run() {
         session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
     }
     if (const int known = KnowReached(); known != kGoOn) return known;
+    // The window ends while these were prepared and not yet ended on the source.
+    for (const std::string& xid : preparedXa_.Left()) Report(DUMP_EVT_XA_LEFT_PREPARED, xid);
     result = EmitFrame(true);
     if (result != kGoOn) return result;
     const int64_t rest = end_ - lastEventTime_;
@@ -230,19 +236,21 @@ int BinlogRun::Run() {
 }
 
 int BinlogRun::KnowReached() {
-    // Only a run that went on from a position hands its end on.
-    if (!fromPosition_) return kGoOn;
+    // A chain keeps the end of a run that went on from a position only: that run fails when
+    // the end cannot be told apart from a reset log. A run by the clock leaves an end it could
+    // not tell without an identity, which no later run reads on from.
     const std::string& log = session_.BinlogReachedFile;
     const auto made = logsMade_.find(log);
-    if (made == logsMade_.end())
-        return ReadFailure("the server sent no format description of " + log +
-                               ": where the next backup goes on could not be told apart from a reset log",
-                           true);
-    session_.BinlogReachedMade = made->second;
-    std::string error;
-    if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) != 0)
-        return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
-    return kGoOn;
+    std::string error = "the server sent no format description of " + log;
+    if (made != logsMade_.end()) {
+        session_.BinlogReachedMade = made->second;
+        if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)
+            return kGoOn;
+    }
+    session_.BinlogReachedMade = 0;
+    session_.BinlogReachedGtid.clear();
+    if (!fromPosition_) return kGoOn;
+    return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
 }
 
 int BinlogRun::KnowLog(const unsigned char* event) {
@@ -534,6 +542,9 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     }
     if (decoded < 0) return ReadFailure(decoder_.LastError, false);
     if (decoded > 0) return kGoOn;
+    for (const std::string& statement : statements_) {
+        if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) preparedXa_.Follow(statement);
+    }
     // Rows are replayed in UTC, whatever zone the statement before them set.
     if (event[4] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
         decoder_.ZoneInEffect = kRowsZone;

@@ -17,6 +17,7 @@
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogGroupBuffer.h"
 #include "engine/binlog/BinlogStream.h"
+#include "engine/binlog/PreparedXaList.h"
 
 class CMySQLDumpSession;
 
@@ -102,6 +103,8 @@ private:
     int64_t lastEventTime_ = 0;
     int64_t lastDayReport_ = 0;
     std::vector<std::string> statements_;
+    // XA transactions this run's statements prepared and did not end.
+    PreparedXaList preparedXa_;
     // The character set the script last told the stock client to read in.
     std::string clientCharset_;
     std::vector<int> lengths_;

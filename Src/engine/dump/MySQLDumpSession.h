@@ -272,8 +272,8 @@ public:
     // during the dump is read again rather than lost.
     int ReadConsistentLogPosition();
     // The MariaDB GTID position at a log position; empty on a server without MariaDB's GTIDs.
-    // 0, or -1 with the reason in `error` when a MariaDB server cannot say (the query failed,
-    // or the position is no event's start in that log).
+    // 0; -1 with the reason in `error` when the query failed; 1 with it when the position is no
+    // event's start in that log (or the log is gone).
     int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid, std::string& error);
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;

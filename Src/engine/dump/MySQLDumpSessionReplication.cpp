@@ -147,7 +147,7 @@ int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t pos
     }
     if (!value.Row || value.Null) {
         error = "the server knows no GTID position of " + where;
-        return -1;
+        return 1;
     }
     gtid = value.Text;
     return 0;

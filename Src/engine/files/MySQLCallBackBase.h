@@ -74,6 +74,9 @@ constexpr int DUMP_EVT_BINLOG_DAY = 22;  // text: the date reached, "2013-11-19"
 // Inside a table's BEGIN and END: the table is system-versioned and only its current rows are
 // dumped (text: the table's name).
 constexpr int DUMP_EVT_HISTORY_NOT_DUMPED = 23;
+// A binary-log window ends while an XA transaction it prepared is not ended yet (text: its
+// identifier as XA statements take it).
+constexpr int DUMP_EVT_XA_LEFT_PREPARED = 24;
 
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
