@@ -94,6 +94,9 @@ struct TBackupHistoryEntry {
     // that the log of that name is still the one read. Empty: not known (older histories,
     // servers without GTIDs), not checked.
     std::wstring ServerLastLogGtid;
+    // 1 when a run of the chain went on after errors: its files lack what that run's errors
+    // named, so the chain is kept but never counts as a good backup (older histories: 0).
+    int Incomplete = 0;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -47,14 +47,18 @@ CArchiveBuilder::~CArchiveBuilder() {
         fs::remove(temporary, ec);
     }
     if (!m_TempFolder.empty()) tw::RemoveFolderTree(FolderPath(m_TempFolder));
+    m_Held.clear();
 }
 
 fs::path CArchiveBuilder::TemporaryBeside(const fs::path& target) {
-    fs::path temporary = tw::TemporaryPathBeside(target);
+    tw::UniqueFd held;
+    fs::path temporary = tw::TemporaryPathBeside(target, held);
     if (temporary.empty())
         SetError("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-    else
+    else {
         m_Temporary.push_back(temporary);
+        m_Held.push_back(std::move(held));
+    }
     return temporary;
 }
 

@@ -67,6 +67,8 @@ private:
     tw::BinlogStatementEditor rowEvents_;
     CSqlScriptParser parser_;
     int chunk_ = 0;
+    // The files restored that lack objects their backup failed to take.
+    std::vector<std::wstring> lacking_;
 };
 
 int RestoreRun::Cancel() {
@@ -144,9 +146,21 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<
 
 int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName) {
     for (const std::wstring& path : paths) {
-        if (CheckBackupFileEnd(path) != BackupFileEnd::CutShort) continue;
+        std::wstring missing;
+        const BackupFileEnd end = CheckBackupFileEnd(path, &missing);
         const std::wstring name =
             shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
+        if (end == BackupFileEnd::Incomplete) {
+            // Restored for what it holds; the run ends as failed, since the databases it gives back
+            // lack what the backup could not take.
+            lacking_.push_back(name);
+            PostErrorLine(&target_, &errorText_,
+                          FormatLogText(L"The backup file %s is incomplete: the backup that wrote it went on after "
+                                        L"errors and it lacks %s.",
+                                        {name, missing}));
+            continue;
+        }
+        if (end != BackupFileEnd::CutShort) continue;
         return Fail(FormatLogText(
             L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
             L"header names: the backup that wrote it did not finish.",
@@ -263,8 +277,14 @@ int RestoreRun::Run() {
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return Cancel();
     engine_.Disconnect();
+    if (!lacking_.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : lacking_) names += (names.empty() ? L"" : L", ") + name;
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"The restore is incomplete: %s lacked objects, as said above.", {names}));
+    }
     // Statements that failed while the run went on leave the databases incomplete.
-    if (statements_.FailedStatements == 0) return 0;
+    if (statements_.FailedStatements == 0) return lacking_.empty() ? 0 : -1;
     CountFailedStatements();
     return -1;
 }

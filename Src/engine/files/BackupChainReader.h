@@ -16,8 +16,10 @@
 // completion line they end with; a file that names one and does not end with it was cut short.
 // Files without that header line (of earlier versions, of the stock dump tool, scripts written
 // by hand) are taken as they are.
-enum class BackupFileEnd { NotNamed, Complete, CutShort, Unreadable };
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path);
+// A file whose completion line carries the mark of a run that went on after errors is whole as
+// written but lacks what the mark names (Incomplete; `missing` receives the names).
+enum class BackupFileEnd { NotNamed, Complete, CutShort, Unreadable, Incomplete };
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing = nullptr);
 
 struct TBackupChainEntry {
     std::wstring Path;
