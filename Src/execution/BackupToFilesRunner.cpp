@@ -252,6 +252,10 @@ int BackupToFilesRun::DumpData() {
 bool BackupToFilesRun::ConnectionSurvived() { return engine_.Execute(std::string_view("DO 0"), 1, 0) == 0; }
 
 std::wstring BackupToFilesRun::BackupFailureLine() {
+    // A file that could not be written is the reason, not the connection the dump then ended.
+    if (const std::wstring written = sink_.WriteErrorText(); !written.empty())
+        return WithReason(L"Failed to back up!", written);
+    if (engine_.GetDumpSession().ConnectionAborted) return L"Failed to back up!";
     MYSQL* handle = engine_.GetHandle();
     const unsigned number = mysql_errno(handle);
     return number == 0 ? std::wstring(L"Failed to back up!")

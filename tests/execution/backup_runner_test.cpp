@@ -682,6 +682,9 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
         // The line names the system's reason, and the run wrote nothing that stays.
         EXPECT_NE(errors.find(L"No space left on device"), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_EQ(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
+        // The server is up all along: no line may blame it.
+        EXPECT_EQ(errors.find(L"gone away"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"Lost connection"), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_TRUE(FilesBelow(out_).empty()) << FilesBelow(out_).front();
         EXPECT_TRUE(History(item).empty());
     }
@@ -754,6 +757,11 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
         }
         ReplaceOptions(TOptions{});
         EXPECT_EQ(result, failure == Failure::Stop ? 2 : -1) << Joined(Log());
+        if (failure == Failure::DiskFull) {
+            // The server is up all along: no line may blame it.
+            EXPECT_EQ(errors.find(L"gone away"), std::wstring::npos) << WideToUtf8(errors);
+            EXPECT_EQ(errors.find(L"Lost connection"), std::wstring::npos) << WideToUtf8(errors);
+        }
         EXPECT_EQ(ReadFileBytes(fixed), good);
         EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
         ASSERT_FALSE(History(item).empty());
@@ -899,3 +907,26 @@ TEST(BackupRunnerSelfExtracting, NeedsTheExtractorBesideTheProgram) {
 }
 
 }  // namespace
+
+// A server that lets the run log in and then sends nothing ends the run after the silence limit,
+// with that reason, instead of holding it (and every later run of the task) until a stop.
+TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
+    const std::string port = PeerEnv("TW_STALL_PORT");
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "TW_STALL_PORT");
+    TTask task = BackupTask(0);
+    task.SourceServer.Host = L"127.0.0.1";
+    task.SourceServer.Port = std::stoi(port);
+    task.SourceServer.Password = L"any";
+    CTaskListItem item = MakeItem(task);
+    const std::chrono::seconds before = RunSilenceLimit();
+    SetRunSilenceLimit(std::chrono::seconds(2));
+    std::wstring errors;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = Run(item, errors);
+    SetRunSilenceLimit(before);
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_NE(errors.find(L"The server sent nothing for 2 seconds"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_TRUE(FilesBelow(out_).empty());
+    EXPECT_TRUE(History(item).empty());
+}
