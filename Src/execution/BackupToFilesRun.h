@@ -29,6 +29,9 @@ public:
 private:
     // Dump side.
     int PrepareChain();
+    // Removes the ".part" files in the task's backup folder (and the folders directly below it)
+    // that no running write holds.
+    void RemoveAbandonedFiles();
     bool ContinuesChain() const;
     void StartNewChain();
     int Connect();

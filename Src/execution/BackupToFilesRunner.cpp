@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/AtomicFile.h"
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
 #include "engine/connection/MySQLEngine.h"
@@ -16,6 +17,7 @@
 #include "execution/TaskThread.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
+#include "stores/ScratchFolder.h"
 
 namespace tw {
 
@@ -68,6 +70,19 @@ int BackupToFilesRun::Fail(const std::wstring& line) {
     CleanUpPartialOutput();
     PostErrorLine(&target_, &errorText_, line);
     return -1;
+}
+
+void BackupToFilesRun::RemoveAbandonedFiles() {
+    // A run of this task that was killed left its unfinished files behind; a write still running
+    // (another task's, in the same folder) holds its file and keeps it.
+    std::error_code error;
+    const std::filesystem::path scratch = std::filesystem::canonical(WideToPath(ScratchFolder()), error);
+    for (const std::filesystem::path& folder : DeletableFolders()) {
+        if (folder == scratch) continue;
+        if (const int removed = RemoveAbandonedPartFiles(folder); removed > 0)
+            PostGeneralLine(&target_, FormatLogText(L"Removed %d unfinished files that an ended run left behind.",
+                                                    {std::to_wstring(removed)}));
+    }
 }
 
 int BackupToFilesRun::PrepareChain() {
@@ -322,6 +337,7 @@ void BackupToFilesRun::CleanUpPartialOutput() {
 int BackupToFilesRun::Run() {
     errorText_.clear();
     if (PrepareChain() != 0) return -1;
+    RemoveAbandonedFiles();
     const TaskStopScope stopScope(item_, engine_.GetStopper());
     if (const int connected = Connect(); connected != 0) return connected;
     SetUpSink();

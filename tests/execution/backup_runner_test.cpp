@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 
+#include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
@@ -929,4 +930,39 @@ TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
     EXPECT_NE(errors.find(L"The server sent nothing for 2 seconds"), std::wstring::npos) << WideToUtf8(errors);
     EXPECT_TRUE(FilesBelow(out_).empty());
     EXPECT_TRUE(History(item).empty());
+}
+
+// The next run of a task removes what a killed run left unfinished in the task's folders, but
+// never a file that a running write still holds, nor a file of another kind.
+TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    CTaskListItem item = MakeItem(task);
+    const fs::path chain = out_ / "2026-01-01_00-00-00";
+    fs::create_directories(chain);
+    const fs::path killed = out_ / "backup.sql.a1B2c3.part";
+    const fs::path killedBelow = chain / "backup.sql.Zz9yX8.part";
+    const fs::path notOurs = out_ / "download.part";  // not a name this program makes
+    for (const fs::path& file : {killed, killedBelow, notOurs}) WriteFileBytes(file, "unfinished");
+    // A write in progress: a file being written for another task in the same folder.
+    DurableFile running;
+    ASSERT_TRUE(running.Create(out_ / "other.sql"));
+    ASSERT_TRUE(running.Write("still being written"));
+    const fs::path held = running.TemporaryPath();
+    // A file that points elsewhere is never followed nor removed.
+    const fs::path outside = temp_.path() / "elsewhere.txt";
+    WriteFileBytes(outside, "keep");
+    fs::create_symlink(outside, out_ / "link.sql.Qq1Ww2.part");
+
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(killedBelow));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_EQ(ReadFileBytes(held), "still being written");
+    EXPECT_TRUE(fs::is_symlink(out_ / "link.sql.Qq1Ww2.part"));
+    EXPECT_EQ(ReadFileBytes(outside), "keep");
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(ReadFileBytes(out_ / "other.sql"), "still being written");
 }
