@@ -13,6 +13,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
+#include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/FailureMakers.h"
@@ -965,4 +966,83 @@ TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     EXPECT_EQ(ReadFileBytes(outside), "keep");
     ASSERT_TRUE(running.Commit());
     EXPECT_EQ(ReadFileBytes(out_ / "other.sql"), "still being written");
+}
+
+// A run that went on after errors keeps what it got, yet its file names what it lacks where the
+// restore reads it, its restore ends as failed, it never replaces a complete fixed-name file,
+// and it never counts as one of the good backups the task keeps.
+TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
+    REQUIRE_SERVERS();
+    const auto lacking = [this](TTask task) {
+        TDatabaseItem& database = task.BackupOptions.arrDatabase[0];
+        database.BackupNewContents = 0;
+        for (const wchar_t* name : {L"t1", L"gone_table"}) {
+            database.arrTableList.push_back(TDatabaseObjectItem{});
+            database.arrTableList.back().Name = name;
+        }
+        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+        return task;
+    };
+    std::wstring errors;
+
+    // Files in a folder, the newest one kept: the incomplete run is kept beside the good one.
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 1;
+    CTaskListItem good = MakeItem(task);
+    ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+    CTaskListItem bad = MakeItem(lacking(task));
+    ASSERT_EQ(Run(bad, errors), -1) << Joined(Log());
+    std::vector<TBackupHistoryEntry> entries = History(bad);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Incomplete, 0);
+    EXPECT_EQ(entries[0].IsFinish, 0);  // still the good chain: nothing whole followed it
+    EXPECT_EQ(entries[1].Incomplete, 1);
+    ASSERT_EQ(entries[1].FileList.size(), 1u);
+    const std::wstring file = entries[1].FileList[0];
+    std::wstring missing;
+    EXPECT_EQ(CheckBackupFileEnd(file, &missing), BackupFileEnd::Incomplete);
+    EXPECT_NE(missing.find(L"gone_table"), std::wstring::npos) << WideToUtf8(missing);
+
+    // Our restore takes what the file holds and ends as failed, saying what it lacks; the
+    // stock client still loads it.
+    {
+        TTask restore = MakeTask(3, 12, {}, PeerConnection(*peer2_));
+        restore.SoureBackupList = {FileItem(file, 0)};
+        CTaskListItem item = MakeItem(restore);
+        std::wstring restoreErrors;
+        EXPECT_EQ(RunRestoreFromFilesTask(restoreErrors, g_TaskManager, item), -1);
+        EXPECT_NE(restoreErrors.find(L"is incomplete"), std::wstring::npos) << WideToUtf8(restoreErrors);
+        EXPECT_NE(restoreErrors.find(L"gone_table"), std::wstring::npos) << WideToUtf8(restoreErrors);
+        EXPECT_EQ(TableChecksums(*peer2_, database_).at("t1"), TableChecksums(*peer_, database_).at("t1"));
+        Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        Sql(*peer2_, ReadFileBytes(WideToPath(file)));
+        EXPECT_EQ(TableChecksums(*peer2_, database_).at("t1"), TableChecksums(*peer_, database_).at("t1"));
+    }
+
+    // A whole run closes both and, keeping one, takes them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
+    entries = History(good);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Incomplete, 0);
+    EXPECT_FALSE(fs::exists(WideToPath(file)));
+
+    // A fixed-name file that is complete is never replaced by an incomplete run.
+    const fs::path fixed = out_ / "fixed.sql";
+    TTask fixedTask = BackupTask(0);
+    fixedTask.ID = 21;
+    fixedTask.BackupFilesOptions.DataToNew = 1;
+    fixedTask.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem fixedGood = MakeItem(fixedTask);
+    ASSERT_EQ(Run(fixedGood, errors), 0) << Joined(Log());
+    const std::string whole = ReadFileBytes(fixed);
+    CTaskListItem fixedBad = MakeItem(lacking(fixedTask));
+    EXPECT_EQ(Run(fixedBad, errors), -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"does not replace the complete backup"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(ReadFileBytes(fixed), whole);
+    EXPECT_EQ(History(fixedBad).size(), 1u);
+    EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);
 }
