@@ -91,6 +91,8 @@ private:
     tw::CopyStatementWorker& Statements();
     void LogEvent(int code, const std::wstring& text) override;
     void LogFailure(int code, const std::wstring& text) override;
+    // Receives the source server's reason of the failure reported next.
+    void OnFailureReason(unsigned number, const std::string& message) override;
     tw::DumpReportLog ReportLog() const;
 
     Wording wording_;
@@ -102,4 +104,5 @@ private:
     // Set when the destination refused to go on: what the dump reports after that is the
     // consequence of the stop, not a failure of the source.
     bool destinationStopped_ = false;
+    std::wstring failureReason_;  // the source server's reason of the next failure report
 };
