@@ -1046,3 +1046,26 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     EXPECT_EQ(History(fixedBad).size(), 1u);
     EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);
 }
+
+// The file a run replaced stays aside until the run's history entry is written: a history that
+// cannot be written leaves the fixed file with its last recorded content, and nothing else.
+TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedFileItsOldContentBack) {
+    REQUIRE_SERVERS();
+    const fs::path fixed = out_ / "fixed.sql";
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.DataToNew = 1;
+    task.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const std::string good = ReadFileBytes(fixed);
+    Change(1);
+    // A folder in place of the history file: no save can rename over it.
+    const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath));
+    fs::remove(history);
+    fs::create_directories(history / "blocked");
+    EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(ReadFileBytes(fixed), good);
+    EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
+}
