@@ -282,8 +282,10 @@ bool BackupToFilesRun::WouldReplaceWholeFixedFile() const {
     const std::wstring& fixed = Files().DataToSameFilePath;
     if (!compress_) {
         std::error_code error;
-        return std::filesystem::exists(WideToPath(fixed), error) &&
-               CheckBackupFileEnd(fixed) != BackupFileEnd::Incomplete;
+        if (!std::filesystem::exists(WideToPath(fixed), error)) return false;
+        // A file that was cut short, or lacks objects itself, is no better than this run's.
+        const BackupFileEnd end = CheckBackupFileEnd(fixed);
+        return end != BackupFileEnd::Incomplete && end != BackupFileEnd::CutShort;
     }
     // An archive's content is not looked into: any archive of that name is taken for whole.
     for (const wchar_t* extension : {L".zip", L".exe", L".tar.gz"}) {
