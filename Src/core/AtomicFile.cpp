@@ -215,7 +215,7 @@ bool DurableFile::Create(const std::filesystem::path& target) {
     return false;
 }
 
-bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesystem::path& target) {
+bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesystem::path& target, UniqueFd held) {
     Discard();
     error_ = 0;
     renamed_ = false;
@@ -224,6 +224,15 @@ bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesys
     const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Fail();
     fd_.Reset(fd);
+    // A second lock of this process on the same file would wait for the first for ever.
+    struct stat byHold {};
+    struct stat byFd {};
+    if (held && ::fstat(held.get(), &byHold) == 0 && ::fstat(fd_.get(), &byFd) == 0 && byHold.st_ino == byFd.st_ino &&
+        byHold.st_dev == byFd.st_dev) {
+        held_ = std::move(held);
+        return true;
+    }
+    held.Reset();
     if (!HoldTemporary()) return Fail();
     return true;
 }

@@ -44,8 +44,10 @@ public:
     // Error() set.
     bool Create(const std::filesystem::path& target);
     // Takes over a file that a library wrote whole at `written` (a TemporaryPathBeside of the
-    // target), so that Finish and Commit put it in place.
-    bool Adopt(const std::filesystem::path& written, const std::filesystem::path& target);
+    // target), so that Finish and Commit put it in place. `held` is the hold TemporaryPathBeside
+    // gave: it is kept when it still holds the file at `written` (a library may have replaced
+    // that file by another one), else the new file is held.
+    bool Adopt(const std::filesystem::path& written, const std::filesystem::path& target, UniqueFd held);
 
     int fd() const { return fd_.get(); }
     bool IsOpen() const { return fd_.valid(); }

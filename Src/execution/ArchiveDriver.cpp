@@ -63,8 +63,11 @@ fs::path CArchiveBuilder::TemporaryBeside(const fs::path& target) {
 }
 
 bool CArchiveBuilder::PutInPlace(const fs::path& written, const fs::path& target) {
+    tw::UniqueFd held;
+    for (std::size_t i = 0; i < m_Temporary.size(); ++i)
+        if (m_Temporary[i] == written) held = std::move(m_Held[i]);
     tw::DurableFile file;
-    if (file.Adopt(written, target) && file.Commit()) return true;
+    if (file.Adopt(written, target, std::move(held)) && file.Commit()) return true;
     SetError("Cannot write " + target.string() + ": " + file.ErrorText());
     return false;
 }
