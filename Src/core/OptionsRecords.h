@@ -98,6 +98,9 @@ struct TBackupHistoryEntry {
     // description), which a reset cannot repeat: the next fragment checks it. 0: not recorded
     // (histories of earlier versions, which have the GTID position alone).
     std::int64_t ServerLastLogMade = 0;
+    // 1 when a run of the chain went on after errors: its files lack what that run's errors
+    // named, so the chain is kept but never counts as a good backup (older histories: 0).
+    int Incomplete = 0;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -13,6 +13,7 @@
 #include "kit/StopCheck.h"
 #include "kit/TarGzArchive.h"
 #include "kit/ZipArchive.h"
+#include "platform/UniqueFd.h"
 
 class CArchiveBuilder {
 public:
@@ -79,6 +80,8 @@ private:
     std::wstring m_BasePath;
     std::wstring m_ZipPath;  // where the ZIP is being written: a temporary file beside its target
     std::vector<std::filesystem::path> m_Temporary;  // removed at the end unless put in place
+    // The locks that keep a clean-up of abandoned ".part" files off the temporary files.
+    std::vector<tw::UniqueFd> m_Held;
     std::wstring m_TempFolder;
     std::wstring m_IconFile;
     std::string m_Comment;

@@ -257,6 +257,15 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         connections.DisconnectBoth();
         return -1;
     }
+    // A source that went away mid-dump cut the copy short: the errors above (with the client's
+    // reason) are not objects skipped on the way, so the run did not go on after them.
+    if (errorText.size() > errorsBefore && connections.source.Execute(std::string_view("DO 0"), 1, 0) != 0) {
+        PostErrorLine(&target, &errorText,
+                      L"The connection to the source MySQL server was lost: the copy is incomplete, what the "
+                      L"destination ran before the loss stays there.");
+        connections.DisconnectBoth();
+        return -1;
+    }
     const bool wentOnAfterErrors = tw::ReportDumpErrors(target, errorText, errorsBefore);
     if (plan.type == 1) history.Record(task, target, errorText);
     if (stop.Requested()) return Cancel(connections, target);

@@ -83,6 +83,8 @@ private:
     tw::BinlogStatementEditor rowEvents_;
     CSqlScriptParser parser_;
     int chunk_ = 0;
+    // The files restored that lack objects their backup failed to take.
+    std::vector<std::wstring> lacking_;
 };
 
 int RestoreRun::Cancel() {
@@ -174,7 +176,8 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
     for (const TBackupChainEntry& entry : reader.Entries) {
         // An archive chosen among the files is checked when it is unpacked.
         if (shownName.empty() && IsArchive(entry.Item)) continue;
-        const BackupFileEnd end = CheckBackupFileEnd(entry.Path);
+        std::wstring lacks;
+        const BackupFileEnd end = CheckBackupFileEnd(entry.Path, &lacks);
         if (end == BackupFileEnd::CutShort)
             return Fail(FormatLogText(
                 L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
@@ -190,6 +193,15 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
                 L"The backup is incomplete and is not restored: %s names %s, the file of another database that the "
                 L"same backup wrote before it, and that file is missing from its folder.",
                 {shown(entry.Path), missing}));
+        if (end == BackupFileEnd::Incomplete) {
+            // Restored for what it holds; the run ends as failed, since the databases it gives back
+            // lack what the backup could not take.
+            lacking_.push_back(shown(entry.Path));
+            PostErrorLine(&target_, &errorText_,
+                          FormatLogText(L"The backup file %s is incomplete: the backup that wrote it went on after "
+                                        L"errors and it lacks %s.",
+                                        {shown(entry.Path), lacks}));
+        }
     }
     return 0;
 }
@@ -316,8 +328,14 @@ int RestoreRun::Run() {
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return Cancel();
     engine_.Disconnect();
+    if (!lacking_.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : lacking_) names += (names.empty() ? L"" : L", ") + name;
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"The restore is incomplete: %s lacked objects, as said above.", {names}));
+    }
     // Statements that failed while the run went on leave the databases incomplete.
-    if (statements_.FailedStatements == 0) return 0;
+    if (statements_.FailedStatements == 0) return lacking_.empty() ? 0 : -1;
     CountFailedStatements();
     return -1;
 }

@@ -1,5 +1,7 @@
 #include "execution/RunnerSupport.h"
 
+#include <atomic>
+
 #include "execution/TaskManager.h"
 
 #include "core/LogQueue.h"
@@ -77,11 +79,25 @@ int OptionBatchSize() {
     return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
 }
 
+namespace {
+
+constexpr std::chrono::seconds kRunSilenceLimit{3600};
+std::atomic<std::int64_t> g_runSilenceSeconds{kRunSilenceLimit.count()};
+
+}  // namespace
+
+std::chrono::seconds RunSilenceLimit() { return std::chrono::seconds(g_runSilenceSeconds.load()); }
+
+void SetRunSilenceLimit(std::chrono::seconds limit) { g_runSilenceSeconds = limit.count(); }
+
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop) {
     TConnection copy = connection;
     copy.NormalizeCharset();
     engine.SetKnownHostsFile(KnownHostsFile());
+    // A scheduled run must end by itself when its server stops answering, or no later run of the
+    // task would ever start.
+    engine.SetReadTimeout(static_cast<unsigned>(RunSilenceLimit().count()));
     if (engine.Connect(copy) != 0) {
         // A stop ends a connection attempt that hangs: that is a cancel, not a failure.
         if (stop.Requested()) return 2;

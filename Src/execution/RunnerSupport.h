@@ -3,6 +3,7 @@
 // folder that belongs to one run alone.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,12 @@ int CancelRun(TLogEntry& target);
 // set, else 0).
 int OptionStatementDelay();
 int OptionBatchSize();
+
+// How long a run waits for a server that sends nothing before it fails with that reason: longer
+// than the slowest statement a restore is expected to run, so that no legitimate statement is
+// cut short. Tests shorten it.
+std::chrono::seconds RunSilenceLimit();
+void SetRunSilenceLimit(std::chrono::seconds limit);
 
 // Connects the engine to a copy of the connection with its character set normalised (SSH host
 // keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."),

@@ -33,6 +33,7 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
         tw::TextField(L"ServerLastLogGtid", &R::ServerLastLogGtid),
         tw::TimeField(L"ServerLastLogMade", &R::ServerLastLogMade),
+        tw::IntField(L"Incomplete", &R::Incomplete),
     };
     return fields;
 }
@@ -117,6 +118,31 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     const int total = LoadOrStartHistory(doc, path);
+    if (WriteHistoryEntry(doc, entry) != 0) return -1;
+    SetTotal(doc, std::max(total, 0) + 1);
+    return doc.Save(path, tw::StorePassword());
+}
+
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
+                                 const std::wstring& path) {
+    if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    const int total = LoadOrStartHistory(doc, path);
+    if (entry.Incomplete == 0) {
+        // Back to the newest complete chain: the incomplete ones after it were kept open only
+        // because nothing whole had followed it yet.
+        for (int position = total - 1; position >= 0; --position) {
+            TBackupHistoryEntry older;
+            if (ReadHistoryEntry(older, doc, position) != 0) break;
+            if (older.IsFinish != 1) {
+                doc.MoveToRoot(1);
+                if (doc.MoveToChild(position + 1) != 0 || doc.SetChildContent(L"IsFinish", L"1") != 0) return -1;
+                doc.MoveToRoot(1);
+            }
+            if (older.Incomplete == 0) break;
+        }
+    }
     if (WriteHistoryEntry(doc, entry) != 0) return -1;
     SetTotal(doc, std::max(total, 0) + 1);
     return doc.Save(path, tw::StorePassword());

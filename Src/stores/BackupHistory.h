@@ -21,6 +21,13 @@ int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& ent
 // failure code; -1.
 int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
 
+// Adds the entry of a new chain as the newest and, in the same save, closes the chain it
+// succeeds: a complete entry closes the newest entry and, before it, every entry back to and
+// including the newest complete one; an incomplete entry closes nothing, so the last good chain
+// stays open (and kept) until a whole backup follows it. 0; the folder's failure code; -1.
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
+                                 const std::wstring& path);
+
 // Replaces the newest entry, Total unchanged; on a file without entries the entry is
 // appended. 0; the folder's failure code; -1.
 int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/TaskStore.h"
+#include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
@@ -510,6 +511,59 @@ TEST_F(CopyRunner, StopAndConnectFailuresEndTheRun) {
     EXPECT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), -1);
     EXPECT_TRUE(Logged(Log(), L"Failed to connect to the MySQL server! Error NO. 1045"));
     EXPECT_NE(errors.find(L"Failed to connect"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy whose source dies mid-dump says that the connection was lost, with the client's own
+// reason, and never that it went on after errors.
+TEST_F(CopyRunner, ASourceThatDiesMidCopySaysTheConnectionWasLost) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    PrivateMariaDb server;
+    ASSERT_EQ(server.Start(temp_.path() / "server"), "");
+    const MariaDbPeer own = server.Peer();
+    DropDatabases drop(peer);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_lost"));
+    Sql(own, "CREATE DATABASE " + Quoted(name) + ";");
+    Sql(own,
+        "CREATE TABLE a_small (id INT PRIMARY KEY); INSERT INTO a_small VALUES (1);"
+        "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(100)) ENGINE=InnoDB;"
+        "INSERT INTO big SELECT seq, REPEAT('x', 100) FROM seq_1_to_300000;"
+        "CREATE TABLE z_after (id INT PRIMARY KEY);",
+        name);
+    TTask task = MakeTask(1, 9, PeerConnection(own), PeerConnection(peer));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    CTaskListItem item = MakeItem(task);
+
+    // The source dies while it sends the rows of the big table.
+    std::atomic<bool> done{false};
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        while (!done) {
+            const auto reading = RunStockClient(own,
+                                                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                                "'SELECT%FROM `big`%' AND ID <> CONNECTION_ID();");
+            if (reading && !reading->empty() && reading->front() != '0') {
+                server.Kill();
+                killed = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::wstring errors;
+    const int result = RunBackupToServerTask(errors, g_TaskManager, item);
+    done = true;
+    killer.join();
+    ASSERT_TRUE(killed) << "the copy ended before the source could be killed";
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Error NO. 2013"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"connection to the source MySQL server was lost"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(errors.find(L"went on after errors"), std::wstring::npos) << WideToUtf8(errors);
 }
 
 }  // namespace

@@ -177,5 +177,43 @@ TEST_F(BackupHistoryTest, PathsOutsideTheHistoryFolderAreRefused) {
     EXPECT_EQ(LoadHistoryEntries(HistoryFolder() + L"../options.dat", entries), -1);
 }
 
+// A whole new chain closes, in the save that records it, the chain before it and every
+// incomplete one back to the last complete chain; an incomplete one closes nothing, so the last
+// good chain stays open until something whole follows it.
+TEST_F(BackupHistoryTest, ANewChainClosesWhatItSucceedsOnlyWhenItIsWhole) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> before;  // IsFinish, Incomplete of each older entry
+        int newIncomplete;
+        std::vector<int> finishedAfter;  // IsFinish of the older entries after the append
+    } cases[] = {
+        {"whole after an open one", {{1, 0}, {0, 0}}, 0, {1, 1}},
+        {"incomplete after an open one", {{1, 0}, {0, 0}}, 1, {1, 0}},
+        {"whole after incomplete ones", {{0, 0}, {0, 0}, {0, 1}, {0, 1}}, 0, {0, 1, 1, 1}},
+        {"whole into an empty history", {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(WideToPath(path_));
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            TBackupHistoryEntry entry = Entry(1000 + static_cast<std::int64_t>(i), L"old");
+            entry.IsFinish = c.before[i].first;
+            entry.Incomplete = c.before[i].second;
+            ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_), 0);
+        }
+        TBackupHistoryEntry added = Entry(2000, L"new");
+        added.Incomplete = c.newIncomplete;
+        ASSERT_EQ(AppendSucceedingHistoryEntry(added, folder_, path_), 0);
+        std::vector<TBackupHistoryEntry> entries;
+        ASSERT_EQ(LoadHistoryEntries(path_, entries), 0);
+        ASSERT_EQ(entries.size(), c.before.size() + 1);
+        EXPECT_EQ(entries.back(), added);
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            EXPECT_EQ(entries[i].IsFinish, c.finishedAfter[i]) << i;
+            EXPECT_EQ(entries[i].Incomplete, c.before[i].second) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tw::test

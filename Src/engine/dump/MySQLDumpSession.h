@@ -94,6 +94,9 @@ public:
     // Ends the connection at once (see ConnectionStopper): used before giving up on a result
     // that is still streaming, so that releasing it does not read the rest.
     void AbortConnection();
+    // Set once AbortConnection ended the connection on purpose (until the next connect): the
+    // statements that fail after it fail for that reason, not the server's, and get no line.
+    bool ConnectionAborted = false;
 
     int ScriptOutput = 1;
     MYSQL* Handle = nullptr;

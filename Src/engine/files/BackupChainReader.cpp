@@ -82,7 +82,7 @@ bool HeaderIsWhole(std::string_view head, const std::vector<std::wstring>& lines
 
 }  // namespace
 
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path) {
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing) {
     const tw::UniqueFd fd(::open(tw::WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return BackupFileEnd::Unreadable;
@@ -98,14 +98,22 @@ BackupFileEnd CheckBackupFileEnd(const std::wstring& path) {
     const std::string expected = tw::WideToCp437(RestOf(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix));
     // The completion line is the file's last line, followed by the line terminator alone.
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + 4096));
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + tw::kIncompleteMarkMaxBytes + 4096));
     std::string tail;
     if (!ReadAt(fd.get(), size - length, length, tail)) return BackupFileEnd::Unreadable;
     std::string_view end = tail;
     while (!end.empty() && IsLineEndOrBlank(end.back())) end.remove_suffix(1);
-    if (expected.empty() || !end.ends_with(expected)) return BackupFileEnd::CutShort;
-    end.remove_suffix(expected.size());
-    return !end.empty() && end.back() == '\n' ? BackupFileEnd::Complete : BackupFileEnd::CutShort;
+    if (expected.empty()) return BackupFileEnd::CutShort;
+    // The last line: the completion line alone, or followed by the mark of what the file lacks.
+    const std::size_t lineStart = end.find_last_of('\n');
+    if (lineStart == std::string_view::npos) return BackupFileEnd::CutShort;
+    std::string_view last = end.substr(lineStart + 1);
+    if (last == expected) return BackupFileEnd::Complete;
+    const std::string mark = tw::WideToCp437(tw::kIncompleteMarkPrefix);
+    if (!last.starts_with(expected) || !last.substr(expected.size()).starts_with(mark)) return BackupFileEnd::CutShort;
+    if (missing) *missing = tw::Cp437ToWide(last.substr(expected.size() + mark.size()));
+    return BackupFileEnd::Incomplete;
 }
 
 int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring& expected) const {

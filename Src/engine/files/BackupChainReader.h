@@ -18,8 +18,10 @@
 // by hand) are taken as they are.
 // A file of ours that ends inside its header (its first lines) is HeaderCut: it holds no
 // statement, and a restore of it would end well having restored nothing.
-enum class BackupFileEnd { NotNamed, Complete, CutShort, HeaderCut, Unreadable };
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path);
+// A file whose completion line carries the mark of a run that went on after errors is whole as
+// written but lacks what the mark names (Incomplete; `missing` receives the names).
+enum class BackupFileEnd { NotNamed, Complete, CutShort, HeaderCut, Unreadable, Incomplete };
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing = nullptr);
 
 struct TBackupChainEntry {
     std::wstring Path;

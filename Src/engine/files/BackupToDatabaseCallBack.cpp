@@ -200,7 +200,12 @@ void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
     if (code == DUMP_EVT_DATABASE_END) DatabaseName.clear();
 }
 
+void CBackupToDatabaseCallBack::OnFailureReason(unsigned number, const std::string& message) {
+    failureReason_ = tw::ServerReason(number, message);
+}
+
 void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
+    const std::wstring reason = std::exchange(failureReason_, {});
     if (destinationStopped_) return;
-    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
+    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName, reason);
 }

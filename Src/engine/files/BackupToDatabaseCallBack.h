@@ -99,6 +99,8 @@ private:
     tw::CopyStatementWorker& Statements();
     void LogEvent(int code, const std::wstring& text) override;
     void LogFailure(int code, const std::wstring& text) override;
+    // Receives the source server's reason of the failure reported next.
+    void OnFailureReason(unsigned number, const std::string& message) override;
     tw::DumpReportLog ReportLog() const;
 
     Wording wording_;
@@ -111,4 +113,5 @@ private:
     // consequence of the stop, not a failure of the source.
     bool destinationStopped_ = false;
     std::vector<std::string> dropped_;
+    std::wstring failureReason_;  // the source server's reason of the next failure report
 };
