@@ -1,6 +1,8 @@
 // The main window on the display: its ribbon texts, bars, service page, looks, tray and login,
 // clock, categories, About box, close and session end.
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -372,17 +374,119 @@ TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
     }
 }
 
-TEST_F(MainFrameTest, WithoutANotificationAreaTheWindowIsIconisedAndComesBack) {
+// Hidden at start (a scheduled task) where no notification area can hold it, the window stays
+// on the screen: a desktop without one may have no task bar to find it on either.
+TEST_F(MainFrameTest, WithoutANotificationAreaTheWindowHiddenAtStartStaysShown) {
     withTray_ = false;
     CMainFrame& frame = Open();
     frame.HideToTray();
-    EXPECT_FALSE(frame.WindowShown());
+    EXPECT_TRUE(frame.WindowShown());
     EXPECT_TRUE(frame.IsShown());
+    EXPECT_FALSE(frame.IsIconized());
     EXPECT_FALSE(frame.TrayIconShown());
     frame.RunCommand(kCommandShowWindow);
-    ASSERT_TRUE(PumpUntil([&] { return frame.WindowShown(); }));
-    EXPECT_FALSE(frame.IsIconized());
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(frame.WindowShown());
     EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 2u);
+}
+
+// What of the window is out of place: each pane within the window and as tall as it needs, the
+// bars' tabs there, and the categories in one column. Empty when laid out whole.
+std::string LayoutFaults(CMainFrame& frame) {
+    std::string faults;
+    const wxRect client(frame.GetClientSize());
+    const auto check = [&](const char* name, wxWindow* window, int height) {
+        const wxRect at = window ? window->GetRect() : wxRect();
+        if (!window || !window->IsShown() || !client.Contains(at) || at.height < height)
+            faults += std::string(name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                      std::to_string(at.width) + "x" + std::to_string(at.height) + "; ";
+    };
+    for (wxWindow* child : frame.GetChildren()) {
+        if (auto* row = dynamic_cast<wxAuiToolBar*>(child))
+            check("the row above the ribbon", row, row->GetBestSize().y);
+    }
+    check("the ribbon", frame.Ribbon(), frame.Ribbon()->GetBestSize().y);
+    check("the bars", frame.BarsNotebook(), frame.BarsNotebook()->GetTabCtrlHeight() + 20);
+    if (frame.BarsNotebook()->GetTabCtrlHeight() <= 0) faults += "no tabs on the bars; ";
+    auto* list = dynamic_cast<wxListCtrl*>(frame.Categories()->FindWindow(kCategoriesList));
+    check("the categories", list, 1);
+    if (list) {
+        wxRect first;
+        wxRect last;
+        list->GetItemRect(0, first);
+        list->GetItemRect(list->GetItemCount() - 1, last);
+        if (first.x != last.x) faults += "the categories in more than one column; ";
+    }
+    return faults;
+}
+
+// Minimised by the window manager and brought back by the hot key's road (a second start takes
+// the same), with and without a login: the login is asked once, and the window comes back laid
+// out whole, as it was before.
+TEST_F(MainFrameTest, MinimisedAndBroughtBackByTheHotKeyItComesBackWhole) {
+    TempDir home;
+    WindowManager manager(home.path().string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    withTray_ = false;
+    CMainFrame& frame = Open();
+    frame.Maximize();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsMaximized() && ActiveWindow() != 0; }, std::chrono::seconds(20)));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_EQ(LayoutFaults(frame), "");
+    const auto windows = FindWindowsByTitle(::getpid(), frame.GetTitle().ToStdString(), std::chrono::seconds(10));
+    ASSERT_EQ(windows.size(), 1u);
+    for (const bool login : {false, true}) {
+        SCOPED_TRACE(login ? "with a login" : "without a login");
+        TOptions options;
+        options.Username = login ? L"u" : L"";
+        options.Password = login ? HashLoginPassword(L"pw") : L"";
+        ReplaceOptions(options);
+        int asked = 0;
+        frame.SetTrayLoginAsk([&asked] {
+            ++asked;
+            return std::optional<CTrayLoginGate::TTyped>(CTrayLoginGate::TTyped{L"u", L"pw"});
+        });
+        RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
+        ASSERT_TRUE(PumpUntil([&] { return frame.IsIconized() && !frame.WindowShown(); }, std::chrono::seconds(20)));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        frame.PostRestore();
+        ASSERT_TRUE(
+            PumpUntil([&] { return frame.WindowShown() && !frame.IsIconized() && ActiveWindow() == windows[0]; },
+                      std::chrono::seconds(20)));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(asked, login ? 1 : 0);
+        EXPECT_EQ(LayoutFaults(frame), "");
+    }
+}
+
+// The questions offered at start come one at a time: the next waits until the dialog before it,
+// and one that dialog posted as it closed, have gone.
+TEST_F(MainFrameTest, QuestionsOfferedAtStartComeOneAtATime) {
+    CMainFrame& frame = Open();
+    std::vector<std::string> seen;
+    const auto modal = [](const char* name) {
+        wxDialog dialog(nullptr, wxID_ANY, name);
+        dialog.CallAfter([&dialog] { dialog.EndModal(wxID_OK); });
+        dialog.ShowModal();
+    };
+    frame.AfterShown([&] {
+        seen.push_back("first");
+        modal("first");
+        // As the task types hand over to the wizard.
+        wxTheApp->CallAfter([&] {
+            seen.push_back("posted");
+            modal("posted");
+            seen.push_back("posted closed");
+        });
+    });
+    frame.AfterShown([&] {
+        std::string open;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) open += "+";
+        seen.push_back("second" + open);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "posted", "posted closed", "second"}));
 }
 
 TEST_F(MainFrameTest, ClockTicksAndAUtcMidnightPostsOnePurge) {
