@@ -35,7 +35,12 @@ public:
 
         wxGridCellAttr* merged = attr ? attr->Clone() : new wxGridCellAttr;
         if (attr) attr->DecRef();
-        if (background.IsOk() && !merged->HasBackgroundColour()) merged->SetBackgroundColour(background);
+        if (background.IsOk() && !merged->HasBackgroundColour()) {
+            merged->SetBackgroundColour(background);
+            // The text goes with the background it stands on, not with the desktop's theme.
+            if (!merged->HasTextColour() && m_Grid.GetRowTextColour().IsOk())
+                merged->SetTextColour(m_Grid.GetRowTextColour());
+        }
         if (renderer && !merged->HasRenderer()) {
             renderer->IncRef();
             merged->SetRenderer(renderer);
@@ -122,9 +127,10 @@ void CVexaGridCtrl::SetExtraRowHeight(int pixels) {
     SetDefaultRowSize(m_BaseRowHeight + pixels, true);
 }
 
-void CVexaGridCtrl::SetRowColours(const wxColour& even, const wxColour& odd) {
+void CVexaGridCtrl::SetRowColours(const wxColour& even, const wxColour& odd, const wxColour& text) {
     m_EvenRowColour = even;
     m_OddRowColour = odd;
+    m_RowTextColour = text;
 }
 
 void CVexaGridCtrl::RecolorRows() {

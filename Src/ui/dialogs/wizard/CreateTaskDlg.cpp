@@ -79,7 +79,7 @@ void CCreateTaskDlg::OnInitDialog() {
     }
     const wxColour background = GetBackgroundColour();
     grid_->SetDefaultCellBackgroundColour(background);
-    grid_->SetRowColours(background, background);
+    grid_->SetRowColours(background, background, GetForegroundColour());
     grid_->RecolorRows();
     grid_->EnableEditing(false);
     grid_->DisableDragRowSize();
