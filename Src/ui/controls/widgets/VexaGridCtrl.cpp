@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "VexaGridCells.h"
+#include "ui/controls/widgets/ClassicScrollBars.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
     GetGridWindow()->Bind(wxEVT_SET_FOCUS, focusChanged);
     GetGridWindow()->Bind(wxEVT_KILL_FOCUS, focusChanged);
     FollowFocus();
+    // A list wider or taller than its window says so.
+    ShowClassicScrollBars(*this);
 }
 
 void CVexaGridCtrl::FollowFocus() {

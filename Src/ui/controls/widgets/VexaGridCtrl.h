@@ -66,7 +66,8 @@ private:
     int m_ExtraRowHeight = 0;
     wxColour m_EvenRowColour;
     wxColour m_OddRowColour;
-    wxColour m_RowTextColour;
+    // The colours set here are light: a cell standing on one is written dark, whatever the theme.
+    wxColour m_RowTextColour{0, 0, 0};
     wxImageList* m_Images = nullptr;
     wxColour m_FocusedSelectionText;
 };

@@ -8,14 +8,13 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <string>
 
 #include "ui/controls/forms/InputSnapshot.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
+#include "ui/controls/widgets/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/wizard/WizardPage.h"
 #include "ui/dialogs/wizard/WizardPageFactory.h"
@@ -34,23 +33,13 @@ public:
     explicit CPageScroller(wxWindow* parent)
         : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
         Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
-        ShowScrollBarAlways();
+        ShowClassicScrollBars(*this);
     }
 
 protected:
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
 private:
-    // The toolkit's scroll bars show only while the pointer moves over them: a page cut at the
-    // bottom would not say that it scrolls. The toolkit is asked for its classic bars (it is
-    // loaded already: the call is looked up in it, the build needs no headers of it).
-    void ShowScrollBarAlways() {
-        using TSetOverlay = void (*)(void* scrolledWindow, int overlay);
-        static const auto setOverlay =
-            reinterpret_cast<TSetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
-        if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
-    }
-
     void OnChildFocus(wxChildFocusEvent& event) {
         event.Skip();
         wxWindow* focus = wxWindow::FindFocus();

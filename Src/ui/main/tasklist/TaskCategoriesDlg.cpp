@@ -34,6 +34,12 @@ CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
     // The frame tells every pane the look in force once it is built.
     ApplyLook(kLookBlue);
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CTaskCategoriesDlg::OnItemChosen, this);
+    // The one column fills the list, whenever the list's own size is known; a pane too narrow
+    // for a caption cuts it at its end.
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        list_->SetColumnWidth(0, std::max(list_->GetClientSize().x, 1));
+    });
     Bind(EVT_APPLICATION_LOOK_CHANGED, &CTaskCategoriesDlg::OnLookChanged, this);
     Bind(wxEVT_SIZE, &CTaskCategoriesDlg::OnSize, this);
 }
@@ -95,7 +101,5 @@ void CTaskCategoriesDlg::ApplyLook(int look) {
 void CTaskCategoriesDlg::OnSize(wxSizeEvent& event) {
     const wxSize client = GetClientSize();
     list_->SetSize(kListLeft, 0, std::max(0, client.x - kListLeft), client.y);
-    // The one column fills the list; a pane too narrow for a caption cuts it at its end.
-    list_->SetColumnWidth(0, std::max(list_->GetClientSize().x, 1));
     event.Skip();
 }
