@@ -23,6 +23,7 @@ namespace {
 
 // What a window manager's title bar and borders take, at most.
 constexpr int kDecorationHeight = 48;
+constexpr int kDecorationWidth = 16;
 
 // The scrolled area of the pages. The toolkit would scroll the whole book into view whenever a
 // control in it takes the focus, and the book is taller than the area: the page jumped on the
@@ -31,7 +32,7 @@ constexpr int kDecorationHeight = 48;
 class CPageScroller : public wxScrolledWindow {
 public:
     explicit CPageScroller(wxWindow* parent)
-        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL) {
         Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
         ShowClassicScrollBars(*this);
     }
@@ -97,7 +98,7 @@ wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTas
 wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
                                      std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller) {
     scroller = new CPageScroller(&place);
-    scroller->SetScrollRate(0, place.FromDIP(12));
+    scroller->SetScrollRate(place.FromDIP(12), place.FromDIP(12));
     wxSimplebook* book = CreatePageBook(*scroller, pageIds, sheet, pages);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scroller, 1, wxEXPAND);
@@ -115,10 +116,21 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
     const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetHeight();
     const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
-    if (height > 0 && excess > 0) {
+    // Large text (a text scale of 1.5, say) can make the pages wider than the screen too: they
+    // then scroll sideways within a sheet that fits.
+    const int display = wxDisplay::GetFromWindow(&sheet);
+    const int screenWidth =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
+    const int wantedWidth = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetWidth();
+    const int excessWidth = wantedWidth + sheet.FromDIP(kDecorationWidth) - screenWidth;
+    if ((height > 0 && excess > 0) || (screenWidth > 0 && excessWidth > 0)) {
         const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
-        scroller.SetMinSize(
-            wxSize(pages.GetWidth() + std::max(bar, 0), std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
+        const int fitHeight =
+            height > 0 && excess > 0 ? std::max(pages.GetHeight() - excess, sheet.FromDIP(120)) : pages.GetHeight();
+        const int fitWidth = screenWidth > 0 && excessWidth > 0
+                                 ? std::max(pages.GetWidth() - excessWidth, sheet.FromDIP(240))
+                                 : pages.GetWidth() + std::max(bar, 0);
+        scroller.SetMinSize(wxSize(fitWidth, fitHeight));
         scroller.InvalidateBestSize();  // the windows around it measure it again
         sheet.GetSizer()->SetSizeHints(&sheet);
     }
