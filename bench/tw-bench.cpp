@@ -10,6 +10,7 @@
 //   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
 //   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
 //   tw-bench split   FILE.sql
+//   tw-bench seed-tasks HOME COUNT   (a user's data folder below HOME with COUNT tasks, for the start)
 //
 // The exit status is 0 only when the run succeeded and logged no error line.
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include <mysql.h>
 
+#include "SeedTasks.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
 #include "engine/connection/MySQLEngine.h"
@@ -296,7 +298,8 @@ int Usage() {
         "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
         "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
-        "       tw-bench split   FILE.sql\n",
+        "       tw-bench split   FILE.sql\n"
+        "       tw-bench seed-tasks HOME COUNT\n",
         stderr);
     return 2;
 }
@@ -308,6 +311,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const std::string& command = args[0];
     if (command == "split" && args.size() == 2) return Split(args[1]);
+    if (command == "seed-tasks" && args.size() == 3) return SeedTasks(args[1], std::stoi(args[2]));
     if (args.size() < 5) return Usage();
     const Server server{args[1], args[2], args[3], args[4]};
     if (command == "dump" && args.size() == 7) return Dump(server, WholeDatabase(args[5]), args[6]);

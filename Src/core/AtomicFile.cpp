@@ -134,19 +134,33 @@ int SyncFolder(const std::filesystem::path& folder) {
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    // A folder opens as a stream on Linux and then throws on the first read.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
-        bytes.swap(content);
-        return true;
-    } catch (const std::exception&) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    // A folder opens too on Linux, and fails only at its first read.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
         return false;
     }
+    // Read at the size the file has (the data files run to many megabytes: no growth by
+    // doubling), and on to the end should it have grown meanwhile.
+    std::string content;
+    content.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        if (filled == content.size()) content.resize(content.size() + 65536);
+        const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    content.resize(filled);
+    bytes.swap(content);
+    return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {

@@ -126,12 +126,21 @@ int AppendTasks(const std::vector<TTask>& tasks, const std::wstring& folder, con
 }
 
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path) {
+    int total = 0;
+    return LoadTaskList(tasks, path, total);
+}
+
+int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path, int& total) {
     tasks.clear();
+    total = 0;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
-    int total = 0;
-    if (!ReadTotal(doc, total) || total <= 0) return 0;
+    if (!ReadTotal(doc, total)) {
+        total = -1;
+        return 0;
+    }
+    if (total <= 0) return 0;
     std::set<int> seen;
     for (int position = 1; position <= total; ++position) {
         doc.MoveToRoot(1);

@@ -13,6 +13,9 @@ int SaveTaskList(const std::wstring& path, const std::wstring& folder);
 int AppendTask(const TTask& task, const std::wstring& folder, const std::wstring& path);
 int AppendTasks(const std::vector<TTask>& tasks, const std::wstring& folder, const std::wstring& path);
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path);
+// The same load, also giving what ReadCountValue would read of the file's Total (0 when the file
+// does not load, -1 without Count): one read of the file where both are needed.
+int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path, int& total);
 int SetTasksDeletedFlag(const std::wstring& value, const std::wstring& path, const std::vector<int>& ids);
 int UpdateTask(const std::wstring& path, const TTask& task);
 // Writes only the task's run facts (LastRunTime, LastRunFailed) into its element, so that a

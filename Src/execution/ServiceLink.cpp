@@ -113,6 +113,11 @@ void ApplyHistoryPath(int taskId, const std::wstring& path) {
 
 namespace tw {
 
+bool ServiceCommandsConnected() {
+    const std::lock_guard guard(g_PipeWriteLock);
+    return g_PipeIn && g_ServiceInSemaphore.IsOpen();
+}
+
 void SendServiceCommand(const std::string& bytes) {
     if (bytes.size() < 4) return;
     const std::lock_guard guard(g_PipeWriteLock);

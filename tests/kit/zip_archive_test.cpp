@@ -155,7 +155,9 @@ TEST(ZipArchive, WrongPasswordIsToldFromDamagedData) {
             ZipArchive reader;
             ASSERT_TRUE(reader.Open(c.file, true)) << reader.LastError();
             EXPECT_EQ(reader.TestPassword(c.password), c.fit) << reader.LastError();
-            if (c.fit == Fit::Damaged) EXPECT_FALSE(reader.LastError().empty());
+            if (c.fit == Fit::Damaged) {
+                EXPECT_FALSE(reader.LastError().empty());
+            }
         }
     }
 }

@@ -128,6 +128,8 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
             CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
             if (!types) return false;
             EXPECT_EQ(types->Grid()->GetNumberRows(), 7);
+            // Every type is in view, not one row with the rest cut off.
+            EXPECT_GE(types->Grid()->GetGridWindow()->GetClientSize().y, 7 * types->Grid()->GetRowSize(0));
             EXPECT_TRUE(types->FindWindow(wxID_OK)->IsEnabled());
             wxGridEvent click(types->Grid()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, types->Grid(), 6, 0);
             types->Grid()->GetEventHandler()->ProcessEvent(click);

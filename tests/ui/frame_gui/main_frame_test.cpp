@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <arpa/inet.h>
@@ -68,7 +69,7 @@ public:
     wxWindow* ViewWindow() override { return panel_; }
     bool OnViewCommand(int id) override {
         commands.push_back(id);
-        return false;
+        return swallow;
     }
     bool UpdateViewCommand(int id, TCommandUiState& state) override {
         if (id != 40103) return false;
@@ -82,6 +83,8 @@ public:
     }
 
     std::vector<int> commands;
+    // Takes every command itself, so that none opens the window's own dialogs.
+    bool swallow = false;
     std::vector<int> categories;
     int purges = 0;
     std::int64_t now = 0;
@@ -191,6 +194,77 @@ TEST_F(MainFrameTest, EveryPagePanelAndButtonCarriesItsText) {
     ASSERT_EQ(bars->GetPageCount(), 2u);
     EXPECT_EQ(bars->GetPageText(0), "Task Logs");
     EXPECT_EQ(bars->GetPageText(1), "Error Reports");
+}
+
+// The ribbon under the keys a GTK user tries: shortcuts for the commands used most, F10 for the
+// menu of every page and Alt with a page's letter for that page, each walked with the arrows and
+// Return as a menu is. Real key presses on the display, wherever the focus is in the window.
+TEST_F(MainFrameTest, KeysReachTheRibbonCommands) {
+    CMainFrame& frame = Open();
+    view_->swallow = true;
+    frame.Raise();
+    frame.GetClientPanel()->SetFocus();
+    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(200)); };
+    settle();
+    wxUIActionSimulator input;
+    const struct {
+        int key;
+        int modifiers;
+        int command;
+    } shortcuts[] = {
+        {'n', wxMOD_CONTROL, kCommandNewTask}, {'r', wxMOD_CONTROL, 40124}, {',', wxMOD_CONTROL, 40132},
+        {WXK_F1, wxMOD_NONE, 40162},           {'s', wxMOD_CONTROL, 40118}, {'o', wxMOD_CONTROL, 40119},
+    };
+    for (const auto& shortcut : shortcuts) {
+        SCOPED_TRACE(shortcut.command);
+        view_->commands.clear();
+        input.Char(shortcut.key, shortcut.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return !view_->commands.empty(); }, std::chrono::milliseconds(3000)));
+        EXPECT_EQ(view_->commands, std::vector<int>{shortcut.command});
+    }
+
+    // The menus: keys go in one at a time while the menu is open, as a user types them.
+    struct MenuWalk {
+        const char* what;
+        int key;
+        int modifiers;
+        std::vector<int> inMenu;
+        int command;
+        int page;
+    };
+    const MenuWalk walks[] = {
+        // F10, Down to "Tasks", Right into it (its first item selected), Return: New Task.
+        {"F10", WXK_F10, wxMOD_NONE, {WXK_DOWN, WXK_RIGHT, WXK_RETURN}, kCommandNewTask, -1},
+        // Alt+H: the Help page comes forward with its menu; Down to its first item, Return.
+        {"Alt+H", 'h', wxMOD_ALT, {WXK_DOWN, WXK_RETURN}, 40162, 3},
+        // Alt+O: Options, its first item is General.
+        {"Alt+O", 'o', wxMOD_ALT, {WXK_DOWN, WXK_RETURN}, 40132, 1},
+    };
+    for (const MenuWalk& walk : walks) {
+        SCOPED_TRACE(walk.what);
+        view_->commands.clear();
+        std::size_t next = 0;
+        bool opened = false;
+        wxTimer typist;
+        typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!frame.KeyboardMenuOpen() || next >= walk.inMenu.size()) return;
+            opened = true;
+            wxUIActionSimulator keys;
+            keys.Char(walk.inMenu[next++]);
+        });
+        typist.Start(400);
+        input.Char(walk.key, walk.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return !view_->commands.empty(); }, std::chrono::milliseconds(8000)));
+        typist.Stop();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(view_->commands, std::vector<int>{walk.command});
+        if (walk.page >= 0) {
+            EXPECT_EQ(frame.Ribbon()->GetActivePage(), static_cast<std::size_t>(walk.page));
+        }
+        // Whatever was left, the menu is closed before the next walk.
+        PumpUntil([&] { return !frame.KeyboardMenuOpen(); }, std::chrono::milliseconds(3000));
+        settle();
+    }
 }
 
 TEST_F(MainFrameTest, BarCommandsAddAndRemoveTheirTabAndFollowInTheCheck) {

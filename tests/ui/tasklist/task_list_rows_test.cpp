@@ -301,7 +301,9 @@ TEST(TaskListRows, ColumnsShareTheWidthDownToTheirTitles) {
         EXPECT_EQ(widths, c.widths);
         int sum = 0;
         for (const int width : widths) sum += width;
-        if (c.client >= 390) EXPECT_EQ(sum, c.client);
+        if (c.client >= 390) {
+            EXPECT_EQ(sum, c.client);
+        }
     }
     // A column that wants less than its title keeps what it wants.
     EXPECT_EQ(tw::SharedColumnWidths({10, 30, 500}, {10, 60, 100}, 0, 200), (std::vector<int>{10, 30, 160}));

@@ -203,6 +203,33 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
 }
 
+// In a 1024-pixel screen beside the categories, and wider, the columns share the list's width:
+// none runs off the window and each keeps room for its title; in a smaller window still the grid
+// stays inside the window, where it scrolls.
+TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
+    for (int n = 0; n < 3; ++n) AddTask(L"Task " + std::to_wstring(n), n);
+    Open();
+    for (const wxSize size : {wxSize(560, 420), wxSize(800, 600), wxSize(1200, 500)}) {
+        SCOPED_TRACE(size.x);
+        frame_->SetClientSize(size);
+        frame_->Layout();
+        ASSERT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= size.x; }));
+        PumpUntil([] { return false; }, 200ms);
+        int used = 0;
+        for (int col = 0; col < Grid().GetNumberCols(); ++col) {
+            used += Grid().GetColSize(col);
+            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
+        }
+        // Below the titles' widths (the smallest window) the list scrolls instead.
+        if (size.x >= 800) {
+            EXPECT_LE(used, Grid().GetGridWindow()->GetClientSize().x);
+        }
+        EXPECT_LE(Grid().GetScreenRect().GetRight(),
+                  frame_->GetClientAreaOrigin().x + frame_->GetScreenPosition().x + frame_->GetClientSize().x)
+            << "the grid stands out of the window";
+    }
+}
+
 TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {
     Open();
     TLogEntry entry;

@@ -11,6 +11,7 @@
 
 #include "platform/TextCodec.h"
 #include "stores/MessageHook.h"
+#include "ui/controls/forms/MessageWrap.h"
 
 namespace tw::ui {
 
@@ -44,7 +45,7 @@ int ShowMessage(const wxString& text, long style, wxWindow* parent) {
     if (AnswerHook()) return AnswerHook()(text, caption, style);
     // The toolkit's own box runs a loop of its own that no code can end; this one runs the
     // program's modal loop, which the end of the program ends with the other dialogs.
-    wxGenericMessageDialog box(parent, text, caption, style);
+    wxGenericMessageDialog box(parent, WrapForScreen(text, parent), caption, style);
     // Left to itself the dialog presses its affirmative button for Escape when it has no
     // Cancel: Yes, the answer that discards or replaces something.
     box.SetEscapeId(MessageEscapeId(style));

@@ -10,6 +10,7 @@
 #include "ui/main/frame/FrameCommandHost.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/frame/ModalDialogs.h"
+#include "ui/main/frame/RibbonKeys.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/TaskLogsBarDlg.h"
@@ -48,6 +49,7 @@ CMainFrame::CMainFrame()
     client_->SetSizer(new wxBoxSizer(wxVERTICAL));
     BuildStatusBar();
     BuildRibbon();
+    BuildKeyboardAccess();
     CreateDockingBars();
     aui_.AddPane(client_, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
     OnSkinCommand(CurrentLook());
@@ -209,6 +211,9 @@ void CMainFrame::RunCommand(int id) {
         Close();
     } else if (id == kCommandStatusLink) {
         OpenStatusLink();
+    } else if (IsKeyboardMenu(id)) {
+        // Shown once the key that asked for it has been handled.
+        CallAfter([this, id] { ShowKeyboardMenu(id); });
     }
 }
 

@@ -86,6 +86,10 @@ public:
     TCommandUiState AppliedState(int id) const;
     // The caption the window gave an element (its UI text's first field).
     wxString ElementCaption(int id) const;
+    // Opens the menu of every ribbon page (kKeyboardMenuAll, F10) or of one page (Alt and the
+    // page's letter) and returns once it closed.
+    void ShowKeyboardMenu(int id);
+    bool KeyboardMenuOpen() const { return keyboardMenuOpen_; }
 
     // --- bars and panes ---
     bool IsBarShown(int bar) const;
@@ -141,6 +145,8 @@ private:
     void BuildStatusBar();
     void BuildRibbon();
     void BuildTopRow();
+    void BuildKeyboardAccess();
+    void FillPageMenu(wxMenu& menu, std::size_t pageIndex);
     void CreateDockingBars();
     void AddRibbonPage(const struct TRibbonPage& page);
     void ShowTopRowMenu(int toolId);
@@ -198,6 +204,7 @@ private:
     bool iconisedSeen_ = false;
     bool relayoutPending_ = false;
     bool built_ = false;
+    bool keyboardMenuOpen_ = false;
     bool ending_ = false;
     std::unique_ptr<CModalDialogs> modals_;
     std::unique_ptr<CSessionManagerClient> session_;
