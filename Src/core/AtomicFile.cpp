@@ -185,7 +185,15 @@ bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesys
 
 bool DurableFile::Write(std::string_view bytes) {
     errno = 0;
-    if (!fd_ || !WriteAllBytes(fd_.get(), bytes)) return Fail();
+    if (!fd_) return Fail();
+    // In slices the size of a cache: a write of megabytes at once costs the kernel several
+    // times as much per byte as the same bytes in slices.
+    constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
+    while (!bytes.empty()) {
+        const std::string_view slice = bytes.substr(0, kSliceBytes);
+        if (!WriteAllBytes(fd_.get(), slice)) return Fail();
+        bytes.remove_prefix(slice.size());
+    }
     return true;
 }
 

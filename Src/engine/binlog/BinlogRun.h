@@ -55,8 +55,16 @@ private:
     int OnEvent(const unsigned char* event, size_t length);
     int TrackNow(const unsigned char* event, size_t length);
     void FollowPosition(const unsigned char* event, size_t length);
+    // Where a new transaction goes when its fate is known from where it starts (a window read
+    // from a position): kGoOn with streaming_ set, or kWindowDone.
+    int OpenGroup();
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
+    // The day and progress of a transaction taken, by its commit time.
+    int CountGroup(int64_t commitTime);
+    // Rows that a cut-off transaction left without their statement's end.
+    int EmitHeldRows();
+    bool GroupOpen() const { return streaming_ || !group_.Empty(); }
     int EmitDecoded(const unsigned char* event, size_t length);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
     int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
@@ -71,7 +79,11 @@ private:
     uint64_t endPosition_ = 0;
     bool failed_ = false;
     CMySQLBinlogDecoder decoder_;
+    // A transaction whose window is known only from its commit time is held here.
     BinlogGroupBuffer group_;
+    // The open transaction goes out event by event as it is read: memory stays flat however
+    // large it is.
+    bool streaming_ = false;
     std::unique_ptr<BinlogStream> stream_;
     bool inTransaction_ = false;
     int64_t groupTime_ = 0;
