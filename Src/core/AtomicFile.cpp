@@ -144,7 +144,9 @@ DurableFile::DurableFile(DurableFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, {})),
-      error_(other.error_) {}
+      error_(other.error_),
+      written_(std::exchange(other.written_, 0)),
+      started_(std::exchange(other.started_, 0)) {}
 
 DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
     if (this != &other) {
@@ -153,6 +155,8 @@ DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
         target_ = std::move(other.target_);
         temp_ = std::exchange(other.temp_, {});
         error_ = other.error_;
+        written_ = std::exchange(other.written_, 0);
+        started_ = std::exchange(other.started_, 0);
     }
     return *this;
 }
@@ -169,6 +173,7 @@ bool DurableFile::Create(const std::filesystem::path& target) {
     const int fd = CreatePartFile(target, temp_);
     if (fd < 0) return Fail();
     fd_.Reset(fd);
+    written_ = started_ = 0;
     return true;
 }
 
@@ -193,6 +198,15 @@ bool DurableFile::Write(std::string_view bytes) {
         const std::string_view slice = bytes.substr(0, kSliceBytes);
         if (!WriteAllBytes(fd_.get(), slice)) return Fail();
         bytes.remove_prefix(slice.size());
+        written_ += slice.size();
+    }
+    // The disk starts on what is written while the rest is made, so that the sync at the end
+    // waits for the last few megabytes only. A failure here shows again at that sync.
+    constexpr std::uint64_t kStartEveryBytes = std::uint64_t{8} << 20;
+    if (written_ - started_ >= kStartEveryBytes) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
     }
     return true;
 }
