@@ -1,11 +1,13 @@
 // One binary-log dump: finds the first log of the window, reads the logs once from there to
 // the end in a single stream, and hands each transaction that committed inside the window,
 // whole, to the receiver as SQL. A transaction is judged by its commit time (the time of its
-// last event) so that it lands in exactly one window; when the caller keeps the log position
-// the previous run reached, the run starts there instead and ends at the position the server
-// had reached when the run began. Event times are then never read: a client sets them (SET
-// TIMESTAMP) and a server clock may step back. Any failure to read the log fails the run,
-// also when it was let go on, so that the position it reached is never kept.
+// last event) so that it lands in exactly one window, and is held until then; when the caller
+// keeps the log position the previous run reached, the run starts there instead and ends at
+// the position the server had reached when the run began. Where a transaction starts then
+// says whether it belongs to the window, so it goes to the receiver event by event as it is
+// read, never held. Event times are then never read: a client sets them (SET TIMESTAMP) and a
+// server clock may step back. Any failure to read the log fails the run, also when it was let
+// go on, so that the position it reached is never kept.
 #pragma once
 
 #include <cstdint>
