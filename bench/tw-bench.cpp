@@ -8,7 +8,9 @@
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
 //   tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2   (server to server)
 //   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
-//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
+//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]
+//                    (seconds since 1970, UTC; with LOG and POSITION the run starts there, as a
+//                    chain's next run starts where the last one stopped, and the times only count)
 //   tw-bench split   FILE.sql
 //   tw-bench seed-tasks HOME COUNT   (a user's data folder below HOME with COUNT tasks, for the start)
 //
@@ -161,10 +163,25 @@ int Dump(const Server& server, const TBackupOptions& options, const std::string&
     return Finish(result != 0 ? result : closed, output.Errors(), "dump");
 }
 
+// A chain's place in the log, as the backup history hands it to the next run.
+struct LogPlace {
+    std::string Log;
+    std::uint64_t Position = 0;
+};
+
 int Binlog(const Server& server, const std::string& database, std::int64_t start, std::int64_t end,
-           const std::string& out) {
+           const std::string& out, const LogPlace& place) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
+    if (!place.Log.empty()) {
+        CMySQLDumpSession& session = engine.GetDumpSession();
+        session.BinlogStartFile = place.Log;
+        session.BinlogStartPosition = place.Position;
+        if (session.ReadLogGtidPosition(place.Log, place.Position, session.BinlogStartGtid) != 0) {
+            std::fprintf(stderr, "binlog: the GTID position of %s could not be read\n", place.Log.c_str());
+            return 1;
+        }
+    }
     const TBackupOptions options = WholeDatabase(database);
     FileOutput output(options, 1);
     output.Receiver()->SetParentBackup(L"full.sql", start);
@@ -297,7 +314,7 @@ int Usage() {
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
         "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
-        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
+        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]\n"
         "       tw-bench split   FILE.sql\n"
         "       tw-bench seed-tasks HOME COUNT\n",
         stderr);
@@ -321,7 +338,9 @@ int main(int argc, char** argv) {
     if (command == "replay" && args.size() == 6) return Restore(server, args[5], true);
     if (command == "copy" && args.size() == 10)
         return Copy(server, args[5], Server{args[6], args[7], args[8], args[9]});
-    if (command == "binlog" && args.size() == 9)
-        return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8]);
+    if (command == "binlog" && (args.size() == 9 || args.size() == 11)) {
+        const LogPlace place = args.size() == 11 ? LogPlace{args[9], std::stoull(args[10])} : LogPlace{};
+        return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8], place);
+    }
     return Usage();
 }

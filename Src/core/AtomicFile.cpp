@@ -187,7 +187,9 @@ DurableFile::DurableFile(DurableFile&& other) noexcept
       renamed_(other.renamed_),
       target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, {})),
-      error_(other.error_) {}
+      error_(other.error_),
+      written_(std::exchange(other.written_, 0)),
+      started_(std::exchange(other.started_, 0)) {}
 
 DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
     if (this != &other) {
@@ -198,6 +200,8 @@ DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
         target_ = std::move(other.target_);
         temp_ = std::exchange(other.temp_, {});
         error_ = other.error_;
+        written_ = std::exchange(other.written_, 0);
+        started_ = std::exchange(other.started_, 0);
     }
     return *this;
 }
@@ -217,6 +221,7 @@ bool DurableFile::Create(const std::filesystem::path& target) {
     error_ = 0;
     renamed_ = false;
     target_ = target;
+    written_ = started_ = 0;
     // A clean-up of another run may take the new file before it is held: another name then.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd = CreatePartFile(target, temp_);
@@ -253,7 +258,24 @@ bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesys
 
 bool DurableFile::Write(std::string_view bytes) {
     errno = 0;
-    if (!fd_ || !WriteAllBytes(fd_.get(), bytes)) return Fail();
+    if (!fd_) return Fail();
+    // In slices the size of a cache: a write of megabytes at once costs the kernel several
+    // times as much per byte as the same bytes in slices.
+    constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
+    while (!bytes.empty()) {
+        const std::string_view slice = bytes.substr(0, kSliceBytes);
+        if (!WriteAllBytes(fd_.get(), slice)) return Fail();
+        bytes.remove_prefix(slice.size());
+        written_ += slice.size();
+    }
+    // The disk starts on what is written while the rest is made, so that the sync at the end
+    // waits for the last few megabytes only. A failure here shows again at that sync.
+    constexpr std::uint64_t kStartEveryBytes = std::uint64_t{8} << 20;
+    if (written_ - started_ >= kStartEveryBytes) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
     return true;
 }
 

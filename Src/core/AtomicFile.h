@@ -2,6 +2,7 @@
 // that backups are made of.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int error_ = 0;
+    // Bytes written, and how many of them the disk has been asked to take already.
+    std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;
 };
 
 // A name beside `target` that no file has, for a library to write a whole file into before a

@@ -222,8 +222,8 @@ int BinlogRun::Run() {
     if (!reachedSet_) {
         // Nothing was left for the next window: it begins where the log ended (a transaction
         // still being collected begins it).
-        session_.BinlogReachedFile = group_.Empty() ? currentLog_ : groupLog_;
-        session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
+        session_.BinlogReachedFile = GroupOpen() ? groupLog_ : currentLog_;
+        session_.BinlogReachedPosition = GroupOpen() ? groupPosition_ : nextPosition_;
     }
     if (const int known = KnowReached(); known != kGoOn) return known;
     // The window ends while these were prepared and not yet ended on the source.
@@ -432,29 +432,34 @@ int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
     const int type = event[4];
     const bool between = type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_ROTATE_EVENT ||
                          type == BINLOG_START_EVENT_V3 || type == BINLOG_STOP_EVENT || type == BINLOG_HEARTBEAT_EVENT ||
-                         (group_.Empty() && BinlogEventIsSkipped(type));
+                         (!GroupOpen() && BinlogEventIsSkipped(type));
     if (between) {
         if (type == BINLOG_FORMAT_DESCRIPTION_EVENT) {
             if (const int known = KnowLog(event); known != kGoOn) return known;
         }
         // A transaction that a new log interrupts (the server stopped inside it) is over.
-        if (type != BINLOG_ROTATE_EVENT && type != BINLOG_HEARTBEAT_EVENT && !group_.Empty()) {
+        if (type != BINLOG_ROTATE_EVENT && type != BINLOG_HEARTBEAT_EVENT && GroupOpen()) {
             const int finished = FinishGroup();
             if (finished != kGoOn) return finished;
         }
         FollowPosition(event, length);
         return TrackNow(event, length);
     }
-    if (group_.Empty()) {
+    if (!GroupOpen()) {
         // Nothing is read from a log whose identity was not checked.
         if (fromPosition_ && !startKnown_)
             return ReadFailure("the server sent no format description of " + currentLog_ + " before its events", true);
         groupLog_ = currentLog_;
         groupPosition_ = nextPosition_;
+        if (const int opened = OpenGroup(); opened != kGoOn) return opened;
     }
     const CMySQLBinlogDecoder::TGroupRole role = decoder_.GroupRole(event, length);
     FollowPosition(event, length);
-    if (group_.Append(event, length) != 0) return ReadFailure("cannot hold a transaction's events", true);
+    if (streaming_) {
+        if (const int emitted = EmitDecoded(event, length); emitted != kGoOn) return emitted;
+    } else if (group_.Append(event, length) != 0) {
+        return ReadFailure("cannot hold a transaction's events", true);
+    }
     CMySQLBinlogDecoder::ReadEventTime(event, groupTime_);
     if (role == CMySQLBinlogDecoder::GROUP_BEGIN) inTransaction_ = true;
     const bool ends =
@@ -462,21 +467,30 @@ int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
     return ends ? FinishGroup() : kGoOn;
 }
 
+int BinlogRun::OpenGroup() {
+    // A window read by the clock learns a transaction's window from its commit, its last event.
+    if (!fromPosition_) return kGoOn;
+    if (PositionBefore(groupLog_, groupPosition_, endLog_, endPosition_)) {
+        streaming_ = true;
+        return kGoOn;
+    }
+    // The next window begins with this transaction, written after this run began.
+    reachedSet_ = true;
+    session_.BinlogReachedFile = groupLog_;
+    session_.BinlogReachedPosition = groupPosition_;
+    return kWindowDone;
+}
+
 int BinlogRun::FinishGroup() {
     inTransaction_ = false;
     const int64_t commitTime = groupTime_;
+    if (streaming_) {
+        streaming_ = false;
+        const int held = EmitHeldRows();
+        return held != kGoOn ? held : CountGroup(commitTime);
+    }
     int result = kGoOn;
-    if (fromPosition_) {
-        if (PositionBefore(groupLog_, groupPosition_, endLog_, endPosition_)) {
-            result = EmitGroup(commitTime);
-        } else {
-            // The next window begins with this transaction, written after this run began.
-            reachedSet_ = true;
-            session_.BinlogReachedFile = groupLog_;
-            session_.BinlogReachedPosition = groupPosition_;
-            result = kWindowDone;
-        }
-    } else if (commitTime >= end_) {
+    if (commitTime >= end_) {
         if (!reachedSet_) {
             // The next window begins with this transaction.
             reachedSet_ = true;
@@ -494,17 +508,24 @@ int BinlogRun::FinishGroup() {
     return result;
 }
 
-int BinlogRun::EmitGroup(int64_t commitTime) {
+int BinlogRun::CountGroup(int64_t commitTime) {
     const int64_t clamped = commitTime < start_ ? start_ : commitTime;
     if (clamped > lastEventTime_) {
         if (Progress(DUMP_PROGRESS_STEP, clamped - lastEventTime_) == 0) return kStopped;
         lastEventTime_ = clamped;
     }
     DayReport(commitTime);
+    return kGoOn;
+}
+
+int BinlogRun::EmitGroup(int64_t commitTime) {
+    if (const int counted = CountGroup(commitTime); counted != kGoOn) return counted;
     const int emitted =
         group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
-    if (emitted != kGoOn) return emitted;
-    // Rows that a cut-off transaction left without their statement's end.
+    return emitted != kGoOn ? emitted : EmitHeldRows();
+}
+
+int BinlogRun::EmitHeldRows() {
     decoder_.FinishRows(statements_);
     for (std::string& statement : statements_) {
         if (const int result = EmitStatement(std::move(statement)); result != kGoOn) return result;
@@ -574,8 +595,13 @@ int BinlogRun::EmitStatement(std::string statement, const std::string* database,
                    : kGoOn;
     };
     if (session_.ScriptOutput != 1) return emit(std::move(statement));
-    // Row events (megabytes of them) go out without another copy: no line of theirs ends with ";".
-    if (IsBinlogStatement(statement)) return session_.EmitPlainStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
+    // Row events (megabytes of them) go out without another copy, in memory that serves the
+    // next statement of rows: no line of theirs ends with ";".
+    if (IsBinlogStatement(statement)) {
+        const int emitted = session_.EmitPlainStatementInPlace(statement);
+        decoder_.RecycleStatement(std::move(statement));
+        return emitted == 0 ? kStopped : kGoOn;
+    }
     const std::string delimiter = ChooseDelimiter(statement);
     if (delimiter == ";") return emit(session_.FormatStatement(statement, 0, ";"));
     // A stored program's body holds lines that end with ";": the script reader must not end

@@ -1,11 +1,13 @@
 // One binary-log dump: finds the first log of the window, reads the logs once from there to
 // the end in a single stream, and hands each transaction that committed inside the window,
 // whole, to the receiver as SQL. A transaction is judged by its commit time (the time of its
-// last event) so that it lands in exactly one window; when the caller keeps the log position
-// the previous run reached, the run starts there instead and ends at the position the server
-// had reached when the run began. Event times are then never read: a client sets them (SET
-// TIMESTAMP) and a server clock may step back. Any failure to read the log fails the run,
-// also when it was let go on, so that the position it reached is never kept.
+// last event) so that it lands in exactly one window, and is held until then; when the caller
+// keeps the log position the previous run reached, the run starts there instead and ends at
+// the position the server had reached when the run began. Where a transaction starts then
+// says whether it belongs to the window, so it goes to the receiver event by event as it is
+// read, never held. Event times are then never read: a client sets them (SET TIMESTAMP) and a
+// server clock may step back. Any failure to read the log fails the run, also when it was let
+// go on, so that the position it reached is never kept.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +71,16 @@ private:
     int OnEvent(const unsigned char* event, size_t length);
     int TrackNow(const unsigned char* event, size_t length);
     void FollowPosition(const unsigned char* event, size_t length);
+    // Where a new transaction goes when its fate is known from where it starts (a window read
+    // from a position): kGoOn with streaming_ set, or kWindowDone.
+    int OpenGroup();
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
+    // The day and progress of a transaction taken, by its commit time.
+    int CountGroup(int64_t commitTime);
+    // Rows that a cut-off transaction left without their statement's end.
+    int EmitHeldRows();
+    bool GroupOpen() const { return streaming_ || !group_.Empty(); }
     int EmitDecoded(const unsigned char* event, size_t length);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
     int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
@@ -91,7 +101,11 @@ private:
     std::map<std::string, int64_t> logsMade_;
     bool startKnown_ = false;
     CMySQLBinlogDecoder decoder_;
+    // A transaction whose window is known only from its commit time is held here.
     BinlogGroupBuffer group_;
+    // The open transaction goes out event by event as it is read: memory stays flat however
+    // large it is.
+    bool streaming_ = false;
     std::unique_ptr<BinlogStream> stream_;
     bool inTransaction_ = false;
     int64_t groupTime_ = 0;

@@ -151,6 +151,8 @@ public:
     // in its own memory, which a long statement should hold room for (two bytes more than the
     // line terminator).
     int EmitPlainStatement(std::string statement);
+    // The same in memory the caller keeps for its next statement (see OnSqlTextInPlace).
+    int EmitPlainStatementInPlace(std::string& statement);
     // The blocks that frame a script or an object section: 0 when all was emitted, 2 when the
     // receiver stopped. An empty character-set name emits no character-set block.
     int EmitCharsetBlock(const std::string& charset);

@@ -264,12 +264,14 @@ int CBackupToFileCallBack::WriteStatement(const std::string& text) {
     return -1;
 }
 
-int CBackupToFileCallBack::OnSqlText(std::string text) {
+int CBackupToFileCallBack::OnSqlText(std::string text) { return OnSqlTextInPlace(text); }
+
+int CBackupToFileCallBack::OnSqlTextInPlace(std::string& text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
-    return Keep(std::move(text));
+    return Keep(text);
 }
 
 int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
@@ -277,10 +279,10 @@ int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::strin
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
-    return Keep(std::move(text));
+    return Keep(text);
 }
 
-int CBackupToFileCallBack::Keep(std::string text) {
+int CBackupToFileCallBack::Keep(const std::string& text) {
     if (BufferLimit > 0) {
         if (BufferedCount >= BufferLimit && FlushOrReport() == 0) return 0;
         if (AppendToBuffer(text) == 0) return 0;

@@ -32,6 +32,7 @@ public:
     CBackupToFileCallBack& operator=(const CBackupToFileCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnSqlTextInPlace(std::string& text) override;
     int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
     // An incremental or differential run keeps the rows of selected tables only.
@@ -112,7 +113,7 @@ public:
 
 private:
     // Writes or buffers a statement that passed the filter: nonzero to go on.
-    int Keep(std::string text);
+    int Keep(const std::string& text);
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;
