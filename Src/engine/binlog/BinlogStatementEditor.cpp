@@ -65,9 +65,12 @@ int BinlogStatementEditor::ReadEvents(std::string_view base64, std::string& byte
         event.type = static_cast<unsigned char>(view[4]);
         const auto* raw = reinterpret_cast<const unsigned char*>(view.data());
         const int plain = BinlogPlainType(event.type) ? BinlogPlainType(event.type) : event.type;
-        if (event.type == BINLOG_FORMAT_DESCRIPTION_EVENT) {
-            if (format_.TrackEvent(raw, view.size()) != 0 || !StandardLengths()) return -1;
-        } else if (event.type == BINLOG_TABLE_MAP_EVENT) {
+        if (event.type == BINLOG_FORMAT_DESCRIPTION_EVENT)
+            refusedFormat_ = format_.TrackEvent(raw, view.size()) != 0 || !StandardLengths();
+        // The server keeps the format it had when the statement is skipped, but this reading
+        // cannot go back to it: nothing is read until a format of its own lengths comes.
+        if (refusedFormat_) return -1;
+        if (event.type == BINLOG_TABLE_MAP_EVENT) {
             // A map this reading cannot take would leave an earlier map of its id in force here,
             // where the server may read it.
             if (format_.TrackEvent(raw, view.size()) != 0) return -1;

@@ -61,6 +61,7 @@ private:
     const std::string* RenameOf(const std::string& database) const;
 
     CMySQLBinlogDecoder format_;
+    bool refusedFormat_ = false;  // the last format description was refused
 };
 
 }  // namespace tw

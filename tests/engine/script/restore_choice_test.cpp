@@ -469,6 +469,16 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         EXPECT_STREQ(Name(choice.Decide(text)), Name(verdict)) << text;
     }
 
+    // After a refused format nothing is read until one of the server's lengths comes: the
+    // server still has the format before it, which this reading has lost.
+    {
+        Choice choice;
+        EXPECT_STREQ(Name(choice.Decide(statement(Format(23)))), "Outside");
+        EXPECT_STREQ(Name(choice.Decide(statement(shop))), "Outside");
+        EXPECT_STREQ(Name(choice.Decide(statement(Format() + shop))), "Run");
+        EXPECT_STREQ(Name(choice.Decide(statement(shop))), "Run");
+    }
+
     // The stock client's form for large events: the text in user variables, joined in order.
     Choice choice;
     const std::string encoded = tw::EncodeBase64(shop);
