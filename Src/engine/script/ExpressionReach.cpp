@@ -58,22 +58,22 @@ void ExpressionReach::TakeRest() {
     for (SqlToken token = reader_.Next(); token.kind != SqlTokenKind::End; token = reader_.Next()) Take(token);
 }
 
-void ExpressionReach::OpenParenthesis(bool tableList) {
-    fromOpen_.push_back(tableList);
+void ExpressionReach::OpenParenthesis(bool tableList, bool fromIsWord) {
+    levels_.push_back({tableList, fromIsWord});
     atTable_ = tableList;
 }
 
 void ExpressionReach::CloseParenthesis() {
-    if (fromOpen_.size() > 1) fromOpen_.pop_back();
+    if (levels_.size() > 1) levels_.pop_back();
     atTable_ = false;
 }
 
 void ExpressionReach::Take(const SqlToken& token) {
-    const int depth = static_cast<int>(fromOpen_.size()) - 1;
+    const int depth = static_cast<int>(levels_.size()) - 1;
     if (token.IsPunct('(')) return OpenParenthesis(atTable_);
     if (token.IsPunct(')')) return CloseParenthesis();
     if (token.IsPunct(',')) {
-        atTable_ = fromOpen_.back();
+        atTable_ = levels_.back().fromOpen;
         withNameNext_ = withDepth_ == depth;
         return;
     }
@@ -86,8 +86,9 @@ void ExpressionReach::Take(const SqlToken& token) {
         withDepth_ = -1;
         withNameNext_ = false;
     }
+    if (token.IsWord("FROM") && levels_.back().fromIsWord) return;
     if (IsAnyWord(token, {"FROM", "JOIN", "STRAIGHT_JOIN"})) {
-        fromOpen_.back() = true;
+        levels_.back().fromOpen = true;
         atTable_ = true;
         return;
     }
@@ -97,7 +98,7 @@ void ExpressionReach::Take(const SqlToken& token) {
         if (next.IsPunct('@')) assigns = true;
     }
     if (EndsTableList(token)) {
-        fromOpen_.back() = false;
+        levels_.back().fromOpen = false;
         atTable_ = false;
         if (token.IsWord("UNION")) TakeUnion();
         return;
@@ -137,7 +138,7 @@ void ExpressionReach::Take(const SqlToken& token) {
 }
 
 void ExpressionReach::TakeWith(const SqlToken&) {
-    withDepth_ = static_cast<int>(fromOpen_.size()) - 1;
+    withDepth_ = static_cast<int>(levels_.size()) - 1;
     withNameNext_ = true;
     if (reader_.Peek().IsWord("RECURSIVE")) reader_.Next();
 }
@@ -173,7 +174,7 @@ void ExpressionReach::TakeUnion() {
 bool ExpressionReach::TakeSequence(const SqlToken& token) {
     if (IsAnyWord(token, {"SETVAL", "NEXTVAL"}) && reader_.Peek().IsPunct('(')) {
         reader_.Next();
-        fromOpen_.push_back(false);
+        OpenParenthesis(false);
     } else if (token.IsWord("NEXT") && reader_.Peek().IsWord("VALUE")) {
         reader_.Next();
         if (!reader_.Next().IsWord("FOR")) return true;
@@ -193,6 +194,12 @@ void ExpressionReach::TakeName(const SqlToken& token) {
         parts.push_back(KeepNameCharacters(reader_.Next()));
     }
     const std::size_t count = parts.size();
+    if (count == 1 && reader_.Peek().IsPunct('(') &&
+        IsAnyWord(token, {"EXTRACT", "TRIM", "SUBSTRING", "SUBSTR", "POSITION", "OVERLAY"})) {
+        reader_.Next();
+        OpenParenthesis(false, true);
+        return;
+    }
     // A stored function of a named database: it runs with its definer's rights.
     if (count == 2 && reader_.Peek().IsPunct('(')) {
         objects.push_back({OBJECT_KIND_FUNCTION, {true, std::move(parts[0]), std::move(parts[1])}, true});

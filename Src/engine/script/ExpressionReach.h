@@ -24,7 +24,7 @@ ScriptObjectName ReadName(SqlTokenReader& reader);
 // options that reach past every object (files on the server, another server, a file written).
 class ExpressionReach {
 public:
-    explicit ExpressionReach(SqlTokenReader& reader) : reader_(reader) { fromOpen_.push_back(false); }
+    explicit ExpressionReach(SqlTokenReader& reader) : reader_(reader) { levels_.emplace_back(); }
 
     // `token` was just taken from the reader; what it opens may take more tokens.
     void Take(const SqlToken& token);
@@ -41,7 +41,7 @@ public:
     bool outside = false;
 
 private:
-    void OpenParenthesis(bool tableList);
+    void OpenParenthesis(bool tableList, bool fromIsWord = false);
     void CloseParenthesis();
     void TakeName(const SqlToken& token);
     void TakeTable(const SqlToken& token);
@@ -50,8 +50,14 @@ private:
     void TakeWith(const SqlToken& token);
 
     SqlTokenReader& reader_;
-    // Per parenthesis depth: a FROM's list of tables is open there (its commas go on with it).
-    std::vector<bool> fromOpen_;
+    // Per parenthesis depth: a FROM's list of tables is open there (its commas go on with it),
+    // or the parentheses are those of a function whose FROM is a word of its own syntax
+    // (EXTRACT(YEAR FROM d), TRIM(x FROM y), SUBSTRING(s FROM 2)).
+    struct Level {
+        bool fromOpen = false;
+        bool fromIsWord = false;
+    };
+    std::vector<Level> levels_;
     bool atTable_ = false;
     std::vector<ReachedObject> reads_;
     std::vector<std::string> withNames_;

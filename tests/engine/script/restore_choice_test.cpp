@@ -301,6 +301,9 @@ TEST(RestoreChoice, WhatAStatementNamesInsideItIsJudgedWithIt) {
         {"INSERT INTO orders VALUES (other.f(1))", Verdict::Outside},
         {"DO shop.f(5)", Verdict::Run},
         {"SELECT a FROM other.t", Verdict::Run},  // a read that keeps nothing
+        // FROM inside these functions is a word of their own.
+        {"UPDATE orders SET y = EXTRACT(YEAR FROM d), z = TRIM(LEADING 'x' FROM c)", Verdict::Run},
+        {"INSERT INTO orders VALUES (SUBSTRING((SELECT a FROM other.t) FROM 2))", Verdict::Outside},
         // A chosen table made over another's, on the server's disk, or on another server.
         {"CREATE TABLE m (a INT) ENGINE=MRG_MyISAM UNION=(other.t)", Verdict::Outside},
         {"CREATE TABLE m (a INT) ENGINE=MRG_MyISAM UNION = (orders, `shop`.audit)", Verdict::Run},
