@@ -59,7 +59,12 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Binl
         if (space == std::string::npos) return std::nullopt;
         return tw::RestoreChoice::Session{value.Text.substr(0, space), value.Text.substr(space + 1)};
     };
-    choice.Follow(server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); });
+    const auto noBackslashEscapes = [&engine] {
+        return (engine.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+    };
+    choice.Follow(
+        server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); },
+        noBackslashEscapes);
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches

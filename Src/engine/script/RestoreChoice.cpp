@@ -70,14 +70,17 @@ std::pair<std::string, std::string> ViewKey(const NamedObject& view) {
 
 }  // namespace
 
-void RestoreChoice::Follow(const SqlReading& server, SessionState session, BinlogTables binlog) {
+void RestoreChoice::Follow(const SqlReading& server, SessionState session, BinlogTables binlog,
+                           NoBackslashEscapes statusFlag) {
     server_ = server;
     session_ = std::move(session);
     binlog_ = std::move(binlog);
+    statusFlag_ = std::move(statusFlag);
 }
 
 Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                               const VariableValue& value) {
+    if (statusFlag_ && statusFlag_() == reading_.backslashEscapes) stale_ = true;
     if (stale_ && session_) {
         // The statements before this one have run: the session is as they left it.
         if (const std::optional<Session> session = session_())

@@ -49,10 +49,16 @@ public:
     // destination will read them; nothing when they cannot be read so.
     using BinlogTables = std::function<std::optional<std::vector<BinlogTableName>>(std::string_view base64)>;
 
-    // The destination: its server (version, MariaDB or not) and how to ask its session's state;
-    // and the reader of BINLOG statements. Until it is given, statements are read with the
-    // default reading (backslash escapes, every executable comment as code).
-    void Follow(const SqlReading& server, SessionState session, BinlogTables binlog);
+    // Whether the server's status flags of its last answer say NO_BACKSLASH_ESCAPES.
+    using NoBackslashEscapes = std::function<bool()>;
+
+    // The destination: its server (version, MariaDB or not) and how to ask its session's state
+    // (asked again whenever the status flags show another NO_BACKSLASH_ESCAPES than the reading
+    // holds, whatever statement changed it); and the reader of BINLOG statements. Until it is
+    // given, statements are read with the default reading (backslash escapes, every executable
+    // comment as code).
+    void Follow(const SqlReading& server, SessionState session, BinlogTables binlog,
+                NoBackslashEscapes statusFlag = nullptr);
 
     Verdict Decide(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                    const VariableValue& value);
@@ -72,6 +78,7 @@ private:
     SqlReading server_;
     SqlReading reading_;
     SessionState session_;
+    NoBackslashEscapes statusFlag_;
     BinlogTables binlog_;
     // The reading of BINLOG statements until the restore's own is given.
     BinlogStatementEditor ownBinlog_;

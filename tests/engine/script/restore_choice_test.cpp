@@ -243,6 +243,21 @@ TEST(RestoreChoice, StatementsAreReadUnderTheSessionsSqlModeAndCharacterSet) {
     EXPECT_STREQ(Name(choice.Decide(hostile)), "Run");
     EXPECT_STREQ(Name(choice.Decide("SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")), "Run");
     EXPECT_STREQ(Name(choice.Decide(hostile)), "Outside");
+
+    // The server's status flags tell NO_BACKSLASH_ESCAPES after any statement: the mode is asked
+    // again when they differ from the reading, whatever statement changed it.
+    tw::RestoreChoice flagged;
+    CSqlScriptParser parser;
+    tw::RestoreChoice::Session session{"", "utf8mb4"};
+    bool flag = false;
+    flagged.Follow(
+        {}, [&] { return session; }, nullptr, [&] { return flag; });
+    const auto decide = [&](const char* statement) { return Name(flagged.Decide(parser, statement, &Chosen, {})); };
+    EXPECT_STREQ(decide("USE shop"), "Run");
+    EXPECT_STREQ(decide(hostile), "Run");
+    session.sqlMode = nbe;
+    flag = true;
+    EXPECT_STREQ(decide(hostile), "Outside");
 }
 
 TEST(RestoreChoice, ExecutableCommentsCountAsTheTargetServerReadsThem) {
