@@ -59,16 +59,6 @@ SqlReading ReadingOfSession(std::string_view sqlMode, std::string_view character
     return reading;
 }
 
-std::size_t StripDashComments(std::string_view text, std::size_t at) {
-    const std::string_view rest = text.substr(at);
-    // "--" opens a comment only before a blank or a control character (or the end).
-    const bool dashes = rest.starts_with("--") &&
-                        (rest.size() == 2 || IsBlank(static_cast<unsigned char>(rest[2])) || rest[2] == '\x7f');
-    if (!dashes && !rest.starts_with("#")) return at;
-    const std::size_t end = text.find('\n', at);
-    return end == std::string_view::npos ? text.size() : end + 1;
-}
-
 VersionComment StripVersionComments(std::string_view text, std::size_t at, const SqlReading& reading) {
     const std::string_view rest = text.substr(at);
     const bool maria = rest.starts_with("/*M!");

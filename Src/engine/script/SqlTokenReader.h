@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text/SqlComments.h"
+
 namespace tw {
 
 enum class SqlTokenKind { End, Word, QuotedName, String, Punct };
@@ -52,10 +54,6 @@ struct SqlReading {
 // ORACLE are shown with the modes they set) and its client character set, for the server of
 // `server`.
 SqlReading ReadingOfSession(std::string_view sqlMode, std::string_view characterSet, const SqlReading& server);
-
-// At `at`, a comment that runs to the line end ("# ..." or "-- ..."): the position after its
-// line feed (or the end of the text); `at` itself when none starts there.
-std::size_t StripDashComments(std::string_view text, std::size_t at);
 
 // At `at`, an executable comment ("/*!" or "/*M!", an optional version of five or six
 // digits): the position where reading goes on, and whether its content is code for this
