@@ -148,6 +148,10 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
             viewsOverOthers_.insert(ViewKey(objects.front()));
         else
             viewsOverOthers_.erase(ViewKey(objects.front()));
+    } else if (reach.renamesPairs) {
+        // A view made over others keeps what it is over under its new name.
+        for (std::size_t at = 0; at + 1 < objects.size(); at += 2)
+            if (viewsOverOthers_.erase(ViewKey(objects[at]))) viewsOverOthers_.insert(ViewKey(objects[at + 1]));
     } else if (!reach.writesRows) {
         // Dropped or made anew: no longer the view that was made over others.
         for (const NamedObject& object : objects)

@@ -544,7 +544,9 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
         SqlToken next = reader.Next();
         if (IsAnyWord(next, {"NO_WRITE_TO_BINLOG", "LOCAL"})) next = reader.Next();
         if (!IsAnyWord(next, {"TABLE", "TABLES"})) return Reach(Kind::Outside);
-        return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        reach.renamesPairs = first.IsWord("RENAME");
+        return reach;
     }
     if (first.IsWord("PREPARE")) return ReadPrepare(reader);
     if (first.IsWord("EXECUTE")) {

@@ -49,6 +49,8 @@ struct StatementReach {
     std::vector<ReachedObject> reads;
     // INSERT, REPLACE, UPDATE, DELETE: rows of `objects` are written, through a view too.
     bool writesRows = false;
+    // RENAME TABLE: `objects` are pairs, each name and the name it gets.
+    bool renamesPairs = false;
     // SET: the session's sql_mode or character set may be other afterwards.
     bool changesSession = false;
     // CREATE or ALTER VIEW with its query: the tables it reads, which are the view's own to
