@@ -70,6 +70,12 @@ public:
                    ? 4
                    : 6;
     }
+    // The post-header length the format gives events of `type`, or -1 when it names none.
+    int PostHeaderLength(int type) const {
+        return type > 0 && PostHeaderLengths.size() >= static_cast<size_t>(type)
+                   ? PostHeaderLengths[static_cast<size_t>(type) - 1]
+                   : -1;
+    }
     // Whether a format description has been read.
     bool FormatKnown() const { return !PostHeaderLengths.empty(); }
     // The header's timestamp; always 0.
