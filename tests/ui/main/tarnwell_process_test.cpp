@@ -12,6 +12,8 @@
 
 #include "GuiTest.h"
 #include "core/ProgramGlobals.h"
+#include "core/TaskStore.h"
+#include "core/TextHelpers.h"
 #include "platform/LockFile.h"
 #include "platform/PathText.h"
 #include "stores/DataFolder.h"
@@ -51,6 +53,18 @@ void SeedOptions(const fs::path& desktop, const TOptions& options) {
     const std::wstring saved = g_DataFolder;
     g_DataFolder = tw::PathToWide(data);
     ASSERT_EQ(SaveOptions(tw::PathToWide(data / "options.dat"), options), 0);
+    g_DataFolder = saved;
+}
+
+// Writes the task list of the per-user data folder that a first start on this desktop chooses.
+void SeedTasks(const fs::path& desktop, const std::vector<TTask>& tasks) {
+    const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop / "home" / "Documents")));
+    fs::create_directories(data);
+    const std::wstring saved = g_DataFolder;
+    g_DataFolder = tw::PathToWide(data);
+    // An empty list first (this process's own task table is empty), then the tasks.
+    ASSERT_EQ(SaveTaskList(tw::PathToWide(data / "tasks.tsk"), g_DataFolder), 0);
+    ASSERT_EQ(AppendTasks(tasks, g_DataFolder, tw::PathToWide(data / "tasks.tsk")), 0);
     g_DataFolder = saved;
 }
 
@@ -250,6 +264,53 @@ TEST(TarnwellProcess, RunAtLogonQuestionWaitsForTheWizardAndOpensOnTop) {
     TypeInto(asked[0], {"+Escape"});
     EXPECT_TRUE(tw::test::PumpUntil([&] { return questions().empty(); }, 20s));
     EXPECT_FALSE(fs::exists(desktop.path() / "config" / "autostart" / "tarnwell.desktop"));
+    CloseAnsweringYes(program.Pid(), windows[0]);
+    EXPECT_EQ(program.WaitExit(60s), 0);
+}
+
+// A scheduled task hides the window at start; on a desktop without a notification area nothing
+// could hold it there, so it stays on the screen, after one login.
+TEST(TarnwellProcess, ScheduledTaskWithoutANotificationAreaStartsShownAfterOneLogin) {
+    tw::test::TempDir desktop;
+    tw::test::WindowManager manager((desktop.path() / "wm").string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    TOptions options;
+    options.ShowStartup = 0;
+    options.Username = L"admin";
+    SetLoginPassword(options, L"pw");
+    SeedOptions(desktop.path(), options);
+    TTask task;
+    task.ID = 1;
+    task.Name = L"nightly";
+    task.Type = 6;
+    task.SQLStatements = {L"SELECT 1"};
+    // Daily, its next run hours away: the task waits.
+    const std::int64_t later = CurrentLocalTime64() + 6 * 3600;
+    task.UseScheduler = 1;
+    task.SchedulerData.SchedulerType = 2;
+    task.SchedulerData.DailyType = 0;
+    task.SchedulerData.DailyDays = 1;
+    task.SchedulerData.BeginDate = later;
+    task.SchedulerData.DailyHMS = later;
+    SeedTasks(desktop.path(), {task});
+    const std::string login = "Login - " + kTitle;
+
+    tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
+    const auto logins = WindowsTitled(program.Pid(), login, kWindowLimit);
+    ASSERT_EQ(logins.size(), 1u);
+    TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    ASSERT_EQ(windows.size(), 1u);
+    const auto activeName = [] {
+        std::string name;
+        tw::test::RunCommand({"xdotool", "getwindowname", std::to_string(tw::test::ActiveWindow())}, &name);
+        return name;
+    };
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 30s))
+        << "the window is not on the screen; active: " << activeName();
+    tw::test::PumpUntil([] { return false; }, 2s);
+    EXPECT_EQ(tw::test::ActiveWindow(), windows[0]) << activeName();
+    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty()) << "the login was asked twice";
     CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
 }
