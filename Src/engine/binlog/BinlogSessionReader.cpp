@@ -135,6 +135,7 @@ int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, 
                              int scriptOutput, TBackupOptions options) {
     if (!Connected) return 1;
     CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
+    source.ReadTimeoutSeconds = Connection.ReadTimeoutSeconds;
     const int result = tw::BinlogSessionReader(DumpSession)
                            .Run(source, std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);
     // The streams borrowed the stopper; it watches this engine's own connection again.

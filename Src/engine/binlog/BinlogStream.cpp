@@ -36,6 +36,8 @@ BinlogStream::BinlogStream(TConnection connection, std::filesystem::path knownHo
 
 BinlogStream::~BinlogStream() { Close(); }
 
+void BinlogStream::SetReadTimeout(unsigned seconds) { connection_.ReadTimeoutSeconds = seconds; }
+
 void BinlogStream::Close() {
     if (!open_) return;
     connection_.Close();
@@ -142,6 +144,7 @@ int BinlogStream::ReadEvent(const unsigned char*& event, size_t& length) {
 
 std::unique_ptr<tw::BinlogStream> CBinlogStreamSource::Open(std::string& error) const {
     auto stream = std::make_unique<tw::BinlogStream>(Connection, KnownHosts, Stopper);
+    stream->SetReadTimeout(ReadTimeoutSeconds);
     if (stream->Open() != 0) {
         error = stream->LastError();
         return nullptr;

@@ -34,6 +34,8 @@ public:
     // Connects and announces what the stream can take (checksums, the events MariaDB may
     // leave out). 0, or -1 with LastError.
     int Open();
+    // Seconds a read waits for the server before the stream fails (0: as long as it takes).
+    void SetReadTimeout(unsigned seconds);
     // The server's logs, oldest first (SHOW BINARY LOGS). 0, or -1 with LastError (also when
     // the binary log is off).
     int ListLogs(std::vector<BinlogFileEntry>& logs);
@@ -78,4 +80,6 @@ public:
     TConnection Connection;
     std::filesystem::path KnownHosts;
     std::shared_ptr<tw::ConnectionStopper> Stopper;
+    // The engine's own read time-out: a stream of a silent server ends as its queries do.
+    unsigned ReadTimeoutSeconds = 0;
 };

@@ -129,7 +129,8 @@ TEST_F(DumpSession, ReportsEveryFailedSetting) {
     EXPECT_EQ(Value(session(), "SELECT @@CHARACTER_SET_CLIENT"), "utf8mb4");
     EXPECT_EQ(Value(session(), "SELECT @@SQL_MODE"), "ANSI_QUOTES");
 
-    session().AbortConnection();
+    // The connection ends from outside (a stop, a server gone): every setting fails and says so.
+    session().Stopper->Stop();
     EXPECT_NE(session().SetTimeZoneUtc(), 0);
     EXPECT_NE(session().DisableUniqueChecks(), 0);
     EXPECT_NE(session().DisableForeignKeyChecks(), 0);
@@ -152,6 +153,13 @@ TEST_F(DumpSession, ReportsEveryFailedSetting) {
         {DUMP_FAIL_UNLOCK_TABLES, "unlock tables"},
     };
     EXPECT_EQ(receiver.reports, expected);
+    // A connection the dump ended itself fails what follows for that reason alone: no report
+    // blames the server for it.
+    receiver.reports.clear();
+    session().AbortConnection();
+    EXPECT_NE(session().DisableSqlNotes(), 0);
+    EXPECT_NE(session().UnlockTables(), 0);
+    EXPECT_TRUE(receiver.reports.empty());
     // Without a receiver a report goes nowhere and answers 1.
     EXPECT_EQ(session().Report(DUMP_FAIL_FIELD, "field"), 1);
 }
