@@ -37,11 +37,13 @@ bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type 
 // from the binary log, and where the entry is kept.
 class ServerCopyHistory {
 public:
-    // Steps H1 to H3. 0, or -1 when the task's history folder cannot be made.
+    // Makes the task's history folder and reads the chain's last entry; an entry of another
+    // backup type starts a new chain. 0, or -1 when the folder cannot be made.
     int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
-    // Steps H4 and H5: the dump of this run into the sink.
+    // The dump of this run into the sink: the binary log since the chain's last run when the
+    // chain goes on, else a full dump that fixes where the next run starts.
     int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
-    // Step H6.
+    // Writes the chain's entry back, counting this run.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
 
 private:
