@@ -49,7 +49,7 @@ const TDatabaseObjectItem* FindObject(const TDatabaseItem& db, int kind, const s
 // case-blind match only serves names the selection holds in another case.
 const TDatabaseObjectItem* FindObjectExactFirst(const TDatabaseItem& db, int kind, const std::wstring& name) {
     const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
-    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCase(a, b); };
     if (const auto* found = FindObject(db, kind, name, exact)) return found;
     return FindObject(db, kind, name, noCase);
 }
@@ -75,7 +75,7 @@ int WalkDatabases(const std::wstring& objectName, const std::wstring& databaseNa
 int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
                      const TBackupOptions& options, int takeDefaults) {
     const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
-    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCase(a, b); };
     int result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, exact);
     if (result < 0) result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, noCase);
     if (result >= 0) return result;

@@ -37,7 +37,7 @@ int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
     CMySQLDumpSession::FirstValue zone;
     if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
         return -1;
-    if (tw::EqualsAsciiNoCase(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
+    if (tw::EqualsNoCaseNarrow(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
         std::string local, utc;
         if (session_.QueryServerNow(local) != 0) return -1;
         if (session_.ExecuteQuery("SET @GET_TIME_ZONE=@@time_zone") != 0 || session_.DrainResults() != 0) return -1;

@@ -31,8 +31,8 @@ void ReadSnapshotPosition(CMySQLDumpSession& session, CMySQLDumpSession::Replica
     std::string file;
     std::string offset;
     tw::ForEachRow(session, "SHOW STATUS LIKE 'binlog_snapshot_%'", [&](const tw::RowCells& row) {
-        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_file"))) file.assign(row.At(1));
-        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_position"))) offset.assign(row.At(1));
+        if (tw::EqualsNoCaseNarrow(row.At(0), std::string_view("Binlog_snapshot_file"))) file.assign(row.At(1));
+        if (tw::EqualsNoCaseNarrow(row.At(0), std::string_view("Binlog_snapshot_position"))) offset.assign(row.At(1));
     });
     if (!file.empty() && IsNumber(offset)) {
         position.File = file;

@@ -437,4 +437,4 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
 
 int CMySQLDumpSession::UseUtf8ForDump() { return SetClientCharset(Utf8CharsetName()); }
 
-bool CMySQLDumpSession::IsUtf8ForDump() const { return tw::EqualsAsciiNoCase(Charset, Utf8CharsetName()); }
+bool CMySQLDumpSession::IsUtf8ForDump() const { return tw::EqualsNoCaseNarrow(Charset, Utf8CharsetName()); }

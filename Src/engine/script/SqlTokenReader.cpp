@@ -19,7 +19,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool SqlToken::SameWordNoCase(std::string_view word) const {
-    return tw::EqualsAsciiNoCase(std::string_view(text), word);
+    return tw::EqualsNoCaseNarrow(std::string_view(text), word);
 }
 
 void SqlTokenReader::SkipBlanksAndComments() {

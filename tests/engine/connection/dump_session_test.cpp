@@ -291,7 +291,7 @@ TEST(Splitters, SplitAtTheFirstAndAtEverySeparator) {
         {L"a-", {L"a", L""}},
     };
     for (const auto& [text, pieces] : cases) {
-        EXPECT_EQ(tw::SplitAtSeparator(text, L"-"), pieces);
+        EXPECT_EQ(tw::SplitBySeparator(text, L"-"), pieces);
     }
 }
 

@@ -47,11 +47,11 @@ TEST(UiResource, PackedTextsMeetEveryManifestRow) {
         if (form == "fields") {
             ASSERT_TRUE(fields >> count);
             ASSERT_GE(count, 2u);
-            pieces = tw::SplitAtSeparator(text, L"\\n", tw::LastPiece::DropEmpty);
+            pieces = tw::SplitString(text, L"\\n");
             EXPECT_GE(pieces.size(), count);
         } else if (form == "list") {
             ASSERT_TRUE(fields >> count);
-            pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
+            pieces = tw::SplitString(text, L";");
             EXPECT_EQ(pieces.size(), count);
         } else {
             EXPECT_EQ(form, "text");

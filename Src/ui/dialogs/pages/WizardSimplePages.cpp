@@ -27,7 +27,7 @@ namespace {
 int FindTaskIdByAnyCaseName(const std::wstring& name) {
     const auto table = tw::LockTaskTable();
     for (const auto& item : g_TaskList) {
-        if (tw::EqualsNoCaseWide(item.Task.Name, name)) return item.Task.ID;
+        if (tw::EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
 }

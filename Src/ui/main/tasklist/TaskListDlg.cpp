@@ -65,8 +65,7 @@ std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& c
 // Line 1 of the ribbon's text of the command.
 wxString MenuCaption(int id) {
     const std::vector<std::wstring> lines =
-        tw::SplitAtSeparator(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n",
-                             tw::LastPiece::DropEmpty);
+        tw::SplitString(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n");
     return lines.empty() ? wxString() : wxString(lines.front());
 }
 
@@ -182,8 +181,8 @@ void CTaskListDlg::ConfigureGrid() {
     if (tw::ui::kErrorImage < buttonImages_.GetImageCount())
         failedImage_ = typeImages_.Add(buttonImages_.GetBitmap(tw::ui::kErrorImage));
     grid_->SetImageList(&typeImages_);
-    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
-        g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";", tw::LastPiece::DropEmpty);
+    const std::vector<std::wstring> titles =
+        tw::SplitString(g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";");
     for (const std::wstring& title : titles) grid_->AddColumn(wxString(title), FromDIP(kFurtherColumnWidth));
     grid_->SetExtraRowHeight(kExtraRowHeight);
     grid_->SetRowColours(wxColour(255, 255, 255), wxColour(235, 245, 255));
