@@ -8,7 +8,7 @@
 
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/ScriptsBeforeAfter.h"

@@ -3,7 +3,7 @@
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/ReceiverHelpers.h"

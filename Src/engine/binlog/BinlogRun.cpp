@@ -7,8 +7,8 @@
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
 
 namespace tw {
 namespace {

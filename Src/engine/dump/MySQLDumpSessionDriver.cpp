@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/TablespaceDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "platform/TextCodec.h"
 

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "core/NoCase.h"
-#include "engine/connection/NamedRow.h"
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/NamedRow.h"
+#include "engine/dump/SessionRows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 
 int CMySQLEngine::Dump(int64_t* serverTime, int perDatabaseFiles, CMySQLCallBackBase* receiver,
                        std::wstring newDatabaseName, int scriptOutput, TBackupOptions options) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/dump/TablespaceDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/SqlTokenReader.h"
 #include "platform/TextCodec.h"

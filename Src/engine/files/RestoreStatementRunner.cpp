@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/RowStatementText.h"
 
 namespace tw {

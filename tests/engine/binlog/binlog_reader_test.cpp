@@ -14,8 +14,8 @@
 
 #include "engine/MySqlTestPeer.h"
 #include "engine/binlog/BinlogSessionReader.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/app/StartUp.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/startup/StartUp.h"
 #include "ui/main/startup/UiResource.h"
 
 namespace {

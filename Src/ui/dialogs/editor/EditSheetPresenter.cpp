@@ -1,7 +1,7 @@
 #include "ui/dialogs/editor/EditSheetPresenter.h"
 
 #include "res/templates/WizardPageIds.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {
 

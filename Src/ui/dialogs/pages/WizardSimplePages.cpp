@@ -16,10 +16,10 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/pages/SummaryObjects.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
-#include "ui/dialogs/wizard/SummaryObjects.h"
-#include "ui/dialogs/wizard/TaskSummary.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
+#include "ui/dialogs/pages/TaskSummary.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
 
 namespace {
 

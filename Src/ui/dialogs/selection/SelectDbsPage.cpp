@@ -11,8 +11,9 @@
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/HelpPages.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/pages/TaskPagePlaces.h"
+#include "ui/dialogs/selection/SelectionWait.h"
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 namespace {

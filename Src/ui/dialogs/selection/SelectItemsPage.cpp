@@ -8,6 +8,7 @@
 #include "ui/dialogs/pages/TaskPagePlaces.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/selection/SelectionWait.h"
 #include "ui/dialogs/selection/SelectionWork.h"
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 

@@ -6,19 +6,13 @@
 #include <string>
 
 #include "core/SelectionRecords.h"
+#include "ui/dialogs/connection/SystemSchemas.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
 inline constexpr const wchar_t* kServerUpdatesText = L"Always back up all of updates on the source server";
 inline constexpr const wchar_t* kDatabaseUpdatesText = L"Always back up all of updates of the current database";
 inline constexpr const wchar_t* kStructureText = L"Table Structure";
 inline constexpr const wchar_t* kRecordsText = L"Table Records";
-
-// Unchecks the database with its options and every object in it.
-void DeselectDatabaseItem(TDatabaseItem& item);
-
-// Whether the name is one of the server's own schemas (its accounts and grants, its catalogues):
-// a list read from a server never ticks them; the user may.
-bool IsSystemSchemaName(const std::wstring& name);
 
 // Every item below `item` with a check box gets its state from its children: all the same,
 // that state; otherwise partly checked. Items without children keep theirs.

@@ -14,9 +14,9 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace {

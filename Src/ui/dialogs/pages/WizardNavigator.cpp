@@ -1,8 +1,8 @@
-#include "ui/dialogs/wizard/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
 
 #include <utility>
 
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {
 // Of a restore from files: the added files, then either the chosen databases or the view of

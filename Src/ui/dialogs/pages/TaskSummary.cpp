@@ -1,4 +1,4 @@
-#include "ui/dialogs/wizard/TaskSummary.h"
+#include "ui/dialogs/pages/TaskSummary.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/connection/NamedRow.h"
+#include "engine/dump/NamedRow.h"
 
 #include <mysql.h>
 

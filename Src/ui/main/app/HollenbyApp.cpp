@@ -1,4 +1,4 @@
-#include "ui/main/startup/HollenbyApp.h"
+#include "ui/main/app/HollenbyApp.h"
 
 #include <mysql.h>
 #include <wx/iconbndl.h>
@@ -17,13 +17,13 @@
 #include "stores/DataFolder.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/main/app/StartUp.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/look/HeaderFonts.h"
 #include "ui/main/startup/LoginCheck.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/SplashDlg.h"
-#include "ui/main/startup/StartUp.h"
 #include "ui/main/tasklist/TaskListDlg.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 #include <array>
 
