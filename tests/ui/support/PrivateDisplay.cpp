@@ -23,7 +23,8 @@ constexpr int kStartSeconds = 60;
     // The server goes when the test process goes, however it ends.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
-    if (dup2(readyFd, 3) < 0) _exit(127);
+    // dup2 onto itself would keep the close-on-exec flag.
+    if (readyFd == 3 ? fcntl(3, F_SETFD, 0) < 0 : dup2(readyFd, 3) < 0) _exit(127);
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) {
         dup2(quiet, STDOUT_FILENO);
