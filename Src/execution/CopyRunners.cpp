@@ -2,6 +2,7 @@
 
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
@@ -21,19 +22,26 @@ using tw::PostGeneralLine;
 namespace {
 
 struct CopyPlan {
-    int type = 1;
+    TaskType type = TaskType::BackupToServer;
     const wchar_t* startText = L"";
     const wchar_t* errorLine = L"";
 };
 
-constexpr CopyPlan kBackupToServer{1, L"Backing up the selected databases and tables...", L"Failed to Back up."};
-constexpr CopyPlan kBackupToDatabase{2, L"Backing up the selected databases and tables...", L"Failed to Back up."};
-constexpr CopyPlan kRestoreFromServer{4, L"Restoring the selected databases and tables...", L"Failed to restore."};
-constexpr CopyPlan kRestoreFromDatabase{5, L"Restoring the selected databases and tables...", L"Failed to restore."};
+constexpr CopyPlan kBackupToServer{TaskType::BackupToServer, L"Backing up the selected databases and tables...",
+                                   L"Failed to Back up."};
+constexpr CopyPlan kBackupToDatabase{TaskType::BackupToDatabase, L"Backing up the selected databases and tables...",
+                                     L"Failed to Back up."};
+constexpr CopyPlan kRestoreFromServer{TaskType::RestoreFromServer, L"Restoring the selected databases and tables...",
+                                      L"Failed to restore."};
+constexpr CopyPlan kRestoreFromDatabase{TaskType::RestoreFromDatabase,
+                                        L"Restoring the selected databases and tables...", L"Failed to restore."};
 
-bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type == 5; }
+bool IntoOneDatabase(const CopyPlan& plan) { return ::IntoOneDatabase(StoredTaskType(plan.type)); }
 
-// The chain state of a type-1 task: its history entry, whether this run continues the chain
+// Only a copy to another server keeps a chain that goes on from the binary log.
+bool KeepsChain(const CopyPlan& plan) { return ReadsBinaryLog(StoredTaskType(plan.type)); }
+
+// The chain state of a copy to another server: its history entry, whether this run continues the chain
 // from the binary log, and where the entry is kept.
 class ServerCopyHistory {
 public:
@@ -157,7 +165,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     TLogEntry& target = run.Target;
     tw::RunStop stop;
     ServerCopyHistory history;
-    if (plan.type == 1 && history.Prepare(item, run.Task, target, errorText) != 0) return -1;
+    if (KeepsChain(plan) && history.Prepare(item, run.Task, target, errorText) != 0) return -1;
 
     PostGeneralLine(&target, FormatLogText(L"Connecting to the source MySQL server (%s:%d)... ",
                                            {task.SourceServer.Host, std::to_wstring(task.SourceServer.Port)}));
@@ -192,7 +200,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
 
     const std::size_t errorsBefore = errorText.size();
     int dumped = 0;
-    if (plan.type == 1) {
+    if (KeepsChain(plan)) {
         dumped = history.Dump(connections.source, sink, task, target);
     } else {
         const std::wstring database =
@@ -219,7 +227,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         return -1;
     }
     const bool wentOnAfterErrors = tw::ReportDumpErrors(target, errorText, errorsBefore);
-    if (plan.type == 1) history.Record(task, target, errorText);
+    if (KeepsChain(plan)) history.Record(task, target, errorText);
     if (stop.Requested()) return Cancel(connections, target);
     if (task.UseSQLCmd && task.UseSQLCmdEnd &&
         RunAfterScript(connections.source, task.SQLCmdEnd, errorText, target) == 2)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/TaskType.h"
 #include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int kDestinationPage = 5;
 CWizardNavigator::CWizardNavigator(int taskType, std::function<int()> notUseAllSourceFiles)
     : type_(taskType), pages_(WizardPageIds(taskType)), notUseAll_(std::move(notUseAllSourceFiles)) {}
 
-bool CWizardNavigator::RestoresFromFiles() const { return type_ == kRestoreFromFilesType; }
+bool CWizardNavigator::RestoresFromFiles() const { return type_ == StoredTaskType(TaskType::RestoreFromFiles); }
 
 int CWizardNavigator::Next(int current) const {
     int next = current;

@@ -11,6 +11,7 @@
 
 #include "core/NoCase.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
@@ -130,7 +131,10 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     TSummaryFacts facts;
     facts.Now = static_cast<std::int64_t>(std::time(nullptr));
     const TTask& task = GetTaskRecord();
-    if (task.Type != 0 && task.Type != 1 && task.Type != 4) return facts;
+    // Only these read their selection from a source server that the summary may ask.
+    if (task.Type != StoredTaskType(TaskType::BackupToFiles) && task.Type != StoredTaskType(TaskType::BackupToServer) &&
+        task.Type != StoredTaskType(TaskType::RestoreFromServer))
+        return facts;
     auto work = std::make_shared<TSummaryObjectsWork>();
     work->Names = DatabasesListedByNameOnly(task.BackupOptions);
     if (work->Names.empty()) return facts;

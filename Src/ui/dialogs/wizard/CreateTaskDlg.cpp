@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/ProgramGlobals.h"
+#include "core/TaskType.h"
 #include "execution/TaskManager.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"
@@ -141,7 +142,7 @@ void CCreateTaskDlg::OnOK() {
 
 void CreateNewTask(wxWindow* parent, int type, std::optional<TTask> prepared) {
     if (prepared) type = prepared->Type;
-    if (type >= 0 && type < kTaskTypeCount) {
+    if (IsTaskType(type)) {
         RunTaskWizard(parent, type, prepared);
         return;
     }

@@ -13,6 +13,7 @@
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/TaskControl.h"
 #include "execution/TaskManager.h"
@@ -222,7 +223,7 @@ void CTaskListDlg::FitColumns() {
     set(kColumnNextRun, widest(kColumnNextRun, {time, L"Base on starting time", L"Termination"}));
     set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
     std::vector<std::wstring> types;
-    for (int type = 0; type < 7; ++type) types.push_back(tw::TaskTypeText(type));
+    for (int type = 0; type < kTaskTypeCount; ++type) types.push_back(tw::TaskTypeText(type));
     int typeWidth = 0;
     for (const std::wstring& type : types) typeWidth = std::max(typeWidth, widest(kColumnType, {type}));
     set(kColumnType, typeWidth);
