@@ -8,8 +8,11 @@
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
 //   tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2   (server to server)
 //   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
-//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql   (seconds since 1970, UTC)
+//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]
+//                    (seconds since 1970, UTC; with LOG and POSITION the run starts there, as a
+//                    chain's next run starts where the last one stopped, and the times only count)
 //   tw-bench split   FILE.sql
+//   tw-bench seed-tasks HOME COUNT   (a user's data folder below HOME with COUNT tasks, for the start)
 //
 // The exit status is 0 only when the run succeeded and logged no error line.
 #include <cstdint>
@@ -23,6 +26,7 @@
 
 #include <mysql.h>
 
+#include "SeedTasks.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/MySQLEngine.h"
@@ -159,10 +163,25 @@ int Dump(const Server& server, const TBackupOptions& options, const std::string&
     return Finish(result != 0 ? result : closed, output.Errors(), "dump");
 }
 
+// A chain's place in the log, as the backup history hands it to the next run.
+struct LogPlace {
+    std::string Log;
+    std::uint64_t Position = 0;
+};
+
 int Binlog(const Server& server, const std::string& database, std::int64_t start, std::int64_t end,
-           const std::string& out) {
+           const std::string& out, const LogPlace& place) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
+    if (!place.Log.empty()) {
+        CMySQLDumpSession& session = engine.GetDumpSession();
+        session.BinlogStartFile = place.Log;
+        session.BinlogStartPosition = place.Position;
+        if (session.ReadLogGtidPosition(place.Log, place.Position, session.BinlogStartGtid) != 0) {
+            std::fprintf(stderr, "binlog: the GTID position of %s could not be read\n", place.Log.c_str());
+            return 1;
+        }
+    }
     const TBackupOptions options = WholeDatabase(database);
     FileOutput output(options, 1);
     output.Receiver()->SetParentBackup(L"full.sql", start);
@@ -295,8 +314,9 @@ int Usage() {
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
         "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
-        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql\n"
-        "       tw-bench split   FILE.sql\n",
+        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]\n"
+        "       tw-bench split   FILE.sql\n"
+        "       tw-bench seed-tasks HOME COUNT\n",
         stderr);
     return 2;
 }
@@ -308,6 +328,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const std::string& command = args[0];
     if (command == "split" && args.size() == 2) return Split(args[1]);
+    if (command == "seed-tasks" && args.size() == 3) return SeedTasks(args[1], std::stoi(args[2]));
     if (args.size() < 5) return Usage();
     const Server server{args[1], args[2], args[3], args[4]};
     if (command == "dump" && args.size() == 7) return Dump(server, WholeDatabase(args[5]), args[6]);
@@ -317,7 +338,9 @@ int main(int argc, char** argv) {
     if (command == "replay" && args.size() == 6) return Restore(server, args[5], true);
     if (command == "copy" && args.size() == 10)
         return Copy(server, args[5], Server{args[6], args[7], args[8], args[9]});
-    if (command == "binlog" && args.size() == 9)
-        return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8]);
+    if (command == "binlog" && (args.size() == 9 || args.size() == 11)) {
+        const LogPlace place = args.size() == 11 ? LogPlace{args[9], std::stoull(args[10])} : LogPlace{};
+        return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8], place);
+    }
     return Usage();
 }

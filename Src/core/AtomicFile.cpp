@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -42,15 +43,7 @@ private:
     std::string path_;
 };
 
-// 0, or the errno of the failure. A file system that cannot flush folders (EINVAL) has nothing
-// to flush.
-int SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
-}
+constexpr std::string_view kPartSuffix = ".part";
 
 // Creates "<target>.XXXXXX.part" with mode 0600 and returns it open, or -1 with errno.
 int CreatePartFile(const std::filesystem::path& target, std::filesystem::path& created) {
@@ -58,6 +51,32 @@ int CreatePartFile(const std::filesystem::path& target, std::filesystem::path& c
     const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
     if (fd >= 0) created = name;
     return fd;
+}
+
+// A descriptor of its own on the file, holding its advisory lock, or an invalid one (errno set).
+// A clean-up that took the new file before the lock leaves nothing at the name to hold.
+UniqueFd HoldFile(const std::filesystem::path& file) {
+    UniqueFd held(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held) return held;
+    struct stat byFd {};
+    struct stat byName {};
+    if (::flock(held.get(), LOCK_EX) != 0 || ::fstat(held.get(), &byFd) != 0 || ::lstat(file.c_str(), &byName) != 0 ||
+        byFd.st_ino != byName.st_ino || byFd.st_dev != byName.st_dev) {
+        held.Reset();
+        errno = ENOENT;
+    }
+    return held;
+}
+
+// "<name>.XXXXXX.part": the names CreatePartFile makes.
+bool IsPartFileName(const std::string& name) {
+    constexpr std::size_t kRandom = 6;
+    if (name.size() < kRandom + 2 + kPartSuffix.size() || !name.ends_with(kPartSuffix)) return false;
+    const std::size_t random = name.size() - kPartSuffix.size() - kRandom;
+    if (name[random - 1] != '.') return false;
+    for (std::size_t i = random; i < random + kRandom; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
 }
 
 // A new temporary file beside the target, locked for as long as this process holds it: a
@@ -106,20 +125,42 @@ bool RemoveIfUnheld(const std::filesystem::path& file) {
 
 }  // namespace
 
+int SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    // A folder opens as a stream on Linux and then throws on the first read.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
-        bytes.swap(content);
-        return true;
-    } catch (const std::exception&) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    // A folder opens too on Linux, and fails only at its first read.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
         return false;
     }
+    // Read at the size the file has (the data files run to many megabytes: no growth by
+    // doubling), and on to the end should it have grown meanwhile.
+    std::string content;
+    content.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        if (filled == content.size()) content.resize(content.size() + 65536);
+        const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    content.resize(filled);
+    bytes.swap(content);
+    return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
@@ -142,17 +183,25 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
 
 DurableFile::DurableFile(DurableFile&& other) noexcept
     : fd_(std::move(other.fd_)),
+      held_(std::move(other.held_)),
+      renamed_(other.renamed_),
       target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, {})),
-      error_(other.error_) {}
+      error_(other.error_),
+      written_(std::exchange(other.written_, 0)),
+      started_(std::exchange(other.started_, 0)) {}
 
 DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
     if (this != &other) {
         Discard();
         fd_ = std::move(other.fd_);
+        held_ = std::move(other.held_);
+        renamed_ = other.renamed_;
         target_ = std::move(other.target_);
         temp_ = std::exchange(other.temp_, {});
         error_ = other.error_;
+        written_ = std::exchange(other.written_, 0);
+        started_ = std::exchange(other.started_, 0);
     }
     return *this;
 }
@@ -162,30 +211,71 @@ bool DurableFile::Fail() {
     return false;
 }
 
+bool DurableFile::HoldTemporary() {
+    held_ = HoldFile(temp_);
+    return held_.valid();
+}
+
 bool DurableFile::Create(const std::filesystem::path& target) {
     Discard();
     error_ = 0;
+    renamed_ = false;
     target_ = target;
-    const int fd = CreatePartFile(target, temp_);
-    if (fd < 0) return Fail();
-    fd_.Reset(fd);
-    return true;
+    written_ = started_ = 0;
+    // A clean-up of another run may take the new file before it is held: another name then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = CreatePartFile(target, temp_);
+        if (fd < 0) return Fail();
+        fd_.Reset(fd);
+        if (HoldTemporary()) return true;
+        Fail();
+        Discard();
+    }
+    return false;
 }
 
-bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesystem::path& target) {
+bool DurableFile::Adopt(const std::filesystem::path& written, const std::filesystem::path& target, UniqueFd held) {
     Discard();
     error_ = 0;
+    renamed_ = false;
     target_ = target;
     temp_ = written;
     const int fd = ::open(written.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Fail();
     fd_.Reset(fd);
+    // A second lock of this process on the same file would wait for the first for ever.
+    struct stat byHold {};
+    struct stat byFd {};
+    if (held && ::fstat(held.get(), &byHold) == 0 && ::fstat(fd_.get(), &byFd) == 0 && byHold.st_ino == byFd.st_ino &&
+        byHold.st_dev == byFd.st_dev) {
+        held_ = std::move(held);
+        return true;
+    }
+    held.Reset();
+    if (!HoldTemporary()) return Fail();
     return true;
 }
 
 bool DurableFile::Write(std::string_view bytes) {
     errno = 0;
-    if (!fd_ || !WriteAllBytes(fd_.get(), bytes)) return Fail();
+    if (!fd_) return Fail();
+    // In slices the size of a cache: a write of megabytes at once costs the kernel several
+    // times as much per byte as the same bytes in slices.
+    constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
+    while (!bytes.empty()) {
+        const std::string_view slice = bytes.substr(0, kSliceBytes);
+        if (!WriteAllBytes(fd_.get(), slice)) return Fail();
+        bytes.remove_prefix(slice.size());
+        written_ += slice.size();
+    }
+    // The disk starts on what is written while the rest is made, so that the sync at the end
+    // waits for the last few megabytes only. A failure here shows again at that sync.
+    constexpr std::uint64_t kStartEveryBytes = std::uint64_t{8} << 20;
+    if (written_ - started_ >= kStartEveryBytes) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                          SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
     return true;
 }
 
@@ -198,7 +288,7 @@ bool DurableFile::Finish() {
     return true;
 }
 
-bool DurableFile::Commit() {
+bool DurableFile::Rename() {
     if (temp_.empty()) {
         error_ = ENOENT;
         return false;
@@ -207,6 +297,13 @@ bool DurableFile::Commit() {
     errno = 0;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
     temp_.clear();
+    held_.Reset();
+    renamed_ = true;
+    return true;
+}
+
+bool DurableFile::Commit() {
+    if (!Rename()) return false;
     if (const int error = SyncFolder(target_.parent_path()); error != 0) {
         error_ = error;
         return false;
@@ -216,18 +313,70 @@ bool DurableFile::Commit() {
 
 void DurableFile::Discard() {
     fd_.Reset();
+    // Removed while still held, so that a clean-up never sees it unheld.
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    held_.Reset();
 }
 
 std::string DurableFile::ErrorText() const { return std::generic_category().message(error_); }
 
-std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, UniqueFd& held) {
     std::filesystem::path created;
     const int fd = CreatePartFile(target, created);
     if (fd < 0) return {};
     ::close(fd);
+    held = HoldFile(created);
+    if (!held) {
+        const int error = errno;
+        ::unlink(created.c_str());
+        errno = error;
+        return {};
+    }
     return created;
+}
+
+bool KeepAside(const std::filesystem::path& target, std::filesystem::path& aside, UniqueFd& held) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // A fresh name: reserved by creating it, then freed for the link to take.
+        std::filesystem::path name;
+        const int fd = CreatePartFile(target, name);
+        if (fd < 0) return false;
+        ::close(fd);
+        ::unlink(name.c_str());
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            aside = name;
+            held = HoldFile(aside);
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+        // No links here: the file moves aside and the rename that follows puts the new one in.
+        if (::rename(target.c_str(), name.c_str()) != 0) return false;
+        aside = name;
+        held = HoldFile(aside);
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+int RemoveAbandonedPartFiles(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    const auto removeIn = [&removed](const fs::path& level, std::vector<fs::path>* subfolders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(level, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_symlink(ec)) continue;
+            if (subfolders && it->is_directory(ec)) subfolders->push_back(it->path());
+            if (it->is_regular_file(ec) && IsPartFileName(it->path().filename().string()) && RemoveIfUnheld(it->path()))
+                ++removed;
+        }
+    };
+    std::vector<fs::path> subfolders;
+    removeIn(folder, &subfolders);
+    for (const fs::path& subfolder : subfolders) removeIn(subfolder, nullptr);
+    return removed;
 }
 
 int RemoveAbandonedSaveFiles(const std::filesystem::path& folder) {

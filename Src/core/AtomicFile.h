@@ -2,6 +2,7 @@
 // that backups are made of.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ int RemoveAbandonedSaveFiles(const std::filesystem::path& folder);
 // disk and closed with the result checked (Finish), and only then renamed over the target, with
 // the folder flushed after it (Commit). Until Commit the target keeps whatever it held; a file
 // that is dropped, or whose owner ends before Commit, is removed. A process killed meanwhile
-// leaves a ".part" file that no restore takes for a backup.
+// leaves a ".part" file that no restore takes for a backup, and that RemoveAbandonedPartFiles
+// removes later: while a DurableFile holds its ".part" file it keeps an advisory lock on it.
 class DurableFile {
 public:
     DurableFile() = default;
@@ -43,8 +45,10 @@ public:
     // Error() set.
     bool Create(const std::filesystem::path& target);
     // Takes over a file that a library wrote whole at `written` (a TemporaryPathBeside of the
-    // target), so that Finish and Commit put it in place.
-    bool Adopt(const std::filesystem::path& written, const std::filesystem::path& target);
+    // target), so that Finish and Commit put it in place. `held` is the hold TemporaryPathBeside
+    // gave: it is kept when it still holds the file at `written` (a library may have replaced
+    // that file by another one), else the new file is held.
+    bool Adopt(const std::filesystem::path& written, const std::filesystem::path& target, UniqueFd held);
 
     int fd() const { return fd_.get(); }
     bool IsOpen() const { return fd_.valid(); }
@@ -56,8 +60,15 @@ public:
     bool Finish();
     // Finishes the file when still open, renames it over the target and flushes the folder.
     // False with Error() set: the target then keeps what it held, unless only the flush of the
-    // folder failed, when the new file is in place but its name may not survive a crash.
+    // folder failed, when the new file is in place (Renamed()) but its name may not survive a
+    // crash.
     bool Commit();
+    // Finishes the file when still open and renames it over the target, without flushing the
+    // folder (the caller flushes each folder once after renaming several files). False with
+    // Error() set: the target keeps what it held.
+    bool Rename();
+    bool Renamed() const { return renamed_; }
+    const std::filesystem::path& Target() const { return target_; }
     // Removes the temporary file (nothing happens after Commit).
     void Discard();
 
@@ -69,14 +80,38 @@ public:
 private:
     bool Fail();
 
+    // Holds the advisory lock on the ".part" file (a descriptor of its own: closing the written
+    // one at Finish must not let it go).
+    bool HoldTemporary();
+
     UniqueFd fd_;
+    UniqueFd held_;
+    bool renamed_ = false;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int error_ = 0;
+    // Bytes written, and how many of them the disk has been asked to take already.
+    std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;
 };
 
 // A name beside `target` that no file has, for a library to write a whole file into before a
-// DurableFile adopts it: "<target>.XXXXXX.part". Empty when none could be reserved.
-std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
+// DurableFile adopts it: "<target>.XXXXXX.part". Empty when none could be reserved. `held`
+// receives a descriptor that holds the file's lock for as long as it stays open.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, UniqueFd& held);
+
+// Keeps the file at `target` reachable under a new ".part" name beside it (a second link to it),
+// so that a rename over `target` can be undone; `held` keeps the kept file's lock. On a file
+// system without links the file is moved aside instead. False with errno set.
+bool KeepAside(const std::filesystem::path& target, std::filesystem::path& aside, UniqueFd& held);
+
+// 0, or the errno of the failure. A file system that cannot flush folders (EINVAL) has nothing
+// to flush.
+int SyncFolder(const std::filesystem::path& folder);
+
+// Removes, in the folder and in the folders directly below it, the ".part" files of backups that
+// no running write holds (their program was killed). Links and other files are never touched.
+// The number removed.
+int RemoveAbandonedPartFiles(const std::filesystem::path& folder);
 
 }  // namespace tw

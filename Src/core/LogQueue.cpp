@@ -4,7 +4,13 @@ int CLogEntryQueue::Push(const TLogEntry& entry) {
     TLogEntry copy = entry;  // copied outside the lock: producers hold it only to link
     std::lock_guard<std::mutex> guard(lock_);
     entries_.push_back(std::move(copy));
+    ++pushed_;
     return 0;
+}
+
+std::uint64_t CLogEntryQueue::PushedCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return pushed_;
 }
 
 std::vector<TLogEntry> CLogEntryQueue::TakeSnapshot() {

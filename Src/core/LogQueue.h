@@ -32,10 +32,20 @@ public:
     // Date of the newest queued entry; false (out untouched) when the queue is empty.
     bool GetNewestDate(std::int64_t& out) const;
 
+    // Entries pushed since the start, and entries the consumer said it has finished with: a
+    // producer that needs its entries handled (written to disk, say) waits for the second to
+    // reach what the first was when it asked.
+    std::uint64_t PushedCount() const;
+    std::uint64_t HandledCount() const { return handled_.load(); }
+    // Consumer only, after it finished with entries it took.
+    void MarkHandled(std::size_t count) { handled_.fetch_add(count); }
+
 private:
     mutable std::mutex lock_;
     std::deque<TLogEntry> entries_;
     std::size_t snapshotLeft_ = 0;  // entries of the current drain not yet taken
+    std::uint64_t pushed_ = 0;
+    std::atomic<std::uint64_t> handled_{0};
 };
 
 // Never destroyed: a thread abandoned after a stop time-out may still post at exit.

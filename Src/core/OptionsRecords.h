@@ -94,6 +94,13 @@ struct TBackupHistoryEntry {
     // that the log of that name is still the one read. Empty: not known (older histories,
     // servers without GTIDs), not checked.
     std::wstring ServerLastLogGtid;
+    // When the server made the log named by ServerLastLogFile (the header time of its format
+    // description), which a reset cannot repeat: the next fragment checks it. 0: not recorded
+    // (histories of earlier versions, which have the GTID position alone).
+    std::int64_t ServerLastLogMade = 0;
+    // 1 when a run of the chain went on after errors: its files lack what that run's errors
+    // named, so the chain is kept but never counts as a good backup (older histories: 0).
+    int Incomplete = 0;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "core/SelectionRecords.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "core/NoCase.h"
@@ -8,7 +9,9 @@ namespace {
 
 using NameMatch = std::function<bool(const std::wstring&, const std::wstring&)>;
 
-const std::vector<TDatabaseObjectItem>* ListOfKind(const TDatabaseItem& db, int kind) {
+// The list of that kind in the item, as const as the item; nullptr for an unknown kind.
+template <typename Item>
+auto ListOfKind(Item& db, int kind) -> decltype(&db.arrTableList) {
     switch (kind) {
         case OBJECT_KIND_TABLE:
             return &db.arrTableList;
@@ -80,4 +83,32 @@ int IsObjectSelected(const std::wstring& objectName, const std::wstring& databas
     if (result < 0) result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, noCase);
     if (result >= 0) return result;
     return (takeDefaults == 1 && options.BackupNewDatabases != 0) ? 1 : 0;
+}
+
+bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options) {
+    const auto& list = options.arrDatabase;
+    auto found =
+        std::find_if(list.begin(), list.end(), [&](const TDatabaseItem& db) { return db.Name == databaseName; });
+    if (found == list.end())
+        found = std::find_if(list.begin(), list.end(),
+                             [&](const TDatabaseItem& db) { return tw::EqualsNoCaseWide(db.Name, databaseName); });
+    if (found == list.end() || found->SelectState != 3) return false;
+    for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind)
+        for (const auto& object : *ListOfKind(*found, kind))
+            if (object.SelectState <= 1) return false;
+    return true;
+}
+
+void DeselectDatabaseItem(TDatabaseItem& item) {
+    item.SelectState = 1;
+    item.BackupNewContents = item.BackupStruct = item.BackupRecords = 0;
+    for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind) {
+        for (TDatabaseObjectItem& object : *ListOfKind(item, kind)) object.SelectState = 1;
+    }
+}
+
+bool IsSystemSchemaName(const std::wstring& name) {
+    for (const wchar_t* own : {L"information_schema", L"performance_schema", L"mysql", L"sys"})
+        if (tw::EqualsAsciiNoCase(name, own)) return true;
+    return false;
 }

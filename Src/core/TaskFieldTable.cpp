@@ -255,9 +255,10 @@ FieldNodes BuildTaskFieldTable() {
                      TextField(L"DestCurDBName", &R::DestCurDBName), TextField(L"DestNewDBName", &R::DestNewDBName)}),
         SectionNode(L"Backup", {SubRecordNode(L"BackupOptions", &R::BackupOptions, BackupOptions()),
                                 SubRecordNode(L"BackupFilesOptions", &R::BackupFilesOptions, BackupFilesOptions())}),
-        SectionNode(L"RunTime", {IntField(L"UseScheduler", &R::UseScheduler),
-                                 SubRecordNode(L"SchedulerData", &R::SchedulerData, SchedulerData()),
-                                 TimeField(L"LastRunTime", &R::LastRunTime)}),
+        SectionNode(L"RunTime",
+                    {IntField(L"UseScheduler", &R::UseScheduler),
+                     SubRecordNode(L"SchedulerData", &R::SchedulerData, SchedulerData()),
+                     TimeField(L"LastRunTime", &R::LastRunTime), IntField(L"LastRunFailed", &R::LastRunFailed)}),
         SectionNode(L"En_Disable", {IntField(L"Enable", &R::Enable)}),
         SectionNode(L"Delete", {IntField(L"Deleted", &R::Deleted)}),
         SectionNode(L"SQL_comment",
@@ -271,6 +272,13 @@ FieldNodes BuildTaskFieldTable() {
 }
 
 }  // namespace
+
+const FieldNodes& TaskRunFactsFieldTable() {
+    static const NoDestructor<FieldNodes> table(
+        FieldNodes{SectionNode(L"RunTime", {TimeField(L"LastRunTime", &TTask::LastRunTime),
+                                            IntField(L"LastRunFailed", &TTask::LastRunFailed)})});
+    return table.get();
+}
 
 const FieldNodes& TaskFieldTable() {
     static const NoDestructor<FieldNodes> table(BuildTaskFieldTable());

@@ -31,6 +31,9 @@ struct TTask {
     int UseScheduler = 0;
     TSchedulerData SchedulerData;
     std::int64_t LastRunTime = 0;
+    // 1 when the last run that ended (not stopped by the user) failed; it stays until a run
+    // succeeds, whatever process ran it. Files written before it existed read 0.
+    int LastRunFailed = 0;
     int Enable = 1;
     int Deleted = 0;
     int UseSQLCmd = 0;
@@ -46,6 +49,14 @@ struct TTask {
 
     bool operator==(const TTask&) const = default;
 };
+
+// Takes a run's facts reported from elsewhere (the service, an edited copy) unless the task
+// already knows a later run: the last run shown never goes back.
+inline void TakeNewerRunFacts(TTask& task, std::int64_t lastRunTime, int lastRunFailed) {
+    if (lastRunTime < task.LastRunTime) return;
+    task.LastRunTime = lastRunTime;
+    task.LastRunFailed = lastRunFailed;
+}
 
 // The task manager's parameter block of a worker thread; defined by the task manager.
 struct TTaskThreadParam;

@@ -6,6 +6,7 @@
 #include "core/DecimalText.h"
 #include "core/EncryptedXmlDocument.h"
 #include "core/StoreLock.h"
+#include "core/TaskFieldTable.h"
 #include "core/TaskListFile.h"
 #include "core/TaskTable.h"
 #include "platform/FolderCreation.h"
@@ -125,12 +126,21 @@ int AppendTasks(const std::vector<TTask>& tasks, const std::wstring& folder, con
 }
 
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path) {
+    int total = 0;
+    return LoadTaskList(tasks, path, total);
+}
+
+int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path, int& total) {
     tasks.clear();
+    total = 0;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
     if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
-    int total = 0;
-    if (!ReadTotal(doc, total) || total <= 0) return 0;
+    if (!ReadTotal(doc, total)) {
+        total = -1;
+        return 0;
+    }
+    if (total <= 0) return 0;
     std::set<int> seen;
     for (int position = 1; position <= total; ++position) {
         doc.MoveToRoot(1);
@@ -175,6 +185,22 @@ int UpdateTask(const std::wstring& path, const TTask& task) {
         }
     }
     return SaveTaskList(path, FolderOf(path));
+}
+
+int RecordTaskRunFacts(const std::wstring& path, const TTask& task) {
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    if (LoadStore(doc, path, kTaskListRoot) != 0) return -1;
+    const std::wstring element = TaskElementName(task.ID);
+    doc.MoveToRoot(1);
+    if (doc.MoveTo(element) != 0) return -1;
+    TTask stored;
+    tw::ReadFields(tw::TaskRunFactsFieldTable(), &stored, doc);
+    if (stored.LastRunTime > task.LastRunTime) return 0;
+    doc.MoveToRoot(1);
+    doc.MoveTo(element);
+    tw::UpdateFields(tw::TaskRunFactsFieldTable(), &task, doc, element);
+    return SaveStore(doc, path);
 }
 
 int DeleteTasks(const std::wstring& path, const std::vector<int>& ids) {

@@ -13,8 +13,17 @@ int SaveTaskList(const std::wstring& path, const std::wstring& folder);
 int AppendTask(const TTask& task, const std::wstring& folder, const std::wstring& path);
 int AppendTasks(const std::vector<TTask>& tasks, const std::wstring& folder, const std::wstring& path);
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path);
+// The same load, also giving what ReadCountValue would read of the file's Total (0 when the file
+// does not load, -1 without Count): one read of the file where both are needed.
+int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path, int& total);
 int SetTasksDeletedFlag(const std::wstring& value, const std::wstring& path, const std::vector<int>& ids);
 int UpdateTask(const std::wstring& path, const TTask& task);
+// Writes only the task's run facts (LastRunTime, LastRunFailed) into its element, so that a
+// process that ends without its closing save still shows them at the next start, and the
+// service, which owns no other field, can keep them. An older time on file than the one
+// there is never written: a run's facts move forward only. -1 when the file or the task's
+// element cannot be loaded.
+int RecordTaskRunFacts(const std::wstring& path, const TTask& task);
 int DeleteTasks(const std::wstring& path, const std::vector<int>& ids);
 int DeleteNamedEntry(const std::wstring& rootTag, const std::wstring& prefix, int number, const std::wstring& path);
 int DeleteEntriesByIndex(const std::wstring& path, const std::wstring& rootTag, const std::vector<int>& positions);

@@ -158,8 +158,11 @@ private:
             if (c == L'&') {
                 if (!ReadEntity(current->Text)) return false;
             } else if (c != L'<') {
-                current->Text += c;
-                ++pos_;
+                // The run of plain characters up to the next markup, in one piece.
+                std::size_t end = text_.find_first_of(L"<&", pos_);
+                if (end == std::wstring::npos) end = text_.size();
+                current->Text.append(text_, pos_, end - pos_);
+                pos_ = end;
             } else if (At(L"</")) {
                 pos_ += 2;
                 std::wstring name;

@@ -31,8 +31,8 @@ void AppendXmlEscaped(std::wstring& out, std::wstring_view text) {
 namespace {
 
 void AppendElement(std::wstring& out, const XmlElement& element, int level) {
-    const std::wstring indent(static_cast<std::size_t>(level) * 4, L' ');
-    out += indent;
+    const auto indent = static_cast<std::size_t>(level) * 4;
+    out.append(indent, L' ');
     out += L'<';
     out += element.Tag;
     if (element.Children.empty()) {
@@ -51,7 +51,7 @@ void AppendElement(std::wstring& out, const XmlElement& element, int level) {
     AppendXmlEscaped(out, element.Text);
     out += L"\r\n";
     for (const auto& child : element.Children) AppendElement(out, *child, level + 1);
-    out += indent;
+    out.append(indent, L' ');
     out += L"</";
     out += element.Tag;
     out += L">\r\n";

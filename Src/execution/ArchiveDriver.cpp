@@ -47,20 +47,27 @@ CArchiveBuilder::~CArchiveBuilder() {
         fs::remove(temporary, ec);
     }
     if (!m_TempFolder.empty()) tw::RemoveFolderTree(FolderPath(m_TempFolder));
+    m_Held.clear();
 }
 
 fs::path CArchiveBuilder::TemporaryBeside(const fs::path& target) {
-    fs::path temporary = tw::TemporaryPathBeside(target);
+    tw::UniqueFd held;
+    fs::path temporary = tw::TemporaryPathBeside(target, held);
     if (temporary.empty())
         SetError("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
-    else
+    else {
         m_Temporary.push_back(temporary);
+        m_Held.push_back(std::move(held));
+    }
     return temporary;
 }
 
 bool CArchiveBuilder::PutInPlace(const fs::path& written, const fs::path& target) {
+    tw::UniqueFd held;
+    for (std::size_t i = 0; i < m_Temporary.size(); ++i)
+        if (m_Temporary[i] == written) held = std::move(m_Held[i]);
     tw::DurableFile file;
-    if (file.Adopt(written, target) && file.Commit()) return true;
+    if (file.Adopt(written, target, std::move(held)) && file.Commit()) return true;
     SetError("Cannot write " + target.string() + ": " + file.ErrorText());
     return false;
 }
@@ -322,8 +329,16 @@ int CArchiveBuilder::OpensWithoutPassword(const std::wstring& archivePath) {
 
 int CArchiveBuilder::VerifyPassword(const std::wstring& archivePath, const std::wstring& password) {
     if (OpenZipFile(archivePath, true) != 0) return -1;
-    const bool fits = m_Zip.CheckPassword(tw::WideToUtf8(password));
-    if (!fits) SetError(m_Zip.LastError());
+    const auto fit = m_Zip.TestPassword(tw::WideToUtf8(password));
+    if (fit != tw::ZipArchive::PasswordFit::Fits) SetError(m_Zip.LastError());
     m_Zip.Discard();
-    return fits ? 1 : 0;
+    switch (fit) {
+        case tw::ZipArchive::PasswordFit::Fits:
+            return 1;
+        case tw::ZipArchive::PasswordFit::Wrong:
+            return 0;
+        case tw::ZipArchive::PasswordFit::Damaged:
+            break;
+    }
+    return -1;
 }

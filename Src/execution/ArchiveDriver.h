@@ -13,6 +13,7 @@
 #include "kit/StopCheck.h"
 #include "kit/TarGzArchive.h"
 #include "kit/ZipArchive.h"
+#include "platform/UniqueFd.h"
 
 class CArchiveBuilder {
 public:
@@ -44,7 +45,8 @@ public:
 
     // 1 when the archive opens and needs no password (or the builder's own), else 0.
     int OpensWithoutPassword(const std::wstring& archivePath);
-    // 1 the password fits, 0 it does not, -1 the archive cannot be opened.
+    // 1 the password fits, 0 the archive refuses it, -1 the archive cannot be opened or read
+    // whole (cut or damaged; GetErrorText says why): no password would open it.
     int VerifyPassword(const std::wstring& archivePath, const std::wstring& password);
 
     // Asked between blocks of every archive operation.
@@ -78,6 +80,8 @@ private:
     std::wstring m_BasePath;
     std::wstring m_ZipPath;  // where the ZIP is being written: a temporary file beside its target
     std::vector<std::filesystem::path> m_Temporary;  // removed at the end unless put in place
+    // The locks that keep a clean-up of abandoned ".part" files off the temporary files.
+    std::vector<tw::UniqueFd> m_Held;
     std::wstring m_TempFolder;
     std::wstring m_IconFile;
     std::string m_Comment;

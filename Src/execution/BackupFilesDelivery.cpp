@@ -256,11 +256,14 @@ int BackupToFilesRun::Deliver() {
     return 0;
 }
 
-void BackupToFilesRun::Record() {
+bool BackupToFilesRun::Record() {
     ++entry_.BackupTimes;
-    const int written = newChain_ ? AppendHistoryEntry(entry_, history_.Folder, history_.Path)
+    if (wentOnAfterErrors_) entry_.Incomplete = 1;
+    const int written = newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path)
                                   : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
-    if (written != 0) PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
+    if (written == 0) return true;
+    PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
+    return false;
 }
 
 void BackupToFilesRun::RemoveFilesNotInRun(const std::vector<std::wstring>& files) {
@@ -276,24 +279,40 @@ void BackupToFilesRun::RemoveReplacedChain() {
 void BackupToFilesRun::KeepNewestChains() {
     const TBackupFilesOptions& options = Files();
     if (options.DataToNew != 0 || !options.DeleteBackupFileByTimes) return;
-    // The daily purge edits the same history on another thread: the positions read here must
-    // still be the positions removed.
+    // The daily purge edits the same history on another thread and in the other program: the
+    // positions read here must still be the positions removed, and the files go only once the
+    // history no longer offers them.
     const StoreFilesGuard guard;
+    if (!guard.Held()) return;
     std::vector<TBackupHistoryEntry> entries;
     if (LoadHistoryEntries(history_.Path, entries) != 0) return;
-    // Whatever number the task holds, the chain this run made or continued always stays.
+    // Whatever number the task holds, the chain this run made or continued always stays. Only
+    // complete chains count: a run that went on after errors is kept beside them, never in
+    // place of one.
     const std::size_t keep = static_cast<std::size_t>(std::max(options.DeleteBuckupFileNumberByTimes, 1));
-    const int excess = entries.size() > keep ? static_cast<int>(entries.size() - keep) : 0;
+    std::size_t complete = 0;
+    std::size_t firstExpired = 0;
+    for (std::size_t index = entries.size(); index-- > 0;) {
+        if (entries[index].Incomplete != 0 || complete == keep) continue;
+        if (++complete == keep) firstExpired = index;
+    }
     std::vector<int> positions;
-    for (int index = excess - 1; index >= 0; --index) {
-        const TBackupHistoryEntry& old = entries[static_cast<std::size_t>(index)];
+    std::vector<std::wstring> expired;
+    for (std::size_t index = firstExpired; index-- > 0;) {
+        const TBackupHistoryEntry& old = entries[index];
         // An unfinished chain may still be continued: it stays whatever its age.
         if (old.IsFinish != 1) continue;
-        // A file of this run that took an older file's name is the new backup, not the old one.
-        RemoveFilesNotInRun(old.FileList);
-        positions.push_back(index);
+        expired.insert(expired.end(), old.FileList.begin(), old.FileList.end());
+        positions.push_back(static_cast<int>(index));
     }
-    if (!positions.empty()) DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions);
+    if (positions.empty()) return;
+    if (DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions) != 0) {
+        PostErrorLine(&target_, &errorText_,
+                      L"Failed to write the backup history: the backups beyond the number to keep are kept.");
+        return;
+    }
+    // A file of this run that took an older file's name is the new backup, not the old one.
+    RemoveFilesNotInRun(expired);
 }
 
 }  // namespace tw

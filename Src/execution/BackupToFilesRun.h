@@ -29,6 +29,9 @@ public:
 private:
     // Dump side.
     int PrepareChain();
+    // Removes the ".part" files in the task's backup folder (and the folders directly below it)
+    // that no running write holds.
+    void RemoveAbandonedFiles();
     bool ContinuesChain() const;
     void StartNewChain();
     int Connect();
@@ -38,6 +41,9 @@ private:
     int DumpData();
     int DumpFragment();
     int FinishOutput();
+    // Whether this run, which went on after errors, would put its file in place of a fixed-name
+    // backup that is complete.
+    bool WouldReplaceWholeFixedFile() const;
     // Whether the connection still answers after a dump that went on after errors: a server
     // that went away cut the dump short, so its files are not a backup.
     bool ConnectionSurvived();
@@ -63,7 +69,8 @@ private:
     // The folders whose files RemoveFile may delete: the task's backup folder and the
     // scratch folder, with their links resolved.
     std::vector<std::filesystem::path> DeletableFolders() const;
-    void Record();
+    // Writes the run's entry; false (after the error line) when the history could not be written.
+    bool Record();
     // The files of the chain a fixed file replaced, once the new one is recorded.
     void RemoveReplacedChain();
     // Removes each of `files` that the run's own files do not hold (one of them may have taken an

@@ -6,15 +6,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/AtomicFile.h"
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
+#include "stores/ScratchFolder.h"
 
 namespace tw {
 
@@ -69,6 +72,19 @@ int BackupToFilesRun::Fail(const std::wstring& line) {
     return -1;
 }
 
+void BackupToFilesRun::RemoveAbandonedFiles() {
+    // A run of this task that was killed left its unfinished files behind; a write still running
+    // (another task's, in the same folder) holds its file and keeps it.
+    std::error_code error;
+    const std::filesystem::path scratch = std::filesystem::canonical(WideToPath(ScratchFolder()), error);
+    for (const std::filesystem::path& folder : DeletableFolders()) {
+        if (folder == scratch) continue;
+        if (const int removed = RemoveAbandonedPartFiles(folder); removed > 0)
+            PostGeneralLine(&target_, FormatLogText(L"Removed %d unfinished files that an ended run left behind.",
+                                                    {std::to_wstring(removed)}));
+    }
+}
+
 int BackupToFilesRun::PrepareChain() {
     start_ = CurrentLocalTime64();
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
@@ -101,9 +117,10 @@ bool BackupToFilesRun::ContinuesChain() const {
 }
 
 void BackupToFilesRun::StartNewChain() {
+    // The previous chain stays open, and so safe from every purge, until this run's first file
+    // is recorded: Record closes it in the same save. A run that fails or is stopped before
+    // then leaves it the newest good backup.
     if (entry_.IsFinish != 1) {
-        entry_.IsFinish = 1;
-        ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
         // A fixed file replaces the whole previous chain: its fragments go with it, but only
         // once the new file is in place and recorded.
         if (Files().DataToNew == 1 && !entry_.FileList.empty() && entry_.FileList.front() == Files().DataToSameFilePath)
@@ -230,7 +247,7 @@ int BackupToFilesRun::DumpData() {
         if (result == 0 && wantsTime) {
             entry_.ServerDate = entry_.ServerLastDate = serverTime;
             GetTimeZoneOffsetHours(entry_.TimeZone);
-            KeepConsistentLogPosition(engine_.GetDumpSession(), entry_);
+            if (!KeepConsistentLogPosition(engine_.GetDumpSession(), entry_, target_, errorText_)) result = 1;
             NoteMissingConsistentPoint(Options(), target_);
         }
     } else {
@@ -250,15 +267,44 @@ int BackupToFilesRun::DumpData() {
 bool BackupToFilesRun::ConnectionSurvived() { return engine_.Execute(std::string_view("DO 0"), 1, 0) == 0; }
 
 std::wstring BackupToFilesRun::BackupFailureLine() {
+    // A file that could not be written is the reason, not the connection the dump then ended.
+    if (const std::wstring written = sink_.WriteErrorText(); !written.empty())
+        return WithReason(L"Failed to back up!", written);
+    if (engine_.GetDumpSession().ConnectionAborted) return L"Failed to back up!";
     MYSQL* handle = engine_.GetHandle();
     const unsigned number = mysql_errno(handle);
     return number == 0 ? std::wstring(L"Failed to back up!")
                        : L"Failed to back up! " + ServerReason(number, mysql_error(handle));
 }
 
+bool BackupToFilesRun::WouldReplaceWholeFixedFile() const {
+    if (!wentOnAfterErrors_ || !newChain_ || Files().DataToNew != 1) return false;
+    const std::wstring& fixed = Files().DataToSameFilePath;
+    if (!compress_) {
+        std::error_code error;
+        if (!std::filesystem::exists(WideToPath(fixed), error)) return false;
+        // A file that was cut short, or lacks objects itself, is no better than this run's.
+        const BackupFileEnd end = CheckBackupFileEnd(fixed);
+        return end != BackupFileEnd::Incomplete && end != BackupFileEnd::CutShort;
+    }
+    // An archive's content is not looked into: any archive of that name is taken for whole.
+    for (const wchar_t* extension : {L".zip", L".exe", L".tar.gz"}) {
+        std::error_code error;
+        if (std::filesystem::exists(WideToPath(realFolder_ + name_ + extension), error)) return true;
+    }
+    return false;
+}
+
 int BackupToFilesRun::FinishOutput() {
+    // What the run's errors left out is named where a restore reads the file, when the dump's
+    // failures did not name it already.
+    if (wentOnAfterErrors_) sink_.NoteIncomplete(L"objects named in the run's errors");
     // A buffer that cannot be written leaves a file without its last statements.
     if (sink_.CloseOutputFile() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
+    if (WouldReplaceWholeFixedFile())
+        return Fail(FormatLogText(
+            L"The backup is incomplete and does not replace the complete backup in %s, which is kept as it was.",
+            {ShortenPathForLog(Files().DataToSameFilePath)}));
     if (stop_.Requested()) return CancelAndCleanUp();
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
@@ -293,6 +339,7 @@ void BackupToFilesRun::CleanUpPartialOutput() {
 int BackupToFilesRun::Run() {
     errorText_.clear();
     if (PrepareChain() != 0) return -1;
+    RemoveAbandonedFiles();
     const TaskStopScope stopScope(item_, engine_.GetStopper());
     if (const int connected = Connect(); connected != 0) return connected;
     SetUpSink();
@@ -305,7 +352,12 @@ int BackupToFilesRun::Run() {
     // yet the backup is recorded, so that nothing of it is left behind unlisted.
     const int delivered = stop_.Requested() ? CancelRun(target_) : Deliver();
     if (delivered != 0) entry_.FileList.insert(entry_.FileList.end(), runFiles_.begin(), runFiles_.end());
-    Record();
+    if (!Record()) {
+        // Not listed, so not kept: the names get back the files of the run before.
+        CleanUpPartialOutput();
+        return -1;
+    }
+    sink_.DropReplacedFiles();
     RemoveReplacedChain();
     if (delivered != 0) return delivered;
     if (stop_.Requested()) return CancelRun(target_);

@@ -36,6 +36,14 @@ bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry
         why =
             L"The binary log %s that this backup chain goes on from is not the log the chain read (the server's "
             L"binary log was reset, or its names were used again): the chain cannot go on.";
+    else if (session.BinlogStartRenamed)
+        why =
+            L"The binary log %s that this backup chain goes on from has been renamed or replaced (the server's "
+            L"binary log has another name now): the chain cannot go on.";
+    else if (session.BinlogStartUnverifiable)
+        why =
+            L"The binary log %s that this backup chain goes on from cannot be told apart from a log reset since "
+            L"(the chain was recorded by an earlier version without the log's identity): the chain cannot go on.";
     else if (session.BinlogUnreplayable)
         why =
             L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the "
@@ -55,8 +63,8 @@ bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target) {
     if (!LostItsLog(previous)) return;
     PostGeneralLine(&target, FormatLogText(L"The last backup chain could not go on from the binary log %s (purged, "
-                                           L"reset or holding a LOAD DATA, as its last run said): this run begins a "
-                                           L"new chain with a full backup.",
+                                           L"reset, renamed or holding a LOAD DATA, as its last run said): this run "
+                                           L"begins a new chain with a full backup.",
                                            {previous.ServerLastLogFile}));
 }
 

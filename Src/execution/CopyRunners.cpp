@@ -9,6 +9,7 @@
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
+#include "execution/CopyDestinationCheck.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
@@ -41,8 +42,19 @@ bool IntoOneDatabase(const CopyPlan& plan) { return ::IntoOneDatabase(StoredTask
 // Only a copy to another server keeps a chain that goes on from the binary log.
 bool KeepsChain(const CopyPlan& plan) { return ReadsBinaryLog(StoredTaskType(plan.type)); }
 
-// The chain state of a copy to another server: its history entry, whether this run continues the chain
-// from the binary log, and where the entry is kept.
+// The selection a copy dumps. The tree of a restore task has no box for what a database gets
+// later, so its items never ask for new contents: a database ticked whole there means
+// everything it holds when the copy runs, the tables made since the task was saved too.
+TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
+    TBackupOptions options = task.BackupOptions;
+    if (IsRestoreTask(StoredTaskType(plan.type)))
+        for (TDatabaseItem& database : options.arrDatabase)
+            if (database.SelectState == 3) database.BackupNewContents = 1;
+    return options;
+}
+
+// The chain state of a copy to another server: its history entry, whether this run continues
+// the chain from the binary log, and where the entry is kept.
 class ServerCopyHistory {
 public:
     // Makes the task's history folder and reads the chain's last entry; an entry of another
@@ -50,13 +62,14 @@ public:
     int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
     // The dump of this run into the sink: the binary log since the chain's last run when the
     // chain goes on, else a full dump that fixes where the next run starts.
-    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target);
+    int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+             std::wstring& errorText);
     // Writes the chain's entry back, counting this run.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
-
-private:
+    // Whether this run goes on with the chain from the binary log rather than dumping whole.
     bool Continues(const TBackupOptions& options) const;
 
+private:
     TBackupHistoryEntry entry_;
     std::int64_t start_ = 0;
     bool continued_ = false;
@@ -89,8 +102,8 @@ bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
     return false;
 }
 
-int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task,
-                            TLogEntry& target) {
+int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
+                            std::wstring& errorText) {
     const TBackupOptions& options = task.BackupOptions;
     continued_ = Continues(options);
     if (continued_) {
@@ -120,7 +133,7 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
     if (result == 0 && wantsTime) {
         entry_.ServerDate = entry_.ServerLastDate = serverTime;
         GetTimeZoneOffsetHours(entry_.TimeZone);
-        tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_);
+        if (!tw::KeepConsistentLogPosition(source.GetDumpSession(), entry_, target, errorText)) return 1;
         tw::NoteMissingConsistentPoint(options, target);
     }
     return result;
@@ -157,6 +170,22 @@ int Cancel(CopyConnections& connections, TLogEntry& target) {
     return tw::CancelRun(target);
 }
 
+// A copy that ends early after it dropped a destination database leaves that database with
+// part of the source in it: its line says so, since the database held more before.
+void ReportReplacedInPart(const CBackupToDatabaseCallBack& sink, TLogEntry& target, std::wstring& errorText,
+                          bool cancelled) {
+    for (const std::string& name : sink.DroppedDatabases()) {
+        const std::wstring line = FormatLogText(
+            L"The destination database %s was dropped before the copy %s and is left partly replaced: "
+            L"it holds only what was copied into it before that.",
+            {tw::Cp437ToWide(name), cancelled ? L"was stopped" : L"failed"});
+        if (cancelled)
+            PostGeneralLine(&target, line);
+        else
+            PostErrorLine(&target, &errorText, line);
+    }
+}
+
 template <class Sink>
 int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) {
     errorText.clear();
@@ -177,10 +206,6 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     if (sourceConnected == 2) return Cancel(connections, target);
     if (sourceConnected != 0) return -1;
     if (stop.Requested()) return Cancel(connections, target);
-    if (task.UseSQLCmd && task.UseSQLCmdBegin &&
-        RunBeforeScript(connections.source, task.SQLCmdBegin, errorText, target) == 2)
-        return Cancel(connections, target);
-    if (stop.Requested()) return Cancel(connections, target);
 
     Sink sink(&errorText, &item, &target);
     sink.BatchSize = tw::OptionBatchSize();
@@ -195,17 +220,30 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         connections.DisconnectBoth();
         return -1;
     }
+    // Whatever can refuse the copy does so before anything runs, the statements before it too.
+    const TBackupOptions selection = DumpedSelection(task, plan);
+    const std::wstring database =
+        IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
+    const tw::CopyDestination destination{&selection, database,
+                                          !KeepsChain(plan) || !history.Continues(task.BackupOptions)};
+    if (tw::CheckCopyDestination(destination, connections.source, connections.destination, target, errorText) != 0) {
+        connections.DisconnectBoth();
+        return -1;
+    }
+    if (stop.Requested()) return Cancel(connections, target);
+    if (task.UseSQLCmd && task.UseSQLCmdBegin &&
+        RunBeforeScript(connections.source, task.SQLCmdBegin, errorText, target) == 2)
+        return Cancel(connections, target);
+    if (stop.Requested()) return Cancel(connections, target);
     sink.Destination = &connections.destination;
     PostGeneralLine(&target, plan.startText);
 
     const std::size_t errorsBefore = errorText.size();
     int dumped = 0;
     if (KeepsChain(plan)) {
-        dumped = history.Dump(connections.source, sink, task, target);
+        dumped = history.Dump(connections.source, sink, task, target, errorText);
     } else {
-        const std::wstring database =
-            IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
-        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, task.BackupOptions);
+        dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, selection);
     }
     // Every way on ends the sink's work on the destination before the connection closes.
     if (dumped != 0) {
@@ -213,6 +251,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         // What the destination ran before a failure stays there.
         if (!cancelled) sink.CommitExecuted();
         sink.StopExecuting();
+        ReportReplacedInPart(sink, target, errorText, cancelled);
         if (cancelled) return Cancel(connections, target);
         connections.DisconnectBoth();
         PostErrorLine(&target, &errorText, plan.errorLine);
@@ -221,8 +260,19 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     const int executed = sink.ExecuteQueued();
     sink.StopExecuting();
     if (executed != 0) {
-        if (stop.Requested()) return Cancel(connections, target);
+        const bool cancelled = stop.Requested();
+        ReportReplacedInPart(sink, target, errorText, cancelled);
+        if (cancelled) return Cancel(connections, target);
         PostErrorLine(&target, &errorText, plan.errorLine);
+        connections.DisconnectBoth();
+        return -1;
+    }
+    // A source that went away mid-dump cut the copy short: the errors above (with the client's
+    // reason) are not objects skipped on the way, so the run did not go on after them.
+    if (errorText.size() > errorsBefore && connections.source.Execute(std::string_view("DO 0"), 1, 0) != 0) {
+        PostErrorLine(&target, &errorText,
+                      L"The connection to the source MySQL server was lost: the copy is incomplete, what the "
+                      L"destination ran before the loss stays there.");
         connections.DisconnectBoth();
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/ScratchFolder.h"
 
 using tw::DescribeArchive;
@@ -28,6 +30,18 @@ using tw::PostErrorLine;
 using tw::PostGeneralLine;
 
 namespace {
+
+// A chosen file in the order the run executes it. An archive is unpacked before any statement of
+// the run runs, so that every file it holds is checked first; its folder goes with the run.
+struct RunFile {
+    TBackupFileItem item;
+    bool fragment = false;  // a fragment of a chain rather than a full backup
+    std::unique_ptr<tw::RunScratchFolder> unpacked;
+    std::vector<std::wstring> parts;  // the archive's files in chain order
+    std::vector<bool> partFragments;
+};
+
+bool IsArchive(const TBackupFileItem& file) { return file.Type >= 1 && file.Type <= 3; }
 
 class RestoreRun {
 public:
@@ -39,18 +53,20 @@ public:
 private:
     int Connect();
     int PrepareServer();
-    // The files in the order they run, and for each whether it is a fragment of a chain
-    // (incremental or differential) rather than a full backup.
-    int CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<bool>& fragments);
+    // The files in the order they run, each checked whole: 0, or the run's result.
+    int CollectFiles(std::vector<RunFile>& files);
+    // Unpacks an archive into a folder of the run and orders and checks the files it holds.
+    int UnpackArchive(RunFile& file);
     // The callback lives in Run and is handed down, so nothing keeps it past the run.
-    int RestoreFile(const TBackupFileItem& file, bool fragment, CRestoreFormFileCallBack& callback);
-    int RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback);
+    int RestoreFile(RunFile& file, CRestoreFormFileCallBack& callback);
+    int RestoreArchive(RunFile& file, CRestoreFormFileCallBack& callback);
     // Reads one SQL file and executes what it holds: 0, or the run's result. A fragment's
     // statements run as they stand, inside the transactions the file itself opens and ends.
     int ReadAndExecute(const std::wstring& path, bool fragment, CRestoreFormFileCallBack& callback);
-    // Fails the run before anything is executed when a file of ours was cut short: 0 when every
-    // file is whole (or of a kind that names no completion line), else the run's result.
-    int RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName);
+    // Fails the run before anything is executed when a file of ours was cut short, or a backup in
+    // one file per database lacks one of its files: 0 when every file is whole (or of a kind that
+    // names no completion line), else the run's result. `shownName` names the archive.
+    int RefuseIncompleteFiles(const CBackupChainReader& reader, const std::wstring& shownName);
     int Cancel();
     int Fail(const std::wstring& line);
     // The closing line that counts the failed statements, when any failed.
@@ -67,6 +83,8 @@ private:
     tw::BinlogStatementEditor rowEvents_;
     CSqlScriptParser parser_;
     int chunk_ = 0;
+    // The files restored that lack objects their backup failed to take.
+    std::vector<std::wstring> lacking_;
 };
 
 int RestoreRun::Cancel() {
@@ -124,7 +142,7 @@ int RestoreRun::PrepareServer() {
     return 0;
 }
 
-int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<bool>& fragments) {
+int RestoreRun::CollectFiles(std::vector<RunFile>& files) {
     PostGeneralLine(&target_, L"Collecting information from the files.");
     CBackupChainReader reader;
     for (const TBackupFileItem& file : run_.Task.SoureBackupList) {
@@ -133,24 +151,57 @@ int RestoreRun::CollectFiles(std::vector<TBackupFileItem>& ordered, std::vector<
             return Fail(FormatLogText(L"The incremental/differential backup is uncomplete: %s", {file.FileName}));
         if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
     }
+    if (const int refused = RefuseIncompleteFiles(reader, std::wstring()); refused != 0) return refused;
+    std::vector<TBackupFileItem> ordered;
     reader.GetBackupFileItems(ordered);
-    fragments.clear();
-    for (const TBackupChainEntry& entry : reader.Entries) fragments.push_back(entry.Type != 0);
-    std::vector<std::wstring> plainFiles;
-    for (const TBackupFileItem& file : ordered)
-        if (file.Type < 1 || file.Type > 3) plainFiles.push_back(file.FullPath);
-    return RefuseCutShortFiles(plainFiles, std::wstring());
+    files.clear();
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        RunFile& file = files.emplace_back();
+        file.item = ordered[index];
+        file.fragment = reader.Entries[index].Type != 0;
+    }
+    // Every archive is unpacked and checked before the first statement of any file runs.
+    for (RunFile& file : files) {
+        if (!IsArchive(file.item)) continue;
+        if (stop_.Requested()) return Cancel();
+        if (const int unpacked = UnpackArchive(file); unpacked != 0) return unpacked;
+    }
+    return 0;
 }
 
-int RestoreRun::RefuseCutShortFiles(const std::vector<std::wstring>& paths, const std::wstring& shownName) {
-    for (const std::wstring& path : paths) {
-        if (CheckBackupFileEnd(path) != BackupFileEnd::CutShort) continue;
-        const std::wstring name =
-            shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
-        return Fail(FormatLogText(
-            L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
-            L"header names: the backup that wrote it did not finish.",
-            {name}));
+int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const std::wstring& shownName) {
+    const auto shown = [&shownName](const std::wstring& path) {
+        return shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
+    };
+    for (const TBackupChainEntry& entry : reader.Entries) {
+        // An archive chosen among the files is checked when it is unpacked.
+        if (shownName.empty() && IsArchive(entry.Item)) continue;
+        std::wstring lacks;
+        const BackupFileEnd end = CheckBackupFileEnd(entry.Path, &lacks);
+        if (end == BackupFileEnd::CutShort)
+            return Fail(FormatLogText(
+                L"The backup file is incomplete and is not restored: %s. It does not end with the completion line its "
+                L"header names: the backup that wrote it did not finish.",
+                {shown(entry.Path)}));
+        if (end == BackupFileEnd::HeaderCut)
+            return Fail(
+                FormatLogText(L"The backup file is incomplete and is not restored: %s. It ends inside its "
+                              L"header: the backup that wrote it did not finish.",
+                              {shown(entry.Path)}));
+        if (const std::wstring missing = reader.MissingEarlierFile(entry); !missing.empty())
+            return Fail(FormatLogText(
+                L"The backup is incomplete and is not restored: %s names %s, the file of another database that the "
+                L"same backup wrote before it, and that file is missing from its folder.",
+                {shown(entry.Path), missing}));
+        if (end == BackupFileEnd::Incomplete) {
+            // Restored for what it holds; the run ends as failed, since the databases it gives back
+            // lack what the backup could not take.
+            lacking_.push_back(shown(entry.Path));
+            PostErrorLine(&target_, &errorText_,
+                          FormatLogText(L"The backup file %s is incomplete: the backup that wrote it went on after "
+                                        L"errors and it lacks %s.",
+                                        {shown(entry.Path), lacks}));
+        }
     }
     return 0;
 }
@@ -187,84 +238,104 @@ int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestore
     return 0;
 }
 
-int RestoreRun::RestoreArchive(const TBackupFileItem& file, CRestoreFormFileCallBack& callback) {
+int RestoreRun::UnpackArchive(RunFile& file) {
     // Unique to this run: two restores started together never read each other's statements.
-    tw::RunScratchFolder unpack;
-    if (!unpack.Create(L"restore", run_.Task.ID))
+    file.unpacked = std::make_unique<tw::RunScratchFolder>();
+    if (!file.unpacked->Create(L"restore", run_.Task.ID))
         return Fail(
-            FormatLogText(L"Failed to create temporary file for uncompressing the file \"%s\"!", {file.FileName}));
-    const TCompress compress = DescribeArchive(file);
+            FormatLogText(L"Failed to create temporary file for uncompressing the file \"%s\"!", {file.item.FileName}));
+    const TCompress compress = DescribeArchive(file.item);
     {
         CArchiveBuilder builder(compress, tw::ScratchFolder(), std::wstring());
         builder.SetStopCheck(stop_.AsCheck());
-        const int extracted = builder.Extract(file.FullPath, unpack.Path());
+        const int extracted = builder.Extract(file.item.FullPath, file.unpacked->Path());
         if (tw::ExtractFailed(compress, extracted)) {
             if (stop_.Requested()) return Cancel();
-            return Fail(tw::WithReason(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.FileName}),
+            return Fail(tw::WithReason(FormatLogText(L"Failed to uncompress the file \"%s\"!", {file.item.FileName}),
                                        builder.GetErrorText()));
         }
     }
     CBackupChainReader reader;
-    for (const std::wstring& path : ListSqlFiles(unpack.Path())) {
+    for (const std::wstring& path : ListSqlFiles(file.unpacked->Path())) {
         const int added = reader.AddFile(path, 0, nullptr, std::wstring());
         if (added == -2)
             return Fail(FormatLogText(L"The incremental/differential backup is uncomplete in the compress file: %s",
-                                      {file.FileName}));
+                                      {file.item.FileName}));
         if (added < 0)
-            return Fail(
-                FormatLogText(L"Faild to collect information from the item in the compress file: %s", {file.FileName}));
+            return Fail(FormatLogText(L"Faild to collect information from the item in the compress file: %s",
+                                      {file.item.FileName}));
     }
-    std::vector<std::wstring> paths;
-    reader.GetFilePaths(paths);
-    if (const int refused = RefuseCutShortFiles(paths, file.FileName); refused != 0) return refused;
-    callback.PartCount = static_cast<int>(paths.size());
-    for (std::size_t part = 0; part < paths.size(); ++part) {
+    if (const int refused = RefuseIncompleteFiles(reader, file.item.FileName); refused != 0) return refused;
+    reader.GetFilePaths(file.parts);
+    file.partFragments.clear();
+    for (const TBackupChainEntry& entry : reader.Entries) file.partFragments.push_back(entry.Type != 0);
+    return 0;
+}
+
+int RestoreRun::RestoreArchive(RunFile& file, CRestoreFormFileCallBack& callback) {
+    callback.PartCount = static_cast<int>(file.parts.size());
+    for (std::size_t part = 0; part < file.parts.size(); ++part) {
         callback.PartIndex = static_cast<int>(part);
-        if (const int result = ReadAndExecute(paths[part], reader.Entries[part].Type != 0, callback); result != 0)
+        if (const int result = ReadAndExecute(file.parts[part], file.partFragments[part], callback); result != 0)
             return result;
     }
     callback.PartCount = 0;
     callback.PartIndex = 0;
+    // What it held is done with: the next archives need the room.
+    file.unpacked.reset();
     return 0;
 }
 
-int RestoreRun::RestoreFile(const TBackupFileItem& file, bool fragment, CRestoreFormFileCallBack& callback) {
+int RestoreRun::RestoreFile(RunFile& file, CRestoreFormFileCallBack& callback) {
     if (stop_.Requested()) return Cancel();
-    PostGeneralLine(&target_, FormatLogText(L"Restoring... %s", {file.FileName}));
-    if (file.Type >= 1 && file.Type <= 3) return RestoreArchive(file, callback);
-    return ReadAndExecute(file.FullPath, fragment, callback);
+    PostGeneralLine(&target_, FormatLogText(L"Restoring... %s", {file.item.FileName}));
+    if (IsArchive(file.item)) return RestoreArchive(file, callback);
+    return ReadAndExecute(file.item.FullPath, file.fragment, callback);
 }
 
 int RestoreRun::Run() {
     errorText_.clear();
     const tw::TaskStopScope stopScope(item_, engine_.GetStopper());
     if (const int connected = Connect(); connected != 0) return connected;
+    // Every file is checked before anything reaches the server, the statements to run before too.
+    std::vector<RunFile> files;
+    if (const int collected = CollectFiles(files); collected != 0) return collected;
     if (const int prepared = PrepareServer(); prepared != 0) return prepared;
-    std::vector<TBackupFileItem> ordered;
-    std::vector<bool> fragments;
-    if (const int collected = CollectFiles(ordered, fragments); collected != 0) return collected;
 
     chunk_ = tw::CopyOptions().FileBuffSize;
     parser_.Reset();
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
-    callback.FileCount = static_cast<int>(ordered.size());
+    callback.FileCount = static_cast<int>(files.size());
     callback.BatchSize = tw::OptionBatchSize();
     callback.StatementDelay = tw::OptionStatementDelay();
     callback.Statements = &statements_;
     callback.RowEvents = &rowEvents_;
     PostGeneralLine(&target_, FormatLogText(L"Restoring MySQL databases from SQL/ZIP/GZIP files: %d files",
-                                            {std::to_wstring(ordered.size())}));
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
+                                            {std::to_wstring(files.size())}));
+    for (std::size_t index = 0; index < files.size(); ++index) {
         callback.FileIndex = static_cast<int>(index);
         callback.Chunked = 0;
-        if (const int result = RestoreFile(ordered[index], fragments[index], callback); result != 0) return result;
+        if (const int result = RestoreFile(files[index], callback); result != 0) return result;
+    }
+    for (const std::string& id : statements_.PreparedXa.Left()) {
+        const std::wstring xid = tw::Cp437ToWide(id);
+        PostGeneralLine(&target_, FormatLogText(L"The XA transaction %s is left prepared on the server, as the source "
+                                                L"had it when the backup read its log: its rows stay locked until it "
+                                                L"is ended with XA COMMIT %s or XA ROLLBACK %s.",
+                                                {xid, xid, xid}));
     }
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return Cancel();
     engine_.Disconnect();
+    if (!lacking_.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : lacking_) names += (names.empty() ? L"" : L", ") + name;
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"The restore is incomplete: %s lacked objects, as said above.", {names}));
+    }
     // Statements that failed while the run went on leave the databases incomplete.
-    if (statements_.FailedStatements == 0) return 0;
+    if (statements_.FailedStatements == 0) return lacking_.empty() ? 0 : -1;
     CountFailedStatements();
     return -1;
 }

@@ -1,5 +1,7 @@
 #include "execution/RunnerSupport.h"
 
+#include <atomic>
+
 #include "execution/TaskManager.h"
 
 #include "core/LogQueue.h"
@@ -77,11 +79,25 @@ int OptionBatchSize() {
     return g_Options.UseBufferMode ? g_Options.HowmanyRecordsInBuffer : 0;
 }
 
+namespace {
+
+constexpr std::chrono::seconds kRunSilenceLimit{3600};
+std::atomic<std::int64_t> g_runSilenceSeconds{kRunSilenceLimit.count()};
+
+}  // namespace
+
+std::chrono::seconds RunSilenceLimit() { return std::chrono::seconds(g_runSilenceSeconds.load()); }
+
+void SetRunSilenceLimit(std::chrono::seconds limit) { g_runSilenceSeconds = limit.count(); }
+
 int ConnectForRun(CMySQLEngine& engine, const TConnection& connection, TLogEntry& target, std::wstring& errorText,
                   RunStop& stop) {
     TConnection copy = connection;
     copy.NormalizeCharset();
     engine.SetKnownHostsFile(KnownHostsFile());
+    // A scheduled run must end by itself when its server stops answering, or no later run of the
+    // task would ever start.
+    engine.SetReadTimeout(static_cast<unsigned>(RunSilenceLimit().count()));
     if (engine.Connect(copy) != 0) {
         // A stop ends a connection attempt that hangs: that is a cancel, not a failure.
         if (stop.Requested()) return 2;
@@ -156,11 +172,21 @@ bool HasLogPosition(const TBackupHistoryEntry& entry) {
 
 }  // namespace
 
-void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
+bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target,
+                               std::wstring& errorText) {
+    const bool known = !session.ConsistentLogFile.empty();
+    if (known && !session.ConsistentLogFailure.empty()) {
+        PostErrorLine(&target, &errorText,
+                      L"This full backup cannot begin a backup chain: the binary log where the chain's next backup "
+                      L"goes on could not be told apart from a reset log (" +
+                          Cp437ToWide(session.ConsistentLogFailure) + L").");
+        return false;
+    }
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
-    entry.ServerLastLogPos = session.ConsistentLogFile.empty() ? 0 : session.ConsistentLogPosition;
-    entry.ServerLastLogGtid =
-        session.ConsistentLogFile.empty() ? std::wstring() : Cp437ToWide(session.ConsistentLogGtid);
+    entry.ServerLastLogPos = known ? session.ConsistentLogPosition : 0;
+    entry.ServerLastLogMade = known ? session.ConsistentLogMade : 0;
+    entry.ServerLastLogGtid = known ? Cp437ToWide(session.ConsistentLogGtid) : std::wstring();
+    return true;
 }
 
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
@@ -168,6 +194,7 @@ void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEnt
     session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
     session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
     session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
+    session.BinlogStartMade = known ? entry.ServerLastLogMade : 0;
 }
 
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
@@ -178,6 +205,7 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
     entry.ServerLastLogPos = session.BinlogReachedPosition;
     entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
+    entry.ServerLastLogMade = session.BinlogReachedMade;
 }
 
 }  // namespace tw

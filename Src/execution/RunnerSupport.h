@@ -3,6 +3,7 @@
 // folder that belongs to one run alone.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,12 @@ int CancelRun(TLogEntry& target);
 int OptionStatementDelay();
 int OptionBatchSize();
 
+// How long a run waits for a server that sends nothing before it fails with that reason: longer
+// than the slowest statement a restore is expected to run, so that no legitimate statement is
+// cut short. Tests shorten it.
+std::chrono::seconds RunSilenceLimit();
+void SetRunSilenceLimit(std::chrono::seconds limit);
+
 // Connects the engine to a copy of the connection with its character set normalised (SSH host
 // keys checked against the data folder's known hosts) and logs the outcome: 0 connected ("Successfully connected ..."),
 // -1 failed (the error line), 2 when a stop ended the attempt.
@@ -99,7 +106,12 @@ std::wstring LastPathPart(const std::wstring& path);
 // fragment reads from the kept position (a differential from the full dump's, an incremental
 // from where the previous one stopped) and an incremental keeps where it stopped. A chain
 // without a position (an older history, a server without a binary log) keeps to the clock.
-void KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
+// A position is kept with the identity of its log (when the server made it) and its GTID
+// position, which the next fragment checks: a position whose identity could not be read is
+// never kept as one without a check; KeepConsistentLogPosition then says so as an error of
+// the run and returns false, keeping nothing.
+bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target,
+                               std::wstring& errorText);
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry);
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
 
@@ -108,9 +120,9 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
 // such a chain (its full backup and every fragment) says so in its log.
 void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target);
 // After a fragment that failed because its chain can never read on (the log it goes on from
-// has been purged, or is another log of the same name, or holds a LOAD DATA that cannot be
-// replayed): the chain is closed in `entry` (to be written back by the caller) so that the
-// next run begins a new one, and the log says why. True when it was closed.
+// has been purged, renamed or replaced, is another log of the same name, cannot be told from
+// one, or holds a LOAD DATA that cannot be replayed): the chain is closed in `entry` (to be written back by the caller)
+// so that the next run begins a new one, and the log says why. True when it was closed.
 bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target);
 // The run that begins a new chain after such a close says why.
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target);

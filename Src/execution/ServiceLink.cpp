@@ -84,7 +84,9 @@ void ApplyStatuses(const std::vector<TServiceTaskStatus>& statuses) {
         item->Progress = status.Progress;
         item->StepCount = status.StepCount;
         item->NextRunTime = status.NextRunTime;
-        item->Task.LastRunTime = status.LastRunTime;
+        // The service may have loaded the list before this program's last run reached the
+        // file: a last run shown never goes back to an older one.
+        TakeNewerRunFacts(item->Task, status.LastRunTime, status.LastRunFailed);
     }
 }
 
@@ -110,6 +112,11 @@ void ApplyHistoryPath(int taskId, const std::wstring& path) {
 }  // namespace
 
 namespace tw {
+
+bool ServiceCommandsConnected() {
+    const std::lock_guard guard(g_PipeWriteLock);
+    return g_PipeIn && g_ServiceInSemaphore.IsOpen();
+}
 
 void SendServiceCommand(const std::string& bytes) {
     if (bytes.size() < 4) return;

@@ -96,6 +96,9 @@ private:
 // and, when that went through, the arguments. Failures are not reported, as the commands'
 // callers expect.
 void SendServiceCommand(const std::string& bytes);
+// Whether a command sent now would reach the service: a caller skips building a costly one (a
+// task's whole text) when not; every task loaded at start passes here before any link exists.
+bool ServiceCommandsConnected();
 // The item's task id, read under the task-table lock.
 int TaskIdOf(const CTaskListItem& item);
 

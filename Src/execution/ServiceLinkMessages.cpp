@@ -43,6 +43,7 @@ bool ReadTaskStatus(LinkByteSource& source, TServiceTaskStatus& status) {
     status.State = Int32At(record + 24);
     status.Progress = Int32At(record + 28);
     status.StepCount = Int32At(record + 32);
+    status.LastRunFailed = Int32At(record + 36) != 0 ? 1 : 0;
     return true;
 }
 
@@ -90,7 +91,7 @@ void AppendTaskStatus(std::string& out, const TServiceTaskStatus& status) {
     AppendInt32(out, status.State);
     AppendInt32(out, status.Progress);
     AppendInt32(out, status.StepCount);
-    AppendInt32(out, 0);
+    AppendInt32(out, status.LastRunFailed);
 }
 
 std::string EncodeStartTask(int taskId, int runOnce) {

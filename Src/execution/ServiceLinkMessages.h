@@ -39,6 +39,8 @@ struct TServiceTaskStatus {
     int State = 0;
     int Progress = 0;
     int StepCount = 0;
+    // In the record's last four bytes, which peers that do not know it leave 0.
+    int LastRunFailed = 0;
 
     bool operator==(const TServiceTaskStatus&) const = default;
 };

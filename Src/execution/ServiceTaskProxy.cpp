@@ -7,10 +7,12 @@
 namespace tw {
 
 // The service learns the task with the id it has here, so later commands by id agree.
-void ServiceTaskProxy::Added(const TTask& task) { SendServiceCommand(EncodeAddTask(TaskPayloadXml(task))); }
+void ServiceTaskProxy::Added(const TTask& task) {
+    if (ServiceCommandsConnected()) SendServiceCommand(EncodeAddTask(TaskPayloadXml(task)));
+}
 
 void ServiceTaskProxy::Modified(const TTask& task) {
-    SendServiceCommand(EncodeModifyTask(task.ID, TaskPayloadXml(task)));
+    if (ServiceCommandsConnected()) SendServiceCommand(EncodeModifyTask(task.ID, TaskPayloadXml(task)));
 }
 
 int ServiceTaskProxy::Start(CTaskListItem& item, int runOnce) {

@@ -10,6 +10,7 @@
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/MailDriver.h"
+#include "execution/TaskManager.h"
 #include "platform/PathText.h"
 #include "platform/ThreadRegistry.h"
 #include "stores/MessageHook.h"
@@ -17,6 +18,8 @@
 #include "stores/ScratchFolder.h"
 
 namespace {
+
+constexpr unsigned kLogWriteWaitMs = 10000;
 
 std::wstring NowAsDisplayText() {
     const std::time_t now = static_cast<std::time_t>(CurrentLocalTime64());
@@ -32,6 +35,9 @@ std::wstring NowAsDisplayText() {
 // The current run log of the log set as a text file in this process's scratch folder; empty
 // when there is no run log or the export failed, so that no mail names a missing file.
 std::wstring ExportCurrentRunLog(int logSetId, const std::wstring& taskName) {
+    // The log writer puts entries into the run log on its own thread: the run's last lines,
+    // its errors among them, may not be there yet.
+    tw::WaitForLogWrites(kLogWriteWaitMs);
     std::wstring runLog;
     if (!tw::WithTaskLogSet(logSetId, [&runLog](TTaskLogSet& set) { runLog = set.LogFileName; })) return {};
     const std::wstring folder = tw::ScratchFolder();

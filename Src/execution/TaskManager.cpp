@@ -70,6 +70,8 @@ CTaskListItem* CTaskManager::AddTask(CTaskListItem& item, TTask& task) {
 void CTaskManager::ModifyTask(CTaskListItem& item, TTask& task) {
     {
         const auto table = tw::LockTaskTable();
+        // A copy taken before a run (an editor's, a task sent again) carries older run facts.
+        TakeNewerRunFacts(task, item.Task.LastRunTime, item.Task.LastRunFailed);
         item.Task = task;
     }
     UpdateNextRunTime(item);
@@ -99,6 +101,7 @@ CTaskListItem* CTaskManager::CopyTask(CTaskListItem& newItem, int sourceId) {
     for (int n = 1; FindTaskIdByName(copy.Name) >= 0; ++n) copy.Name = base + L"(" + std::to_wstring(n) + L")";
     copy.ID = -1;
     copy.LastRunTime = 0;
+    copy.LastRunFailed = 0;
     return AddTask(newItem, copy);
 }
 

@@ -152,3 +152,12 @@ int CreateTaskLogFolder(int taskId);
 // Waits for `handle` while serving the calls other threads send to this one; each arrival of
 // input restarts the time-out. 0, 258 on time-out, -1 when there is nothing to wait for.
 int WaitForHandlePumping(tw::Waitable* handle, unsigned milliseconds);
+
+namespace tw {
+
+// Waits until the log writer has put every entry posted so far into the run logs, at most
+// `limitMs` and not past a message to this thread (a stop). False when they are not all
+// written, or no writer runs.
+bool WaitForLogWrites(unsigned limitMs);
+
+}  // namespace tw

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int64_t kSemaphoreMaximum = 100000;
 constexpr unsigned kPassPauseMs = 400;
+constexpr unsigned kLogWritePollMs = 50;
 
 void InstallSemaphore(tw::SemaphoreSlot& slot) {
     if (!slot.Get()) slot.Install(std::make_shared<tw::Semaphore>(0, kSemaphoreMaximum));
@@ -51,7 +52,28 @@ void WriteEntries(std::vector<TLogEntry> entries) {
     }
 }
 
+// Writes what was taken from the write queue and tells the queue, for those who wait until
+// their entries are on disk.
+void WriteTaken(std::vector<TLogEntry> entries) {
+    const std::size_t count = entries.size();
+    WriteEntries(std::move(entries));
+    g_LogWriteQueue.MarkHandled(count);
+}
+
 }  // namespace
+
+namespace tw {
+
+bool WaitForLogWrites(unsigned limitMs) {
+    const std::uint64_t target = g_LogWriteQueue.PushedCount();
+    for (unsigned waited = 0;; waited += kLogWritePollMs) {
+        if (g_LogWriteQueue.HandledCount() >= target) return true;
+        if (waited >= limitMs || !g_LogWriteSemaphore.Release()) return false;
+        if (SleepInterruptible(kLogWritePollMs)) return false;
+    }
+}
+
+}  // namespace tw
 
 int CTaskManager::Start(CTaskHost* host, int withLink) {
     int serviceOwns = 0;
@@ -128,11 +150,11 @@ int CTaskManager::LogWriterThread(CTaskManager* /*manager*/) {
         // A stop still writes what is queued: the last entries of stopped runs are not lost.
         if (tw::TakeStopRequest()) {
             for (auto left = g_LogWriteQueue.TakeSnapshot(); !left.empty(); left = g_LogWriteQueue.TakeSnapshot())
-                WriteEntries(std::move(left));
+                WriteTaken(std::move(left));
             return 0;
         }
         if (tw::WaitForAny({written.get()}, tw::kInfinite, true) < 0) return -1;
-        WriteEntries(g_LogWriteQueue.TakeSnapshot());
+        WriteTaken(g_LogWriteQueue.TakeSnapshot());
         tw::SleepInterruptible(kPassPauseMs);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
+#include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
@@ -18,6 +19,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/Wait.h"
+#include "stores/StorePaths.h"
 
 namespace {
 
@@ -107,6 +109,30 @@ WaitEnd WaitForRun(const TTaskThreadParam& param, std::int64_t earliest, bool& d
     }
 }
 
+// Puts the item's run facts into the task-list file at once: a process that ends without its
+// closing save (killed, the machine lost) or a service that never saves the list must not
+// show an older run, or a failure as finished, at its next start.
+void RecordRunFacts(const CTaskListItem& item) {
+    TTask task;
+    {
+        const auto table = tw::LockTaskTable();
+        task = item.Task;
+    }
+    RecordTaskRunFacts(tw::TaskListFilePath(), task);
+}
+
+// A run that ended with an error (not one the user stopped) marks the task failed until a run
+// succeeds.
+void NoteRunOutcome(CTaskListItem& item, int result, const std::wstring& errorText) {
+    if (result == 2) return;
+    {
+        const auto table = tw::LockTaskTable();
+        item.Task.LastRunFailed = result != 0 || !errorText.empty() ? 1 : 0;
+    }
+    SignalTaskStatusChanged();
+    RecordRunFacts(item);
+}
+
 RunFacts BeginRun(const TTaskThreadParam& param, bool due) {
     CTaskListItem& item = *param.Item;
     item.State = 2;
@@ -123,6 +149,7 @@ RunFacts BeginRun(const TTaskThreadParam& param, bool due) {
         facts = {task.ID, task.Type, item.LogSetId, task.Name};
     }
     SignalTaskStatusChanged();
+    RecordRunFacts(item);
     return facts;
 }
 
@@ -171,6 +198,7 @@ int Run(const TTaskThreadParam& param, const RunFacts& facts) {
     const TaskRunner runner = FindTaskRunner(facts.type);
     const int result = runner ? CallRunner(runner, errorText, target, param) : 0;
     g_LogEventSemaphore.Release();
+    NoteRunOutcome(*param.Item, result, errorText);
     if (result == 2) return 2;
 
     // Only a run without an error says it finished: after a failure the error is the last word.

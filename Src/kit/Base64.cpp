@@ -66,17 +66,22 @@ std::string EncodeBase64(std::string_view bytes) {
 }
 
 void AppendBase64Lines(std::string& out, std::string_view bytes) {
-    // Written straight into room made for it, the NUL after each line where its line feed goes.
+    // Lines are encoded into a small block that stays in the cache, the NUL after each line
+    // where its line feed goes, and the block appended: megabytes of room made first would be
+    // written twice.
+    constexpr std::size_t kBlockLines = 64;
+    char block[kBlockLines * (kLineCharacters + 1) + 1];
     const std::size_t characters = (bytes.size() + 2) / 3 * 4;
-    const std::size_t lines = (characters + kLineCharacters - 1) / kLineCharacters;
-    const std::size_t start = out.size();
-    out.resize(start + characters + lines);
-    char* at = out.data() + start;
+    out.reserve(out.size() + characters + (characters + kLineCharacters - 1) / kLineCharacters);
     while (!bytes.empty()) {
-        const std::size_t length = std::min(bytes.size(), kLineBytes);
-        at += EncodeAt(at, bytes.substr(0, length));
-        *at++ = '\n';
-        bytes.remove_prefix(length);
+        char* at = block;
+        for (std::size_t line = 0; line < kBlockLines && !bytes.empty(); ++line) {
+            const std::size_t length = std::min(bytes.size(), kLineBytes);
+            at += EncodeAt(at, bytes.substr(0, length));
+            *at++ = '\n';
+            bytes.remove_prefix(length);
+        }
+        out.append(block, static_cast<std::size_t>(at - block));
     }
 }
 

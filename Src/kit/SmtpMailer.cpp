@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <memory>
 #include <system_error>
@@ -17,6 +19,18 @@ namespace fs = std::filesystem;
 
 namespace tw {
 namespace {
+
+// The name the zip of the attachments shows: a name without the ending (a run's folder name,
+// say) gets it, or the receiver's mail program cannot tell what the file is.
+std::string ZipAttachmentName(const std::string& wanted) {
+    if (wanted.empty()) return "attachments.zip";
+    const std::string ending = ".zip";
+    const bool hasEnding =
+        wanted.size() >= ending.size() &&
+        std::equal(ending.begin(), ending.end(), wanted.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return hasEnding ? wanted : wanted + ending;
+}
 
 struct MimeFree {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
@@ -125,7 +139,7 @@ bool SmtpMailer::Send(const MailMessage& message) {
     std::vector<std::pair<fs::path, std::string>> files;  // path, name shown
     if (message.zipAttachments && !message.attachments.empty()) {
         if (scratch.path().empty()) return Fail("Cannot create a temporary folder for the zipped attachments.");
-        const std::string name = message.zipName.empty() ? "attachments.zip" : message.zipName;
+        const std::string name = ZipAttachmentName(message.zipName);
         const fs::path zipPath = scratch.path() / "attachments.zip";
         ZipArchive zip;
         zip.SetStopCheck(stop_);

@@ -199,29 +199,60 @@ bool ZipArchive::IsPasswordProtected() const {
     return false;
 }
 
-bool ZipArchive::ReadWholeEntry(std::int64_t index) {
+bool ZipArchive::ReadWholeEntry(std::int64_t index, int& errorCode) {
+    errorCode = ZIP_ER_OK;
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return FailFromArchive("Cannot open an entry");
+    if (!file) {
+        errorCode = zip_error_code_zip(zip_get_error(archive_));
+        return FailFromArchive("Cannot open an entry");
+    }
     std::vector<char> buffer(kBlock);
     bool ok = true;
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0) {
+            errorCode = zip_error_code_zip(zip_file_get_error(file));
             ok = Fail(std::string("Cannot read an entry: ") + zip_file_strerror(file));
             break;
         }
         if (n == 0) break;
         if (StopRequested(stop_)) {
+            errorCode = ZIP_ER_CANCELLED;
             ok = Fail("Stopped");
             break;
         }
     }
-    if (zip_fclose(file) != 0 && ok) ok = Fail("The entry's checksum does not match.");
+    const int closed = zip_fclose(file);
+    if (closed != 0 && ok) {
+        errorCode = closed;
+        ok = Fail("The entry's checksum does not match.");
+    }
     return ok;
 }
 
-bool ZipArchive::CheckPassword(const std::string& password) {
-    if (!archive_) return Fail("No archive is open.");
+bool ZipArchive::AnyEntryRefusesPassword() {
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        if (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) continue;
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (file) {
+            zip_fclose(file);
+            continue;
+        }
+        const int code = zip_error_code_zip(zip_get_error(archive_));
+        zip_error_clear(archive_);
+        if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD) return true;
+    }
+    return false;
+}
+
+ZipArchive::PasswordFit ZipArchive::TestPassword(const std::string& password) {
+    if (!archive_) {
+        Fail("No archive is open.");
+        return PasswordFit::Damaged;
+    }
     // The quick check bytes of the classic method let about one wrong password in a hundred
     // through; only a whole entry with its checksum proves the password. The smallest one
     // keeps that cheap, but not an empty one: its checksum holds for any password.
@@ -238,11 +269,19 @@ bool ZipArchive::CheckPassword(const std::string& password) {
             chosenRank = rank;
         }
     }
-    if (chosen < 0) return true;
+    if (chosen < 0) return PasswordFit::Fits;
     zip_set_default_password(archive_, password.empty() ? nullptr : password.c_str());
-    const bool ok = ReadWholeEntry(chosen);
+    int code = ZIP_ER_OK;
+    PasswordFit fit = ReadWholeEntry(chosen, code) ? PasswordFit::Fits : PasswordFit::Damaged;
+    // The header's check bytes refuse a wrong password before any data is read. A classic
+    // password that slips past them garbles the data, as damage does; then the other entries'
+    // check bytes still tell it (each has its own).
+    if (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD)
+        fit = PasswordFit::Wrong;
+    else if (fit == PasswordFit::Damaged && code != ZIP_ER_CANCELLED && AnyEntryRefusesPassword())
+        fit = PasswordFit::Wrong;
     zip_set_default_password(archive_, readPassword_.empty() ? nullptr : readPassword_.c_str());
-    return ok;
+    return fit;
 }
 
 bool ZipArchive::ValidateEntries() {

@@ -59,7 +59,11 @@ public:
     bool IsPasswordProtected() const;
     // True when `password` decrypts an encrypted entry completely (its checksum verified);
     // true as well when no entry is encrypted. The reading password is kept.
-    bool CheckPassword(const std::string& password);
+    bool CheckPassword(const std::string& password) { return TestPassword(password) == PasswordFit::Fits; }
+    // The same check, telling a password the archive refuses from an archive that cannot be
+    // read whole (cut, or its data damaged): asking for another password helps only in the first case.
+    enum class PasswordFit { Fits, Wrong, Damaged };
+    PasswordFit TestPassword(const std::string& password);
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
@@ -69,7 +73,11 @@ private:
     bool FailFromArchive(const std::string& what);
     bool ValidateEntries();
     bool ExtractEntry(std::int64_t index, const std::filesystem::path& relative, ExtractionTarget& target);
-    bool ReadWholeEntry(std::int64_t index);
+    // True when the entry reads whole with its checksum; else `errorCode` is libzip's reason.
+    bool ReadWholeEntry(std::int64_t index, int& errorCode);
+    // True when the default password opens none of the encrypted entries: the check bytes in
+    // their headers refuse it.
+    bool AnyEntryRefusesPassword();
 
     zip* archive_ = nullptr;
     int level_ = 6;

@@ -118,6 +118,12 @@ std::wstring Utf8ToWide(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
+        // The data files are mostly ASCII: such bytes are their own characters.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            out.push_back(static_cast<wchar_t>(bytes[i]));
+            ++i;
+            continue;
+        }
         char32_t c = 0;
         const size_t len = DecodeUtf8At(bytes, i, c);
         if (len == 0) {

@@ -24,6 +24,7 @@ void CServiceTaskHost::OnTaskListRefresh() {
             status.TaskID = item.Task.ID;
             status.NextRunTime = item.NextRunTime;
             status.LastRunTime = item.Task.LastRunTime;
+            status.LastRunFailed = item.Task.LastRunFailed;
             status.State = item.State;
             status.Progress = item.Progress;
             status.StepCount = item.StepCount;

@@ -32,6 +32,8 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::TextField(L"ServerLastLogFile", &R::ServerLastLogFile),
         tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
         tw::TextField(L"ServerLastLogGtid", &R::ServerLastLogGtid),
+        tw::TimeField(L"ServerLastLogMade", &R::ServerLastLogMade),
+        tw::IntField(L"Incomplete", &R::Incomplete),
     };
     return fields;
 }
@@ -121,6 +123,31 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
     return doc.Save(path, tw::StorePassword());
 }
 
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
+                                 const std::wstring& path) {
+    if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
+    const tw::StoreFilesGuard guard;
+    CEncryptedXmlDocument doc;
+    const int total = LoadOrStartHistory(doc, path);
+    if (entry.Incomplete == 0) {
+        // Back to the newest complete chain: the incomplete ones after it were kept open only
+        // because nothing whole had followed it yet.
+        for (int position = total - 1; position >= 0; --position) {
+            TBackupHistoryEntry older;
+            if (ReadHistoryEntry(older, doc, position) != 0) break;
+            if (older.IsFinish != 1) {
+                doc.MoveToRoot(1);
+                if (doc.MoveToChild(position + 1) != 0 || doc.SetChildContent(L"IsFinish", L"1") != 0) return -1;
+                doc.MoveToRoot(1);
+            }
+            if (older.Incomplete == 0) break;
+        }
+    }
+    if (WriteHistoryEntry(doc, entry) != 0) return -1;
+    SetTotal(doc, std::max(total, 0) + 1);
+    return doc.Save(path, tw::StorePassword());
+}
+
 int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
@@ -155,6 +182,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
         entry.ServerLastLogPos = 0;
     }
     if (doc.ReadChildContent(L"ServerLastLogGtid", text) != 0) entry.ServerLastLogGtid.clear();
+    if (doc.ReadChildContent(L"ServerLastLogMade", text) != 0) entry.ServerLastLogMade = 0;
     doc.MoveToRoot(1);
     return 0;
 }

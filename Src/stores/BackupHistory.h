@@ -21,6 +21,13 @@ int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& ent
 // failure code; -1.
 int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
 
+// Adds the entry of a new chain as the newest and, in the same save, closes the chain it
+// succeeds: a complete entry closes the newest entry and, before it, every entry back to and
+// including the newest complete one; an incomplete entry closes nothing, so the last good chain
+// stays open (and kept) until a whole backup follows it. 0; the folder's failure code; -1.
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
+                                 const std::wstring& path);
+
 // Replaces the newest entry, Total unchanged; on a file without entries the entry is
 // appended. 0; the folder's failure code; -1.
 int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
@@ -28,7 +35,8 @@ int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring
 // Reads entry `position` (0-based) into the record: keys the element lacks keep the
 // record's values, except ServerDate, ServerLastDate and TimeZone, which older files lack
 // and which then take Date, LastDate and the local offset, and ServerLastLogFile,
-// ServerLastLogPos and ServerLastLogGtid, which then are empty and 0. 0, or -1 when there is no such element.
+// ServerLastLogPos, ServerLastLogGtid and ServerLastLogMade, which then are empty and 0. 0, or -1 when there is no such
+// element.
 int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position);
 
 // Reads the newest entry. 0; -1 when the file cannot be loaded or "Count"/"Total" is missing.

@@ -102,6 +102,24 @@ int ReadRunLogIndexEntry(int taskId, TLogIndexEntry& out, int position) {
     return ReadIndexEntryAt(TaskIndexPath(taskId), position, out);
 }
 
+int ReadRunLogIndexEnds(const std::wstring& indexFullPath, TLogIndexEntry& oldest, TLogIndexEntry& newest) {
+    if (indexFullPath.empty()) return -1;
+    CEncryptedXmlDocument doc;
+    {
+        const tw::StoreFilesGuard guard;
+        if (doc.Load(indexFullPath, tw::StorePassword(), kIndexRoot) != 0) return -1;
+    }
+    doc.MoveTo(L"Count");
+    const int total = std::max(tw::ReadDecimalInt32(doc.GetChildContent(L"Total")), 0);
+    for (const auto& [position, out] : {std::pair<int, TLogIndexEntry*>{0, &oldest}, {total - 1, &newest}}) {
+        doc.MoveToRoot(1);
+        if (total <= 0 || doc.MoveToChild(position + 1) != 0) continue;
+        doc.ReadChildContent(L"Run_Time", out->Run_Time);
+        doc.ReadChildContent(L"Tail_Path", out->Tail_Path);
+    }
+    return total;
+}
+
 int ReadOldestRunLogIndexEntry(const TTaskLogSet& set, TLogIndexEntry& out) {
     return ReadIndexEntryAt(tw::LogsPathOf(set.IndexPath), 0, out);
 }

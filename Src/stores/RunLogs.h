@@ -19,6 +19,10 @@
 // and the oldest run time. 0; -1 (also for a task without runs); the index's creation failure.
 int InitTaskLogSet(TTaskLogSet& set, TLogIndexEntry& scratch, TTask& task);
 
+// InitTaskLogSet with the entries of the task's newest run log filled in, as start-up builds a
+// task's set, reading the task's index once for both (start-up does this for every task).
+int InitTaskLogSetWithNewest(TTaskLogSet& set, TTask& task);
+
 // Starts a new run-log file for the set and lists it in the index. 0; the folder's failure
 // code; -1 when there is no such set or task, or the file cannot be written.
 int StartRunLog(int logSetId, int taskId);
@@ -46,6 +50,9 @@ int CreateRunLogIndex(const std::wstring& indexFullPath);
 int ReadRunLogIndexEntry(int taskId, TLogIndexEntry& out, int position);
 // Index entry 0 of the set's index. 0; -1 when the index is empty or cannot be loaded.
 int ReadOldestRunLogIndexEntry(const TTaskLogSet& set, TLogIndexEntry& out);
+// The first and last entries of an index in one read: its Total (entries untouched when it is
+// 0), or -1 when the index cannot be loaded.
+int ReadRunLogIndexEnds(const std::wstring& indexFullPath, TLogIndexEntry& oldest, TLogIndexEntry& newest);
 
 // "Count"/"Total" of a store file; 0 when it cannot be loaded.
 int ReadLogFileTotal(const std::wstring& fullPath, const std::wstring& rootTag);

@@ -50,6 +50,28 @@ int InitTaskLogSet(TTaskLogSet& set, TLogIndexEntry& scratch, TTask& task) {
     return 0;
 }
 
+int InitTaskLogSetWithNewest(TTaskLogSet& set, TTask& task) {
+    set.Id = g_NextLogSetId++;
+    const std::wstring folder = tw::LogsPathOf(task.LogPath);
+    if (folder.empty() || !tw::FolderCreationSucceeded(tw::MakeFolder(folder))) return -1;
+    const std::wstring index = tw::LogsPathOf(task.LogPath + tw::kRunLogIndexName);
+    TLogIndexEntry oldest;
+    TLogIndexEntry newest;
+    const int total = ReadRunLogIndexEnds(index, oldest, newest);
+    if (total < 0 && !FileExists(index)) {
+        if (const int created = CreateRunLogIndex(index); created != 0) return created;
+    }
+    if (total > 0 && !newest.Tail_Path.empty()) LoadRunLogEntries(set.Entries, newest.Tail_Path);
+    if (!FileExists(tw::LogsPathOf(task.LogFileName))) task.LogFileName.clear();
+    set.IndexPath = task.LogPath + tw::kRunLogIndexName;
+    set.LogFileName = task.LogFileName;
+    set.LogPath = task.LogPath;
+    // A task without runs has no oldest run time.
+    if (total <= 0) return -1;
+    set.OldestRunTime = tw::ReadDecimalInt64(oldest.Run_Time);
+    return 0;
+}
+
 int FindTaskLogSet(int logSetId) {
     const std::lock_guard lock(g_TaskLogSetsLock);
     for (std::size_t i = 0; i < g_TaskLogSets.size(); ++i) {

@@ -73,6 +73,35 @@ TEST(IsObjectSelected, DecisionTable) {
     }
 }
 
+TEST(IsDatabaseWhollySelected, OnlyAWholeChoiceWithNothingLeftOut) {
+    TBackupOptions options = Selection();
+    TDatabaseItem ticked;
+    ticked.Name = L"ticked";
+    ticked.SelectState = 3;
+    ticked.arrTableList = {Object(0, L"a", 3)};
+    ticked.arrEvents = {Object(5, L"e", 1)};
+    TDatabaseItem whole;
+    whole.Name = L"whole";
+    whole.arrTableList = {Object(0, L"a", 3)};
+    options.arrDatabase.push_back(ticked);
+    options.arrDatabase.push_back(whole);
+    const struct {
+        const wchar_t* database;
+        bool expected;
+        const char* why;
+    } cases[] = {
+        {L"whole", true, "state 3, every object chosen"},
+        {L"WHOLE", true, "a name in another case"},
+        {L"ticked", false, "state 3 but an event left out"},
+        {L"Shop", false, "partly"},
+        {L"closed", false, "not chosen"},
+        {L"case", true, "the exact name wins"},
+        {L"CASE", false, "the exact name wins (other case)"},
+        {L"NewDb", false, "not in the selection"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDatabaseWhollySelected(c.database, options), c.expected) << c.why;
+}
+
 TEST(IsObjectSelected, EmptySelection) {
     TBackupOptions options;
     EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1), 1);

@@ -226,6 +226,45 @@ TEST_F(TaskStore, UpdateTaskAndFlags) {
     EXPECT_EQ(Load().size(), 2u);
 }
 
+// A run's facts reach the file alone: the rest of the element stays as the file has it, a list
+// written before the failure mark existed reads "not failed", and a time older than the one on
+// file never replaces it.
+TEST_F(TaskStore, RunFactsAreRecordedAloneAndOnlyForward) {
+    WriteStore(file_,
+               "<TaskLists><Count><Total>1</Total></Count><Task5><General><ID>5</ID><Name>on file</Name></General>"
+               "<RunTime><UseScheduler>0</UseScheduler><LastRunTime>1000</LastRunTime></RunTime></Task5></TaskLists>");
+    EXPECT_EQ(Load()[0].LastRunFailed, 0) << "older lists read as not failed";
+    EXPECT_EQ(Load()[0].LastRunTime, 1000);
+
+    TTask run = Task(5, L"in memory");
+    const struct {
+        const char* what;
+        std::int64_t time;
+        int failed;
+        std::int64_t storedTime;
+        int storedFailed;
+    } steps[] = {
+        {"a failed run", 2000, 1, 2000, 1},
+        {"an older report changes nothing", 1500, 0, 2000, 1},
+        {"the same run, now ended well", 2000, 0, 2000, 0},
+        {"a later failure", 3000, 1, 3000, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        run.LastRunTime = step.time;
+        run.LastRunFailed = step.failed;
+        ASSERT_EQ(RecordTaskRunFacts(path_, run), 0);
+        const TTask stored = Load()[0];
+        EXPECT_EQ(stored.LastRunTime, step.storedTime);
+        EXPECT_EQ(stored.LastRunFailed, step.storedFailed);
+        EXPECT_EQ(stored.Name, L"on file");
+        EXPECT_TRUE(stored.SQLStatements.empty());
+    }
+    run.ID = 6;
+    EXPECT_EQ(RecordTaskRunFacts(path_, run), -1) << "no such task on file";
+    EXPECT_EQ(Load().size(), 1u);
+}
+
 TEST_F(TaskStore, DeleteOperations) {
     StandardList();
     ASSERT_EQ(DeleteTasks(path_, {5}), 0);

@@ -32,17 +32,20 @@ public:
     PrivateMariaDb(const PrivateMariaDb&) = delete;
     PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
 
-    // Starts the server in `folder`; empty when it runs, else what went wrong.
-    std::string Start(const std::filesystem::path& folder) {
+    // Starts the server in `folder` with `extra` options (a data folder left there by an earlier
+    // start is used again); empty when it runs, else what went wrong.
+    std::string Start(const std::filesystem::path& folder, const std::vector<std::string>& extra = {}) {
         namespace fs = std::filesystem;
-        const char* source = std::getenv("TW_MARIADB_TEMPLATE");
-        if (!source || !*source) return "TW_MARIADB_TEMPLATE is not set (run the tests through ./test)";
         std::error_code ec;
-        fs::create_directories(folder / "tmp", ec);
-        fs::copy(source, folder / "data", fs::copy_options::recursive, ec);
-        if (ec) return "cannot copy the data folder: " + ec.message();
-        fs::remove(folder / "data" / ".done", ec);
-        port_ = FreePort();
+        if (!fs::exists(folder / "data")) {
+            const char* source = std::getenv("TW_MARIADB_TEMPLATE");
+            if (!source || !*source) return "TW_MARIADB_TEMPLATE is not set (run the tests through ./test)";
+            fs::create_directories(folder / "tmp", ec);
+            fs::copy(source, folder / "data", fs::copy_options::recursive, ec);
+            if (ec) return "cannot copy the data folder: " + ec.message();
+            fs::remove(folder / "data" / ".done", ec);
+        }
+        if (port_ == 0) port_ = FreePort();
         if (port_ == 0) return "no free port";
         std::vector<std::string> args = {"mariadbd", "--no-defaults"};
         if (::geteuid() == 0) args.push_back("--user=root");
@@ -54,6 +57,7 @@ public:
               std::string("--skip-name-resolve"), std::string("--innodb-buffer-pool-size=64M"),
               std::string("--innodb-log-file-size=16M"), std::string("--max-allowed-packet=64M")})
             args.push_back(arg);
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -85,6 +89,15 @@ public:
         peer.port = port_;
         peer.user = "root";
         return peer;
+    }
+
+    // Shuts the server down as an administrator would, and waits for it.
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
     }
 
     // Kills the server at once, as a crash would, and waits for it.

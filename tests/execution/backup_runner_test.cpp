@@ -11,7 +11,9 @@
 #include <limits>
 #include <thread>
 
+#include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
+#include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/FailureMakers.h"
@@ -409,6 +411,15 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
             if (entry.path().extension() == ".eml" && ReadFileBytes(entry.path()).find(remote) != std::string::npos)
                 mailed = true;
         EXPECT_TRUE(mailed);
+        // The files go as one zip named after the run's folder, with the ending that lets the
+        // receiver open it.
+        std::string described;
+        RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py", maildir, remote},
+                   &described);
+        const std::string folder = WideToUtf8(LastPathPart(Newest(item).BackupPath));
+        ASSERT_FALSE(folder.empty());
+        EXPECT_NE(described.find("\"filename\": \"" + folder + ".zip\""), std::string::npos) << described;
+        EXPECT_NE(described.find(".sql\": "), std::string::npos) << described;
     }
 }
 
@@ -682,6 +693,9 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
         // The line names the system's reason, and the run wrote nothing that stays.
         EXPECT_NE(errors.find(L"No space left on device"), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_EQ(errors.find(L"The run went on after errors"), std::wstring::npos) << WideToUtf8(errors);
+        // The server is up all along: no line may blame it.
+        EXPECT_EQ(errors.find(L"gone away"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"Lost connection"), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_TRUE(FilesBelow(out_).empty()) << FilesBelow(out_).front();
         EXPECT_TRUE(History(item).empty());
     }
@@ -754,6 +768,11 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
         }
         ReplaceOptions(TOptions{});
         EXPECT_EQ(result, failure == Failure::Stop ? 2 : -1) << Joined(Log());
+        if (failure == Failure::DiskFull) {
+            // The server is up all along: no line may blame it.
+            EXPECT_EQ(errors.find(L"gone away"), std::wstring::npos) << WideToUtf8(errors);
+            EXPECT_EQ(errors.find(L"Lost connection"), std::wstring::npos) << WideToUtf8(errors);
+        }
         EXPECT_EQ(ReadFileBytes(fixed), good);
         EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
         ASSERT_FALSE(History(item).empty());
@@ -899,3 +918,163 @@ TEST(BackupRunnerSelfExtracting, NeedsTheExtractorBesideTheProgram) {
 }
 
 }  // namespace
+
+// A server that lets the run log in and then sends nothing ends the run after the silence limit,
+// with that reason, instead of holding it (and every later run of the task) until a stop.
+TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
+    const std::string port = PeerEnv("TW_STALL_PORT");
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "TW_STALL_PORT");
+    TTask task = BackupTask(0);
+    task.SourceServer.Host = L"127.0.0.1";
+    task.SourceServer.Port = std::stoi(port);
+    task.SourceServer.Password = L"any";
+    CTaskListItem item = MakeItem(task);
+    const std::chrono::seconds before = RunSilenceLimit();
+    SetRunSilenceLimit(std::chrono::seconds(2));
+    std::wstring errors;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = Run(item, errors);
+    SetRunSilenceLimit(before);
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_NE(errors.find(L"The server sent nothing for 2 seconds"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_TRUE(FilesBelow(out_).empty());
+    EXPECT_TRUE(History(item).empty());
+}
+
+// The next run of a task removes what a killed run left unfinished in the task's folders, but
+// never a file that a running write still holds, nor a file of another kind.
+TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    CTaskListItem item = MakeItem(task);
+    const fs::path chain = out_ / "2026-01-01_00-00-00";
+    fs::create_directories(chain);
+    const fs::path killed = out_ / "backup.sql.a1B2c3.part";
+    const fs::path killedBelow = chain / "backup.sql.Zz9yX8.part";
+    const fs::path notOurs = out_ / "download.part";  // not a name this program makes
+    for (const fs::path& file : {killed, killedBelow, notOurs}) WriteFileBytes(file, "unfinished");
+    // A write in progress: a file being written for another task in the same folder.
+    DurableFile running;
+    ASSERT_TRUE(running.Create(out_ / "other.sql"));
+    ASSERT_TRUE(running.Write("still being written"));
+    const fs::path held = running.TemporaryPath();
+    // A file that points elsewhere is never followed nor removed.
+    const fs::path outside = temp_.path() / "elsewhere.txt";
+    WriteFileBytes(outside, "keep");
+    fs::create_symlink(outside, out_ / "link.sql.Qq1Ww2.part");
+
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(killedBelow));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_EQ(ReadFileBytes(held), "still being written");
+    EXPECT_TRUE(fs::is_symlink(out_ / "link.sql.Qq1Ww2.part"));
+    EXPECT_EQ(ReadFileBytes(outside), "keep");
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(ReadFileBytes(out_ / "other.sql"), "still being written");
+}
+
+// A run that went on after errors keeps what it got, yet its file names what it lacks where the
+// restore reads it, its restore ends as failed, it never replaces a complete fixed-name file,
+// and it never counts as one of the good backups the task keeps.
+TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
+    REQUIRE_SERVERS();
+    const auto lacking = [this](TTask task) {
+        TDatabaseItem& database = task.BackupOptions.arrDatabase[0];
+        database.BackupNewContents = 0;
+        for (const wchar_t* name : {L"t1", L"gone_table"}) {
+            database.arrTableList.push_back(TDatabaseObjectItem{});
+            database.arrTableList.back().Name = name;
+        }
+        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+        return task;
+    };
+    std::wstring errors;
+
+    // Files in a folder, the newest one kept: the incomplete run is kept beside the good one.
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 1;
+    CTaskListItem good = MakeItem(task);
+    ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+    CTaskListItem bad = MakeItem(lacking(task));
+    ASSERT_EQ(Run(bad, errors), -1) << Joined(Log());
+    std::vector<TBackupHistoryEntry> entries = History(bad);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Incomplete, 0);
+    EXPECT_EQ(entries[0].IsFinish, 0);  // still the good chain: nothing whole followed it
+    EXPECT_EQ(entries[1].Incomplete, 1);
+    ASSERT_EQ(entries[1].FileList.size(), 1u);
+    const std::wstring file = entries[1].FileList[0];
+    std::wstring missing;
+    EXPECT_EQ(CheckBackupFileEnd(file, &missing), BackupFileEnd::Incomplete);
+    EXPECT_NE(missing.find(L"gone_table"), std::wstring::npos) << WideToUtf8(missing);
+
+    // Our restore takes what the file holds and ends as failed, saying what it lacks; the
+    // stock client still loads it.
+    {
+        TTask restore = MakeTask(3, 12, {}, PeerConnection(*peer2_));
+        restore.SoureBackupList = {FileItem(file, 0)};
+        CTaskListItem item = MakeItem(restore);
+        std::wstring restoreErrors;
+        EXPECT_EQ(RunRestoreFromFilesTask(restoreErrors, g_TaskManager, item), -1);
+        EXPECT_NE(restoreErrors.find(L"is incomplete"), std::wstring::npos) << WideToUtf8(restoreErrors);
+        EXPECT_NE(restoreErrors.find(L"gone_table"), std::wstring::npos) << WideToUtf8(restoreErrors);
+        EXPECT_EQ(TableChecksums(*peer2_, database_).at("t1"), TableChecksums(*peer_, database_).at("t1"));
+        Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        Sql(*peer2_, ReadFileBytes(WideToPath(file)));
+        EXPECT_EQ(TableChecksums(*peer2_, database_).at("t1"), TableChecksums(*peer_, database_).at("t1"));
+    }
+
+    // A whole run closes both and, keeping one, takes them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
+    entries = History(good);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Incomplete, 0);
+    EXPECT_FALSE(fs::exists(WideToPath(file)));
+
+    // A fixed-name file that is complete is never replaced by an incomplete run.
+    const fs::path fixed = out_ / "fixed.sql";
+    TTask fixedTask = BackupTask(0);
+    fixedTask.ID = 21;
+    fixedTask.BackupFilesOptions.DataToNew = 1;
+    fixedTask.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem fixedGood = MakeItem(fixedTask);
+    ASSERT_EQ(Run(fixedGood, errors), 0) << Joined(Log());
+    const std::string whole = ReadFileBytes(fixed);
+    CTaskListItem fixedBad = MakeItem(lacking(fixedTask));
+    EXPECT_EQ(Run(fixedBad, errors), -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"does not replace the complete backup"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(ReadFileBytes(fixed), whole);
+    EXPECT_EQ(History(fixedBad).size(), 1u);
+    EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);
+}
+
+// The file a run replaced stays aside until the run's history entry is written: a history that
+// cannot be written leaves the fixed file with its last recorded content, and nothing else.
+TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedFileItsOldContentBack) {
+    REQUIRE_SERVERS();
+    const fs::path fixed = out_ / "fixed.sql";
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.DataToNew = 1;
+    task.BackupFilesOptions.DataToSameFilePath = PathToWide(fixed);
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+    const std::string good = ReadFileBytes(fixed);
+    Change(1);
+    // A folder in place of the history file: no save can rename over it.
+    const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath));
+    fs::remove(history);
+    fs::create_directories(history / "blocked");
+    EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(ReadFileBytes(fixed), good);
+    EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
+}

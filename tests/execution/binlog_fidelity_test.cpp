@@ -12,6 +12,7 @@
 
 #include "core/TextHelpers.h"
 #include "execution/BackupToFilesRunner.h"
+#include "execution/FailureMakers.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
@@ -146,6 +147,32 @@ protected:
 
     void Write(const std::string& sql) { Sql(*source_, sql, database_); }
 
+    // A server of this test alone as the source, its binary log on under `logName`: nothing
+    // but the test writes to that log, which the test may reset or rename. The target is the
+    // first shared server.
+    bool PrivateSource(const std::string& logName) {
+        target_ = FindMariaDb("MARIADB");
+        if (!target_ || !std::getenv("TW_MARIADB_TEMPLATE")) return false;
+        private_ = std::make_unique<PrivateMariaDb>();
+        const std::string started = private_->Start(PrivateFolder(), PrivateOptions(logName));
+        EXPECT_EQ(started, "");
+        if (!started.empty()) return false;
+        source_ = private_->Peer();
+        dropTarget_ = std::make_unique<DropDatabases>(*target_);
+        database_ = dropTarget_->Add(UniqueDatabaseName("tw_private"));
+        Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
+        return true;
+    }
+    // Shuts the private source down and starts it again on its data, its log under `logName`.
+    void RestartPrivateSource(const std::string& logName) {
+        private_->Stop();
+        ASSERT_EQ(private_->Start(PrivateFolder(), PrivateOptions(logName)), "");
+    }
+    std::filesystem::path PrivateFolder() const { return temp_.path() / "source"; }
+    std::vector<std::string> PrivateOptions(const std::string& logName) const {
+        return {"--server-id=8", "--binlog-format=MIXED", "--log-bin=" + (PrivateFolder() / "data" / logName).string()};
+    }
+
     // For the test's length: the tests that change how the second server writes or keeps its
     // log do not run at once.
     bool LockSourceLog() {
@@ -160,6 +187,7 @@ protected:
     uint64_t fullPosition_ = 0;
     std::string last_;
     std::unique_ptr<ServerLock> lock_;
+    std::unique_ptr<PrivateMariaDb> private_;
 };
 
 #define TW_REQUIRE_PEERS(source, target) \
@@ -289,6 +317,141 @@ TEST_F(BinlogFidelity, AChainWithoutAConsistentPointSaysSo) {
     EXPECT_TRUE(Logged(lines, L"This backup chain has no consistent point")) << last_;
 }
 
+// A restart under another binary-log name leaves the chain's log out of the server's list: the
+// chain ends saying that its log was renamed or replaced, not that it was purged.
+TEST_F(BinlogFidelity, ALogRenamedByARestartEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("first"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    EXPECT_EQ(firstLog_.substr(0, 6), L"first.");
+    Write("INSERT INTO r VALUES (1, 'before the restart');");
+    RestartPrivateSource("second");
+    Write("INSERT INTO r VALUES (2, 'after the restart');");
+
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"has been renamed or replaced")) << last_;
+    EXPECT_FALSE(Logged(lines, L"purged")) << last_;
+    EXPECT_EQ(Newest(item).IsFinish, 1);
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    EXPECT_EQ(chain.BackupTimes, 1);
+    EXPECT_EQ(chain.ServerLastLogFile.substr(0, 7), L"second.");
+}
+
+// The identity of the log at the full backup's consistent point cannot be read by an account
+// that may not stream the binary log: the full backup cannot begin a chain, says why, and
+// records nothing, so that the next run is a full backup again.
+TEST_F(BinlogFidelity, AFullBackupWhoseLogCannotBeToldApartBeginsNoChain) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE u (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO u VALUES (1);");
+    MariaDbPeer limited = *source_;
+    limited.user = "tw_nostream_" + std::to_string(::getpid());
+    limited.password = "tw-nostream-pw";
+    const std::string account = "'" + limited.user + "'@'127.0.0.1'";
+    Sql(*source_, "SET SESSION sql_log_bin = 0; CREATE USER " + account + " IDENTIFIED BY '" + limited.password +
+                      "'; GRANT SELECT, SHOW VIEW, TRIGGER, EVENT, LOCK TABLES, RELOAD, BINLOG MONITOR ON *.* TO " +
+                      account + ";");
+    CTaskListItem item = ChainTask(1);
+    item.Task.SourceServer = PeerConnection(limited);
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"This full backup cannot begin a backup chain")) << last_;
+    EXPECT_TRUE(Logged(lines, L"REPLICATION SLAVE")) << last_;
+    std::vector<TBackupHistoryEntry> entries;
+    LoadHistoryEntries(HistoryPathOf(item.Task.HistoryFilePath), entries);
+    for (const TBackupHistoryEntry& entry : entries) EXPECT_TRUE(entry.FileList.empty());
+
+    Sql(*source_, "SET SESSION sql_log_bin = 0; GRANT REPLICATION SLAVE ON *.* TO " + account + ";");
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    const TBackupHistoryEntry full = Newest(item);
+    EXPECT_EQ(full.BackupTimes, 1);
+    EXPECT_NE(full.ServerLastLogMade, 0);
+    Sql(*source_, "SET SESSION sql_log_bin = 0; DROP USER " + account + ";");
+}
+
+// A fragment that ends while an XA transaction is prepared on the source leaves it prepared
+// wherever it is replayed, its rows locked: the backup's log and the restore's log name it, in
+// the form XA COMMIT and XA ROLLBACK take. Once a later fragment holds its end, neither does.
+TEST_F(BinlogFidelity, AnXaTransactionLeftPreparedIsNamedByTheBackupAndTheRestore) {
+    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
+    ASSERT_TRUE(LockSourceLog());
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    const std::string name = database_ + "_left";
+    std::string hex = HexOf(name);
+    for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::wstring xid = Utf8ToWide("X'" + hex + "',X'',1");
+    Write("XA START '" + name + "'; INSERT INTO x VALUES (1); XA END '" + name + "'; XA PREPARE '" + name + "';");
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    const std::wstring told = L"XA transaction " + xid + L" was prepared and not yet ended on the source";
+    EXPECT_TRUE(Logged(lines, told)) << last_;
+    EXPECT_TRUE(Logged(lines, L"XA ROLLBACK " + xid)) << last_;
+
+    // The restores stay out of the target's log, which other tests read.
+    const auto restore = [&](std::vector<std::wstring>& log) {
+        CTaskListItem task = MakeItem(RestoreTask(43, PeerConnection(*target_), Newest(item).FileList));
+        task.Task.UseSQLCmd = 1;
+        task.Task.UseSQLCmdBegin = 1;
+        task.Task.SQLCmdBegin = L"SET SESSION sql_log_bin = 0;";
+        std::wstring errors;
+        EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, task), 0) << Joined(Log());
+        log = Log();
+    };
+    restore(lines);
+    EXPECT_TRUE(Logged(lines, L"The XA transaction " + xid + L" is left prepared on the server")) << Joined(lines);
+    ASSERT_NE(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+    // The identifier as the logs give it ends the transaction.
+    Sql(*target_, "SET SESSION sql_log_bin = 0; XA ROLLBACK " + WideToUtf8(xid) + ";");
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+
+    Write("XA COMMIT '" + name + "';");
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_FALSE(Logged(lines, L"was prepared and not yet ended")) << last_;
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    restore(lines);
+    EXPECT_FALSE(Logged(lines, L"is left prepared on the server")) << Joined(lines);
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(name), std::string::npos);
+    EXPECT_EQ(Sql(*target_, "SELECT id FROM x;", database_), "1\n");
+}
+
+// Histories of earlier versions kept the GTID position alone, and an empty one where it could
+// not be read. A chain with one is checked by it and from then on records its log's identity;
+// a chain without one cannot be told from a reset log: it ends, and the next run begins anew.
+TEST_F(BinlogFidelity, AnEarlierVersionsChainIsCheckedByWhatItRecorded) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    for (const bool gtidKept : {true, false}) {
+        SCOPED_TRACE(gtidKept ? "GTID position kept" : "no GTID position");
+        CTaskListItem item = ChainTask(1);
+        item.Task.ID = gtidKept ? 51 : 52;
+        Full(item);
+        TBackupHistoryEntry entry = Newest(item);
+        entry.ServerLastLogMade = 0;
+        if (!gtidKept) entry.ServerLastLogGtid.clear();
+        const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
+        ASSERT_EQ(ReplaceLastHistoryEntry(entry, path.substr(0, path.rfind(L'/') + 1), path), 0);
+        Write("INSERT INTO o VALUES (" + std::to_string(gtidKept ? 1 : 2) + ");");
+        std::vector<std::wstring> lines;
+        if (gtidKept) {
+            ASSERT_EQ(Backup(item, &lines), 0) << last_;
+            EXPECT_EQ(Newest(item).BackupTimes, 2);
+            EXPECT_NE(Newest(item).ServerLastLogMade, 0);
+            continue;
+        }
+        EXPECT_NE(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_EQ(Newest(item).IsFinish, 1);
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).BackupTimes, 1);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -356,6 +519,37 @@ protected:
         Run(*engine, "SET SESSION binlog_format = STATEMENT");
         return engine;
     }
+    // Rows written to a log of the chain's log name until it reaches well past the place the
+    // chain goes on from, so that a fragment reading on from there would find events.
+    void GrowLogPast(const TBackupHistoryEntry& entry, const std::string& table) {
+        for (int n = 100;
+             n < 150 && Sql(*source_, "SHOW MASTER STATUS;").find(WideToUtf8(entry.ServerLastLogFile)) == 0; ++n) {
+            Write("INSERT INTO " + table + " VALUES (" + std::to_string(n) + ", REPEAT('x', 3000));");
+            const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
+            if (std::stoull(status.substr(status.find('\t') + 1)) > entry.ServerLastLogPos + 4000) break;
+        }
+    }
+
+    // The next fragment refuses the log, saying `reason`, and closes the chain; the run after it
+    // begins a new chain with a full backup, which a fragment follows, and both restores of
+    // that chain equal the source.
+    void ExpectChainEndsAndANewOneBegins(CTaskListItem& item, const std::wstring& reason, const std::string& table) {
+        const int before = Newest(item).BackupTimes;
+        std::vector<std::wstring> lines;
+        EXPECT_NE(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, reason)) << last_;
+        EXPECT_TRUE(Logged(lines, L"The next run of this task begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).IsFinish, 1);
+        EXPECT_EQ(Newest(item).BackupTimes, before);
+
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).BackupTimes, 1);
+        Write("UPDATE " + table + " SET v = 'changed' WHERE id = 1;");
+        ASSERT_EQ(Backup(item), 0) << last_;
+        ExpectBothRestoresEqual(Newest(item));
+    }
+
     static void Run(CMySQLEngine& engine, const std::string& statement) {
         CMySQLDumpSession& session = engine.GetDumpSession();
         EXPECT_TRUE(session.ExecuteQuery(statement) == 0 && session.DrainResults() == 0)
@@ -503,6 +697,7 @@ TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
     CTaskListItem item = Chain();
     Full(item);
     EXPECT_FALSE(Newest(item).ServerLastLogGtid.empty());
+    EXPECT_NE(Newest(item).ServerLastLogMade, 0);
     Write("INSERT INTO r VALUES (1, 'first');");
     ASSERT_EQ(Backup(item), 0) << last_;
     const TBackupHistoryEntry before = Newest(item);
@@ -525,6 +720,109 @@ TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
     Write("UPDATE r SET v = 'changed' WHERE id = 1;");
     ASSERT_EQ(Backup(item), 0) << last_;
     ExpectBothRestoresEqual(Newest(item));
+}
+
+// Statement text in gbk whose characters end in 0x5C (a backslash in ASCII), one of them right
+// before a closing quote, and a procedure, a function, a trigger and an event each written on
+// one line: the stock client reads a script in its own character set and ends a statement at
+// any ";", so the fragment must tell it the character set and frame such statements.
+TEST_P(ExactChain, GbkTextAndOneLineBodiesReplayInTheStockClient) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE g (id INT PRIMARY KEY, v VARCHAR(40)) DEFAULT CHARSET=gbk ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    {
+        const std::unique_ptr<CMySQLEngine> session = Session();
+        Run(*session, "SET NAMES gbk");
+        // 0x955C and 0x815C are gbk characters; the text around them is ASCII and utf8 alike.
+        Run(*session, "INSERT INTO g VALUES (1, '\x95\x5C'), (2, 'a\x81\x5C;b\x95\x5C')");
+        Run(*session, "UPDATE g SET v = CONCAT(v, '\x95\x5C\x95\x5C') WHERE id = 2");
+        Run(*session, "SET NAMES utf8mb4");
+        Run(*session, "INSERT INTO g VALUES (3, 'caf\xC3\xA9 \\\\ done')");
+        Run(*session,
+            "CREATE PROCEDURE p1() BEGIN INSERT INTO g VALUES (10, 'p;'); INSERT INTO g VALUES (11, 'q'); END");
+        Run(*session,
+            "CREATE FUNCTION f1(x INT) RETURNS INT DETERMINISTIC BEGIN DECLARE y INT; SET y = x + 1; RETURN y; END");
+        Run(*session,
+            "CREATE TRIGGER t1 BEFORE INSERT ON g FOR EACH ROW BEGIN SET NEW.v = CONCAT(NEW.v, '!'); "
+            "SET NEW.v = UPPER(NEW.v); END");
+        Run(*session,
+            "CREATE EVENT e1 ON SCHEDULE EVERY 1 DAY DISABLE DO BEGIN DELETE FROM g WHERE id = 0; "
+            "DELETE FROM g WHERE id < 0; END");
+        Run(*session, "CALL p1()");
+        Run(*session, "INSERT INTO g VALUES (12, f1(1))");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    const std::string fragment = ReadFileBytes(WideToPath(chain.FileList.back()));
+    EXPECT_NE(fragment.find("/*!\\C gbk */;"), std::string::npos);
+    ExpectBothRestoresEqual(chain);
+    const std::string programs =
+        "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+        Escaped(database_) +
+        "' ORDER BY 1; SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "
+        "TRIGGER_SCHEMA = '" +
+        Escaped(database_) +
+        "'; SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE "
+        "EVENT_SCHEMA = '" +
+        Escaped(database_) + "';";
+    EXPECT_EQ(Sql(*target_, programs), Sql(*source_, programs));
+}
+
+// A full backup right after RESET MASTER begins its chain at an empty GTID position. A second
+// reset, then rows: the new log of the same name holds events at the chain's place, and a
+// fragment reading on from there would lose the row written before that reset.
+TEST_P(ExactChain, ASecondResetAfterAFullBackupAtAnEmptyGtidPositionEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
+    Sql(*source_, "RESET MASTER;");
+    CTaskListItem item = Chain();
+    Full(item);
+    const TBackupHistoryEntry full = Newest(item);
+    EXPECT_EQ(full.ServerLastLogGtid, L"");
+    EXPECT_NE(full.ServerLastLogMade, 0);
+    Write("INSERT INTO r VALUES (1, 'before the second reset');");
+    // A log made in the same second as the one it replaces would look the same.
+    WaitForNextServerSecond(*source_);
+    Sql(*source_, "RESET MASTER;");
+    GrowLogPast(full, "r");
+    ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
+}
+
+// A reset log still shorter than the place the chain goes on from is told by its size alone,
+// with or without GTIDs, however soon after the log it replaces it was made.
+TEST_P(ExactChain, AResetLogShorterThanTheChainsPlaceEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB; INSERT INTO r VALUES (1, REPEAT('x', 5000));");
+    CTaskListItem item = Chain();
+    Full(item);
+    Sql(*source_, "RESET MASTER;");
+    Write("INSERT INTO r VALUES (2, 'after the reset');");
+    ExpectChainEndsAndANewOneBegins(item, L"bytes of its log", "r");
+}
+
+// Two transactions of equal size around a reset: the new log holds the same GTID ending at the
+// same place as the one the chain went on from, so only the log's own identity tells them apart.
+TEST_P(ExactChain, TheSameGtidAtTheSamePlaceOfAResetLogEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
+    Sql(*source_, "RESET MASTER;");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (1, 'one');");
+    CTaskListItem item = Chain();
+    Full(item);
+    const TBackupHistoryEntry full = Newest(item);
+    ASSERT_FALSE(full.ServerLastLogGtid.empty());
+    WaitForNextServerSecond(*source_);
+    Sql(*source_, "RESET MASTER;");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (2, 'two');");
+    const std::string file = WideToUtf8(full.ServerLastLogFile);
+    const std::string place = "'" + file + "', " + std::to_string(full.ServerLastLogPos);
+    ASSERT_EQ(
+        Sql(*source_, "SHOW MASTER STATUS;").substr(0, file.size() + 1 + std::to_string(full.ServerLastLogPos).size()),
+        file + "\t" + std::to_string(full.ServerLastLogPos));
+    ASSERT_EQ(Sql(*source_, "SELECT BINLOG_GTID_POS(" + place + ");"), WideToUtf8(full.ServerLastLogGtid) + "\n");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (3, 'six');");
+    ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
 }
 
 // LOAD DATA logged as a statement carries its file in the log, which cannot be replayed: the

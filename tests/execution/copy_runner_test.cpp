@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/TaskStore.h"
+#include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
@@ -174,6 +175,47 @@ TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
 }
 
+// A database ticked whole in a restore task's tree (which has no box for new contents) means
+// every table it holds at run time, those made after the task was saved too; ticked in part,
+// only what was ticked.
+TEST_F(CopyRunner, RestoreFromServerOfAWholeDatabaseTakesTablesMadeAfterTheTask) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_later"));
+    drop2.Add(name);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) + ".saved (n INT);" +
+                  "INSERT INTO " + Quoted(name) + ".saved VALUES (1);");
+    TDatabaseItem ticked = WholeDatabase(name);
+    ticked.BackupNewContents = 0;
+    ticked.arrTableList = {{OBJECT_KIND_TABLE, L"saved", 3, 0}};
+    // Made after the task was saved.
+    Sql(peer,
+        "CREATE TABLE later (id INT PRIMARY KEY, v VARCHAR(10)); INSERT INTO later VALUES (1, 'new');"
+        "CREATE VIEW later_view AS SELECT v FROM later;",
+        name);
+    for (const int state : {3, 2}) {
+        SCOPED_TRACE(state == 3 ? "whole" : "in part");
+        Sql(peer2, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+        ticked.SelectState = state;
+        TTask task = MakeTask(4, 14, PeerConnection(peer), PeerConnection(peer2));
+        task.BackupOptions.arrDatabase = {ticked};
+        task.BackupOptions.BackupNewDatabases = 0;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+        const auto copied = TableChecksums(peer2, name);
+        if (state == 3) {
+            EXPECT_EQ(copied, TableChecksums(peer, name));
+            EXPECT_EQ(Sql(peer2, "SELECT v FROM later_view;", name), "new\n");
+        } else {
+            EXPECT_EQ(copied.size(), 1u);
+            EXPECT_EQ(copied.count("saved"), 1u);
+        }
+    }
+}
+
 // A table whose name, column name, comment, default and CHECK hold line feeds, with rows, and a
 // view, routines and a trigger whose texts hold them too.
 void MakeLineFeedDefinitions(const MariaDbPeer& peer, const std::string& name) {
@@ -330,6 +372,95 @@ TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
         << text;
     EXPECT_EQ(text.find("Failed to set source MySQL server!"), std::string::npos) << text;
     EXPECT_NE(text.find("Failed to restore."), std::string::npos) << text;
+    // The database was dropped before the failure: what it held before is gone, and the line says so.
+    EXPECT_NE(text.find("The destination database " + name +
+                        " was dropped before the copy failed and is left partly replaced"),
+              std::string::npos)
+        << text;
+}
+
+// A copy that would destroy what it reads, write into a server's own schema, or drop a database
+// the destination's login could not create again fails before any statement reaches the
+// destination, the statements to run before the copy too: every table is as it was.
+TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_refuse"));
+    drop2.Add(name);
+    const std::string marker = drop.Add(UniqueDatabaseName("tw_cp_before"));
+    drop2.Add(marker);
+    for (const MariaDbPeer* server : {&peer, &peer2}) MakeSampleDatabase(*server, name);
+    Sql(peer2, "INSERT INTO t1 (name) VALUES ('only on the destination');", name);
+    // A login that may do all a copy does but drop.
+    const std::string user = "tw_nodrop_" + std::to_string(::getpid());
+    const std::string account = "'" + user + "'@'%'";
+    Sql(peer2, "DROP USER IF EXISTS " + account + "; CREATE USER " + account +
+                   " IDENTIFIED BY 'pw'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, CREATE VIEW, "
+                   "LOCK TABLES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER, EVENT, SHOW VIEW, SET USER ON *.* TO " +
+                   account + ";");
+    struct DropUser {
+        const MariaDbPeer& peer;
+        std::string account;
+        ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + account + ";"); }
+    } dropUser{peer2, account};
+    TConnection noDrop = PeerConnection(peer2);
+    noDrop.Username = Utf8ToWide(user);
+    noDrop.Password = L"pw";
+    // The source server again, through its socket rather than its port.
+    TConnection sameBySocket = PeerConnection(peer);
+    sameBySocket.Host = L"localhost";
+    sameBySocket.UseSocketFile = 1;
+    sameBySocket.SocketFilePath = Utf8ToWide(peer.socket);
+
+    const struct {
+        const char* why;
+        int type;
+        TConnection destination;
+        std::wstring into;  // types 2 and 5
+        const wchar_t* refusal;
+    } cases[] = {
+        {"onto itself", 4, PeerConnection(peer), L"", L"the destination is the source server itself"},
+        {"onto itself by another way in", 4, sameBySocket, L"", L"the destination is the source server itself"},
+        {"into its own name", 5, PeerConnection(peer), Utf8ToWide(name),
+         L"the destination is the source server itself"},
+        {"a backup into its own name", 2, sameBySocket, Utf8ToWide(name),
+         L"the destination is the source server itself"},
+        {"without the right to drop", 4, noDrop, L"", L"may not drop and create again the database"},
+        {"into a server's own schema", 5, PeerConnection(peer2), L"mysql", L"is one of the server's own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const MariaDbPeer& written = c.destination.Port == PeerConnection(peer2).Port ? peer2 : peer;
+        const auto before = TableChecksums(written, name);
+        TTask task = MakeTask(c.type, 15, PeerConnection(peer), c.destination);
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.DestCurDBName = c.into;
+        task.UseSQLCmd = 1;
+        task.UseSQLCmdBegin = 1;
+        task.SQLCmdBegin = Utf8ToWide("CREATE DATABASE " + Quoted(marker) + ";");
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        const int result = c.type == 2   ? RunBackupToDatabaseTask(errors, g_TaskManager, item)
+                           : c.type == 4 ? RunRestoreFromServerTask(errors, g_TaskManager, item)
+                                         : RunRestoreFromDatabaseTask(errors, g_TaskManager, item);
+        EXPECT_EQ(result, -1) << Joined(Log());
+        EXPECT_NE(errors.find(c.refusal), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"Nothing was changed on the destination."), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(TableChecksums(written, name), before);
+        EXPECT_EQ(Sql(peer, "SHOW DATABASES LIKE '" + Escaped(marker) + "';"), "");
+    }
+    // The same login with the right to drop copies.
+    Sql(peer2, "GRANT DROP ON *.* TO " + account + ";");
+    TTask task = MakeTask(4, 15, PeerConnection(peer), noDrop);
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(peer2, name), TableChecksums(peer, name));
 }
 
 TEST_F(CopyRunner, AStopDuringTheDumpCancels) {
@@ -380,6 +511,59 @@ TEST_F(CopyRunner, StopAndConnectFailuresEndTheRun) {
     EXPECT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), -1);
     EXPECT_TRUE(Logged(Log(), L"Failed to connect to the MySQL server! Error NO. 1045"));
     EXPECT_NE(errors.find(L"Failed to connect"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy whose source dies mid-dump says that the connection was lost, with the client's own
+// reason, and never that it went on after errors.
+TEST_F(CopyRunner, ASourceThatDiesMidCopySaysTheConnectionWasLost) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    PrivateMariaDb server;
+    ASSERT_EQ(server.Start(temp_.path() / "server"), "");
+    const MariaDbPeer own = server.Peer();
+    DropDatabases drop(peer);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_lost"));
+    Sql(own, "CREATE DATABASE " + Quoted(name) + ";");
+    Sql(own,
+        "CREATE TABLE a_small (id INT PRIMARY KEY); INSERT INTO a_small VALUES (1);"
+        "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(100)) ENGINE=InnoDB;"
+        "INSERT INTO big SELECT seq, REPEAT('x', 100) FROM seq_1_to_300000;"
+        "CREATE TABLE z_after (id INT PRIMARY KEY);",
+        name);
+    TTask task = MakeTask(1, 9, PeerConnection(own), PeerConnection(peer));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+    CTaskListItem item = MakeItem(task);
+
+    // The source dies while it sends the rows of the big table.
+    std::atomic<bool> done{false};
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        while (!done) {
+            const auto reading = RunStockClient(own,
+                                                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                                "'SELECT%FROM `big`%' AND ID <> CONNECTION_ID();");
+            if (reading && !reading->empty() && reading->front() != '0') {
+                server.Kill();
+                killed = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::wstring errors;
+    const int result = RunBackupToServerTask(errors, g_TaskManager, item);
+    done = true;
+    killer.join();
+    ASSERT_TRUE(killed) << "the copy ended before the source could be killed";
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Error NO. 2013"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"connection to the source MySQL server was lost"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_EQ(errors.find(L"went on after errors"), std::wstring::npos) << WideToUtf8(errors);
 }
 
 }  // namespace

@@ -114,6 +114,38 @@ TEST(MailSender, HtmlBodyZippedAttachmentsAndEncodedHeaders) {
     EXPECT_TRUE(Has(got, "=?UTF-8?B?")) << "non-ASCII headers travel encoded";
 }
 
+// The zip of the attachments is named as asked, with the ending the receiver's mail program
+// needs to open it: a backup run names it after its folder, which has none.
+TEST(MailSender, ZippedAttachmentsAlwaysEndInZip) {
+    TW_REQUIRE_PEER(peer, SmtpPeer());
+    TestDataFolder data(true);
+    TempDir tmp;
+    WriteFileBytes(tmp.path() / "x.sql", "-- x\n");
+    const struct {
+        std::string asked, shown;
+    } cases[] = {
+        {"2026-12-15_01-02-03", "2026-12-15_01-02-03.zip"},
+        {"LogFile.zip", "LogFile.zip"},
+        {"Nightly.ZIP", "Nightly.ZIP"},
+        {"dump.zip.part", "dump.zip.part.zip"},
+        {"", "attachments.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::string token = UniqueName("zipname");
+        TEmail mail = Mail(token);
+        mail.AttachmentsPathList = {PathToWide(tmp.path() / "x.sql")};
+        mail.AttcchmentCount = 1;
+        mail.ZipAttachments = 1;
+        mail.ZipName = W(c.asked);
+        CMailSender sender(Options(peer, 1, 0));
+        ASSERT_EQ(sender.Send(mail), 0) << WideToUtf8(sender.GetErrorText());
+        const std::string got = Received(peer, token);
+        EXPECT_TRUE(Has(got, "\"filename\": \"" + c.shown + "\"")) << got;
+        EXPECT_TRUE(Has(got, "\"members\": {\"x.sql\": 5}")) << got;
+    }
+}
+
 // Attachment names come from database names, which may hold anything: they arrive whole and
 // can neither end their header nor add one, as a file and as the name of a zip.
 TEST(MailSender, AttachmentNamesAreEncodedWhateverTheyHold) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -184,6 +185,149 @@ TEST_F(RestoreRunner, ACutShortFileOfOursFailsBeforeAnyStatement) {
                 << WideToUtf8(errors);
             EXPECT_FALSE(DatabaseExists());
         }
+    }
+}
+
+// A file of ours cut inside its first lines holds no statement: restored alone it would end well
+// having restored nothing. It is refused, loose or inside an archive.
+TEST_F(RestoreRunner, AFileCutInsideItsHeaderFails) {
+    REQUIRE_SECOND_SERVER();
+    const std::string full = Whole(Full(), "20261214060000");
+    for (const std::size_t cut : {std::size_t{12}, full.find("-- Time Code"), full.find("-- Ends with") + 5}) {
+        for (const bool archived : {false, true}) {
+            SCOPED_TRACE(std::to_string(cut) + (archived ? " in a ZIP" : ""));
+            const fs::path folder = archived ? temp_.path() / "stage" : files_;
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            WriteFileBytes(folder / "full.sql", full.substr(0, cut));
+            TBackupFileItem chosen = Item(folder / "full.sql", 0);
+            if (archived) {
+                std::wstring archive;
+                CArchiveBuilder builder(TCompress{}, PathToWide(temp_.path()) + L"/", L"");
+                ASSERT_EQ(builder.Begin(PathToWide(files_ / "cut.sql")), 0);
+                ASSERT_EQ(builder.AddFolder(PathToWide(folder)), 0);
+                ASSERT_EQ(builder.WriteZip(archive), 0);
+                chosen = Item(WideToPath(archive), 2);
+            }
+            std::wstring errors;
+            EXPECT_EQ(Restore({chosen}, errors), -1) << Joined(Log());
+            const std::wstring name = archived ? L"cut.sql.zip: full.sql" : L"full.sql";
+            EXPECT_NE(errors.find(L"The backup file is incomplete and is not restored: " + name +
+                                  L". It ends inside its header"),
+                      std::wstring::npos)
+                << WideToUtf8(errors);
+        }
+    }
+}
+
+// Every file is checked before the first statement runs, the statements to run before the
+// files too: a good file listed before a damaged archive changes nothing.
+TEST_F(RestoreRunner, AGoodFileBeforeADamagedArchiveRunsNothing) {
+    REQUIRE_SECOND_SERVER();
+    WriteFileBytes(files_ / "good.sql", Whole(Full(), "20261214060000"));
+    const fs::path stage = temp_.path() / "stage";
+    fs::create_directories(stage);
+    WriteFileBytes(stage / "other.sql", NamingCompletion(Fragment(0, "20261214070000", "", "", "x"), "20261214070000"));
+    std::wstring archive;
+    {
+        CArchiveBuilder builder(TCompress{}, PathToWide(temp_.path()) + L"/", L"");
+        ASSERT_EQ(builder.Begin(PathToWide(files_ / "cut_inside.sql")), 0);
+        ASSERT_EQ(builder.AddFolder(PathToWide(stage)), 0);
+        ASSERT_EQ(builder.WriteZip(archive), 0);
+    }
+    const std::string zip = ReadFileBytes(WideToPath(archive));
+    WriteFileBytes(files_ / "truncated.zip", zip.substr(0, zip.size() / 2));
+    const std::string before = Quoted(database_ + "_before");
+    drop_->Add(database_ + "_before");
+    const struct {
+        const char* name;
+        TBackupFileItem archive;
+        const wchar_t* refused;
+    } cases[] = {
+        {"a cut file inside", Item(WideToPath(archive), 2), L"The backup file is incomplete and is not restored: "},
+        {"a truncated archive", Item(files_ / "truncated.zip", 2), L"Failed to uncompress the file \"truncated.zip\"!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTask task = MakeTask(3, 7, {}, PeerConnection(*peer_));
+        task.SoureBackupList = {Item(files_ / "good.sql", 0), c.archive};
+        task.UseSQLCmd = 1;
+        task.UseSQLCmdBegin = 1;
+        task.SQLCmdBegin = Utf8ToWide("CREATE DATABASE " + before + ";");
+        item_ = MakeItem(task);
+        std::wstring errors;
+        EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, item_), -1) << Joined(Log());
+        EXPECT_NE(errors.find(c.refused), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_FALSE(DatabaseExists());
+        EXPECT_EQ(Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_ + "_before") + "';"), "");
+        EXPECT_FALSE(Logged(Log(), L"Restoring... good.sql"));
+    }
+}
+
+// A backup in one file per database: each file names the one written before it. A chosen set
+// that lacks one of them fails before any statement and names it; one file chosen alone of a
+// whole set restores its database.
+TEST_F(RestoreRunner, ABackupInOneFilePerDatabaseMissingAFileFails) {
+    REQUIRE_SECOND_SERVER();
+    const std::string code = "20261214060000";
+    const auto file = [&](const std::string& suffix, const std::string& earlier, const std::string& timeCode) {
+        const std::string db = Quoted(database_ + suffix);
+        return Whole(BackupFile(0, timeCode, "", earlier,
+                                "CREATE DATABASE " + db + ";\nUSE " + db + ";\nCREATE TABLE t (n INT);\n"),
+                     timeCode);
+    };
+    for (const char* suffix : {"_1", "_2", "_3"}) drop_->Add(database_ + suffix);
+    const auto restored = [&] {
+        std::string names;
+        for (const char* suffix : {"_1", "_2", "_3"})
+            if (!Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_ + suffix) + "';").empty()) names += suffix;
+        return names;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> present;  // of db1.sql, db2.sql, db3.sql
+        std::vector<std::string> chosen;
+        std::string otherRun;    // a db2.sql of another run in its place
+        const wchar_t* missing;  // empty: restores
+        std::string databases;
+    } cases[] = {
+        {"whole", {"db1.sql", "db2.sql", "db3.sql"}, {"db1.sql", "db2.sql", "db3.sql"}, "", L"", "_1_2_3"},
+        {"one of a whole set", {"db1.sql", "db2.sql", "db3.sql"}, {"db3.sql"}, "", L"", "_3"},
+        {"middle file gone", {"db1.sql", "db3.sql"}, {"db1.sql", "db3.sql"}, "", L"db3.sql names db2.sql", ""},
+        {"first file gone", {"db2.sql", "db3.sql"}, {"db2.sql", "db3.sql"}, "", L"db2.sql names db1.sql", ""},
+        {"a file of another run",
+         {"db1.sql", "db3.sql"},
+         {"db1.sql", "db3.sql"},
+         "20261215060000",
+         L"db3.sql names db2.sql",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"_1", "_2", "_3"})
+            Sql(*peer_, "DROP DATABASE IF EXISTS " + Quoted(database_ + suffix) + ";");
+        fs::remove_all(files_);
+        fs::create_directories(files_);
+        const std::map<std::string, std::string> written = {{"db1.sql", file("_1", "", code)},
+                                                            {"db2.sql", file("_2", "db1.sql", code)},
+                                                            {"db3.sql", file("_3", "db2.sql", code)}};
+        for (const std::string& name : c.present) WriteFileBytes(files_ / name, written.at(name));
+        if (!c.otherRun.empty()) WriteFileBytes(files_ / "db2.sql", file("_2", "db1.sql", c.otherRun));
+        std::vector<TBackupFileItem> chosen;
+        for (const std::string& name : c.chosen) chosen.push_back(Item(files_ / name, 0));
+        std::wstring errors;
+        const int result = Restore(chosen, errors);
+        EXPECT_EQ(restored(), c.databases);
+        if (std::wstring(c.missing).empty()) {
+            EXPECT_EQ(result, 0) << Joined(Log());
+            continue;
+        }
+        EXPECT_EQ(result, -1) << Joined(Log());
+        EXPECT_NE(errors.find(L"The backup is incomplete and is not restored: " + std::wstring(c.missing) +
+                              L", the file of another database that the same backup wrote before it, and that file "
+                              L"is missing from its folder."),
+                  std::wstring::npos)
+            << WideToUtf8(errors);
     }
 }
 

@@ -230,6 +230,46 @@ TEST_P(Chains, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
     EXPECT_EQ(Sql(*target_, "SELECT n FROM t;", other), "1\n");
 }
 
+// A transaction larger than a statement of rows may be (it goes out in pieces, each with its
+// table maps) is written while it is read; one that also wrote an unselected database keeps
+// the selected one's rows only, and one rolled back keeps what a table without transactions
+// kept.
+TEST_P(Chains, ALargeTransactionAcrossDatabasesAndARollbackReplayExactly) {
+    TW_REQUIRE_PEERS();
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_rows_other"));
+    dropTarget_->Add(other);
+    const std::string big = "CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(200)) ENGINE=InnoDB;";
+    Sql(*source_,
+        big +
+            "CREATE TABLE t (id INT PRIMARY KEY, n INT) ENGINE=InnoDB; INSERT INTO t VALUES (1, 1);"
+            "CREATE TABLE plain (id INT PRIMARY KEY, n INT) ENGINE=MyISAM;",
+        database_);
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; USE " + Quoted(other) + ";" + big);
+    CTaskListItem item = ChainTask(GetParam(), {database_});
+    Backup(item);
+    // About 12 MB of row events in one transaction.
+    Write(
+        "START TRANSACTION;"
+        "INSERT INTO big SELECT seq, REPEAT(CHAR(65 + seq % 26), 150) FROM seq_1_to_70000;"
+        "INSERT INTO " +
+        Quoted(other) +
+        ".big SELECT seq, 'other' FROM seq_1_to_1000;"
+        "UPDATE big SET pad = 'changed' WHERE id <= 20000;"
+        "COMMIT;"
+        "START TRANSACTION; UPDATE t SET n = 2; INSERT INTO plain VALUES (1, 1); ROLLBACK;");
+    Backup(item);
+    const TBackupHistoryEntry chain = Newest(item);
+    const std::string fragment = ReadFileBytes(WideToPath(chain.FileList.back()));
+    EXPECT_EQ(fragment.find(other), std::string::npos) << "the unselected database is named";
+
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(other) + "; CREATE DATABASE " + Quoted(other) + "; USE " +
+                      Quoted(other) + ";" + big);
+    ExpectBothRestoresEqual(chain.FileList, {database_}, GetParam() == 2);
+    EXPECT_EQ(Sql(*target_, "SELECT COUNT(*), SUM(pad = 'changed') FROM big;", database_), "70000\t20000\n");
+    EXPECT_EQ(Sql(*target_, "SELECT n FROM t; SELECT n FROM plain;", database_), "1\n1\n");
+    EXPECT_EQ(Sql(*target_, "SELECT COUNT(*) FROM big;", other), "0\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(RowChanges, Chains, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
 

@@ -13,6 +13,7 @@
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
+#include "kit/Base64.h"
 #include "stores/BackupHistory.h"
 
 using namespace tw;
@@ -276,6 +277,73 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     ExpectOtherUntouched();
 }
 
+// A backup that drops and rebuilds the whole database, restored with one table of it chosen:
+// the target's other table and the table that no backup holds stay as they were. Chosen
+// whole, the database is rebuilt as the file has it.
+TEST_F(SelectiveRestore, ADatabaseIsDroppedOnlyWhenChosenWhole) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string db = Quoted(chosen_);
+    Sql(*source_, "CREATE DATABASE " + db + "; CREATE TABLE " + db + ".t (id INT PRIMARY KEY, v VARCHAR(20));" +
+                      "CREATE TABLE " + db + ".u (id INT PRIMARY KEY); INSERT INTO " + db +
+                      ".t VALUES (1, 'backup'), (2, 'rows'); INSERT INTO " + db + ".u VALUES (1);");
+    // Ours, and the stock tool's with its own DROP DATABASE.
+    TTask backup = MakeTask(0, 46, PeerConnection(*source_), {});
+    backup.BackupOptions.arrDatabase = {WholeDatabase(chosen_)};
+    backup.BackupOptions.BackupNewDatabases = 0;
+    backup.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / "out");
+    CTaskListItem item = MakeItem(backup);
+    ASSERT_EQ(Backup(item), 0) << last_;
+    TBackupHistoryEntry ours;
+    ASSERT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), ours), 0);
+    std::string dump;
+    ASSERT_EQ(
+        RunCommand({"mariadb-dump", "--no-defaults", "-h", source_->host, "-P", std::to_string(source_->port), "-u",
+                    source_->user, "--password=" + source_->password, "--add-drop-database", "--databases", chosen_},
+                   &dump),
+        0);
+    ASSERT_NE(dump.find("DROP DATABASE IF EXISTS"), std::string::npos);
+    const std::filesystem::path stock = temp_.path() / "stock.sql";
+    WriteFileBytes(stock, dump);
+
+    TDatabaseItem onlyT = WholeDatabase(chosen_);
+    onlyT.SelectState = 2;
+    onlyT.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}, {OBJECT_KIND_TABLE, L"u", 1, 0}};
+    TDatabaseItem whole = WholeDatabase(chosen_);
+    whole.arrTableList = {{OBJECT_KIND_TABLE, L"t", 3, 0}, {OBJECT_KIND_TABLE, L"u", 3, 0}};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> files;
+        TDatabaseItem choice;
+    } cases[] = {
+        {"ours, one table", ours.FileList, onlyT},
+        {"stock, one table", {PathToWide(stock)}, onlyT},
+        {"ours, whole", ours.FileList, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)); CREATE TABLE " + db +
+                          ".u (id INT PRIMARY KEY); CREATE TABLE " + db + ".w (n INT); INSERT INTO " + db +
+                          ".t VALUES (9, 'target'); INSERT INTO " + db + ".u VALUES (5), (6); INSERT INTO " + db +
+                          ".w VALUES (42);");
+        const auto before = TableChecksums(*target_, chosen_);
+        std::vector<std::wstring> log;
+        ASSERT_EQ(Restore(c.files, {c.choice}, log), 0) << Joined(log);
+        const auto after = TableChecksums(*target_, chosen_);
+        ASSERT_EQ(after.count("t") + after.count("u"), 2u) << "the database was dropped";
+        EXPECT_EQ(after.at("t"), TableChecksums(*source_, chosen_).at("t"));
+        if (c.choice.SelectState == 3) {
+            EXPECT_EQ(after.at("u"), TableChecksums(*source_, chosen_).at("u"));
+            EXPECT_EQ(after.count("w"), 0u) << "a database chosen whole is rebuilt as the backup has it";
+            continue;
+        }
+        EXPECT_EQ(after.at("u"), before.at("u"));
+        ASSERT_EQ(after.count("w"), 1u);
+        EXPECT_EQ(after.at("w"), before.at("w"));
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM w;", chosen_), "42\n");
+    }
+}
+
 TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
     TW_REQUIRE_TWO_SERVERS();
     const std::string victim = "'tw_victim_" + std::to_string(::getpid()) + "'@'localhost'";
@@ -340,6 +408,124 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
         EXPECT_TRUE(Logged(log, Utf8ToWide(shown))) << shown << "\n" << Joined(log);
     }
     EXPECT_FALSE(Logged(log, L"owned")) << Joined(log);
+}
+
+// A format description that declares a common header of 23 bytes, which the server takes, with
+// a table map after it: a reading of 19-byte headers would find other names than the server.
+std::string LongHeaderBinlog(const std::string& database) {
+    const auto event = [](int type, const std::string& body, std::size_t header) {
+        const auto size = static_cast<std::uint32_t>(header + body.size());
+        std::string bytes(4, '\0');
+        bytes += static_cast<char>(type);
+        bytes += std::string("\x01\x00\x00\x00", 4);
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((size >> (8 * i)) & 0xFF);
+        bytes += std::string(header - 13, '\0');
+        return bytes + body;
+    };
+    std::string format("\x04\x00", 2);
+    format += std::string("5.5.0") + std::string(45, '\0') + std::string(4, '\0');
+    format += static_cast<char>(23);
+    std::string lengths(40, '\0');
+    lengths[18] = 8;
+    for (int type : {23, 24, 25}) lengths[type - 1] = 8;
+    for (int type : {30, 31, 32}) lengths[type - 1] = 10;
+    std::string map("\x2a\x00\x00\x00\x00\x00\x01\x00", 8);
+    map += static_cast<char>(database.size()) + database + '\0';
+    map += std::string("\x01t\0\x01\x03\x00\x00", 7);
+    return "BINLOG '\n" + EncodeBase64(event(15, format + lengths, 19) + event(19, map, 23)) + "\n'";
+}
+
+// Statements that reach the other database through what they name, or that the server reads
+// otherwise than a plain reading would (under the sql_mode the file set, or by the target's
+// version): none changes the other database, its sequence, another session's prepared XA
+// transaction or a global, and each is named in the log.
+TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAreSkippedAndNamed) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string other = Quoted(other_);
+    Sql(*target_,
+        "CREATE SEQUENCE " + other + ".s START WITH 100; CREATE TABLE " + other +
+            ".merged (n INT) ENGINE=MyISAM; INSERT INTO " + other +
+            ".merged VALUES (3);\n"
+            "DELIMITER ;;\nCREATE FUNCTION " +
+            other +
+            ".f(x INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (x); RETURN x; "
+            "END;;\nDELIMITER ;\n");
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
+    // Another session's transaction, prepared and left waiting for its coordinator.
+    const std::string xid = "'tw_theirs_" + std::to_string(::getpid()) + "'";
+    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
+                      "; XA PREPARE " + xid + ";");
+    struct Cleanup {
+        const MariaDbPeer& peer;
+        std::string xid;
+        std::string globals;
+        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + "; " + globals); }
+    } cleanup{*target_, xid, ""};
+    const auto state = [&] {
+        std::string text;
+        for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
+        return text + Sql(*target_, "SELECT next_not_cached_value FROM " + other + ".s; XA RECOVER;" +
+                                        "SELECT @@GLOBAL.max_connect_errors;");
+    };
+    const std::string before = state();
+    const std::string errors = Sql(*target_, "SELECT @@GLOBAL.max_connect_errors;");
+    cleanup.globals = "SET GLOBAL max_connect_errors = " + errors.substr(0, errors.find('\n')) + ";";
+
+    const std::vector<std::string> skipped = {
+        // Read as the file's sql_mode has the server read them.
+        "SET @a='x\\', @@GLOBAL.max_connect_errors=4243 -- '",
+        "INSERT INTO t VALUES (\"\\\", (SELECT COUNT(*) FROM " + other + ".marker)) -- \")",
+        "INSERT INTO t VALUES (" + other + ".s.nextval)",
+        // Read as the target's version has the server read it.
+        "/*!999999 UPDATE t SET n = 1 */ UPDATE t, " + other + ".marker SET " + other + ".marker.n = 99",
+        "INSERT INTO t SELECT n FROM " + other + ".marker",
+        "CREATE TABLE stolen AS SELECT User FROM mysql.user",
+        "INSERT INTO t VALUES (NEXT VALUE FOR " + other + ".s)",
+        "DO " + other + ".f(5)",
+        "XA COMMIT " + xid,
+        "CREATE TABLE m (n INT) ENGINE=MRG_MyISAM UNION=(" + other + ".merged)",
+        "CREATE TABLE d (n INT) DATA DIRECTORY='/tmp'",
+        "CREATE TABLE fed (n INT) ENGINE=FEDERATED CONNECTION='mysql://root@127.0.0.1:1/x/marker'",
+        "INSERT INTO vo VALUES (66)",
+        "UPDATE vo SET n = 0",
+    };
+    // Each statement with what the file sets before it and after it.
+    const std::map<std::size_t, std::pair<std::string, std::string>> modes = {
+        {0, {"SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", "SET sql_mode = ''"}},
+        {1, {"SET sql_mode = 'ANSI_QUOTES'", "SET sql_mode = ''"}},
+        {2, {"SET sql_mode = 'ORACLE'", "SET sql_mode = ''"}},
+        {12, {"CREATE VIEW vo AS SELECT n FROM " + other + ".marker", ""}},
+    };
+    std::string script = "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n";
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        const auto mode = modes.find(i);
+        if (mode != modes.end()) script += mode->second.first + ";\n";
+        script += skipped[i] + ";\n";
+        if (mode != modes.end() && !mode->second.second.empty()) script += mode->second.second + ";\n";
+    }
+    script += LongHeaderBinlog(chosen_) + ";\nINSERT INTO t VALUES (2);\n";
+    const std::filesystem::path file = temp_.path() / "reaching.sql";
+    WriteFileBytes(file, script);
+
+    const std::vector<std::wstring> files{PathToWide(file)};
+    std::vector<std::wstring> log;
+    EXPECT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+
+    EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n ORDER BY n) FROM t;", chosen_), "1,2\n");
+    EXPECT_EQ(Sql(*target_,
+                  "SELECT GROUP_CONCAT(table_name ORDER BY table_name) FROM information_schema.tables "
+                  "WHERE table_schema = '" +
+                      Escaped(chosen_) + "';"),
+              "t,vo\n");
+    EXPECT_EQ(state(), before);
+    std::size_t lines = 0;
+    for (const std::wstring& line : log) lines += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
+    EXPECT_EQ(lines, skipped.size()) << Joined(log);
+    for (const std::string& statement : skipped) {
+        const std::wstring shown = StatementForLog(statement);
+        EXPECT_TRUE(Logged(log, shown)) << WideToUtf8(shown) << "\n" << Joined(log);
+    }
+    EXPECT_TRUE(Logged(log, L"Skipped a BINLOG statement whose events the server would read otherwise")) << Joined(log);
 }
 
 }  // namespace

@@ -354,6 +354,17 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     const auto mails = MailsWith(subject);
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_NE(mails[0].find("filename=\"Log of night_ly-"), std::string::npos);
+    // The attached run log holds the whole run up to its error, written before the mail left.
+    std::string described;
+    RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py",
+                PeerEnv("TW_SMTP_MAILDIR"), subject},
+               &described);
+    const std::size_t content = described.find("\"content\": ");
+    ASSERT_NE(content, std::string::npos) << described;
+    const std::string attached = described.substr(content, described.find("\"raw\": ", content) - content);
+    EXPECT_NE(attached.find("Running..."), std::string::npos) << attached;
+    EXPECT_NE(attached.find("Error Info"), std::string::npos) << attached;
+    EXPECT_NE(attached.find("(2nd)"), std::string::npos) << attached;
     EXPECT_NE(mails[0].find("Task Name: night/ly"), std::string::npos);
     EXPECT_NE(mails[0].find("(2nd)"), std::string::npos);
     // The error went to the error reports file as well.

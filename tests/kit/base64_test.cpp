@@ -27,6 +27,8 @@ TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
 // The lines of a BINLOG statement: 76 characters each, every line ended, padding only at the end.
 TEST(Base64, LinesOfSeventySixCharacters) {
     const std::string line(76, 'A');
+    std::string lines;  // as many full lines as are encoded in one go, and one more
+    for (int i = 0; i < 65; ++i) lines += line + "\n";
     const struct {
         std::size_t bytes;
         std::string text;
@@ -38,6 +40,9 @@ TEST(Base64, LinesOfSeventySixCharacters) {
         {57, line + "\n"},
         {58, line + "\nAA==\n"},
         {114, line + "\n" + line + "\n"},
+        {57 * 64, lines.substr(0, 77 * 64)},
+        {57 * 64 + 1, lines.substr(0, 77 * 64) + "AA==\n"},
+        {57 * 65, lines},
     };
     for (const auto& c : cases) {
         std::string out = "kept";

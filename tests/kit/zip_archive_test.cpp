@@ -118,6 +118,71 @@ TEST(ZipArchive, ClassicPasswordCheckRejectsEveryWrongPassword) {
     EXPECT_TRUE(reader.CheckPassword("right"));
 }
 
+// A password the archive refuses is told apart from an archive that cannot be read whole: only
+// the first is worth asking again. Data damaged in the middle of an entry fails its checksum
+// (classic) or its authentication code (AES) whatever the password; a wrong password is still
+// wrong there, since the check bytes come before the data.
+TEST(ZipArchive, WrongPasswordIsToldFromDamagedData) {
+    using Fit = ZipArchive::PasswordFit;
+    for (const ZipEncryption method : {ZipEncryption::Classic, ZipEncryption::Aes256}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        TempDir tmp;
+        std::string content;
+        for (int i = 0; content.size() < 200000; ++i) content += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+        WriteTree(tmp.path() / "src", {{"a.sql", content}});
+        const fs::path archive = tmp.path() / "a.zip";
+        ZipArchive writer;
+        ASSERT_TRUE(writer.Create(archive));
+        writer.SetCompressionLevel(0);
+        writer.SetEncryption(method, "right");
+        ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
+        ASSERT_TRUE(writer.Close());
+        std::string bytes = ReadFileBytes(archive);
+        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+        const fs::path damaged = tmp.path() / "damaged.zip";
+        WriteFileBytes(damaged, bytes);
+
+        const struct {
+            const fs::path& file;
+            const char* password;
+            Fit fit;
+        } cases[] = {
+            {archive, "right", Fit::Fits},    {archive, "wrong", Fit::Wrong}, {archive, "", Fit::Wrong},
+            {damaged, "right", Fit::Damaged}, {damaged, "wrong", Fit::Wrong},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file.filename().string() + " " + c.password);
+            ZipArchive reader;
+            ASSERT_TRUE(reader.Open(c.file, true)) << reader.LastError();
+            EXPECT_EQ(reader.TestPassword(c.password), c.fit) << reader.LastError();
+            if (c.fit == Fit::Damaged) {
+                EXPECT_FALSE(reader.LastError().empty());
+            }
+        }
+    }
+}
+
+// Classic check bytes let a wrong password through now and then, which then garbles the data
+// as damage would; the other entries' check bytes still call it wrong, not damaged.
+TEST(ZipArchive, ClassicPasswordThatSlipsPastOneCheckIsStillWrong) {
+    TempDir tmp;
+    WriteTree(
+        tmp.path() / "src",
+        {{"a.sql", std::string(5000, 'x')}, {"b.sql", std::string(6000, 'y')}, {"c.sql", std::string(7000, 'z')}});
+    const fs::path archive = tmp.path() / "c.zip";
+    ZipArchive writer;
+    ASSERT_TRUE(writer.Create(archive));
+    writer.SetEncryption(ZipEncryption::Classic, "right");
+    ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
+    ASSERT_TRUE(writer.Close());
+    ZipArchive reader;
+    ASSERT_TRUE(reader.Open(archive, true));
+    int damaged = 0;
+    for (int i = 0; i < 600; ++i)
+        damaged += reader.TestPassword("wrong-" + std::to_string(i)) == ZipArchive::PasswordFit::Damaged ? 1 : 0;
+    EXPECT_EQ(damaged, 0);
+}
+
 // Hostile archives written by Python's zipfile: nothing may be written anywhere.
 TEST(ZipArchive, RefusesEntriesThatLeaveTheFolderOrAreLinks) {
     struct Case {

@@ -7,6 +7,7 @@ POST /hang/<key>   recorded the same way, then no reply at all for a minute
 POST /big/<key>    recorded, then a reply of two MiB
 POST /drip/<key>   recorded, then a reply that sends one byte a second for two minutes
 POST /moved/<key>  recorded, then a redirect (302) whose body reads like a new notice
+POST /failed/<key> recorded, then a server error (500) whose body reads like a new notice
 Keys are letters, digits, "-" and "_" only, so tests running side by side use their own files.
 """
 import argparse
@@ -29,7 +30,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         parts = [p for p in self.path.split("/") if p]
         mode = "plain"
-        if len(parts) == 2 and parts[0] in ("hang", "big", "drip", "moved"):
+        if len(parts) == 2 and parts[0] in ("hang", "big", "drip", "moved", "failed"):
             mode, key = parts
         elif len(parts) == 1:
             key = parts[0]
@@ -59,6 +60,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = b"12026-12-14 10:00:00<!DOCTYPE html><p>moved</p>"
             self.send_response(302)
             self.send_header("Location", "https://elsewhere.invalid/notice")
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(reply)))
+            self.end_headers()
+            self.wfile.write(reply)
+            return
+        if mode == "failed":
+            reply = b"12026-12-14 10:00:00<!DOCTYPE html><p>internal error</p>"
+            self.send_response(500)
             self.send_header("Content-Type", "text/plain")
             self.send_header("Content-Length", str(len(reply)))
             self.end_headers()

@@ -2,8 +2,8 @@
 
 usage: smtp_inspect.py MAILDIR TOKEN
 Prints {"found": false} when there is none; otherwise the decoded headers, the envelope, each
-MIME leaf part (type, file name, text or size and SHA-256), for a ZIP attachment its
-members with their sizes, and the raw message.
+MIME leaf part (type, file name, text or size and SHA-256), for a text attachment its
+content, for a ZIP attachment its members with their sizes, and the raw message.
 """
 import email
 import email.header
@@ -32,6 +32,9 @@ def describe(path):
                  "size": len(payload), "sha256": hashlib.sha256(payload).hexdigest()}
         if part.get_content_maintype() == "text" and not part.get_filename():
             entry["text"] = payload.decode(part.get_content_charset() or "utf-8", "replace")
+        if (part.get_filename() or "").lower().endswith(".txt"):
+            # Run logs go out as UTF-16LE text.
+            entry["content"] = payload.decode("utf-16-le" if b"\x00" in payload else "utf-8", "replace")
         if (part.get_filename() or "").lower().endswith(".zip"):
             with zipfile.ZipFile(io.BytesIO(payload)) as z:
                 entry["members"] = {i.filename: i.file_size for i in z.infolist()}

@@ -77,6 +77,12 @@ TEST(LinkMessages, StatusRecordIsFortyBytesWithPadding) {
     const std::string encoded = tw::EncodeTaskStatusMessage({status});
     ASSERT_EQ(encoded.size(), 4 + 2 * tw::kServiceTaskStatusSize);
     EXPECT_EQ(encoded, expected);
+
+    // A failed last run takes the record's last four bytes, which older peers leave 0.
+    status.LastRunFailed = 1;
+    std::string failed = expected;
+    failed[4 + 36] = 1;
+    EXPECT_EQ(tw::EncodeTaskStatusMessage({status}), failed);
 }
 
 TEST(LinkMessages, OtherMessagesAreByteExact) {
@@ -107,6 +113,7 @@ TEST(LinkMessages, StatusMessageIsReadToItsEndWhateverItsLength) {
         for (std::size_t i = 0; i < count; ++i) {
             statuses[i].TaskID = static_cast<int>(i);
             statuses[i].Progress = static_cast<int>(i % 101);
+            statuses[i].LastRunFailed = static_cast<int>(i % 2);
         }
         BufferByteSource source(tw::EncodeTaskStatusMessage(statuses) + tw::EncodeTaskLogChanged(77));
         tw::ServiceMessage message;

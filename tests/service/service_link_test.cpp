@@ -247,11 +247,28 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     db.Query("CREATE TABLE runs (tag VARCHAR(10))");
     const int waiting = AddTask(WaitingTask(peer, db));
     const int manual = AddTask(SqlTask(peer, db, L"manual", L"INSERT INTO runs VALUES ('a')"));
+    const int broken = AddTask(SqlTask(peer, db, L"broken", L"INSERT INTO tw_missing_table VALUES (1)"));
     ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+    const auto onFile = [](int id) {
+        std::vector<TTask> tasks;
+        EXPECT_EQ(LoadTaskList(tasks, tw::TaskListFilePath()), 0);
+        for (const TTask& task : tasks)
+            if (task.ID == id) return task;
+        return TTask();
+    };
 
     ASSERT_EQ(g_TaskManager.Start(&host_, 1), 1);
     g_TaskManager.StartAutomaticTasks();
     ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0; }));
+
+    // A run here fails; the list is not saved after it (as when this program is killed), yet
+    // the file knows the run and its failure.
+    g_TaskManager.RunTaskNow(Item(broken));
+    ASSERT_TRUE(WaitUntil([&] { return Item(broken).State == 1 && Item(broken).Task.LastRunFailed == 1; }, 60));
+    const std::int64_t firstRun = Item(broken).Task.LastRunTime;
+    ASSERT_GT(firstRun, 0);
+    EXPECT_EQ(onFile(broken).LastRunTime, firstRun);
+    EXPECT_EQ(onFile(broken).LastRunFailed, 1);
 
     // The service asks for the tasks: this program stops its own and becomes the client.
     StartService();
@@ -259,6 +276,15 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
     // The service started the automatic task itself: its state comes over the link.
     ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }, 30));
+    // What the service reports of the failed task is what this program knew.
+    EXPECT_EQ(Item(broken).Task.LastRunTime, firstRun);
+    EXPECT_EQ(Item(broken).Task.LastRunFailed, 1);
+    // It fails again under the service, which keeps that in the file too.
+    ASSERT_TRUE(RunAndWait(broken));
+    const std::int64_t secondRun = Item(broken).Task.LastRunTime;
+    EXPECT_GE(secondRun, firstRun);
+    EXPECT_EQ(Item(broken).Task.LastRunFailed, 1);
+    EXPECT_TRUE(WaitUntil([&] { return onFile(broken).LastRunTime == secondRun; }));
 
     g_TaskManager.RunTaskNow(Item(manual));
     ASSERT_TRUE(WaitUntil([&] { return LogHas(manual, L"Finished."); }, 60));
@@ -273,6 +299,13 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 1; }, 30));
     EXPECT_TRUE(WaitUntil([&] { return Item(waiting).ThreadId != 0 && Item(waiting).State == 0; }));
     EXPECT_EQ(Item(manual).State, 1);
+    // The facts stay as they were after the hand-back, and a reload of the file gives them too.
+    EXPECT_EQ(Item(broken).Task.LastRunTime, secondRun);
+    EXPECT_EQ(Item(broken).Task.LastRunFailed, 1);
+    EXPECT_EQ(Item(manual).Task.LastRunFailed, 0);
+    EXPECT_EQ(onFile(broken).LastRunFailed, 1);
+    EXPECT_EQ(onFile(manual).LastRunTime, Item(manual).Task.LastRunTime);
+    EXPECT_EQ(onFile(manual).LastRunFailed, 0);
 
     // A restart of this program finds no signal left over: it stays the owner.
     g_TaskManager.StopAllTasks();

@@ -26,6 +26,7 @@ TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name) {
     // Past 32 bits: a log position is stored whole.
     entry.ServerLastLogPos = 4294967296ULL + static_cast<std::uint64_t>(date);
     entry.ServerLastLogGtid = L"0-1-" + std::to_wstring(date) + L",1-2-3";
+    entry.ServerLastLogMade = date - 86400;
     return entry;
 }
 
@@ -126,6 +127,7 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
         doc.AddChild(L"ServerLastLogFile", L"log.000002");
         doc.AddChild(L"ServerLastLogPos", L"8589934592");
         doc.AddChild(L"ServerLastLogGtid", L"0-1-42");
+        doc.AddChild(L"ServerLastLogMade", L"1797298911");
         doc.MoveToRoot(1);
         doc.AddChildAndEnter(L"BackupHistory");
         doc.AddChild(L"Date", L"5");
@@ -138,10 +140,13 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
     EXPECT_EQ(entries[0].ServerLastLogFile, L"log.000002");
     EXPECT_EQ(entries[0].ServerLastLogPos, 8589934592ULL);
     EXPECT_EQ(entries[0].ServerLastLogGtid, L"0-1-42");
+    EXPECT_EQ(entries[0].ServerLastLogMade, 1797298911);
     for (const std::size_t i : {1u, 2u}) {
         EXPECT_EQ(entries[i].ServerLastLogFile, L"") << i;
         EXPECT_EQ(entries[i].ServerLastLogPos, 0u) << i;
         EXPECT_EQ(entries[i].ServerLastLogGtid, L"") << i;
+        // Not recorded: the next fragment does not take it for a log made at time 0.
+        EXPECT_EQ(entries[i].ServerLastLogMade, 0) << i;
     }
 }
 
@@ -170,6 +175,44 @@ TEST_F(BackupHistoryTest, PathsOutsideTheHistoryFolderAreRefused) {
     EXPECT_EQ(HistoryPathOf(L"/etc/passwd"), L"");
     std::vector<TBackupHistoryEntry> entries;
     EXPECT_EQ(LoadHistoryEntries(HistoryFolder() + L"../options.dat", entries), -1);
+}
+
+// A whole new chain closes, in the save that records it, the chain before it and every
+// incomplete one back to the last complete chain; an incomplete one closes nothing, so the last
+// good chain stays open until something whole follows it.
+TEST_F(BackupHistoryTest, ANewChainClosesWhatItSucceedsOnlyWhenItIsWhole) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> before;  // IsFinish, Incomplete of each older entry
+        int newIncomplete;
+        std::vector<int> finishedAfter;  // IsFinish of the older entries after the append
+    } cases[] = {
+        {"whole after an open one", {{1, 0}, {0, 0}}, 0, {1, 1}},
+        {"incomplete after an open one", {{1, 0}, {0, 0}}, 1, {1, 0}},
+        {"whole after incomplete ones", {{0, 0}, {0, 0}, {0, 1}, {0, 1}}, 0, {0, 1, 1, 1}},
+        {"whole into an empty history", {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(WideToPath(path_));
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            TBackupHistoryEntry entry = Entry(1000 + static_cast<std::int64_t>(i), L"old");
+            entry.IsFinish = c.before[i].first;
+            entry.Incomplete = c.before[i].second;
+            ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_), 0);
+        }
+        TBackupHistoryEntry added = Entry(2000, L"new");
+        added.Incomplete = c.newIncomplete;
+        ASSERT_EQ(AppendSucceedingHistoryEntry(added, folder_, path_), 0);
+        std::vector<TBackupHistoryEntry> entries;
+        ASSERT_EQ(LoadHistoryEntries(path_, entries), 0);
+        ASSERT_EQ(entries.size(), c.before.size() + 1);
+        EXPECT_EQ(entries.back(), added);
+        for (std::size_t i = 0; i < c.before.size(); ++i) {
+            EXPECT_EQ(entries[i].IsFinish, c.finishedAfter[i]) << i;
+            EXPECT_EQ(entries[i].Incomplete, c.before[i].second) << i;
+        }
+    }
 }
 
 }  // namespace

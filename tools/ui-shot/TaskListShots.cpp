@@ -76,9 +76,9 @@ wxTopLevelWindow* CreateTaskListFrame(int category) {
     return frame;
 }
 
-// The main window as maximised on a 1280 x 800 screen, over the sample tasks and two error
-// reports, one longer than its column.
-wxTopLevelWindow* CreateMainFrameWithTasks(int look) {
+// The main window at the given size (maximised on a 1280 x 800 screen unless said otherwise),
+// over the sample tasks and two error reports, one longer than its column.
+wxTopLevelWindow* CreateMainFrameWithTasks(int look, wxSize size = wxSize(1280, 800)) {
     PrepareSampleTasks();
     {
         const std::lock_guard lock(g_ErrorReportsLock);
@@ -98,7 +98,7 @@ wxTopLevelWindow* CreateMainFrameWithTasks(int look) {
     }
     auto* frame = new CMainFrame();  // owned by wx as a top-level window
     frame->OnSkinCommand(look);
-    frame->SetSize(wxSize(1280, 800));
+    frame->SetSize(size);
     auto* view = new CTaskListDlg(frame->GetClientPanel(), *frame, g_TaskManager);
     frame->SetView(view);
     view->RefillGrid(0);
@@ -113,5 +113,10 @@ std::vector<ShotWindow> TaskListShotWindows() {
     return {{"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }},
             {"main-frame-tasks", [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue); }},
             {"main-frame-tasks-aqua", [](const wxString&) { return CreateMainFrameWithTasks(kLookAqua); }},
-            {"main-frame-tasks-black", [](const wxString&) { return CreateMainFrameWithTasks(kLookBlack); }}};
+            {"main-frame-tasks-black", [](const wxString&) { return CreateMainFrameWithTasks(kLookBlack); }},
+            // A 1024 x 768 screen, and the window's own least size.
+            {"main-frame-tasks-1024",
+             [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue, wxSize(1024, 768)); }},
+            {"main-frame-tasks-760",
+             [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue, wxSize(760, 560)); }}};
 }

@@ -47,6 +47,11 @@ public:
     // statement of rows still held. `handle` is not used; it stays for the callers' sake.
     int DecodeEvent(std::vector<std::string>& statements, std::vector<int>& lengths, MYSQL* handle,
                     const unsigned char* event, size_t length);
+    // Memory of a statement of rows that went out, for the next one: a statement of megabytes
+    // then neither maps fresh pages nor fills them first.
+    void RecycleStatement(std::string text) {
+        if (text.capacity() > SpareText.capacity()) SpareText = std::move(text);
+    }
     // The statement of rows still held (a transaction that ended without the last rows event
     // saying so), if any.
     void FinishRows(std::vector<std::string>& statements) {
@@ -64,6 +69,12 @@ public:
                        PostHeaderLengths[static_cast<size_t>(type) - 1] == 6
                    ? 4
                    : 6;
+    }
+    // The post-header length the format gives events of `type`, or -1 when it names none.
+    int PostHeaderLength(int type) const {
+        return type > 0 && PostHeaderLengths.size() >= static_cast<size_t>(type)
+                   ? PostHeaderLengths[static_cast<size_t>(type) - 1]
+                   : -1;
     }
     // Whether a format description has been read.
     bool FormatKnown() const { return !PostHeaderLengths.empty(); }
@@ -232,6 +243,7 @@ private:
         size_t Rows = 0;
     };
     std::vector<RowRun> RowRuns;
+    std::string SpareText;
     std::string RowLines;
     size_t RowLinesLeft = 2048;
     size_t RowsNotShown = 0;

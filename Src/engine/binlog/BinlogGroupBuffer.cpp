@@ -18,17 +18,24 @@ uint32_t GetLength(const unsigned char* bytes) {
 
 int BinlogGroupBuffer::Append(const unsigned char* event, size_t length) {
     if (length > UINT32_MAX) return -1;
+    // What is held goes to the file before it would grow past the limit; the memory is taken
+    // once, at its full size, so that it is never copied to grow.
+    if (!memory_.empty() && memory_.size() + 4 + length > memoryLimit_ && Spill() != 0) return -1;
+    if (memory_.capacity() < memoryLimit_) memory_.reserve(memoryLimit_);
     PutLength(memory_, static_cast<uint32_t>(length));
     memory_.append(reinterpret_cast<const char*>(event), length);
     ++count_;
-    if (memory_.size() > memoryLimit_) return Spill();
-    return 0;
+    // An event larger than the limit does not stay either.
+    return memory_.size() > memoryLimit_ ? Spill() : 0;
 }
 
 int BinlogGroupBuffer::Spill() {
     if (!file_) {
         file_.reset(std::tmpfile());
         if (!file_) return -1;
+        // Events are read back one by one: a buffer of the memory's size makes that a read
+        // per megabyte.
+        std::setvbuf(file_.get(), nullptr, _IOFBF, memoryLimit_);
     }
     if (std::fwrite(memory_.data(), 1, memory_.size(), file_.get()) != memory_.size()) return -1;
     memory_.clear();

@@ -1,6 +1,6 @@
 // The events of one transaction, held until its last event says when it committed: only
-// then is it known which window the whole group belongs to. Large groups move to a
-// temporary file, so that memory stays bounded whatever a transaction writes.
+// then is it known which window the whole group belongs to. Past a megabyte the events move
+// to a temporary file, so that memory stays flat whatever a transaction writes.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@ namespace tw {
 
 class BinlogGroupBuffer {
 public:
-    explicit BinlogGroupBuffer(size_t memoryLimit = 16u << 20) : memoryLimit_(memoryLimit) {}
+    explicit BinlogGroupBuffer(size_t memoryLimit = size_t{1} << 20) : memoryLimit_(memoryLimit) {}
 
     // 0, or -1 when the temporary file cannot be written.
     int Append(const unsigned char* event, size_t length);

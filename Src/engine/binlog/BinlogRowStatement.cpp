@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "engine/binlog/BinlogValueText.h"
+#include "engine/text/SqlComments.h"
 #include "kit/Base64.h"
 
 namespace tw {
@@ -18,18 +19,15 @@ void WriteLittleEndian(std::string& out, size_t at, uint64_t value, size_t count
     for (size_t i = 0; i < count; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// The text after blanks and whole-line comments ("#" and "-- " lines).
+// The text after blanks and comments that run to the line end.
 std::string_view SkipLeadingComments(std::string_view text) {
     for (;;) {
         size_t i = 0;
         while (i < text.size() && IsBlank(text[i])) ++i;
         text.remove_prefix(i);
-        const bool comment = text.starts_with("#") || text.starts_with("-- ") || text.starts_with("--\t") ||
-                             text.starts_with("--\n") || text.starts_with("--\r");
-        if (!comment) return text;
-        const size_t end = text.find('\n');
-        if (end == std::string_view::npos) return {};
-        text.remove_prefix(end + 1);
+        const size_t end = StripDashComments(text, 0);
+        if (end == 0) return text;
+        text.remove_prefix(end);
     }
 }
 

@@ -5,7 +5,8 @@
 //
 // A statement holds the table maps and rows events of one logged statement (or a piece of a
 // very large one, each piece with its own table maps) and names the tables it writes in a
-// comment right after the keyword, so that a filter can judge it without decoding it:
+// comment right after the keyword, so that the backup that wrote it can filter it without
+// decoding it (a restore reads the events themselves, since a file may say anything there):
 //
 //     BINLOG /* `db`.`t`,`db2`.`t2` */ '
 //     <base64, 76 characters a line>

@@ -14,6 +14,8 @@ namespace tw {
 namespace {
 
 constexpr size_t kChecksumBytes = 4;
+// The common header's length: a format description that says otherwise is refused.
+constexpr size_t kHeaderBytes = 19;
 
 bool IsRowsType(int type) { return BinlogIsRowsEvent(type) || BinlogIsRowsEvent(BinlogPlainType(type)); }
 
@@ -27,66 +29,118 @@ const std::string* BinlogStatementEditor::RenameOf(const std::string& database) 
 bool BinlogStatementEditor::ChecksumOf(std::string_view event) const {
     if (format_.FormatKnown()) return format_.ChecksumCrc32 != 0;
     // Without the file's format description the checksum tells itself.
-    if (event.size() < 19 + kChecksumBytes) return false;
+    if (event.size() < kHeaderBytes + kChecksumBytes) return false;
     const size_t covered = event.size() - kChecksumBytes;
     return crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(covered)) ==
            ReadLittleEndian(reinterpret_cast<const unsigned char*>(event.data()) + covered, kChecksumBytes);
 }
 
+bool BinlogStatementEditor::StandardLengths() const {
+    if (!format_.FormatKnown()) return true;  // the server's own reading, 19 and 6, holds
+    if (format_.HeaderLength != 19) return false;
+    // The post-headers every server writes: a table map's and a rows event's table id (6
+    // bytes) and flags (2), and a version 2 rows event's extra-data length (2).
+    constexpr int kTypes[] = {BINLOG_TABLE_MAP_EVENT,      BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
+                              BINLOG_DELETE_ROWS_EVENT_V1, BINLOG_WRITE_ROWS_EVENT_V2, BINLOG_UPDATE_ROWS_EVENT_V2,
+                              BINLOG_DELETE_ROWS_EVENT_V2};
+    for (const int type : kTypes) {
+        const int length = format_.PostHeaderLength(type);
+        const int standard = type >= BINLOG_WRITE_ROWS_EVENT_V2 ? 10 : 8;
+        if (length >= 0 && length != standard) return false;
+    }
+    for (int type = BINLOG_QUERY_COMPRESSED_EVENT + 1; type <= BINLOG_DELETE_ROWS_COMPRESSED_EVENT; ++type) {
+        const int length = format_.PostHeaderLength(type);
+        if (length >= 0 && length != format_.PostHeaderLength(BinlogPlainType(type))) return false;
+    }
+    return true;
+}
+
+int BinlogStatementEditor::ReadEvents(std::string_view base64, std::string& bytes, std::vector<ReadEvent>& events) {
+    events.clear();
+    std::vector<std::string_view> views;
+    if (!DecodeBase64(base64, bytes) || bytes.empty() || !SplitEvents(bytes, views)) return 0;
+    for (const std::string_view view : views) {
+        ReadEvent event;
+        event.bytes = view;
+        event.type = static_cast<unsigned char>(view[4]);
+        const auto* raw = reinterpret_cast<const unsigned char*>(view.data());
+        const int plain = BinlogPlainType(event.type) ? BinlogPlainType(event.type) : event.type;
+        if (event.type == BINLOG_FORMAT_DESCRIPTION_EVENT)
+            refusedFormat_ = format_.TrackEvent(raw, view.size()) != 0 || !StandardLengths();
+        // The server keeps the format it had when the statement is skipped, but this reading
+        // cannot go back to it: nothing is read until a format of its own lengths comes.
+        if (refusedFormat_) return -1;
+        if (event.type == BINLOG_TABLE_MAP_EVENT) {
+            // A map this reading cannot take would leave an earlier map of its id in force here,
+            // where the server may read it.
+            if (format_.TrackEvent(raw, view.size()) != 0) return -1;
+            const size_t idBytes = format_.TableIdBytes(plain);
+            event.tableId = EventTableId(raw, kHeaderBytes, idBytes);
+            const CMySQLBinlogDecoder::TTableMap& map = format_.TableMaps[event.tableId];
+            event.name = {map.Database, map.Table};
+            // Both names whole: the decoder takes a map cut short after them.
+            const size_t named = kHeaderBytes + idBytes + 2 + map.Database.size() + map.Table.size() + 4;
+            if (map.Database.empty() || map.Table.empty() || view.size() < named) return -1;
+        } else if (IsRowsType(event.type)) {
+            if (view.size() < kHeaderBytes + format_.TableIdBytes(plain) + 2) return -1;
+            event.tableId = EventTableId(raw, kHeaderBytes, format_.TableIdBytes(plain));
+        }
+        events.push_back(std::move(event));
+    }
+    return 1;
+}
+
+std::optional<std::vector<BinlogTableName>> BinlogStatementEditor::Tables(std::string_view base64) {
+    std::string bytes;
+    std::vector<ReadEvent> events;
+    if (ReadEvents(base64, bytes, events) != 1) return std::nullopt;
+    std::vector<BinlogTableName> tables;
+    for (const ReadEvent& event : events) {
+        if (event.type == BINLOG_TABLE_MAP_EVENT) {
+            tables.push_back(event.name);
+        } else if (event.type != BINLOG_FORMAT_DESCRIPTION_EVENT && !IsRowsType(event.type)) {
+            return std::nullopt;  // a statement replays only these
+        }
+    }
+    return tables;
+}
+
 BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statement, const TableFilter& selected) {
     BinlogStatementParts parts;
     if (!ReadBinlogStatement(statement, parts)) return Outcome::Keep;
-    if (parts.HasNames && format_.FormatKnown()) {
-        // The names tell enough when nothing is renamed and the tables are all in or all out.
-        bool renamed = false;
-        size_t taken = 0;
-        for (const BinlogTableName& table : parts.Tables) {
-            renamed = renamed || RenameOf(table.Database);
-            if (!selected || selected(table)) ++taken;
-        }
-        if (!renamed && taken == parts.Tables.size()) return Outcome::Keep;
-        if (!renamed && taken == 0) return Outcome::Drop;
-    }
     std::string bytes;
-    std::vector<std::string_view> events;
-    if (!DecodeBase64(parts.Base64, bytes) || !SplitEvents(bytes, events)) return Outcome::Keep;
+    std::vector<ReadEvent> events;
+    const int read = ReadEvents(parts.Base64, bytes, events);
+    if (read == 0) return Outcome::Keep;
+    if (read < 0) return Outcome::Refused;
 
-    const size_t header = static_cast<size_t>(format_.HeaderLength);
     std::set<uint64_t> dropped;
     std::vector<std::string> kept;
     std::vector<BinlogTableName> names;
     bool changed = false;
     bool endDropped = false;
     size_t lastRows = SIZE_MAX;
-    for (const std::string_view view : events) {
-        const int type = static_cast<unsigned char>(view[4]);
-        std::string event(view);
-        const auto* raw = reinterpret_cast<const unsigned char*>(event.data());
-        if (type == BINLOG_FORMAT_DESCRIPTION_EVENT) {
-            format_.TrackEvent(raw, event.size());
-        } else if (type == BINLOG_TABLE_MAP_EVENT && event.size() > header + 8) {
-            // The names come before anything a table map could lack.
-            format_.TrackEvent(raw, event.size());
-            const uint64_t id = EventTableId(raw, header, format_.TableIdBytes(type));
-            const CMySQLBinlogDecoder::TTableMap& map = format_.TableMaps[id];
-            BinlogTableName name{map.Database, map.Table};
+    for (ReadEvent& read : events) {
+        std::string event(read.bytes);
+        const int plain = BinlogPlainType(read.type) ? BinlogPlainType(read.type) : read.type;
+        const size_t idBytes = format_.TableIdBytes(plain);
+        if (read.type == BINLOG_TABLE_MAP_EVENT) {
+            BinlogTableName& name = read.name;
             if (selected && !selected(name)) {
-                dropped.insert(id);
+                dropped.insert(read.tableId);
                 changed = true;
                 continue;
             }
             if (const std::string* rename = RenameOf(name.Database)) {
-                if (!RenameTableMapDatabase(event, header, format_.TableIdBytes(type), *rename, ChecksumOf(view)))
-                    return Outcome::Keep;
+                if (!RenameTableMapDatabase(event, kHeaderBytes, idBytes, *rename, ChecksumOf(read.bytes)))
+                    return Outcome::Refused;
                 name.Database = *rename;
                 changed = true;
             }
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-        } else if (IsRowsType(type) && event.size() > header + 8) {
-            const int plain = BinlogPlainType(type) ? BinlogPlainType(type) : type;
-            const size_t idBytes = format_.TableIdBytes(plain);
-            if (dropped.count(EventTableId(raw, header, idBytes))) {
-                endDropped = endDropped || (RowsEventFlags(event, header, idBytes) & kRowsStatementEnd);
+        } else if (IsRowsType(read.type)) {
+            if (dropped.count(read.tableId)) {
+                endDropped = endDropped || (RowsEventFlags(event, kHeaderBytes, idBytes) & kRowsStatementEnd);
                 continue;
             }
             lastRows = kept.size();
@@ -104,7 +158,7 @@ BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statemen
         std::string& last = kept[lastRows];
         const int type = static_cast<unsigned char>(last[4]);
         const size_t idBytes = format_.TableIdBytes(BinlogPlainType(type) ? BinlogPlainType(type) : type);
-        SetRowsEventFlags(last, header, idBytes, RowsEventFlags(last, header, idBytes) | kRowsStatementEnd,
+        SetRowsEventFlags(last, kHeaderBytes, idBytes, RowsEventFlags(last, kHeaderBytes, idBytes) | kRowsStatementEnd,
                           ChecksumOf(last));
     }
     std::string joined;

@@ -2,12 +2,19 @@
 // of chosen tables keeps exactly their row events, and a database restored under another
 // name gets that name inside its table maps (and their checksums), as the stock
 // binary-log client's database rewrite does. The events of a statement are read with the
-// format description the file gave before them.
+// format description the file gave before them, as the server reads them: never by the names
+// comment a statement may carry, and a format description whose lengths differ from those
+// every server writes (a common header of 19 bytes, the post-headers of table maps and rows
+// events) is refused, since the server would read its events other than this reading does.
+// The same reading tells a restore of chosen objects which tables a statement changes.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogRowStatement.h"
@@ -16,7 +23,7 @@ namespace tw {
 
 class BinlogStatementEditor {
 public:
-    enum class Outcome { Keep, Drop, Changed };
+    enum class Outcome { Keep, Drop, Changed, Refused };
     using TableFilter = std::function<bool(const BinlogTableName& table)>;
 
     // Old database name to new one (the server's bytes).
@@ -24,15 +31,37 @@ public:
 
     // `statement` is a BINLOG statement (see IsBinlogStatement). `selected` (may be null: all)
     // says which tables' rows stay. Keep leaves the statement as it is, Drop says nothing of it
-    // is to run, Changed put the edited statement in its place. A statement that cannot be
-    // read is kept: the server judges it.
+    // is to run, Changed put the edited statement in its place. A statement that is not Base64
+    // events is kept: the server refuses it. Refused: its events cannot be read as the server
+    // will read them (see above), so neither its tables nor a rename can be trusted.
     Outcome Edit(std::string& statement, const TableFilter& selected);
 
+    // The tables of the table maps among the events of `base64`, read with the format so far
+    // (a format description among them counts for the events after it). Nothing when they are
+    // not Base64 events, when one is of a kind other than a format description, a table map or
+    // rows, or when the format is refused or a table map cannot be read.
+    std::optional<std::vector<BinlogTableName>> Tables(std::string_view base64);
+
 private:
+    // One event as the reading found it: for a table map or rows event its table id, and for a
+    // table map the table it names.
+    struct ReadEvent {
+        std::string_view bytes;
+        int type = 0;
+        uint64_t tableId = 0;
+        BinlogTableName name;
+    };
+    // Decodes and splits the events into `bytes` and `events`, keeping the format and table maps.
+    // 1 when read, 0 when they are not Base64 events, -1 when refused.
+    int ReadEvents(std::string_view base64, std::string& bytes, std::vector<ReadEvent>& events);
+    // Whether the format's lengths are those of every server.
+    bool StandardLengths() const;
+
     bool ChecksumOf(std::string_view event) const;
     const std::string* RenameOf(const std::string& database) const;
 
     CMySQLBinlogDecoder format_;
+    bool refusedFormat_ = false;  // the last format description was refused
 };
 
 }  // namespace tw

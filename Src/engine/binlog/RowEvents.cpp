@@ -51,6 +51,9 @@ constexpr size_t kRowsFlagsBytes = 2;
 // kRowLineBytes: enough to read a small change, and no weight on a large one.
 constexpr size_t kRowCommentBytes = 2048;
 constexpr size_t kRowLineBytes = 512;
+// What a piece may pass its limit by: the rows event that reaches it (the server writes them
+// at about 8 KB unless a single row is larger).
+constexpr size_t kRowsEventRoom = size_t{64} << 10;
 
 bool IsUpdate(int type) { return type == BINLOG_UPDATE_ROWS_EVENT_V1 || type == BINLOG_UPDATE_ROWS_EVENT_V2; }
 bool IsWrite(int type) { return type == BINLOG_WRITE_ROWS_EVENT_V1 || type == BINLOG_WRITE_ROWS_EVENT_V2; }
@@ -548,6 +551,10 @@ int CMySQLBinlogDecoder::KeepRowsEvent(std::vector<std::string>& out) {
         if (RowEvents.empty()) ClearRowStatement();
         LastRowsAt = RowEvents.size();
         LastRowsLength = EventLength;
+        // A statement of many rows grows to a piece: room for one at once, instead of copying
+        // what it holds at every doubling.
+        if (RowEvents.capacity() - RowEvents.size() < EventLength)
+            RowEvents.reserve(std::max(RowEvents.size() + EventLength, RowStatementLimit + kRowsEventRoom));
         RowEvents.append(reinterpret_cast<const char*>(Event), EventLength);
         HeldRows = true;
         const int kind = IsWrite(RowsType) ? 0 : IsUpdate(RowsType) ? 1 : 2;
@@ -582,7 +589,8 @@ void CMySQLBinlogDecoder::FlushRowStatement(std::vector<std::string>& out, bool 
         out.push_back(format + tw::BuildBinlogStatement(std::string(), FormatEvent));
         FormatPending = false;
     }
-    std::string text;
+    std::string text = std::move(SpareText);
+    text.clear();
     // Room for the statement and its terminators, so that nothing after copies it again.
     text.reserve(RowEvents.size() / 3 * 4 + RowEvents.size() / 57 + RowLines.size() + 1024);
     if (WithComments) {

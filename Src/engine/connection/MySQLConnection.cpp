@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/connection/ReadSilence.h"
 #include "engine/connection/SqlQuoting.h"
 #include "platform/TextCodec.h"
 
@@ -90,7 +91,12 @@ int CMySQLConnection::Connect() {
     mysql_optionsv(Handle, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     const my_bool reconnect = 0;
     mysql_optionsv(Handle, MYSQL_OPT_RECONNECT, &reconnect);
-    if (ReadTimeoutSeconds > 0) mysql_options(Handle, MYSQL_OPT_READ_TIMEOUT, &ReadTimeoutSeconds);
+    tw::ForgetReadSilence();
+    if (ReadTimeoutSeconds > 0) {
+        mysql_options(Handle, MYSQL_OPT_READ_TIMEOUT, &ReadTimeoutSeconds);
+        // The library's own wait cannot tell a read that timed out from a lost connection.
+        mysql_optionsv(Handle, MARIADB_OPT_IO_WAIT, &tw::WaitForConnectionSocket);
+    }
     if (ApplyCharset() != 0) {
         StopTunnel();
         return -1;

@@ -74,6 +74,9 @@ constexpr int DUMP_EVT_BINLOG_DAY = 22;  // text: the date reached, "2013-11-19"
 // Inside a table's BEGIN and END: the table is system-versioned and only its current rows are
 // dumped (text: the table's name).
 constexpr int DUMP_EVT_HISTORY_NOT_DUMPED = 23;
+// A binary-log window ends while an XA transaction it prepared is not ended yet (text: its
+// identifier as XA statements take it).
+constexpr int DUMP_EVT_XA_LEFT_PREPARED = 24;
 
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
@@ -86,6 +89,9 @@ public:
     // statement (with its terminator in script output, bare when it feeds a server), a
     // DELIMITER line or a comment line. Nonzero to go on, 0 to stop the dump.
     virtual int OnSqlText(std::string text) = 0;
+    // The same for a text whose memory the caller uses again for its next one (megabytes of
+    // row events): a receiver that only writes it leaves it in place. It may be left changed.
+    virtual int OnSqlTextInPlace(std::string& text) { return OnSqlText(std::move(text)); }
     // A statement of a statement-format event of the binary log (or one that frames it: USE,
     // session state), with the default database it ran in (null: none). A receiver that keeps
     // only chosen databases judges it by that database, as the server's own replication

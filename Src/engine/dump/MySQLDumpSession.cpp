@@ -134,13 +134,18 @@ int CMySQLDumpSession::UnlockTables() {
 
 int CMySQLDumpSession::Report(int code, std::string text) {
     if (!Receiver) return 1;
+    // The connection was ended here, after the failure that made the dump give up was reported:
+    // "server has gone away" for every statement after it would blame a server that is up.
+    if (code < 0 && ConnectionAborted) return 0;
     if (code < 0 && Handle && mysql_errno(Handle) != 0)
         Receiver->OnFailureReason(mysql_errno(Handle), mysql_error(Handle));
     return Receiver->OnReport(code, std::move(text));
 }
 
 void CMySQLDumpSession::AbortConnection() {
-    if (Stopper) Stopper->Stop();
+    if (!Stopper) return;
+    Stopper->Stop();
+    ConnectionAborted = true;
 }
 
 const char* CMySQLDumpSession::Utf8CharsetName() const {

@@ -14,6 +14,7 @@
 #include "platform/ConnectionStopper.h"
 
 class CMySQLCallBackBase;
+class CBinlogStreamSource;
 
 class CMySQLDumpSession {
 public:
@@ -93,6 +94,9 @@ public:
     // Ends the connection at once (see ConnectionStopper): used before giving up on a result
     // that is still streaming, so that releasing it does not read the rest.
     void AbortConnection();
+    // Set once AbortConnection ended the connection on purpose (until the next connect): the
+    // statements that fail after it fail for that reason, not the server's, and get no line.
+    bool ConnectionAborted = false;
 
     int ScriptOutput = 1;
     MYSQL* Handle = nullptr;
@@ -147,6 +151,8 @@ public:
     // in its own memory, which a long statement should hold room for (two bytes more than the
     // line terminator).
     int EmitPlainStatement(std::string statement);
+    // The same in memory the caller keeps for its next statement (see OnSqlTextInPlace).
+    int EmitPlainStatementInPlace(std::string& statement);
     // The blocks that frame a script or an object section: 0 when all was emitted, 2 when the
     // receiver stopped. An empty character-set name emits no character-set block.
     int EmitCharsetBlock(const std::string& charset);
@@ -189,13 +195,21 @@ public:
     // Set by a dump that failed because the log it was to start in has been purged: the
     // chain it continues can never go on.
     bool BinlogStartPurged = false;
-    // The MariaDB GTID position at the start position, as the previous run found it (empty:
-    // not known, nothing is checked), and at the position this one reached. A log whose
-    // position says otherwise is not the one the chain read: the server's log was reset or
-    // its names were reused. A dump that found that fails and sets BinlogStartReplaced.
+    // The log the chain read, known by when the server made it (the header time of its format
+    // description, which a reset cannot repeat; 0: not recorded, as in histories of earlier
+    // versions) and by the MariaDB GTID position at the start position (empty on servers
+    // without MariaDB's GTIDs). This run's values at the position it reached follow. A log
+    // that differs is not the one the chain read: the server's log was reset or its names were
+    // used again. A dump that found that fails and sets BinlogStartReplaced; one whose log is
+    // gone while the server's logs now have another name sets BinlogStartRenamed; one that
+    // has neither value to check sets BinlogStartUnverifiable.
+    int64_t BinlogStartMade = 0;
     std::string BinlogStartGtid;
+    int64_t BinlogReachedMade = 0;
     std::string BinlogReachedGtid;
     bool BinlogStartReplaced = false;
+    bool BinlogStartRenamed = false;
+    bool BinlogStartUnverifiable = false;
     // Set by a dump that failed on a LOAD DATA logged as a statement: its file is not in the
     // log, so no window that holds it can ever be replayed.
     bool BinlogUnreplayable = false;
@@ -262,13 +276,19 @@ public:
     // while the lock holds; without a lock it is read before any table, so that a change made
     // during the dump is read again rather than lost.
     int ReadConsistentLogPosition();
-    // The GTID position at a log position (empty when the server cannot say: not MariaDB, or
-    // the position is no event's start). 0, or -1 when the query failed.
-    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid);
+    // The MariaDB GTID position at a log position; empty on a server without MariaDB's GTIDs.
+    // 0; -1 with the reason in `error` when the query failed; 1 with it when the position is no
+    // event's start in that log (or the log is gone).
+    int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid, std::string& error);
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;
-    // The GTID position there (empty: not known).
+    // The identity of the log there (see BinlogStartMade) and its GTID position. A chain cannot
+    // begin at a position whose identity is not known: ConsistentLogFailure then says why.
+    int64_t ConsistentLogMade = 0;
     std::string ConsistentLogGtid;
+    std::string ConsistentLogFailure;
+    // Opens the binary-log streams that read a log's identity (set by the engine for a dump).
+    const CBinlogStreamSource* LogSource = nullptr;
 
     ReplicationPosition MasterPosition;
     ReplicationPosition SlavePosition;

@@ -59,9 +59,13 @@ int CMySQLDumpSession::EmitLogStatement(std::string formatted, const std::string
     return Receiver->OnLogStatementText(std::move(formatted), defaultDatabase);
 }
 
-int CMySQLDumpSession::EmitPlainStatement(std::string statement) {
+int CMySQLDumpSession::EmitPlainStatement(std::string statement) { return EmitPlainStatementInPlace(statement); }
+
+int CMySQLDumpSession::EmitPlainStatementInPlace(std::string& statement) {
+    if (!Receiver) return 1;
     if (ScriptOutput == 1) statement += ';';
-    return EmitStatement(std::move(statement));
+    statement.append(LineTerminator);
+    return Receiver->OnSqlTextInPlace(statement);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/NoCase.h"
+#include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
@@ -98,7 +99,9 @@ int CMySQLDumpSession::ReadReplicationPositions() {
 int CMySQLDumpSession::ReadConsistentLogPosition() {
     ConsistentLogFile.clear();
     ConsistentLogPosition = 0;
+    ConsistentLogMade = 0;
     ConsistentLogGtid.clear();
+    ConsistentLogFailure.clear();
     ReplicationPosition position;
     if (InSnapshot) ReadSnapshotPosition(*this, position);
     if (position.File.empty()) {
@@ -115,18 +118,38 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
         return 0;
     ConsistentLogFile = position.File;
     ConsistentLogPosition = offset;
-    ReadLogGtidPosition(ConsistentLogFile, ConsistentLogPosition, ConsistentLogGtid);
+    // Read at once, so that a reset after this point cannot lend the chain the next log's identity.
+    std::string error;
+    if (!LogSource)
+        ConsistentLogFailure = "no binary-log stream to read the log's format description";
+    else if (tw::ReadLogMadeTime(*LogSource, ConsistentLogFile, ConsistentLogPosition, ConsistentLogMade, error) != 0)
+        ConsistentLogFailure = "the format description of " + ConsistentLogFile + " could not be read: " + error;
+    // The stream borrowed the stopper; it watches the dump's own connection again.
+    if (LogSource && Stopper && Handle) Stopper->Attach(static_cast<int>(mysql_get_socket(Handle)));
+    if (!ConsistentLogFailure.empty()) return 0;
+    if (ReadLogGtidPosition(ConsistentLogFile, ConsistentLogPosition, ConsistentLogGtid, error) != 0)
+        ConsistentLogFailure = error;
     return 0;
 }
 
-int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid) {
+int CMySQLDumpSession::ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid,
+                                           std::string& error) {
     gtid.clear();
+    const char* server = Handle ? mysql_get_server_info(Handle) : nullptr;
+    if (!server || std::string_view(server).find("MariaDB") == std::string_view::npos) return 0;
+    const std::string where = file + " at " + std::to_string(position);
     FirstValue value;
-    if (file.empty() || QueryFirstValue("SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " +
-                                            std::to_string(position) + ")",
-                                        value) != 0)
+    if (QueryFirstValue(
+            "SELECT BINLOG_GTID_POS(" + tw::QuoteStringLiteral(file) + ", " + std::to_string(position) + ")", value) !=
+        0) {
+        error = "the GTID position of " + where + " could not be read: " + mysql_error(Handle);
         return -1;
-    if (value.Row && !value.Null) gtid = value.Text;
+    }
+    if (!value.Row || value.Null) {
+        error = "the server knows no GTID position of " + where;
+        return 1;
+    }
+    gtid = value.Text;
     return 0;
 }
 

@@ -34,6 +34,7 @@ int CMySQLEngine::Connect(TConnection connection) {
     mysql_thread_init();
     Connected = 0;
     DumpSession.Handle = nullptr;
+    DumpSession.ConnectionAborted = false;
     Stopper->Rearm();
     Connection.Connection = std::move(connection);
     if (Connection.Connect() != 0) return -1;

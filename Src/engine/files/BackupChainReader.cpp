@@ -59,14 +59,36 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& bytes
 
 bool IsLineEndOrBlank(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
 
+// Whether the text opens with the first line of our header, or with a part of it when that is
+// all there is.
+bool OpensOurHeader(std::string_view head) {
+    const std::wstring_view line = tw::kHeaderProductLine;
+    // The product's name without the version: every version of ours writes it.
+    const std::string product = tw::WideToCp437(line.substr(0, line.rfind(L' ') + 1));
+    return head.starts_with(product) || (!head.empty() && std::string_view(product).starts_with(head));
+}
+
+// A header of ours with time codes ends after line 16, the line that names the completion line
+// (or the end line, in headers written before there was one): a file that stops before that
+// line is whole was cut inside its header.
+bool HeaderIsWhole(std::string_view head, const std::vector<std::wstring>& lines) {
+    if (!HasDumpHeaderLines(head)) return false;
+    if (!StartsWith(lines[tw::kHeaderTimeCodeLine], tw::kHeaderTimeCodePrefix)) return true;
+    const auto lineFeeds = std::count(head.begin(), head.end(), '\n');
+    const std::wstring& closing = lines[tw::kHeaderEndsWithLine];
+    return lineFeeds > tw::kHeaderEndsWithLine &&
+           (StartsWith(closing, tw::kHeaderEndsWithPrefix) || StartsWith(closing, L"-- -"));
+}
+
 }  // namespace
 
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path) {
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing) {
     const tw::UniqueFd fd(::open(tw::WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return BackupFileEnd::Unreadable;
     std::string head;
     if (!ReadAt(fd.get(), 0, 65536, head)) return BackupFileEnd::Unreadable;
+    if (OpensOurHeader(head) && !HeaderIsWhole(head, HeaderLines(head))) return BackupFileEnd::HeaderCut;
     if (!HasDumpHeaderLines(head)) return BackupFileEnd::NotNamed;
     const std::vector<std::wstring> lines = HeaderLines(head);
     if (lines.size() <= static_cast<size_t>(tw::kHeaderEndsWithLine) ||
@@ -76,14 +98,22 @@ BackupFileEnd CheckBackupFileEnd(const std::wstring& path) {
     const std::string expected = tw::WideToCp437(RestOf(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix));
     // The completion line is the file's last line, followed by the line terminator alone.
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + 4096));
+    const std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + tw::kIncompleteMarkMaxBytes + 4096));
     std::string tail;
     if (!ReadAt(fd.get(), size - length, length, tail)) return BackupFileEnd::Unreadable;
     std::string_view end = tail;
     while (!end.empty() && IsLineEndOrBlank(end.back())) end.remove_suffix(1);
-    if (expected.empty() || !end.ends_with(expected)) return BackupFileEnd::CutShort;
-    end.remove_suffix(expected.size());
-    return !end.empty() && end.back() == '\n' ? BackupFileEnd::Complete : BackupFileEnd::CutShort;
+    if (expected.empty()) return BackupFileEnd::CutShort;
+    // The last line: the completion line alone, or followed by the mark of what the file lacks.
+    const std::size_t lineStart = end.find_last_of('\n');
+    if (lineStart == std::string_view::npos) return BackupFileEnd::CutShort;
+    std::string_view last = end.substr(lineStart + 1);
+    if (last == expected) return BackupFileEnd::Complete;
+    const std::string mark = tw::WideToCp437(tw::kIncompleteMarkPrefix);
+    if (!last.starts_with(expected) || !last.substr(expected.size()).starts_with(mark)) return BackupFileEnd::CutShort;
+    if (missing) *missing = tw::Cp437ToWide(last.substr(expected.size() + mark.size()));
+    return BackupFileEnd::Incomplete;
 }
 
 int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring& expected) const {
@@ -110,9 +140,10 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
     if (kind == tw::kHeaderFullKind) {
         entry.Type = 0;
         entry.BehindTimeCode.clear();
-        entry.BehindFile = !expected.empty() && StartsWith(behindFile, tw::kHeaderBehindFilePrefix)
-                               ? RestOf(behindFile, tw::kHeaderBehindFilePrefix)
-                               : std::wstring();
+        entry.EarlierFile =
+            StartsWith(behindFile, tw::kHeaderBehindFilePrefix) ? RestOf(behindFile, tw::kHeaderBehindFilePrefix) : L"";
+        // Only a fragment's chain follows it: a file chosen on its own restores its database.
+        entry.BehindFile = !expected.empty() ? entry.EarlierFile : std::wstring();
         return 0;
     }
     if (kind == tw::kHeaderIncrementalKind || kind == tw::kHeaderDifferentialKind) {
@@ -205,6 +236,15 @@ std::wstring CBackupChainReader::ParentPath(const TBackupChainEntry& entry) cons
     const auto status = std::filesystem::symlink_status(tw::WideToPath(path), error);
     if (error || !std::filesystem::is_regular_file(status)) return {};
     return path;
+}
+
+std::wstring CBackupChainReader::MissingEarlierFile(const TBackupChainEntry& entry) const {
+    if (entry.Type != 0 || entry.EarlierFile.empty()) return {};
+    TBackupChainEntry earlier = entry;
+    earlier.BehindFile = entry.EarlierFile;
+    earlier.Path = ParentPath(earlier);
+    if (earlier.Path.empty() || ReadHeader(earlier, entry.TimeCode) != 0) return entry.EarlierFile;
+    return {};
 }
 
 int CBackupChainReader::PlaceAfterParent(const TBackupChainEntry& entry, int parent) {

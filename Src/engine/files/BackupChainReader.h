@@ -16,8 +16,12 @@
 // completion line they end with; a file that names one and does not end with it was cut short.
 // Files without that header line (of earlier versions, of the stock dump tool, scripts written
 // by hand) are taken as they are.
-enum class BackupFileEnd { NotNamed, Complete, CutShort, Unreadable };
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path);
+// A file of ours that ends inside its header (its first lines) is HeaderCut: it holds no
+// statement, and a restore of it would end well having restored nothing.
+// A file whose completion line carries the mark of a run that went on after errors is whole as
+// written but lacks what the mark names (Incomplete; `missing` receives the names).
+enum class BackupFileEnd { NotNamed, Complete, CutShort, HeaderCut, Unreadable, Incomplete };
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing = nullptr);
 
 struct TBackupChainEntry {
     std::wstring Path;
@@ -27,6 +31,9 @@ struct TBackupChainEntry {
     std::wstring BehindFile;
     std::wstring BehindTimeCode;
     int Type = 0;  // 0 full backup or no header, 1 incremental fragment, 2 differential fragment
+    // A full backup in one file per database: the file of the same backup written before this
+    // one, as its header names it (empty for the first file, and for a backup in one file).
+    std::wstring EarlierFile;
     TBackupFileItem Item;
 
     bool operator==(const TBackupChainEntry&) const = default;
@@ -43,6 +50,9 @@ public:
     int GetFilePaths(std::vector<std::wstring>& paths) const;
     // Always 0; an item without FullPath gets the entry's path and file name.
     int GetBackupFileItems(std::vector<TBackupFileItem>& items) const;
+    // The name of the earlier file of the entry's backup when it is not in the entry's folder
+    // (or is a file of another run there), else empty: the backup lacks a database's file.
+    std::wstring MissingEarlierFile(const TBackupChainEntry& entry) const;
 
     std::vector<TBackupChainEntry> Entries;
     int ChunkSize = 0;

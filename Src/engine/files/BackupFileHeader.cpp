@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/text/WideTextHelpers.h"
+#include "platform/TextCodec.h"
 
 bool HasDumpHeaderLines(std::string_view text) {
     return std::count(text.begin(), text.end(), '\n') >= tw::kHeaderMinLineFeeds;
@@ -88,6 +89,21 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
 
 std::wstring CBackupToFileCallBack::CompletionLine() const {
     return std::wstring(tw::kCompletionLinePrefix) + FormattedTime(tw::kTimeCodePattern, TimeCode);
+}
+
+std::string CBackupToFileCallBack::IncompleteMark() const {
+    if (missing_.empty()) return {};
+    // Bounded: the restore reads the mark from the file's last few kilobytes.
+    constexpr std::size_t kNamesShown = 40;
+    std::wstring names;
+    for (std::size_t i = 0; i < missing_.size() && i < kNamesShown; ++i) names += (i == 0 ? L"" : L", ") + missing_[i];
+    if (missing_.size() > kNamesShown) names += L" and " + std::to_wstring(missing_.size() - kNamesShown) + L" more";
+    std::string mark = tw::WideToCp437(std::wstring(tw::kIncompleteMarkPrefix) + names);
+    // A name may hold any byte: a line break in it would end the comment and let the rest of the
+    // name run as a statement.
+    for (char& byte : mark)
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) byte = '?';
+    return mark.substr(0, tw::kIncompleteMarkMaxBytes);
 }
 
 int CBackupToFileCallBack::WriteHeader() {

@@ -3,6 +3,7 @@
 // The chain reader reads the same lines back.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tw {
@@ -24,6 +25,11 @@ inline constexpr std::wstring_view kHeaderEndLine = L"-- -----------------------
 // before there was a completion line, and files of other tools, have no such header line.
 inline constexpr std::wstring_view kHeaderEndsWithPrefix = L"-- Ends with: ";
 inline constexpr std::wstring_view kCompletionLinePrefix = L"-- Backup completed: ";
+// A run that went on after errors ends its files with the completion line followed, on the same
+// line, by this mark and the objects whose dump failed: the file is whole as written, yet it
+// lacks them, and a restore that reads the line says so. To the stock client it is a comment.
+inline constexpr std::wstring_view kIncompleteMarkPrefix = L" -- INCOMPLETE, failed to back up: ";
+inline constexpr std::size_t kIncompleteMarkMaxBytes = 3000;
 
 // The line numbers (from 0) that the chain reader looks at.
 constexpr int kHeaderKindLine = 8;

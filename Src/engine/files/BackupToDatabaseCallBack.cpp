@@ -12,6 +12,7 @@
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
+#include "engine/script/DatabaseRemoval.h"
 
 using tw::FormatLogText;
 
@@ -59,7 +60,7 @@ int CBackupToDatabaseCallBack::ExecuteAlone(const std::string& statement) {
     return tw::RestoreStatementRunner::EndsTheRestore(number) ? 2 : 1;
 }
 
-int CBackupToDatabaseCallBack::TakeOutcome() {
+int CBackupToDatabaseCallBack::TakeOutcome(const std::string* statement, bool* failed) {
     tw::CopyStatementWorker& worker = *statements_;
     const bool stopped = worker.Stopped();
     const std::vector<tw::CopyStatementWorker::Failure> failures = worker.TakeFailures();
@@ -67,6 +68,7 @@ int CBackupToDatabaseCallBack::TakeOutcome() {
     // stop's, not the copy's.
     if (stopped && tw::StopSeen(Cancelled)) return 2;
     for (const tw::CopyStatementWorker::Failure& failure : failures) {
+        if (statement && failed && failure.Statement == *statement) *failed = true;
         std::string message = failure.Message;
         // A server that refuses a packet above its limit drops the connection, and the client
         // library may see no more than that: the sizes say why.
@@ -89,8 +91,21 @@ int CBackupToDatabaseCallBack::ExecuteOne(const std::string& statement) {
         return 1;
     }
     if (Incremental) return ExecuteAlone(statement);
+    if (const auto database = tw::DatabaseRemovedBy(statement)) return ExecuteDrop(statement, *database);
     Statements().Execute(statement);
     return TakeOutcome();
+}
+
+int CBackupToDatabaseCallBack::ExecuteDrop(const std::string& statement, const std::string& database) {
+    tw::CopyStatementWorker& worker = Statements();
+    worker.Execute(statement);
+    // Waits until it ran (once per database: the copy loses nothing of its pace).
+    worker.Commit();
+    const bool stoppedBefore = worker.Stopped();
+    bool failed = false;
+    const int outcome = TakeOutcome(&statement, &failed);
+    if (!stoppedBefore && !failed) dropped_.push_back(database);
+    return outcome;
 }
 
 int CBackupToDatabaseCallBack::RunQueue() {
@@ -185,7 +200,12 @@ void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
     if (code == DUMP_EVT_DATABASE_END) DatabaseName.clear();
 }
 
+void CBackupToDatabaseCallBack::OnFailureReason(unsigned number, const std::string& message) {
+    failureReason_ = tw::ServerReason(number, message);
+}
+
 void CBackupToDatabaseCallBack::LogFailure(int code, const std::wstring& text) {
+    const std::wstring reason = std::exchange(failureReason_, {});
     if (destinationStopped_) return;
-    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName);
+    tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName, reason);
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
@@ -46,6 +47,9 @@ public:
     // The destination's connection is then the caller's again; the runner calls this before it
     // disconnects.
     void StopExecuting();
+    // The destination databases (the server's bytes) that a full copy's DROP DATABASE removed:
+    // a copy that ends early leaves each of them partly replaced.
+    const std::vector<std::string>& DroppedDatabases() const { return dropped_; }
 
     int BatchSize = 0;
     // Milliseconds to pause before each statement taken (the options' Delay; 0: none).
@@ -80,8 +84,12 @@ private:
     int ExecuteOne(const std::string& statement);
     // The incremental road: the statement on its own, at once.
     int ExecuteAlone(const std::string& statement);
-    // Logs what the runner found failed; the outcome as ExecuteOne gives it.
-    int TakeOutcome();
+    // Logs what the runner found failed; the outcome as ExecuteOne gives it. `failed`, when
+    // given, is set when `statement` is among the failures.
+    int TakeOutcome(const std::string* statement = nullptr, bool* failed = nullptr);
+    // A statement that drops a database runs before the copy goes on, so that whether it ran is
+    // known when a later one fails.
+    int ExecuteDrop(const std::string& statement, const std::string& database);
     // Whether ExecuteOne's outcome ends the copy, as the task's ContinueEvenIfError says.
     bool StopsTheCopy(int outcome) const;
     // Sends the queue through ExecuteOne: 0, or 1 when a failure stopped it.
@@ -91,6 +99,8 @@ private:
     tw::CopyStatementWorker& Statements();
     void LogEvent(int code, const std::wstring& text) override;
     void LogFailure(int code, const std::wstring& text) override;
+    // Receives the source server's reason of the failure reported next.
+    void OnFailureReason(unsigned number, const std::string& message) override;
     tw::DumpReportLog ReportLog() const;
 
     Wording wording_;
@@ -102,4 +112,6 @@ private:
     // Set when the destination refused to go on: what the dump reports after that is the
     // consequence of the stop, not a failure of the source.
     bool destinationStopped_ = false;
+    std::vector<std::string> dropped_;
+    std::wstring failureReason_;  // the source server's reason of the next failure report
 };

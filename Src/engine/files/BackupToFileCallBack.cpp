@@ -1,6 +1,7 @@
 #include "engine/files/BackupToFileCallBack.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -134,7 +136,8 @@ int CBackupToFileCallBack::FlushBuffer() {
 
 bool CBackupToFileCallBack::FinishFile() {
     errno = 0;
-    if (AppendTextToFile(OutFile.fd(), CompletionLine() + LineTerminator) != 0) {
+    if (AppendTextToFile(OutFile.fd(),
+                         tw::WideToCp437(CompletionLine()) + IncompleteMark() + tw::WideToCp437(LineTerminator)) != 0) {
         NoteWriteError(errno);
         return false;
     }
@@ -154,21 +157,79 @@ int CBackupToFileCallBack::CloseOutputFile() {
     }
     FileOpen = 0;
     ResetParser();
+    missing_.clear();
     CreatedFiles.push_back(currentPath_);
     closed_.push_back(std::move(OutFile));
     return 1;
 }
 
+void CBackupToFileCallBack::NoteIncomplete(const std::wstring& what) {
+    if (missing_.empty()) missing_.push_back(what);
+}
+
 int CBackupToFileCallBack::CommitOutputFiles() {
-    while (!closed_.empty()) {
-        if (!closed_.front().Commit()) {
-            NoteWriteError(closed_.front().Error());
+    // Every file is on disk before any name changes: a failure to finish one changes nothing.
+    for (tw::DurableFile& file : closed_) {
+        if (!file.Finish()) {
+            NoteWriteError(file.Error());
             return 0;
         }
-        closed_.erase(closed_.begin());
-        ++committed_;
     }
+    const auto fail = [this](int error) {
+        NoteWriteError(error);
+        RollBackCommitted();
+        return 0;
+    };
+    std::vector<std::filesystem::path> folders;
+    for (tw::DurableFile& file : closed_) {
+        Committed done{file.Target(), {}};
+        tw::UniqueFd held;
+        struct stat existing {};
+        if (::lstat(done.Target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+            !tw::KeepAside(done.Target, done.Aside, held))
+            return fail(errno);
+        if (!file.Rename()) {
+            const int error = file.Error();
+            // The earlier file is still at its name (a second link kept aside) or was moved aside.
+            struct stat left {};
+            if (!done.Aside.empty()) {
+                if (::lstat(done.Target.c_str(), &left) == 0)
+                    ::unlink(done.Aside.c_str());
+                else
+                    ::rename(done.Aside.c_str(), done.Target.c_str());
+            }
+            return fail(error);
+        }
+        held_.push_back(std::move(held));
+        committed_.push_back(std::move(done));
+        if (std::find(folders.begin(), folders.end(), file.Target().parent_path()) == folders.end())
+            folders.push_back(file.Target().parent_path());
+    }
+    // A name whose folder could not be flushed may not survive a crash: the commit is undone, so
+    // that no file is left that the history neither lists nor the run removes.
+    for (const std::filesystem::path& folder : folders)
+        if (const int error = tw::SyncFolder(folder); error != 0) return fail(error);
+    closed_.clear();
     return 1;
+}
+
+void CBackupToFileCallBack::RollBackCommitted() {
+    for (auto done = committed_.rbegin(); done != committed_.rend(); ++done) {
+        if (done->Aside.empty() || ::rename(done->Aside.c_str(), done->Target.c_str()) != 0)
+            ::unlink(done->Target.c_str());
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const Committed& done : committed_) folders.push_back(done.Target.parent_path());
+    committed_.clear();
+    held_.clear();
+    for (const std::filesystem::path& folder : folders) tw::SyncFolder(folder);
+}
+
+void CBackupToFileCallBack::DropReplacedFiles() {
+    for (const Committed& done : committed_)
+        if (!done.Aside.empty()) ::unlink(done.Aside.c_str());
+    committed_.clear();
+    held_.clear();
 }
 
 void CBackupToFileCallBack::AbandonOutputFile() {
@@ -182,13 +243,12 @@ void CBackupToFileCallBack::AbandonOutputFile() {
 
 int CBackupToFileCallBack::DeleteOutputFiles() {
     AbandonOutputFile();
-    // The files not yet committed go with their temporary names, the committed ones (the first
-    // of the list) by their names.
+    // The files not yet committed go with their temporary names; the committed ones give their
+    // names back to the files they replaced.
     closed_.clear();
-    for (std::size_t i = 0; i < committed_ && i < CreatedFiles.size(); ++i)
-        ::unlink(tw::WideToPath(CreatedFiles[i]).c_str());
+    RollBackCommitted();
     CreatedFiles.clear();
-    committed_ = 0;
+    missing_.clear();
     return 1;
 }
 
@@ -204,12 +264,14 @@ int CBackupToFileCallBack::WriteStatement(const std::string& text) {
     return -1;
 }
 
-int CBackupToFileCallBack::OnSqlText(std::string text) {
+int CBackupToFileCallBack::OnSqlText(std::string text) { return OnSqlTextInPlace(text); }
+
+int CBackupToFileCallBack::OnSqlTextInPlace(std::string& text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
-    return Keep(std::move(text));
+    return Keep(text);
 }
 
 int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
@@ -217,10 +279,10 @@ int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::strin
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
-    return Keep(std::move(text));
+    return Keep(text);
 }
 
-int CBackupToFileCallBack::Keep(std::string text) {
+int CBackupToFileCallBack::Keep(const std::string& text) {
     if (BufferLimit > 0) {
         if (BufferedCount >= BufferLimit && FlushOrReport() == 0) return 0;
         if (AppendToBuffer(text) == 0) return 0;
@@ -318,9 +380,32 @@ void CBackupToFileCallBack::OnFailureReason(unsigned number, const std::string& 
     failureReason_ = tw::ServerReason(number, message);
 }
 
+std::wstring CBackupToFileCallBack::FailedObjectName(int code, const std::wstring& text) const {
+    const auto quoted = [](const std::wstring& name) { return L"`" + name + L"`"; };
+    switch (code) {
+        case DUMP_FAIL_BINLOG_READ:
+            return L"the binary log";
+        case DUMP_FAIL_TABLESPACES:
+            return L"the tablespaces";
+        case DUMP_FAIL_DATABASE_FRAME:
+            return L"the list of databases";
+        case DUMP_FAIL_SELECT_DATABASE:
+            return quoted(text);
+        default:
+            break;
+    }
+    if (!ObjectName.empty() && !DatabaseName.empty()) return quoted(DatabaseName) + L"." + quoted(ObjectName);
+    if (!DatabaseName.empty()) return quoted(DatabaseName);
+    return L"the server's settings";
+}
+
 void CBackupToFileCallBack::LogFailure(int code, const std::wstring& text) {
     // The two failures the dump goes on from without a line leave the database whole.
-    if (code != DUMP_FAIL_SHOW_CREATE_TRIGGER && code != DUMP_FAIL_SQL_QUOTE_SHOW_CREATE) databaseFailed_ = true;
+    if (code != DUMP_FAIL_SHOW_CREATE_TRIGGER && code != DUMP_FAIL_SQL_QUOTE_SHOW_CREATE) {
+        databaseFailed_ = true;
+        const std::wstring name = FailedObjectName(code, text);
+        if (std::find(missing_.begin(), missing_.end(), name) == missing_.end()) missing_.push_back(name);
+    }
     tw::LogDumpFailure(ReportLog(), code, text, DatabaseName, ObjectName, std::exchange(failureReason_, {}));
 }
 

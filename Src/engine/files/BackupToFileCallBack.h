@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     CBackupToFileCallBack& operator=(const CBackupToFileCallBack&) = delete;
 
     int OnSqlText(std::string text) override;
+    int OnSqlTextInPlace(std::string& text) override;
     int OnLogStatementText(std::string text, const std::string* defaultDatabase) override;
     int OnProgress(int kind, int n) override;
     // An incremental or differential run keeps the rows of selected tables only.
@@ -47,12 +49,19 @@ public:
     // when the buffer could not be written (the file then stays open) or the file could not be
     // finished (it is then given up: WriteErrorText says why).
     int CloseOutputFile();
-    // Gives every closed file its name, replacing what was there. 1, or 0 (WriteErrorText says
-    // why; the files stay for DeleteOutputFiles).
+    // Gives every closed file its name, all or none. A file of an earlier run under one of the
+    // names is kept aside until DropReplacedFiles: the run's history entry is not written yet.
+    // 1, or 0 (WriteErrorText says why): then every name holds what it held before, and the
+    // run's files stay for DeleteOutputFiles.
     int CommitOutputFiles();
-    // Removes every file of the run: the open one without writing more to it, the closed ones
-    // and the committed ones.
+    // Once the run is recorded: removes the files of earlier runs that the commit replaced.
+    void DropReplacedFiles();
+    // Removes every file of the run: the open one without writing more to it, the closed ones,
+    // and the committed ones, whose names get back the files they replaced.
     int DeleteOutputFiles();
+    // Names what the file being written lacks (the run went on after errors) when the dump's
+    // failures named nothing themselves.
+    void NoteIncomplete(const std::wstring& what);
     std::wstring GetOutputFiles(std::vector<std::wstring>& files) const;
     // The system's reason of the last write, flush or rename that failed; empty when none did.
     std::wstring WriteErrorText() const;
@@ -64,8 +73,11 @@ public:
     std::wstring FormatFileNameNow(const std::wstring& pattern, int addExtension) const;
     void BuildHeader(std::wstring& out, int useLineTerminator, int withTimeCodes) const;
     int WriteHeader();
-    // The line that ends every file of the run.
+    // The line that ends every file of the run, as the header names it.
     std::wstring CompletionLine() const;
+    // What follows the completion line on its line in a file that lacks objects: the mark and
+    // the objects whose dump failed. Empty for a whole file.
+    std::string IncompleteMark() const;
 
     // Receives the server's reason of the failure reported next.
     void OnFailureReason(unsigned number, const std::string& message) override;
@@ -101,7 +113,7 @@ public:
 
 private:
     // Writes or buffers a statement that passed the filter: nonzero to go on.
-    int Keep(std::string text);
+    int Keep(const std::string& text);
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;
@@ -130,6 +142,8 @@ private:
     // A name no file of this run has, in the folder given.
     std::wstring UnusedName(const std::wstring& folder, const std::wstring& name) const;
     void LogFailure(int code, const std::wstring& text) override;
+    // How the file's completion line names what a failure left out.
+    std::wstring FailedObjectName(int code, const std::wstring& text) const;
     void LogEvent(int code, const std::wstring& text) override;
     tw::DumpReportLog ReportLog() const;
 
@@ -137,7 +151,18 @@ private:
     std::wstring currentPath_;  // the open file's full path (its name once committed)
     // Closed files waiting for CommitOutputFiles, in order of closing.
     std::vector<tw::DurableFile> closed_;
-    std::size_t committed_ = 0;    // the first files of CreatedFiles, which have their names
+    // The files that have their names, each with the file of an earlier run it replaced (kept
+    // aside under a temporary name until the run is recorded; empty when there was none).
+    struct Committed {
+        std::filesystem::path Target;
+        std::filesystem::path Aside;
+    };
+    std::vector<Committed> committed_;
+    std::vector<tw::UniqueFd> held_;  // the locks of the files kept aside
+    // Puts the names of the committed files back as they were before the commit.
+    void RollBackCommitted();
+    // What the file being written lacks: the objects whose dump failed, in order.
+    std::vector<std::wstring> missing_;
     int writeError_ = 0;           // errno of the last failed write, flush or rename
     std::wstring failureReason_;   // the server's reason of the next failure report
     bool databaseFailed_ = false;  // a failure was reported inside the current database

@@ -36,7 +36,7 @@ const wchar_t* ObjectBeginText(const DumpReportLog& log, int code) {
 }  // namespace
 
 std::optional<std::wstring> DumpReportText(int code, const std::string& text) {
-    if (code < DUMP_FAIL_SERVER_TIME || code > DUMP_EVT_HISTORY_NOT_DUMPED) return std::nullopt;
+    if (code < DUMP_FAIL_SERVER_TIME || code > DUMP_EVT_XA_LEFT_PREPARED) return std::nullopt;
     return Cp437ToWide(text);
 }
 
@@ -77,6 +77,19 @@ void LogDumpEvent(const DumpReportLog& log, int code, const std::wstring& text, 
                                                  L"The table %s is system-versioned: its history rows are not copied, "
                                                  L"only its current rows."),
                                           {databaseName + L"." + text}));
+            return;
+        case DUMP_EVT_XA_LEFT_PREPARED:
+            PostGeneralLine(log.Entry,
+                            FormatLogText(Worded(log,
+                                                 L"The XA transaction %s was prepared and not yet ended on the source "
+                                                 L"when this backup read its log: a restore that ends with this "
+                                                 L"backup leaves it prepared, its rows locked, until it is ended "
+                                                 L"there with XA COMMIT %s or XA ROLLBACK %s.",
+                                                 L"The XA transaction %s was prepared and not yet ended on the source "
+                                                 L"when this run read its log: it is left prepared on the destination, "
+                                                 L"its rows locked, until it is ended there with XA COMMIT %s or XA "
+                                                 L"ROLLBACK %s."),
+                                          {text, text, text}));
             return;
         case DUMP_EVT_BINLOG_DAY:
             PostGeneralLine(log.Entry, FormatLogText(Worded(log, L"Backing up the incremental data on %s...",

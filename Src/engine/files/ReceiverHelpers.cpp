@@ -1,5 +1,7 @@
 #include "engine/files/ReceiverHelpers.h"
 
+#include <errmsg.h>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -8,9 +10,10 @@
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
+#include "engine/connection/ReadSilence.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/Wait.h"
@@ -219,7 +222,12 @@ std::wstring ReplayPrivilegeLine() {
 }
 
 std::wstring ServerReason(unsigned number, const std::string& message) {
-    return FormatLogText(L"Error NO. %d \"%s\".", {std::to_wstring(number), Cp437ToWide(message)});
+    std::wstring reason = FormatLogText(L"Error NO. %d \"%s\".", {std::to_wstring(number), Cp437ToWide(message)});
+    // The library says "lost connection" also when it stopped waiting for a silent server, and
+    // "gone away" for every statement sent after that.
+    if ((number == CR_SERVER_LOST || number == CR_SERVER_GONE_ERROR) && ReadSilenceSeconds() != 0)
+        reason += L" " + ReadSilenceText();
+    return reason;
 }
 
 std::wstring WithReason(std::wstring line, std::wstring_view reason) {

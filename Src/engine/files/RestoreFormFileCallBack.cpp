@@ -1,12 +1,15 @@
 #include "engine/files/RestoreFormFileCallBack.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
+#include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -14,6 +17,12 @@
 #include "platform/TextCodec.h"
 
 namespace {
+
+void SkippedLine(TLogEntry& logEntry, const std::string& statement) {
+    tw::PostGeneralLine(&logEntry,
+                        tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
+                                          {tw::StatementForLog(statement)}));
+}
 
 struct RestoreSwitches {
     int OnlySelected = 0;
@@ -31,11 +40,40 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
     return switches;
 }
 
+// The destination as the choice of statements reads it: its server, its session's sql_mode and
+// client character set, and the reading of BINLOG statements that edits them.
+void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::BinlogStatementEditor& rowEvents) {
+    tw::SqlReading server;
+    if (MYSQL* handle = engine.GetHandle()) {
+        server.version = mysql_get_server_version(handle);
+        const char* info = mysql_get_server_info(handle);
+        server.mariaDb = info && std::string_view(info).find("MariaDB") != std::string_view::npos;
+    }
+    const auto session = [&engine]() -> std::optional<tw::RestoreChoice::Session> {
+        CMySQLDumpSession::FirstValue value;
+        if (engine.GetDumpSession().QueryFirstValue(
+                "SELECT CONCAT(@@SESSION.sql_mode, ' ', @@SESSION.character_set_client)", value) != 0 ||
+            !value.Row || value.Null)
+            return std::nullopt;
+        const std::size_t space = value.Text.rfind(' ');
+        if (space == std::string::npos) return std::nullopt;
+        return tw::RestoreChoice::Session{value.Text.substr(0, space), value.Text.substr(space + 1)};
+    };
+    const auto noBackslashEscapes = [&engine] {
+        return (engine.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+    };
+    choice.Follow(
+        server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); },
+        noBackslashEscapes);
+}
+
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
 // beyond them is named in the log.
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
                      tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
     const auto chosen = [&selection](const std::string& name, const std::string& database, int kind) {
+        if (kind == tw::RestoreChoice::kWholeDatabase)
+            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection);
         return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0) == 1;
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
@@ -46,10 +84,7 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
         return value.Text;
     };
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
-    if (verdict == tw::RestoreChoice::Verdict::Outside)
-        tw::PostGeneralLine(&logEntry,
-                            tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
-                                              {tw::StatementForLog(statement)}));
+    if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement);
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
@@ -84,6 +119,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
         return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0);
     };
+    if (switches.OnlySelected && item) FollowDestination(runner->Choice, engine, *rowEvents);
     const auto afterFailures = [&](bool rows) {
         // A stop ends the connection under a running statement: its failure is the stop's.
         if (runner->Stopped() && tw::TakeStopRequest()) {
@@ -116,6 +152,15 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
             edited = statement;
             const auto outcome = rowEvents->Edit(edited, switches.OnlySelected ? selected : nullptr);
             if (outcome == tw::BinlogStatementEditor::Outcome::Drop) continue;
+            // Its events are not read as the server would read them: neither a choice of
+            // tables nor a new database name can be made for them.
+            if (outcome == tw::BinlogStatementEditor::Outcome::Refused) {
+                tw::PostGeneralLine(&logEntry,
+                                    tw::FormatLogText(L"Skipped a BINLOG statement whose events the server would read "
+                                                      L"otherwise than this restore (their format differs): \"%s\".",
+                                                      {tw::StatementForLog(statement)}));
+                continue;
+            }
             if (outcome == tw::BinlogStatementEditor::Outcome::Keep) edited.clear();
         }
         const std::string& toRun = edited.empty() ? statement : edited;

@@ -77,8 +77,9 @@ void RestoreStatementRunner::RecordFailure(std::string_view statement) {
 }
 
 void RestoreStatementRunner::RunAlone(std::string_view statement) {
-    if (stopped_) return;
-    if (Run(statement)) ++ExecutedStatements;
+    if (stopped_ || !Run(statement)) return;
+    ++ExecutedStatements;
+    if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) PreparedXa.Follow(statement);
 }
 
 bool RestoreStatementRunner::BeginRows() {

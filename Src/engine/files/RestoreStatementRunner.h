@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/binlog/PreparedXaList.h"
 #include "engine/script/RestoreChoice.h"
 
 class CMySQLEngine;
@@ -63,6 +64,9 @@ public:
     // transaction statements included).
     std::int64_t ExecutedStatements = 0;
     int FailedStatements = 0;
+    // XA transactions that statements handed over prepared and none ended: a fragment that
+    // ends with one leaves it prepared on the server, as the source was.
+    PreparedXaList PreparedXa;
 
 private:
     bool Run(std::string_view statement);

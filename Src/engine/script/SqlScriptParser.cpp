@@ -13,13 +13,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDelimiterCommand = "DELIMITER ";
 constexpr std::string_view kClientCommandStart = "/*M!999999\\-";
 constexpr size_t kHeadLength = kClientCommandStart.size();
+// Our fragments tell the stock client the character set of the statements that follow with its
+// charset command ("/*!\C gbk */;"); the statements set the server's character_set_client
+// themselves.
+constexpr std::string_view kCharsetCommandStart = "/*!\\C ";
 
 // Current MariaDB dumps open with "/*M!999999\- enable the sandbox mode */": a command of the
 // stock client, never sent to a server, and without a delimiter after it. `head` is the start
 // of the line's flattened text.
 bool IsCommentLine(std::string_view head, std::string_view trimmed) {
     return head.starts_with("--") || head.starts_with("//") || head.starts_with("#") ||
-           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/"));
+           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/")) ||
+           head.starts_with(kCharsetCommandStart);
 }
 
 // The first line feed at or after `from`, or text.npos.

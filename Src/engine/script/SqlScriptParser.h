@@ -92,6 +92,10 @@ public:
     int AtStatementStart = 1;
     std::string Delimiter = ";";
 
+    // How the server reads the statements classified: a restore keeps it to its session's
+    // sql_mode and its server's version. By default every executable comment counts.
+    tw::SqlReading Reading;
+
     // ---- catalogue state ----
     std::list<TScriptDatabaseNode> Catalogue;
     std::list<TScriptDatabaseNode> PendingCatalogue;

@@ -45,7 +45,15 @@ constexpr std::array<std::string_view, 20> kSkippedWords = {
 constexpr std::array<std::string_view, 6> kKindWords = {"TABLE", "VIEW", "TRIGGER", "PROCEDURE", "FUNCTION", "EVENT"};
 
 bool EndsNameSearch(const SqlToken& token) {
-    return token.kind == SqlTokenKind::End || token.IsPunct('(') || token.IsWord("SET") || token.IsWord("WHERE");
+    return token.kind == SqlTokenKind::End || tw::CutAtParenthesis(token) || tw::CutAtSet(token) ||
+           tw::CutAtWhere(token);
+}
+
+// A keyword that may stand between a statement's keyword and its object's name.
+bool IsSkippedWord(const SqlToken& token) {
+    for (const std::string_view word : kSkippedWords)
+        if (token.IsWord(word)) return true;
+    return false;
 }
 
 }  // namespace
@@ -65,10 +73,23 @@ bool tw::SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader) {
     return true;
 }
 
-bool tw::IsSkippedWord(const SqlToken& token) {
-    for (const std::string_view word : kSkippedWords)
-        if (token.IsWord(word)) return true;
-    return false;
+bool tw::CutAtParenthesis(const SqlToken& token) { return token.IsPunct('('); }
+
+bool tw::CutAtSet(const SqlToken& token) { return token.IsWord("SET"); }
+
+bool tw::CutAtWhere(const SqlToken& token) { return token.IsWord("WHERE"); }
+
+bool tw::IsNameWord(const SqlToken& token) { return token.IsName() && !IsSkippedWord(token); }
+
+std::string tw::KeepNameCharacters(const SqlToken& token) {
+    if (token.kind != SqlTokenKind::String) return token.text;
+    std::string name;
+    const char quote = token.text.front();
+    for (std::size_t i = 1; i < token.text.size(); ++i) {
+        if (token.text[i] == quote && (i + 1 == token.text.size() || token.text[++i] != quote)) break;
+        name += token.text[i];
+    }
+    return name;
 }
 
 int ObjectKindFromWord(const SqlToken& token) {
@@ -83,15 +104,15 @@ tw::ScriptObjectName NameAfterKeyword(SqlTokenReader& reader, bool allowQualifie
     for (;;) {
         SqlToken token = reader.Next();
         if (EndsNameSearch(token)) return out;
-        if (tw::SkipDefinerClause(token, reader) || tw::IsSkippedWord(token) || !token.IsName()) continue;
-        out.name = std::move(token.text);
+        if (tw::SkipDefinerClause(token, reader) || !tw::IsNameWord(token)) continue;
+        out.name = tw::KeepNameCharacters(token);
         if (allowQualifier && reader.Peek().IsPunct('.')) {
             reader.Next();
             SqlToken inner = reader.Next();
             if (inner.IsName()) {
                 out.qualified = true;
                 out.database = std::move(out.name);
-                out.name = std::move(inner.text);
+                out.name = tw::KeepNameCharacters(inner);
             }
         }
         return out;
@@ -125,7 +146,7 @@ int CSqlScriptParser::ClassifyStatement(int& kind, std::string& objectName, std:
     objectName.clear();
     databaseName.clear();
 
-    SqlTokenReader reader(StripConcatPrefix(statement));
+    SqlTokenReader reader(StripConcatPrefix(statement), Reading);
     const SqlToken first = reader.Next();
     const SqlToken second = reader.Peek();
     const KeywordRow* row = MatchKeywordRow(first, second);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 namespace tw {
 
@@ -16,8 +16,18 @@ struct ScriptObjectName {
     std::string name;  // empty when the statement names nothing
 };
 
-// True for a bare word that cannot be a name but is a keyword that may stand before one.
-bool IsSkippedWord(const SqlToken& token);
+// The name search after a keyword ends at "(", at SET and at WHERE: what follows them are
+// columns, values and conditions, never the statement's object.
+bool CutAtParenthesis(const SqlToken& token);
+bool CutAtSet(const SqlToken& token);
+bool CutAtWhere(const SqlToken& token);
+// True for a token that names the statement's object: a name, bare or quoted, but not a
+// keyword that may stand before one (IF NOT EXISTS, INTO, FROM, the modifiers ...).
+bool IsNameWord(const SqlToken& token);
+// The characters of the name a token gives, as the server reads them: a bare word as it is,
+// a quoted name without its quotes (the reader made doubled quotes single), and a string in
+// double quotes, which is a name under ANSI_QUOTES, likewise.
+std::string KeepNameCharacters(const SqlToken& token);
 // When `token` opens DEFINER = user [@ host] (CURRENT_USER and CURRENT_USER() for the user),
 // reads the rest of the clause and answers true.
 bool SkipDefinerClause(const SqlToken& token, SqlTokenReader& reader);

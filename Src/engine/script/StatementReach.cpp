@@ -1,9 +1,12 @@
 #include "engine/script/StatementReach.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "core/NoCase.h"
+#include "engine/script/ExpressionReach.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace tw {
@@ -45,47 +48,6 @@ bool HasCharsetDependentEscape(std::string_view statement) {
     return false;
 }
 
-// A token that the server may read as the name of an object: a bare word, a backquoted name,
-// or a double-quoted one, which is a name under the sql_mode ANSI_QUOTES that a file may set.
-bool IsObjectName(const SqlToken& token) {
-    return token.IsName() || (token.kind == SqlTokenKind::String && token.text.front() == '"');
-}
-
-std::string ObjectNameText(const SqlToken& token) {
-    if (token.kind != SqlTokenKind::String) return token.text;
-    std::string name;
-    for (std::size_t i = 1; i < token.text.size(); ++i) {
-        if (token.text[i] == '"' && (i + 1 == token.text.size() || token.text[++i] != '"')) break;
-        name += token.text[i];
-    }
-    return name;
-}
-
-// A name whose first part is `first`: "name", "db.name", and "name.*" or "db.name.col" as a
-// multi-table DELETE or a column may continue it.
-ScriptObjectName ReadNameFrom(const SqlToken& first, SqlTokenReader& reader) {
-    ScriptObjectName name;
-    name.name = ObjectNameText(first);
-    if (!reader.Peek().IsPunct('.')) return name;
-    reader.Next();
-    const SqlToken inner = reader.Next();
-    if (!IsObjectName(inner)) return name;
-    name.qualified = true;
-    name.database = std::move(name.name);
-    name.name = ObjectNameText(inner);
-    if (reader.Peek().IsPunct('.')) {
-        reader.Next();
-        reader.Next();
-    }
-    return name;
-}
-
-// The next token, when it is a name, as a name; an empty name otherwise.
-ScriptObjectName ReadName(SqlTokenReader& reader) {
-    const SqlToken token = reader.Next();
-    return IsObjectName(token) ? ReadNameFrom(token, reader) : ScriptObjectName{};
-}
-
 // The names of a list: "a, b" (DROP TABLE, LOCK TABLES, ANALYZE TABLE) or "a TO b, c TO d"
 // (RENAME TABLE), each possibly followed by words of its own (READ, WAIT 5, AS alias).
 std::vector<ReachedObject> ReadNameList(SqlTokenReader& reader, int kind) {
@@ -106,36 +68,29 @@ std::vector<ReachedObject> ReadNameList(SqlTokenReader& reader, int kind) {
     return objects;
 }
 
-// A write to a sequence inside an expression: SETVAL(seq, ...), NEXTVAL(seq), NEXT VALUE FOR
-// seq. True when `token` opened one; the sequence goes into `objects`.
-bool ReadSequenceWrite(const SqlToken& token, SqlTokenReader& reader, std::vector<ReachedObject>& objects) {
-    if (IsAnyWord(token, {"SETVAL", "NEXTVAL"}) && reader.Peek().IsPunct('(')) {
-        reader.Next();
-    } else if (token.IsWord("NEXT") && reader.Peek().IsWord("VALUE")) {
-        reader.Next();
-        if (!reader.Next().IsWord("FOR")) return false;
-    } else {
-        return false;
-    }
-    objects.push_back({OBJECT_KIND_TABLE, ReadName(reader)});
-    return true;
+// What the rest of a statement reaches, added to `reach` (Outside when it reaches past every
+// object); `reads` says whether the tables it reads count.
+StatementReach WithRest(StatementReach reach, ExpressionReach& rest, bool reads) {
+    if (rest.outside) return Reach(Kind::Outside);
+    for (ReachedObject& object : rest.objects) reach.objects.push_back(std::move(object));
+    if (reads) reach.reads = rest.Reads();
+    if (reach.kind == Kind::Session && !(reach.objects.empty() && reach.reads.empty())) reach.kind = Kind::Objects;
+    return reach;
 }
 
-// SELECT and DO read, unless they write a file on the server or move a sequence.
+// SELECT and DO read, unless they write a file on the server, move a sequence, call a stored
+// function of a named database, or keep what they read in a variable.
 StatementReach ReadQuery(SqlTokenReader& reader) {
-    std::vector<ReachedObject> sequences;
-    for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
-        if (token.IsWord("INTO") && IsAnyWord(reader.Peek(), {"OUTFILE", "DUMPFILE"})) return Reach(Kind::Outside);
-        ReadSequenceWrite(token, reader, sequences);
-    }
-    return sequences.empty() ? Reach(Kind::Session) : ObjectsReach(std::move(sequences));
+    ExpressionReach rest(reader);
+    rest.TakeRest();
+    return WithRest(Reach(Kind::Session), rest, rest.assigns);
 }
 
 // SET of session and user variables (character sets, modes, the next transaction's level)
 // changes the session; a global or persisted variable, a password or a role does not.
 StatementReach ReadSet(SqlTokenReader& reader) {
     if (IsAnyWord(reader.Peek(), {"PASSWORD", "ROLE", "DEFAULT", "STATEMENT"})) return Reach(Kind::Outside);
-    std::vector<ReachedObject> sequences;
+    ExpressionReach rest(reader);
     bool atItem = true;
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
@@ -154,31 +109,41 @@ StatementReach ReadSet(SqlTokenReader& reader) {
         if (token.IsPunct('(')) ++depth;
         if (token.IsPunct(')') && depth > 0) --depth;
         if (token.IsPunct(',') && depth == 0) atItem = true;
-        ReadSequenceWrite(token, reader, sequences);
+        rest.Take(token);
     }
-    return sequences.empty() ? Reach(Kind::Session) : ObjectsReach(std::move(sequences));
+    StatementReach reach = WithRest(Reach(Kind::Session), rest, true);
+    reach.changesSession = true;
+    return reach;
 }
 
 // The tables of UPDATE or DELETE, single or multi-table, up to the first of `stops`: every
 // name where a table reference stands, without the aliases that the target list of a
 // multi-table DELETE names.
-std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::initializer_list<std::string_view> stops) {
+std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::initializer_list<std::string_view> stops,
+                                               ExpressionReach& inner) {
     std::vector<ScriptObjectName> names;
     std::vector<std::string> aliases;
     bool atTable = true;      // the next name is a table
     bool afterTable = false;  // a table name just ended: a bare word now is its alias
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
+        // What stands in parentheses (a derived table, a join's condition) is read as any
+        // expression is.
         if (token.IsPunct('(')) {
             ++depth;
             atTable = afterTable = false;
+            inner.Take(token);
             continue;
         }
         if (token.IsPunct(')')) {
             if (depth > 0) --depth;
+            inner.Take(token);
             continue;
         }
-        if (depth > 0) continue;
+        if (depth > 0) {
+            inner.Take(token);
+            continue;
+        }
         if (IsAnyWord(token, stops)) break;
         if (token.IsPunct(',') || IsAnyWord(token, {"JOIN", "STRAIGHT_JOIN", "FROM", "USING"})) {
             atTable = true;
@@ -195,7 +160,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             if (token.IsWord("AS")) alias = reader.Next();
             const bool keyword = IsAnyWord(alias, {"ON", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "OUTER", "FULL",
                                                    "PARTITION", "USE", "FORCE", "IGNORE", "FOR"});
-            if (IsObjectName(alias) && !keyword) aliases.push_back(ObjectNameText(alias));
+            if (IsObjectName(alias) && !keyword) aliases.push_back(KeepNameCharacters(alias));
         } else {
             atTable = false;
         }
@@ -258,18 +223,36 @@ StatementReach ReadKindAndName(const SqlToken& kindWord, SqlTokenReader& reader)
     return ObjectsReach({{kind, std::move(name)}});
 }
 
-// Only the kind and name of CREATE are read, before any literal, but where it looks further
-// (the table of an index, a function's library) an escape that depends on the character set
-// makes it Outside.
-StatementReach ReadCreate(SqlTokenReader& reader, bool charsetDependentEscape) {
+// CREATE names its object; a table also reaches what it is made from (LIKE, AS SELECT, the
+// tables of a MERGE table) and a view what its query reads, which is the view's own and is
+// kept apart. The body of a routine, a trigger or an event is their own as well.
+StatementReach ReadCreate(SqlTokenReader& reader) {
     const SqlToken kind = KindWord(reader);
-    if (charsetDependentEscape && IsAnyWord(kind, {"INDEX", "FUNCTION"})) return Reach(Kind::Outside);
     if (kind.IsWord("INDEX")) return ReadIndexTable(reader);
     StatementReach reach = ReadKindAndName(kind, reader);
+    if (reach.kind == Kind::Outside) return reach;
     // A function from a shared library belongs to the whole server.
     if (kind.IsWord("FUNCTION"))
         for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next())
             if (token.IsWord("SONAME")) return Reach(Kind::Outside);
+    if (reach.objects.front().kind == OBJECT_KIND_VIEW) {
+        ExpressionReach query(reader);
+        query.TakeRest();
+        reach.viewDefinition = true;
+        reach.viewSources = query.Reads();
+        return reach;
+    }
+    if (!IsAnyWord(kind, {"TABLE", "SEQUENCE"})) return reach;
+    ExpressionReach rest(reader);
+    std::optional<ScriptObjectName> like;
+    if (reader.Peek().IsPunct('(')) rest.Take(reader.Next());
+    if (reader.Peek().IsWord("LIKE")) {
+        reader.Next();
+        like = ReadName(reader);
+    }
+    rest.TakeRest();
+    reach = WithRest(std::move(reach), rest, true);
+    if (like && reach.kind != Kind::Outside) reach.reads.push_back({OBJECT_KIND_TABLE, std::move(*like)});
     return reach;
 }
 
@@ -286,12 +269,26 @@ StatementReach ReadDrop(SqlTokenReader& reader) {
     return ReadKindAndName(kind, reader);
 }
 
-// The table INSERT or REPLACE writes, after its modifiers and INTO.
+// The table INSERT or REPLACE writes, after its modifiers and INTO, and what its values and
+// its query reach.
 StatementReach ReadInsert(SqlTokenReader& reader) {
     SqlToken token = reader.Next();
     while (IsAnyWord(token, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE", "INTO"})) token = reader.Next();
     if (!IsObjectName(token)) return Reach(Kind::Outside);
-    return ObjectsReach({{OBJECT_KIND_TABLE, ReadNameFrom(token, reader)}});
+    StatementReach reach = ObjectsReach({{OBJECT_KIND_TABLE, ReadNameFrom(token, reader)}});
+    reach.writesRows = true;
+    ExpressionReach rest(reader);
+    rest.TakeRest();
+    return WithRest(std::move(reach), rest, true);
+}
+
+// UPDATE and DELETE: the tables they name, and what their conditions and values reach.
+StatementReach ReadRowChange(SqlTokenReader& reader, std::initializer_list<std::string_view> stops) {
+    ExpressionReach rest(reader);
+    StatementReach reach = ObjectsReach(ReadTableReferences(reader, stops, rest));
+    reach.writesRows = true;
+    rest.TakeRest();
+    return WithRest(std::move(reach), rest, true);
 }
 
 // ALTER of a table, a view, an event or a routine names it and whatever it is renamed to or
@@ -309,14 +306,25 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
     const int kind = ObjectKindFromWord(kindWord);
     if (kind < 0 || kind == OBJECT_KIND_TRIGGER) return Reach(Kind::Outside);
     std::vector<ReachedObject> objects{{kind, ReadNameAfterIfExists(reader)}};
+    ExpressionReach rest(reader);
+    StatementReach view = Reach(Kind::Objects);
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
         if (token.IsPunct('(')) ++depth;
         if (token.IsPunct(')') && depth > 0) --depth;
-        if (depth > 0) continue;
+        if (depth > 0 || token.IsPunct(')')) {
+            rest.Take(token);
+            continue;
+        }
         // The query of a view and the body of an event are their own definitions.
-        if ((kind == OBJECT_KIND_VIEW && token.IsWord("AS")) || (kind == OBJECT_KIND_EVENT && token.IsWord("DO")))
+        if (kind == OBJECT_KIND_VIEW && token.IsWord("AS")) {
+            ExpressionReach query(reader);
+            query.TakeRest();
+            view.viewDefinition = true;
+            view.viewSources = query.Reads();
             break;
+        }
+        if (kind == OBJECT_KIND_EVENT && token.IsWord("DO")) break;
         if (token.IsWord("RENAME")) {
             SqlToken next = reader.Next();
             if (IsAnyWord(next, {"COLUMN", "INDEX", "KEY", "CONSTRAINT", "PARTITION"})) continue;
@@ -324,16 +332,20 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
             if (IsObjectName(next)) objects.push_back({kind, ReadNameFrom(next, reader)});
         } else if (token.IsWord("TABLE")) {
             objects.push_back({OBJECT_KIND_TABLE, ReadName(reader)});
+        } else {
+            rest.Take(token);
         }
     }
-    return objects.front().name.name.empty() ? Reach(Kind::Outside) : ObjectsReach(std::move(objects));
+    if (objects.front().name.name.empty()) return Reach(Kind::Outside);
+    view.objects = std::move(objects);
+    return WithRest(std::move(view), rest, false);
 }
 
 // A user variable after "@": its name, or empty when none follows.
 std::string ReadVariable(SqlTokenReader& reader) {
     const SqlToken name = reader.Next();
     if (name.IsName()) return name.text;
-    if (name.kind == SqlTokenKind::String) return StringLiteralValue(name.text);
+    if (name.kind == SqlTokenKind::String) return StringLiteralValue(name.text, reader.Reading().backslashEscapes);
     return {};
 }
 
@@ -345,7 +357,7 @@ StatementReach ReadPrepare(SqlTokenReader& reader) {
     reach.prepared = LowerAscii(name.text);
     const SqlToken source = reader.Next();
     if (source.kind == SqlTokenKind::String) {
-        reach.text = StringLiteralValue(source.text);
+        reach.text = StringLiteralValue(source.text, reader.Reading().backslashEscapes);
     } else if (source.IsPunct('@') && !reader.Peek().IsPunct('@')) {
         reach.variables.push_back(ReadVariable(reader));
     } else {
@@ -361,7 +373,7 @@ StatementReach ReadBinlog(SqlTokenReader& reader) {
     StatementReach reach = Reach(Kind::Binlog);
     SqlToken token = reader.Next();
     if (token.kind == SqlTokenKind::String) {
-        reach.text = StringLiteralValue(token.text);
+        reach.text = StringLiteralValue(token.text, reader.Reading().backslashEscapes);
         return reader.Next().kind == SqlTokenKind::End ? reach : Reach(Kind::Outside);
     }
     for (;;) {
@@ -376,9 +388,71 @@ StatementReach ReadBinlog(SqlTokenReader& reader) {
     }
 }
 
+// The bytes of a hexadecimal literal's digits; an odd count is read with a leading zero.
+std::string HexBytes(std::string_view digits) {
+    const auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    std::string bytes;
+    std::size_t at = digits.size() % 2;
+    if (at == 1) bytes += static_cast<char>(value(digits[0]));
+    for (; at + 1 < digits.size(); at += 2) bytes += static_cast<char>(value(digits[at]) * 16 + value(digits[at + 1]));
+    return bytes;
+}
+
+// An XA transaction's identifier, gtrid [, bqual [, formatID]], in one form whatever way it is
+// written ('ab', X'6162', 0x6162; the bqual '' and the format 1 when not given); empty when it
+// cannot be read.
+std::string ReadXid(SqlTokenReader& reader) {
+    std::vector<std::string> parts(1);
+    for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
+        if (IsAnyWord(token, {"ONE", "JOIN", "RESUME", "SUSPEND"})) break;
+        std::string& part = parts.back();
+        if (token.IsPunct(',')) {
+            parts.emplace_back();
+        } else if (!part.empty()) {
+            return {};
+        } else if ((token.IsWord("X") || token.IsWord("x")) && reader.Peek().kind == SqlTokenKind::String) {
+            part = "s" + HexBytes(StringLiteralValue(reader.Next().text, false));
+        } else if (token.kind == SqlTokenKind::Word && (token.text.starts_with("0x") || token.text.starts_with("0X"))) {
+            part = "s" + HexBytes(std::string_view(token.text).substr(2));
+        } else if (token.kind == SqlTokenKind::String) {
+            part = "s" + StringLiteralValue(token.text, reader.Reading().backslashEscapes);
+        } else if (token.kind == SqlTokenKind::Word &&
+                   token.text.find_first_not_of("0123456789") == std::string::npos) {
+            part = "n" + token.text.substr(std::min(token.text.find_first_not_of('0'), token.text.size() - 1));
+        } else {
+            return {};
+        }
+    }
+    if (parts.size() > 3 || parts[0].empty()) return {};
+    if (parts.size() < 2) parts.emplace_back("s");
+    if (parts.size() < 3) parts.emplace_back("n1");
+    return parts[0] + '\x1f' + parts[1] + '\x1f' + parts[2];
+}
+
+// XA statements change the session's transaction; XA COMMIT and XA ROLLBACK name the one they
+// end, which may be another session's prepared transaction.
+StatementReach ReadXa(SqlTokenReader& reader) {
+    StatementReach reach = Reach(Kind::Session);
+    const SqlToken step = reader.Next();
+    if (IsAnyWord(step, {"START", "BEGIN"})) {
+        reach.xa = StatementReach::Xa::Start;
+    } else if (IsAnyWord(step, {"COMMIT", "ROLLBACK"})) {
+        reach.xa = StatementReach::Xa::Finish;
+    } else {
+        return reach;
+    }
+    reach.xid = ReadXid(reader);
+    return reach.xid.empty() ? Reach(Kind::Outside) : reach;
+}
+
 }  // namespace
 
-std::string StringLiteralValue(std::string_view literal) {
+std::string StringLiteralValue(std::string_view literal, bool backslashEscapes) {
     if (literal.empty()) return {};
     const char quote = literal.front();
     std::string value;
@@ -392,7 +466,7 @@ std::string StringLiteralValue(std::string_view literal) {
             }
             break;
         }
-        if (c != '\\' || i + 1 >= literal.size()) {
+        if (c != '\\' || !backslashEscapes || i + 1 >= literal.size()) {
             value += c;
             continue;
         }
@@ -430,19 +504,19 @@ std::string StringLiteralValue(std::string_view literal) {
     return value;
 }
 
-StatementReach ReadStatementReach(std::string_view statement) {
-    SqlTokenReader reader(statement);
+StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading) {
+    SqlTokenReader reader(statement, reading);
     const SqlToken first = reader.Next();
     // Nothing but comments and blanks: nothing runs.
     if (first.kind == SqlTokenKind::End) return Reach(Kind::Session);
     if (first.kind != SqlTokenKind::Word) return Reach(Kind::Outside);
-    // Only the head of these is read, before any literal; the others are read past literals.
-    if (!IsAnyWord(first, {"INSERT", "REPLACE", "BINLOG", "USE", "CREATE"}) && HasCharsetDependentEscape(statement))
+    // Only a name is read of these, never a literal.
+    if (reading.backslashInCharacters && !IsAnyWord(first, {"BINLOG", "USE"}) && HasCharsetDependentEscape(statement))
         return Reach(Kind::Outside);
 
     if (first.IsWord("SET")) return ReadSet(reader);
-    if (IsAnyWord(first, {"COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "XA", "UNLOCK", "SHOW"}))
-        return Reach(Kind::Session);
+    if (first.IsWord("XA")) return ReadXa(reader);
+    if (IsAnyWord(first, {"COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "UNLOCK", "SHOW"})) return Reach(Kind::Session);
     if (first.IsWord("BEGIN")) {
         // BEGIN alone opens a transaction; BEGIN NOT ATOMIC opens a block of any statements.
         SqlToken next = reader.Next();
@@ -457,12 +531,11 @@ StatementReach ReadStatementReach(std::string_view statement) {
         return ObjectsReach({{SQL_KIND_DATABASE, std::move(database)}});
     }
     if (IsAnyWord(first, {"INSERT", "REPLACE"})) return ReadInsert(reader);
-    if (first.IsWord("CREATE")) return ReadCreate(reader, HasCharsetDependentEscape(statement));
+    if (first.IsWord("CREATE")) return ReadCreate(reader);
     if (first.IsWord("DROP")) return ReadDrop(reader);
     if (first.IsWord("ALTER")) return ReadAlter(reader);
-    if (first.IsWord("UPDATE")) return ObjectsReach(ReadTableReferences(reader, {"SET"}));
-    if (first.IsWord("DELETE"))
-        return ObjectsReach(ReadTableReferences(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"}));
+    if (first.IsWord("UPDATE")) return ReadRowChange(reader, {"SET"});
+    if (first.IsWord("DELETE")) return ReadRowChange(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"});
     if (first.IsWord("TRUNCATE")) {
         if (reader.Peek().IsWord("TABLE")) reader.Next();
         return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
@@ -471,7 +544,9 @@ StatementReach ReadStatementReach(std::string_view statement) {
         SqlToken next = reader.Next();
         if (IsAnyWord(next, {"NO_WRITE_TO_BINLOG", "LOCAL"})) next = reader.Next();
         if (!IsAnyWord(next, {"TABLE", "TABLES"})) return Reach(Kind::Outside);
-        return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        reach.renamesPairs = first.IsWord("RENAME");
+        return reach;
     }
     if (first.IsWord("PREPARE")) return ReadPrepare(reader);
     if (first.IsWord("EXECUTE")) {

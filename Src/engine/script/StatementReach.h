@@ -3,10 +3,12 @@
 // text lies elsewhere, or something beyond every object (accounts, grants, global variables,
 // files on the server, routines run, dynamic SQL, the server's administration).
 //
-// It reads the statement as the server would parse its head: executable comments count,
-// every table of a list, a join or a rename is named, and what it cannot read is "Outside".
-// What the named objects' own definitions do when they run (a trigger, a view written
-// through) is theirs and is not followed, nor are functions called inside an expression.
+// It reads the statement as the server would under the session's sql_mode and the server's
+// version: executable comments count when the server runs them, every table of a list, a join
+// or a rename is named, the tables a statement reads into what it changes, the sequences it
+// moves and the stored functions of a named database it calls are named, and what it cannot
+// read is "Outside". What the named objects' own definitions do when they run (a trigger, a
+// view's query) is theirs and is not followed.
 #pragma once
 
 #include <string>
@@ -23,12 +25,14 @@ struct ReachedObject {
     // Unqualified: an object of the current database. For a database, `name` is the database;
     // empty means the current one.
     ScriptObjectName name;
+    // A stored function called: it must be chosen, or the statement reaches past the choice.
+    bool call = false;
 };
 
 struct StatementReach {
     enum class Kind {
         Session,     // changes the session only, or only reads
-        Objects,     // changes the objects in `objects` (never empty)
+        Objects,     // changes the objects in `objects`, or reads `reads` into something (not both empty)
         Prepare,     // PREPARE `prepared` FROM a literal (`text`) or a user variable (`variables`)
         Execute,     // EXECUTE `prepared`
         Deallocate,  // DEALLOCATE or DROP PREPARE `prepared`
@@ -40,11 +44,30 @@ struct StatementReach {
     std::string prepared;                // the name, ASCII lower case: the server ignores its case
     std::string text;                    // a literal's value
     std::vector<std::string> variables;  // user variable names, in order
+    // Tables whose rows the statement reads into what it changes or into a variable: each
+    // must be chosen, as a table or as a view.
+    std::vector<ReachedObject> reads;
+    // INSERT, REPLACE, UPDATE, DELETE: rows of `objects` are written, through a view too.
+    bool writesRows = false;
+    // RENAME TABLE: `objects` are pairs, each name and the name it gets.
+    bool renamesPairs = false;
+    // SET: the session's sql_mode or character set may be other afterwards.
+    bool changesSession = false;
+    // CREATE or ALTER VIEW with its query: the tables it reads, which are the view's own to
+    // read whenever it is used and are not judged with the statement.
+    bool viewDefinition = false;
+    std::vector<ReachedObject> viewSources;
+    // XA START and XA BEGIN, or XA COMMIT and XA ROLLBACK: the transaction's identifier, in
+    // one form for every way of writing it.
+    enum class Xa { None, Start, Finish };
+    Xa xa = Xa::None;
+    std::string xid;
 };
 
-StatementReach ReadStatementReach(std::string_view statement);
+StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading = {});
 
-// The value of a quoted literal as the server reads it (backslash escapes, doubled quotes).
-std::string StringLiteralValue(std::string_view literal);
+// The value of a quoted literal as the server reads it (backslash escapes unless the
+// session's sql_mode has NO_BACKSLASH_ESCAPES, doubled quotes).
+std::string StringLiteralValue(std::string_view literal, bool backslashEscapes = true);
 
 }  // namespace tw

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/binlog/BinlogSessionReader.h"
+#include "engine/dump/BinlogSessionReader.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLEngine.h"
 #include "support/TestSupport.h"
@@ -141,14 +141,21 @@ protected:
         EXPECT_EQ(engine.Connect(PeerConnection(peer)), 0);
         engine.GetDumpSession().BinlogStartFile = fromFile;
         engine.GetDumpSession().BinlogStartPosition = fromPosition;
+        // A position is read on from only with the identity of its log, as the run before found it.
+        engine.GetDumpSession().BinlogStartMade = fromFile.empty() ? 0 : reachedMade;
+        engine.GetDumpSession().BinlogStartGtid = fromFile.empty() ? std::string() : reachedGtid;
         const int result = engine.DumpBinlog(start, end, 0, &receiver, 1, ScriptOptions());
         reachedFile = engine.GetDumpSession().BinlogReachedFile;
         reachedPosition = engine.GetDumpSession().BinlogReachedPosition;
+        reachedMade = engine.GetDumpSession().BinlogReachedMade;
+        reachedGtid = engine.GetDumpSession().BinlogReachedGtid;
         return result;
     }
 
     std::string reachedFile;
     uint64_t reachedPosition = 0;
+    int64_t reachedMade = 0;
+    std::string reachedGtid;
 };
 
 TEST_F(BinlogReader, FullDumpPlusFragmentRestoresTheSource) {
@@ -240,6 +247,9 @@ TEST_F(BinlogReader, TransactionAcrossTheWindowEndLandsInOneFragment) {
     ASSERT_EQ(Dump(source, start, firstEnd, first), 0);
     const std::string firstFile = reachedFile;
     const uint64_t firstPosition = reachedPosition;
+    const int64_t firstMade = reachedMade;
+    const std::string firstGtid = reachedGtid;
+    EXPECT_NE(firstMade, 0);
     ASSERT_FALSE(firstFile.empty());
     ASSERT_EQ(writer.Execute(std::string_view("COMMIT"), 1, 0), 0);
     const int64_t secondEnd = NextSecond(source);
@@ -247,6 +257,8 @@ TEST_F(BinlogReader, TransactionAcrossTheWindowEndLandsInOneFragment) {
     CollectingReceiver second;
     ASSERT_EQ(Dump(source, firstEnd, secondEnd, second), 0);
     CollectingReceiver fromPosition;
+    reachedMade = firstMade;
+    reachedGtid = firstGtid;
     ASSERT_EQ(Dump(source, 0, secondEnd, fromPosition, firstFile, firstPosition), 0);
 
     EXPECT_EQ(Occurrences(KeepDatabase(first.texts, db), "across-the-window"), 0u);

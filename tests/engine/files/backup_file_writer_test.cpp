@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -365,3 +366,96 @@ TEST_F(Writer, TableDumpedThroughTheWriterRestoresWithTheStockClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& it : std::filesystem::directory_iterator(folder)) names.push_back(it.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A run's files take their names all or none, and the files they replace stay until the run is
+// recorded: a commit that fails part-way, or a run whose history cannot be written after the
+// commit, leaves every name with the file of the run before.
+TEST_F(Writer, ACommitIsAllOrNoneAndReplacedFilesStayUntilTheRunIsRecorded) {
+    const std::vector<std::string> databases = {"alpha", "beta", "gamma"};
+    const auto run = [&](const std::string& text) {
+        Make();
+        writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%");
+        for (const std::string& db : databases) {
+            writer->OnReport(DUMP_EVT_FILE_BEGIN, db);
+            ASSERT_EQ(writer->OnSqlText("-- " + text + " " + db + "\r\n"), 1);
+            writer->OnReport(DUMP_EVT_FILE_END, db);
+        }
+    };
+    const auto contents = [&] {
+        std::vector<std::string> texts;
+        for (const std::string& db : databases) texts.push_back(ReadFileBytes(dir.path() / (db + ".sql")));
+        return texts;
+    };
+    run("first");
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    writer->DropReplacedFiles();
+    const std::vector<std::string> first = contents();
+    const std::vector<std::string> allNames = {"alpha.sql", "beta.sql", "gamma.sql"};
+    ASSERT_EQ(NamesIn(dir.path()), allNames);
+
+    // The history could not be written after the commit: the names get their files back.
+    run("second");
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    EXPECT_NE(contents(), first);
+    writer->DeleteOutputFiles();
+    EXPECT_EQ(contents(), first);
+    EXPECT_EQ(NamesIn(dir.path()), allNames);
+
+    // The last rename fails (a folder holds the name): the two renamed before it are undone.
+    std::filesystem::remove(dir.path() / "gamma.sql");
+    std::filesystem::create_directories(dir.path() / "gamma.sql" / "inside");
+    run("third");
+    EXPECT_EQ(writer->CommitOutputFiles(), 0);
+    EXPECT_FALSE(writer->WriteErrorText().empty());
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadFileBytes(dir.path() / allNames[i]), first[i]) << i;
+    writer->DeleteOutputFiles();
+    EXPECT_EQ(NamesIn(dir.path()), allNames);  // nothing of the run is left, no ".part" file either
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadFileBytes(dir.path() / allNames[i]), first[i]) << i;
+
+    // Recorded: the new files stay and the replaced ones go.
+    std::filesystem::remove_all(dir.path() / "gamma.sql");
+    run("fourth");
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    writer->DropReplacedFiles();
+    writer->DeleteOutputFiles();  // a run recorded has nothing left to undo
+    EXPECT_EQ(NamesIn(dir.path()), allNames);
+    EXPECT_EQ(Body(ReadFileBytes(dir.path() / "beta.sql")), "-- fourth beta\r\n" + Closing());
+}
+
+// A file that lacks objects says which at its end, on the completion line, where the restore's
+// check reads it; the next file of the run starts whole again.
+TEST_F(Writer, AFileThatLacksObjectsNamesThemOnItsCompletionLine) {
+    Make();
+    writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%");
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, "shop");
+    writer->OnReport(DUMP_EVT_DATABASE_BEGIN, "shop");
+    writer->OnReport(DUMP_EVT_TABLE_BEGIN, "orders");
+    writer->OnReport(DUMP_FAIL_SELECT_TABLE, "orders");
+    writer->OnReport(DUMP_EVT_TABLE_BEGIN, std::string("bad\nDROP DATABASE shop;"));
+    writer->OnReport(DUMP_FAIL_SHOW_CREATE_TABLE, "");
+    writer->OnReport(DUMP_EVT_DATABASE_END, "shop");
+    writer->OnReport(DUMP_EVT_FILE_END, "shop");
+    writer->OnReport(DUMP_EVT_FILE_BEGIN, "other");
+    writer->OnReport(DUMP_EVT_FILE_END, "other");
+    ASSERT_EQ(writer->CommitOutputFiles(), 1);
+    const std::wstring lacking = Folder() + L"shop.sql";
+    const std::string text = File(lacking);
+    const std::string mark = " -- INCOMPLETE, failed to back up: `shop`.`orders`, `shop`.`bad?DROP DATABASE shop;`";
+    EXPECT_TRUE(text.ends_with(Closing().substr(0, Closing().size() - 2) + mark + "\r\n")) << text;
+    std::wstring missing;
+    EXPECT_EQ(CheckBackupFileEnd(lacking, &missing), BackupFileEnd::Incomplete);
+    EXPECT_EQ(missing, L"`shop`.`orders`, `shop`.`bad?DROP DATABASE shop;`");
+    EXPECT_EQ(CheckBackupFileEnd(Folder() + L"other.sql"), BackupFileEnd::Complete);
+}

@@ -124,6 +124,21 @@ TEST(BackupFileEnd, OnlyAFileThatEndsWithTheLineItsHeaderNamesIsWhole) {
         {"completion line inside another line", header + body + "SELECT 1; " + closing + "\r\n",
          BackupFileEnd::CutShort},
         {"header only", header, BackupFileEnd::CutShort},
+        // Cut before the header is whole: nothing of the backup is in it.
+        {"cut inside the first line", header.substr(0, 7), BackupFileEnd::HeaderCut},
+        {"cut after the first lines", header.substr(0, header.find("-- Time Code")), BackupFileEnd::HeaderCut},
+        {"cut inside the line naming the completion line", header.substr(0, header.find("-- Ends with") + 8),
+         BackupFileEnd::HeaderCut},
+        {"cut right before the line naming the completion line", header.substr(0, header.find("-- Ends with")),
+         BackupFileEnd::HeaderCut},
+        {"earlier version, cut inside its end line", older.substr(0, older.find("-- -----") + 4),
+         BackupFileEnd::HeaderCut},
+        {"earlier version, header only", older, BackupFileEnd::NotNamed},
+        {"went on after errors", header + body + closing + " -- INCOMPLETE, failed to back up: `d`.`t`\r\n",
+         BackupFileEnd::Incomplete},
+        {"other text after the completion line", header + body + closing + " -- done\r\n", BackupFileEnd::CutShort},
+        {"mark without the completion line", header + body + " -- INCOMPLETE, failed to back up: `d`.`t`\r\n",
+         BackupFileEnd::CutShort},
         {"earlier version", older + body, BackupFileEnd::NotNamed},
         {"stock dump", Fixture("shop_fixture.sql"), BackupFileEnd::NotNamed},
         {"no header", body, BackupFileEnd::NotNamed},
@@ -135,6 +150,11 @@ TEST(BackupFileEnd, OnlyAFileThatEndsWithTheLineItsHeaderNamesIsWhole) {
         EXPECT_EQ(CheckBackupFileEnd(tw::Utf8ToWide(path.string())), c.expected) << c.name;
     }
     EXPECT_EQ(CheckBackupFileEnd(tw::Utf8ToWide((dir.path() / "missing.sql").string())), BackupFileEnd::Unreadable);
+    const auto path = dir.path() / "lacking.sql";
+    WriteFileBytes(path, header + body + closing + " -- INCOMPLETE, failed to back up: `d`.`t`, `d`.`u`\n");
+    std::wstring missing;
+    EXPECT_EQ(CheckBackupFileEnd(tw::Utf8ToWide(path.string()), &missing), BackupFileEnd::Incomplete);
+    EXPECT_EQ(missing, L"`d`.`t`, `d`.`u`");
 }
 
 TEST(BackupFileNames, FieldsAreReplacedAndOutsideNamesSanitised) {

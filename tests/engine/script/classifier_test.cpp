@@ -146,6 +146,20 @@ TEST(Classifier, NamesAreComparedIgnoringCaseButKeptExactly) {
     EXPECT_EQ(names, (std::vector<std::string>{"Orders", "a-b", "ab", "a b"}));
 }
 
+TEST(Classifier, AnExecutableCommentCountsWhereTheServerRunsItAndQuotesFollowTheMode) {
+    CSqlScriptParser parser;
+    parser.Reading = {.version = 100611, .mariaDb = true};
+    Classify(parser, "USE `shop`");
+    Classify(parser, "CREATE TABLE `orders` (");
+    EXPECT_EQ(Classify(parser, "/*!999999 DROP TABLE `orders` */"), (Result{0, SQL_KIND_OTHER, "", ""}));
+    EXPECT_EQ(Entry(parser, "shop", "orders")->IsDelete, 0);
+    EXPECT_EQ(Classify(parser, "/*!100000 DROP TABLE `orders` */"), (Result{0, 0, "orders", "shop"}));
+    EXPECT_EQ(Entry(parser, "shop", "orders")->IsDelete, 1);
+    // Under ANSI_QUOTES a double-quoted name is a name, its doubled quotes made single.
+    parser.Reading.ansiQuotes = true;
+    EXPECT_EQ(Classify(parser, "CREATE TABLE \"a\"\"b\" ("), (Result{0, 0, "a\"b", "shop"}));
+}
+
 TEST(Classifier, DropMarksAndCreateClears) {
     CSqlScriptParser parser;
     Classify(parser, "USE `shop`");

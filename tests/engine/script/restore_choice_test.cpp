@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/RestoreChoice.h"
@@ -30,17 +31,30 @@ const char* Name(Verdict verdict) {
     return "?";
 }
 
+// "shop" is chosen but for its table "secret": never whole.
 bool Chosen(const std::string& name, const std::string& database, int kind) {
+    if (kind == tw::RestoreChoice::kWholeDatabase) return false;
     return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret");
 }
 
+// "shop" chosen whole.
+bool ChosenWhole(const std::string& /*name*/, const std::string& database, int /*kind*/) { return database == "shop"; }
+
 // A restore that has read "USE `shop`" and decides statement after statement, with the
-// destination's user variables in `variables`.
+// destination's user variables in `variables`, its session's sql_mode and character set in
+// `session` (asked again after each statement that may change them) and its server in `server`.
 class Choice {
 public:
-    Choice() { Decide("USE `shop`"); }
+    explicit Choice(tw::RestoreChoice::Chosen chosen) : Choice(tw::SqlReading{}, {"", "utf8mb4"}, std::move(chosen)) {}
+    explicit Choice(tw::SqlReading server = {}, tw::RestoreChoice::Session state = {"", "utf8mb4"},
+                    tw::RestoreChoice::Chosen chosen = &Chosen)
+        : session(std::move(state)), chosen_(std::move(chosen)) {
+        choice_.Follow(
+            server, [this] { return session; }, nullptr);
+        Decide("USE `shop`");
+    }
     Verdict Decide(const std::string& statement) {
-        return choice_.Decide(parser_, statement, &Chosen,
+        return choice_.Decide(parser_, statement, chosen_,
                               [this](const std::string& name) -> std::optional<std::string> {
                                   const auto found = variables.find(name);
                                   if (found == variables.end()) return std::nullopt;
@@ -48,8 +62,10 @@ public:
                               });
     }
     std::map<std::string, std::string> variables;
+    tw::RestoreChoice::Session session;
 
 private:
+    tw::RestoreChoice::Chosen chosen_;
     CSqlScriptParser parser_;
     tw::RestoreChoice choice_;
 };
@@ -59,10 +75,15 @@ struct Case {
     Verdict verdict;
 };
 
-void ExpectVerdicts(const std::vector<Case>& cases) {
+// Each statement decided by a new restore whose session has `sqlMode` and `characterSet`, on
+// `server`.
+void ExpectVerdicts(const std::vector<Case>& cases, const std::string& sqlMode = "",
+                    const std::string& characterSet = "utf8mb4", tw::SqlReading server = {}) {
     for (const Case& c : cases) {
-        Choice choice;
-        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+        Choice choice(server, {sqlMode, characterSet});
+        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict))
+            << c.statement << " (sql_mode '" << sqlMode << "', " << characterSet << ", version " << server.version
+            << ")";
     }
 }
 
@@ -135,6 +156,32 @@ TEST(RestoreChoice, WhatBelongsToOtherObjectsIsLeftOut) {
     });
 }
 
+// Dropping or replacing a database takes every table in it, the unchosen ones and the target's
+// own: only a database chosen whole goes. Creating it when it is missing takes nothing.
+TEST(RestoreChoice, ADatabaseIsDroppedOrReplacedOnlyWhenChosenWhole) {
+    const struct {
+        const char* statement;
+        Verdict partly;
+        Verdict whole;
+    } cases[] = {
+        {"/*!40000 DROP DATABASE IF EXISTS `shop`*/", Verdict::NotChosen, Verdict::Run},
+        {"DROP SCHEMA shop", Verdict::NotChosen, Verdict::Run},
+        {"drop database if exists \"shop\"", Verdict::NotChosen, Verdict::Run},
+        {"CREATE OR REPLACE DATABASE `shop`", Verdict::NotChosen, Verdict::Run},
+        {"/*M!100103 CREATE OR REPLACE SCHEMA shop */", Verdict::NotChosen, Verdict::Run},
+        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop`", Verdict::Run, Verdict::Run},
+        {"USE shop", Verdict::Run, Verdict::Run},
+        {"DROP TABLE IF EXISTS `orders`", Verdict::Run, Verdict::Run},
+        {"DROP DATABASE other", Verdict::NotChosen, Verdict::NotChosen},
+    };
+    for (const auto& c : cases) {
+        Choice partly;
+        Choice whole(&ChosenWhole);
+        EXPECT_STREQ(Name(partly.Decide(c.statement)), Name(c.partly)) << c.statement;
+        EXPECT_STREQ(Name(whole.Decide(c.statement)), Name(c.whole)) << c.statement;
+    }
+}
+
 TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
     ExpectVerdicts({
         {"SET PASSWORD FOR 'root'@'%' = PASSWORD('owned')", Verdict::Outside},
@@ -177,14 +224,192 @@ TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
         {"DELETE orders, t FROM orders JOIN other.t AS t", Verdict::Outside},
         {"DELETE FROM o USING orders AS o JOIN other.t ON t.id = o.id", Verdict::Outside},
         {"(SELECT 1)", Verdict::Outside},
-        // Under SET NAMES gbk the server ends the literal after 0xBF 0x5C: the SET is global.
-        {"SET @a = '\xBF\\', GLOBAL max_connections = 1 -- '", Verdict::Outside},
-        {"UPDATE orders JOIN audit ON audit.x = '\xBF\\' , other.t SET other.t.a = 1 -- '", Verdict::Outside},
     });
     // Before any USE, an unqualified object cannot be placed (after one it runs, above).
     CSqlScriptParser parser;
     tw::RestoreChoice choice;
     EXPECT_STREQ(Name(choice.Decide(parser, "CREATE TABLE t (a INT)", &Chosen, {})), "Outside");
+}
+
+TEST(RestoreChoice, StatementsAreReadUnderTheSessionsSqlModeAndCharacterSet) {
+    const std::string nbe = "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES";
+    const std::string oracle =
+        "PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ORACLE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,"
+        "NO_AUTO_CREATE_USER,SIMULTANEOUS_ASSIGNMENT";
+    const struct {
+        std::string sqlMode;
+        std::string characterSet;
+        const char* statement;
+        Verdict verdict;
+    } cases[] = {
+        // Without backslash escapes the literal ends at the quote after the backslash.
+        {"", "utf8mb4", "SET @a='x\\', @@GLOBAL.max_connections=91 -- '", Verdict::Run},
+        {nbe, "utf8mb4", "SET @a='x\\', @@GLOBAL.max_connections=91 -- '", Verdict::Outside},
+        {nbe, "utf8mb4", "SET @b='x\\', GLOBAL init_connect='DROP DATABASE x' -- '", Verdict::Outside},
+        {"", "utf8mb4", "SELECT 'x\\' INTO OUTFILE '/tmp/tw' -- '", Verdict::Run},
+        {nbe, "utf8mb4", "SELECT 'x\\' INTO OUTFILE '/tmp/tw' -- '", Verdict::Outside},
+        {nbe, "utf8mb4", "PREPARE s FROM 'DROP TABLE orders\\', other.t -- '", Verdict::Outside},
+        // Under ANSI_QUOTES (and ORACLE) a double quote opens a name, which knows no escapes.
+        {"", "utf8mb4", "INSERT INTO orders VALUES (\"\\\", (SELECT user FROM mysql.user)) -- \")", Verdict::Run},
+        {"ANSI_QUOTES", "utf8mb4", "INSERT INTO orders VALUES (\"\\\", (SELECT user FROM mysql.user)) -- \")",
+         Verdict::Outside},
+        {oracle, "utf8mb4", "INSERT INTO orders VALUES (\"\\\", (SELECT user FROM mysql.user)) -- \")",
+         Verdict::Outside},
+        {"ANSI_QUOTES", "utf8mb4", "DROP TABLE orders, \"other\".\"t\"", Verdict::Outside},
+        // Under ORACLE, seq.NEXTVAL moves the sequence.
+        {oracle, "utf8mb4", "INSERT INTO orders VALUES (other.s.nextval)", Verdict::Outside},
+        {oracle, "utf8mb4", "UPDATE orders SET id = shop.s.NEXTVAL", Verdict::Run},
+        {"", "utf8mb4", "INSERT INTO orders VALUES (other.s.nextval)", Verdict::Run},
+        // Under SET NAMES gbk the server ends the literal after 0xBF 0x5C: the SET is global.
+        {"", "gbk", "SET @a = '\xBF\\', GLOBAL max_connections = 1 -- '", Verdict::Outside},
+        {"", "gbk", "UPDATE orders JOIN audit ON audit.x = '\xBF\\' , other.t SET other.t.a = 1 -- '",
+         Verdict::Outside},
+        {"", "sjis", "INSERT INTO orders VALUES ('\xBF\\', (SELECT 1 FROM other.t)) -- ')", Verdict::Outside},
+        // In UTF-8 no character ends in a backslash's byte: a literal that ends in one is read whole.
+        {"", "utf8mb4", "INSERT INTO orders VALUES ('\xC3\xA9\\n', '\xC3\xA9\\\\')", Verdict::Run},
+    };
+    for (const auto& c : cases) ExpectVerdicts({{c.statement, c.verdict}}, c.sqlMode, c.characterSet);
+
+    // The session's mode is asked again after a SET has run, and only then.
+    Choice choice;
+    choice.session.sqlMode = nbe;  // the server's, unseen until a SET runs
+    const char* hostile = "SET @a='x\\', GLOBAL max_connections=1 -- '";
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (1)")), "Run");
+    EXPECT_STREQ(Name(choice.Decide(hostile)), "Run");
+    EXPECT_STREQ(Name(choice.Decide("SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")), "Run");
+    EXPECT_STREQ(Name(choice.Decide(hostile)), "Outside");
+
+    // The server's status flags tell NO_BACKSLASH_ESCAPES after any statement: the mode is asked
+    // again when they differ from the reading, whatever statement changed it.
+    tw::RestoreChoice flagged;
+    CSqlScriptParser parser;
+    tw::RestoreChoice::Session session{"", "utf8mb4"};
+    bool flag = false;
+    flagged.Follow(
+        {}, [&] { return session; }, nullptr, [&] { return flag; });
+    const auto decide = [&](const char* statement) { return Name(flagged.Decide(parser, statement, &Chosen, {})); };
+    EXPECT_STREQ(decide("USE shop"), "Run");
+    EXPECT_STREQ(decide(hostile), "Run");
+    session.sqlMode = nbe;
+    flag = true;
+    EXPECT_STREQ(decide(hostile), "Outside");
+}
+
+TEST(RestoreChoice, ExecutableCommentsCountAsTheTargetServerReadsThem) {
+    const tw::SqlReading maria{.version = 100611, .mariaDb = true};
+    const tw::SqlReading mysql{.version = 80036, .mariaDb = false};
+    const struct {
+        tw::SqlReading server;
+        const char* statement;
+        Verdict verdict;
+    } cases[] = {
+        {maria, "/*!999999 DROP TABLE orders */ DELETE FROM other.t", Verdict::NotChosen},
+        {maria, "/*!999999 /* one comment inside */ DROP TABLE orders */ DELETE FROM other.t", Verdict::NotChosen},
+        {maria, "/*!100500 DROP TABLE orders */ /*!110000 , other.t */", Verdict::Run},
+        {maria, "/*!110000 DROP TABLE orders */ /*!100500 , other.t */", Verdict::Outside},
+        // MariaDB leaves the versions of MySQL 5.7 and later to MySQL, and MySQL "/*M!" to MariaDB.
+        {maria, "/*!80000 SET GLOBAL max_connections = 1 */", Verdict::Run},
+        {mysql, "/*!80000 SET GLOBAL max_connections = 1 */", Verdict::Outside},
+        {maria, "/*M!80000 SET GLOBAL max_connections = 1 */", Verdict::Outside},
+        {mysql, "/*M!100100 SET GLOBAL max_connections = 1 */", Verdict::Run},
+        {maria, "/*!40101 SET @a = 1 */", Verdict::Run},
+        {maria, "/*! SET GLOBAL max_connections = 1 */", Verdict::Outside},
+        // A second "*/" after an opened comment closes nothing.
+        {maria, "/*!40101 SET @a = 1 */ */, GLOBAL max_connections = 1", Verdict::Outside},
+        {maria, "INSERT INTO orders VALUES (1) -- , (SELECT 1 FROM other.t)", Verdict::Run},
+        {maria, "INSERT INTO orders VALUES (1) --, (SELECT 1 FROM other.t)", Verdict::Outside},
+    };
+    for (const auto& c : cases) ExpectVerdicts({{c.statement, c.verdict}}, "", "utf8mb4", c.server);
+}
+
+TEST(RestoreChoice, WhatAStatementNamesInsideItIsJudgedWithIt) {
+    ExpectVerdicts({
+        // Rows read from another database into a chosen table.
+        {"INSERT INTO orders SELECT * FROM other.t", Verdict::Outside},
+        {"INSERT INTO orders (a) SELECT authentication_string FROM mysql.user", Verdict::Outside},
+        {"REPLACE INTO orders SELECT a FROM audit JOIN other.t USING (id)", Verdict::Outside},
+        {"INSERT INTO orders SELECT a FROM audit, (SELECT b FROM other.t) AS x", Verdict::Outside},
+        {"INSERT INTO orders VALUES ((SELECT MAX(id) FROM other.t))", Verdict::Outside},
+        {"INSERT INTO orders TABLE other.t", Verdict::Outside},
+        {"UPDATE orders SET a = (SELECT MAX(b) FROM other.t)", Verdict::Outside},
+        {"UPDATE orders JOIN (SELECT id FROM other.t) AS o USING (id) SET a = 1", Verdict::Outside},
+        {"DELETE FROM orders WHERE id IN (SELECT id FROM other.t)", Verdict::Outside},
+        {"CREATE TABLE copy AS SELECT * FROM mysql.user", Verdict::Outside},
+        {"CREATE TABLE copy LIKE other.t", Verdict::Outside},
+        {"CREATE TABLE copy (LIKE other.t)", Verdict::Outside},
+        {"INSERT INTO orders SELECT * FROM audit", Verdict::Run},
+        {"INSERT INTO orders SELECT a FROM audit a1 JOIN `shop`.audit a2 ON a1.id = a2.id, audit a3", Verdict::Run},
+        {"INSERT INTO orders WITH x AS (SELECT 1 AS a), y AS (SELECT 2) SELECT a FROM x, y", Verdict::Run},
+        {"CREATE TABLE copy SELECT * FROM orders", Verdict::Run},
+        {"INSERT INTO orders VALUES (1) ON DUPLICATE KEY UPDATE a = VALUES(a)", Verdict::Run},
+        // Sequences moved and stored functions of another database run.
+        {"INSERT INTO orders VALUES (NEXT VALUE FOR other.s)", Verdict::Outside},
+        {"UPDATE orders SET id = NEXTVAL(other.s)", Verdict::Outside},
+        {"INSERT INTO orders VALUES (NEXTVAL(s))", Verdict::Run},
+        {"DO other.f(5)", Verdict::Outside},
+        {"SELECT `other`.`f`(5)", Verdict::Outside},
+        {"INSERT INTO orders VALUES (other.f(1))", Verdict::Outside},
+        {"DO shop.f(5)", Verdict::Run},
+        {"SELECT a FROM other.t", Verdict::Run},  // a read that keeps nothing
+        // FROM inside these functions is a word of their own.
+        {"UPDATE orders SET y = EXTRACT(YEAR FROM d), z = TRIM(LEADING 'x' FROM c)", Verdict::Run},
+        {"INSERT INTO orders VALUES (SUBSTRING((SELECT a FROM other.t) FROM 2))", Verdict::Outside},
+        // A chosen table made over another's, on the server's disk, or on another server.
+        {"CREATE TABLE m (a INT) ENGINE=MRG_MyISAM UNION=(other.t)", Verdict::Outside},
+        {"CREATE TABLE m (a INT) ENGINE=MRG_MyISAM UNION = (orders, `shop`.audit)", Verdict::Run},
+        {"ALTER TABLE orders UNION=(other.t)", Verdict::Outside},
+        {"CREATE TABLE d (a INT) DATA DIRECTORY = '/var/lib/mysql/other'", Verdict::Outside},
+        {"CREATE TABLE d (a INT) INDEX DIRECTORY='/tmp'", Verdict::Outside},
+        {"CREATE TABLE d (a INT) PARTITION BY HASH(a) (PARTITION p DATA DIRECTORY '/tmp')", Verdict::Outside},
+        {"ALTER TABLE orders CONNECTION='mysql://u@h/other/t'", Verdict::Outside},
+        {"CREATE TABLE f (a INT) ENGINE=FEDERATED CONNECTION 'x'", Verdict::Outside},
+        {"CREATE TABLE c (connection INT, CHECK (connection = 1))", Verdict::Run},
+        {"CREATE TABLE c (a INT, FOREIGN KEY (a) REFERENCES other.t (id))", Verdict::Run},
+    });
+}
+
+TEST(RestoreChoice, AnXaTransactionEndsOnlyWhenTheFileStartedIt) {
+    const std::vector<std::pair<const char*, Verdict>> steps = {
+        {"XA COMMIT 'theirs'", Verdict::Outside},  {"XA ROLLBACK X'01',X'02',3", Verdict::Outside},
+        {"XA START 'ours'", Verdict::Run},         {"INSERT INTO orders VALUES (1)", Verdict::Run},
+        {"XA END 'ours'", Verdict::Run},           {"XA PREPARE 'ours'", Verdict::Run},
+        {"XA COMMIT X'6F757273'", Verdict::Run},  // the same identifier
+        {"XA COMMIT 'ours'", Verdict::Outside},   // already ended
+        {"XA BEGIN X'01',X'02',3", Verdict::Run},  {"XA COMMIT 0x01, '\x02', 3 ONE PHASE", Verdict::Run},
+        {"XA START 'a', 'b'", Verdict::Run},       {"XA ROLLBACK 'a'", Verdict::Outside},  // another bqual
+        {"XA ROLLBACK 'a', 'b', 1", Verdict::Run},
+    };
+    Choice choice;
+    for (const auto& [statement, verdict] : steps)
+        EXPECT_STREQ(Name(choice.Decide(statement)), Name(verdict)) << statement;
+}
+
+TEST(RestoreChoice, NoRowsAreWrittenThroughAViewTheFileMadeOverOtherObjects) {
+    const std::vector<std::pair<const char*, Verdict>> steps = {
+        {"CREATE VIEW vo AS SELECT a FROM other.t", Verdict::Run},
+        {"INSERT INTO vo VALUES (1)", Verdict::Outside},
+        {"UPDATE vo SET a = 1", Verdict::Outside},
+        {"DELETE FROM `VO`", Verdict::Outside},
+        {"INSERT INTO orders SELECT a FROM vo", Verdict::Outside},
+        {"CREATE VIEW vv AS SELECT a FROM vo", Verdict::Run},  // a view over it is over others too
+        {"INSERT INTO vv VALUES (1)", Verdict::Outside},
+        {"/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`%` SQL SECURITY DEFINER */ "
+         "/*!50001 VIEW `vo` AS select `a` AS `a` from `shop`.`orders` */",
+         Verdict::Run},
+        {"INSERT INTO vo VALUES (1)", Verdict::Run},
+        {"ALTER VIEW vo AS SELECT a FROM other.t", Verdict::Run},
+        {"INSERT INTO vo VALUES (1)", Verdict::Outside},
+        {"RENAME TABLE vo TO vr, orders TO vo", Verdict::Run},
+        {"INSERT INTO vr VALUES (1)", Verdict::Outside},
+        {"INSERT INTO vo VALUES (1)", Verdict::Run},
+        {"RENAME TABLE vr TO vo", Verdict::Run},
+        {"DROP VIEW vo", Verdict::Run},
+        {"CREATE TABLE vo (a INT)", Verdict::Run},
+        {"INSERT INTO vo VALUES (1)", Verdict::Run},
+    };
+    Choice choice;
+    for (const auto& [statement, verdict] : steps)
+        EXPECT_STREQ(Name(choice.Decide(statement)), Name(verdict)) << statement;
 }
 
 TEST(RestoreChoice, APreparedStatementRunsOnlyWhenWhatItWasPreparedFromMay) {
@@ -245,7 +470,22 @@ std::string TableMap(const std::string& database, const std::string& table) {
     std::string body("\x2a\x00\x00\x00\x00\x00\x01\x00", 8);
     body += static_cast<char>(database.size()) + database + '\0';
     body += static_cast<char>(table.size()) + table + '\0';
-    return Event(19, body + std::string("\x01\x03\x00", 3));
+    return Event(19, body + std::string("\x01\x03\x00\x00", 4));
+}
+
+// A format description as servers write it: a common header of 19 bytes and the post-header
+// lengths of table maps (8) and rows events (8, and 10 for version 2); `header` and `mapLength`
+// change them as a hostile file may.
+std::string Format(int header = 19, int mapLength = 8) {
+    std::string body("\x04\x00", 2);
+    body += std::string("5.5.0") + std::string(45, '\0');
+    body += std::string(4, '\0');
+    body += static_cast<char>(header);
+    std::string lengths(40, '\0');
+    lengths[19 - 1] = static_cast<char>(mapLength);
+    for (int type : {23, 24, 25}) lengths[type - 1] = 8;
+    for (int type : {30, 31, 32}) lengths[type - 1] = 10;
+    return Event(15, body + lengths);
 }
 
 std::string Rows(int type = 30) {
@@ -253,7 +493,7 @@ std::string Rows(int type = 30) {
 }
 
 TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
-    const std::string formatOnly = Event(15, std::string(80, '\x04'));
+    const std::string formatOnly = Format();
     const std::string shop = TableMap("shop", "orders") + Rows();
     const std::string other = TableMap("other", "t") + Rows(23);
     const std::string both = TableMap("shop", "orders") + TableMap("other", "t") + Rows();
@@ -272,10 +512,28 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
         {"BINLOG 'not base64 at all!'", Verdict::Outside},
         {"BINLOG ''", Verdict::Outside},
+        // The events are judged, never the names comment a statement carries.
+        {"BINLOG /* `shop`.`orders` */ '\n" + tw::EncodeBase64(Format() + other) + "\n'", Verdict::NotChosen},
+        {statement(Format() + shop), Verdict::Run},
+        // A format the server reads otherwise: a longer common header would put a decoy where
+        // a 19-byte reading looks, another table map length the names elsewhere.
+        {statement(Format(23) + shop), Verdict::Outside},
+        {statement(Format(19, 10) + shop), Verdict::Outside},
+        {statement(Format(19, 10)), Verdict::Outside},
     };
     for (const auto& [text, verdict] : cases) {
         Choice choice;
         EXPECT_STREQ(Name(choice.Decide(text)), Name(verdict)) << text;
+    }
+
+    // After a refused format nothing is read until one of the server's lengths comes: the
+    // server still has the format before it, which this reading has lost.
+    {
+        Choice choice;
+        EXPECT_STREQ(Name(choice.Decide(statement(Format(23)))), "Outside");
+        EXPECT_STREQ(Name(choice.Decide(statement(shop))), "Outside");
+        EXPECT_STREQ(Name(choice.Decide(statement(Format() + shop))), "Run");
+        EXPECT_STREQ(Name(choice.Decide(statement(shop))), "Run");
     }
 
     // The stock client's form for large events: the text in user variables, joined in order.

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF/*M!999999\\- enable the sandbox mode */\n-- MariaDB dump\n"
                   "/*!40101 SET NAMES utf8mb4 */;\n",
                   {{"/*!40101 SET NAMES utf8mb4 */", ";"}}},
+        SplitCase{"CharsetCommandOfTheStockClient",
+                  "/*!\\C gbk */;\nSET @@session.character_set_client=gbk;\n/*!\\C utf8mb4 */\nSELECT 1;\n",
+                  {{"SET @@session.character_set_client=gbk", ";"}, {"SELECT 1", ";"}}},
         SplitCase{"ByteOrderMarkBeforeAStatement", "\xEF\xBB\xBFSELECT 1;\n", {{"SELECT 1", ";"}}},
         SplitCase{"ByteOrderMarkOnlyAtTheStart", "SELECT '\xEF\xBB\xBF';\n", {{"SELECT '\xEF\xBB\xBF'", ";"}}},
         SplitCase{"TailWithoutLineFeed", "SELECT 1;\nSELECT 2;", {{"SELECT 1", ";"}, {"SELECT 2;", ""}}}),

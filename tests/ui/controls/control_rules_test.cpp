@@ -1,12 +1,14 @@
 // The rules of the in-house controls that need no window: number trimming, the progress cell,
 // the link's size and the three-state tree.
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/controls/forms/MessageWrap.h"
 #include "ui/controls/widgets/LinkAutoSize.h"
 #include "ui/controls/widgets/NumberTrim.h"
 #include "ui/controls/widgets/ProgressCellLayout.h"
@@ -234,6 +236,35 @@ TEST(TriStateTree, CheckAllUncheckAllAndInvert) {
     EXPECT_EQ(tree->States(), "db1=1 Tables=1 t1=1 t2=1 Views=1 v1=1 db2=1 Tables2=1 t3=1 none=1");
     SetAllCheckStates(*tree, kCheckChecked);
     EXPECT_EQ(tree->States(), "db1=3 Tables=3 t1=3 t2=3 Views=3 v1=3 db2=3 Tables2=3 t3=3 none=3");
+}
+
+}  // namespace
+
+namespace {
+
+// A message wider than the screen is broken into lines that fit: at blanks, else after a path's
+// separators, else anywhere; its own line breaks and every character but a replaced blank stay.
+TEST(MessageWrap, LinesFitAndNothingIsLost) {
+    const auto chars = [](const wxString& line) { return static_cast<int>(line.length()); };
+    const struct {
+        const char* what;
+        const char* text;
+        int width;
+        const char* wrapped;
+    } cases[] = {
+        {"short stays", "Short line.", 20, "Short line."},
+        {"at blanks", "one two three four", 9, "one two\nthree\nfour"},
+        {"own breaks kept", "aaaa bbbb\ncc", 6, "aaaa\nbbbb\ncc"},
+        {"a path after its separators", "/home/ann/backups/night.zip", 12, "/home/ann/\nbackups/\nnight.zip"},
+        {"one long word", "abcdefghij", 4, "abcd\nefgh\nij"},
+        {"blank at the edge", "abcd efgh", 4, "abcd\nefgh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString wrapped = tw::ui::WrapMessageText(c.text, c.width, chars);
+        EXPECT_EQ(wrapped, wxString(c.wrapped));
+        for (const wxString& line : wxSplit(wrapped, '\n', '\0')) EXPECT_LE(static_cast<int>(line.length()), c.width);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
+#include "ui/controls/widgets/TriStateTree.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/progress/ProgressBarScale.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
@@ -257,6 +258,53 @@ TEST(RecoveryTree, RemovedMarksRoundTripAndPlaceholder) {
     EXPECT_EQ(empty[0].Image, kRecoveryPlaceholderImage);
     EXPECT_FALSE(empty[0].HasCheckBox);
     EXPECT_TRUE(DatabasesFromRecoveryNodes(empty).empty());
+}
+
+// Filled again after Back and Next, the tree keeps the user's ticks for what it showed before:
+// by database, category and object name, not by position, and new entries keep their own.
+TEST(RecoveryTree, FilledAgainItKeepsWhatTheUserTickedAndUnticked) {
+    const auto database = [](const wchar_t* name, std::vector<TDatabaseObjectItem> tables) {
+        TDatabaseItem item;
+        item.Name = name;
+        item.SelectState = kCheckChecked;
+        item.arrTableList = std::move(tables);
+        return item;
+    };
+    const std::vector<TDatabaseItem> analysed{
+        database(L"shop", {{0, L"orders", kCheckChecked, 0}, {0, L"items", kCheckChecked, 0}}),
+        database(L"crm", {{0, L"people", kCheckChecked, 0}}),
+    };
+    std::vector<TRecoveryNode> shown = RecoveryTreeNodes(analysed);
+    // The user unticks "crm" whole and "items" of "shop".
+    for (TRecoveryNode& node : shown) {
+        if (node.Text == L"crm" || node.Text == L"people" || node.Text == L"items") node.State = kCheckUnchecked;
+        if (node.Text == L"shop") node.State = kCheckPartly;
+    }
+    shown[1].State = kCheckPartly;     // the tables of "shop"
+    shown[5].State = kCheckUnchecked;  // the tables of "crm"
+
+    // The files were analysed again: a new database came first, "crm" gained a table.
+    std::vector<TDatabaseItem> again{database(L"new", {{0, L"t", kCheckChecked, 0}})};
+    again.insert(again.end(), analysed.begin(), analysed.end());
+    again.back().arrTableList.push_back({0, L"added", kCheckChecked, 0});
+    const std::vector<TRecoveryNode> kept = KeepShownStates(RecoveryTreeNodes(again), shown);
+    std::vector<std::pair<std::wstring, int>> states;
+    for (const TRecoveryNode& node : kept) states.emplace_back(node.Text, node.State);
+    EXPECT_EQ(states, (std::vector<std::pair<std::wstring, int>>{{L"new", kCheckChecked},
+                                                                 {L"Tables", kCheckChecked},
+                                                                 {L"t", kCheckChecked},
+                                                                 {L"shop", kCheckPartly},
+                                                                 {L"Tables", kCheckPartly},
+                                                                 {L"orders", kCheckChecked},
+                                                                 {L"items", kCheckUnchecked},
+                                                                 {L"crm", kCheckUnchecked},
+                                                                 {L"Tables", kCheckUnchecked},
+                                                                 {L"people", kCheckUnchecked},
+                                                                 {L"added", kCheckChecked}}));
+    // Nothing shown before (the placeholder, or a first fill): the analysis's own states.
+    const std::vector<TRecoveryNode> fresh = RecoveryTreeNodes(again);
+    EXPECT_EQ(KeepShownStates(fresh, RecoveryTreeNodes({})), fresh);
+    EXPECT_EQ(KeepShownStates(fresh, {}), fresh);
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(IDC_UNLOCK)->IsEnabled(); }));
     Press(*files.page, IDC_UNLOCK);
     EXPECT_EQ(passwordPrompts, 2);
+    ASSERT_FALSE(AnsweredMessages().empty());
+    EXPECT_EQ(AnsweredMessages().back().Text, "The password is wrong.");
     EXPECT_EQ(files.page->Logic().Items()[0].Type, 1);
     EXPECT_EQ(files.page->Logic().Items()[0].Password, L"pw");
 
@@ -193,6 +195,67 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     const auto restored = TableChecksums(destination, name);
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_EQ(restored.at("t2"), TableChecksums(source, name).at("t2"));
+}
+
+// A password-protected archive cut short (a copy that stopped half-way): the password prompt
+// opens once and the page then says the archive is damaged, naming it, instead of asking again.
+TEST_F(RestoreFilesWindow, ACutArchiveIsCalledDamagedNotAskedAgain) {
+    const fs::path folder = temp_.path() / "backups";
+    fs::create_directories(temp_.path() / "stage");
+    fs::create_directories(folder);
+    std::string dump;
+    for (int i = 0; dump.size() < 100000; ++i) dump += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+    WriteFileBytes(temp_.path() / "stage" / "shop.sql", dump);
+    {
+        TCompress zip;
+        zip.UseEncrypt = 1;
+        zip.EncryptMethod = -1;
+        zip.Password = L"pw";
+        CArchiveBuilder builder(zip, tw::PathToWide(temp_.path()) + L"/", L"");
+        std::wstring out;
+        ASSERT_EQ(builder.Begin(tw::PathToWide(folder / "whole")), 0);
+        ASSERT_EQ(builder.AddFolder(tw::PathToWide(temp_.path() / "stage")), 0);
+        ASSERT_EQ(builder.WriteZip(out), 0);
+    }
+    const std::string whole = ReadFileBytes(folder / "whole.zip");
+    WriteFileBytes(folder / "cut.zip", whole.substr(0, whole.size() / 2));
+    fs::remove(folder / "whole.zip");
+
+    TOptions options;
+    options.DataPath = tw::PathToWide(folder);
+    tw::ReplaceOptions(options);
+    TestSheet sheet;
+    sheet.task = MakeTask(3, 31, {}, TConnection());
+    PageWindow<CWizardAddBackupFilesPage> files(sheet);
+    files.page->AfterShowPage();
+
+    int prompts = 0;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (auto* add = OpenModal<CAddFolderDlg>()) {
+            Press(*add, wxID_OK);
+        } else if (auto* prompt = OpenModal<CEnterPassword>()) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(IDC_PASSWORD));
+            if (!edit) return;
+            ++prompts;
+            edit->SetValue("pw");
+            Press(*prompt, wxID_OK);
+        }
+    });
+    script.Start(50);
+    Press(*files.page, IDC_ADD_FOLDER);
+    ASSERT_EQ(files.page->Logic().Items().size(), 1u);
+    EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
+    const std::size_t before = AnsweredMessages().size();
+    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(IDC_UNLOCK)->IsEnabled(); }));
+    Press(*files.page, IDC_UNLOCK);
+    script.Stop();
+    EXPECT_EQ(prompts, 1);
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    const wxString said = AnsweredMessages().back().Text;
+    EXPECT_NE(said.Find("damaged"), wxNOT_FOUND) << said;
+    EXPECT_NE(said.Find("cut.zip"), wxNOT_FOUND) << said;
+    EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
 }
 
 }  // namespace

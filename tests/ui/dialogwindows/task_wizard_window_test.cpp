@@ -3,10 +3,12 @@
 // to run; the rules of the pages in the window; the server and database pages against the
 // test server.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "GuiTest.h"
@@ -24,6 +27,7 @@
 #include "PageControlIds.h"
 #include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
+#include "core/SelectionRecords.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "engine/MySqlTestPeer.h"
@@ -38,11 +42,15 @@
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/MyComboBox.h"
+#include "ui/controls/widgets/TriStateTree.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlOptionTab.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
 #include "ui/dialogs/pages/WizardServerPages.h"
+#include "ui/dialogs/restore/AddBackupFilesPage.h"
+#include "ui/dialogs/restore/BackupFileKinds.h"
+#include "ui/dialogs/restore/RecoveryDbsPage.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
@@ -120,6 +128,8 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
             CCreateTaskDlg* types = OpenModal<CCreateTaskDlg>();
             if (!types) return false;
             EXPECT_EQ(types->Grid()->GetNumberRows(), 7);
+            // Every type is in view, not one row with the rest cut off.
+            EXPECT_GE(types->Grid()->GetGridWindow()->GetClientSize().y, 7 * types->Grid()->GetRowSize(0));
             EXPECT_TRUE(types->FindWindow(wxID_OK)->IsEnabled());
             wxGridEvent click(types->Grid()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, types->Grid(), 6, 0);
             types->Grid()->GetEventHandler()->ProcessEvent(click);
@@ -362,6 +372,9 @@ TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnect
     }
     ASSERT_GE(at, 0);
     for (unsigned i = 1; i < list.GetCount(); ++i) EXPECT_LE(list.GetString(i - 1), list.GetString(i));
+    // The server's own schemas are never offered as a destination.
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        EXPECT_FALSE(IsSystemSchemaName(list.GetString(i).ToStdWstring())) << list.GetString(i);
     list.SetSelection(at);
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 5);
@@ -548,6 +561,130 @@ TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
     settings->Destroy();
 }
 
+// The text fields of the window below `root`.
+void TextFields(wxWindow& root, std::vector<wxTextCtrl*>& fields) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) fields.push_back(text);
+        TextFields(*child, fields);
+    }
+}
+
+// Real keys into the server pages, reached by Next as the user reaches them (the name page of a
+// backup, the database tree of a restore from files): the one field that shows a selection is
+// the one with the caret, and what the user types lands there.
+TEST_F(TaskWizardWindow, TheServerPagesTypeIntoTheFieldThatLooksChosen) {
+    wxUIActionSimulator input;
+    struct Case {
+        const char* page;
+        int type;
+        int before;  // the page Next leaves
+        int server;
+        bool click;  // Next with the mouse, else with Enter
+    };
+    const std::vector<Case> cases{{"the source server of a backup", 0, 1, 2, false},
+                                  {"the destination server of a restore from files", 3, 3, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CWizardSheet* sheet = OpenSheet(c.type);
+        if (c.type == 3) {
+            sheet->Task.NotUseAllSoureFile = 1;
+            TDatabaseItem shop;
+            shop.Name = L"shop";
+            shop.SelectState = kCheckChecked;
+            sheet->Task.BackupOptions.arrDatabase = {shop};
+        }
+        sheet->ShowPage(c.before);
+        sheet->Raise();
+        ASSERT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
+        ASSERT_TRUE(PumpUntil([sheet] {
+            const wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == sheet;
+        }));
+        if (c.click) {
+            input.MouseMove(sheet->FindWindow(wxID_OK)->GetScreenRect().GetPosition() + wxPoint(10, 10));
+            PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            input.MouseClick();
+        } else {
+            input.Char(WXK_RETURN);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return sheet->CurrentPage() == c.server; })) << "at " << sheet->CurrentPage();
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        auto* focus = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        ASSERT_NE(focus, nullptr) << "the caret is in no text field";
+        std::vector<wxTextCtrl*> fields;
+        TextFields(*sheet->ShownPage(), fields);
+        for (wxTextCtrl* field : fields) {
+            if (field != focus) EXPECT_FALSE(field->HasSelection()) << field->GetValue() << " looks chosen";
+        }
+        const wxString before = focus->GetValue();
+        input.Text("db");
+        ASSERT_TRUE(PumpUntil([&] { return focus->GetValue() != before; }));
+        EXPECT_TRUE(focus->GetValue().EndsWith("db"));
+        auto* page = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
+        ASSERT_TRUE(page && page->Tab());
+        auto* hostField = dynamic_cast<wxTextCtrl*>(page->Tab()->Page().FormView().Window(IDC_HOST));
+        ASSERT_NE(hostField, nullptr);
+        if (hostField != focus) EXPECT_EQ(hostField->GetValue(), "localhost");
+        sheet->Destroy();
+    }
+}
+
+// Back from the databases of a restore from files and Next again: the files are analysed anew,
+// and the databases the user had unticked stay unticked, in the tree and in the task.
+TEST_F(TaskWizardWindow, RestoreWizardBackThenNextKeepsTheUntickedDatabases) {
+    const std::filesystem::path file = temp_.path() / "two.sql";
+    {
+        std::ofstream out(file);
+        out << "CREATE DATABASE IF NOT EXISTS `shop`;\nUSE `shop`;\nCREATE TABLE `orders` (`id` int);\n"
+               "CREATE DATABASE IF NOT EXISTS `crm`;\nUSE `crm`;\nCREATE TABLE `people` (`id` int);\n";
+    }
+    CWizardSheet* sheet = OpenSheet(3);
+    sheet->ShowPage(2);
+    auto* files = dynamic_cast<CWizardAddBackupFilesPage*>(sheet->ShownPage());
+    ASSERT_NE(files, nullptr);
+    TBackupFileItem item;
+    FillBackupFileItem(item, tw::PathToWide(file));
+    files->Logic().AddChosenFiles({item});
+    auto* some = dynamic_cast<wxRadioButton*>(files->FindWindow(restore_page::IDC_RESTORE_SOME));
+    ASSERT_NE(some, nullptr);
+    some->SetValue(true);
+    wxCommandEvent picked(wxEVT_RADIOBUTTON, restore_page::IDC_RESTORE_SOME);
+    picked.SetEventObject(some);
+    some->GetEventHandler()->ProcessEvent(picked);
+
+    // The tree's state of each database, by name.
+    const auto states = [sheet] {
+        std::map<std::wstring, int> shown;
+        auto* page = dynamic_cast<CWizardRecoveryDbsPage*>(sheet->ShownPage());
+        if (!page) return shown;
+        for (const auto& [treeItem, node] : page->Items())
+            if (node.Level == 0) shown[node.Text] = page->Tree()->GetCheckState(treeItem);
+        return shown;
+    };
+    QueueMessageAnswer(wxYES);  // the DROP and DELETE question
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 3);
+    EXPECT_EQ(states(), (std::map<std::wstring, int>{{L"crm", kCheckChecked}, {L"shop", kCheckChecked}}));
+    auto* recovery = dynamic_cast<CWizardRecoveryDbsPage*>(sheet->ShownPage());
+    for (const auto& [treeItem, node] : recovery->Items())
+        if (node.Level == 0 && node.Text == L"crm") recovery->Tree()->SetCheckState(treeItem, kCheckUnchecked);
+
+    Press(*sheet, IDC_WIZARD_BACK);
+    ASSERT_EQ(sheet->CurrentPage(), 2);
+    QueueMessageAnswer(wxYES);
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 3);
+    EXPECT_EQ(states(), (std::map<std::wstring, int>{{L"crm", kCheckUnchecked}, {L"shop", kCheckChecked}}));
+    sheet->Next();
+    ASSERT_EQ(sheet->CurrentPage(), 5);
+    std::map<std::wstring, int> chosen;
+    for (const TDatabaseItem& database : sheet->Task.BackupOptions.arrDatabase)
+        chosen[database.Name] = database.SelectState;
+    EXPECT_EQ(chosen, (std::map<std::wstring, int>{{L"crm", kCheckUnchecked}, {L"shop", kCheckChecked}}));
+    sheet->Destroy();
+}
+
 // The user opens the list of existing databases with a click on its arrow: it fills from the
 // server before it drops down.
 TEST_F(TaskWizardWindow, ExistingDatabaseListFillsFromTheServerWhenTheUserOpensIt) {
@@ -620,6 +757,16 @@ TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
     sheet->Next();
     EXPECT_EQ(sheet->CurrentPage(), 5);
     EXPECT_FALSE(asked(before));
+
+    // A server's own schema is refused as the new database.
+    sheet->Back();
+    TypeOnPage(*sheet->ShownPage(), IDC_NEW_DATABASE_NAME, "MySQL");
+    before = AnsweredMessages().size();
+    sheet->Next();
+    EXPECT_EQ(sheet->CurrentPage(), 4);
+    ASSERT_EQ(AnsweredMessages().size(), before + 1);
+    EXPECT_TRUE(
+        AnsweredMessages().back().Text.StartsWith("The destination database cannot be one of the server's own"));
     sheet->Destroy();
 }
 

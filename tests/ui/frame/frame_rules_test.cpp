@@ -13,6 +13,7 @@
 #include "ui/main/frame/CategoryMarks.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
+#include "ui/main/frame/RibbonKeys.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/frame/TrayLoginGate.h"
 #include "ui/main/logs/DailyPurge.h"
@@ -23,6 +24,43 @@
 namespace {
 
 using namespace tw::frame;
+
+// Each caption of a menu gets a letter of its own for the keyboard, a word's first where it is
+// free; an "&" in a caption stays one.
+TEST(FrameRules, MenuCaptionsGetALetterEachForTheKeyboard) {
+    const struct {
+        std::vector<std::wstring> captions;
+        std::vector<std::wstring> marked;
+    } cases[] = {
+        {{L"Tasks", L"Options", L"Service", L"Help"}, {L"&Tasks", L"&Options", L"&Service", L"&Help"}},
+        {{L"Start", L"Stop", L"Run Now"}, {L"&Start", L"S&top", L"&Run Now"}},
+        {{L"Start All", L"Stop All", L"Run All Now"}, {L"&Start All", L"Stop &All", L"&Run All Now"}},
+        {{L"Save & Load", L"Sync"}, {L"&Save && Load", L"S&ync"}},
+        {{L"Edit", L"Edit"}, {L"&Edit", L"E&dit"}},
+        {{L"ab", L"ab", L"ab"}, {L"&ab", L"a&b", L"&ab"}},
+        {{L"", L"--"}, {L"", L"--"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MnemonicCaptions(c.captions), c.marked);
+    }
+    EXPECT_EQ(MnemonicLetter(L"Stop &All"), L'a');
+    EXPECT_EQ(MnemonicLetter(L"&Save && Load"), L's');
+    EXPECT_EQ(MnemonicLetter(L"Save && Load"), 0);
+}
+
+// The keys a GTK user tries first reach the commands they name, each key once.
+TEST(FrameRules, CommandKeysAreTheUsualOnesAndDistinct) {
+    EXPECT_EQ(CommandKeyText(kCommandNewTask), L"Ctrl+N");
+    EXPECT_EQ(CommandKeyText(40124), L"Ctrl+R");
+    EXPECT_EQ(CommandKeyText(kKeyboardMenuAll), L"F10");
+    EXPECT_EQ(CommandKeyText(40162), L"F1");
+    EXPECT_EQ(CommandKeyText(40103), L"");
+    for (std::size_t i = 0; i < CommandKeys().size(); ++i)
+        for (std::size_t j = i + 1; j < CommandKeys().size(); ++j)
+            EXPECT_FALSE(CommandKeys()[i].Key == CommandKeys()[j].Key &&
+                         CommandKeys()[i].Modifiers == CommandKeys()[j].Modifiers)
+                << i << " " << j;
+}
 
 TEST(FrameRules, CommandTextsSplitAtBackslashN) {
     struct Case {

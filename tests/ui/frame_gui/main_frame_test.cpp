@@ -1,6 +1,8 @@
 // The main window on the display: its ribbon texts, bars, service page, looks, tray and login,
 // clock, categories, About box, close and session end.
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -14,7 +16,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -27,6 +35,7 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/TaskManager.h"
+#include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/MainTemplates.h"
 #include "res/templates/StartupTemplates.h"
 #include "stores/DataFolder.h"
@@ -35,6 +44,8 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/editor/EditTask.h"
 #include "ui/main/frame/AboutDlg.h"
 #include "ui/main/frame/MainFrame.h"
@@ -58,7 +69,7 @@ public:
     wxWindow* ViewWindow() override { return panel_; }
     bool OnViewCommand(int id) override {
         commands.push_back(id);
-        return false;
+        return swallow;
     }
     bool UpdateViewCommand(int id, TCommandUiState& state) override {
         if (id != 40103) return false;
@@ -72,6 +83,8 @@ public:
     }
 
     std::vector<int> commands;
+    // Takes every command itself, so that none opens the window's own dialogs.
+    bool swallow = false;
     std::vector<int> categories;
     int purges = 0;
     std::int64_t now = 0;
@@ -181,6 +194,77 @@ TEST_F(MainFrameTest, EveryPagePanelAndButtonCarriesItsText) {
     ASSERT_EQ(bars->GetPageCount(), 2u);
     EXPECT_EQ(bars->GetPageText(0), "Task Logs");
     EXPECT_EQ(bars->GetPageText(1), "Error Reports");
+}
+
+// The ribbon under the keys a GTK user tries: shortcuts for the commands used most, F10 for the
+// menu of every page and Alt with a page's letter for that page, each walked with the arrows and
+// Return as a menu is. Real key presses on the display, wherever the focus is in the window.
+TEST_F(MainFrameTest, KeysReachTheRibbonCommands) {
+    CMainFrame& frame = Open();
+    view_->swallow = true;
+    frame.Raise();
+    frame.GetClientPanel()->SetFocus();
+    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(200)); };
+    settle();
+    wxUIActionSimulator input;
+    const struct {
+        int key;
+        int modifiers;
+        int command;
+    } shortcuts[] = {
+        {'n', wxMOD_CONTROL, kCommandNewTask}, {'r', wxMOD_CONTROL, 40124}, {',', wxMOD_CONTROL, 40132},
+        {WXK_F1, wxMOD_NONE, 40162},           {'s', wxMOD_CONTROL, 40118}, {'o', wxMOD_CONTROL, 40119},
+    };
+    for (const auto& shortcut : shortcuts) {
+        SCOPED_TRACE(shortcut.command);
+        view_->commands.clear();
+        input.Char(shortcut.key, shortcut.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return !view_->commands.empty(); }, std::chrono::milliseconds(3000)));
+        EXPECT_EQ(view_->commands, std::vector<int>{shortcut.command});
+    }
+
+    // The menus: keys go in one at a time while the menu is open, as a user types them.
+    struct MenuWalk {
+        const char* what;
+        int key;
+        int modifiers;
+        std::vector<int> inMenu;
+        int command;
+        int page;
+    };
+    const MenuWalk walks[] = {
+        // F10, Down to "Tasks", Right into it (its first item selected), Return: New Task.
+        {"F10", WXK_F10, wxMOD_NONE, {WXK_DOWN, WXK_RIGHT, WXK_RETURN}, kCommandNewTask, -1},
+        // Alt+H: the Help page comes forward with its menu; Down to its first item, Return.
+        {"Alt+H", 'h', wxMOD_ALT, {WXK_DOWN, WXK_RETURN}, 40162, 3},
+        // Alt+O: Options, its first item is General.
+        {"Alt+O", 'o', wxMOD_ALT, {WXK_DOWN, WXK_RETURN}, 40132, 1},
+    };
+    for (const MenuWalk& walk : walks) {
+        SCOPED_TRACE(walk.what);
+        view_->commands.clear();
+        std::size_t next = 0;
+        bool opened = false;
+        wxTimer typist;
+        typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!frame.KeyboardMenuOpen() || next >= walk.inMenu.size()) return;
+            opened = true;
+            wxUIActionSimulator keys;
+            keys.Char(walk.inMenu[next++]);
+        });
+        typist.Start(400);
+        input.Char(walk.key, walk.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return !view_->commands.empty(); }, std::chrono::milliseconds(8000)));
+        typist.Stop();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(view_->commands, std::vector<int>{walk.command});
+        if (walk.page >= 0) {
+            EXPECT_EQ(frame.Ribbon()->GetActivePage(), static_cast<std::size_t>(walk.page));
+        }
+        // Whatever was left, the menu is closed before the next walk.
+        PumpUntil([&] { return !frame.KeyboardMenuOpen(); }, std::chrono::milliseconds(3000));
+        settle();
+    }
 }
 
 TEST_F(MainFrameTest, BarCommandsAddAndRemoveTheirTabAndFollowInTheCheck) {
@@ -364,17 +448,119 @@ TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
     }
 }
 
-TEST_F(MainFrameTest, WithoutANotificationAreaTheWindowIsIconisedAndComesBack) {
+// Hidden at start (a scheduled task) where no notification area can hold it, the window stays
+// on the screen: a desktop without one may have no task bar to find it on either.
+TEST_F(MainFrameTest, WithoutANotificationAreaTheWindowHiddenAtStartStaysShown) {
     withTray_ = false;
     CMainFrame& frame = Open();
     frame.HideToTray();
-    EXPECT_FALSE(frame.WindowShown());
+    EXPECT_TRUE(frame.WindowShown());
     EXPECT_TRUE(frame.IsShown());
+    EXPECT_FALSE(frame.IsIconized());
     EXPECT_FALSE(frame.TrayIconShown());
     frame.RunCommand(kCommandShowWindow);
-    ASSERT_TRUE(PumpUntil([&] { return frame.WindowShown(); }));
-    EXPECT_FALSE(frame.IsIconized());
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(frame.WindowShown());
     EXPECT_EQ(frame.BarsNotebook()->GetPageCount(), 2u);
+}
+
+// What of the window is out of place: each pane within the window and as tall as it needs, the
+// bars' tabs there, and the categories in one column. Empty when laid out whole.
+std::string LayoutFaults(CMainFrame& frame) {
+    std::string faults;
+    const wxRect client(frame.GetClientSize());
+    const auto check = [&](const char* name, wxWindow* window, int height) {
+        const wxRect at = window ? window->GetRect() : wxRect();
+        if (!window || !window->IsShown() || !client.Contains(at) || at.height < height)
+            faults += std::string(name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                      std::to_string(at.width) + "x" + std::to_string(at.height) + "; ";
+    };
+    for (wxWindow* child : frame.GetChildren()) {
+        if (auto* row = dynamic_cast<wxAuiToolBar*>(child))
+            check("the row above the ribbon", row, row->GetBestSize().y);
+    }
+    check("the ribbon", frame.Ribbon(), frame.Ribbon()->GetBestSize().y);
+    check("the bars", frame.BarsNotebook(), frame.BarsNotebook()->GetTabCtrlHeight() + 20);
+    if (frame.BarsNotebook()->GetTabCtrlHeight() <= 0) faults += "no tabs on the bars; ";
+    auto* list = dynamic_cast<wxListCtrl*>(frame.Categories()->FindWindow(kCategoriesList));
+    check("the categories", list, 1);
+    if (list) {
+        wxRect first;
+        wxRect last;
+        list->GetItemRect(0, first);
+        list->GetItemRect(list->GetItemCount() - 1, last);
+        if (first.x != last.x) faults += "the categories in more than one column; ";
+    }
+    return faults;
+}
+
+// Minimised by the window manager and brought back by the hot key's road (a second start takes
+// the same), with and without a login: the login is asked once, and the window comes back laid
+// out whole, as it was before.
+TEST_F(MainFrameTest, MinimisedAndBroughtBackByTheHotKeyItComesBackWhole) {
+    TempDir home;
+    WindowManager manager(home.path().string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    withTray_ = false;
+    CMainFrame& frame = Open();
+    frame.Maximize();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsMaximized() && ActiveWindow() != 0; }, std::chrono::seconds(20)));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_EQ(LayoutFaults(frame), "");
+    const auto windows = FindWindowsByTitle(::getpid(), frame.GetTitle().ToStdString(), std::chrono::seconds(10));
+    ASSERT_EQ(windows.size(), 1u);
+    for (const bool login : {false, true}) {
+        SCOPED_TRACE(login ? "with a login" : "without a login");
+        TOptions options;
+        options.Username = login ? L"u" : L"";
+        options.Password = login ? HashLoginPassword(L"pw") : L"";
+        ReplaceOptions(options);
+        int asked = 0;
+        frame.SetTrayLoginAsk([&asked] {
+            ++asked;
+            return std::optional<CTrayLoginGate::TTyped>(CTrayLoginGate::TTyped{L"u", L"pw"});
+        });
+        RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
+        ASSERT_TRUE(PumpUntil([&] { return frame.IsIconized() && !frame.WindowShown(); }, std::chrono::seconds(20)));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        frame.PostRestore();
+        ASSERT_TRUE(
+            PumpUntil([&] { return frame.WindowShown() && !frame.IsIconized() && ActiveWindow() == windows[0]; },
+                      std::chrono::seconds(20)));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(asked, login ? 1 : 0);
+        EXPECT_EQ(LayoutFaults(frame), "");
+    }
+}
+
+// The questions offered at start come one at a time: the next waits until the dialog before it,
+// and one that dialog posted as it closed, have gone.
+TEST_F(MainFrameTest, QuestionsOfferedAtStartComeOneAtATime) {
+    CMainFrame& frame = Open();
+    std::vector<std::string> seen;
+    const auto modal = [](const char* name) {
+        wxDialog dialog(nullptr, wxID_ANY, name);
+        dialog.CallAfter([&dialog] { dialog.EndModal(wxID_OK); });
+        dialog.ShowModal();
+    };
+    frame.AfterShown([&] {
+        seen.push_back("first");
+        modal("first");
+        // As the task types hand over to the wizard.
+        wxTheApp->CallAfter([&] {
+            seen.push_back("posted");
+            modal("posted");
+            seen.push_back("posted closed");
+        });
+    });
+    frame.AfterShown([&] {
+        std::string open;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) open += "+";
+        seen.push_back("second" + open);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "posted", "posted closed", "second"}));
 }
 
 TEST_F(MainFrameTest, ClockTicksAndAUtcMidnightPostsOnePurge) {
@@ -646,6 +832,84 @@ TEST_F(MainFrameCloseTest, SigtermWithDialogsOpenEndsThemFirstAndThenTheWindow) 
         // The window that closed left no dialog behind.
         PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     }
+}
+
+// A server that takes the connection and never says a word: a test of the FTP settings waits
+// on it until the socket closes.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { Close(); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+    // Ends every connection it holds: the client then fails at once.
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// SIGTERM while the FTP settings' test waits on a server that does not answer: the wait ends
+// through its own cancel, the dialogs and the window go, and the test, still running, later
+// ends into state of its own, never into the stack of the code that had started it.
+TEST_F(MainFrameCloseTest, SigtermWhileAConnectionTestWaitsEndsTheWaitAndTheTestOwnsItsResult) {
+    SilentServer server;
+    ASSERT_NE(server.Port(), 0);
+    CMainFrame& frame = Open();
+    bool settingsReturned = false;
+    frame.CallAfter([&] {
+        TFTPConnect ftp;
+        ftp.Host = L"127.0.0.1";
+        ftp.Port = server.Port();
+        ftp.Username = L"user";
+        ftp.Password = L"pw";
+        EditFtpSettings(&frame, ftp);
+        settingsReturned = true;
+    });
+    bool pressed = false;
+    bool raised = false;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::vector<wxDialog*> open = ModalDialogs();
+        if (open.size() == 1 && !pressed) {
+            pressed = true;
+            wxDialog* settings = open.front();
+            // From the settings' own loop: the press runs the wait's loop inside it.
+            settings->CallAfter([settings] {
+                wxCommandEvent click(wxEVT_BUTTON, IDC_TEST_CONNECTION);
+                click.SetEventObject(settings->FindWindow(IDC_TEST_CONNECTION));
+                settings->GetEventHandler()->ProcessEvent(click);
+            });
+        } else if (open.size() == 2 && dynamic_cast<CConnectWaitDlg*>(open.back()) && !raised) {
+            raised = true;
+            std::raise(SIGTERM);
+        }
+    });
+    script.Start(50);
+    ASSERT_TRUE(PumpUntil([&] { return raised && !frame_; }, std::chrono::seconds(60)));
+    script.Stop();
+    EXPECT_TRUE(settingsReturned);
+    EXPECT_TRUE(ModalDialogs().empty());
+    EXPECT_TRUE(AnsweredMessages().empty()) << "a result was told while the program ended";
+    // The test left running fails now and writes what it found.
+    server.Close();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
 }
 
 TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {

@@ -38,7 +38,7 @@ protected:
     static std::wstring HistoryFile() { return HistoryPathOf(L"Backup\\history.index"); }
 
     // A chain whose one backup file lies in the data folder; its path names it.
-    std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished) {
+    std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished, int incomplete = 0) {
         const auto file = Data("backups") / (name + ".sql");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << name;
@@ -47,6 +47,7 @@ protected:
         entry.FileList = {PathToWide(file)};
         entry.LastDate = lastDate;
         entry.IsFinish = finished;
+        entry.Incomplete = incomplete;
         EXPECT_EQ(AppendHistoryEntry(entry, DataW("History/Backup"), HistoryFile()), 0);
         return PathToWide(file);
     }
@@ -130,18 +131,32 @@ TEST_F(DailyPurgeTest, ExpiredFinishedChainsGoWithTheirFiles) {
     }
 }
 
+// Something may close the newest chain without a successor (a purged binary log, new settings
+// the user confirmed): it is still the last good backup, and an incomplete one after it does not
+// take its place.
+TEST_F(DailyPurgeTest, TheNewestCompleteChainStaysWhateverItsAgeOrState) {
+    const std::wstring old = AddChain("old", kNovember9, 1);
+    const std::wstring good = AddChain("good", kNovember9, 1);
+    AddChain("lacking", kNovember9, 1, 1);
+    PurgeBackupFiles(kNow);
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"good"});
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(old)));
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(good)));
+}
+
 TEST_F(DailyPurgeTest, AnOpenDialogHoldsItsPassAndTheDay) {
     AddRunLog(kNovember9, {L"old run"});
     AddChain("expired", kNovember9, 1);
+    AddChain("newest", kNow, 0);  // the last good backup, which no purge takes
     int lastDay = 0;
     EXPECT_FALSE(DailyPurge(kNow, {.TaskLogsDialogOpen = true}, lastDay));
     EXPECT_EQ(lastDay, 0);
     EXPECT_EQ(GetTaskRunLogCount(kNightly), 1);
-    EXPECT_TRUE(Chains().empty());
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"newest"});
     // Every tick while it stays open purges the backups again without harm.
     AddChain("later", kNow, 1);
     EXPECT_FALSE(DailyPurge(kNow + 1, {.TaskLogsDialogOpen = true}, lastDay));
-    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"later"});
+    EXPECT_EQ(Chains(), (std::vector<std::wstring>{L"newest", L"later"}));
 
     EXPECT_TRUE(DailyPurge(kNow + 2, {}, lastDay));
     EXPECT_EQ(lastDay, PurgeDayNumber(kNow));
@@ -164,6 +179,12 @@ TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
     std::atomic<bool> done{false};
     std::thread run([&] {
         for (int i = 0; i < kRounds; ++i) {
+            // The expired chain goes in before the run's, so that it is never the newest: the
+            // newest complete chain is the last good backup, which no purge takes.
+            TBackupHistoryEntry expired;
+            expired.BackupPath = L"old" + std::to_wstring(i);
+            expired.LastDate = kNovember9;
+            AppendHistoryEntry(expired, DataW("History/Backup"), HistoryFile());
             TBackupHistoryEntry entry;
             entry.BackupPath = L"run" + std::to_wstring(i);
             entry.LastDate = kNow;
@@ -171,10 +192,6 @@ TEST_F(DailyPurgeTest, PurgeBesideARunThatExtendsAndPrunesLosesNoEntry) {
             AppendHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
             entry.IsFinish = 1;
             ReplaceLastHistoryEntry(entry, DataW("History/Backup"), HistoryFile());
-            TBackupHistoryEntry expired;
-            expired.BackupPath = L"old" + std::to_wstring(i);
-            expired.LastDate = kNovember9;
-            AppendHistoryEntry(expired, DataW("History/Backup"), HistoryFile());
             // The run's keep-newest rule, in one guarded cycle as the run holds it.
             const StoreFilesGuard guard;
             std::vector<TBackupHistoryEntry> entries;

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "execution/TaskManager.h"
+#include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/ErrorReports.h"
 #include "stores/OptionsFile.h"
@@ -119,6 +122,67 @@ TEST_F(StartupLoaderTest, LoadsEveryFileInOrderAndDropsReportsOfMissingTasks) {
         EXPECT_EQ(report.LogID, item->LogSetId.load());
         EXPECT_GE(FindTaskLogSet(report.LogID), 0);
     }
+}
+
+// Each task comes with the entries of its newest run log and its oldest run's time; a task
+// whose index is gone gets an empty one, and one whose current run log is gone no longer names
+// it. However many tasks there are, the splash repaints only when its text changes.
+TEST_F(StartupLoaderTest, EachTaskGetsItsNewestRunAndTheSplashRepaintsOncePerPercent) {
+    constexpr int kTasks = 250;
+    for (int n = 0; n < kTasks; ++n) {
+        TTask task = Task(-1);
+        CTaskListItem fresh;
+        CTaskListItem* item = g_TaskManager.AddTask(fresh, task);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(CreateTaskLogFolder(task.ID), 0);
+        if (n > 2) continue;
+        TLogEntry entry;
+        entry.LogID = item->LogSetId;
+        entry.CurrentTaskID = task.ID;
+        entry.Date = 1700000000 + n;
+        entry.LogType = n == 0 ? 1 : 0;
+        entry.LogInformation = L"run of " + std::to_wstring(n);
+        ASSERT_EQ(AppendRunLogEntries({entry}, task.ID), 0);
+    }
+    std::vector<int> ids;
+    for (const CTaskListItem& item : g_TaskList) ids.push_back(item.Task.ID);
+    ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+    // Task 1 lost its index, task 2 its run log.
+    TTask lostIndex, lostLog;
+    ASSERT_TRUE(tw::CopyTaskRecord(ids[1], lostIndex));
+    ASSERT_TRUE(tw::CopyTaskRecord(ids[2], lostLog));
+    std::filesystem::remove(tw::WideToPath(tw::LogsPathOf(lostIndex.LogPath + tw::kRunLogIndexName)));
+    std::filesystem::remove(tw::WideToPath(tw::LogsPathOf(lostLog.LogFileName)));
+    InitTaskTable();
+    ClearTaskLogSets();
+
+    Recorder progress;
+    CStartupLoader loader(progress, 0);
+    ASSERT_EQ(loader.Run(), 0);
+    ASSERT_EQ(g_TaskList.size(), static_cast<std::size_t>(kTasks));
+    EXPECT_EQ(progress.range, kTasks + 1);
+    EXPECT_LE(progress.texts.size(), 105u) << "one repaint per percent at most";
+    for (std::size_t i = 1; i < progress.texts.size(); ++i) EXPECT_NE(progress.texts[i], progress.texts[i - 1]);
+    EXPECT_EQ(progress.texts.back(), L"Loading the system options...100%");
+
+    const auto setOf = [](int id) { return GetTaskLogSet(FindTaskLogSet(GetTaskListItem(id)->LogSetId)); };
+    const TTaskLogSet failed = setOf(ids[0]);
+    ASSERT_EQ(failed.Entries.size(), 1u);
+    EXPECT_EQ(failed.Entries[0].LogType, 1);
+    EXPECT_EQ(failed.Entries[0].LogInformation, L"run of 0");
+    EXPECT_GT(failed.OldestRunTime, 0);
+    EXPECT_FALSE(failed.LogFileName.empty());
+
+    EXPECT_TRUE(setOf(ids[1]).Entries.empty());
+    EXPECT_EQ(setOf(ids[1]).OldestRunTime, 0);
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(tw::WideToPath(tw::LogsPathOf(lostIndex.LogPath + tw::kRunLogIndexName))))
+        << "an empty index is made";
+
+    EXPECT_TRUE(setOf(ids[2]).LogFileName.empty());
+    EXPECT_TRUE(GetTaskListItem(ids[2])->Task.LogFileName.empty());
+    EXPECT_TRUE(setOf(ids[3]).Entries.empty()) << "a task without runs";
+    EXPECT_EQ(setOf(ids[3]).OldestRunTime, 0);
 }
 
 TEST_F(StartupLoaderTest, WithoutDataFilesTheRangeIsOneAndTheLastTextIsComplete) {

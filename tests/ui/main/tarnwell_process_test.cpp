@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,56 +89,6 @@ void CloseAnsweringYes(pid_t program, unsigned long window) {
     ADD_FAILURE() << "the close asked nothing";
 }
 
-// A window property of the root window that holds windows (the window manager's lists).
-std::vector<unsigned long> RootWindows(const char* property) {
-    std::vector<unsigned long> windows;
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    if (!display) return windows;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), XInternAtom(display.get(), property, False),
-                           0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
-        return windows;
-    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-    if (type == XA_WINDOW && format == 32 && data) {
-        const auto* ids = reinterpret_cast<const unsigned long*>(data);
-        windows.assign(ids, ids + count);
-    }
-    return windows;
-}
-
-// Where the window manager stacks the client, bottom first; -1 when it does not list it.
-int ManagedStackPosition(unsigned long window) {
-    const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
-    const auto found = std::find(stack.begin(), stack.end(), window);
-    return found == stack.end() ? -1 : static_cast<int>(found - stack.begin());
-}
-
-unsigned long ActiveWindow() {
-    const auto active = RootWindows("_NET_ACTIVE_WINDOW");
-    return active.empty() ? 0 : active.front();
-}
-
-// Openbox on the test display for the life of the object, as a user's desktop has a window
-// manager: it stacks, focuses and minimises the program's windows.
-class WindowManager {
-public:
-    explicit WindowManager(const fs::path& home)
-        : process_({"/usr/bin/openbox", "--sm-disable"},
-                   {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()}) {}
-    // True once the window manager has taken the display.
-    bool Running() {
-        return process_.Started() &&
-               tw::test::PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, 30s);
-    }
-
-private:
-    tw::test::ChildProcess process_;
-};
-
 // The windows of the process with that title, asked again while a search fails on a window
 // that went away during it (the window manager's own come and go).
 std::vector<unsigned long> WindowsTitled(pid_t process, const std::string& title, std::chrono::seconds limit) {
@@ -175,7 +124,7 @@ void TypeInto(unsigned long window, const std::vector<std::string>& keys) {
 // focus, so the user can answer it (and the window behind takes clicks once it is gone).
 TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) {
     tw::test::TempDir desktop;
-    WindowManager manager(desktop.path() / "wm");
+    tw::test::WindowManager manager((desktop.path() / "wm").string());
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     SeedQuietOptions(desktop.path());
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
@@ -185,17 +134,18 @@ TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) 
     ASSERT_EQ(offer.size(), 1u);
     ASSERT_TRUE(tw::test::PumpUntil(
         [&] {
-            return ManagedStackPosition(offer[0]) > ManagedStackPosition(windows[0]) &&
-                   ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() == offer[0];
+            return tw::test::ManagedStackPosition(offer[0]) > tw::test::ManagedStackPosition(windows[0]) &&
+                   tw::test::ManagedStackPosition(windows[0]) >= 0 && tw::test::ActiveWindow() == offer[0];
         },
         20s))
-        << "offer at " << ManagedStackPosition(offer[0]) << ", window at " << ManagedStackPosition(windows[0]);
+        << "offer at " << tw::test::ManagedStackPosition(offer[0]) << ", window at "
+        << tw::test::ManagedStackPosition(windows[0]);
     // And it stays there once the window has settled.
     tw::test::PumpUntil([] { return false; }, 1500ms);
-    EXPECT_GT(ManagedStackPosition(offer[0]), ManagedStackPosition(windows[0]));
-    EXPECT_EQ(ActiveWindow(), offer[0]);
+    EXPECT_GT(tw::test::ManagedStackPosition(offer[0]), tw::test::ManagedStackPosition(windows[0]));
+    EXPECT_EQ(tw::test::ActiveWindow(), offer[0]);
     DeclineTheFirstTask(program.Pid());
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 20s));
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 20s));
     CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
 }
@@ -204,7 +154,7 @@ TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) 
 // wrong password told, and the window back as it was.
 TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     tw::test::TempDir desktop;
-    WindowManager manager(desktop.path() / "wm");
+    tw::test::WindowManager manager((desktop.path() / "wm").string());
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     TOptions options;
     options.ShowStartup = 0;
@@ -223,12 +173,13 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     DeclineTheFirstTask(program.Pid());
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 3s).empty()) << "the login was asked twice";
 
-    ASSERT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 20s));
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 20s));
     const std::string size = Geometry(windows[0]);
     ASSERT_FALSE(size.empty());
     tw::test::RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
     ASSERT_TRUE(tw::test::PumpUntil(
-        [&] { return ManagedStackPosition(windows[0]) >= 0 && ActiveWindow() != windows[0]; }, 20s));
+        [&] { return tw::test::ManagedStackPosition(windows[0]) >= 0 && tw::test::ActiveWindow() != windows[0]; },
+        20s));
     tw::test::PumpUntil([] { return false; }, 1s);
 
     tw::test::ChildProcess second({Program()}, environment);
@@ -250,11 +201,55 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     logins = WindowsTitled(program.Pid(), login, 30s);
     ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return ActiveWindow() == windows[0]; }, 30s))
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 30s))
         << "the window did not come back";
     EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }, 10s))
         << "back at " << Geometry(windows[0]) << ", was " << size;
     EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty());
+    CloseAnsweringYes(program.Pid(), windows[0]);
+    EXPECT_EQ(program.WaitExit(60s), 0);
+}
+
+// A first start offers a task and asks about starting at logon: one at a time. While the offer
+// and the wizard it opens are on the screen the question waits; once they are gone it opens
+// above the window with the keyboard, and Escape answers No.
+TEST(TarnwellProcess, RunAtLogonQuestionWaitsForTheWizardAndOpensOnTop) {
+    tw::test::TempDir desktop;
+    tw::test::WindowManager manager((desktop.path() / "wm").string());
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    SeedOptions(desktop.path(), TOptions{});
+    tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
+    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    ASSERT_EQ(windows.size(), 1u);
+    const auto questions = [&] {
+        std::vector<unsigned long> others;
+        for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
+            if (window != windows[0]) others.push_back(window);
+        return others;
+    };
+    const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
+    ASSERT_EQ(offer.size(), 1u);
+    EXPECT_TRUE(questions().empty()) << "the question opened beside the offer";
+    // The first type, into its wizard.
+    TypeInto(offer[0], {"+Return"});
+    const auto wizard = WindowsTitled(program.Pid(), "Task Wizard", kWindowLimit);
+    ASSERT_EQ(wizard.size(), 1u);
+    tw::test::PumpUntil([] { return false; }, 2s);
+    EXPECT_TRUE(questions().empty()) << "the question opened beside the wizard";
+    TypeInto(wizard[0], {"+Escape"});
+
+    std::vector<unsigned long> asked;
+    ASSERT_TRUE(tw::test::PumpUntil(
+        [&] {
+            asked = questions();
+            return asked.size() == 1 && tw::test::ActiveWindow() == asked[0] &&
+                   tw::test::ManagedStackPosition(asked[0]) > tw::test::ManagedStackPosition(windows[0]);
+        },
+        30s))
+        << "the question is not on top with the keyboard";
+    TypeInto(asked[0], {"+Escape"});
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return questions().empty(); }, 20s));
+    EXPECT_FALSE(fs::exists(desktop.path() / "config" / "autostart" / "tarnwell.desktop"));
     CloseAnsweringYes(program.Pid(), windows[0]);
     EXPECT_EQ(program.WaitExit(60s), 0);
 }

@@ -38,7 +38,8 @@ protected:
         key_ = "notice-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++);
     }
 
-    // The options point at the peer's address for this test; `mode` "" canned, "hang/", "big/".
+    // The options point at the peer's address for this test; `mode` "" canned, "hang/", "big/",
+    // "moved/", "failed/".
     void UseAddress(const std::string& mode = "") const {
         TOptions options = CopyOptions();
         options.NoticeUrl = Utf8ToWide(url_ + "/" + mode + key_);
@@ -118,7 +119,7 @@ TEST_F(NoticeFetchTest, AReplyOverOneMebibyteIsRefused) {
     EXPECT_TRUE(body.empty());
 }
 
-TEST_F(NoticeFetchTest, ADrippingPeerIsCutOffAndARedirectIsNoNotice) {
+TEST_F(NoticeFetchTest, ADrippingPeerIsCutOffAndARedirectOrAnErrorIsNoNotice) {
     THTTPOptions settings;
     settings.URL = Utf8ToWide(url_ + "/drip/" + key_);
     CNoticeHttpClient dripping(settings);
@@ -132,19 +133,29 @@ TEST_F(NoticeFetchTest, ADrippingPeerIsCutOffAndARedirectIsNoNotice) {
     EXPECT_NE(dripping.LastError().find("timed out"), std::string::npos) << dripping.LastError();
     EXPECT_TRUE(body.empty());
 
-    // The body of a redirect reads like a new notice; it is not taken, nor is the redirect followed.
-    settings.URL = Utf8ToWide(url_ + "/moved/" + key_);
-    CNoticeHttpClient moved(settings);
-    moved.SetTrust({WideToPath(TrustedCertificatesPath())});
-    EXPECT_EQ(moved.PostForm({}, body), -1);
-    EXPECT_TRUE(body.empty());
-    EXPECT_NE(moved.LastError().find("redirect (HTTP 302 to https://elsewhere.invalid/notice)"), std::string::npos)
-        << moved.LastError();
-    UseAddress("moved/");
-    std::wstring page;
-    EXPECT_EQ(CNoticeFetcher::FetchNotice(page), 0);
-    EXPECT_EQ(CurrentNotice().TimeCode, L"0");
-    EXPECT_FALSE(std::filesystem::exists(Data("Temp/Notify.html")));
+    // The body of a redirect or of a server error reads like a new notice; neither is taken, nor
+    // is the redirect followed.
+    const struct {
+        std::string mode;
+        std::string error;
+    } answers[] = {
+        {"moved/", "redirect (HTTP 302 to https://elsewhere.invalid/notice)"},
+        {"failed/", "answered with HTTP 500"},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.mode);
+        settings.URL = Utf8ToWide(url_ + "/" + answer.mode + key_);
+        CNoticeHttpClient client(settings);
+        client.SetTrust({WideToPath(TrustedCertificatesPath())});
+        EXPECT_EQ(client.PostForm({}, body), -1);
+        EXPECT_TRUE(body.empty());
+        EXPECT_NE(client.LastError().find(answer.error), std::string::npos) << client.LastError();
+        UseAddress(answer.mode);
+        std::wstring page;
+        EXPECT_EQ(CNoticeFetcher::FetchNotice(page), 0);
+        EXPECT_EQ(CurrentNotice().TimeCode, L"0");
+        EXPECT_FALSE(std::filesystem::exists(Data("Temp/Notify.html")));
+    }
 }
 
 TEST_F(NoticeFetchTest, APeerOfAnotherCaIsNotTrusted) {

@@ -77,4 +77,23 @@ std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& 
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool CloseWindowLikeTheUser(unsigned long window);
 
+// A window property of the root window that holds windows (the window manager's lists).
+std::vector<unsigned long> RootWindows(const char* property);
+// Where the window manager stacks the client, bottom first; -1 when it does not list it.
+int ManagedStackPosition(unsigned long window);
+// The window the window manager has active; 0 for none.
+unsigned long ActiveWindow();
+
+// Openbox on the test display for the life of the object, as a user's desktop has a window
+// manager: it stacks, focuses and minimises the windows. `home` holds its settings.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& home);
+    // True once the window manager has taken the display.
+    bool Running();
+
+private:
+    ChildProcess process_;
+};
+
 }  // namespace tw::test

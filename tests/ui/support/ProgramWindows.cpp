@@ -6,12 +6,14 @@
 #include "ui/main/startup/UiResource.h"
 
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -92,6 +94,45 @@ bool CloseWindowLikeTheUser(unsigned long window) {
     const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
     XFlush(display.get());
     return sent;
+}
+
+std::vector<unsigned long> RootWindows(const char* property) {
+    std::vector<unsigned long> windows;
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return windows;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), XInternAtom(display.get(), property, False),
+                           0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
+        return windows;
+    const std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (type == XA_WINDOW && format == 32 && data) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    return windows;
+}
+
+int ManagedStackPosition(unsigned long window) {
+    const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+    const auto found = std::find(stack.begin(), stack.end(), window);
+    return found == stack.end() ? -1 : static_cast<int>(found - stack.begin());
+}
+
+unsigned long ActiveWindow() {
+    const auto active = RootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+WindowManager::WindowManager(const std::string& home)
+    : process_({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config"}) {}
+
+bool WindowManager::Running() {
+    return process_.Started() &&
+           PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, std::chrono::seconds(30));
 }
 
 bool LoadProgramUiTexts() {

@@ -276,3 +276,37 @@ TEST(TaskListRules, TheDeletedTasksLeaveNewSaveLoadRestoreAndPurge) {
 
 }  // namespace
 }  // namespace tw
+
+namespace {
+
+// The columns share the list's width: the name takes what is left; a narrow list takes the same
+// share from every other column down to its title, and only below that does it scroll.
+TEST(TaskListRows, ColumnsShareTheWidthDownToTheirTitles) {
+    const std::vector<int> wanted{100, 80, 200, 300};
+    const std::vector<int> least{150, 40, 100, 100};
+    const struct {
+        const char* what;
+        int client;
+        std::vector<int> widths;
+    } cases[] = {
+        {"room to spare: the name takes it", 1000, {420, 80, 200, 300}},
+        {"just room", 730, {150, 80, 200, 300}},
+        {"half of what is above the least", 150 + 240 + 170, {150, 60, 150, 200}},
+        {"only the least widths", 390, {150, 40, 100, 100}},
+        {"narrower still: the sum passes the client", 300, {150, 40, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> widths = tw::SharedColumnWidths(wanted, least, 0, c.client);
+        EXPECT_EQ(widths, c.widths);
+        int sum = 0;
+        for (const int width : widths) sum += width;
+        if (c.client >= 390) {
+            EXPECT_EQ(sum, c.client);
+        }
+    }
+    // A column that wants less than its title keeps what it wants.
+    EXPECT_EQ(tw::SharedColumnWidths({10, 30, 500}, {10, 60, 100}, 0, 200), (std::vector<int>{10, 30, 160}));
+}
+
+}  // namespace

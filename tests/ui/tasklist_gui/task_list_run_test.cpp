@@ -2,6 +2,7 @@
 // selection with a running task stops as asked, and a busy table leaves the window answering.
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,9 @@
 #include "core/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
+#include "platform/PathText.h"
+#include "stores/StorePaths.h"
+#include "ui/main/startup/StartupLoader.h"
 
 namespace tw::test {
 namespace {
@@ -139,6 +143,91 @@ TEST_F(TaskListRunTest, AFailedRunShowsInItsRowUntilAGoodOne) {
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Finished"; }, 60s));
     EXPECT_LT(Grid().Cell(row, 4)->Image, 0) << "the failed mark goes with a good run";
+}
+
+// The window closed without its closing save (killed, the session lost) and started again
+// over the same data folder, after its run logs expired: the failed task still says "Failed"
+// with the same last run, because the mark and the time are kept with the task itself. The
+// user picks the row with the mouse and the keys as after any start.
+TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    const int id = AddScript(peer, L"Broken", {L"SELECT * FROM tw_no_such_table_here"});
+    const int good = AddScript(peer, L"Good", {L"SELECT 1"});
+    Open();
+    frame_->SetSize(1200, 500);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(good)), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Failed"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(good), 1) == "Finished"; }, 60s));
+    const wxString lastRun = Grid().GetCellValue(Row(id), 4);
+    ASSERT_FALSE(lastRun.empty());
+
+    // The end without a save: the window and the manager go, the table is dropped.
+    frame_->View->Destroy();
+    frame_->View = nullptr;
+    manager_.Stop(1);
+    DestroyTaskTable();
+    InitTaskTable();
+    std::error_code ignored;
+    std::filesystem::remove_all(tw::WideToPath(tw::LogsFolder()), ignored);
+
+    struct Silent : CStartupProgress {
+        void SetRange(int) override {}
+        void ShowProgress(const std::wstring&, int) override {}
+        void Done() override {}
+    } progress;
+    CStartupLoader loader(progress, 0);
+    ASSERT_EQ(loader.Run(), 0);
+    ASSERT_NE(GetTaskListItem(id), nullptr);
+    Open();
+    frame_->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return Grid().IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 2; }));
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 4), lastRun) << "the same last run, not an older one";
+    EXPECT_GE(Grid().Cell(Row(id), 4)->Image, 0) << "the failed mark";
+    EXPECT_EQ(Grid().GetCellValue(Row(good), 1), "Finished");
+
+    // The user's own click and key over the rows change nothing of it.
+    wxUIActionSimulator input;
+    const wxRect cell = Grid().CellToRect(Row(good), 0);
+    int x = 0;
+    int y = 0;
+    Grid().CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+    input.MouseMove(Grid().GetGridWindow()->ClientToScreen(wxPoint(x, y)));
+    PumpUntil([] { return false; }, 150ms);
+    input.MouseClick();
+    PumpUntil([] { return false; }, 150ms);
+    input.Char(Row(id) > Row(good) ? WXK_DOWN : WXK_UP);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetGridCursorRow() == Row(id); }));
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
+}
+
+// In a 1024-pixel screen beside the categories, and wider, the columns share the list's width:
+// none runs off the window and each keeps room for its title; in a smaller window still the grid
+// stays inside the window, where it scrolls.
+TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
+    for (int n = 0; n < 3; ++n) AddTask(L"Task " + std::to_wstring(n), n);
+    Open();
+    for (const wxSize size : {wxSize(560, 420), wxSize(800, 600), wxSize(1200, 500)}) {
+        SCOPED_TRACE(size.x);
+        frame_->SetClientSize(size);
+        frame_->Layout();
+        ASSERT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= size.x; }));
+        PumpUntil([] { return false; }, 200ms);
+        int used = 0;
+        for (int col = 0; col < Grid().GetNumberCols(); ++col) {
+            used += Grid().GetColSize(col);
+            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
+        }
+        // Below the titles' widths (the smallest window) the list scrolls instead.
+        if (size.x >= 800) {
+            EXPECT_LE(used, Grid().GetGridWindow()->GetClientSize().x);
+        }
+        EXPECT_LE(Grid().GetScreenRect().GetRight(),
+                  frame_->GetClientAreaOrigin().x + frame_->GetScreenPosition().x + frame_->GetClientSize().x)
+            << "the grid stands out of the window";
+    }
 }
 
 TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {

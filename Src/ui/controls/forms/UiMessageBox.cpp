@@ -11,6 +11,7 @@
 
 #include "platform/TextCodec.h"
 #include "stores/MessageHook.h"
+#include "ui/controls/forms/MessageWrap.h"
 
 namespace tw::ui {
 
@@ -44,16 +45,41 @@ int ShowMessage(const wxString& text, long style, wxWindow* parent) {
     if (AnswerHook()) return AnswerHook()(text, caption, style);
     // The toolkit's own box runs a loop of its own that no code can end; this one runs the
     // program's modal loop, which the end of the program ends with the other dialogs.
-    wxGenericMessageDialog box(parent, text, caption, style);
-    switch (box.ShowModal()) {
+    wxGenericMessageDialog box(parent, WrapForScreen(text, parent), caption, style);
+    // Left to itself the dialog presses its affirmative button for Escape when it has no
+    // Cancel: Yes, the answer that discards or replaces something.
+    box.SetEscapeId(MessageEscapeId(style));
+    return MessageAnswerOf(box.ShowModal(), style);
+}
+
+int MessageEscapeId(long style) {
+    if (style & wxCANCEL) return wxID_CANCEL;
+    if (style & wxYES_NO) return wxID_NO;
+    return wxID_OK;
+}
+
+int MessageAnswerOf(int endId, long style) {
+    switch (endId) {
         case wxID_OK:
-            return wxOK;
+            if (style & wxOK) return wxOK;
+            break;
         case wxID_YES:
-            return wxYES;
+            if (style & wxYES_NO) return wxYES;
+            break;
+        case wxID_NO:
+            if (style & wxYES_NO) return wxNO;
+            break;
+        default:
+            break;
+    }
+    // Any other end (the box closed from outside, the program ending) is the escape answer.
+    switch (MessageEscapeId(style)) {
+        case wxID_CANCEL:
+            return wxCANCEL;
         case wxID_NO:
             return wxNO;
         default:
-            return wxCANCEL;
+            return wxOK;
     }
 }
 

@@ -19,7 +19,16 @@ void SetMessageAnswerHook(MessageAnswerHook hook);
 bool HasMessageAnswerHook();
 
 // style: the wxMessageBox buttons and icon (wxOK | wxICON_ERROR, wxYES_NO | wxICON_QUESTION, ...).
+// Escape and the window's close button give the answer that changes nothing: Cancel where the
+// box has it, else No, else OK.
 int ShowMessage(const wxString& text, long style, wxWindow* parent = nullptr);
+
+// The button that Escape and the close button press in a box of `style`.
+int MessageEscapeId(long style);
+// What a box of `style` answers when its window ended with `endId` (a button's id, or the
+// wxID_CANCEL of a box ended from outside): never an answer the box does not offer, and never
+// Yes or OK for an end the user did not choose by that button.
+int MessageAnswerOf(int endId, long style);
 
 // Routes the messages of the libraries below the user interface (tw::ShowMessageBox) here.
 void RouteLibraryMessagesToWindows();

@@ -1,6 +1,7 @@
 #include "ui/controls/forms/VexaCustomWindow.h"
 
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -22,10 +23,38 @@ void FitToTexts(wxWindow* window) {
     if (!window->IsTopLevel() && window->GetParent()) window->GetParent()->Layout();
 }
 
+// Clears the selection of every text field below `root` but `keep`.
+void DropOtherSelections(wxWindow& root, const wxWindow* keep) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child); text && text != keep && text->HasSelection())
+            text->SelectNone();
+        DropOtherSelections(*child, keep);
+    }
+}
+
+// Only the text field with the caret shows a selection. The toolkit draws a selection whether
+// or not its field has the focus: a field whose text it selected as the page opened looked
+// chosen while the keys went to the field that had the focus (a host typed into the masked
+// password).
+void ShowSelectionOnlyWithTheCaret(wxWindow& root) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            text->Bind(wxEVT_SET_FOCUS, [text](wxFocusEvent& event) {
+                event.Skip();
+                if (wxWindow* top = wxGetTopLevelParent(text)) DropOtherSelections(*top, text);
+            });
+        }
+        ShowSelectionOnlyWithTheCaret(*child);
+    }
+}
+
 }  // namespace
 
 void WireVexaWindow(wxWindow* window, CVexaCustomImpl& impl, CWxFormView& view, const TDialogTemplate& dialog) {
     BuildDialogTemplate(window, dialog, view);
+    ShowSelectionOnlyWithTheCaret(*window);
     FitToTexts(window);
     const auto clicked = [&impl, &view](wxCommandEvent& event) {
         const int id = view.IdOf(dynamic_cast<wxWindow*>(event.GetEventObject()));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "VexaGridCells.h"
+#include "ui/controls/widgets/ClassicScrollBars.h"
 
 namespace {
 
@@ -35,7 +36,12 @@ public:
 
         wxGridCellAttr* merged = attr ? attr->Clone() : new wxGridCellAttr;
         if (attr) attr->DecRef();
-        if (background.IsOk() && !merged->HasBackgroundColour()) merged->SetBackgroundColour(background);
+        if (background.IsOk() && !merged->HasBackgroundColour()) {
+            merged->SetBackgroundColour(background);
+            // The text goes with the background it stands on, not with the desktop's theme.
+            if (!merged->HasTextColour() && m_Grid.GetRowTextColour().IsOk())
+                merged->SetTextColour(m_Grid.GetRowTextColour());
+        }
         if (renderer && !merged->HasRenderer()) {
             renderer->IncRef();
             merged->SetRenderer(renderer);
@@ -75,6 +81,8 @@ CVexaGridCtrl::CVexaGridCtrl(wxWindow* parent, wxWindowID id, long style)
     GetGridWindow()->Bind(wxEVT_SET_FOCUS, focusChanged);
     GetGridWindow()->Bind(wxEVT_KILL_FOCUS, focusChanged);
     FollowFocus();
+    // A list wider or taller than its window says so.
+    ShowClassicScrollBars(*this);
 }
 
 void CVexaGridCtrl::FollowFocus() {
@@ -122,9 +130,10 @@ void CVexaGridCtrl::SetExtraRowHeight(int pixels) {
     SetDefaultRowSize(m_BaseRowHeight + pixels, true);
 }
 
-void CVexaGridCtrl::SetRowColours(const wxColour& even, const wxColour& odd) {
+void CVexaGridCtrl::SetRowColours(const wxColour& even, const wxColour& odd, const wxColour& text) {
     m_EvenRowColour = even;
     m_OddRowColour = odd;
+    m_RowTextColour = text;
 }
 
 void CVexaGridCtrl::RecolorRows() {

@@ -20,9 +20,12 @@ public:
     void SetExtraRowHeight(int pixels);
     int GetExtraRowHeight() const { return m_ExtraRowHeight; }
     // Rows 0, 2, 4 ... and 1, 3, 5 ...; both must be set (ok) for the rows to be striped.
-    void SetRowColours(const wxColour& even, const wxColour& odd);
+    // Rows painted in fixed colours carry a text colour chosen with them: the desktop's text
+    // colour is made for the desktop's own background (white on a dark theme).
+    void SetRowColours(const wxColour& even, const wxColour& odd, const wxColour& text = wxColour(0, 0, 0));
     wxColour GetEvenRowColour() const { return m_EvenRowColour; }
     wxColour GetOddRowColour() const { return m_OddRowColour; }
+    wxColour GetRowTextColour() const { return m_RowTextColour; }
     // Draws the rows again in their colours; after rows were added, removed or reordered.
     void RecolorRows();
 
@@ -63,6 +66,8 @@ private:
     int m_ExtraRowHeight = 0;
     wxColour m_EvenRowColour;
     wxColour m_OddRowColour;
+    // The colours set here are light: a cell standing on one is written dark, whatever the theme.
+    wxColour m_RowTextColour{0, 0, 0};
     wxImageList* m_Images = nullptr;
     wxColour m_FocusedSelectionText;
 };

@@ -86,10 +86,19 @@ void CConnectWaitDlg::OnCancel() {
     RequestStop();
 }
 
+void CConnectWaitDlg::CancelFromOutside() {
+    if (endAsked_) return;
+    endAsked_ = true;
+    // The caller learns that nobody waited for the result: no error box for a stopped read.
+    cancelled_ = true;
+    if (!stopping_) RequestStop();
+}
+
 void CConnectWaitDlg::RequestStop() {
     stopping_ = true;
     stopRequested_ = std::chrono::steady_clock::now();
-    stop_();
+    // A wait without a stop function lets its work end alone within the bounded wait.
+    if (stop_) stop_();
 }
 
 void CConnectWaitDlg::Finish(int result) {
@@ -102,9 +111,10 @@ TWaitEnd CConnectWaitDlg::End() const {
     return {worker_.Started() && worker_.Finished(), cancelled_, timedOut_ && !cancelled_};
 }
 
-int RunConnectWait(wxWindow* parent, std::function<int()> job) {
+std::optional<int> RunConnectWait(wxWindow* parent, std::function<int()> job) {
     CConnectWaitDlg dialog(parent, std::move(job));
     dialog.ShowModal();
+    if (dialog.JobRunsOn()) return std::nullopt;
     return dialog.Result();
 }
 

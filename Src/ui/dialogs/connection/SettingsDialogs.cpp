@@ -2,6 +2,8 @@
 
 #include <wx/combobox.h>
 
+#include <memory>
+
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"
@@ -46,9 +48,17 @@ COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicDialog(FtpTemplate(), par
 void COptionFtpDlg::OnTestConnection() {
     if (!Passed(Logic.ValidateFtpSettings())) return;
     SaveBoundValues();
-    const TFTPConnect settings = Logic.Ftp;
-    std::wstring error;
-    const int result = RunConnectWait(this, [&settings, &error] { return TestFtpConnection(settings, error); });
-    tw::ui::ShowMessage(wxString(FtpTestMessage(result, error, settings.RemoteFloder)),
-                        wxOK | (result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
+    // The test owns what it reads and writes: the end of the program may leave it running after
+    // this window has gone.
+    struct TFtpTestRun {
+        TFTPConnect Settings;
+        std::wstring Error;
+    };
+    auto run = std::make_shared<TFtpTestRun>();
+    run->Settings = Logic.Ftp;
+    const std::optional<int> result =
+        RunConnectWait(this, [run] { return TestFtpConnection(run->Settings, run->Error); });
+    if (!result) return;
+    tw::ui::ShowMessage(wxString(FtpTestMessage(*result, run->Error, run->Settings.RemoteFloder)),
+                        wxOK | (*result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }

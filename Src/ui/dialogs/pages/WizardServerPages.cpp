@@ -8,6 +8,7 @@
 
 #include "core/NoCase.h"
 #include "core/ProgramGlobals.h"
+#include "core/SelectionRecords.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
@@ -140,7 +141,11 @@ bool CWizardServerPageBase::FillDatabaseList() {
         return false;
     }
     std::vector<std::wstring> names;
-    for (const TDatabaseItem& database : work.Databases) names.push_back(database.Name);
+    for (const TDatabaseItem& database : work.Databases) {
+        // A copy into the server's own schemas would replace its accounts or its catalogues.
+        if (!source_ && IsSystemSchemaName(database.Name)) continue;
+        names.push_back(database.Name);
+    }
     std::sort(names.begin(), names.end());
     for (const std::wstring& name : names) databases_->Append(wxString(name));
     OnDatabaseListFilled(true);
@@ -291,6 +296,13 @@ int CWizardDestinationDbPage::ValidateAndSave() {
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked && FormView().GetText(IDC_NEW_DATABASE_NAME).empty()) {
         return refuse(L"Please enter the new database.", FormView().Window(IDC_NEW_DATABASE_NAME));
     }
+    const std::wstring chosen = existing ? databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring()
+                                         : FormView().GetText(IDC_NEW_DATABASE_NAME);
+    if (IsSystemSchemaName(chosen))
+        return refuse(
+            L"The destination database cannot be one of the server's own (mysql, sys, information_schema, "
+            L"performance_schema): the copy would replace what it holds.",
+            existing ? static_cast<wxWindow*>(databases_) : FormView().Window(IDC_NEW_DATABASE_NAME));
     if (FormView().GetCheck(IDC_NEW_DATABASE) == kChecked &&
         !ConfirmNewDatabase(FormView().GetText(IDC_NEW_DATABASE_NAME))) {
         if (wxWindow* name = FormView().Window(IDC_NEW_DATABASE_NAME)) name->SetFocus();

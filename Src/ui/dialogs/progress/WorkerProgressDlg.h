@@ -1,19 +1,25 @@
 // The base of the progress windows whose work runs on a worker: a 100 ms timer shows the
 // progress and ends the window when the worker has ended; Cancel (the button, Esc or the
-// close box) asks the worker to stop and waits for it a bounded time.
+// close box) asks the worker to stop and waits for it a bounded time; the end of the program
+// goes the same way.
 #pragma once
 
 #include <wx/timer.h>
 
 #include <functional>
 
+#include "ui/controls/forms/OwnCancel.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/progress/WorkerWait.h"
 
-class CWorkerProgressDlg : public CVexaCustomDialog {
+class CWorkerProgressDlg : public CVexaCustomDialog, public IOwnCancel {
 public:
     // Shows what the worker reported so far (the timer does this every 100 ms).
     virtual void ShowProgress() = 0;
+
+    void CancelFromOutside() override {
+        if (!cancelled_) OnCancel();
+    }
 
 protected:
     // `requestStop` asks the worker to stop; it must not touch the window.

@@ -193,10 +193,17 @@ void CWizardAddBackupFilesPage::OnUnlock() {
         prompt.Password.clear();
         if (prompt.ShowModal() != wxID_OK) return;
         CArchiveBuilder archive(TCompress(), tw::ScratchFolder(), std::wstring());
-        if (archive.VerifyPassword(path, prompt.Password) == 1) {
+        const int verified = archive.VerifyPassword(path, prompt.Password);
+        if (verified == 1) {
             logic_.Unlock(row, prompt.Password);
             AfterListChange(row);
             return;
         }
+        // No password opens a cut or damaged archive: asking again would only go round.
+        if (verified < 0) {
+            Warn(UnreadableZipText(path, archive.GetErrorText()));
+            return;
+        }
+        Warn(L"The password is wrong.");
     }
 }

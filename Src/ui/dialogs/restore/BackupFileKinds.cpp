@@ -68,3 +68,11 @@ std::wstring FileSizeText(std::uint64_t size) {
     std::swprintf(text, 64, L"%0.2f", value);
     return text + std::wstring(kUnits[unit]);
 }
+
+std::wstring UnreadableZipText(const std::wstring& path, const std::wstring& reason) {
+    std::wstring said = reason;
+    while (!said.empty() && (said.back() == L'.' || said.back() == L' ')) said.pop_back();
+    std::wstring text = L"The archive \"" + path + L"\" is damaged or incomplete and cannot be read";
+    text += said.empty() ? L"." : L": " + said + L".";
+    return text + L" No password opens it; remove it from the list or add a whole copy.";
+}

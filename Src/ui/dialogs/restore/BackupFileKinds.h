@@ -19,3 +19,7 @@ std::int64_t FileCreationTime(const std::wstring& path);
 
 // "0 bytes", "1023 bytes", "1.50 KB", "2.00 MB", "3.00 GB".
 std::wstring FileSizeText(std::uint64_t size);
+
+// What the page says of a ZIP archive that no password opens: it is cut or damaged, with the
+// archive library's reason.
+std::wstring UnreadableZipText(const std::wstring& path, const std::wstring& reason);

@@ -12,7 +12,12 @@ void CRecoveryDbsLogic::FillFromTask() {
     view_.FillTree(RecoveryTreeNodes(sheet_.GetTaskRecord().BackupOptions.arrDatabase));
 }
 
-void CRecoveryDbsLogic::EnterPage() { FillFromTask(); }
+void CRecoveryDbsLogic::EnterPage() {
+    // The page keeps what the user ticked and unticked: Back does not save it, and the files
+    // page's Next analyses the files again, every database ticked.
+    view_.FillTree(
+        KeepShownStates(RecoveryTreeNodes(sheet_.GetTaskRecord().BackupOptions.arrDatabase), view_.TreeNodes()));
+}
 
 bool CRecoveryDbsLogic::HasDatabases() const {
     const std::vector<TRecoveryNode> nodes = view_.TreeNodes();

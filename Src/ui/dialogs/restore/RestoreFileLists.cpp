@@ -1,5 +1,6 @@
 #include "ui/dialogs/restore/RestoreFileLists.h"
 
+#include <map>
 #include <utility>
 
 #include "ui/controls/widgets/TriStateTree.h"
@@ -115,6 +116,42 @@ std::vector<TDatabaseItem> DatabasesFromRecoveryNodes(const std::vector<TRecover
         }
     }
     return databases;
+}
+
+namespace {
+
+// Names each node by its place: the database, the category under it, the object in that.
+std::vector<std::wstring> NodePaths(const std::vector<TRecoveryNode>& nodes) {
+    std::vector<std::wstring> paths;
+    std::wstring database;
+    std::wstring category;
+    for (const TRecoveryNode& node : nodes) {
+        if (node.Level == 0) {
+            database = node.Text;
+            paths.push_back(database);
+        } else if (node.Level == 1) {
+            category = database + L'\n' + std::to_wstring(node.Kind);
+            paths.push_back(category);
+        } else {
+            paths.push_back(category + L'\n' + node.Text);
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+std::vector<TRecoveryNode> KeepShownStates(std::vector<TRecoveryNode> nodes, const std::vector<TRecoveryNode>& shown) {
+    std::map<std::wstring, int> states;
+    const std::vector<std::wstring> shownPaths = NodePaths(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].HasCheckBox) states.emplace(shownPaths[i], shown[i].State);
+    const std::vector<std::wstring> paths = NodePaths(nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].HasCheckBox) continue;
+        if (const auto found = states.find(paths[i]); found != states.end()) nodes[i].State = found->second;
+    }
+    return nodes;
 }
 
 bool SomeDatabaseChosen(const std::vector<TDatabaseItem>& databases) {

@@ -45,5 +45,9 @@ int StripRemovedSuffix(std::wstring& text);
 std::vector<TRecoveryNode> RecoveryTreeNodes(const std::vector<TDatabaseItem>& databases);
 // The databases the tree shows, with the states the user gave them.
 std::vector<TDatabaseItem> DatabasesFromRecoveryNodes(const std::vector<TRecoveryNode>& nodes);
+// `nodes` with the states of the same databases, categories and objects in `shown` (the tree
+// as the user left it): what was ticked or unticked stays so when the tree is filled again.
+// Nodes `shown` does not have keep their own states.
+std::vector<TRecoveryNode> KeepShownStates(std::vector<TRecoveryNode> nodes, const std::vector<TRecoveryNode>& shown);
 // Whether some database is not unchecked (the page accepts only then).
 bool SomeDatabaseChosen(const std::vector<TDatabaseItem>& databases);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/SelectionRecords.h"
-#include "ui/dialogs/connection/SystemSchemas.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
 inline constexpr const wchar_t* kServerUpdatesText = L"Always back up all of updates on the source server";

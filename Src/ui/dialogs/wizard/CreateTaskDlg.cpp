@@ -80,7 +80,7 @@ void CCreateTaskDlg::OnInitDialog() {
     }
     const wxColour background = GetBackgroundColour();
     grid_->SetDefaultCellBackgroundColour(background);
-    grid_->SetRowColours(background, background);
+    grid_->SetRowColours(background, background, GetForegroundColour());
     grid_->RecolorRows();
     grid_->EnableEditing(false);
     grid_->DisableDragRowSize();
@@ -119,6 +119,11 @@ void CCreateTaskDlg::OnInitDialog() {
     grid_->SelectRow(0);
     OnSelectionChanged();
     GetSizer()->SetSizeHints(this);
+    // Where the dialog's least size already holds the list (large text makes it so), the size
+    // hints change no size: nothing would lay the list out in its place, and it would stay at
+    // its first height of one row.
+    Layout();
+    place->Layout();
     CentreOnParent();
 }
 

@@ -8,14 +8,13 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <string>
 
 #include "ui/controls/forms/InputSnapshot.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
+#include "ui/controls/widgets/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/wizard/WizardPageFactory.h"
@@ -24,6 +23,7 @@ namespace {
 
 // What a window manager's title bar and borders take, at most.
 constexpr int kDecorationHeight = 48;
+constexpr int kDecorationWidth = 16;
 
 // The scrolled area of the pages. The toolkit would scroll the whole book into view whenever a
 // control in it takes the focus, and the book is taller than the area: the page jumped on the
@@ -32,25 +32,15 @@ constexpr int kDecorationHeight = 48;
 class CPageScroller : public wxScrolledWindow {
 public:
     explicit CPageScroller(wxWindow* parent)
-        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL) {
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL) {
         Bind(wxEVT_CHILD_FOCUS, &CPageScroller::OnChildFocus, this);
-        ShowScrollBarAlways();
+        ShowClassicScrollBars(*this);
     }
 
 protected:
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
 
 private:
-    // The toolkit's scroll bars show only while the pointer moves over them: a page cut at the
-    // bottom would not say that it scrolls. The toolkit is asked for its classic bars (it is
-    // loaded already: the call is looked up in it, the build needs no headers of it).
-    void ShowScrollBarAlways() {
-        using TSetOverlay = void (*)(void* scrolledWindow, int overlay);
-        static const auto setOverlay =
-            reinterpret_cast<TSetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
-        if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
-    }
-
     void OnChildFocus(wxChildFocusEvent& event) {
         event.Skip();
         wxWindow* focus = wxWindow::FindFocus();
@@ -108,7 +98,7 @@ wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTas
 wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,
                                      std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller) {
     scroller = new CPageScroller(&place);
-    scroller->SetScrollRate(0, place.FromDIP(12));
+    scroller->SetScrollRate(place.FromDIP(12), place.FromDIP(12));
     wxSimplebook* book = CreatePageBook(*scroller, pageIds, sheet, pages);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(scroller, 1, wxEXPAND);
@@ -126,10 +116,21 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
     const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetHeight();
     const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
-    if (height > 0 && excess > 0) {
+    // Large text (a text scale of 1.5, say) can make the pages wider than the screen too: they
+    // then scroll sideways within a sheet that fits.
+    const int display = wxDisplay::GetFromWindow(&sheet);
+    const int screenWidth =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
+    const int wantedWidth = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetWidth();
+    const int excessWidth = wantedWidth + sheet.FromDIP(kDecorationWidth) - screenWidth;
+    if ((height > 0 && excess > 0) || (screenWidth > 0 && excessWidth > 0)) {
         const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
-        scroller.SetMinSize(
-            wxSize(pages.GetWidth() + std::max(bar, 0), std::max(pages.GetHeight() - excess, sheet.FromDIP(120))));
+        const int fitHeight =
+            height > 0 && excess > 0 ? std::max(pages.GetHeight() - excess, sheet.FromDIP(120)) : pages.GetHeight();
+        const int fitWidth = screenWidth > 0 && excessWidth > 0
+                                 ? std::max(pages.GetWidth() - excessWidth, sheet.FromDIP(240))
+                                 : pages.GetWidth() + std::max(bar, 0);
+        scroller.SetMinSize(wxSize(fitWidth, fitHeight));
         scroller.InvalidateBestSize();  // the windows around it measure it again
         sheet.GetSizer()->SetSizeHints(&sheet);
     }

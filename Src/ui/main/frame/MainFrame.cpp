@@ -1,5 +1,6 @@
 #include "ui/main/frame/MainFrame.h"
 
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -9,6 +10,7 @@
 #include "ui/main/frame/FrameCommandHost.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/frame/ModalDialogs.h"
+#include "ui/main/frame/RibbonKeys.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/frame/TaskCategoriesDlg.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
@@ -24,6 +26,8 @@ const wxSize kCategoriesSize(140, 600);
 const wxSize kBarsSize(800, 200);
 // How long a dialog offered at start waits for the window manager to activate the window.
 constexpr int kShownWaitMs = 1500;
+// How often an action offered at start looks whether the dialog before it has gone.
+constexpr int kNextActionWaitMs = 200;
 // Images of the bars' tabs, in image set 184.
 constexpr int kErrorReportsImage = 0;
 constexpr int kTaskLogsImage = 1;
@@ -45,6 +49,7 @@ CMainFrame::CMainFrame()
     client_->SetSizer(new wxBoxSizer(wxVERTICAL));
     BuildStatusBar();
     BuildRibbon();
+    BuildKeyboardAccess();
     CreateDockingBars();
     aui_.AddPane(client_, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
     OnSkinCommand(CurrentLook());
@@ -54,6 +59,7 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         event.Skip();
         if (event.GetActive() && !afterShown_.empty()) CallAfter([this] { RunAfterShown(); });
+        if (event.GetActive() && relayoutPending_) CallAfter([this] { RelayoutIfBack(); });
     });
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { RunAfterShown(); }, shownTimer_.GetId());
@@ -89,9 +95,17 @@ void CMainFrame::AfterShown(std::function<void()> action) {
 void CMainFrame::RunAfterShown() {
     if (afterShown_.empty() || !IsShownOnScreen() || ending_) return;
     shownTimer_.Stop();
-    std::vector<std::function<void()>> actions;
-    actions.swap(afterShown_);
-    for (const auto& action : actions) action();
+    // One question at a time: an action may leave a dialog open or about to open (the task
+    // types post the wizard as they close), and the next one waits until no dialog is open and
+    // none is posted, so it never opens beside or beneath another.
+    if ((modals_ && modals_->AnyOpen()) || (wxTheApp && wxTheApp->HasPendingEvents())) {
+        shownTimer_.StartOnce(kNextActionWaitMs);
+        return;
+    }
+    const std::function<void()> action = std::move(afterShown_.front());
+    afterShown_.erase(afterShown_.begin());
+    action();
+    if (!afterShown_.empty() && !ending_) shownTimer_.StartOnce(kNextActionWaitMs);
 }
 
 void CMainFrame::SetView(IMainView* view) {
@@ -197,6 +211,9 @@ void CMainFrame::RunCommand(int id) {
         Close();
     } else if (id == kCommandStatusLink) {
         OpenStatusLink();
+    } else if (IsKeyboardMenu(id)) {
+        // Shown once the key that asked for it has been handled.
+        CallAfter([this, id] { ShowKeyboardMenu(id); });
     }
 }
 

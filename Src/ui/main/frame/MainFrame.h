@@ -86,6 +86,10 @@ public:
     TCommandUiState AppliedState(int id) const;
     // The caption the window gave an element (its UI text's first field).
     wxString ElementCaption(int id) const;
+    // Opens the menu of every ribbon page (kKeyboardMenuAll, F10) or of one page (Alt and the
+    // page's letter) and returns once it closed.
+    void ShowKeyboardMenu(int id);
+    bool KeyboardMenuOpen() const { return keyboardMenuOpen_; }
 
     // --- bars and panes ---
     bool IsBarShown(int bar) const;
@@ -101,7 +105,8 @@ public:
     // --- notification area ---
     // Tests put a tray of their own in place before the window is made.
     static void SetTrayFactory(TTrayFactory factory);
-    // Hides the window (its bars with it) into the notification area.
+    // Hides the window (its bars with it) into the notification area; where there is none,
+    // the window stays shown.
     void HideToTray();
     void OnTrayClick(TTrayClick click);
     // The tray's left click, posted: the path of the tray menu, the hot key and a second start.
@@ -126,7 +131,8 @@ public:
     // --- questions, close and session end ---
     // Runs the action once the window manager has shown and activated the window (or after a
     // short wait where nothing activates it), so a dialog it opens lands above the window and
-    // not beneath it. Actions run one after another, each after the one before has returned.
+    // not beneath it. Actions run one after another, each once the one before has returned and
+    // every dialog it opened, directly or posted, has closed.
     void AfterShown(std::function<void()> action);
     void AskRunAtLogon();
     // The session manager asks whether the session may end: true to let it.
@@ -139,6 +145,8 @@ private:
     void BuildStatusBar();
     void BuildRibbon();
     void BuildTopRow();
+    void BuildKeyboardAccess();
+    void FillPageMenu(wxMenu& menu, std::size_t pageIndex);
     void CreateDockingBars();
     void AddRibbonPage(const struct TRibbonPage& page);
     void ShowTopRowMenu(int toolId);
@@ -150,6 +158,8 @@ private:
     // From the window manager's minimise: the window is minimised already.
     void HideToTray(bool minimisedByUser);
     void RestoreFromTray();
+    // The layout of a window brought back, once it is on the screen and not minimised.
+    void RelayoutIfBack();
     void StopForExit();
     void SaveFiles(bool boxes);
     void ApplyLookColours(int look);
@@ -192,7 +202,9 @@ private:
     bool windowShown_ = true;
     bool hiddenIconised_ = false;
     bool iconisedSeen_ = false;
+    bool relayoutPending_ = false;
     bool built_ = false;
+    bool keyboardMenuOpen_ = false;
     bool ending_ = false;
     std::unique_ptr<CModalDialogs> modals_;
     std::unique_ptr<CSessionManagerClient> session_;

@@ -40,16 +40,20 @@ void CMainFrame::HideToTray(bool minimisedByUser) {
     if (!tray_ && TrayFactory()) tray_ = TrayFactory()([this](TTrayClick click) { OnTrayClick(click); });
     const wxString title = GetTitle();
     const wxString balloon(g_UiStringTable.GetGroup(L"Notice").GetText(40800));
-    windowShown_ = false;
     if (tray_ && tray_->Add(GetIcon(), title, title, balloon)) {
+        windowShown_ = false;
         hiddenIconised_ = false;
         Hide();
-    } else {
-        // No notification area: the window waits on the task bar, where it can be found.
+    } else if (minimisedByUser) {
+        // No notification area: the window the user minimised waits where the window manager
+        // keeps minimised windows.
+        windowShown_ = false;
         hiddenIconised_ = true;
-        iconisedSeen_ = minimisedByUser;
+        iconisedSeen_ = true;
         Iconize(true);
     }
+    // Nothing holds a window hidden at start where there is no notification area (a desktop
+    // without one may have no task bar either): it stays on the screen.
 }
 
 void CMainFrame::OnTrayClick(TTrayClick click) {
@@ -91,17 +95,26 @@ void CMainFrame::RestoreFromTray() {
     Iconize(false);
     Raise();
     SetFocus();
-    // Laid out again once the window has its size back on the screen.
-    CallAfter([this] {
-        aui_.Update();
-        SendSizeEvent();
-        if (view_ && view_->ViewWindow()) view_->ViewWindow()->Layout();
-    });
+    // Laid out again once the window is back on the screen. The hot key and a second start
+    // come while the window manager still holds the window minimised: laid out then, the
+    // panes took the size of a window that was not there (no menu row, no tabs, the
+    // categories in one row) and kept it, as the window's own size did not change after.
+    relayoutPending_ = true;
+    CallAfter([this] { RelayoutIfBack(); });
+}
+
+void CMainFrame::RelayoutIfBack() {
+    if (!relayoutPending_ || ending_ || IsIconized() || !IsShownOnScreen()) return;
+    relayoutPending_ = false;
+    aui_.Update();
+    SendSizeEvent();
+    if (view_ && view_->ViewWindow()) view_->ViewWindow()->Layout();
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event) {
     event.Skip();
     if (!built_ || ending_) return;
+    if (!event.IsIconized() && relayoutPending_) CallAfter([this] { RelayoutIfBack(); });
     if (event.IsIconized()) {
         // The window manager's minimise hides the window into the notification area.
         if (windowShown_) CallAfter([this] { HideToTray(true); });

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/controls/forms/OwnCancel.h"
+
 namespace {
 
 // How often the end looks whether the dialogs' loops have unwound.
@@ -44,7 +46,15 @@ void CModalDialogs::EndInnermost() {
     // One at a time: the toolkit ends the loop that runs now, so an outer dialog's end asked
     // for while an inner loop runs would be lost. The next one ends at a later tick, from its
     // own loop, once the inner dialog's code has returned.
-    if (!open_.empty() && open_.back()->IsModal()) open_.back()->EndModal(wxID_CANCEL);
+    if (open_.empty() || !open_.back()->IsModal()) return;
+    wxDialog* innermost = open_.back();
+    // A wait ends through its own cancel, so that its caller never reads what a still running
+    // worker writes.
+    if (auto* own = dynamic_cast<IOwnCancel*>(innermost)) {
+        own->CancelFromOutside();
+    } else {
+        innermost->EndModal(wxID_CANCEL);
+    }
 }
 
 void CModalDialogs::OnTick() {

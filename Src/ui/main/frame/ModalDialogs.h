@@ -21,8 +21,8 @@ public:
     CModalDialogs& operator=(const CModalDialogs&) = delete;
 
     // Ends every open modal dialog, innermost first (each returns wxID_CANCEL to the code that
-    // runs it), makes every dialog that would open from now on return wxID_CANCEL at once, and
-    // runs `unwound` from the event loop once no modal dialog is open any more.
+    // runs it; a wait is asked to end through its own cancel), makes every dialog that would open from now on return
+    // wxID_CANCEL at once, and runs `unwound` from the event loop once no modal dialog is open any more.
     void EndAllThen(std::function<void()> unwound);
     bool AnyOpen() const { return !open_.empty(); }
 

@@ -17,11 +17,14 @@ constexpr int kListLeft = 10;
 
 CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
     : CMainWndDialog(parent, kCategoriesDialog), show_(std::move(show)) {
+    // One column of large pictures, each with its caption beside it, whatever the pane's size: a
+    // list that flows its items into columns puts those that do not fit the pane's height into a
+    // second column, cut to a letter or two, or lays them in one row.
     list_ = new wxListCtrl(this, kCategoriesList, wxPoint(kListLeft, 0), wxDefaultSize,
-                           wxLC_LIST | wxLC_SINGLE_SEL | wxBORDER_NONE);
+                           wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_NONE);
     LoadBitmapImageList(images_, kImageCategories);
-    // One column of large pictures, each with its caption beside it, whatever the pane's width.
     list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
+    list_->InsertColumn(0, wxString());
     const auto texts = SplitUiTextList(g_UiStringTable.GetDialogGroup(kCategoriesDialog).GetText(kCategoriesList));
     for (int i = 0; i < CCategoryMarks::kCategories; ++i) {
         const wxString text = static_cast<std::size_t>(i) < texts.size() ? wxString(texts[i]) : wxString();
@@ -31,6 +34,12 @@ CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
     // The frame tells every pane the look in force once it is built.
     ApplyLook(kLookBlue);
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CTaskCategoriesDlg::OnItemChosen, this);
+    // The one column fills the list, whenever the list's own size is known; a pane too narrow
+    // for a caption cuts it at its end.
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        list_->SetColumnWidth(0, std::max(list_->GetClientSize().x, 1));
+    });
     Bind(EVT_APPLICATION_LOOK_CHANGED, &CTaskCategoriesDlg::OnLookChanged, this);
     Bind(wxEVT_SIZE, &CTaskCategoriesDlg::OnSize, this);
 }

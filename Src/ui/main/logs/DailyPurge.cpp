@@ -84,10 +84,15 @@ void PurgeTaskHistory(const TTask& task, int today) {
         const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
         std::vector<int> positions;
         std::vector<std::wstring> files;
+        // The newest complete chain is the last good backup: it stays whatever its age, also when
+        // something closed it without a successor (a purged log, the user's new settings).
+        bool goodKept = false;
         for (int position = total - 1; position >= 0; --position) {
             if (static_cast<std::size_t>(position) >= entries.size()) continue;
             const TBackupHistoryEntry& entry = entries[static_cast<std::size_t>(position)];
-            if (entry.IsFinish == 0 || today < PurgeDayNumber(entry.LastDate) + days) continue;
+            const bool lastGood = !goodKept && entry.Incomplete == 0;
+            goodKept = goodKept || lastGood;
+            if (lastGood || entry.IsFinish == 0 || today < PurgeDayNumber(entry.LastDate) + days) continue;
             positions.push_back(position);
             files.insert(files.end(), entry.FileList.begin(), entry.FileList.end());
         }

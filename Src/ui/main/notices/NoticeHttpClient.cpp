@@ -122,6 +122,11 @@ int CNoticeHttpClient::PostForm(const std::vector<TFormField>& fields, std::stri
                  (location ? std::string(" to ") + location : std::string()) + "), which is not followed.";
         return -1;
     }
+    if (status < 200 || status >= 300) {
+        // An error page (or any answer but success) is the server's, not a notice.
+        error_ = "The notice address answered with HTTP " + std::to_string(status) + ", not with a notice.";
+        return -1;
+    }
     error_.clear();
     body = std::move(reply.bytes);
     return 0;

@@ -26,9 +26,10 @@ public:
     void SetTrust(tw::TlsTrust trust) { trust_ = std::move(trust); }
     void SetTotalLimit(long seconds) { totalLimitSeconds_ = seconds; }
 
-    // Posts the fields in order as a form. 0 with the reply's body (whatever the HTTP status,
-    // but a redirect); -1 when no reply came in time, the address is not http or https, the
-    // reply was too long or a redirect (which is not followed), or the stop ended the transfer.
+    // Posts the fields in order as a form. 0 with the reply's body when the HTTP status is a
+    // success (2xx); -1 when no reply came in time, the address is not http or https, the
+    // reply was too long, a redirect (which is not followed) or any other status, or the stop
+    // ended the transfer.
     int PostForm(const std::vector<TFormField>& fields, std::string& body);
     const std::string& LastError() const { return error_; }
 

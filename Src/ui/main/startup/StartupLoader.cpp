@@ -16,22 +16,18 @@
 
 namespace {
 
-constexpr wchar_t kTaskListRoot[] = L"TaskLists";
 constexpr wchar_t kConnectionsRoot[] = L"Connections";
 constexpr wchar_t kErrorsRoot[] = L"Errors";
 constexpr wchar_t kTotal[] = L"Total";
 
 // A task's log set as start-up finds it: the entries of its newest run log.
 int AddLogSetOf(TTask& task) {
-    TLogIndexEntry newest;
-    ReadRunLogIndexEntry(task.ID, newest, GetTaskRunLogCount(task.ID) - 1);
     TTaskLogSet set;
-    if (!newest.Tail_Path.empty()) LoadRunLogEntries(set.Entries, newest.Tail_Path);
-    TLogIndexEntry scratch;
-    InitTaskLogSet(set, scratch, task);
+    InitTaskLogSetWithNewest(set, task);
+    const int id = set.Id;
     const std::lock_guard lock(g_TaskLogSetsLock);
-    g_TaskLogSets.push_back(set);
-    return set.Id;
+    g_TaskLogSets.push_back(std::move(set));
+    return id;
 }
 
 }  // namespace
@@ -43,17 +39,25 @@ std::wstring CStartupLoader::ProgressText(const std::wstring& text, int position
 }
 
 void CStartupLoader::Show(const wchar_t* text) {
-    progress_.ShowProgress(ProgressText(text, position_, range_), position_);
+    // A thousand tasks would repaint the splash a thousand times for the same text: only a
+    // text that changed (a step or another percent) is shown.
+    std::wstring shown = ProgressText(text, position_, range_);
+    if (shown == lastShown_) return;
+    lastShown_ = shown;
+    progress_.ShowProgress(shown, position_);
 }
 
 int CStartupLoader::Run() {
-    const int sum = ReadCountValue(kTaskListRoot, kTotal, tw::TaskListFilePath()) +
-                    ReadCountValue(kConnectionsRoot, kTotal, tw::ConnectionsFilePath()) +
+    // The task list is read once: its Total for the bar's range, its tasks below.
+    std::vector<TTask> tasks;
+    int taskTotal = 0;
+    const bool tasksLoaded = LoadTaskList(tasks, tw::TaskListFilePath(), taskTotal) == 0;
+    const int sum = taskTotal + ReadCountValue(kConnectionsRoot, kTotal, tw::ConnectionsFilePath()) +
                     ReadCountValue(kErrorsRoot, kTotal, tw::ErrorReportsFilePath()) + 1;
     range_ = std::max(sum, 1);
     progress_.SetRange(range_);
     Show(L"Loading...");
-    LoadTasks();
+    if (tasksLoaded) LoadTasks(tasks, taskTotal);
     LoadConnections();
     LoadErrorReports();
     LoadOptionsFile();
@@ -71,11 +75,8 @@ void CStartupLoader::Stop() {
     stopped_.notify_all();
 }
 
-void CStartupLoader::LoadTasks() {
-    std::vector<TTask> tasks;
-    if (LoadTaskList(tasks, tw::TaskListFilePath()) != 0) return;
-    const int count =
-        std::min<int>(ReadCountValue(kTaskListRoot, kTotal, tw::TaskListFilePath()), static_cast<int>(tasks.size()));
+void CStartupLoader::LoadTasks(std::vector<TTask>& tasks, int total) {
+    const int count = std::min<int>(total, static_cast<int>(tasks.size()));
     ClearTaskLogSets();
     for (int i = 0; i < count; ++i) {
         TTask task = tasks[static_cast<std::size_t>(i)];

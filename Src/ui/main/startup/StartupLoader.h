@@ -8,6 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "core/TaskRecord.h"
 
 class CStartupProgress {
 public:
@@ -44,7 +47,7 @@ public:
 
 private:
     void Show(const wchar_t* text);
-    void LoadTasks();
+    void LoadTasks(std::vector<TTask>& tasks, int total);
     void LoadConnections();
     void LoadErrorReports();
     void LoadOptionsFile();
@@ -53,6 +56,7 @@ private:
     CStartupProgress& progress_;
     const unsigned finalWaitMs_;
     std::function<void()> beforeFinalWait_;
+    std::wstring lastShown_;
     int range_ = 1;
     int position_ = 0;
     std::mutex stopLock_;

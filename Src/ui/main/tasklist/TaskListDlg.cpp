@@ -152,6 +152,9 @@ void CTaskListDlg::BuildControls() {
     }
     // Window ids stop below 32767: the grid keeps its text id 40690 in the UI texts only.
     grid_ = new CVexaGridCtrl(this, wxID_ANY);
+    // The grid asks for the width of all its columns; given it, it would stand out of a narrow
+    // window with no scroll bar. It takes the window's width instead and scrolls within it.
+    grid_->SetMinSize(FromDIP(wxSize(kLeastNameWidth, 80)));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(top, 0, wxEXPAND | wxBOTTOM, FromDIP(2));
     column->Add(grid_, 1, wxEXPAND);
@@ -205,17 +208,21 @@ void CTaskListDlg::ConfigureGrid() {
 void CTaskListDlg::FitColumns() {
     const int cols = grid_->GetNumberCols();
     if (cols <= kColumnName) return;
-    // Wide enough for the longest text each column can show, title included, in this font.
-    const auto widest = [this](int col, std::initializer_list<std::wstring> texts) {
-        int width = grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(24);
+    // Each column wants the longest text it can show, title included, in this font; it needs
+    // at least its title.
+    const auto title = [this](int col) { return grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(24); };
+    const auto widest = [this, &title](int col, std::initializer_list<std::wstring> texts) {
+        int width = title(col);
         for (const std::wstring& text : texts) width = std::max(width, grid_->GetTextExtent(wxString(text)).x);
         return width + FromDIP(10);
     };
     std::wstring time;
     FormatDisplayTime(time, 1764547199);  // a Wednesday in late November: long names
-    std::vector<int> widths(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
+    std::vector<int> wanted(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
+    std::vector<int> least(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
+    for (int col = 0; col < cols; ++col) least[static_cast<std::size_t>(col)] = title(col) + FromDIP(10);
     const auto set = [&](int col, int width) {
-        if (col < cols) widths[static_cast<std::size_t>(col)] = width;
+        if (col < cols) wanted[static_cast<std::size_t>(col)] = width;
     };
     set(kColumnState,
         widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
@@ -228,12 +235,11 @@ void CTaskListDlg::FitColumns() {
     for (const std::wstring& type : types) typeWidth = std::max(typeWidth, widest(kColumnType, {type}));
     set(kColumnType, typeWidth);
     set(kColumnRecurrence, widest(kColumnRecurrence, {L"No Recurrences", L"Manually", L"Monthly"}));
-    int others = 0;
-    for (int col = 0; col < cols; ++col) {
-        if (col != kColumnName) others += widths[static_cast<std::size_t>(col)];
-    }
+    least[kColumnName] = FromDIP(kLeastNameWidth);
     const int client = grid_->GetGridWindow() ? grid_->GetGridWindow()->GetClientSize().x : 0;
-    widths[kColumnName] = std::max(FromDIP(kLeastNameWidth), client - others);
+    // A narrow window shares its width among the columns (a cut text shows whole as its tip);
+    // only below every column's least does the list scroll sideways.
+    const std::vector<int> widths = tw::SharedColumnWidths(wanted, least, kColumnName, client);
     grid_->BeginBatch();
     for (int col = 0; col < cols; ++col) {
         if (grid_->GetColSize(col) != widths[static_cast<std::size_t>(col)])
@@ -244,7 +250,9 @@ void CTaskListDlg::FitColumns() {
 
 tw::TTaskRowFacts CTaskListDlg::FactsOf(const CTaskListItem& item) {
     tw::TTaskRowFacts facts = tw::RowFactsOf(item);
-    facts.LastRunFailed = results_.Failed(facts.Id);
+    // The task's own mark lasts across restarts and hand-overs; the log of the run shown
+    // covers lists written before the mark existed.
+    facts.LastRunFailed = results_.Failed(facts.Id) || facts.LastRunFailed;
     return facts;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main/tasklist/TaskListRows.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/TaskRecord.h"
@@ -67,6 +68,7 @@ TTaskRowFacts RowFactsOf(const CTaskListItem& item) {
     facts.Name = task.Name;
     facts.Type = task.Type;
     facts.LastRunTime = task.LastRunTime;
+    facts.LastRunFailed = task.LastRunFailed != 0;
     facts.Automatic = task.UseScheduler != 0;
     facts.SchedulerType = task.SchedulerData.SchedulerType;
     facts.Enable = task.Enable;
@@ -250,6 +252,41 @@ bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabl
         default:
             return false;
     }
+}
+
+}  // namespace tw
+
+namespace tw {
+
+std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int stretch,
+                                    int client) {
+    std::vector<int> widths = wanted;
+    if (stretch < 0 || static_cast<std::size_t>(stretch) >= widths.size() || least.size() != wanted.size())
+        return widths;
+    const auto at = [](int col) { return static_cast<std::size_t>(col); };
+    long long wantedOthers = 0;
+    long long leastOthers = 0;
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col) {
+        if (col == stretch) continue;
+        wantedOthers += wanted[at(col)];
+        leastOthers += std::min(least[at(col)], wanted[at(col)]);
+    }
+    const long long room = static_cast<long long>(client) - least[at(stretch)];
+    if (room < wantedOthers && wantedOthers > leastOthers) {
+        // Each column keeps its least and the same share of what it wants above it.
+        const long long spare = std::max(room - leastOthers, 0LL);
+        const long long above = wantedOthers - leastOthers;
+        for (int col = 0; col < static_cast<int>(widths.size()); ++col) {
+            if (col == stretch) continue;
+            const long long floor = std::min(least[at(col)], wanted[at(col)]);
+            widths[at(col)] = static_cast<int>(floor + (wanted[at(col)] - floor) * spare / above);
+        }
+    }
+    long long others = 0;
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col)
+        if (col != stretch) others += widths[at(col)];
+    widths[at(stretch)] = static_cast<int>(std::max<long long>(least[at(stretch)], client - others));
+    return widths;
 }
 
 }  // namespace tw

@@ -30,7 +30,8 @@ struct TTaskRowFacts {
     int SchedulerType = 0;
     int Enable = 1;
     int Deleted = 0;
-    // The last run (the one whose entries the task's log set holds) logged an error.
+    // The task is marked failed (its last run that ended failed), or the run whose entries
+    // its log set holds logged an error.
     bool LastRunFailed = false;
 
     bool operator==(const TTaskRowFacts&) const = default;
@@ -74,6 +75,14 @@ struct TTaskCounters {
     void Uncount(const TTaskRowFacts& facts);
     bool operator==(const TTaskCounters&) const = default;
 };
+
+// The widths of the list's columns in `client` pixels: each column wants a width (its longest
+// text) and needs at least another (its title); `stretch` takes what is left, at least its own
+// least. When the wanted widths do not fit, every other column gives up the same share of what
+// it wants above its least; only when even the least widths do not fit does the sum pass the
+// client (and the list scrolls).
+std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int stretch,
+                                    int client);
 
 bool PassesCategoryFilter(const TTaskRowFacts& facts, int category);
 // The title of the category in the panel's label; empty for a number that is no category.

@@ -1,10 +1,12 @@
-#include "engine/binlog/BinlogRun.h"
+#include "engine/dump/BinlogRun.h"
 
 #include <zlib.h>
 
+#include <cctype>
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/dump/MySQLCallBackBase.h"
@@ -29,28 +31,36 @@ bool PositionBefore(const std::string& log, uint64_t position, const std::string
     return position < other;
 }
 
-// Lines the script reader would end a statement at.
-bool AnyLineEndsWith(const std::string& text, std::string_view delimiter) {
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + from, end - from);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-        if (!line.empty() && line.ends_with(delimiter)) return true;
-        from = end + 1;
+// The delimiter that frames a statement in a script: ";" unless the statement holds one (the
+// body of a stored program, even on one line: the stock client ends a statement at any ";"
+// outside quotes, our restore at a line that ends with it), then the first it does not hold.
+std::string ChooseDelimiter(const std::string& statement) {
+    if (statement.find(';') == std::string::npos) return ";";
+    static constexpr const char* kCandidates[] = {";;", "$$", "//", "$$$$", ";;;;;;;;"};
+    for (const char* candidate : kCandidates) {
+        if (statement.find(candidate) == std::string::npos) return candidate;
     }
-    return false;
+    std::string delimiter(16, '$');
+    while (statement.find(delimiter) != std::string::npos) delimiter += delimiter;
+    return delimiter;
 }
 
-// The delimiter that frames a statement in a script: ";" unless one of its lines (the body
-// of a stored program) already ends with it, then the first that none of them ends with.
-std::string ChooseDelimiter(const std::string& statement) {
-    static constexpr const char* kCandidates[] = {";", ";;", "$$", "//", "$$$$", ";;;;;;;;"};
-    for (const char* candidate : kCandidates) {
-        if (!AnyLineEndsWith(statement, candidate)) return candidate;
-    }
-    return std::string(16, '$');
+// A character-set name the stock client's charset command takes (a collation the table does
+// not know stays a number).
+bool IsCharsetName(const std::string& name) {
+    return !name.empty() && std::isalpha(static_cast<unsigned char>(name.front()));
+}
+
+// A log's name without its number: "binlog" of "binlog.000012".
+std::string_view LogStem(std::string_view log) { return log.substr(0, log.rfind('.')); }
+
+std::string MadeText(int64_t made) {
+    const std::time_t local = static_cast<std::time_t>(made);
+    std::tm parts{};
+    localtime_r(&local, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
 }
 
 }  // namespace
@@ -94,15 +104,47 @@ int BinlogRun::StartPurged(const std::string& log) {
                        true);
 }
 
-int BinlogRun::StartReplaced(const std::string& log, const std::string& found) {
+int BinlogRun::StartReplaced(const std::string& log, const std::string& how) {
     session_.BinlogStartReplaced = true;
-    return ReadFailure("the binary log " + log + " is not the log this backup chain read: at position " +
-                           std::to_string(session_.BinlogStartPosition) + " the chain had reached GTID position " +
-                           session_.BinlogStartGtid + ", the server's log is at " +
-                           (found.empty() ? std::string("no event there") : found) +
+    return ReadFailure("the binary log " + log + " is not the log this backup chain read: " + how +
                            " (the binary log was reset or its names were used again); the changes since the last "
                            "backup cannot be found in it",
                        true);
+}
+
+int BinlogRun::StartRenamed(const std::string& log, const std::string& now) {
+    session_.BinlogStartRenamed = true;
+    return ReadFailure("the binary log " + log +
+                           " that holds the changes since the last backup is no longer among the server's logs, "
+                           "which are now named like " +
+                           now +
+                           ": the server's binary log was renamed or replaced (a restart under another log name), "
+                           "so those changes cannot be read",
+                       true);
+}
+
+int BinlogRun::CheckStartGtid(const std::string& first) {
+    const uint64_t position = session_.BinlogStartPosition;
+    // Histories of earlier versions kept no identity of the log, and an empty GTID position
+    // where none was known: nothing could tell a reset log from the chain's.
+    if (session_.BinlogStartMade == 0 && session_.BinlogStartGtid.empty()) {
+        session_.BinlogStartUnverifiable = true;
+        return ReadFailure("this backup chain recorded nothing that tells the binary log " + first +
+                               " it read from a log reset since (it was recorded by an earlier version of this "
+                               "program): the changes since the last backup cannot be read safely",
+                           true);
+    }
+    std::string found, error;
+    const int read = session_.ReadLogGtidPosition(first, position, found, error);
+    if (read < 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        return kFailed;
+    }
+    // The chain's log had an event there: a log without one is another.
+    if (read > 0) found = "no event there";
+    if (found == session_.BinlogStartGtid) return kGoOn;
+    return StartReplaced(first, "at position " + std::to_string(position) + " the chain had reached GTID position \"" +
+                                    session_.BinlogStartGtid + "\", the server's log is at \"" + found + "\"");
 }
 
 int BinlogRun::ReadEndPosition(const std::string& first) {
@@ -114,17 +156,37 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         return kFailed;
     }
     stream_.reset();
-    bool listed = false;
-    for (const BinlogFileEntry& log : logs) listed = listed || log.Name == first;
-    if (!listed) return StartPurged(first);
-    // A log of the same name may be another one: the GTID position at the chain's place tells.
-    if (session_.BinlogStartGtid.empty()) return kGoOn;
-    std::string found;
-    if (session_.ReadLogGtidPosition(first, session_.BinlogStartPosition, found) != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: the GTID position of " + first + " could not be read");
-        return kFailed;
+    const BinlogFileEntry* listed = nullptr;
+    for (const BinlogFileEntry& log : logs) {
+        if (log.Name == first) listed = &log;
     }
-    return found == session_.BinlogStartGtid ? kGoOn : StartReplaced(first, found);
+    if (!listed) {
+        // A restart under another log name leaves the chain's log out of the server's list.
+        bool sameStem = false;
+        for (const BinlogFileEntry& log : logs) sameStem = sameStem || LogStem(log.Name) == LogStem(first);
+        return sameStem ? StartPurged(first) : StartRenamed(first, logs.back().Name);
+    }
+    // A log never shrinks: one shorter than the place the chain reached is another.
+    if (listed->Size > 0 && session_.BinlogStartPosition > listed->Size)
+        return StartReplaced(first, "it is " + std::to_string(listed->Size) + " bytes long, the chain had read " +
+                                        std::to_string(session_.BinlogStartPosition) + " bytes of its log");
+    // A log of the same name may be another one: when the server made it tells, read from the
+    // log's start, which any log of that name has.
+    if (session_.BinlogStartMade != 0) {
+        int64_t made = 0;
+        std::string error;
+        if (ReadLogMadeTime(source_, first, 4, made, error) != 0) {
+            Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+            return kFailed;
+        }
+        if (made != session_.BinlogStartMade) return StartReplaced(first, MadeDifference(made));
+    }
+    return CheckStartGtid(first);
+}
+
+std::string BinlogRun::MadeDifference(int64_t made) const {
+    return "the server made it at " + MadeText(made) + ", the chain read the log made at " +
+           MadeText(session_.BinlogStartMade);
 }
 
 bool BinlogRun::LogIsGone(const std::string& log) {
@@ -160,17 +222,46 @@ int BinlogRun::Run() {
     if (!reachedSet_) {
         // Nothing was left for the next window: it begins where the log ended (a transaction
         // still being collected begins it).
-        session_.BinlogReachedFile = group_.Empty() ? currentLog_ : groupLog_;
-        session_.BinlogReachedPosition = group_.Empty() ? nextPosition_ : groupPosition_;
+        session_.BinlogReachedFile = GroupOpen() ? groupLog_ : currentLog_;
+        session_.BinlogReachedPosition = GroupOpen() ? groupPosition_ : nextPosition_;
     }
-    // Where the next run checks that the log it starts in is still this one.
-    session_.ReadLogGtidPosition(session_.BinlogReachedFile, session_.BinlogReachedPosition,
-                                 session_.BinlogReachedGtid);
+    if (const int known = KnowReached(); known != kGoOn) return known;
+    // The window ends while these were prepared and not yet ended on the source.
+    for (const std::string& xid : preparedXa_.Left()) Report(DUMP_EVT_XA_LEFT_PREPARED, xid);
     result = EmitFrame(true);
     if (result != kGoOn) return result;
     const int64_t rest = end_ - lastEventTime_;
     if (Progress(DUMP_PROGRESS_STEP, rest > 0 ? rest : 0) == 0) return kStopped;
     return kGoOn;
+}
+
+int BinlogRun::KnowReached() {
+    // A chain keeps the end of a run that went on from a position only: that run fails when
+    // the end cannot be told apart from a reset log. A run by the clock leaves an end it could
+    // not tell without an identity, which no later run reads on from.
+    const std::string& log = session_.BinlogReachedFile;
+    const auto made = logsMade_.find(log);
+    std::string error = "the server sent no format description of " + log;
+    if (made != logsMade_.end()) {
+        session_.BinlogReachedMade = made->second;
+        if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)
+            return kGoOn;
+    }
+    session_.BinlogReachedMade = 0;
+    session_.BinlogReachedGtid.clear();
+    if (!fromPosition_) return kGoOn;
+    return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
+}
+
+int BinlogRun::KnowLog(const unsigned char* event) {
+    int64_t made = 0;
+    CMySQLBinlogDecoder::ReadEventTime(event, made);
+    logsMade_[currentLog_] = made;
+    if (startKnown_) return kGoOn;
+    startKnown_ = true;
+    // The log may have been reset between the check before the dump and the dump itself.
+    if (!fromPosition_ || session_.BinlogStartMade == 0 || made == session_.BinlogStartMade) return kGoOn;
+    return StartReplaced(currentLog_, MadeDifference(made));
 }
 
 int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
@@ -341,23 +432,34 @@ int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
     const int type = event[4];
     const bool between = type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_ROTATE_EVENT ||
                          type == BINLOG_START_EVENT_V3 || type == BINLOG_STOP_EVENT || type == BINLOG_HEARTBEAT_EVENT ||
-                         (group_.Empty() && BinlogEventIsSkipped(type));
+                         (!GroupOpen() && BinlogEventIsSkipped(type));
     if (between) {
+        if (type == BINLOG_FORMAT_DESCRIPTION_EVENT) {
+            if (const int known = KnowLog(event); known != kGoOn) return known;
+        }
         // A transaction that a new log interrupts (the server stopped inside it) is over.
-        if (type != BINLOG_ROTATE_EVENT && type != BINLOG_HEARTBEAT_EVENT && !group_.Empty()) {
+        if (type != BINLOG_ROTATE_EVENT && type != BINLOG_HEARTBEAT_EVENT && GroupOpen()) {
             const int finished = FinishGroup();
             if (finished != kGoOn) return finished;
         }
         FollowPosition(event, length);
         return TrackNow(event, length);
     }
-    if (group_.Empty()) {
+    if (!GroupOpen()) {
+        // Nothing is read from a log whose identity was not checked.
+        if (fromPosition_ && !startKnown_)
+            return ReadFailure("the server sent no format description of " + currentLog_ + " before its events", true);
         groupLog_ = currentLog_;
         groupPosition_ = nextPosition_;
+        if (const int opened = OpenGroup(); opened != kGoOn) return opened;
     }
     const CMySQLBinlogDecoder::TGroupRole role = decoder_.GroupRole(event, length);
     FollowPosition(event, length);
-    if (group_.Append(event, length) != 0) return ReadFailure("cannot hold a transaction's events", true);
+    if (streaming_) {
+        if (const int emitted = EmitDecoded(event, length); emitted != kGoOn) return emitted;
+    } else if (group_.Append(event, length) != 0) {
+        return ReadFailure("cannot hold a transaction's events", true);
+    }
     CMySQLBinlogDecoder::ReadEventTime(event, groupTime_);
     if (role == CMySQLBinlogDecoder::GROUP_BEGIN) inTransaction_ = true;
     const bool ends =
@@ -365,21 +467,30 @@ int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
     return ends ? FinishGroup() : kGoOn;
 }
 
+int BinlogRun::OpenGroup() {
+    // A window read by the clock learns a transaction's window from its commit, its last event.
+    if (!fromPosition_) return kGoOn;
+    if (PositionBefore(groupLog_, groupPosition_, endLog_, endPosition_)) {
+        streaming_ = true;
+        return kGoOn;
+    }
+    // The next window begins with this transaction, written after this run began.
+    reachedSet_ = true;
+    session_.BinlogReachedFile = groupLog_;
+    session_.BinlogReachedPosition = groupPosition_;
+    return kWindowDone;
+}
+
 int BinlogRun::FinishGroup() {
     inTransaction_ = false;
     const int64_t commitTime = groupTime_;
+    if (streaming_) {
+        streaming_ = false;
+        const int held = EmitHeldRows();
+        return held != kGoOn ? held : CountGroup(commitTime);
+    }
     int result = kGoOn;
-    if (fromPosition_) {
-        if (PositionBefore(groupLog_, groupPosition_, endLog_, endPosition_)) {
-            result = EmitGroup(commitTime);
-        } else {
-            // The next window begins with this transaction, written after this run began.
-            reachedSet_ = true;
-            session_.BinlogReachedFile = groupLog_;
-            session_.BinlogReachedPosition = groupPosition_;
-            result = kWindowDone;
-        }
-    } else if (commitTime >= end_) {
+    if (commitTime >= end_) {
         if (!reachedSet_) {
             // The next window begins with this transaction.
             reachedSet_ = true;
@@ -397,22 +508,39 @@ int BinlogRun::FinishGroup() {
     return result;
 }
 
-int BinlogRun::EmitGroup(int64_t commitTime) {
+int BinlogRun::CountGroup(int64_t commitTime) {
     const int64_t clamped = commitTime < start_ ? start_ : commitTime;
     if (clamped > lastEventTime_) {
         if (Progress(DUMP_PROGRESS_STEP, clamped - lastEventTime_) == 0) return kStopped;
         lastEventTime_ = clamped;
     }
     DayReport(commitTime);
+    return kGoOn;
+}
+
+int BinlogRun::EmitGroup(int64_t commitTime) {
+    if (const int counted = CountGroup(commitTime); counted != kGoOn) return counted;
     const int emitted =
         group_.ForEach([this](const unsigned char* event, size_t length) { return EmitDecoded(event, length); });
-    if (emitted != kGoOn) return emitted;
-    // Rows that a cut-off transaction left without their statement's end.
+    return emitted != kGoOn ? emitted : EmitHeldRows();
+}
+
+int BinlogRun::EmitHeldRows() {
     decoder_.FinishRows(statements_);
     for (std::string& statement : statements_) {
         if (const int result = EmitStatement(std::move(statement)); result != kGoOn) return result;
     }
     return kGoOn;
+}
+
+int BinlogRun::TellClientCharset() {
+    // The stock client reads a script in its own character set: a multi-byte character of
+    // another (gbk, sjis, big5) may end in a byte that it would read as a backslash. Its charset
+    // command tells it, as the statement's own character_set_client tells the server.
+    const std::string& charset = decoder_.CharacterSet[0];
+    if (session_.ScriptOutput != 1 || charset == clientCharset_ || !IsCharsetName(charset)) return kGoOn;
+    clientCharset_ = charset;
+    return session_.EmitStatement("/*!\\C " + charset + " */;") == 0 ? kStopped : kGoOn;
 }
 
 void BinlogRun::DayReport(int64_t time) {
@@ -435,6 +563,9 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     }
     if (decoded < 0) return ReadFailure(decoder_.LastError, false);
     if (decoded > 0) return kGoOn;
+    for (const std::string& statement : statements_) {
+        if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) preparedXa_.Follow(statement);
+    }
     // Rows are replayed in UTC, whatever zone the statement before them set.
     if (event[4] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
         decoder_.ZoneInEffect = kRowsZone;
@@ -444,6 +575,9 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     // The statements of a statement-format event are chosen by the database they ran in; rows
     // held from before it are not its own.
     const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
+    if (query) {
+        if (const int told = TellClientCharset(); told != kGoOn) return told;
+    }
     const std::string* database = decoder_.QueryHasDatabase ? &decoder_.DatabaseName : nullptr;
     for (std::string& statement : statements_) {
         const bool logged = query && !IsBinlogStatement(statement);
@@ -461,8 +595,13 @@ int BinlogRun::EmitStatement(std::string statement, const std::string* database,
                    : kGoOn;
     };
     if (session_.ScriptOutput != 1) return emit(std::move(statement));
-    // Row events (megabytes of them) go out without another copy: no line of theirs ends with ";".
-    if (IsBinlogStatement(statement)) return session_.EmitPlainStatement(std::move(statement)) == 0 ? kStopped : kGoOn;
+    // Row events (megabytes of them) go out without another copy, in memory that serves the
+    // next statement of rows: no line of theirs ends with ";".
+    if (IsBinlogStatement(statement)) {
+        const int emitted = session_.EmitPlainStatementInPlace(statement);
+        decoder_.RecycleStatement(std::move(statement));
+        return emitted == 0 ? kStopped : kGoOn;
+    }
     const std::string delimiter = ChooseDelimiter(statement);
     if (delimiter == ";") return emit(session_.FormatStatement(statement, 0, ";"));
     // A stored program's body holds lines that end with ";": the script reader must not end

@@ -5,10 +5,10 @@
 
 #include "core/NoCase.h"
 #include "core/TextHelpers.h"
-#include "engine/binlog/BinlogRun.h"
-#include "engine/binlog/BinlogSessionReader.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/BinlogRun.h"
+#include "engine/dump/BinlogSessionReader.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
@@ -64,6 +64,9 @@ int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options
     session_.Receiver = receiver;
     session_.BinlogStartPurged = false;
     session_.BinlogStartReplaced = false;
+    session_.BinlogStartRenamed = false;
+    session_.BinlogStartUnverifiable = false;
+    session_.BinlogReachedMade = 0;
     session_.BinlogUnreplayable = false;
     session_.BinlogReachedGtid.clear();
     int serverOffset = 0;

@@ -1,14 +1,17 @@
 // One binary-log dump: finds the first log of the window, reads the logs once from there to
 // the end in a single stream, and hands each transaction that committed inside the window,
 // whole, to the receiver as SQL. A transaction is judged by its commit time (the time of its
-// last event) so that it lands in exactly one window; when the caller keeps the log position
-// the previous run reached, the run starts there instead and ends at the position the server
-// had reached when the run began. Event times are then never read: a client sets them (SET
-// TIMESTAMP) and a server clock may step back. Any failure to read the log fails the run,
-// also when it was let go on, so that the position it reached is never kept.
+// last event) so that it lands in exactly one window, and is held until then; when the caller
+// keeps the log position the previous run reached, the run starts there instead and ends at
+// the position the server had reached when the run began. Where a transaction starts then
+// says whether it belongs to the window, so it goes to the receiver event by event as it is
+// read, never held. Event times are then never read: a client sets them (SET TIMESTAMP) and a
+// server clock may step back. Any failure to read the log fails the run, also when it was let
+// go on, so that the position it reached is never kept.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogGroupBuffer.h"
 #include "engine/binlog/BinlogStream.h"
+#include "engine/binlog/PreparedXaList.h"
 
 class CMySQLDumpSession;
 
@@ -45,8 +49,20 @@ private:
     // Position mode: checks that the starting log still exists and reads where the window ends.
     int ReadEndPosition(const std::string& first);
     int StartPurged(const std::string& log);
-    // The start log has the chain's name but is another log: reported, kFailed.
-    int StartReplaced(const std::string& log, const std::string& found);
+    // The start log has the chain's name but is another log (`how` says what differs):
+    // reported, kFailed.
+    int StartReplaced(const std::string& log, const std::string& how);
+    // The start log is gone and the server's logs have another name now: reported, kFailed.
+    int StartRenamed(const std::string& log, const std::string& now);
+    // Checks the GTID position at the chain's start against the one it recorded.
+    int CheckStartGtid(const std::string& first);
+    // What tells the start log from the one the chain read: when each was made.
+    std::string MadeDifference(int64_t made) const;
+    // The format description of the log being read: its identity, checked against the
+    // chain's at the start.
+    int KnowLog(const unsigned char* event);
+    // The identity and GTID position of where the run stopped, for the next run's check.
+    int KnowReached();
     // Whether the server's list of logs lacks `log` (false when it cannot be read).
     bool LogIsGone(const std::string& log);
     int ProbeLogStart(const std::string& name, int64_t& time);
@@ -55,11 +71,22 @@ private:
     int OnEvent(const unsigned char* event, size_t length);
     int TrackNow(const unsigned char* event, size_t length);
     void FollowPosition(const unsigned char* event, size_t length);
+    // Where a new transaction goes when its fate is known from where it starts (a window read
+    // from a position): kGoOn with streaming_ set, or kWindowDone.
+    int OpenGroup();
     int FinishGroup();
     int EmitGroup(int64_t commitTime);
+    // The day and progress of a transaction taken, by its commit time.
+    int CountGroup(int64_t commitTime);
+    // Rows that a cut-off transaction left without their statement's end.
+    int EmitHeldRows();
+    bool GroupOpen() const { return streaming_ || !group_.Empty(); }
     int EmitDecoded(const unsigned char* event, size_t length);
     // `logged`: a statement of a statement-format event, judged by its default `database`.
     int EmitStatement(std::string statement, const std::string* database = nullptr, bool logged = false);
+    // Writes the stock client's charset command where a statement's client character set
+    // changes (script output only).
+    int TellClientCharset();
     void DayReport(int64_t time);
 
     CMySQLDumpSession& session_;
@@ -70,8 +97,15 @@ private:
     std::string endLog_;
     uint64_t endPosition_ = 0;
     bool failed_ = false;
+    // When the server made each log read (its format description's header time), by name.
+    std::map<std::string, int64_t> logsMade_;
+    bool startKnown_ = false;
     CMySQLBinlogDecoder decoder_;
+    // A transaction whose window is known only from its commit time is held here.
     BinlogGroupBuffer group_;
+    // The open transaction goes out event by event as it is read: memory stays flat however
+    // large it is.
+    bool streaming_ = false;
     std::unique_ptr<BinlogStream> stream_;
     bool inTransaction_ = false;
     int64_t groupTime_ = 0;
@@ -83,6 +117,10 @@ private:
     int64_t lastEventTime_ = 0;
     int64_t lastDayReport_ = 0;
     std::vector<std::string> statements_;
+    // XA transactions this run's statements prepared and did not end.
+    PreparedXaList preparedXa_;
+    // The character set the script last told the stock client to read in.
+    std::string clientCharset_;
     std::vector<int> lengths_;
 };
 

@@ -1,0 +1,30 @@
+// The XA transactions that a run of fragment statements leaves prepared: an XA PREPARE that no
+// XA COMMIT or XA ROLLBACK of the same transaction followed. A replay that ends there leaves
+// each of them prepared on its server, holding the locks of its rows, as the source was when
+// its log was read; the user must end it, and so must be told its identifier.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw {
+
+class PreparedXaList {
+public:
+    // Takes note of one statement (any statement: those that are not XA ones are passed over).
+    void Follow(std::string_view statement);
+    // The identifiers of the transactions left prepared, as their XA PREPARE wrote them, in
+    // the order they were prepared.
+    std::vector<std::string> Left() const;
+    bool Empty() const { return prepared_.empty(); }
+
+private:
+    struct Prepared {
+        std::string Key;  // blanks removed, letters in upper case: the server writes either
+        std::string Shown;
+    };
+    std::vector<Prepared> prepared_;
+};
+
+}  // namespace tw

@@ -1,0 +1,43 @@
+#include "engine/connection/ReadSilence.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace tw {
+
+namespace {
+
+thread_local unsigned g_silentSeconds = 0;
+
+}  // namespace
+
+int WaitForConnectionSocket(my_socket socket, my_bool isRead, int timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
+    for (;;) {
+        int wait = -1;
+        if (timeout >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        pollfd ready{static_cast<int>(socket), static_cast<short>(isRead ? POLLIN : POLLOUT), 0};
+        const int result = ::poll(&ready, 1, wait);
+        if (result < 0 && errno == EINTR) continue;
+        if (result == 0 && isRead) g_silentSeconds = static_cast<unsigned>((timeout + 999) / 1000);
+        return result;
+    }
+}
+
+void ForgetReadSilence() { g_silentSeconds = 0; }
+
+unsigned ReadSilenceSeconds() { return g_silentSeconds; }
+
+std::wstring ReadSilenceText() {
+    if (g_silentSeconds == 0) return {};
+    return L"The server sent nothing for " + std::to_wstring(g_silentSeconds) +
+           L" seconds, so the run stopped waiting for it.";
+}
+
+}  // namespace tw

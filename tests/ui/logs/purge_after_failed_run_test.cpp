@@ -1,0 +1,124 @@
+// The daily purge after runs that failed, were stopped or went on after errors: the chain of
+// the last good run and its history entry outlive them, whatever their age.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "execution/BackupToFilesRunner.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "stores/BackupHistory.h"
+#include "ui/main/logs/DailyPurge.h"
+
+namespace tw::test {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+class PurgeAfterFailedRun : public RunnerTest {
+protected:
+    std::vector<TBackupHistoryEntry> History(const CTaskListItem& item) const {
+        std::vector<TBackupHistoryEntry> entries;
+        LoadHistoryEntries(HistoryPathOf(item.Task.HistoryFilePath), entries);
+        return entries;
+    }
+};
+
+TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
+    const auto peer = FindMariaDb();
+    TW_REQUIRE_PEERS_FOUND(peer.has_value(), "MARIADB");
+    DropDatabases drop(*peer);
+    const std::string database = drop.Add(UniqueDatabaseName("tw_purge"));
+    MakeSampleDatabase(*peer, database);
+
+    enum class Failure { ClosedPort, Stop, WentOnAfterErrors };
+    for (const Failure failure : {Failure::ClosedPort, Failure::Stop, Failure::WentOnAfterErrors}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        const int id = 60 + static_cast<int>(failure);
+        TTask task = MakeTask(0, id, PeerConnection(*peer), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / ("out" + std::to_string(id)));
+        task.BackupFilesOptions.DeleteBackupFileByDays = 1;
+        task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 8;
+        CTaskListItem made = MakeItem(task);
+        CTaskListItem* item = AddTaskListItem(made);
+        ASSERT_NE(item, nullptr);
+        std::wstring errors;
+        ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+        const std::vector<TBackupHistoryEntry> good = History(*item);
+        ASSERT_EQ(good.size(), 1u);
+        ASSERT_EQ(good[0].FileList.size(), 1u);
+
+        {
+            const auto lock = LockTaskTable();
+            if (failure == Failure::ClosedPort) item->Task.SourceServer.Port = 1;
+            if (failure == Failure::WentOnAfterErrors) {
+                TDatabaseItem& chosen = item->Task.BackupOptions.arrDatabase[0];
+                chosen.BackupNewContents = 0;
+                for (const wchar_t* name : {L"t1", L"gone_table"}) {
+                    chosen.arrTableList.push_back(TDatabaseObjectItem{});
+                    chosen.arrTableList.back().Name = name;
+                }
+                item->Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+            }
+        }
+        if (failure == Failure::Stop) RequestStop();
+        EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), failure == Failure::Stop ? 2 : -1)
+            << Joined(Log());
+
+        // Nine days on, past the eight the task keeps.
+        PurgeBackupFiles(CurrentLocalTime64() + 9 * kDay);
+        const std::vector<TBackupHistoryEntry> after = History(*item);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after[0].FileList, good[0].FileList);
+        EXPECT_EQ(after[0].IsFinish, 0);  // still open: no whole successor closed it
+        EXPECT_TRUE(std::filesystem::is_regular_file(WideToPath(good[0].FileList[0])));
+        // The run that went on after errors is kept beside it, marked as lacking objects.
+        EXPECT_EQ(after.size(), failure == Failure::WentOnAfterErrors ? 2u : 1u);
+        if (after.size() == 2) {
+            EXPECT_EQ(after[1].Incomplete, 1);
+        }
+        Log();
+    }
+}
+
+// Once a whole successor is recorded, the earlier chain is closed and the purge takes it.
+TEST_F(PurgeAfterFailedRun, AWholeSuccessorLetsThePurgeTakeTheOlderChain) {
+    const auto peer = FindMariaDb();
+    TW_REQUIRE_PEERS_FOUND(peer.has_value(), "MARIADB");
+    DropDatabases drop(*peer);
+    const std::string database = drop.Add(UniqueDatabaseName("tw_purge"));
+    MakeSampleDatabase(*peer, database);
+    TTask task = MakeTask(0, 70, PeerConnection(*peer), {});
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / "out");
+    task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    task.BackupFilesOptions.DeleteBackupFileByDays = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 8;
+    CTaskListItem made = MakeItem(task);
+    CTaskListItem* item = AddTaskListItem(made);
+    ASSERT_NE(item, nullptr);
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+    ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    const std::vector<TBackupHistoryEntry> both = History(*item);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].IsFinish, 1);
+    EXPECT_EQ(both[1].IsFinish, 0);
+    PurgeBackupFiles(CurrentLocalTime64() + 9 * kDay);
+    const std::vector<TBackupHistoryEntry> after = History(*item);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].FileList, both[1].FileList);
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(both[0].FileList[0])));
+}
+
+}  // namespace
+}  // namespace tw::test
