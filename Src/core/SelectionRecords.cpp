@@ -91,7 +91,7 @@ bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOpt
         std::find_if(list.begin(), list.end(), [&](const TDatabaseItem& db) { return db.Name == databaseName; });
     if (found == list.end())
         found = std::find_if(list.begin(), list.end(),
-                             [&](const TDatabaseItem& db) { return tw::EqualsNoCaseWide(db.Name, databaseName); });
+                             [&](const TDatabaseItem& db) { return tw::EqualsNoCase(db.Name, databaseName); });
     if (found == list.end() || found->SelectState != 3) return false;
     for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind)
         for (const auto& object : *ListOfKind(*found, kind))

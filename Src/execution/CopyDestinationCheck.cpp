@@ -59,7 +59,7 @@ int Refuse(TLogEntry& target, std::wstring& errorText, const std::wstring& line)
 // The destination database that is the source's own one, when the destination is the source.
 std::optional<std::wstring> CopiedOntoItself(const CopyDestination& copy, const std::vector<TDatabaseItem>& dumped) {
     for (const TDatabaseItem& item : dumped)
-        if (copy.IntoDatabase.empty() || EqualsNoCaseWide(item.Name, copy.IntoDatabase)) return item.Name;
+        if (copy.IntoDatabase.empty() || EqualsNoCase(item.Name, copy.IntoDatabase)) return item.Name;
     return std::nullopt;
 }
 
