@@ -29,7 +29,7 @@
 #include "SeedTasks.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/ReceiverHelpers.h"

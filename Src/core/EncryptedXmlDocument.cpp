@@ -68,7 +68,7 @@ int CEncryptedXmlDocument::MoveToRoot(int check) {
 
 int CEncryptedXmlDocument::MoveTo(const std::wstring& path) {
     if (!cursor_) return -1;
-    for (const auto& step : tw::SplitAtSeparator(path, L"/")) {
+    for (const auto& step : tw::SplitBySeparator(path, L"/")) {
         auto* child = cursor_->FirstChild(step);
         if (!child) return -1;
         cursor_ = child;
@@ -78,7 +78,7 @@ int CEncryptedXmlDocument::MoveTo(const std::wstring& path) {
 
 int CEncryptedXmlDocument::MoveToOrCreate(const std::wstring& path) {
     if (!cursor_) return -1;
-    for (const auto& step : tw::SplitAtSeparator(path, L"/")) {
+    for (const auto& step : tw::SplitBySeparator(path, L"/")) {
         auto* child = cursor_->FirstChild(step);
         if (!child) {
             if (cursor_->Depth + 1 > tw::kMaxXmlDepth) return -1;

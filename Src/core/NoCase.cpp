@@ -23,9 +23,9 @@ bool EqualsAsciiNoCaseOf(std::basic_string_view<Char> a, std::basic_string_view<
 }  // namespace
 
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b) { return EqualsAsciiNoCaseOf(a, b); }
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) { return EqualsAsciiNoCaseOf(a, b); }
+bool EqualsNoCaseNarrow(std::string_view a, std::string_view b) { return EqualsAsciiNoCaseOf(a, b); }
 
-bool EqualsNoCaseWide(std::wstring_view a, std::wstring_view b) {
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i] && std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))

@@ -9,7 +9,9 @@
 namespace tw {
 
 bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
-bool EqualsNoCaseWide(std::wstring_view a, std::wstring_view b);
+// Byte strings (names and words of a server's replies and of scripts).
+bool EqualsNoCaseNarrow(std::string_view a, std::string_view b);
+// Wide names of databases and objects.
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace tw

@@ -9,7 +9,9 @@ namespace {
 
 using NameMatch = std::function<bool(const std::wstring&, const std::wstring&)>;
 
-const std::vector<TDatabaseObjectItem>* ListOfKind(const TDatabaseItem& db, int kind) {
+// The list of that kind in the item, as const as the item; nullptr for an unknown kind.
+template <typename Item>
+auto ListOfKind(Item& db, int kind) -> decltype(&db.arrTableList) {
     switch (kind) {
         case OBJECT_KIND_TABLE:
             return &db.arrTableList;
@@ -50,7 +52,7 @@ const TDatabaseObjectItem* FindObject(const TDatabaseItem& db, int kind, const s
 // case-blind match only serves names the selection holds in another case.
 const TDatabaseObjectItem* FindObjectExactFirst(const TDatabaseItem& db, int kind, const std::wstring& name) {
     const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
-    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCase(a, b); };
     if (const auto* found = FindObject(db, kind, name, exact)) return found;
     return FindObject(db, kind, name, noCase);
 }
@@ -76,7 +78,7 @@ int WalkDatabases(const std::wstring& objectName, const std::wstring& databaseNa
 int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
                      const TBackupOptions& options, int takeDefaults) {
     const NameMatch exact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
-    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCaseWide(a, b); };
+    const NameMatch noCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCase(a, b); };
     int result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, exact);
     if (result < 0) result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, noCase);
     if (result >= 0) return result;
@@ -89,12 +91,20 @@ bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOpt
         std::find_if(list.begin(), list.end(), [&](const TDatabaseItem& db) { return db.Name == databaseName; });
     if (found == list.end())
         found = std::find_if(list.begin(), list.end(),
-                             [&](const TDatabaseItem& db) { return tw::EqualsNoCaseWide(db.Name, databaseName); });
+                             [&](const TDatabaseItem& db) { return tw::EqualsNoCase(db.Name, databaseName); });
     if (found == list.end() || found->SelectState != 3) return false;
     for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind)
         for (const auto& object : *ListOfKind(*found, kind))
             if (object.SelectState <= 1) return false;
     return true;
+}
+
+void DeselectDatabaseItem(TDatabaseItem& item) {
+    item.SelectState = 1;
+    item.BackupNewContents = item.BackupStruct = item.BackupRecords = 0;
+    for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind) {
+        for (TDatabaseObjectItem& object : *ListOfKind(item, kind)) object.SelectState = 1;
+    }
 }
 
 bool IsSystemSchemaName(const std::wstring& name) {

@@ -123,6 +123,9 @@ int IsObjectSelected(const std::wstring& objectName, const std::wstring& databas
 // is left out. Only such a choice may drop or replace the database.
 bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options);
 
+// Unchecks the database with its options and every object in it.
+void DeselectDatabaseItem(TDatabaseItem& item);
+
 // Whether the name is one of the server's own schemas (its accounts and grants, its catalogues):
 // a list read from a server never ticks them, though the user may, and no copy writes into one
 // as its destination database.

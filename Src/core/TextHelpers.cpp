@@ -296,9 +296,12 @@ std::wstring UnescapeText(std::wstring_view text) {
 
 namespace {
 
+// Whether a split keeps the piece after the last separator when it is empty.
+enum class LastPiece { Keep, DropEmpty };
+
 template <typename Char>
 std::vector<std::basic_string<Char>> SplitAtSeparatorOf(std::basic_string_view<Char> text,
-                                                        std::basic_string_view<Char> separator, tw::LastPiece last) {
+                                                        std::basic_string_view<Char> separator, LastPiece last) {
     std::vector<std::basic_string<Char>> pieces;
     std::size_t from = 0;
     if (!separator.empty()) {
@@ -307,7 +310,7 @@ std::vector<std::basic_string<Char>> SplitAtSeparatorOf(std::basic_string_view<C
             from = at + separator.size();
         }
     }
-    if (last == tw::LastPiece::Keep || from < text.size()) pieces.emplace_back(text.substr(from));
+    if (last == LastPiece::Keep || from < text.size()) pieces.emplace_back(text.substr(from));
     return pieces;
 }
 
@@ -315,12 +318,20 @@ std::vector<std::basic_string<Char>> SplitAtSeparatorOf(std::basic_string_view<C
 
 namespace tw {
 
-std::vector<std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator, LastPiece last) {
-    return SplitAtSeparatorOf(text, separator, last);
+std::vector<std::wstring> SplitBySeparator(std::wstring_view text, std::wstring_view separator) {
+    return SplitAtSeparatorOf(text, separator, LastPiece::Keep);
 }
 
-std::vector<std::string> SplitAtSeparator(std::string_view text, std::string_view separator, LastPiece last) {
-    return SplitAtSeparatorOf(text, separator, last);
+std::vector<std::string> SplitBySeparator(std::string_view text, std::string_view separator) {
+    return SplitAtSeparatorOf(text, separator, LastPiece::Keep);
+}
+
+std::vector<std::wstring> SplitString(std::wstring_view text, std::wstring_view separator) {
+    return SplitAtSeparatorOf(text, separator, LastPiece::DropEmpty);
+}
+
+std::vector<std::string> SplitString(std::string_view text, std::string_view separator) {
+    return SplitAtSeparatorOf(text, separator, LastPiece::DropEmpty);
 }
 
 }  // namespace tw

@@ -71,15 +71,15 @@ std::wstring UnescapeText(std::wstring_view text);
 
 namespace tw {
 
-// Whether a split keeps the piece after the last separator when it is empty.
-enum class LastPiece { Keep, DropEmpty };
+// The pieces of `text` between occurrences of `separator`, empty ones included, and the piece
+// after the last one even when it is empty (so there is one piece more than separators). An
+// empty separator gives the whole text as one piece.
+std::vector<std::wstring> SplitBySeparator(std::wstring_view text, std::wstring_view separator);
+std::vector<std::string> SplitBySeparator(std::string_view text, std::string_view separator);
 
-// The pieces of `text` between occurrences of `separator` (empty ones included) and the piece
-// after the last one; with DropEmpty that last piece is left out when it is empty, so an empty
-// text gives no piece. An empty separator gives the whole text as one piece.
-std::vector<std::wstring> SplitAtSeparator(std::wstring_view text, std::wstring_view separator,
-                                           LastPiece last = LastPiece::Keep);
-std::vector<std::string> SplitAtSeparator(std::string_view text, std::string_view separator,
-                                          LastPiece last = LastPiece::Keep);
+// The same, but an empty piece after the last separator is left out: a list that ends with its
+// separator, or an empty text, gives no empty piece at its end.
+std::vector<std::wstring> SplitString(std::wstring_view text, std::wstring_view separator);
+std::vector<std::string> SplitString(std::string_view text, std::string_view separator);
 
 }  // namespace tw

@@ -10,7 +10,7 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "execution/RunnerSupport.h"
 

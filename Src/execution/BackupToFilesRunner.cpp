@@ -9,7 +9,7 @@
 #include "core/AtomicFile.h"
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"

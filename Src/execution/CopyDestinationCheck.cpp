@@ -6,8 +6,8 @@
 
 #include "core/NoCase.h"
 #include "engine/connection/GrantedRights.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/connection/SessionRows.h"
+#include "engine/dump/MySQLEngine.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/TextCodec.h"
 
@@ -59,7 +59,7 @@ int Refuse(TLogEntry& target, std::wstring& errorText, const std::wstring& line)
 // The destination database that is the source's own one, when the destination is the source.
 std::optional<std::wstring> CopiedOntoItself(const CopyDestination& copy, const std::vector<TDatabaseItem>& dumped) {
     for (const TDatabaseItem& item : dumped)
-        if (copy.IntoDatabase.empty() || EqualsNoCaseWide(item.Name, copy.IntoDatabase)) return item.Name;
+        if (copy.IntoDatabase.empty() || EqualsNoCase(item.Name, copy.IntoDatabase)) return item.Name;
     return std::nullopt;
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/ReceiverHelpers.h"
@@ -22,39 +23,48 @@ using tw::PostGeneralLine;
 namespace {
 
 struct CopyPlan {
-    int type = 1;
+    TaskType type = TaskType::BackupToServer;
     const wchar_t* startText = L"";
     const wchar_t* errorLine = L"";
 };
 
-constexpr CopyPlan kBackupToServer{1, L"Backing up the selected databases and tables...", L"Failed to Back up."};
-constexpr CopyPlan kBackupToDatabase{2, L"Backing up the selected databases and tables...", L"Failed to Back up."};
-constexpr CopyPlan kRestoreFromServer{4, L"Restoring the selected databases and tables...", L"Failed to restore."};
-constexpr CopyPlan kRestoreFromDatabase{5, L"Restoring the selected databases and tables...", L"Failed to restore."};
+constexpr CopyPlan kBackupToServer{TaskType::BackupToServer, L"Backing up the selected databases and tables...",
+                                   L"Failed to Back up."};
+constexpr CopyPlan kBackupToDatabase{TaskType::BackupToDatabase, L"Backing up the selected databases and tables...",
+                                     L"Failed to Back up."};
+constexpr CopyPlan kRestoreFromServer{TaskType::RestoreFromServer, L"Restoring the selected databases and tables...",
+                                      L"Failed to restore."};
+constexpr CopyPlan kRestoreFromDatabase{TaskType::RestoreFromDatabase,
+                                        L"Restoring the selected databases and tables...", L"Failed to restore."};
 
-bool IntoOneDatabase(const CopyPlan& plan) { return plan.type == 2 || plan.type == 5; }
+bool IntoOneDatabase(const CopyPlan& plan) { return ::IntoOneDatabase(StoredTaskType(plan.type)); }
+
+// Only a copy to another server keeps a chain that goes on from the binary log.
+bool KeepsChain(const CopyPlan& plan) { return ReadsBinaryLog(StoredTaskType(plan.type)); }
 
 // The selection a copy dumps. The tree of a restore task has no box for what a database gets
 // later, so its items never ask for new contents: a database ticked whole there means
 // everything it holds when the copy runs, the tables made since the task was saved too.
 TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
     TBackupOptions options = task.BackupOptions;
-    if (plan.type == 4 || plan.type == 5)
+    if (IsRestoreTask(StoredTaskType(plan.type)))
         for (TDatabaseItem& database : options.arrDatabase)
             if (database.SelectState == 3) database.BackupNewContents = 1;
     return options;
 }
 
-// The chain state of a type-1 task: its history entry, whether this run continues the chain
-// from the binary log, and where the entry is kept.
+// The chain state of a copy to another server: its history entry, whether this run continues
+// the chain from the binary log, and where the entry is kept.
 class ServerCopyHistory {
 public:
-    // Steps H1 to H3. 0, or -1 when the task's history folder cannot be made.
+    // Makes the task's history folder and reads the chain's last entry; an entry of another
+    // backup type starts a new chain. 0, or -1 when the folder cannot be made.
     int Prepare(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText);
-    // Steps H4 and H5: the dump of this run into the sink.
+    // The dump of this run into the sink: the binary log since the chain's last run when the
+    // chain goes on, else a full dump that fixes where the next run starts.
     int Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sink, const TTask& task, TLogEntry& target,
              std::wstring& errorText);
-    // Step H6.
+    // Writes the chain's entry back, counting this run.
     void Record(const TTask& task, TLogEntry& target, std::wstring& errorText);
     // Whether this run goes on with the chain from the binary log rather than dumping whole.
     bool Continues(const TBackupOptions& options) const;
@@ -184,7 +194,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     TLogEntry& target = run.Target;
     tw::RunStop stop;
     ServerCopyHistory history;
-    if (plan.type == 1 && history.Prepare(item, run.Task, target, errorText) != 0) return -1;
+    if (KeepsChain(plan) && history.Prepare(item, run.Task, target, errorText) != 0) return -1;
 
     PostGeneralLine(&target, FormatLogText(L"Connecting to the source MySQL server (%s:%d)... ",
                                            {task.SourceServer.Host, std::to_wstring(task.SourceServer.Port)}));
@@ -215,7 +225,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     const std::wstring database =
         IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
     const tw::CopyDestination destination{&selection, database,
-                                          plan.type != 1 || !history.Continues(task.BackupOptions)};
+                                          !KeepsChain(plan) || !history.Continues(task.BackupOptions)};
     if (tw::CheckCopyDestination(destination, connections.source, connections.destination, target, errorText) != 0) {
         connections.DisconnectBoth();
         return -1;
@@ -230,7 +240,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
 
     const std::size_t errorsBefore = errorText.size();
     int dumped = 0;
-    if (plan.type == 1) {
+    if (KeepsChain(plan)) {
         dumped = history.Dump(connections.source, sink, task, target, errorText);
     } else {
         dumped = connections.source.Dump(nullptr, 0, &sink, database, 0, selection);
@@ -267,7 +277,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         return -1;
     }
     const bool wentOnAfterErrors = tw::ReportDumpErrors(target, errorText, errorsBefore);
-    if (plan.type == 1) history.Record(task, target, errorText);
+    if (KeepsChain(plan)) history.Record(task, target, errorText);
     if (stop.Requested()) return Cancel(connections, target);
     if (task.UseSQLCmd && task.UseSQLCmdEnd &&
         RunAfterScript(connections.source, task.SQLCmdEnd, errorText, target) == 2)

@@ -8,7 +8,7 @@
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"

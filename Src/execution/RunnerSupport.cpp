@@ -9,7 +9,7 @@
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "kit/RandomHex.h"
 #include "platform/FolderCreation.h"

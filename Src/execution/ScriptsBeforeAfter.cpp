@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/RunnerSupport.h"

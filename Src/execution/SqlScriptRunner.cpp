@@ -1,7 +1,7 @@
 #include "execution/SqlScriptRunner.h"
 
 #include "core/LogQueue.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"

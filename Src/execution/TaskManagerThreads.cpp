@@ -92,10 +92,12 @@ int CTaskManager::Start(CTaskHost* host, int withLink) {
 
 int CTaskManager::Stop(int full) {
     // The host goes away after a full stop: from here on no thread reaches it, and the calls
-    // under way end first (they may be waiting for this very thread, which serves them).
-    if (full && host_.Close(tw::kHostCallsEndMs) != 0)
-        std::fprintf(stderr, "tarnwell: a thread is still in a call to the task host after %u s\n",
-                     tw::kHostCallsEndMs / 1000);
+    // under way end first (they may be waiting for this very thread, which serves them). A call
+    // that takes long is waited for all the same: the host freed under it would corrupt memory.
+    if (full)
+        host_.CloseAndWait(tw::kHostCallsEndMs, [] {
+            std::fprintf(stderr, "tarnwell: a thread is still in a call to the task host; waiting for it\n");
+        });
     // The link thread goes first: it may itself be switching the mode.
     if (full) link_.Stop();
     if (runsTasksLocally_) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/TaskType.h"
 #include "execution/BackupToFilesRunner.h"
 #include "execution/CopyRunners.h"
 #include "execution/RestoreFromFilesRunner.h"
@@ -29,22 +30,22 @@ void ReplaceTaskRunnerForTests(int type, TaskRunner runner) {
 
 TaskRunner FindTaskRunner(int type) {
     if (const TaskRunner replaced = Replaced().runner; replaced && Replaced().type == type) return replaced;
-    switch (type) {
-        case 0:
+    if (!IsTaskType(type)) return nullptr;
+    switch (static_cast<TaskType>(type)) {
+        case TaskType::BackupToFiles:
             return &RunBackupToFilesTask;
-        case 1:
+        case TaskType::BackupToServer:
             return &RunBackupToServerTask;
-        case 2:
+        case TaskType::BackupToDatabase:
             return &RunBackupToDatabaseTask;
-        case 3:
+        case TaskType::RestoreFromFiles:
             return &RunRestoreFromFilesTask;
-        case 4:
+        case TaskType::RestoreFromServer:
             return &RunRestoreFromServerTask;
-        case 5:
+        case TaskType::RestoreFromDatabase:
             return &RunRestoreFromDatabaseTask;
-        case 6:
+        case TaskType::SqlScript:
             return &RunExecuteSqlTask;
-        default:
-            return nullptr;
     }
+    return nullptr;
 }

@@ -10,8 +10,8 @@
 
 #include "core/ScheduleRecord.h"
 #include "core/TaskRecord.h"
-#include "engine/connection/ConnectionStopper.h"
 #include "execution/TaskTimes.h"
+#include "platform/ConnectionStopper.h"
 
 class CTaskManager;
 class CTaskHost;

@@ -15,8 +15,9 @@ inline constexpr std::int64_t kNoFurtherRun = 999999999;
 // Time-outs of a stop: a task thread, and the manager's own threads (the link's included).
 inline constexpr unsigned kTaskThreadStopMs = 2500;
 inline constexpr unsigned kManagerThreadStopMs = 3000;
-// How long the full stop waits for a call to the host that is under way (the host opening a
-// run log, say) before the host may go; calls arriving later never reach it.
+// How often the full stop says that it still waits for a call to the host that is under way
+// (the host opening a run log, say); the host goes only after it ended, and calls arriving
+// later never reach it.
 inline constexpr unsigned kHostCallsEndMs = 30000;
 // How long a task thread waits after a run for the log writer and the host to take the run's
 // entries.

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "core/ProgramGlobals.h"
-#include "engine/ssh/SshKnownHosts.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "stores/StorePaths.h"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +33,6 @@ std::wstring NormaliseRemoteFolder(std::wstring folder, bool keepAbsolute) {
 namespace {
 
 constexpr int kPauseStepMs = 100;
-
-tw::ProxySettings ProxyOf(const TFTPConnect& s) {
-    if (!s.UseProxy) return {};
-    const auto& p = s.ProxyServer;
-    return tw::MakeProxySettings(p.ProxyType, p.AuthenticationMethod, tw::WideToUtf8(p.Domain), tw::WideToUtf8(p.Host),
-                                 p.Port, tw::WideToUtf8(p.Username), tw::WideToUtf8(p.Password));
-}
 
 std::uint64_t LocalSize(const std::wstring& path) {
     std::error_code ec;
@@ -101,14 +92,12 @@ int UploadWithRetries(const TFTPConnect& settings, std::uint64_t localSize, Put 
 
 }  // namespace
 
-CRemoteUploader::CRemoteUploader(const TFTPConnect& settings) : m_Settings(settings) {
+CRemoteUploader::CRemoteUploader(const TFTPConnect& settings)
+    : m_Settings(settings),
+      m_Transfer(tw::MakeRemoteTransfer(settings, tw::WideToPath(tw::TrustedCertificatesPath()))) {
     // An SFTP folder typed with a leading "/" is the server's own; FTP folders, as stored files
     // have always had them, lie in the login's folder.
     m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, m_Settings.FTPType != 0);
-    if (m_Settings.FTPType != 0)
-        ConfigureSftp();
-    else
-        ConfigureFtp();
 }
 
 CRemoteUploader::~CRemoteUploader() { Disconnect(); }
@@ -117,58 +106,11 @@ void CRemoteUploader::SetError(const std::string& text) { m_ErrorText = tw::Utf8
 
 void CRemoteUploader::SetStopCheck(tw::StopCheck stop) {
     m_Stop = std::move(stop);
-    if (m_Ftp) m_Ftp->SetStopCheck(m_Stop);
-    if (m_Sftp) m_Sftp->SetStopCheck(m_Stop);
+    m_Transfer->SetStopCheck(m_Stop);
 }
 
 std::wstring CRemoteUploader::GetErrorText() const {
-    return m_ErrorText.empty() ? std::wstring(L"FTP connect failed!") : m_ErrorText;
-}
-
-void CRemoteUploader::ConfigureFtp() {
-    tw::FtpSettings s;
-    s.host = tw::WideToUtf8(m_Settings.Host);
-    s.port = m_Settings.Port;
-    s.user = tw::WideToUtf8(m_Settings.Username);
-    s.password = tw::WideToUtf8(m_Settings.Password);
-    s.tls = m_Settings.Protocol == 1   ? tw::FtpTls::Implicit
-            : m_Settings.Protocol == 2 ? tw::FtpTls::Explicit
-                                       : tw::FtpTls::None;
-    s.passive = m_Settings.ConnectType != 1;
-    s.proxy = ProxyOf(m_Settings);
-    s.trust.extraCaFile = tw::WideToPath(tw::TrustedCertificatesPath());
-    m_Ftp = std::make_unique<tw::FtpClient>(std::move(s));
-    m_Ftp->SetStopCheck(m_Stop);
-}
-
-void CRemoteUploader::ConfigureSftp() {
-    tw::SftpSettings s;
-    s.host = tw::WideToUtf8(m_Settings.Host);
-    s.port = m_Settings.Port;
-    s.user = tw::WideToUtf8(m_Settings.Username);
-    s.usePassword = m_Settings.FTPType == 2 || m_Settings.FTPType == 3;
-    s.useKey = m_Settings.FTPType == 1 || m_Settings.FTPType == 3;
-    s.password = tw::WideToUtf8(m_Settings.Password);
-    s.privateKey = tw::WideToPath(m_Settings.PrivateKey);
-    // With both methods the password also opens a key that has a pass phrase.
-    if (m_Settings.FTPType == 3) s.keyPassphrase = s.password;
-    // The same file that the SSH tunnel of server connections checks host keys against.
-    s.hostKeyCheck = [host = s.host, port = s.port, file = tw::KnownHostsFile()](const char* key, std::size_t keyLength,
-                                                                                 std::string& error) {
-        return tw::CheckSshHostKeyBlob(key, keyLength, host, port, file, error) == 0;
-    };
-    s.proxy = ProxyOf(m_Settings);
-    s.connectTimeoutMs = 15000;
-    s.idleTimeoutMs = 15000;
-    m_Sftp = std::make_unique<tw::SftpClient>(std::move(s));
-    m_Sftp->SetStopCheck(m_Stop);
-}
-
-int CRemoteUploader::Connect() { return m_Settings.FTPType != 0 ? ConnectSftp() : ConnectFtp(); }
-
-// For SFTP a leading "/" makes a path absolute: no folder at all ("/") is the login's own.
-std::string CRemoteUploader::SftpFolder() const {
-    return m_Settings.RemoteFloder == L"/" ? std::string() : tw::WideToUtf8(m_Settings.RemoteFloder);
+    return m_ErrorText.empty() ? tw::Utf8ToWide(std::string(Protocol()) + " connect failed!") : m_ErrorText;
 }
 
 int CRemoteUploader::FolderMissing(const std::string& why) {
@@ -178,62 +120,29 @@ int CRemoteUploader::FolderMissing(const std::string& why) {
     return -1;
 }
 
-void CRemoteUploader::CreateLevels(bool sftp) {
-    for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) {
-        if (sftp)
-            m_Sftp->CreateDir(level);
-        else
-            m_Ftp->CreateDir(level);
-    }
+void CRemoteUploader::CreateLevels() {
+    for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) m_Transfer->CreateDir(level);
 }
 
-int CRemoteUploader::ConnectFtp() {
-    if (!m_Ftp) {
-        m_ErrorCode = -1;
-        SetError("The FTP client was not prepared.");
-        return -1;
-    }
-    if (!m_Ftp->Connect()) {
-        SetError(m_Ftp->LastError());
+int CRemoteUploader::Connect() {
+    if (!m_Transfer->Connect()) {
+        SetError(m_Transfer->LastError());
         return -1;
     }
     const std::string folder = tw::WideToUtf8(m_Settings.RemoteFloder);
-    if (!m_Ftp->ChangeDir(folder)) {
-        if (!m_CreateFolder) return FolderMissing(m_Ftp->LastError());
-        CreateLevels(false);
-        if (!m_Ftp->ChangeDir(folder)) {
-            SetError(m_Ftp->LastError());
-            m_Ftp->Disconnect();
+    if (!m_Transfer->EnterFolder(folder)) {
+        if (!m_CreateFolder) return FolderMissing(m_Transfer->LastError());
+        CreateLevels();
+        if (!m_Transfer->EnterFolder(folder)) {
+            SetError(m_Transfer->LastError());
+            m_Transfer->Disconnect();
             return -1;
         }
     }
-    if (!m_Ftp->SetBinary()) {
-        SetError(m_Ftp->LastError());
-        m_Ftp->Disconnect();
+    if (!m_Transfer->Ready()) {
+        SetError(m_Transfer->LastError());
+        m_Transfer->Disconnect();
         return -1;
-    }
-    return 0;
-}
-
-int CRemoteUploader::ConnectSftp() {
-    if (!m_Sftp) {
-        m_ErrorCode = -1;
-        SetError("The SFTP client was not prepared.");
-        return -1;
-    }
-    if (!m_Sftp->Connect()) {
-        SetError(m_Sftp->LastError());
-        return -1;
-    }
-    const std::string folder = SftpFolder();
-    if (!m_Sftp->OpenDir(folder)) {
-        if (!m_CreateFolder) return FolderMissing(m_Sftp->LastError());
-        CreateLevels(true);
-        if (!m_Sftp->OpenDir(folder)) {
-            SetError(m_Sftp->LastError());
-            m_Sftp->Disconnect();
-            return -1;
-        }
     }
     return 0;
 }
@@ -250,9 +159,9 @@ bool CRemoteUploader::PauseBeforeRetry() {
     return !tw::StopRequested(m_Stop);
 }
 
-int CRemoteUploader::UploadFtp(const std::wstring& localPath, const std::wstring& remoteName) {
-    if (!m_Ftp || !m_Ftp->IsConnected()) {
-        SetError("Not connected to the FTP server.");
+int CRemoteUploader::Upload(const std::wstring& localPath, const std::wstring& remoteName) {
+    if (!m_Transfer->IsConnected()) {
+        SetError(std::string("Not connected to the ") + Protocol() + " server.");
         return 1;
     }
     const fs::path local = tw::WideToPath(localPath);
@@ -260,34 +169,15 @@ int CRemoteUploader::UploadFtp(const std::wstring& localPath, const std::wstring
     return UploadWithRetries(
         m_Settings, LocalSize(localPath),
         [&](bool resume, std::uint64_t* sent, std::string* why) {
-            const bool ok = m_Ftp->Put(local, name, resume, sent);
-            if (!ok) *why = m_Ftp->LastError();
+            const bool ok = m_Transfer->Put(local, name, resume, sent);
+            if (!ok) *why = m_Transfer->LastError();
             return ok;
         },
-        [&] { return m_Ftp->RemoteSize(name); }, [this] { return PauseBeforeRetry(); },
-        [this] { return tw::StopRequested(m_Stop); }, [this](const std::string& why) { SetError(why); });
-}
-
-int CRemoteUploader::UploadSftp(const std::wstring& localPath, const std::wstring& remoteName) {
-    if (!m_Sftp || !m_Sftp->IsConnected()) {
-        SetError("Not connected to the SFTP server.");
-        return 1;
-    }
-    const fs::path local = tw::WideToPath(localPath);
-    const std::string path = SftpFolder() + tw::WideToUtf8(remoteName);
-    return UploadWithRetries(
-        m_Settings, LocalSize(localPath),
-        [&](bool resume, std::uint64_t* sent, std::string* why) {
-            const bool ok = m_Sftp->Upload(local, path, resume, sent);
-            if (!ok) *why = m_Sftp->LastError();
-            return ok;
-        },
-        [&] { return m_Sftp->RemoteSize(path); }, [this] { return PauseBeforeRetry(); },
+        [&] { return m_Transfer->RemoteSize(name); }, [this] { return PauseBeforeRetry(); },
         [this] { return tw::StopRequested(m_Stop); }, [this](const std::string& why) { SetError(why); });
 }
 
 int CRemoteUploader::Disconnect() {
-    if (m_Ftp) m_Ftp->Disconnect();
-    if (m_Sftp) m_Sftp->Disconnect();
+    m_Transfer->Disconnect();
     return 0;
 }

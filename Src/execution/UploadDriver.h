@@ -1,6 +1,6 @@
-// Sends backup files to a remote server over FTP (plain, implicit or explicit TLS) or SFTP
-// (password, key or both): connects, makes sure the remote folder exists, uploads files one by
-// one with retries that resume a broken transfer, and disconnects.
+// Sends backup files to a remote server, over whichever protocol its settings name (see
+// RemoteTransfer): connects, makes sure the remote folder exists, uploads files one by one with
+// retries that resume a broken transfer, and disconnects.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,7 @@
 #include <string>
 
 #include "core/BackupFileRecords.h"
-#include "kit/FtpClient.h"
-#include "kit/SftpClient.h"
+#include "execution/RemoteTransfer.h"
 #include "kit/StopCheck.h"
 
 class CRemoteUploader {
@@ -25,34 +24,29 @@ public:
     // (RemoteFolderMissing), instead of creating the folder as an upload does.
     void SetCreateMissingFolder(bool create) { m_CreateFolder = create; }
     bool RemoteFolderMissing() const { return m_FolderMissing; }
-    int ConnectFtp();
-    int ConnectSftp();
     // 0 uploaded (and the remote size matches the local one), 1 failed after the retries.
-    int UploadFtp(const std::wstring& localPath, const std::wstring& remoteName);
-    int UploadSftp(const std::wstring& localPath, const std::wstring& remoteName);
+    int Upload(const std::wstring& localPath, const std::wstring& remoteName);
     int Disconnect();
 
     std::wstring GetErrorText() const;
     int GetErrorCode() const { return m_ErrorCode; }
     // The remote folder as normalised by the constructor ("a/b/", or "/" for none).
     const std::wstring& GetRemoteFolder() const { return m_Settings.RemoteFloder; }
+    // The protocol as messages name it ("FTP", "SFTP").
+    const char* Protocol() const { return m_Transfer->Protocol(); }
 
     // Asked during every transfer and every wait between two tries.
     void SetStopCheck(tw::StopCheck stop);
 
 private:
-    void ConfigureFtp();
-    void ConfigureSftp();
     // Waits the configured pause; false when a stop request ended it.
     bool PauseBeforeRetry();
     void SetError(const std::string& text);
-    void CreateLevels(bool sftp);
+    void CreateLevels();
     int FolderMissing(const std::string& why);
-    std::string SftpFolder() const;
 
     TFTPConnect m_Settings;
-    std::unique_ptr<tw::FtpClient> m_Ftp;
-    std::unique_ptr<tw::SftpClient> m_Sftp;
+    std::unique_ptr<tw::RemoteTransfer> m_Transfer;
     tw::StopCheck m_Stop;
     std::wstring m_ErrorText;
     int m_ErrorCode = 0;

@@ -1,6 +1,6 @@
 // The way other threads reach an object that its owner may take away at any time (a window
-// that closes, a host that is freed): every call goes through the gate, and Close waits until
-// no call is under way. Once Close returned, the object is never called again and may go,
+// that closes, a host that is freed): every call goes through the gate, and CloseAndWait waits
+// until no call is under way. Once it returned, the object is never called again and may go,
 // even while a thread that was abandoned still holds the gate.
 #pragma once
 
@@ -42,7 +42,9 @@ public:
 
     // Closes the gate and waits for the calls under way, serving the calls that other threads
     // send to this one meanwhile (a call under way may be waiting for this very thread).
-    // 0 when none runs any more, kWaitTimeout when one still does after the time-out.
+    // 0 when none runs any more. kWaitTimeout when one still does after the time-out: the gate
+    // stays closed, but the object is still in use and must not go before a later Close
+    // returned 0.
     int Close(unsigned timeoutMs) {
         {
             const std::lock_guard lock(mutex_);
@@ -51,6 +53,14 @@ public:
         }
         const int waited = WaitPumping(idle_, timeoutMs);
         return waited == 0 ? 0 : kWaitTimeout;
+    }
+
+    // Closes the gate and waits, however long it takes, until no call is under way, so that
+    // the object may go once it returns. Each time `noteEveryMs` passed with a call still
+    // running, `stillWaiting` is told (to say so where someone sees it).
+    template <typename Note>
+    void CloseAndWait(unsigned noteEveryMs, Note&& stillWaiting) {
+        while (Close(noteEveryMs) != 0) stillWaiting();
     }
 
     // The target the gate lets calls reach now; only for handing it on, never to call it.

@@ -10,7 +10,7 @@ namespace {
 
 // The children of the node that the "/"-separated key path names in the task layout.
 const FieldNodes& ChildrenAt(const wchar_t* path) {
-    const std::vector<std::wstring> keys = SplitAtSeparator(path, L"/", LastPiece::DropEmpty);
+    const std::vector<std::wstring> keys = SplitString(path, L"/");
     const FieldNodes* nodes = &TaskFieldTable();
     for (const auto& key : keys) {
         const FieldNode* found = nullptr;

@@ -280,7 +280,7 @@ TEST(UnescapeText, DecodesCEscapes) {
     for (const auto& c : cases) EXPECT_EQ(UnescapeText(c.text), c.result) << c.text;
 }
 
-TEST(SplitAtSeparator, DroppingAnEmptyLastPiece) {
+TEST(SplitString, DropsAnEmptyLastPiece) {
     struct Case {
         std::wstring separator, text;
         std::vector<std::wstring> pieces;
@@ -296,11 +296,11 @@ TEST(SplitAtSeparator, DroppingAnEmptyLastPiece) {
         {L"::", L"a::b::", {L"a", L"b"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tw::SplitAtSeparator(c.text, c.separator, tw::LastPiece::DropEmpty), c.pieces) << c.text;
+        EXPECT_EQ(tw::SplitString(c.text, c.separator), c.pieces) << c.text;
     }
 }
 
-TEST(SplitAtSeparator, KeepsEveryPiece) {
+TEST(SplitBySeparator, KeepsEveryPiece) {
     struct Case {
         std::wstring separator, text;
         std::vector<std::wstring> pieces;
@@ -309,8 +309,8 @@ TEST(SplitAtSeparator, KeepsEveryPiece) {
         {L"::", L"a::b:c::", {L"a", L"b:c", L""}}, {L"", L"a,b", {L"a,b"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tw::SplitAtSeparator(c.text, c.separator), c.pieces) << c.text;
+        EXPECT_EQ(tw::SplitBySeparator(c.text, c.separator), c.pieces) << c.text;
     }
-    EXPECT_EQ(tw::SplitAtSeparator(std::string_view("a;;b"), std::string_view(";")),
+    EXPECT_EQ(tw::SplitBySeparator(std::string_view("a;;b"), std::string_view(";")),
               (std::vector<std::string>{"a", "", "b"}));
 }

@@ -13,7 +13,7 @@
 #include "core/ConnectionRecords.h"
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "platform/ThreadRegistry.h"

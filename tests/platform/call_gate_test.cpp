@@ -1,5 +1,6 @@
 // The gate through which threads reach an object whose owner may take it away: once Close
-// returned, no call runs or follows, and Close serves the calls that wait for its own thread.
+// returned 0, no call runs or follows, and Close serves the calls that wait for its own thread.
+// A Close that timed out leaves the object in use; CloseAndWait returns only once it is not.
 #include "platform/CallGate.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,30 @@ TEST(CallGate, ACallThatDoesNotEndTimesTheCloseOut) {
     release = true;
     caller.join();
     EXPECT_EQ(gate.Close(0), 0);
+}
+
+TEST(CallGate, CloseAndWaitOutlastsASlowCallAndSaysSo) {
+    auto target = std::make_unique<Target>();
+    CallGate<Target> gate;
+    gate.Open(target.get());
+    std::atomic<bool> inside{false};
+    std::atomic<bool> callEnded{false};
+    std::thread caller([&] {
+        gate.Run([&](Target& t) {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ++t.calls;
+            callEnded = true;
+        });
+    });
+    while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int notes = 0;
+    gate.CloseAndWait(20, [&] { ++notes; });
+    EXPECT_TRUE(callEnded);
+    EXPECT_GE(notes, 1);
+    target.reset();
+    caller.join();
+    EXPECT_FALSE(gate.Run([](Target& t) { ++t.calls; }));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A private sshd for SFTP uploads and SSH tunnels: loopback only, its own ed25519 host key and
-# configuration in the run folder, password and key logins for the test account. Two user keys
-# are made: one without and one with a pass phrase.
+# configuration in the run folder, password and key logins for the run's test account. Two user
+# keys are made: one without and one with a pass phrase.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/account.sh"
 run=$1
-ensure_test_account
+ensure_test_account "$run"
 open_run_folder "$run"
 
 dir="$run/sshd"

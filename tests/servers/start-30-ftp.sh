@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/account.sh"
 run=$1
 make_test_ca "$run"
-ensure_test_account
+ensure_test_account "$run"
 open_run_folder "$run"
 
 dir="$run/ftp"

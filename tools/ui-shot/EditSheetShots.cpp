@@ -1,7 +1,7 @@
 #include "EditSheetShots.h"
 
 #include "ui/dialogs/editor/EditSheet.h"
-#include "ui/dialogs/wizard/SheetMessages.h"
+#include "ui/dialogs/pages/SheetMessages.h"
 
 namespace {
 

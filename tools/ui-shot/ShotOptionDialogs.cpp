@@ -2,7 +2,7 @@
 #include "ShotWindows.h"
 
 #include "res/templates/OptionDialogIds.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
 
 wxTopLevelWindow* CreateOptionDialogForShot(int id) {

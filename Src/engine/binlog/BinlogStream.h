@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/ConnectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
 #include "engine/connection/MySQLConnection.h"
+#include "platform/ConnectionStopper.h"
 
 namespace tw {
 

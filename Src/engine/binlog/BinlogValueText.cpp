@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/connection/SqlQuoting.h"
 #include "kit/HexText.h"
 
 namespace tw {
@@ -126,14 +125,6 @@ void AppendHexLiteral(std::string& out, std::string_view bytes) {
     }
     out += "0x";
     AppendHex(out, bytes, HexDigits::Upper);
-}
-
-std::string NameTextLiteral(std::string_view name) {
-    if (IsPlainWord(name)) return "'" + std::string(name) + "'";
-    // Names in the log are UTF-8; the introducer keeps the comparison a text comparison.
-    std::string out = "_utf8 ";
-    AppendHexLiteral(out, name);
-    return out;
 }
 
 int TemporalFractionBytes(int fsp) { return (fsp + 1) / 2; }

@@ -24,10 +24,6 @@ void AppendDouble(std::string& out, double value);
 // "0x" and the bytes in upper-case hexadecimal; "''" for no bytes, since "0x" alone is no literal.
 void AppendHexLiteral(std::string& out, std::string_view bytes);
 
-// A text that is put into generated SQL between single quotes, whatever the restoring
-// server's escaping mode: plain names as they are, anything else as a UTF-8 hex literal.
-std::string NameTextLiteral(std::string_view name);
-
 // Temporal columns in their stored forms; `fsp` is the number of fraction digits (0-6).
 // Each appends a complete literal (quoted where the type needs it) or returns false.
 bool AppendDateTime2(std::string& out, const unsigned char* bytes, int fsp);

@@ -21,7 +21,7 @@ std::string_view Trimmed(std::string_view text) {
 // The rest of `text` after the word `word` and the blanks that follow it, or nothing.
 bool TakeWord(std::string_view& text, std::string_view word) {
     if (text.size() <= word.size() || !IsBlank(text[word.size()]) ||
-        !EqualsAsciiNoCase(text.substr(0, word.size()), word))
+        !EqualsNoCaseNarrow(text.substr(0, word.size()), word))
         return false;
     text = Trimmed(text.substr(word.size()));
     return true;
@@ -48,7 +48,7 @@ void PreparedXaList::Follow(std::string_view statement) {
         return;
     }
     if (!TakeWord(rest, "COMMIT") && !TakeWord(rest, "ROLLBACK")) return;
-    if (rest.size() > kOnePhase.size() && EqualsAsciiNoCase(rest.substr(rest.size() - kOnePhase.size()), kOnePhase))
+    if (rest.size() > kOnePhase.size() && EqualsNoCaseNarrow(rest.substr(rest.size() - kOnePhase.size()), kOnePhase))
         rest = Trimmed(rest.substr(0, rest.size() - kOnePhase.size()));
     const std::string key = KeyOf(rest);
     std::erase_if(prepared_, [&](const Prepared& p) { return p.Key == key; });

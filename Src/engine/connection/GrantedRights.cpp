@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 namespace tw {
 namespace {

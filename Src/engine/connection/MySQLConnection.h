@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ConnectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
 #include "engine/ssh/SshTunnel.h"
+#include "platform/ConnectionStopper.h"
 
 class CMySQLConnection {
 public:

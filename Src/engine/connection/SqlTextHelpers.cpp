@@ -54,8 +54,8 @@ int ParseDateTimeText(std::string_view text, int64_t& time) {
     std::string date;
     std::string clock;
     if (SplitAtFirst(text, " ", date, clock) != 0) return -1;
-    const std::vector<std::string> dateParts = tw::SplitAtSeparator(date, "-");
-    const std::vector<std::string> clockParts = tw::SplitAtSeparator(clock, ":");
+    const std::vector<std::string> dateParts = tw::SplitBySeparator(date, "-");
+    const std::vector<std::string> clockParts = tw::SplitBySeparator(clock, ":");
     if (dateParts.size() != 3 || clockParts.size() != 3) return -1;
     int64_t v[6] = {};
     for (int i = 0; i < 3; ++i) {

@@ -4,7 +4,7 @@
 
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlTextHelpers.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 
 namespace {
 

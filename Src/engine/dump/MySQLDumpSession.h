@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/SelectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
+#include "platform/ConnectionStopper.h"
 
 class CMySQLCallBackBase;
 class CBinlogStreamSource;

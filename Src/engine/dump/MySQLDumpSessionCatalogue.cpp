@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/connection/SessionRows.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/SessionRows.h"
 #include "platform/TextCodec.h"
 
 namespace {

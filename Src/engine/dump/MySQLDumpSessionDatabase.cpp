@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/SequenceDumper.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/dump/StoredProgramDumper.h"
 #include "engine/dump/ViewDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {

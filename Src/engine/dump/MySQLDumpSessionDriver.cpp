@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/TablespaceDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "platform/TextCodec.h"
 
@@ -133,7 +133,7 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
             const std::string name = tw::WideToCp437(database.Name);
             Report(DUMP_EVT_FILE_BEGIN, name);
             int result = WriteScriptHeader();
-            if (result == 0) result = tw::TablespaceDumper(*this).DumpForDatabase(dumpOptions, name);
+            if (result == 0) result = tw::TablespaceDumper(*this).DumpTablespacesForDatabase(dumpOptions, name);
             if (result == 0) result = DumpDatabase(dumpOptions, database, 1, newDatabaseName);
             if (result == 0) result = WriteScriptFooter();
             if (result != 0) return finish(result);
@@ -141,7 +141,8 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
         }
     } else {
         int result = WriteScriptHeader();
-        if (result == 0) result = tw::TablespaceDumper(*this).DumpForSelection(selection, dumpOptions, order);
+        if (result == 0)
+            result = tw::TablespaceDumper(*this).DumpTablespacesForSelection(selection, dumpOptions, order);
         for (std::size_t i = 0; result == 0 && i < order.size(); ++i)
             result = DumpDatabase(dumpOptions, selection[order[i]], 0, newDatabaseName);
         for (std::size_t i = 0; result == 0 && i < order.size(); ++i)

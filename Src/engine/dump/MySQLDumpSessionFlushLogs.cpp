@@ -1,5 +1,5 @@
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
 
 int CMySQLDumpSession::FlushLogs() {
     // The refresh command needs no statement parser; servers that refuse it get the statement.

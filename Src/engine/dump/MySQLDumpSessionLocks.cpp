@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/NamedRow.h"
 #include "platform/TextCodec.h"
 
 namespace {

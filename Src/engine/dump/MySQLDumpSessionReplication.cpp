@@ -10,11 +10,11 @@
 
 #include "core/NoCase.h"
 #include "engine/binlog/BinlogLogIdentity.h"
-#include "engine/connection/NamedRow.h"
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/NamedRow.h"
+#include "engine/dump/SessionRows.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ void ReadSnapshotPosition(CMySQLDumpSession& session, CMySQLDumpSession::Replica
     std::string file;
     std::string offset;
     tw::ForEachRow(session, "SHOW STATUS LIKE 'binlog_snapshot_%'", [&](const tw::RowCells& row) {
-        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_file"))) file.assign(row.At(1));
-        if (tw::EqualsAsciiNoCase(row.At(0), std::string_view("Binlog_snapshot_position"))) offset.assign(row.At(1));
+        if (tw::EqualsNoCaseNarrow(row.At(0), std::string_view("Binlog_snapshot_file"))) file.assign(row.At(1));
+        if (tw::EqualsNoCaseNarrow(row.At(0), std::string_view("Binlog_snapshot_position"))) offset.assign(row.At(1));
     });
     if (!file.empty() && IsNumber(offset)) {
         position.File = file;

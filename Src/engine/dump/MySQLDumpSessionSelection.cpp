@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/NoCase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const Item* FindByName(const std::vector<Item>& items, const std::wstring& name,
     }
     // An entry whose exact name lives on the server belongs to that object alone.
     for (const Item& item : items) {
-        if (!tw::EqualsNoCaseWide(item.Name, name)) continue;
+        if (!tw::EqualsNoCase(item.Name, name)) continue;
         bool heldExactly = false;
         for (const std::wstring& live : liveNames) heldExactly = heldExactly || live == item.Name;
         if (!heldExactly) return &item;

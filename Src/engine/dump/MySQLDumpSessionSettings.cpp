@@ -2,10 +2,10 @@
 // dump, and put back from it at the end, on servers new enough to have it.
 #include <mysql.h>
 
-#include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/NamedRow.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include "core/NoCase.h"
 #include "engine/connection/MySQLResult.h"
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/ServerLogTables.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/dump/TableColumns.h"
 #include "engine/dump/TableRowStream.h"
 #include "engine/dump/TableValueEncoder.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
@@ -437,4 +437,4 @@ int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::strin
 
 int CMySQLDumpSession::UseUtf8ForDump() { return SetClientCharset(Utf8CharsetName()); }
 
-bool CMySQLDumpSession::IsUtf8ForDump() const { return tw::EqualsAsciiNoCase(Charset, Utf8CharsetName()); }
+bool CMySQLDumpSession::IsUtf8ForDump() const { return tw::EqualsNoCaseNarrow(Charset, Utf8CharsetName()); }

@@ -1,5 +1,5 @@
 #include "engine/binlog/BinlogStream.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 
 int CMySQLEngine::Dump(int64_t* serverTime, int perDatabaseFiles, CMySQLCallBackBase* receiver,
                        std::wstring newDatabaseName, int scriptOutput, TBackupOptions options) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/SequenceDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/SessionRows.h"
 
 namespace tw {
 

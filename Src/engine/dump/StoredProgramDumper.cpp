@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/connection/NamedRow.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/NamedRow.h"
 #include "engine/dump/StoredProgramDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 
 namespace {

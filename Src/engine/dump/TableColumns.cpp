@@ -35,7 +35,7 @@ TableColumn DescribeColumn(std::string_view field, std::string_view type, std::s
         if (word == "GENERATED" || word == "VIRTUAL" || word == "PERSISTENT") column.Insertable = false;
         if (word == "INVISIBLE") column.Visible = false;
     }
-    column.Float = tw::EqualsAsciiNoCase(type.substr(0, 5), std::string_view("float"));
+    column.Float = tw::EqualsNoCaseNarrow(type.substr(0, 5), std::string_view("float"));
     return column;
 }
 

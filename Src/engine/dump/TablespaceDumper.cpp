@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/dump/TablespaceDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -132,7 +132,7 @@ void AppendDatabase(std::string& list, const std::string& database) {
 
 namespace tw {
 
-int TablespaceDumper::Dump(const std::string& databaseList) {
+int TablespaceDumper::DumpTablespaces(const std::string& databaseList) {
     bool stopped = false;
     if (WriteLogFileGroups(session_, databaseList, stopped) != 0) {
         session_.Report(DUMP_FAIL_TABLESPACES, "tables spaces");
@@ -146,25 +146,25 @@ int TablespaceDumper::Dump(const std::string& databaseList) {
     return stopped ? 2 : 0;
 }
 
-int TablespaceDumper::DumpForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
-                                       const std::vector<int>& order) {
+int TablespaceDumper::DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection,
+                                                  const TBackupOptions& options, const std::vector<int>& order) {
     if (options.BackupTablespaces == 0) return 0;
     std::string list;
     if (options.BackupTablespaces == 1) {
         for (const int index : order) AppendDatabase(list, tw::WideToCp437(selection[index].Name));
     }
     session_.Report(DUMP_EVT_TABLESPACES_BEGIN, {});
-    if (const int result = Dump(list); result != 0) return result;
+    if (const int result = DumpTablespaces(list); result != 0) return result;
     session_.Report(DUMP_EVT_TABLESPACES_END, {});
     return 0;
 }
 
-int TablespaceDumper::DumpForDatabase(const TBackupOptions& options, const std::string& database) {
+int TablespaceDumper::DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database) {
     if (options.BackupTablespaces == 0) return 0;
     std::string list;
     if (options.BackupTablespaces == 1) AppendDatabase(list, database);
     session_.Report(DUMP_EVT_TABLESPACES_BEGIN, database);
-    if (const int result = Dump(list); result != 0) return result;
+    if (const int result = DumpTablespaces(list); result != 0) return result;
     session_.Report(DUMP_EVT_TABLESPACES_END, database);
     return 0;
 }

@@ -17,14 +17,14 @@ public:
     // Those of the databases in `order` (indexes into `selection`), or all of them, as the
     // options ask, between their begin and end events: 0 done, 1 a failure ended it, 2 the
     // receiver stopped.
-    int DumpForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
-                         const std::vector<int>& order);
+    int DumpTablespacesForSelection(const std::vector<TDatabaseItem>& selection, const TBackupOptions& options,
+                                    const std::vector<int>& order);
     // The same for one database that has an output of its own.
-    int DumpForDatabase(const TBackupOptions& options, const std::string& database);
+    int DumpTablespacesForDatabase(const TBackupOptions& options, const std::string& database);
 
 private:
     // Those that hold tables of the quoted, comma-separated databases (empty: all).
-    int Dump(const std::string& databaseList);
+    int DumpTablespaces(const std::string& databaseList);
 
     CMySQLDumpSession& session_;
 };

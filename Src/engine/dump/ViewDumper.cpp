@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/connection/NamedRow.h"
-#include "engine/connection/SessionRows.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/NamedRow.h"
+#include "engine/dump/SessionRows.h"
 #include "engine/dump/ViewDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/DatabaseRemoval.h"

@@ -17,8 +17,8 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/dump/DumpReportLog.h"
 #include "engine/files/BackupToDatabaseCallBackWorker.h"
+#include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/script/SqlScriptParser.h"
 

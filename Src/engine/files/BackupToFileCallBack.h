@@ -21,7 +21,7 @@
 #include "core/AtomicFile.h"
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
-#include "engine/dump/DumpReportLog.h"
+#include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/script/SqlScriptParser.h"
 

@@ -1,6 +1,6 @@
 #include "engine/files/DumpReportReceiver.h"
 
-#include "engine/dump/DumpReportLog.h"
+#include "engine/files/DumpReportLog.h"
 #include "engine/files/ReceiverHelpers.h"
 
 int CDumpReportReceiver::OnReport(int code, std::string text) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 
 class CDumpReportReceiver : public CMySQLCallBackBase {
 public:

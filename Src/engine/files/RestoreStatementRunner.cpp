@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/RowStatementText.h"
 
 namespace tw {
@@ -141,7 +141,7 @@ void RestoreStatementRunner::SendWaiting() {
         return;
     }
     if (engine_.Execute(std::string_view(joined), 1, 0) == 0) {
-        ExecutedStatements += static_cast<int>(waiting.size());
+        ExecutedStatements += static_cast<std::int64_t>(waiting.size());
         return;
     }
     // A lost connection or a rolled-back transaction leaves nothing to send again: the

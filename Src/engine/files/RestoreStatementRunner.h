@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     bool Batching = true;
     // Statements handed over that succeeded, and every failed one (the runner's own
     // transaction statements included).
-    int ExecutedStatements = 0;
+    std::int64_t ExecutedStatements = 0;
     int FailedStatements = 0;
     // XA transactions that statements handed over prepared and none ended: a fragment that
     // ends with one leaves it prepared on the server, as the source was.

@@ -1,6 +1,6 @@
 #include "engine/script/DatabaseRemoval.h"
 
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 namespace tw {
 

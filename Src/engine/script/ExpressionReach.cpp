@@ -206,7 +206,7 @@ void ExpressionReach::TakeName(const SqlToken& token) {
         return;
     }
     // Under ORACLE, "seq.NEXTVAL" and "db.seq.NEXTVAL" move the sequence.
-    if (reader_.Reading().oracle && count >= 2 && EqualsAsciiNoCase(parts.back(), "NEXTVAL")) {
+    if (reader_.Reading().oracle && count >= 2 && EqualsNoCaseNarrow(parts.back(), "NEXTVAL")) {
         ScriptObjectName name;
         name.name = parts[count - 2];
         if (count >= 3) {
@@ -220,10 +220,10 @@ void ExpressionReach::TakeName(const SqlToken& token) {
 std::vector<ReachedObject> ExpressionReach::Reads() const {
     std::vector<ReachedObject> reads;
     for (const ReachedObject& read : reads_) {
-        if (read.name.qualified && EqualsAsciiNoCase(read.name.database, "information_schema")) continue;
+        if (read.name.qualified && EqualsNoCaseNarrow(read.name.database, "information_schema")) continue;
         bool common = false;
         for (const std::string& with : withNames_)
-            common = common || (!read.name.qualified && EqualsAsciiNoCase(with, read.name.name));
+            common = common || (!read.name.qualified && EqualsNoCaseNarrow(with, read.name.name));
         if (!common) reads.push_back(read);
     }
     return reads;

@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "engine/binlog/BinlogStatementEditor.h"
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 class CSqlScriptParser;
 

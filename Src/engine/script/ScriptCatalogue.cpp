@@ -30,7 +30,7 @@ bool KindMatches(const TScriptObjectEntry& entry, bool tableOrView, int kind) {
 
 TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
     for (TScriptObjectEntry& entry : list)
-        if (KindMatches(entry, tableOrView, kind) && tw::EqualsAsciiNoCase(std::string_view(entry.Name), name))
+        if (KindMatches(entry, tableOrView, kind) && tw::EqualsNoCaseNarrow(std::string_view(entry.Name), name))
             return &entry;
     return nullptr;
 }
@@ -84,10 +84,10 @@ std::vector<TDatabaseObjectItem>* ListOfKind(TDatabaseItem& item, int kind) {
 TScriptDatabaseNode* CSqlScriptParser::FindDatabaseNode(std::string_view name) {
     if (TransactionMode == 1)
         for (TScriptDatabaseNode& node : PendingCatalogue)
-            if (tw::EqualsAsciiNoCase(std::string_view(node.Name), name)) return &node;
+            if (tw::EqualsNoCaseNarrow(std::string_view(node.Name), name)) return &node;
     if (TransactionMode == 0 || TransactionMode == 1)
         for (TScriptDatabaseNode& node : Catalogue)
-            if (tw::EqualsAsciiNoCase(std::string_view(node.Name), name)) return &node;
+            if (tw::EqualsNoCaseNarrow(std::string_view(node.Name), name)) return &node;
     return nullptr;
 }
 

@@ -43,7 +43,7 @@ CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed
     const char first = trimmed.front();
     if (atStart && (first == 'D' || first == 'd')) {
         const std::string head = tw::FlatHead(trimmed, kDelimiterCommand.size() + 1);
-        if (head.size() > 10 && tw::EqualsAsciiNoCase(std::string_view(head).substr(0, 10), kDelimiterCommand))
+        if (head.size() > 10 && tw::EqualsNoCaseNarrow(std::string_view(head).substr(0, 10), kDelimiterCommand))
             return LineEnd::Delimiter;
     } else if (atStart && (first == '-' || first == '/' || first == '#')) {
         if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 namespace tw {
 

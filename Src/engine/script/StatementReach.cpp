@@ -169,7 +169,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
     for (ScriptObjectName& name : names) {
         bool isAlias = false;
         for (const std::string& alias : aliases)
-            isAlias = isAlias || (!name.qualified && tw::EqualsAsciiNoCase(alias, name.name));
+            isAlias = isAlias || (!name.qualified && tw::EqualsNoCaseNarrow(alias, name.name));
         if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(name)});
     }
     return objects;

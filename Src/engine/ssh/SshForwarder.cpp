@@ -93,7 +93,7 @@ int SshForwarder::Start(std::string& error) {
     socklen_t length = sizeof listenerAddress_;
     ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&listenerAddress_), &length);
     try {
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] { RunGuarded(); });
     } catch (const std::system_error& e) {
         error = std::string("The tunnel's thread could not be started: ") + e.what();
         return -1;
@@ -146,6 +146,24 @@ void SshForwarder::Run() {
         RetryClosing();
     }
     Teardown();
+}
+
+void SshForwarder::RunGuarded() noexcept {
+    // An exception leaving a thread ends the whole program with every task it runs: the
+    // tunnel ends alone instead, with the reason kept for its user.
+    try {
+        Run();
+        return;
+    } catch (const std::exception& e) {
+        Record(std::string("The SSH tunnel stopped: ") + e.what());
+    } catch (...) {
+        Record("The SSH tunnel stopped on an unknown failure.");
+    }
+    // The connections and the session close now, so that its users see them end; what a
+    // second failure leaves goes with the forwarder.
+    try {
+        Teardown();
+    } catch (...) {}
 }
 
 bool SshForwarder::WantsServerInput() const {

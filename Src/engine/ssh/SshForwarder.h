@@ -58,6 +58,7 @@ private:
     };
 
     void Run();
+    void RunGuarded() noexcept;
     int WaitForEvents(bool draining);
     void Accept();
     bool OpenNext();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ConnectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
+#include "platform/ConnectionStopper.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {

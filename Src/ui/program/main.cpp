@@ -1,7 +1,7 @@
 // The `tarnwell` executable: the process entry of the application object.
 #include <cstdlib>
 
-#include "ui/main/startup/HollenbyApp.h"
+#include "ui/main/app/HollenbyApp.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CHollenbyApp);
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/binlog/BinlogSessionReader.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/BinlogSessionReader.h"
+#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/MySQLResult.h"
+#include "engine/dump/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

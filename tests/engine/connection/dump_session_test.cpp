@@ -12,9 +12,9 @@
 
 #include "core/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlTextHelpers.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -299,7 +299,7 @@ TEST(Splitters, SplitAtTheFirstAndAtEverySeparator) {
         {L"a-", {L"a", L""}},
     };
     for (const auto& [text, pieces] : cases) {
-        EXPECT_EQ(tw::SplitAtSeparator(text, L"-"), pieces);
+        EXPECT_EQ(tw::SplitBySeparator(text, L"-"), pieces);
     }
 }
 

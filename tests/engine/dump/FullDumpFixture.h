@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/SelectionRecords.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

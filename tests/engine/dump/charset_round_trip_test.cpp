@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/FullDumpFixture.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/dump/DumpReportLog.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/files/DumpReportLog.h"
 #include "platform/TextCodec.h"
 
 namespace {

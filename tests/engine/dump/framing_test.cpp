@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/text/UnescapeWideText.h"
 #include "support/TestSupport.h"
 

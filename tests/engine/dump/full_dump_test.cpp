@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/dump/FullDumpFixture.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/dump/StoredProgramDumper.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

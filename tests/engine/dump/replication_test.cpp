@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
-#include "engine/connection/NamedRow.h"
 #include "engine/dump/FullDumpFixture.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
+#include "engine/dump/NamedRow.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

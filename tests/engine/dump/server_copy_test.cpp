@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
 #include "platform/TextCodec.h"

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/FloatText.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/TableColumns.h"
 #include "engine/dump/TableRowStream.h"
-#include "engine/files/MySQLCallBackBase.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

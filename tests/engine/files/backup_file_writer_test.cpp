@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/files/RestoreFormFileCallBack.h"

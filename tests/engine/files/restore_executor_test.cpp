@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreFormFileCallBack.h"
 #include "engine/files/RestoreStatementRunner.h"

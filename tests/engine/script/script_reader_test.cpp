@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/script/MappedFileReader.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"

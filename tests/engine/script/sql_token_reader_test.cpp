@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 namespace {
 

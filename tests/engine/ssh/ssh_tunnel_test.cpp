@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "platform/UniqueFd.h"
 #include "support/TestSupport.h"

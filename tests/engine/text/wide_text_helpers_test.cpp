@@ -16,17 +16,17 @@ TEST(WideTextHelpers, EqualsNoCase) {
         {L"Table", L"tABLE", true}, {L"Table", L"Tables", false}, {L"a b", L"a\tb", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tw::EqualsNoCaseWide(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(tw::EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
         EXPECT_EQ(tw::EqualsAsciiNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
         // The byte form agrees for ASCII text.
         const std::string a(c.a.begin(), c.a.end()), b(c.b.begin(), c.b.end());
-        EXPECT_EQ(tw::EqualsAsciiNoCase(std::string_view(a), std::string_view(b)), c.equal);
+        EXPECT_EQ(tw::EqualsNoCaseNarrow(std::string_view(a), std::string_view(b)), c.equal);
     }
 }
 
 TEST(WideTextHelpers, ByteFormsFoldAsciiOnly) {
     // Bytes of other character sets are compared exactly: 0xE9 and 0xC9 are not folded.
-    EXPECT_FALSE(tw::EqualsAsciiNoCase(std::string_view("\xE9"), std::string_view("\xC9")));
+    EXPECT_FALSE(tw::EqualsNoCaseNarrow(std::string_view("\xE9"), std::string_view("\xC9")));
     EXPECT_EQ(ToLowerCopy(std::string_view("SELECT \xC9")), "select \xC9");
 }
 

@@ -14,7 +14,7 @@
 
 #include "CaseTwinDatabases.h"
 #include "engine/MySqlTestPeer.h"
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/pages/TaskPageChecks.h"

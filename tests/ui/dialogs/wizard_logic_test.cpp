@@ -9,11 +9,11 @@
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
+#include "ui/dialogs/pages/TaskSummary.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/schedule/ScheduleMasks.h"
-#include "ui/dialogs/wizard/TaskSummary.h"
 #include "ui/dialogs/wizard/WizardDefaults.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
 
 namespace {
 

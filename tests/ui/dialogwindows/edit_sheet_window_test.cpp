@@ -29,9 +29,9 @@
 #include "ui/controls/widgets/MyLinkStatic.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/editor/EditTask.h"
+#include "ui/dialogs/pages/SheetMessages.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
-#include "ui/dialogs/wizard/SheetMessages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ui/controls/widgets/VexaNumberEdit.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 #include "ui/widgets/WidgetTest.h"

@@ -27,7 +27,7 @@
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 

@@ -35,13 +35,13 @@
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/MyComboBox.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/pages/WizardServerPages.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/restore/RecoveryDbsPage.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
+#include "ui/main/frame/CategoryMarks.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
 #include "ui/main/frame/RibbonKeys.h"
@@ -19,7 +20,6 @@
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
 #include "ui/main/startup/RunAtLogonAnswer.h"
-#include "ui/main/tasklist/CategoryMarks.h"
 
 namespace {
 

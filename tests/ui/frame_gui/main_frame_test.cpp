@@ -50,12 +50,12 @@
 #include "ui/main/frame/AboutDlg.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/frame/TaskCategoriesDlg.h"
 #include "ui/main/logs/DailyPurge.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/StartupPrompt.h"
-#include "ui/main/tasklist/TaskCategoriesDlg.h"
 
 namespace tw::test {
 namespace {

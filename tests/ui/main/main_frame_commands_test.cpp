@@ -24,7 +24,7 @@
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 #include "ui/main/frame/MainFrameCommands.h"

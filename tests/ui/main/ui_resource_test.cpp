@@ -15,8 +15,8 @@
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/main/app/StartUp.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/startup/StartUp.h"
 #include "ui/main/startup/UiResource.h"
 
 namespace {
@@ -47,11 +47,11 @@ TEST(UiResource, PackedTextsMeetEveryManifestRow) {
         if (form == "fields") {
             ASSERT_TRUE(fields >> count);
             ASSERT_GE(count, 2u);
-            pieces = tw::SplitAtSeparator(text, L"\\n", tw::LastPiece::DropEmpty);
+            pieces = tw::SplitString(text, L"\\n");
             EXPECT_GE(pieces.size(), count);
         } else if (form == "list") {
             ASSERT_TRUE(fields >> count);
-            pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
+            pieces = tw::SplitString(text, L";");
             EXPECT_EQ(pieces.size(), count);
         } else {
             EXPECT_EQ(form, "text");

@@ -1,4 +1,4 @@
-// Helpers of the tests that run windows (on the virtual display ./test starts). The test main
+// Helpers of the tests that run windows (each process on a virtual display of its own). The test main
 // runs GoogleTest inside a wxApp, sends wxLog to standard error, answers every message box
 // through a hook and gives each test a guard timer.
 #pragma once

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "GuiTest.h"
+#include "PrivateDisplay.h"
 #include "ui/controls/forms/UiMessageBox.h"
 
 namespace {
@@ -163,5 +164,10 @@ int main(int argc, char** argv) {
     setenv("GDK_BACKEND", "x11", 0);
     // Listing the tests needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    tw::test::PrivateDisplay display;
+    if (const std::string failure = display.Start(); !failure.empty()) {
+        std::fprintf(stderr, "no display for the window tests: %s\n", failure.c_str());
+        return 1;
+    }
     return wxEntry(argc, argv);
 }

@@ -162,8 +162,7 @@ int CVexaCustomImpl::SelectByPrefix(unsigned id, const std::wstring& prefix) con
     const int count = owner_->GetItemCount(ToId(id));
     for (int i = 0; i < count; ++i) {
         const std::wstring item = owner_->GetItemText(ToId(id), i);
-        if (item.size() >= prefix.size() &&
-            tw::EqualsNoCaseWide(std::wstring_view(item).substr(0, prefix.size()), prefix))
+        if (item.size() >= prefix.size() && tw::EqualsNoCase(std::wstring_view(item).substr(0, prefix.size()), prefix))
             return i;
     }
     return -1;

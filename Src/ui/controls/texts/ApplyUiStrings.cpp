@@ -44,7 +44,7 @@ TUiDialogTexts ApplyUiStrings(CUiStringTable& table, int dialogId, const std::ve
             case TUiChildClass::ListReport:
             case TUiChildClass::ListIcon:
                 action.Kind = ListKind(child.Class);
-                action.Pieces = tw::SplitAtSeparator(text, L";", tw::LastPiece::DropEmpty);
+                action.Pieces = tw::SplitString(text, L";");
                 break;
             case TUiChildClass::Other:
                 break;

@@ -4,5 +4,5 @@
 
 std::vector<std::wstring> SplitUiTextList(const std::wstring& text) {
     if (text.empty()) return {};
-    return tw::SplitAtSeparator(text, L";");
+    return tw::SplitBySeparator(text, L";");
 }

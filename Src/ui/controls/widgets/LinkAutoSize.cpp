@@ -4,7 +4,7 @@
 
 #include "core/TextHelpers.h"
 
-std::vector<std::wstring> SplitLinkLines(const std::wstring& text) { return tw::SplitAtSeparator(text, L"\n"); }
+std::vector<std::wstring> SplitLinkLines(const std::wstring& text) { return tw::SplitBySeparator(text, L"\n"); }
 
 wxRect AutoSizeLinkRect(const wxRect& current, TLinkAlign align, const std::vector<wxSize>& lineSizes) {
     int width = 0;

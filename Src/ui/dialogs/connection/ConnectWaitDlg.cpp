@@ -129,14 +129,3 @@ int RunCatalogueWait(wxWindow* parent, TConnectWork& work) {
     TakeConnectResults(*shared, work, dialog.End());
     return answer;
 }
-
-int RunSelectionWait(wxWindow* parent, TSelectionWork& work, bool refresh) {
-    auto shared = std::make_shared<TSelectionWork>();
-    CopySelectionRequest(work, *shared);
-    CConnectWaitDlg dialog(
-        parent, [shared, refresh] { return refresh ? RunSelectionRefresh(*shared) : RunDatabaseLoad(*shared); },
-        &shared->Collecting, [shared] { StopServerWork(*shared); }, kConnectWaitLimit);
-    const int answer = dialog.ShowModal();
-    TakeSelectionResults(*shared, work, dialog.End());
-    return answer;
-}

@@ -23,7 +23,6 @@
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 #include "ui/dialogs/progress/WorkerWait.h"
-#include "ui/dialogs/selection/SelectionWork.h"
 
 class CConnectWaitDlg : public CVexaCustomDialog, public IOwnCancel {
 public:
@@ -80,8 +79,3 @@ std::optional<int> RunConnectWait(wxWindow* parent, std::function<int()> job);
 // work.ServerVersion), wxID_CANCEL with work.ErrorNo and work.ErrorText, or with
 // work.Cancelled set when the user ended it.
 int RunCatalogueWait(wxWindow* parent, TConnectWork& work);
-
-// The database pages' reads in the same wait: `refresh` lists the databases
-// (RunSelectionRefresh), otherwise work.DatabaseName's objects are loaded (RunDatabaseLoad).
-// wxID_OK, or wxID_CANCEL with the error or work.Cancelled in `work`.
-int RunSelectionWait(wxWindow* parent, TSelectionWork& work, bool refresh);

@@ -3,9 +3,9 @@
 #include <errmsg.h>
 #include <mysql.h>
 
-#include "engine/connection/MySQLEngine.h"
+#include "core/SelectionRecords.h"
+#include "engine/dump/MySQLEngine.h"
 #include "stores/StorePaths.h"
-#include "ui/dialogs/selection/SelectionTreeMapping.h"
 
 namespace {
 

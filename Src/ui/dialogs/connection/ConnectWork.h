@@ -12,7 +12,7 @@
 
 #include "core/ConnectionRecords.h"
 #include "core/SelectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
+#include "platform/ConnectionStopper.h"
 
 // How long the connect may take before the wait stops it.
 inline constexpr std::chrono::seconds kConnectWaitLimit{15};

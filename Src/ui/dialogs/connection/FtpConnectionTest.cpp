@@ -1,19 +1,19 @@
 #include "ui/dialogs/connection/FtpConnectionTest.h"
 
+#include <string>
+
 #include "execution/UploadDriver.h"
+#include "platform/TextCodec.h"
 
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {
     CRemoteUploader uploader(settings);
     uploader.SetCreateMissingFolder(false);
-    const bool ftp = settings.FTPType == 0;
-    if ((ftp ? uploader.ConnectFtp() : uploader.ConnectSftp()) != 0) {
-        if (uploader.RemoteFolderMissing()) {
-            error = uploader.GetErrorText();
-            return 1;
-        }
-        error = ftp ? uploader.GetErrorText() : L"SFTP connect failed!";
-        // An SFTP failure says why as well: a refused host key shows its fingerprint.
-        if (!ftp && !uploader.GetErrorText().empty()) error += L"\n" + uploader.GetErrorText();
+    if (uploader.Connect() != 0) {
+        error = uploader.GetErrorText();
+        if (uploader.RemoteFolderMissing()) return 1;
+        // The failure is named before its reason (a refused host key shows its fingerprint there).
+        const std::wstring heading = tw::Utf8ToWide(std::string(uploader.Protocol()) + " connect failed!");
+        if (error != heading) error = heading + L"\n" + error;
         return -1;
     }
     uploader.Disconnect();

@@ -11,10 +11,10 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/dialogs/pages/SheetMessages.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
-#include "ui/dialogs/wizard/SheetMessages.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "core/TaskRecord.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/editor/EditSheetPresenter.h"
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class wxListBox;
 class wxScrolledWindow;

@@ -1,7 +1,8 @@
 #include "ui/dialogs/editor/EditSheetPresenter.h"
 
+#include "core/TaskType.h"
 #include "res/templates/WizardPageIds.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::vector<int> EditSheetPageIds(int taskType) {
 CEditSheetPresenter::CEditSheetPresenter(int taskType, bool recoveryRow, CEditSheetView& view)
     : type_(taskType), recoveryRow_(recoveryRow), view_(view), pages_(EditSheetPageIds(taskType)) {}
 
-bool CEditSheetPresenter::RestoresFromFiles() const { return type_ == kRestoreFromFilesType; }
+bool CEditSheetPresenter::RestoresFromFiles() const { return type_ == StoredTaskType(TaskType::RestoreFromFiles); }
 
 void CEditSheetPresenter::Open() {
     for (int page = 0; page < static_cast<int>(pages_.size()); ++page) {

@@ -35,7 +35,7 @@ TCheckResult CheckAddressList(const std::wstring& text, const std::wstring& what
     if (text.empty()) return std::nullopt;
     if (std::any_of(text.begin(), text.end(), IsHeaderBreaker)) return EnterInto(what, field, note, id);
     const std::wstring list = text.back() == L';' ? text.substr(0, text.size() - 1) : text;
-    for (const std::wstring& piece : tw::SplitAtSeparator(list, L";"))
+    for (const std::wstring& piece : tw::SplitBySeparator(list, L";"))
         if (!IsValidPiece(piece)) return EnterInto(what, field, note, id);
     return std::nullopt;
 }
@@ -65,7 +65,7 @@ std::wstring NameBeforeAt(const std::wstring& address) { return address.substr(0
 
 std::vector<TMailRecipient> RecipientsFromText(const std::wstring& text) {
     std::vector<TMailRecipient> recipients;
-    for (const std::wstring& piece : tw::SplitAtSeparator(text, L";"))
+    for (const std::wstring& piece : tw::SplitBySeparator(text, L";"))
         if (!piece.empty()) recipients.push_back({NameBeforeAt(piece), piece});
     return recipients;
 }

@@ -6,7 +6,7 @@
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/pages/TaskPageChecks.h"
 
 CWizardBackupFilesPage::CWizardBackupFilesPage(CTaskSheet& sheet, wxWindow* parent)

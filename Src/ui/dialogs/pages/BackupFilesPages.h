@@ -2,7 +2,7 @@
 // upload page (FTP, mail, the local copies afterwards). Both edit the task's file options.
 #pragma once
 
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CWizardBackupFilesPage : public CWizardPage {
 public:

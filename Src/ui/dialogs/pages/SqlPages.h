@@ -2,7 +2,7 @@
 // and the statements every other task runs before it starts and after it ends.
 #pragma once
 
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class wxTextCtrl;
 

@@ -2,7 +2,7 @@
 // begin date and the end.
 #pragma once
 
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class wxDatePickerCtrl;
 

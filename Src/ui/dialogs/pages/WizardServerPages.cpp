@@ -273,9 +273,8 @@ bool CWizardDestinationDbPage::ConfirmNewDatabase(const std::wstring& name) {
     if (task.ToDestinationNewDB == 1 && task.DestNewDBName == name) return true;
     TConnectWork work;
     if (!ListServerDatabases(work)) return true;
-    const bool exists = std::any_of(work.Databases.begin(), work.Databases.end(), [&name](const TDatabaseItem& item) {
-        return tw::EqualsNoCaseWide(item.Name, name);
-    });
+    const bool exists = std::any_of(work.Databases.begin(), work.Databases.end(),
+                                    [&name](const TDatabaseItem& item) { return tw::EqualsNoCase(item.Name, name); });
     if (!exists) return true;
     const std::wstring question = L"The database \"" + name +
                                   L"\" already exists on the destination server.\n\nThe task will replace its tables "

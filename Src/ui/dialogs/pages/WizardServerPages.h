@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/ConnectionRecords.h"
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CMysqlOptionTab;
 struct TConnectWork;

@@ -11,15 +11,16 @@
 
 #include "core/NoCase.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
+#include "ui/dialogs/pages/SummaryObjects.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
-#include "ui/dialogs/wizard/SummaryObjects.h"
-#include "ui/dialogs/wizard/TaskSummary.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
+#include "ui/dialogs/pages/TaskSummary.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 int FindTaskIdByAnyCaseName(const std::wstring& name) {
     const auto table = tw::LockTaskTable();
     for (const auto& item : g_TaskList) {
-        if (tw::EqualsNoCaseWide(item.Task.Name, name)) return item.Task.ID;
+        if (tw::EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
 }
@@ -130,7 +131,10 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     TSummaryFacts facts;
     facts.Now = static_cast<std::int64_t>(std::time(nullptr));
     const TTask& task = GetTaskRecord();
-    if (task.Type != 0 && task.Type != 1 && task.Type != 4) return facts;
+    // Only these read their selection from a source server that the summary may ask.
+    if (task.Type != StoredTaskType(TaskType::BackupToFiles) && task.Type != StoredTaskType(TaskType::BackupToServer) &&
+        task.Type != StoredTaskType(TaskType::RestoreFromServer))
+        return facts;
     auto work = std::make_shared<TSummaryObjectsWork>();
     work->Names = DatabasesListedByNameOnly(task.BackupOptions);
     if (work->Names.empty()) return facts;

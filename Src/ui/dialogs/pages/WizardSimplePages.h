@@ -1,8 +1,8 @@
 // The first page of the wizard, the page that names the task and the summary before Finish.
 #pragma once
 
-#include "ui/dialogs/wizard/TaskSummary.h"
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/TaskSummary.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CWizardWelcomePage : public CWizardPage {
 public:

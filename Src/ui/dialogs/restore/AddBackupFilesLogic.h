@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/BackupFileRecords.h"
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/restore/AnalysisReport.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class IAddBackupFilesView {
 public:

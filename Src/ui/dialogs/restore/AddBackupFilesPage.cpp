@@ -13,7 +13,7 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 #include "ui/dialogs/restore/BackupFileGrid.h"

@@ -3,8 +3,8 @@
 // items and some. The rules live in CAddBackupFilesLogic.
 #pragma once
 
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/restore/AddBackupFilesLogic.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class CVexaGridCtrl;
 

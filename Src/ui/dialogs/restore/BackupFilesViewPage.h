@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/BackupFileRecords.h"
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CVexaGridCtrl;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/restore/AnalysisReport.h"
 #include "ui/dialogs/restore/RestoreFileLists.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class IRecoveryDbsView {
 public:

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/restore/RecoveryDbsLogic.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 

@@ -6,7 +6,7 @@
 using Item = ITriStateTree::Item;
 
 bool SameDatabaseName(const std::wstring& a, const std::wstring& b, int lowerCaseTableNames) {
-    return lowerCaseTableNames == 0 ? a == b : tw::EqualsNoCaseWide(a, b);
+    return lowerCaseTableNames == 0 ? a == b : tw::EqualsNoCase(a, b);
 }
 
 void CSelectDbsLogic::ResetDefaults() {

@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "core/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"
@@ -11,8 +12,9 @@
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/HelpPages.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/pages/TaskPagePlaces.h"
+#include "ui/dialogs/selection/SelectionWait.h"
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 namespace {
@@ -28,8 +30,6 @@ std::wstring AskDatabaseName(wxWindow* parent) {
     return dialog.ShowModal() == wxID_OK ? dialog.Logic.DatabaseName : std::wstring();
 }
 
-bool IsBackupType(int type) { return type >= 0 && type <= 2; }
-
 }  // namespace
 
 void SetEnterDatabaseHook(EnterDatabaseHook hook) { EnterHook() = std::move(hook); }
@@ -41,7 +41,7 @@ void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
 }
 
 CWizardSelectDbsPage::CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupType(sheet.GetTaskRecord().Type)) {}
+    : CWizardPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
 
 CWizardSelectDbsPage::~CWizardSelectDbsPage() = default;
 
@@ -82,7 +82,8 @@ void CWizardSelectDbsPage::OnInitDialog() {
             view.Show(id, false);
         view.SetText(IDC_TABLESPACES, L"Restore Tablespaces...");
     }
-    if (GetTaskRecord().Type == 1) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
+    // A copy to another server keeps no differential chain.
+    if (GetTaskRecord().Type == StoredTaskType(TaskType::BackupToServer)) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
 
     OnButton(IDC_SELECT_ALL, [this] { OnSelectAll(); });
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 #include "ui/dialogs/selection/SelectionWork.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 class CControlNotifyEvent;

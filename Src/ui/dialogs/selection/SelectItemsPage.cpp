@@ -1,5 +1,6 @@
 #include "ui/dialogs/selection/SelectItemsPage.h"
 
+#include "core/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
@@ -8,12 +9,12 @@
 #include "ui/dialogs/pages/TaskPagePlaces.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
+#include "ui/dialogs/selection/SelectionWait.h"
 #include "ui/dialogs/selection/SelectionWork.h"
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 CWizardSelectItemsPage::CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectItemsPageTemplate(), sheet, parent),
-      isBackup_(sheet.GetTaskRecord().Type >= 0 && sheet.GetTaskRecord().Type <= 2) {}
+    : CWizardPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
 
 CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
 

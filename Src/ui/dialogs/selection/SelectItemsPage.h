@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/SelectionRecords.h"
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CDatabaseTreeCtrl;
 class CWxDatabaseTree;

@@ -34,14 +34,6 @@ int ObjectBox(int selectState) { return selectState > 1 ? kCheckChecked : kCheck
 
 }  // namespace
 
-void DeselectDatabaseItem(TDatabaseItem& item) {
-    item.SelectState = 1;
-    item.BackupNewContents = item.BackupStruct = item.BackupRecords = 0;
-    for (const TCategory& category : Categories()) {
-        for (TDatabaseObjectItem& object : item.*category.List) object.SelectState = 1;
-    }
-}
-
 void SettleStates(IDatabaseTree& tree, Item item) {
     int settled = kCheckNone;
     for (Item child = tree.FirstChildItem(item); child; child = tree.NextSiblingItem(child)) {

@@ -13,9 +13,6 @@ inline constexpr const wchar_t* kDatabaseUpdatesText = L"Always back up all of u
 inline constexpr const wchar_t* kStructureText = L"Table Structure";
 inline constexpr const wchar_t* kRecordsText = L"Table Records";
 
-// Unchecks the database with its options and every object in it.
-void DeselectDatabaseItem(TDatabaseItem& item);
-
 // Every item below `item` with a check box gets its state from its children: all the same,
 // that state; otherwise partly checked. Items without children keep theirs.
 void SettleStates(IDatabaseTree& tree, ITriStateTree::Item item);

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <functional>
 
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/ProgramGlobals.h"
+#include "core/TaskType.h"
 #include "execution/TaskManager.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"
@@ -14,9 +15,9 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace {
@@ -146,7 +147,7 @@ void CCreateTaskDlg::OnOK() {
 
 void CreateNewTask(wxWindow* parent, int type, std::optional<TTask> prepared) {
     if (prepared) type = prepared->Type;
-    if (type >= 0 && type < kTaskTypeCount) {
+    if (IsTaskType(type)) {
         RunTaskWizard(parent, type, prepared);
         return;
     }

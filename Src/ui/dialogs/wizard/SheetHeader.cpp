@@ -16,7 +16,7 @@
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/controls/widgets/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/wizard/WizardPageFactory.h"
 
 namespace {

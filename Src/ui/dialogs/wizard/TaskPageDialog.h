@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 class CTaskPageDialog : public wxDialog, public CTaskSheet {
 public:

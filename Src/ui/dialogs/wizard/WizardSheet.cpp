@@ -10,9 +10,9 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
 #include "ui/dialogs/wizard/WizardDefaults.h"
-#include "ui/dialogs/wizard/WizardPageTable.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "core/TaskRecord.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
-#include "ui/dialogs/wizard/WizardNavigator.h"
-#include "ui/dialogs/wizard/WizardPage.h"
 
 class wxScrolledWindow;
 class wxSimplebook;

@@ -6,7 +6,7 @@
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
-#include "ui/main/startup/HollenbyApp.h"
+#include "ui/main/startup/ShowHotKey.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
     }
     void RegisterShowHotKey(int bits, int key) override {
         // Window tests run the frame under an application of their own, without a hot key.
-        if (auto* app = dynamic_cast<CHollenbyApp*>(wxTheApp)) app->RegisterShowHotKey(bits, key);
+        if (auto* app = dynamic_cast<IShowHotKeyOwner*>(wxTheApp)) app->RegisterShowHotKey(bits, key);
     }
     void ToggleErrorReportBar() override { Toggle(kErrorReportsBar); }
     void ToggleTaskLogsBar() override { Toggle(kTaskLogsBar); }

@@ -12,11 +12,11 @@
 #include "ui/main/frame/ModalDialogs.h"
 #include "ui/main/frame/RibbonKeys.h"
 #include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/frame/TaskCategoriesDlg.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/TaskLogsBarDlg.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/SessionManagerClient.h"
-#include "ui/main/tasklist/TaskCategoriesDlg.h"
 
 namespace {
 

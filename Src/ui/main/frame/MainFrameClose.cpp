@@ -1,5 +1,6 @@
 // The close of the main window, the end of the session (asked by the session manager, or a
 // SIGTERM or SIGHUP), and the run-at-logon question.
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include <csignal>
@@ -11,9 +12,9 @@
 #include "ui/main/frame/FrameSaves.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/ModalDialogs.h"
-#include "ui/main/startup/HollenbyApp.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/RunAtLogonAnswer.h"
+#include "ui/main/startup/ShowHotKey.h"
 #include "ui/main/startup/StartupPrompt.h"
 
 namespace {
@@ -74,7 +75,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 void CMainFrame::StopForExit() {
     notices_.Stop();
     clockTimer_.Stop();
-    if (auto* app = dynamic_cast<CHollenbyApp*>(wxTheApp)) app->UnregisterShowHotKey();
+    if (auto* app = dynamic_cast<IShowHotKeyOwner*>(wxTheApp)) app->UnregisterShowHotKey();
 }
 
 void CMainFrame::SaveFiles(bool boxes) {

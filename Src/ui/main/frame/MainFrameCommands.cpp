@@ -9,7 +9,7 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/main/frame/FrameRules.h"
 #include "ui/main/frame/OpenUrl.h"

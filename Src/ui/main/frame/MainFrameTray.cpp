@@ -1,11 +1,11 @@
 // Hiding into the notification area and coming back, always through the login check.
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/frame/FrameRules.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
-#include "ui/main/startup/HollenbyApp.h"
 #include "ui/main/startup/LoginCheck.h"
 #include "ui/main/startup/UserLogin.h"
 

@@ -51,8 +51,8 @@ void CBackupHistoryDlg::OnInitDialog() {
 
     wxWindow* holder = FormView().Window(kLogsGridHolder);
     grid_ = new CVexaGridCtrl(holder, wxID_ANY);
-    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
-        g_UiStringTable.GetDialogGroup(kBackupHistoryDialog).GetText(kLogsGridId), L";", tw::LastPiece::DropEmpty);
+    const std::vector<std::wstring> titles =
+        tw::SplitString(g_UiStringTable.GetDialogGroup(kBackupHistoryDialog).GetText(kLogsGridId), L";");
     // The two time columns hold a whole time in the longest style, whatever font the desktop has.
     std::wstring sample;
     FormatDisplayTime(sample, 1764547199, 0, 1);

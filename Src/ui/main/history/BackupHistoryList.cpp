@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
@@ -98,7 +99,7 @@ std::wstring RecoveryTaskName(const std::wstring& taskName, const std::function<
 TTask PrepareRecoveryTask(const TTask& source, const std::wstring& name, std::vector<TBackupFileItem> files) {
     TTask task;
     task.Name = name;
-    task.Type = 3;
+    task.Type = StoredTaskType(TaskType::RestoreFromFiles);
     task.SoureBackupList = std::move(files);
     task.DestinationServer = source.SourceServer;
     return task;

@@ -10,6 +10,7 @@
 #include "core/StoreLock.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 
@@ -55,7 +56,7 @@ void PurgeLogSet(TTaskLogSet& set, std::int64_t now, int days) {
 
 bool TakesPart(const TTask& task) {
     const TBackupFilesOptions& files = task.BackupFilesOptions;
-    return task.Type == 0 && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
+    return WritesFiles(task.Type) && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
 }
 
 std::vector<TTask> CopyTasks() {

@@ -44,7 +44,7 @@ public:
 };
 
 std::vector<std::wstring> ColumnTitles(int dialogId) {
-    return SplitAtSeparator(g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), L";", LastPiece::DropEmpty);
+    return SplitString(g_UiStringTable.GetDialogGroup(dialogId).GetText(kLogsGridId), L";");
 }
 
 }  // namespace

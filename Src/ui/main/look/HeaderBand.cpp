@@ -44,8 +44,8 @@ void PaintHeader(wxDC& dc, const wxRect& area, const THeaderTexts& texts) {
 }  // namespace
 
 THeaderTexts CommandHeaderTexts(int commandId) {
-    const std::vector<std::wstring> lines = tw::SplitAtSeparator(
-        UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(commandId)), L"\n", tw::LastPiece::DropEmpty);
+    const std::vector<std::wstring> lines =
+        tw::SplitString(UnescapeText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(commandId)), L"\n");
     THeaderTexts texts;
     if (!lines.empty()) texts.Title = wxString(lines[0]);
     if (lines.size() > 1) texts.Description = wxString(lines[1]);

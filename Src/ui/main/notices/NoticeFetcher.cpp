@@ -128,7 +128,8 @@ bool CNoticeFetcher::Start(TNoticeArrived arrived) {
 }
 
 void CNoticeFetcher::Stop() {
-    if (gate_) gate_->Close(kStopMs);
+    // The callback goes with this object: a call of it under way ends first.
+    if (gate_) gate_->CloseAndWait(kStopMs, [] {});
     if (!worker_.IsStarted()) return;
     worker_.Stop(kStopMs);
 }

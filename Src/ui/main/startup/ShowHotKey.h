@@ -20,6 +20,19 @@ std::uint32_t KeysymOfVirtualKey(int virtualKey);
 
 }  // namespace tw
 
+// The owner of the hot key, as the main window reaches it: the application object. Window
+// tests run the main window under an application of their own, which has none.
+class IShowHotKeyOwner {
+public:
+    // The bits of the hot-key control and a virtual-key code; also after the general options
+    // change.
+    virtual void RegisterShowHotKey(int bits, int key) = 0;
+    virtual void UnregisterShowHotKey() = 0;
+
+protected:
+    ~IShowHotKeyOwner() = default;
+};
+
 class CShowHotKey {
 public:
     enum Result {

@@ -11,6 +11,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "execution/TaskControl.h"
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
@@ -307,7 +308,7 @@ void CTaskListDlg::EditCurrentTask() {
     TTask edited;
     if (!tw::CopyTaskRecord(id, edited)) return;
     if (editSheet_(host_.FrameWindow(), edited)) {
-        if ((edited.Type == 0 || edited.Type == 1) && !edited.HistoryFilePath.empty()) {
+        if (ReadsBinaryLog(edited.Type) && !edited.HistoryFilePath.empty()) {
             const std::wstring historyFile = tw::HistoryPathOf(edited.HistoryFilePath);
             TBackupHistoryEntry newest;
             if (!historyFile.empty() && ReadLastHistoryEntry(historyFile, newest) == 0 && newest.IsFinish == 0 &&

@@ -13,6 +13,7 @@
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/TaskControl.h"
 #include "execution/TaskManager.h"
@@ -65,8 +66,7 @@ std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& c
 // Line 1 of the ribbon's text of the command.
 wxString MenuCaption(int id) {
     const std::vector<std::wstring> lines =
-        tw::SplitAtSeparator(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n",
-                             tw::LastPiece::DropEmpty);
+        tw::SplitString(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(id)), L"\\n");
     return lines.empty() ? wxString() : wxString(lines.front());
 }
 
@@ -185,8 +185,8 @@ void CTaskListDlg::ConfigureGrid() {
     if (tw::ui::kErrorImage < buttonImages_.GetImageCount())
         failedImage_ = typeImages_.Add(buttonImages_.GetBitmap(tw::ui::kErrorImage));
     grid_->SetImageList(&typeImages_);
-    const std::vector<std::wstring> titles = tw::SplitAtSeparator(
-        g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";", tw::LastPiece::DropEmpty);
+    const std::vector<std::wstring> titles =
+        tw::SplitString(g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";");
     for (const std::wstring& title : titles) grid_->AddColumn(wxString(title), FromDIP(kFurtherColumnWidth));
     grid_->SetExtraRowHeight(kExtraRowHeight);
     grid_->SetRowColours(wxColour(255, 255, 255), wxColour(235, 245, 255));
@@ -230,7 +230,7 @@ void CTaskListDlg::FitColumns() {
     set(kColumnNextRun, widest(kColumnNextRun, {time, L"Base on starting time", L"Termination"}));
     set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
     std::vector<std::wstring> types;
-    for (int type = 0; type < 7; ++type) types.push_back(tw::TaskTypeText(type));
+    for (int type = 0; type < kTaskTypeCount; ++type) types.push_back(tw::TaskTypeText(type));
     int typeWidth = 0;
     for (const std::wstring& type : types) typeWidth = std::max(typeWidth, widest(kColumnType, {type}));
     set(kColumnType, typeWidth);

@@ -5,6 +5,7 @@
 
 #include "core/TaskRecord.h"
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 
 namespace tw {
@@ -176,11 +177,11 @@ bool PassesCategoryFilter(const TTaskRowFacts& facts, int category) {
         case kCategoryRunning:
             return facts.State == 2;
         case 4:
-            return facts.Type >= 0 && facts.Type <= 2;
+            return IsBackupTask(facts.Type);
         case 5:
-            return facts.Type >= 3 && facts.Type <= 5;
+            return IsRestoreTask(facts.Type);
         case 6:
-            return facts.Type == 6;
+            return IsScriptTask(facts.Type);
         default:
             return false;
     }
@@ -224,7 +225,7 @@ bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabl
             enabled = selection.GridHasRows && notDeleted;
             return true;
         case 40111:
-            enabled = one && flags.FirstType == 0 && notDeleted;
+            enabled = one && WritesFiles(flags.FirstType) && notDeleted;
             return true;
         case 40122:
             enabled = current && flags.AnyStopped && flags.AnyAutomatic && notDeleted;

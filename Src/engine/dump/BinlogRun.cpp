@@ -1,4 +1,4 @@
-#include "engine/binlog/BinlogRun.h"
+#include "engine/dump/BinlogRun.h"
 
 #include <zlib.h>
 
@@ -9,8 +9,8 @@
 #include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
 
 namespace tw {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/ConnectionRecords.h"
 #include "core/SelectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
+#include "platform/ConnectionStopper.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 
 struct TSummaryObjectsWork : TServerWork {

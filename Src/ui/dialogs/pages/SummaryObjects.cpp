@@ -1,6 +1,6 @@
-#include "ui/dialogs/wizard/SummaryObjects.h"
+#include "ui/dialogs/pages/SummaryObjects.h"
 
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 
 int RunSummaryObjectsWork(TSummaryObjectsWork& work) {

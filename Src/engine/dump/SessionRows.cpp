@@ -1,4 +1,4 @@
-#include "engine/connection/SessionRows.h"
+#include "engine/dump/SessionRows.h"
 
 #include "engine/connection/MySQLResult.h"
 #include "engine/dump/MySQLDumpSession.h"

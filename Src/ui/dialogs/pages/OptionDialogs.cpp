@@ -1,4 +1,4 @@
-#include "ui/dialogs/options/OptionDialogs.h"
+#include "ui/dialogs/pages/OptionDialogs.h"
 
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>

@@ -1,4 +1,4 @@
-#include "engine/connection/MySQLEngine.h"
+#include "engine/dump/MySQLEngine.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "ui/main/startup/StartUp.h"
+#include "ui/main/app/StartUp.h"
 
 #include <wx/uilocale.h>
 

@@ -5,13 +5,13 @@
 
 #include "core/NoCase.h"
 #include "core/TextHelpers.h"
-#include "engine/binlog/BinlogRun.h"
-#include "engine/binlog/BinlogSessionReader.h"
 #include "engine/binlog/BinlogStream.h"
-#include "engine/connection/MySQLEngine.h"
 #include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/BinlogRun.h"
+#include "engine/dump/BinlogSessionReader.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLEngine.h"
 #include "engine/text/UnescapeWideText.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
@@ -37,7 +37,7 @@ int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
     CMySQLDumpSession::FirstValue zone;
     if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
         return -1;
-    if (tw::EqualsAsciiNoCase(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
+    if (tw::EqualsNoCaseNarrow(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
         std::string local, utc;
         if (session_.QueryServerNow(local) != 0) return -1;
         if (session_.ExecuteQuery("SET @GET_TIME_ZONE=@@time_zone") != 0 || session_.DrainResults() != 0) return -1;

@@ -1,4 +1,4 @@
-#include "ui/main/tasklist/TaskCategoriesDlg.h"
+#include "ui/main/frame/TaskCategoriesDlg.h"
 
 #include <wx/listctrl.h>
 

@@ -1,6 +1,6 @@
-#include "engine/dump/DumpReportLog.h"
+#include "engine/files/DumpReportLog.h"
 
-#include "engine/files/MySQLCallBackBase.h"
+#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/TextCodec.h"
 

@@ -15,7 +15,7 @@
 #include "ui/main/startup/ShowHotKey.h"
 #include "ui/main/startup/SingleInstance.h"
 
-class CHollenbyApp : public wxApp {
+class CHollenbyApp : public wxApp, public IShowHotKeyOwner {
 public:
     bool OnInit() override;
     int OnRun() override;
@@ -23,10 +23,8 @@ public:
 
     void ApplyApplicationLook(int look) { look_.ApplyApplicationLook(look); }
     int ApplicationLook() const { return look_.Look(); }
-    // The bits of the hot-key control and a virtual-key code; also after the general options
-    // change.
-    void RegisterShowHotKey(int bits, int key);
-    void UnregisterShowHotKey() { hotKey_.Unregister(); }
+    void RegisterShowHotKey(int bits, int key) override;
+    void UnregisterShowHotKey() override { hotKey_.Unregister(); }
 
     wxBitmapBundle ApplicationIcon;
     // The small images of the grids and of the task list's buttons.

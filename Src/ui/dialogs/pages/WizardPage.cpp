@@ -1,4 +1,4 @@
-#include "ui/dialogs/wizard/WizardPage.h"
+#include "ui/dialogs/pages/WizardPage.h"
 
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>

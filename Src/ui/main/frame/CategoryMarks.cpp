@@ -1,4 +1,4 @@
-#include "ui/main/tasklist/CategoryMarks.h"
+#include "ui/main/frame/CategoryMarks.h"
 
 std::vector<CCategoryMarks::TPicture> CCategoryMarks::Mark(int c) {
     std::vector<TPicture> changes;

@@ -4,10 +4,8 @@
 
 #include <span>
 
+#include "core/TaskType.h"
 #include "res/templates/WizardPageIds.h"
-
-inline constexpr int kTaskTypeCount = 7;
-inline constexpr int kRestoreFromFilesType = 3;
 
 // The pages of a task type (0-6); empty for any other value.
 std::span<const int> WizardPageIds(int taskType);

@@ -7,7 +7,7 @@
 #include "core/TaskRecord.h"
 #include "ui/controls/forms/VexaCustomPage.h"
 #include "ui/dialogs/options/OptionValidators.h"
-#include "ui/dialogs/wizard/SheetMessages.h"
+#include "ui/dialogs/pages/SheetMessages.h"
 
 class wxWindow;
 

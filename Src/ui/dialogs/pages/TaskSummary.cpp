@@ -1,10 +1,11 @@
-#include "ui/dialogs/wizard/TaskSummary.h"
+#include "ui/dialogs/pages/TaskSummary.h"
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/NextRunCalculation.h"
 #include "ui/dialogs/options/CompressionChoice.h"
@@ -166,20 +167,16 @@ std::vector<std::wstring> ChosenDatabases(const TBackupOptions& options) {
 // What a copy or restore writes over on its target: a user who picks the wrong server learns
 // it here, before Finish.
 std::wstring OverwrittenText(const TTask& task) {
-    switch (task.Type) {
-        case 2:
-        case 5: {
-            const std::wstring& name = task.ToDestinationNewDB == 1 ? task.DestNewDBName : task.DestCurDBName;
-            return name + (task.ToDestinationNewDB == 1 ? L" (created when it does not exist)" : L"");
-        }
-        case 3: {
-            const std::vector<std::wstring> names = ChosenDatabases(task.BackupOptions);
-            return names.empty() || task.NotUseAllSoureFile == 0 ? std::wstring(L"Every database the backup files hold")
-                                                                 : JoinedNames(names);
-        }
-        default:
-            return JoinedNames(ChosenDatabases(task.BackupOptions));
+    if (IntoOneDatabase(task.Type)) {
+        const std::wstring& name = task.ToDestinationNewDB == 1 ? task.DestNewDBName : task.DestCurDBName;
+        return name + (task.ToDestinationNewDB == 1 ? L" (created when it does not exist)" : L"");
     }
+    if (task.Type == StoredTaskType(TaskType::RestoreFromFiles)) {
+        const std::vector<std::wstring> names = ChosenDatabases(task.BackupOptions);
+        return names.empty() || task.NotUseAllSoureFile == 0 ? std::wstring(L"Every database the backup files hold")
+                                                             : JoinedNames(names);
+    }
+    return JoinedNames(ChosenDatabases(task.BackupOptions));
 }
 
 void ServerToServer(CSummary& summary, const TTask& task, const wchar_t* informationHeading,
@@ -204,8 +201,8 @@ std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, c
     CSummary summary;
     summary.Entry(L"Task name:", task.Name);
     summary.Entry(L"Task type:", typeName);
-    switch (task.Type) {
-        case 0:
+    switch (static_cast<TaskType>(task.Type)) {
+        case TaskType::BackupToFiles:
             summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
             summary.RawEntry(L"Backup information:", CountsLine(task.BackupOptions, facts));
             if (task.BackupFilesOptions.DataToNew == 1) {
@@ -217,27 +214,27 @@ std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, c
                                                ? CompressionText(task.BackupFilesOptions.Compress)
                                                : std::wstring(L"None"));
             break;
-        case 1:
-        case 2:
+        case TaskType::BackupToServer:
+        case TaskType::BackupToDatabase:
             ServerToServer(summary, task, L"Backup information:", facts);
             break;
-        case 3:
+        case TaskType::RestoreFromFiles:
             summary.RawEntry(L"Backup Files:", kIndent + std::to_wstring(task.SoureBackupList.size()) + L" file(s)");
             summary.Entry(L"MySQL server:", HostAndPort(task.DestinationServer));
             summary.Entry(L"Databases overwritten on the MySQL server:", OverwrittenText(task));
             break;
-        case 4:
-        case 5:
+        case TaskType::RestoreFromServer:
+        case TaskType::RestoreFromDatabase:
             ServerToServer(summary, task, L"Restore information:", facts);
             break;
-        case 6:
+        case TaskType::SqlScript:
             summary.Entry(L"MySQL server:", HostAndPort(task.SourceServer));
             summary.RawEntry(L"SQL script:", kIndent + std::to_wstring(task.SQLStatements.size()) + L" statement(s)");
             break;
         default:
             break;
     }
-    if (task.Type >= 0 && task.Type <= 5) summary.RawEntry(L"SQL scripts:", ScriptsText(task));
+    if (IsBackupTask(task.Type) || IsRestoreTask(task.Type)) summary.RawEntry(L"SQL scripts:", ScriptsText(task));
     std::wstring text = summary.Take();
     text += std::wstring(L"Task schedule:") + kEnd + kIndent + ScheduleText(task) + kEnd;
     if (task.UseScheduler != 0 && facts.Now > 0) {

@@ -1,4 +1,4 @@
-#include "engine/connection/NamedRow.h"
+#include "engine/dump/NamedRow.h"
 
 #include <mysql.h>
 
@@ -10,7 +10,7 @@ namespace tw {
 
 std::optional<std::string> NamedRow::Get(std::string_view column) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (tw::EqualsAsciiNoCase(std::string_view(names_[i]), column))
+        if (tw::EqualsNoCaseNarrow(std::string_view(names_[i]), column))
             return i < cells_.size() ? cells_[i] : std::nullopt;
     }
     return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<std::string> NamedRow::At(unsigned column) const {
 
 bool NamedRow::Has(std::string_view column) const {
     for (const std::string& name : names_) {
-        if (tw::EqualsAsciiNoCase(std::string_view(name), column)) return true;
+        if (tw::EqualsNoCaseNarrow(std::string_view(name), column)) return true;
     }
     return false;
 }

@@ -1,8 +1,9 @@
-#include "ui/dialogs/wizard/WizardNavigator.h"
+#include "ui/dialogs/pages/WizardNavigator.h"
 
 #include <utility>
 
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "core/TaskType.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {
 // Of a restore from files: the added files, then either the chosen databases or the view of
@@ -16,7 +17,7 @@ constexpr int kDestinationPage = 5;
 CWizardNavigator::CWizardNavigator(int taskType, std::function<int()> notUseAllSourceFiles)
     : type_(taskType), pages_(WizardPageIds(taskType)), notUseAll_(std::move(notUseAllSourceFiles)) {}
 
-bool CWizardNavigator::RestoresFromFiles() const { return type_ == kRestoreFromFilesType; }
+bool CWizardNavigator::RestoresFromFiles() const { return type_ == StoredTaskType(TaskType::RestoreFromFiles); }
 
 int CWizardNavigator::Next(int current) const {
     int next = current;

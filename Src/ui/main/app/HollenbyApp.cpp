@@ -1,4 +1,4 @@
-#include "ui/main/startup/HollenbyApp.h"
+#include "ui/main/app/HollenbyApp.h"
 
 #include <mysql.h>
 #include <wx/iconbndl.h>
@@ -17,13 +17,13 @@
 #include "stores/DataFolder.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/main/app/StartUp.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/look/HeaderFonts.h"
 #include "ui/main/startup/LoginCheck.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/SplashDlg.h"
-#include "ui/main/startup/StartUp.h"
 #include "ui/main/tasklist/TaskListDlg.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::function<void()> SplashHoldHook() {
 }  // namespace
 
 bool CHollenbyApp::OnInit() {
-    // 1. One program per user: a later start hands over to the first one and ends.
+    // One program per user: a later start hands over to the first one and ends.
     const auto role = instance_.Start([] {
         if (wxTheApp) wxTheApp->CallAfter([] { static_cast<CHollenbyApp*>(wxTheApp)->RestoreMainWindow(); });
     });
@@ -55,29 +55,28 @@ bool CHollenbyApp::OnInit() {
         secondInstance_ = true;
         return true;
     }
-    // 3. The client library, once for the process.
+    // The client library, once for the process.
     if (mysql_library_init(0, nullptr, nullptr) != 0) {
         tw::ui::ShowMessage("Load MySQL library failed!", wxOK | wxICON_ERROR);
         return false;
     }
     libraryStarted_ = true;
-    // 5-8. Data folder, seeded data files, UI texts.
+    // The data folder (with its data files seeded where missing) and the UI texts: nothing
+    // below works without them.
     if (!InitDataFolder()) return false;
-    // 10. Look.
+    // The look is read before the first window is drawn.
     look_.InitRegistryAndLook();
-    // 12.
     InitIconAndFonts();
-    // 14-15.
+    // New tasks and the restore pages start in the documents folder of this start.
     {
         TOptions options = tw::CopyOptions();
         QueryMyDocumentsPath(options.DataPath);
         tw::ReplaceOptions(options);
     }
     g_TaskIndexBase = g_NextTaskId;
-    // 16-17.
+    // The splash loads the data files; the login, when one is set, comes before any window.
     RunSplash();
     if (!CheckLogin(nullptr)) return false;
-    // 18-19.
     CMainFrame::SetLookStore(&look_);
     frame_ = new CMainFrame();  // a top-level window: wx owns and destroys it
     if (ApplicationIcon.IsOk()) {
@@ -88,7 +87,7 @@ bool CHollenbyApp::OnInit() {
     frame_->SetView(CreateTaskListView(frame_->GetClientPanel(), *frame_));
     ShowMainWindow();
     frame_->StartNotices();
-    // 20-21.
+    // What the options ask for once the window is up.
     const TOptions options = tw::CopyOptions();
     RegisterShowHotKey(options.CombinationKey, options.Key);
     SetRunAtLogon(options.AutoStartup);

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "core/ConnectionRecords.h"
-#include "engine/connection/ConnectionStopper.h"
 #include "engine/connection/MySQLConnection.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "platform/ConnectionStopper.h"
 
 class CMySQLEngine {
 public:

@@ -1,4 +1,4 @@
-#include "engine/connection/ConnectionStopper.h"
+#include "platform/ConnectionStopper.h"
 
 #include <sys/socket.h>
 

@@ -1,6 +1,8 @@
-#include "ui/dialogs/wizard/WizardPageTable.h"
+#include "ui/dialogs/pages/WizardPageTable.h"
 
 #include <array>
+
+#include "core/TaskType.h"
 
 namespace {
 
@@ -26,20 +28,20 @@ constexpr std::array<int, 6> kScript{IDD_WIZARD_WELCOME,   IDD_WIZARD_TASK_NAME,
 }  // namespace
 
 std::span<const int> WizardPageIds(int taskType) {
-    switch (taskType) {
-        case 0:
+    if (!IsTaskType(taskType)) return {};
+    switch (static_cast<TaskType>(taskType)) {
+        case TaskType::BackupToFiles:
             return kToFiles;
-        case 1:
-        case 4:
+        case TaskType::BackupToServer:
+        case TaskType::RestoreFromServer:
             return kServerToServer;
-        case 2:
-        case 5:
+        case TaskType::BackupToDatabase:
+        case TaskType::RestoreFromDatabase:
             return kDatabaseToDatabase;
-        case 3:
+        case TaskType::RestoreFromFiles:
             return kFromFiles;
-        case 6:
+        case TaskType::SqlScript:
             return kScript;
-        default:
-            return {};
     }
+    return {};
 }

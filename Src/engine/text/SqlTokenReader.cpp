@@ -1,4 +1,4 @@
-#include "engine/script/SqlTokenReader.h"
+#include "engine/text/SqlTokenReader.h"
 
 #include "core/NoCase.h"
 
@@ -20,7 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool HasMode(std::string_view mode, std::string_view name) {
     while (!mode.empty()) {
         const std::size_t comma = mode.find(',');
-        if (tw::EqualsAsciiNoCase(mode.substr(0, comma), name)) return true;
+        if (tw::EqualsNoCaseNarrow(mode.substr(0, comma), name)) return true;
         if (comma == std::string_view::npos) break;
         mode.remove_prefix(comma + 1);
     }
@@ -45,14 +45,14 @@ std::size_t CommentEnd(std::string_view text, std::size_t at, int nested) {
 }  // namespace
 
 bool SqlToken::SameWordNoCase(std::string_view word) const {
-    return tw::EqualsAsciiNoCase(std::string_view(text), word);
+    return tw::EqualsNoCaseNarrow(std::string_view(text), word);
 }
 
 SqlReading ReadingOfSession(std::string_view sqlMode, std::string_view characterSet, const SqlReading& server) {
     SqlReading reading = server;
     reading.backslashInCharacters = false;
     for (const std::string_view name : {"big5", "cp932", "gbk", "sjis", "gb18030"})
-        reading.backslashInCharacters = reading.backslashInCharacters || tw::EqualsAsciiNoCase(characterSet, name);
+        reading.backslashInCharacters = reading.backslashInCharacters || tw::EqualsNoCaseNarrow(characterSet, name);
     reading.backslashEscapes = !HasMode(sqlMode, "NO_BACKSLASH_ESCAPES");
     reading.oracle = HasMode(sqlMode, "ORACLE");
     reading.ansiQuotes = HasMode(sqlMode, "ANSI_QUOTES") || HasMode(sqlMode, "ANSI") || reading.oracle;
