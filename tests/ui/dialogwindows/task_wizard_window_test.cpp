@@ -615,7 +615,9 @@ TEST_F(TaskWizardWindow, TheServerPagesTypeIntoTheFieldThatLooksChosen) {
         std::vector<wxTextCtrl*> fields;
         TextFields(*sheet->ShownPage(), fields);
         for (wxTextCtrl* field : fields) {
-            if (field != focus) EXPECT_FALSE(field->HasSelection()) << field->GetValue() << " looks chosen";
+            if (field != focus) {
+                EXPECT_FALSE(field->HasSelection()) << field->GetValue() << " looks chosen";
+            }
         }
         const wxString before = focus->GetValue();
         input.Text("db");
@@ -625,7 +627,9 @@ TEST_F(TaskWizardWindow, TheServerPagesTypeIntoTheFieldThatLooksChosen) {
         ASSERT_TRUE(page && page->Tab());
         auto* hostField = dynamic_cast<wxTextCtrl*>(page->Tab()->Page().FormView().Window(IDC_HOST));
         ASSERT_NE(hostField, nullptr);
-        if (hostField != focus) EXPECT_EQ(hostField->GetValue(), "localhost");
+        if (hostField != focus) {
+            EXPECT_EQ(hostField->GetValue(), "localhost");
+        }
         sheet->Destroy();
     }
 }
