@@ -6,11 +6,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "GuiTest.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/SampleTemplate.h"
+#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomPage.h"
 #include "ui/main/frame/SampleDialog.h"
 
@@ -249,6 +252,47 @@ TEST_F(VexaDialog, NoTemplateClipsOrOverlapsAControl) {
         }
         dialog->Hide();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A message as long as a deep path and a server's reason opens in a box that fits the screen,
+// its text broken into lines, all of it there.
+TEST(MessageBox, AMessageWiderThanTheScreenIsWrapped) {
+    wxString path = "/home/ann";
+    for (int i = 0; i < 30; ++i) path += "/a-rather-long-folder-name";
+    const wxString text = "The archive \"" + path +
+                          "/night.zip\" is damaged or incomplete and cannot be read: " + wxString('x', 40) +
+                          " Not a zip archive.";
+    const tw::test::RealMessageBoxes real;
+    wxRect box;
+    wxString shown;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsModal()) continue;
+            box = dialog->GetScreenRect();
+            // The box makes a label of each line, in order.
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child)) shown += label->GetLabel();
+            dialog->EndModal(wxID_OK);
+        }
+    });
+    closer.Start(300);
+    tw::ui::ShowMessage(text, wxOK | wxICON_ERROR, nullptr);
+    closer.Stop();
+    const wxRect screen = wxDisplay(0U).GetClientArea();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_LE(box.GetWidth(), screen.GetWidth());
+    const auto solid = [](wxString words) {
+        words.Replace("\n", "");
+        words.Replace(" ", "");
+        return words;
+    };
+    EXPECT_EQ(solid(shown), solid(text)) << "nothing lost but the blanks a break replaced";
 }
 
 }  // namespace
