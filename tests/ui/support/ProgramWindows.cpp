@@ -71,14 +71,22 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds limit) {
 }
 
 std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit) {
-    std::string out;
-    RunCommand({"timeout", std::to_string(limit.count()), "xdotool", "search", "--sync", "--all", "--pid",
-                std::to_string(process), "--name", "^" + title + "$"},
-               &out);
+    // xdotool gives up on its first X error: a window that closes while it walks the tree (a
+    // splash going away) ends its search early, so the search is asked again until the limit.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::vector<unsigned long> windows;
-    std::istringstream lines(out);
-    for (unsigned long window = 0; lines >> window;) windows.push_back(window);
-    return windows;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return windows;
+        std::string out;
+        RunCommand({"timeout", std::to_string(left.count()), "xdotool", "search", "--sync", "--all", "--pid",
+                    std::to_string(process), "--name", "^" + title + "$"},
+                   &out);
+        std::istringstream lines(out);
+        for (unsigned long window = 0; lines >> window;) windows.push_back(window);
+        if (!windows.empty()) return windows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 bool CloseWindowLikeTheUser(unsigned long window) {
