@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -76,15 +77,15 @@ std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& 
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::vector<unsigned long> windows;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return windows;
+        // At least one search, however short the limit; each waits for what is left of it.
+        const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
         std::string out;
-        RunCommand({"timeout", std::to_string(left.count()), "xdotool", "search", "--sync", "--all", "--pid",
-                    std::to_string(process), "--name", "^" + title + "$"},
+        RunCommand({"timeout", std::to_string(std::max<long long>(left.count(), 1)), "xdotool", "search", "--sync",
+                    "--all", "--pid", std::to_string(process), "--name", "^" + title + "$"},
                    &out);
         std::istringstream lines(out);
         for (unsigned long window = 0; lines >> window;) windows.push_back(window);
-        if (!windows.empty()) return windows;
+        if (!windows.empty() || std::chrono::steady_clock::now() >= deadline) return windows;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
