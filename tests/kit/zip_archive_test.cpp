@@ -121,15 +121,18 @@ TEST(ZipArchive, ClassicPasswordCheckRejectsEveryWrongPassword) {
 // A password the archive refuses is told apart from an archive that cannot be read whole: only
 // the first is worth asking again. Data damaged in the middle of an entry fails its checksum
 // (classic) or its authentication code (AES) whatever the password; a wrong password is still
-// wrong there, since the check bytes come before the data.
+// wrong there, since the check bytes come before the data. Each entry's check bytes let one
+// wrong password in 256 (classic) through, as damage would look; three entries make that
+// one in 256^3, so the archive holds three of one size and the damage lands in the first,
+// the one read.
 TEST(ZipArchive, WrongPasswordIsToldFromDamagedData) {
     using Fit = ZipArchive::PasswordFit;
     for (const ZipEncryption method : {ZipEncryption::Classic, ZipEncryption::Aes256}) {
         SCOPED_TRACE(static_cast<int>(method));
         TempDir tmp;
         std::string content;
-        for (int i = 0; content.size() < 200000; ++i) content += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
-        WriteTree(tmp.path() / "src", {{"a.sql", content}});
+        for (int i = 0; content.size() < 70000; ++i) content += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+        WriteTree(tmp.path() / "src", {{"a.sql", content}, {"b.sql", content}, {"c.sql", content}});
         const fs::path archive = tmp.path() / "a.zip";
         ZipArchive writer;
         ASSERT_TRUE(writer.Create(archive));
@@ -138,7 +141,7 @@ TEST(ZipArchive, WrongPasswordIsToldFromDamagedData) {
         ASSERT_TRUE(writer.AddFolder(tmp.path() / "src"));
         ASSERT_TRUE(writer.Close());
         std::string bytes = ReadFileBytes(archive);
-        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+        for (std::size_t i = bytes.size() / 6; i < bytes.size() / 6 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
         const fs::path damaged = tmp.path() / "damaged.zip";
         WriteFileBytes(damaged, bytes);
 
