@@ -769,6 +769,84 @@ TEST_P(ExactChain, GbkTextAndOneLineBodiesReplayInTheStockClient) {
     EXPECT_EQ(Sql(*target_, programs), Sql(*source_, programs));
 }
 
+// Another database's statements are left out of the fragment, and with them whatever framing
+// they needed; what frames or reads the chosen database's statements stays. That database's
+// name holds a ";", so each USE of it is framed by DELIMITER lines, and its session's
+// character set is not the one the chosen database's gbk text needs next.
+TEST_P(ExactChain, AnotherDatabasesFramedUseAndCharsetLeaveTheChosenStatementsWhole) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other") + " ;x");
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) + ".o (v VARCHAR(20));");
+    Write("CREATE TABLE g (id INT PRIMARY KEY, v VARCHAR(40)) DEFAULT CHARSET=gbk ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    {
+        const std::unique_ptr<CMySQLEngine> mine = Session();
+        CMySQLEngine elsewhere;
+        ASSERT_EQ(elsewhere.Connect(PeerConnection(*source_)), 0);
+        Run(elsewhere, "USE " + Quoted(other));
+        Run(elsewhere, "SET SESSION binlog_format = STATEMENT");
+        Run(elsewhere, "SET NAMES latin1");
+        Run(elsewhere, "INSERT INTO o VALUES ('a;b')");
+        Run(*mine, "SET NAMES gbk");
+        // 0x955C is a gbk character whose second byte reads as a backslash in utf8.
+        Run(*mine, "INSERT INTO g VALUES (1, '\x95\x5C'), (2, 'x;\x95\x5C')");
+        Run(elsewhere, "INSERT INTO o VALUES ('c;d')");
+        Run(*mine, "INSERT INTO g VALUES (3, 'after\x95\x5C')");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
+    EXPECT_EQ(fragment.find("'a;b'"), std::string::npos);
+    ExpectBothRestoresEqual(Newest(item));
+}
+
+// Another database's XA transactions leave nothing in the fragment: their boundaries alone
+// would replay as empty transactions, one of them left prepared on the target under an
+// identifier that may be taken there. The chosen database's own XA transaction stays whole.
+TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other_xa"));
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) +
+                      ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    Full(item);
+    const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(GetParam());
+    const auto xid = [&](const char* name) { return std::string("tw_") + name + "_" + tag; };
+    const std::string table = Quoted(other) + ".o";
+    Sql(*source_, "XA START '" + xid("committed") + "'; INSERT INTO " + table + " VALUES (1); XA END '" +
+                      xid("committed") + "'; XA PREPARE '" + xid("committed") + "'; XA COMMIT '" + xid("committed") +
+                      "';");
+    Sql(*source_, "XA START '" + xid("undone") + "'; INSERT INTO " + table + " VALUES (2); XA END '" + xid("undone") +
+                      "'; XA PREPARE '" + xid("undone") + "'; XA ROLLBACK '" + xid("undone") + "';");
+    Sql(*source_, "XA START '" + xid("onephase") + "'; INSERT INTO " + table + " VALUES (3); XA END '" +
+                      xid("onephase") + "'; XA COMMIT '" + xid("onephase") + "' ONE PHASE;");
+    Write("XA START '" + xid("mine") + "'; INSERT INTO x VALUES (1); XA END '" + xid("mine") + "'; XA PREPARE '" +
+          xid("mine") + "'; XA COMMIT '" + xid("mine") + "';");
+    // Left prepared on the source when the fragment ends: not the fragment's to name.
+    struct RolledBack {
+        const MariaDbPeer& peer;
+        std::string xid;
+        ~RolledBack() { RunStockClient(peer, "XA ROLLBACK '" + xid + "';"); }
+    } left{*source_, xid("left")};
+    Sql(*source_, "XA START '" + xid("left") + "'; INSERT INTO " + table + " VALUES (4); XA END '" + xid("left") +
+                      "'; XA PREPARE '" + xid("left") + "';");
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_FALSE(Logged(lines, L"was prepared and not yet ended")) << last_;
+    std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
+    for (char& c : fragment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto holds = [&](const char* name) {
+        std::string hex = HexOf(xid(name));
+        for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return fragment.find(hex) != std::string::npos;
+    };
+    for (const char* name : {"committed", "undone", "onephase", "left"}) EXPECT_FALSE(holds(name)) << name;
+    EXPECT_TRUE(holds("mine"));
+    ExpectBothRestoresEqual(Newest(item));
+    EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(tag), std::string::npos);
+}
+
 // A full backup right after RESET MASTER begins its chain at an empty GTID position. A second
 // reset, then rows: the new log of the same name holds events at the chain's place, and a
 // fragment reading on from there would lose the row written before that reset.

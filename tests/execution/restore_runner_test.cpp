@@ -466,6 +466,40 @@ TEST_F(RestoreRunner, StatementsThatFailedWhileGoingOnAreCountedAndFailTheRun) {
     EXPECT_EQ(text.find("Failed to Restore."), std::string::npos) << text;
 }
 
+// A fragment may end an XA transaction whose start it does not hold: one prepared on the
+// source before the backup began. The server knows no such transaction; a rollback of it had
+// nothing to undo, but a commit's changes are missing, and the restore says so.
+TEST_F(RestoreRunner, AnXaTransactionEndedButNotHeldByTheFiles) {
+    REQUIRE_SECOND_SERVER();
+    const struct {
+        const char* ending;
+        int result;
+        const wchar_t* told;
+    } cases[] = {
+        {"XA ROLLBACK X'74775f6e6f6e65',X'',1", 0,
+         L"Passed over XA ROLLBACK X'74775f6e6f6e65',X'',1: the server holds no such transaction"},
+        {"XA COMMIT X'74775f6e6f6e65',X'',1", -1,
+         L"The XA transaction X'74775f6e6f6e65',X'',1 that the files commit is not restored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        Sql(*peer_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+        WriteFileBytes(files_ / "full.sql", Full());
+        WriteFileBytes(files_ / "full_inc001.sql",
+                       BackupFile(1, "20261214060100", "20261214060000", "full.sql",
+                                  "USE " + Quoted(database_) + ";\n" + c.ending + ";\nUPDATE t SET v = 'after';\n"));
+        std::wstring errors;
+        EXPECT_EQ(Restore({Item(files_ / "full_inc001.sql", 0)}, errors), c.result) << Joined(Log());
+        EXPECT_TRUE(Logged(Log(), c.told)) << Joined(Log());
+        if (c.result == 0) {
+            EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+            EXPECT_EQ(Value(), "after\n");
+        } else {
+            EXPECT_NE(WideToUtf8(errors).find("is not restored"), std::string::npos) << WideToUtf8(errors);
+        }
+    }
+}
+
 TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     REQUIRE_SECOND_SERVER();
     std::string many = "CREATE DATABASE " + Quoted(database_) + ";\nUSE " + Quoted(database_) +

@@ -37,6 +37,47 @@ std::string KeyOf(std::string_view id) {
 
 }  // namespace
 
+XaEnding ReadXaEnding(std::string_view statement) {
+    XaEnding ending;
+    std::string_view rest = Trimmed(statement);
+    if (!TakeWord(rest, "XA")) return ending;
+    if (TakeWord(rest, "COMMIT"))
+        ending.How = XaEnding::Kind::Commit;
+    else if (TakeWord(rest, "ROLLBACK"))
+        ending.How = XaEnding::Kind::Rollback;
+    else
+        return ending;
+    if (rest.size() > kOnePhase.size() && EqualsNoCaseNarrow(rest.substr(rest.size() - kOnePhase.size()), kOnePhase)) {
+        rest = Trimmed(rest.substr(0, rest.size() - kOnePhase.size()));
+        ending.OnePhase = true;
+    }
+    ending.Xid.assign(rest);
+    return ending;
+}
+
+XaStep ReadXaStep(std::string_view statement) {
+    XaStep step;
+    std::string_view rest = Trimmed(statement);
+    if (!TakeWord(rest, "XA")) return step;
+    if (TakeWord(rest, "START") || TakeWord(rest, "BEGIN"))
+        step.How = XaStep::Kind::Start;
+    else if (TakeWord(rest, "END"))
+        step.How = XaStep::Kind::End;
+    else if (TakeWord(rest, "PREPARE"))
+        step.How = XaStep::Kind::Prepare;
+    if (step.How != XaStep::Kind::None) {
+        step.Key = KeyOf(rest);
+        return step;
+    }
+    const XaEnding ending = ReadXaEnding(statement);
+    if (ending.How == XaEnding::Kind::None) return step;
+    step.How = ending.How == XaEnding::Kind::Rollback ? XaStep::Kind::Rollback
+               : ending.OnePhase                         ? XaStep::Kind::CommitOnePhase
+                                                         : XaStep::Kind::Commit;
+    step.Key = KeyOf(ending.Xid);
+    return step;
+}
+
 void PreparedXaList::Follow(std::string_view statement) {
     std::string_view rest = Trimmed(statement);
     if (!TakeWord(rest, "XA")) return;
@@ -47,10 +88,9 @@ void PreparedXaList::Follow(std::string_view statement) {
             prepared_.push_back({key, std::string(rest)});
         return;
     }
-    if (!TakeWord(rest, "COMMIT") && !TakeWord(rest, "ROLLBACK")) return;
-    if (rest.size() > kOnePhase.size() && EqualsNoCaseNarrow(rest.substr(rest.size() - kOnePhase.size()), kOnePhase))
-        rest = Trimmed(rest.substr(0, rest.size() - kOnePhase.size()));
-    const std::string key = KeyOf(rest);
+    const XaEnding ending = ReadXaEnding(statement);
+    if (ending.How == XaEnding::Kind::None) return;
+    const std::string key = KeyOf(ending.Xid);
     std::erase_if(prepared_, [&](const Prepared& p) { return p.Key == key; });
 }
 

@@ -10,6 +10,23 @@
 
 namespace tw {
 
+// How a statement ends an XA transaction, and which one (its identifier as written).
+struct XaEnding {
+    enum class Kind { None, Commit, Rollback };
+    Kind How = Kind::None;
+    bool OnePhase = false;
+    std::string Xid;
+};
+XaEnding ReadXaEnding(std::string_view statement);
+
+// Any XA statement as the binary log writes it: its step and the transaction it names.
+struct XaStep {
+    enum class Kind { None, Start, End, Prepare, Commit, CommitOnePhase, Rollback };
+    Kind How = Kind::None;
+    std::string Key;  // the identifier, blanks removed and letters in upper case
+};
+XaStep ReadXaStep(std::string_view statement);
+
 class PreparedXaList {
 public:
     // Takes note of one statement (any statement: those that are not XA ones are passed over).

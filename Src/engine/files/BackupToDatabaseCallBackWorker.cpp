@@ -66,7 +66,10 @@ void CopyStatementWorker::RunTask(const Task& task) {
         // Nothing after a statement that could not be handled may pass for copied.
         runner_.TakeFailures();
         const std::lock_guard lock(mutex_);
-        failures_.push_back(Failure{0, error.what(), task.Statement});
+        Failure failure;
+        failure.Message = error.what();
+        failure.Statement = task.Statement;
+        failures_.push_back(std::move(failure));
         stopped_ = true;
         return;
     }

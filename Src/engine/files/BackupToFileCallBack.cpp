@@ -56,6 +56,7 @@ void CBackupToFileCallBack::SetPerDatabaseOutput(const std::wstring& folder, con
 void CBackupToFileCallBack::ResetParser() {
     Parser.ClearCatalogue();
     Parser.Reset();
+    xaHold_.Clear();
 }
 
 std::wstring CBackupToFileCallBack::UnusedName(const std::wstring& folder, const std::wstring& name) const {
@@ -100,6 +101,7 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
     }
     currentPath_ = path;
     FileOpen = 1;
+    xaHold_.Forget();
 
     ResetParser();
     ServerVersionText = serverVersion;
@@ -150,6 +152,7 @@ bool CBackupToFileCallBack::FinishFile() {
 
 int CBackupToFileCallBack::CloseOutputFile() {
     if (!FileOpen) return 1;
+    if (xaHold_.Flush([this](const std::string& kept) { return Keep(kept); }) == 0) return 0;
     if (FlushBuffer() == 0) return 0;
     if (!FinishFile()) {
         AbandonOutputFile();
@@ -270,16 +273,24 @@ int CBackupToFileCallBack::OnSqlTextInPlace(std::string& text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (BackupKind != 0 && tw::IsStatementFilteredOut(Parser, text, task_.Options, 1)) return 1;
-    return Keep(text);
+    if (BackupKind == 0) return Keep(text);
+    return Chosen(text, tw::IsStatementFilteredOut(Parser, text, task_.Options, 1));
 }
 
 int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (BackupKind != 0 && tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options)) return 1;
-    return Keep(text);
+    if (BackupKind == 0) return Keep(text);
+    return Chosen(text, tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options));
+}
+
+int CBackupToFileCallBack::Chosen(const std::string& text, bool leftOut) {
+    if (leftOut) {
+        xaHold_.LeftOut();
+        return 1;
+    }
+    return xaHold_.Kept(text, [this](const std::string& kept) { return Keep(kept); });
 }
 
 int CBackupToFileCallBack::Keep(const std::string& text) {
@@ -368,6 +379,10 @@ void CBackupToFileCallBack::LogEvent(int code, const std::wstring& text) {
         case DUMP_EVT_FILE_END:
             EndDatabaseFile();
             return;
+        case DUMP_EVT_XA_LEFT_PREPARED:
+            // Of another database: the fragment holds nothing of it.
+            if (xaHold_.Dropped(tw::WideToUtf8(text))) return;
+            break;
         default:
             break;
     }

@@ -23,6 +23,7 @@
 #include "core/TaskRecord.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
+#include "engine/files/EmptyXaHold.h"
 #include "engine/script/SqlScriptParser.h"
 
 class CBackupToFileCallBack : public CDumpReportReceiver {
@@ -114,6 +115,10 @@ public:
 private:
     // Writes or buffers a statement that passed the filter: nonzero to go on.
     int Keep(const std::string& text);
+    // A fragment's statement after the choice of objects: kept (`leftOut` false) or not; an
+    // XA transaction of which nothing is kept leaves nothing (EmptyXaHold).
+    int Chosen(const std::string& text, bool leftOut);
+    tw::EmptyXaHold xaHold_;
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;

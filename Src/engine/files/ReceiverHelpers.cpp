@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/LogQueue.h"
+#include "core/NoCase.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/ReadSilence.h"
@@ -61,11 +62,9 @@ void UpdateTaskPercent(CTaskListItem* item, double percent, int& lastPercent) {
     lastPercent = whole;
 }
 
-namespace {
-
 // Statements that change only the session and are needed wherever they stand in a script:
 // transaction boundaries (XA and savepoints too) must stay paired whatever is chosen.
-bool IsSessionStatement(const std::string& statement) {
+bool IsSessionStatement(std::string_view statement) {
     SqlTokenReader reader(statement);
     const SqlToken first = reader.Next();
     for (const std::string_view word :
@@ -74,7 +73,20 @@ bool IsSessionStatement(const std::string& statement) {
     return false;
 }
 
-}  // namespace
+// A command of the script reader, not of the server: "DELIMITER x" or the character-set
+// command "/*!\C name */". It frames or reads the statements after it whatever they belong to:
+// judged by the database of the last USE, the DELIMITER that opens a frame could be kept and
+// the one that closes it dropped (a framed USE of an unselected database between them), and
+// every statement after would run as one.
+bool IsScriptReaderCommand(std::string_view statement) {
+    const size_t start = statement.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    statement.remove_prefix(start);
+    constexpr std::string_view kCharset = "/*!\\C ";
+    if (statement.substr(0, kCharset.size()) == kCharset) return true;
+    constexpr std::string_view kDelimiter = "DELIMITER ";
+    return statement.size() > kDelimiter.size() && EqualsNoCaseNarrow(statement.substr(0, kDelimiter.size()), kDelimiter);
+}
 
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
                         int takeDefaults) {
@@ -91,6 +103,7 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
             if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
         return true;
     }
+    if (IsScriptReaderCommand(statement)) return false;
     int kind = 0;
     std::string objectName;
     std::string databaseName;

@@ -43,12 +43,19 @@ double StepPercent(int doneSteps, int totalSteps);
 // DUMP_PROGRESS_STEP adds the steps done and moves the item's percent.
 void FollowDumpProgress(CTaskListItem* item, int kind, int n, int& totalSteps, int& doneSteps, int& lastPercent);
 
+// A statement that changes only the session (SET, transaction control, XA, savepoints).
+bool IsSessionStatement(std::string_view statement);
+// A command of the script reader, not of the server: a DELIMITER line or the character-set
+// command "/*!\C name */".
+bool IsScriptReaderCommand(std::string_view statement);
+
 // The selection filter of statements. Classifies the statement with the parser (so that the
 // parser's catalogue and current database follow the statements) and answers true when it
 // is to be dropped: it cannot be placed, or what it names is not selected. A statement that
 // names nothing belongs to the database of the last USE: after a USE of an unselected
 // database, a TRUNCATE, RENAME or CALL would otherwise run in the previous database. Session
-// statements (SET, transaction control) are kept wherever they stand.
+// statements (SET, transaction control) and the script reader's own commands (DELIMITER, the
+// character-set command) are kept wherever they stand.
 // A BINLOG statement of row events is dropped only when none of the tables it names is
 // selected (one that names none, a format description, is kept).
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,

@@ -90,8 +90,24 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
 
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
+    using Kind = tw::XaEnding::Kind;
+    const std::wstring xid = tw::StatementForLog(failure.Xid);
+    if (failure.UnknownXa == Kind::Rollback) {
+        tw::PostGeneralLine(&logEntry,
+                            tw::FormatLogText(L"Passed over XA ROLLBACK %s: the server holds no such transaction, so "
+                                              L"there is nothing to roll back (the files do not hold its start: it "
+                                              L"began before the backup, or in a file not restored).",
+                                              {xid}));
+        return;
+    }
     tw::PostErrorLine(&logEntry, errorText,
                       tw::StatementFailureLine(failure.Statement, failure.Number, failure.Message));
+    if (failure.UnknownXa == Kind::Commit)
+        tw::PostErrorLine(&logEntry, errorText,
+                          tw::FormatLogText(L"The XA transaction %s that the files commit is not restored: they do "
+                                            L"not hold its changes (it was prepared before the backup began, or in a "
+                                            L"file not restored).",
+                                            {xid}));
 }
 
 }  // namespace

@@ -69,7 +69,19 @@ bool RestoreStatementRunner::Run(std::string_view statement) {
 
 void RestoreStatementRunner::RecordFailure(std::string_view statement) {
     MYSQL* handle = engine_.GetHandle();
-    Failure failure{mysql_errno(handle), mysql_error(handle), std::string(statement)};
+    Failure failure;
+    failure.Number = mysql_errno(handle);
+    failure.Message = mysql_error(handle);
+    failure.Statement.assign(statement);
+    if (failure.Number == ER_XAER_NOTA) {
+        const XaEnding ending = ReadXaEnding(statement);
+        failure.UnknownXa = ending.How;
+        failure.Xid = ending.Xid;
+        if (ending.How == XaEnding::Kind::Rollback) {
+            failures_.push_back(std::move(failure));
+            return;
+        }
+    }
     ++FailedStatements;
     if (EndsTheRestore(failure.Number)) broken_ = true;
     if (StopAtFailure || broken_) stopped_ = true;

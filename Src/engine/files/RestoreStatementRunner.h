@@ -31,6 +31,11 @@ public:
         unsigned Number = 0;
         std::string Message;
         std::string Statement;  // the statement that failed (a COMMIT of the runner's own, say)
+        // An XA COMMIT or XA ROLLBACK of a transaction the server does not hold (XAER_NOTA):
+        // one prepared before the backup began, or in a file not restored. A rollback of it
+        // has nothing to undo and is no failure; a commit's changes are missing.
+        XaEnding::Kind UnknownXa = XaEnding::Kind::None;
+        std::string Xid;
     };
 
     explicit RestoreStatementRunner(CMySQLEngine& engine) : engine_(engine) {}
