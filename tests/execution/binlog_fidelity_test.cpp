@@ -823,11 +823,12 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
                       xid("onephase") + "'; XA COMMIT '" + xid("onephase") + "' ONE PHASE;");
     Write("XA START '" + xid("mine") + "'; INSERT INTO x VALUES (1); XA END '" + xid("mine") + "'; XA PREPARE '" +
           xid("mine") + "'; XA COMMIT '" + xid("mine") + "';");
-    // Left prepared on the source when the fragment ends: not the fragment's to name.
+    // Left prepared on the source when the fragment ends: not the fragment's to name. Rolled
+    // back out of the log, which other tests' chains read from places after its start.
     struct RolledBack {
         const MariaDbPeer& peer;
         std::string xid;
-        ~RolledBack() { RunStockClient(peer, "XA ROLLBACK '" + xid + "';"); }
+        ~RolledBack() { RunStockClient(peer, "SET SESSION sql_log_bin = 0; XA ROLLBACK '" + xid + "';"); }
     } left{*source_, xid("left")};
     Sql(*source_, "XA START '" + xid("left") + "'; INSERT INTO " + table + " VALUES (4); XA END '" + xid("left") +
                       "'; XA PREPARE '" + xid("left") + "';");
