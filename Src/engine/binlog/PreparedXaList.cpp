@@ -27,32 +27,14 @@ bool TakeWord(std::string_view& text, std::string_view word) {
     return true;
 }
 
-std::string KeyOf(std::string_view id) {
+}  // namespace
+
+std::string XaKey(std::string_view xid) {
     std::string key;
-    for (const char c : id) {
+    for (const char c : xid) {
         if (!IsBlank(c)) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return key;
-}
-
-}  // namespace
-
-XaEnding ReadXaEnding(std::string_view statement) {
-    XaEnding ending;
-    std::string_view rest = Trimmed(statement);
-    if (!TakeWord(rest, "XA")) return ending;
-    if (TakeWord(rest, "COMMIT"))
-        ending.How = XaEnding::Kind::Commit;
-    else if (TakeWord(rest, "ROLLBACK"))
-        ending.How = XaEnding::Kind::Rollback;
-    else
-        return ending;
-    if (rest.size() > kOnePhase.size() && EqualsNoCaseNarrow(rest.substr(rest.size() - kOnePhase.size()), kOnePhase)) {
-        rest = Trimmed(rest.substr(0, rest.size() - kOnePhase.size()));
-        ending.OnePhase = true;
-    }
-    ending.Xid.assign(rest);
-    return ending;
 }
 
 XaStep ReadXaStep(std::string_view statement) {
@@ -65,33 +47,31 @@ XaStep ReadXaStep(std::string_view statement) {
         step.How = XaStep::Kind::End;
     else if (TakeWord(rest, "PREPARE"))
         step.How = XaStep::Kind::Prepare;
-    if (step.How != XaStep::Kind::None) {
-        step.Key = KeyOf(rest);
+    else if (TakeWord(rest, "COMMIT"))
+        step.How = XaStep::Kind::Commit;
+    else if (TakeWord(rest, "ROLLBACK"))
+        step.How = XaStep::Kind::Rollback;
+    else
         return step;
+    if (step.How == XaStep::Kind::Commit && rest.size() > kOnePhase.size() &&
+        EqualsNoCaseNarrow(rest.substr(rest.size() - kOnePhase.size()), kOnePhase)) {
+        rest = Trimmed(rest.substr(0, rest.size() - kOnePhase.size()));
+        step.How = XaStep::Kind::CommitOnePhase;
     }
-    const XaEnding ending = ReadXaEnding(statement);
-    if (ending.How == XaEnding::Kind::None) return step;
-    step.How = ending.How == XaEnding::Kind::Rollback ? XaStep::Kind::Rollback
-               : ending.OnePhase                         ? XaStep::Kind::CommitOnePhase
-                                                         : XaStep::Kind::Commit;
-    step.Key = KeyOf(ending.Xid);
+    step.Xid.assign(rest);
+    step.Key = XaKey(rest);
     return step;
 }
 
 void PreparedXaList::Follow(std::string_view statement) {
-    std::string_view rest = Trimmed(statement);
-    if (!TakeWord(rest, "XA")) return;
-    if (TakeWord(rest, "PREPARE")) {
-        const std::string key = KeyOf(rest);
-        const auto same = [&](const Prepared& p) { return p.Key == key; };
+    const XaStep step = ReadXaStep(statement);
+    const auto same = [&](const Prepared& p) { return p.Key == step.Key; };
+    if (step.How == XaStep::Kind::Prepare) {
         if (std::find_if(prepared_.begin(), prepared_.end(), same) == prepared_.end())
-            prepared_.push_back({key, std::string(rest)});
-        return;
+            prepared_.push_back({step.Key, step.Xid});
+    } else if (step.Ends()) {
+        std::erase_if(prepared_, same);
     }
-    const XaEnding ending = ReadXaEnding(statement);
-    if (ending.How == XaEnding::Kind::None) return;
-    const std::string key = KeyOf(ending.Xid);
-    std::erase_if(prepared_, [&](const Prepared& p) { return p.Key == key; });
 }
 
 std::vector<std::string> PreparedXaList::Left() const {

@@ -10,22 +10,17 @@
 
 namespace tw {
 
-// How a statement ends an XA transaction, and which one (its identifier as written).
-struct XaEnding {
-    enum class Kind { None, Commit, Rollback };
-    Kind How = Kind::None;
-    bool OnePhase = false;
-    std::string Xid;
-};
-XaEnding ReadXaEnding(std::string_view statement);
-
-// Any XA statement as the binary log writes it: its step and the transaction it names.
+// An XA statement as the binary log writes it: its step and the transaction it names.
 struct XaStep {
     enum class Kind { None, Start, End, Prepare, Commit, CommitOnePhase, Rollback };
     Kind How = Kind::None;
-    std::string Key;  // the identifier, blanks removed and letters in upper case
+    std::string Xid;  // as written
+    std::string Key;  // blanks removed, letters in upper case: the server writes either
+    bool Ends() const { return How == Kind::Commit || How == Kind::CommitOnePhase || How == Kind::Rollback; }
 };
 XaStep ReadXaStep(std::string_view statement);
+// An identifier as XaStep keeps it in Key.
+std::string XaKey(std::string_view xid);
 
 class PreparedXaList {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/binlog/PreparedXaList.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/script/ScriptReaderCommands.h"
 
 namespace tw {
 namespace {
@@ -58,7 +59,7 @@ int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
 int EmptyXaHold::Flush(const Writer& write) { return holding_ ? Release(write) : 1; }
 
 bool EmptyXaHold::Dropped(const std::string& xid) const {
-    return dropped_.count(ReadXaStep("XA PREPARE " + xid).Key) != 0;
+    return dropped_.count(XaKey(xid)) != 0;
 }
 
 int EmptyXaHold::Release(const Writer& write) {
@@ -75,7 +76,7 @@ int EmptyXaHold::DropAllButCharsets(const Writer& write) {
     std::vector<std::string> held = std::move(held_);
     Drop();
     for (const std::string& text : held)
-        if (IsScriptReaderCommand(text) && text.find("DELIMITER") == std::string::npos && write(text) == 0) return 0;
+        if (IsCharsetCommand(text) && write(text) == 0) return 0;
     return 1;
 }
 

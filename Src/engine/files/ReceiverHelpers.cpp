@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "core/LogQueue.h"
-#include "core/NoCase.h"
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/ReadSilence.h"
 #include "engine/dump/MySQLCallBackBase.h"
+#include "engine/script/ScriptReaderCommands.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/text/SqlTokenReader.h"
 #include "platform/TextCodec.h"
@@ -73,19 +73,11 @@ bool IsSessionStatement(std::string_view statement) {
     return false;
 }
 
-// A command of the script reader, not of the server: "DELIMITER x" or the character-set
-// command "/*!\C name */". It frames or reads the statements after it whatever they belong to:
-// judged by the database of the last USE, the DELIMITER that opens a frame could be kept and
-// the one that closes it dropped (a framed USE of an unselected database between them), and
-// every statement after would run as one.
 bool IsScriptReaderCommand(std::string_view statement) {
     const size_t start = statement.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return false;
     statement.remove_prefix(start);
-    constexpr std::string_view kCharset = "/*!\\C ";
-    if (statement.substr(0, kCharset.size()) == kCharset) return true;
-    constexpr std::string_view kDelimiter = "DELIMITER ";
-    return statement.size() > kDelimiter.size() && EqualsNoCaseNarrow(statement.substr(0, kDelimiter.size()), kDelimiter);
+    return IsDelimiterCommand(statement) || IsCharsetCommand(statement);
 }
 
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
@@ -103,6 +95,10 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
             if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
         return true;
     }
+    // They frame or read the statements after them, whatever those belong to: judged by the
+    // database of the last USE, a frame's opening DELIMITER could be kept and its closing one
+    // dropped (a framed USE of an unchosen database between them), and all that followed
+    // would run as one statement.
     if (IsScriptReaderCommand(statement)) return false;
     int kind = 0;
     std::string objectName;

@@ -90,7 +90,7 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
 
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
-    using Kind = tw::XaEnding::Kind;
+    using Kind = tw::XaStep::Kind;
     const std::wstring xid = tw::StatementForLog(failure.Xid);
     if (failure.UnknownXa == Kind::Rollback) {
         tw::PostGeneralLine(&logEntry,

@@ -74,10 +74,12 @@ void RestoreStatementRunner::RecordFailure(std::string_view statement) {
     failure.Message = mysql_error(handle);
     failure.Statement.assign(statement);
     if (failure.Number == ER_XAER_NOTA) {
-        const XaEnding ending = ReadXaEnding(statement);
-        failure.UnknownXa = ending.How;
-        failure.Xid = ending.Xid;
-        if (ending.How == XaEnding::Kind::Rollback) {
+        const XaStep step = ReadXaStep(statement);
+        if (step.Ends()) {
+            failure.UnknownXa = step.How == XaStep::Kind::Rollback ? XaStep::Kind::Rollback : XaStep::Kind::Commit;
+            failure.Xid = step.Xid;
+        }
+        if (failure.UnknownXa == XaStep::Kind::Rollback) {
             failures_.push_back(std::move(failure));
             return;
         }

@@ -34,7 +34,7 @@ public:
         // An XA COMMIT or XA ROLLBACK of a transaction the server does not hold (XAER_NOTA):
         // one prepared before the backup began, or in a file not restored. A rollback of it
         // has nothing to undo and is no failure; a commit's changes are missing.
-        XaEnding::Kind UnknownXa = XaEnding::Kind::None;
+        XaStep::Kind UnknownXa = XaStep::Kind::None;  // Commit or Rollback
         std::string Xid;
     };
 

@@ -5,26 +5,24 @@
 #include <new>
 
 #include "core/NoCase.h"
+#include "engine/script/ScriptReaderCommands.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-constexpr std::string_view kDelimiterCommand = "DELIMITER ";
 constexpr std::string_view kClientCommandStart = "/*M!999999\\-";
 constexpr size_t kHeadLength = kClientCommandStart.size();
-// Our fragments tell the stock client the character set of the statements that follow with its
-// charset command ("/*!\C gbk */;"); the statements set the server's character_set_client
-// themselves.
-constexpr std::string_view kCharsetCommandStart = "/*!\\C ";
 
 // Current MariaDB dumps open with "/*M!999999\- enable the sandbox mode */": a command of the
-// stock client, never sent to a server, and without a delimiter after it. `head` is the start
-// of the line's flattened text.
+// stock client, never sent to a server, and without a delimiter after it. Our fragments tell
+// the stock client the character set of the statements that follow with its charset command
+// ("/*!\C gbk */;"); the statements set the server's character_set_client themselves. `head`
+// is the start of the line's flattened text.
 bool IsCommentLine(std::string_view head, std::string_view trimmed) {
     return head.starts_with("--") || head.starts_with("//") || head.starts_with("#") ||
            (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/")) ||
-           head.starts_with(kCharsetCommandStart);
+           tw::IsCharsetCommand(head);
 }
 
 // The first line feed at or after `from`, or text.npos.
@@ -42,9 +40,7 @@ CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed
     // most often tells that it is neither.
     const char first = trimmed.front();
     if (atStart && (first == 'D' || first == 'd')) {
-        const std::string head = tw::FlatHead(trimmed, kDelimiterCommand.size() + 1);
-        if (head.size() > 10 && tw::EqualsNoCaseNarrow(std::string_view(head).substr(0, 10), kDelimiterCommand))
-            return LineEnd::Delimiter;
+        if (tw::IsDelimiterCommand(tw::FlatHead(trimmed, tw::kDelimiterCommand.size() + 1))) return LineEnd::Delimiter;
     } else if (atStart && (first == '-' || first == '/' || first == '#')) {
         if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;
     }
@@ -148,7 +144,7 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
             atStart = 0;
             continue;
         }
-        if (lineEnd == LineEnd::Delimiter) delimiter.assign(tw::Flat(trimmed).substr(kDelimiterCommand.size()));
+        if (lineEnd == LineEnd::Delimiter) delimiter.assign(tw::Flat(trimmed).substr(tw::kDelimiterCommand.size()));
         if (lineEnd == LineEnd::Complete) {
             ++count;
             const bool kept = carried ? CompleteStatement(pending_.TakeStatement(delimiter.size()), delimiter)
