@@ -132,7 +132,7 @@ void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text
             break;
         case DUMP_FAIL_SHOW_CREATE_EVENT:
             line = FormatLogText(
-                Worded(log, L"Failed to back up the even: \"%s\"!", L"Failed to restore the even: \"%s\"!"),
+                Worded(log, L"Failed to back up the event: \"%s\"!", L"Failed to restore the event: \"%s\"!"),
                 {objectName});
             break;
         case DUMP_FAIL_SHOW_CREATE_PROCEDURE:

@@ -28,7 +28,7 @@ const Step kSteps[] = {
     {DUMP_FAIL_SHOW_TRIGGERS, L"", L"Failed to back up the trigger: \"trg\"!",
      L"Failed to restore the trigger: \"trg\"!"},
     {DUMP_EVT_TRIGGER_END, L"", L"Completed.", L"Completed."},
-    {DUMP_FAIL_SHOW_CREATE_EVENT, L"", L"Failed to back up the even: \"\"!", L"Failed to restore the even: \"\"!"},
+    {DUMP_FAIL_SHOW_CREATE_EVENT, L"", L"Failed to back up the event: \"\"!", L"Failed to restore the event: \"\"!"},
     {DUMP_FAIL_SHOW_CREATE_TRIGGER, L"", L"", L""},
     {DUMP_EVT_FILE_BEGIN, L"other", L"", L""},
     {DUMP_FAIL_SHOW_CREATE_DATABASE, L"", L"Failed to back up the database: \"shop\"!",
