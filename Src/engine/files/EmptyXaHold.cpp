@@ -58,9 +58,7 @@ int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
 
 int EmptyXaHold::Flush(const Writer& write) { return holding_ ? Release(write) : 1; }
 
-bool EmptyXaHold::Dropped(const std::string& xid) const {
-    return dropped_.count(XaKey(xid)) != 0;
-}
+bool EmptyXaHold::Dropped(const std::string& xid) const { return dropped_.count(XaKey(xid)) != 0; }
 
 int EmptyXaHold::Release(const Writer& write) {
     std::vector<std::string> held = std::move(held_);

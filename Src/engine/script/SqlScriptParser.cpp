@@ -21,8 +21,7 @@ constexpr size_t kHeadLength = kClientCommandStart.size();
 // is the start of the line's flattened text.
 bool IsCommentLine(std::string_view head, std::string_view trimmed) {
     return head.starts_with("--") || head.starts_with("//") || head.starts_with("#") ||
-           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/")) ||
-           tw::IsCharsetCommand(head);
+           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/")) || tw::IsCharsetCommand(head);
 }
 
 // The first line feed at or after `from`, or text.npos.
