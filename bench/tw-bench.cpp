@@ -29,6 +29,8 @@
 #include "SeedTasks.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
+#include "engine/binlog/BinlogLogIdentity.h"
+#include "engine/binlog/BinlogStream.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupToFileCallBack.h"
@@ -177,8 +179,13 @@ int Binlog(const Server& server, const std::string& database, std::int64_t start
         CMySQLDumpSession& session = engine.GetDumpSession();
         session.BinlogStartFile = place.Log;
         session.BinlogStartPosition = place.Position;
-        if (session.ReadLogGtidPosition(place.Log, place.Position, session.BinlogStartGtid) != 0) {
-            std::fprintf(stderr, "binlog: the GTID position of %s could not be read\n", place.Log.c_str());
+        // What the chain's full backup recorded of the log: its identity and the GTID position there.
+        const CBinlogStreamSource source(ConnectionTo(server), {}, engine.GetStopper());
+        std::string error;
+        if (tw::ReadLogMadeTime(source, place.Log, place.Position, session.BinlogStartMade, error) != 0 ||
+            session.ReadLogGtidPosition(place.Log, place.Position, session.BinlogStartGtid, error) != 0) {
+            std::fprintf(stderr, "binlog: %s could not be told apart from a reset log: %s\n", place.Log.c_str(),
+                         error.c_str());
             return 1;
         }
     }

@@ -97,8 +97,10 @@ public:
     int WithComments = 1;
     // A statement of rows larger than this many bytes of events is cut into pieces, each with
     // its table maps and ending the statement for the server, so that none outgrows what the
-    // server takes in one packet.
-    size_t RowStatementLimit = size_t{8} << 20;
+    // server takes in one packet (4 MB by default on the most sparing). A megabyte of events
+    // and its text also stay in the processor's cache, where pieces of many megabytes were
+    // written to fresh memory each time, and run no slower on the server.
+    size_t RowStatementLimit = size_t{1} << 20;
     // Why the last event failed.
     std::string LastError;
 
