@@ -16,12 +16,12 @@ CopyStatementWorker::~CopyStatementWorker() { End(); }
 
 bool CopyStatementWorker::Execute(std::string statement) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopped_ || ending_ || waitingBytes_ < kMaxWaitingBytes; });
+    room_.wait(lock, [this] { return stopped_ || ending_ || waitingBytes_ < kMaxWaitingBytes; });
     if (stopped_ || ending_) return false;
     waitingBytes_ += statement.size();
     waiting_.push_back(Task{std::move(statement), false});
     ++handedOver_;
-    changed_.notify_all();
+    work_.notify_one();
     return true;
 }
 
@@ -30,8 +30,8 @@ void CopyStatementWorker::Commit() {
     if (ending_) return;
     waiting_.push_back(Task{{}, true});
     const std::uint64_t mine = ++handedOver_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return done_ >= mine || ending_; });
+    work_.notify_one();
+    done_cv_.wait(lock, [&] { return done_ >= mine || ending_; });
 }
 
 void CopyStatementWorker::End() {
@@ -41,7 +41,9 @@ void CopyStatementWorker::End() {
         ending_ = true;
         waiting_.clear();
         waitingBytes_ = 0;
-        changed_.notify_all();
+        work_.notify_all();
+        room_.notify_all();
+        done_cv_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
 }
@@ -71,12 +73,15 @@ void CopyStatementWorker::RunTask(const Task& task) {
         failure.Statement = task.Statement;
         failures_.push_back(std::move(failure));
         stopped_ = true;
+        room_.notify_all();
         return;
     }
     std::vector<Failure> found = runner_.TakeFailures();
     const bool stopped = runner_.Stopped();
     const std::lock_guard lock(mutex_);
     for (Failure& failure : found) failures_.push_back(std::move(failure));
+    // A dump waiting for room learns at once that nothing more is taken.
+    if (stopped && !stopped_) room_.notify_all();
     stopped_ = stopped_ || stopped;
 }
 
@@ -86,19 +91,21 @@ void CopyStatementWorker::Run() {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+            work_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
             if (ending_) break;
             task = std::move(waiting_.front());
             waiting_.pop_front();
+            const bool wasFull = waitingBytes_ >= kMaxWaitingBytes;
             waitingBytes_ -= task.Statement.size();
-            changed_.notify_all();
+            if (wasFull && waitingBytes_ < kMaxWaitingBytes) room_.notify_all();
         }
         // Once stopped, what was handed over before the answer reached the dump is dropped;
         // what ran before the failure is still committed.
         if (task.Commit || !Stopped()) RunTask(task);
         const std::lock_guard lock(mutex_);
         ++done_;
-        changed_.notify_all();
+        // Only a commit is waited for (Commit hands one over and waits until it is done).
+        if (task.Commit) done_cv_.notify_all();
     }
     mysql_thread_end();
 }
