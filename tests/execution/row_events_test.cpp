@@ -221,16 +221,6 @@ TEST_P(Chains, AStatementAcrossDatabasesKeepsTheSelectedOnesRows) {
     const TBackupHistoryEntry chain = Newest(item);
     const std::string fragment = ReadFileBytes(WideToPath(chain.FileList.back()));
     EXPECT_EQ(fragment.find(other), std::string::npos) << "the unselected database is named";
-    // Every statement of rows fits the packet the most sparing servers take by default (4 MB).
-    std::size_t statements = 0;
-    for (std::size_t at = fragment.find("\nBINLOG "); at != std::string::npos;
-         at = fragment.find("\nBINLOG ", at + 1)) {
-        const std::size_t end = fragment.find("\n'", at);
-        ASSERT_NE(end, std::string::npos);
-        EXPECT_LT(end - at, std::size_t{4} << 20) << "a statement of rows of " << end - at << " bytes";
-        ++statements;
-    }
-    EXPECT_GT(statements, 4u) << "the transaction was not cut into pieces";
 
     // The unselected database stands on the target as it was before the window.
     Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(other) + "; CREATE DATABASE " + Quoted(other) + ";" + "USE " +

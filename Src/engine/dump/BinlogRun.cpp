@@ -237,11 +237,16 @@ int BinlogRun::Run() {
 
 int BinlogRun::KnowReached() {
     // A chain keeps the end of a run that went on from a position only: that run fails when
-    // the end cannot be told apart from a reset log. A run by the clock leaves an end it could
-    // not tell without an identity, which no later run reads on from.
+    // the end cannot be told apart from a reset log. A run by the clock hands no end on, so it
+    // spares the server the GTID query, which reads the log from its start.
     const std::string& log = session_.BinlogReachedFile;
     const auto made = logsMade_.find(log);
     std::string error = "the server sent no format description of " + log;
+    if (!fromPosition_) {
+        session_.BinlogReachedMade = made != logsMade_.end() ? made->second : 0;
+        session_.BinlogReachedGtid.clear();
+        return kGoOn;
+    }
     if (made != logsMade_.end()) {
         session_.BinlogReachedMade = made->second;
         if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)
@@ -249,7 +254,6 @@ int BinlogRun::KnowReached() {
     }
     session_.BinlogReachedMade = 0;
     session_.BinlogReachedGtid.clear();
-    if (!fromPosition_) return kGoOn;
     return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
 }
 

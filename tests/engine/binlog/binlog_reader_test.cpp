@@ -149,6 +149,13 @@ protected:
         reachedPosition = engine.GetDumpSession().BinlogReachedPosition;
         reachedMade = engine.GetDumpSession().BinlogReachedMade;
         reachedGtid = engine.GetDumpSession().BinlogReachedGtid;
+        // A run by the clock hands no GTID position on; a full backup would record it there.
+        if (fromFile.empty() && !reachedFile.empty()) {
+            std::string error;
+            EXPECT_TRUE(reachedGtid.empty());
+            EXPECT_EQ(engine.GetDumpSession().ReadLogGtidPosition(reachedFile, reachedPosition, reachedGtid, error), 0)
+                << error;
+        }
         return result;
     }
 
