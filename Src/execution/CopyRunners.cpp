@@ -257,7 +257,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         PostErrorLine(&target, &errorText, plan.errorLine);
         return -1;
     }
-    const int executed = sink.ExecuteQueued();
+    const int executed = sink.FinishHeld() != 0 ? 1 : sink.ExecuteQueued();
     sink.StopExecuting();
     if (executed != 0) {
         const bool cancelled = stop.Requested();

@@ -157,6 +157,51 @@ TEST_F(CopyRunner, ToAnotherServerKeepsTheNamesAndGoesOnIncrementally) {
     EXPECT_EQ(entry.BackupTimes, 3);
 }
 
+// An incremental copy of chosen databases leaves out another database's XA transactions whole:
+// their boundaries alone would be empty transactions on the destination, which the server rolls
+// back at XA PREPARE so that the XA COMMIT after it fails.
+TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_xa"));
+    const std::string other = drop.Add(name + "_other");
+    drop2.Add(name);
+    drop2.Add(other);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                  ".t (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO " + Quoted(name) + ".t VALUES (1);" +
+                  "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) +
+                  ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    WaitForNextServerSecond(peer);
+    TTask task = MakeTask(1, 4, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.BackupType = 1;
+    CTaskListItem* added = AddTaskListItem(MakeItem(task));
+    ASSERT_NE(added, nullptr);
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    Log();
+
+    const std::string tag = name.substr(name.size() - 8);
+    const auto xid = [&](const std::string& what) { return "'" + what + tag + "'"; };
+    const std::string o = Quoted(other) + ".o";
+    Sql(peer, "XA START " + xid("committed") + "; INSERT INTO " + o + " VALUES (1); XA END " + xid("committed") +
+                  "; XA PREPARE " + xid("committed") + "; XA COMMIT " + xid("committed") + ";");
+    Sql(peer, "XA START " + xid("undone") + "; INSERT INTO " + o + " VALUES (2); XA END " + xid("undone") +
+                  "; XA PREPARE " + xid("undone") + "; XA ROLLBACK " + xid("undone") + ";");
+    Sql(peer, "XA START " + xid("onephase") + "; INSERT INTO " + o + " VALUES (3); XA END " + xid("onephase") +
+                  "; XA COMMIT " + xid("onephase") + " ONE PHASE;");
+    Sql(peer, "XA START " + xid("mine") + "; INSERT INTO " + Quoted(name) + ".t VALUES (2); XA END " + xid("mine") +
+                  "; XA PREPARE " + xid("mine") + "; XA COMMIT " + xid("mine") + ";");
+    WaitForNextServerSecond(peer);
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    EXPECT_EQ(Sql(peer2, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", name), "1,2\n");
+    EXPECT_EQ(Sql(peer2, "XA RECOVER;").find(tag), std::string::npos);
+}
+
 TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));

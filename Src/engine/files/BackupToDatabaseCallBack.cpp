@@ -13,6 +13,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/DatabaseRemoval.h"
+#include "platform/TextCodec.h"
 
 using tw::FormatLogText;
 
@@ -144,17 +145,29 @@ int CBackupToDatabaseCallBack::ExecuteQueued() {
 int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (wording_ == Wording::Backup && Incremental && tw::IsStatementFilteredOut(Parser, text, options_, 1)) return 1;
+    if (wording_ == Wording::Backup && Incremental)
+        return Chosen(text, tw::IsStatementFilteredOut(Parser, text, options_, 1));
     return Keep(text);
 }
 
 int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (wording_ == Wording::Backup && Incremental &&
-        tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_))
-        return 1;
+    if (wording_ == Wording::Backup && Incremental)
+        return Chosen(text, tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_));
     return Keep(text);
+}
+
+int CBackupToDatabaseCallBack::Chosen(const std::string& text, bool leftOut) {
+    if (leftOut) {
+        xaHold_.LeftOut();
+        return 1;
+    }
+    return xaHold_.Kept(text, [this](const std::string& kept) { return Keep(kept); });
+}
+
+int CBackupToDatabaseCallBack::FinishHeld() {
+    return xaHold_.Flush([this](const std::string& kept) { return Keep(kept); }) == 0 ? 1 : 0;
 }
 
 int CBackupToDatabaseCallBack::Keep(const std::string& text) {
@@ -196,6 +209,8 @@ tw::DumpReportLog CBackupToDatabaseCallBack::ReportLog() const {
 }
 
 void CBackupToDatabaseCallBack::LogEvent(int code, const std::wstring& text) {
+    // Of another database: nothing of it reached the destination.
+    if (code == DUMP_EVT_XA_LEFT_PREPARED && xaHold_.Dropped(tw::WideToUtf8(text))) return;
     tw::LogDumpEvent(ReportLog(), code, text, DatabaseName, ObjectName);
     if (code == DUMP_EVT_DATABASE_END) DatabaseName.clear();
 }

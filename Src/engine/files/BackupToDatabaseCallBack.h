@@ -6,8 +6,9 @@
 // executes while the source is read; a failure then comes to light at one of the next
 // statements. An incremental copy runs each statement on its own at once, so that the
 // source's transactions stay the destination's. The backup kind (task types 1 and 2) can drop the
-// statements of unselected objects from an incremental copy; the restore kind (types 4 and 5,
-// RestoreToDatabaseCallBack.h) differs only in the wording of its log lines.
+// statements of unselected objects from an incremental copy, and XA transactions of which none
+// was selected whole (EmptyXaHold); the restore kind (types 4 and 5, RestoreToDatabaseCallBack.h)
+// differs only in the wording of its log lines.
 #pragma once
 
 #include <deque>
@@ -20,6 +21,7 @@
 #include "engine/files/BackupToDatabaseCallBackWorker.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
+#include "engine/files/EmptyXaHold.h"
 #include "engine/script/SqlScriptParser.h"
 
 class CMySQLEngine;
@@ -40,6 +42,10 @@ public:
     // batch of the buffer mode is a transaction of its own): 0 done (or nothing queued), 1
     // stopped at a failed statement (the rest of the queue is dropped).
     int ExecuteQueued();
+    // After a dump that ended well, before ExecuteQueued: what an incremental copy still holds of
+    // an XA transaction (the window ended inside it before one of its statements was chosen)
+    // goes to the destination as it stands. 0, or 1 when the copy stopped.
+    int FinishHeld();
     // After a dump that failed: commits what the destination ran, leaving the queue unsent,
     // so that statements executed stay executed. 0, or 1 when a failure came to light.
     int CommitExecuted();
@@ -76,6 +82,8 @@ protected:
     CBackupToDatabaseCallBack(std::wstring* errorText, CTaskListItem* item, TLogEntry* logEntry, Wording wording);
 
 private:
+    // Of an incremental copy of chosen objects: a statement the selection judged; nonzero to go on.
+    int Chosen(const std::string& text, bool leftOut);
     // Runs or queues a statement that passed the filter: nonzero to go on.
     int Keep(const std::string& text);
     // 0 executed, 1 failed and the copy may go on, 2 failed and the copy stops (the task does
@@ -113,5 +121,7 @@ private:
     // consequence of the stop, not a failure of the source.
     bool destinationStopped_ = false;
     std::vector<std::string> dropped_;
+    // Another database's XA transactions leave no empty transaction on the destination.
+    tw::EmptyXaHold xaHold_;
     std::wstring failureReason_;  // the source server's reason of the next failure report
 };

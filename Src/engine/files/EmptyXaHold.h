@@ -1,5 +1,5 @@
-// Of a fragment limited to chosen objects: an XA transaction that held statements and of which
-// none was chosen leaves no trace. Its boundaries alone would replay as an empty transaction
+// Of a fragment, or an incremental copy, limited to chosen objects: an XA transaction that held
+// statements and of which none was chosen leaves no trace. Its boundaries alone would replay as an empty transaction
 // left prepared on the target, under an identifier that may be in use there, and every
 // restore would name it as left prepared. Its first statements are held until one of its own
 // is kept; once it is prepared or ended with none kept, they are dropped, and so is the
