@@ -202,6 +202,54 @@ TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
     EXPECT_EQ(Sql(peer2, "XA RECOVER;").find(tag), std::string::npos);
 }
 
+// An XA transaction prepared during one run of an incremental copy and rolled back before the
+// next: the destination holds nothing of it when it was another database's, so there is nothing
+// to roll back there and the run says so instead of failing.
+TEST_F(CopyRunner, AnXaRollbackOfATransactionTheDestinationDoesNotHoldIsPassedOver) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_xa2"));
+    const std::string other = drop.Add(name + "_other");
+    drop2.Add(name);
+    drop2.Add(other);
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                  ".t (id INT PRIMARY KEY) ENGINE=InnoDB; CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " +
+                  Quoted(other) + ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    WaitForNextServerSecond(peer);
+    TTask task = MakeTask(1, 4, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.BackupType = 1;
+    CTaskListItem* added = AddTaskListItem(MakeItem(task));
+    ASSERT_NE(added, nullptr);
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    Log();
+
+    const std::string xid = "'left" + name.substr(name.size() - 8) + "'";
+    // Should the test end early, the transaction is rolled back before its database is dropped,
+    // out of the log that other tests read.
+    struct RolledBack {
+        const MariaDbPeer& peer;
+        std::string xid;
+        ~RolledBack() { RunStockClient(peer, "SET SESSION sql_log_bin = 0; XA ROLLBACK " + xid + ";"); }
+    } left{peer, xid};
+    Sql(peer, "XA START " + xid + "; INSERT INTO " + Quoted(other) + ".o VALUES (1); XA END " + xid + "; XA PREPARE " +
+                  xid + ";");
+    WaitForNextServerSecond(peer);
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    Log();
+    Sql(peer, "XA ROLLBACK " + xid + "; INSERT INTO " + Quoted(name) + ".t VALUES (1);");
+    WaitForNextServerSecond(peer);
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
+    EXPECT_TRUE(Logged(Log(), L"Passed over XA ROLLBACK"));
+    EXPECT_EQ(Sql(peer2, "SELECT GROUP_CONCAT(id) FROM t;", name), "1\n");
+}
+
 TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));

@@ -1,6 +1,7 @@
 #include "engine/files/BackupToDatabaseCallBack.h"
 
 #include <errmsg.h>
+#include <mysqld_error.h>
 
 #include <cstdlib>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
+#include "engine/binlog/PreparedXaList.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -51,6 +53,19 @@ int CBackupToDatabaseCallBack::ExecuteAlone(const std::string& statement) {
     if (Destination->Execute(std::string_view(statement), 1, 0) == 0) return 0;
     MYSQL* handle = Destination->GetHandle();
     const unsigned number = mysql_errno(handle);
+    // A transaction prepared before this run whose start the destination never received (it
+    // wrote only databases not copied, or it began before the copy did): nothing to undo there.
+    if (number == ER_XAER_NOTA) {
+        const tw::XaStep step = tw::ReadXaStep(statement);
+        if (step.How == tw::XaStep::Kind::Rollback) {
+            tw::PostGeneralLine(LogEntry,
+                                FormatLogText(L"Passed over XA ROLLBACK %s: the destination holds no such transaction, "
+                                              L"so there is nothing to roll back (it was prepared before this run, in "
+                                              L"databases not copied or before the copy began).",
+                                              {tw::StatementForLog(step.Xid)}));
+            return 0;
+        }
+    }
     tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(statement, number, mysql_error(handle)));
     // Every later row change would be refused as well.
     if (tw::IsReplayPrivilegeRefusal(number) && tw::IsBinlogStatement(statement)) {
