@@ -17,7 +17,40 @@ using namespace tw::test;
 
 namespace {
 
-class CopyRunner : public RunnerTest {};
+class CopyRunner : public RunnerTest {
+protected:
+    struct OneOfTwo {
+        std::string name;   // copied
+        std::string other;  // left out
+        CTaskListItem* item = nullptr;
+    };
+    // The source holds `name`.t and `other`.o (both dropped at the end on both servers); an
+    // incremental copy of `name` alone into the destination has made its first run, the full
+    // copy. No item when that failed.
+    OneOfTwo CopyOneOfTwo(const MariaDbPeer& source, const MariaDbPeer& destination, DropDatabases& drop,
+                          DropDatabases& drop2, const std::string& prefix) {
+        OneOfTwo copy;
+        copy.name = drop2.Add(drop.Add(UniqueDatabaseName(prefix)));
+        copy.other = drop2.Add(drop.Add(copy.name + "_other"));
+        Sql(source, "CREATE DATABASE " + Quoted(copy.name) + "; CREATE TABLE " + Quoted(copy.name) +
+                        ".t (id INT PRIMARY KEY) ENGINE=InnoDB; CREATE DATABASE " + Quoted(copy.other) +
+                        "; CREATE TABLE " + Quoted(copy.other) + ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+        WaitForNextServerSecond(source);
+        TTask task = MakeTask(1, 4, PeerConnection(source), PeerConnection(destination));
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(copy.name));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupOptions.BackupType = 1;
+        CTaskListItem* added = AddTaskListItem(MakeItem(task));
+        std::wstring errors;
+        if (!added || RunBackupToServerTask(errors, g_TaskManager, *added) != 0) {
+            ADD_FAILURE() << Joined(Log());
+            return copy;
+        }
+        Log();
+        copy.item = added;
+        return copy;
+    }
+};
 
 TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
     struct Case {
@@ -165,36 +198,24 @@ TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
-    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_xa"));
-    const std::string other = drop.Add(name + "_other");
-    drop2.Add(name);
-    drop2.Add(other);
-    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
-                  ".t (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO " + Quoted(name) + ".t VALUES (1);" +
-                  "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) +
-                  ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
-    WaitForNextServerSecond(peer);
-    TTask task = MakeTask(1, 4, PeerConnection(peer), PeerConnection(peer2));
-    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
-    task.BackupOptions.BackupNewDatabases = 0;
-    task.BackupOptions.BackupType = 1;
-    CTaskListItem* added = AddTaskListItem(MakeItem(task));
-    ASSERT_NE(added, nullptr);
+    const OneOfTwo copy = CopyOneOfTwo(peer, peer2, drop, drop2, "tw_cp_xa");
+    ASSERT_NE(copy.item, nullptr);
+    const std::string& name = copy.name;
+    CTaskListItem* added = copy.item;
     std::wstring errors;
-    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
-    Log();
 
     const std::string tag = name.substr(name.size() - 8);
     const auto xid = [&](const std::string& what) { return "'" + what + tag + "'"; };
-    const std::string o = Quoted(other) + ".o";
+    const std::string o = Quoted(copy.other) + ".o";
     Sql(peer, "XA START " + xid("committed") + "; INSERT INTO " + o + " VALUES (1); XA END " + xid("committed") +
                   "; XA PREPARE " + xid("committed") + "; XA COMMIT " + xid("committed") + ";");
     Sql(peer, "XA START " + xid("undone") + "; INSERT INTO " + o + " VALUES (2); XA END " + xid("undone") +
                   "; XA PREPARE " + xid("undone") + "; XA ROLLBACK " + xid("undone") + ";");
     Sql(peer, "XA START " + xid("onephase") + "; INSERT INTO " + o + " VALUES (3); XA END " + xid("onephase") +
                   "; XA COMMIT " + xid("onephase") + " ONE PHASE;");
-    Sql(peer, "XA START " + xid("mine") + "; INSERT INTO " + Quoted(name) + ".t VALUES (2); XA END " + xid("mine") +
-                  "; XA PREPARE " + xid("mine") + "; XA COMMIT " + xid("mine") + ";");
+    Sql(peer, "INSERT INTO " + Quoted(name) + ".t VALUES (1); XA START " + xid("mine") + "; INSERT INTO " +
+                  Quoted(name) + ".t VALUES (2); XA END " + xid("mine") + "; XA PREPARE " + xid("mine") +
+                  "; XA COMMIT " + xid("mine") + ";");
     WaitForNextServerSecond(peer);
     ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
@@ -210,23 +231,11 @@ TEST_F(CopyRunner, AnXaRollbackOfATransactionTheDestinationDoesNotHoldIsPassedOv
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
-    const std::string name = drop.Add(UniqueDatabaseName("tw_cp_xa2"));
-    const std::string other = drop.Add(name + "_other");
-    drop2.Add(name);
-    drop2.Add(other);
-    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
-                  ".t (id INT PRIMARY KEY) ENGINE=InnoDB; CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " +
-                  Quoted(other) + ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
-    WaitForNextServerSecond(peer);
-    TTask task = MakeTask(1, 4, PeerConnection(peer), PeerConnection(peer2));
-    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
-    task.BackupOptions.BackupNewDatabases = 0;
-    task.BackupOptions.BackupType = 1;
-    CTaskListItem* added = AddTaskListItem(MakeItem(task));
-    ASSERT_NE(added, nullptr);
+    const OneOfTwo copy = CopyOneOfTwo(peer, peer2, drop, drop2, "tw_cp_xa2");
+    ASSERT_NE(copy.item, nullptr);
+    const std::string& name = copy.name;
+    CTaskListItem* added = copy.item;
     std::wstring errors;
-    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
-    Log();
 
     const std::string xid = "'left" + name.substr(name.size() - 8) + "'";
     // Should the test end early, the transaction is rolled back before its database is dropped,
@@ -236,8 +245,8 @@ TEST_F(CopyRunner, AnXaRollbackOfATransactionTheDestinationDoesNotHoldIsPassedOv
         std::string xid;
         ~RolledBack() { RunStockClient(peer, "SET SESSION sql_log_bin = 0; XA ROLLBACK " + xid + ";"); }
     } left{peer, xid};
-    Sql(peer, "XA START " + xid + "; INSERT INTO " + Quoted(other) + ".o VALUES (1); XA END " + xid + "; XA PREPARE " +
-                  xid + ";");
+    Sql(peer, "XA START " + xid + "; INSERT INTO " + Quoted(copy.other) + ".o VALUES (1); XA END " + xid +
+                  "; XA PREPARE " + xid + ";");
     WaitForNextServerSecond(peer);
     ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);

@@ -241,12 +241,12 @@ int BinlogRun::KnowReached() {
     // spares the server the GTID query, which reads the log from its start.
     const std::string& log = session_.BinlogReachedFile;
     const auto made = logsMade_.find(log);
-    std::string error = "the server sent no format description of " + log;
     if (!fromPosition_) {
         session_.BinlogReachedMade = made != logsMade_.end() ? made->second : 0;
         session_.BinlogReachedGtid.clear();
         return kGoOn;
     }
+    std::string error = "the server sent no format description of " + log;
     if (made != logsMade_.end()) {
         session_.BinlogReachedMade = made->second;
         if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)

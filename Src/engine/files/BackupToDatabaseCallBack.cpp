@@ -1,7 +1,6 @@
 #include "engine/files/BackupToDatabaseCallBack.h"
 
 #include <errmsg.h>
-#include <mysqld_error.h>
 
 #include <cstdlib>
 #include <new>
@@ -10,7 +9,6 @@
 
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
-#include "engine/binlog/PreparedXaList.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
@@ -55,16 +53,14 @@ int CBackupToDatabaseCallBack::ExecuteAlone(const std::string& statement) {
     const unsigned number = mysql_errno(handle);
     // A transaction prepared before this run whose start the destination never received (it
     // wrote only databases not copied, or it began before the copy did): nothing to undo there.
-    if (number == ER_XAER_NOTA) {
-        const tw::XaStep step = tw::ReadXaStep(statement);
-        if (step.How == tw::XaStep::Kind::Rollback) {
-            tw::PostGeneralLine(LogEntry,
-                                FormatLogText(L"Passed over XA ROLLBACK %s: the destination holds no such transaction, "
-                                              L"so there is nothing to roll back (it was prepared before this run, in "
-                                              L"databases not copied or before the copy began).",
-                                              {tw::StatementForLog(step.Xid)}));
-            return 0;
-        }
+    if (const tw::XaStep unknown = tw::RestoreStatementRunner::UnknownXaEnding(number, statement);
+        unknown.How == tw::XaStep::Kind::Rollback) {
+        tw::PostGeneralLine(LogEntry,
+                            FormatLogText(L"Passed over XA ROLLBACK %s: the destination holds no such transaction, "
+                                          L"so there is nothing to roll back (it was prepared before this run, in "
+                                          L"databases not copied or before the copy began).",
+                                          {tw::StatementForLog(unknown.Xid)}));
+        return 0;
     }
     tw::PostErrorLine(LogEntry, ErrorText, tw::StatementFailureLine(statement, number, mysql_error(handle)));
     // Every later row change would be refused as well.
@@ -174,11 +170,7 @@ int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::s
 }
 
 int CBackupToDatabaseCallBack::Chosen(const std::string& text, bool leftOut) {
-    if (leftOut) {
-        xaHold_.LeftOut();
-        return 1;
-    }
-    return xaHold_.Kept(text, [this](const std::string& kept) { return Keep(kept); });
+    return xaHold_.Judged(text, leftOut, [this](const std::string& kept) { return Keep(kept); });
 }
 
 int CBackupToDatabaseCallBack::FinishHeld() {

@@ -31,7 +31,7 @@ void CopyStatementWorker::Commit() {
     waiting_.push_back(Task{{}, true});
     const std::uint64_t mine = ++handedOver_;
     work_.notify_one();
-    done_cv_.wait(lock, [&] { return done_ >= mine || ending_; });
+    committed_.wait(lock, [&] { return done_ >= mine || ending_; });
 }
 
 void CopyStatementWorker::End() {
@@ -43,7 +43,7 @@ void CopyStatementWorker::End() {
         waitingBytes_ = 0;
         work_.notify_all();
         room_.notify_all();
-        done_cv_.notify_all();
+        committed_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
 }
@@ -105,7 +105,7 @@ void CopyStatementWorker::Run() {
         const std::lock_guard lock(mutex_);
         ++done_;
         // Only a commit is waited for (Commit hands one over and waits until it is done).
-        if (task.Commit) done_cv_.notify_all();
+        if (task.Commit) committed_.notify_all();
     }
     mysql_thread_end();
 }

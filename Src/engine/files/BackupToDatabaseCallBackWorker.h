@@ -62,9 +62,9 @@ private:
     std::mutex mutex_;
     // Each side is woken only for what it waits on: a wake-up per statement of thousands of
     // small ones costs the destination's thread as much as the statement itself.
-    std::condition_variable work_;     // the worker: a task handed over, or the end
-    std::condition_variable room_;     // the dump: room below kMaxWaitingBytes, a stop, or the end
-    std::condition_variable done_cv_;  // the dump: a commit done, or the end
+    std::condition_variable work_;       // the worker: a task handed over, or the end
+    std::condition_variable room_;       // the dump: room below kMaxWaitingBytes, a stop, or the end
+    std::condition_variable committed_;  // the dump: a commit done, or the end
     std::deque<Task> waiting_;
     std::size_t waitingBytes_ = 0;
     std::uint64_t handedOver_ = 0;  // tasks handed over, and of those, done

@@ -286,11 +286,7 @@ int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::strin
 }
 
 int CBackupToFileCallBack::Chosen(const std::string& text, bool leftOut) {
-    if (leftOut) {
-        xaHold_.LeftOut();
-        return 1;
-    }
-    return xaHold_.Kept(text, [this](const std::string& kept) { return Keep(kept); });
+    return xaHold_.Judged(text, leftOut, [this](const std::string& kept) { return Keep(kept); });
 }
 
 int CBackupToFileCallBack::Keep(const std::string& text) {

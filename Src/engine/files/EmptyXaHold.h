@@ -1,7 +1,7 @@
 // Of a fragment, or an incremental copy, limited to chosen objects: an XA transaction that held
-// statements and of which none was chosen leaves no trace. Its boundaries alone would replay as an empty transaction
-// left prepared on the target, under an identifier that may be in use there, and every
-// restore would name it as left prepared. Its first statements are held until one of its own
+// statements and of which none was chosen leaves no trace. Its boundaries alone would replay as
+// an empty transaction left prepared on the target, under an identifier that may be in use
+// there, and every restore would name it as left prepared. Its first statements are held until one of its own
 // is kept; once it is prepared or ended with none kept, they are dropped, and so is the
 // XA COMMIT or XA ROLLBACK that ends it later in the same run.
 #pragma once
@@ -25,6 +25,12 @@ public:
     // A statement the selection left out.
     void LeftOut() {
         if (holding_) leftOut_ = true;
+    }
+    // A statement the selection judged: Kept, or LeftOut and 1.
+    int Judged(const std::string& text, bool leftOut, const Writer& write) {
+        if (!leftOut) return Kept(text, write);
+        LeftOut();
+        return 1;
     }
     // Whatever is held goes out as it stands (the file ends).
     int Flush(const Writer& write);

@@ -67,18 +67,19 @@ bool RestoreStatementRunner::Run(std::string_view statement) {
     return false;
 }
 
+XaStep RestoreStatementRunner::UnknownXaEnding(unsigned number, std::string_view statement) {
+    return number == ER_XAER_NOTA ? ReadXaStep(statement) : XaStep{};
+}
+
 void RestoreStatementRunner::RecordFailure(std::string_view statement) {
     MYSQL* handle = engine_.GetHandle();
     Failure failure;
     failure.Number = mysql_errno(handle);
     failure.Message = mysql_error(handle);
     failure.Statement.assign(statement);
-    if (failure.Number == ER_XAER_NOTA) {
-        const XaStep step = ReadXaStep(statement);
-        if (step.Ends()) {
-            failure.UnknownXa = step.How == XaStep::Kind::Rollback ? XaStep::Kind::Rollback : XaStep::Kind::Commit;
-            failure.Xid = step.Xid;
-        }
+    if (const XaStep unknown = UnknownXaEnding(failure.Number, statement); unknown.Ends()) {
+        failure.UnknownXa = unknown.How == XaStep::Kind::Rollback ? XaStep::Kind::Rollback : XaStep::Kind::Commit;
+        failure.Xid = unknown.Xid;
         if (failure.UnknownXa == XaStep::Kind::Rollback) {
             failures_.push_back(std::move(failure));
             return;

@@ -55,6 +55,9 @@ public:
 
     // Whether the failure ends every hope for the statements after it.
     static bool EndsTheRestore(unsigned number);
+    // The XA COMMIT or XA ROLLBACK that the server refused with `number` because it holds no
+    // such transaction (XAER_NOTA); otherwise a step of no kind.
+    static XaStep UnknownXaEnding(unsigned number, std::string_view statement);
 
     bool StopAtFailure = false;
     // The choice of statements of a restore limited to chosen objects: it knows what each
