@@ -50,6 +50,23 @@ foreach(_file IN LISTS FILES)
       set(_shown "\"${_header}\"")
     endif()
 
+    # A relative path is checked as the header it reaches: "../../ui/x.h" from a file of
+    # engine/dump is ui/x.h. One that leaves ROOT, or any with no ROOT to resolve against, is
+    # refused: headers of this project are named from Src.
+    if(_header MATCHES "(^|/)\\.\\.(/|$)")
+      get_filename_component(_dir "${_file}" DIRECTORY)
+      get_filename_component(_reached "${_dir}/${_header}" ABSOLUTE)
+      set(_relative "../")
+      if(ROOT)
+        file(RELATIVE_PATH _relative "${ROOT}" "${_reached}")
+      endif()
+      if(_relative MATCHES "^\\.\\./")
+        string(APPEND _failures "\n  ${_file} includes ${_shown}, a relative path outside Src")
+        continue()
+      endif()
+      set(_header "${_relative}")
+    endif()
+
     set(_other FALSE)
     foreach(_folder IN LISTS OTHERS)
       string(FIND "${_header}" "${_folder}/" _at)
