@@ -75,7 +75,9 @@ private:
     std::string folder_;
 };
 
-std::unique_ptr<RemoteTransfer> MakeFtp(const TFTPConnect& settings, const std::filesystem::path& trusted) {
+}  // namespace
+
+std::unique_ptr<RemoteTransfer> MakeFtpTransfer(const TFTPConnect& settings, const std::filesystem::path& trusted) {
     FtpSettings s;
     s.host = WideToUtf8(settings.Host);
     s.port = settings.Port;
@@ -88,7 +90,7 @@ std::unique_ptr<RemoteTransfer> MakeFtp(const TFTPConnect& settings, const std::
     return std::make_unique<FtpTransfer>(std::move(s));
 }
 
-std::unique_ptr<RemoteTransfer> MakeSftp(const TFTPConnect& settings) {
+std::unique_ptr<RemoteTransfer> MakeSftpTransfer(const TFTPConnect& settings) {
     SftpSettings s;
     s.host = WideToUtf8(settings.Host);
     s.port = settings.Port;
@@ -108,13 +110,6 @@ std::unique_ptr<RemoteTransfer> MakeSftp(const TFTPConnect& settings) {
     s.connectTimeoutMs = 15000;
     s.idleTimeoutMs = 15000;
     return std::make_unique<SftpTransfer>(std::move(s));
-}
-
-}  // namespace
-
-std::unique_ptr<RemoteTransfer> MakeRemoteTransfer(const TFTPConnect& settings,
-                                                   const std::filesystem::path& trustedCertificates) {
-    return settings.FTPType != 0 ? MakeSftp(settings) : MakeFtp(settings, trustedCertificates);
 }
 
 }  // namespace tw

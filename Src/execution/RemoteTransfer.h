@@ -1,6 +1,6 @@
 // A remote server that takes backup files, whatever its protocol: FTP (plain, implicit or
-// explicit TLS) or SFTP (password, key or both). The protocol of a setting is chosen in one
-// place, MakeRemoteTransfer; the uploader and its callers only use this interface.
+// explicit TLS) or SFTP (password, key or both). The uploader chooses the protocol of its
+// settings once, when it is made; after that it only uses this interface.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,12 @@ public:
     virtual const char* Protocol() const = 0;
 };
 
-// The transfer for the settings' FTPType (0 FTP with its Protocol's TLS, 1-3 SFTP with a key,
-// a password or both) to its host, with its proxy; TLS peers are checked against the system's
-// store and `trustedCertificates`, SSH host keys against the known-hosts file.
-std::unique_ptr<RemoteTransfer> MakeRemoteTransfer(const TFTPConnect& settings,
-                                                   const std::filesystem::path& trustedCertificates);
+// FTP to the settings' host with its Protocol's TLS (checked against the system's store and
+// `trustedCertificates`), passive unless ConnectType is 1, through its proxy.
+std::unique_ptr<RemoteTransfer> MakeFtpTransfer(const TFTPConnect& settings,
+                                                const std::filesystem::path& trustedCertificates);
+// SFTP to the settings' host with a key, a password or both (FTPType 1-3), host keys checked
+// against the known-hosts file, through its proxy.
+std::unique_ptr<RemoteTransfer> MakeSftpTransfer(const TFTPConnect& settings);
 
 }  // namespace tw

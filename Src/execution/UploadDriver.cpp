@@ -61,9 +61,9 @@ std::vector<std::string> Levels(const std::string& folder) {
 // One upload with the retry rule shared by FTP and SFTP. `put` makes one attempt (resume or
 // not) and reports the bytes it sent; `size` asks the server for the stored size.
 template <typename Put, typename Size>
-int UploadWithRetries(const TFTPConnect& settings, std::uint64_t localSize, Put put, Size size,
-                      const std::function<bool()>& pause, const std::function<bool()>& stopped,
-                      const std::function<void(const std::string&)>& fail) {
+int RetryUpload(const TFTPConnect& settings, std::uint64_t localSize, Put put, Size size,
+                const std::function<bool()>& pause, const std::function<bool()>& stopped,
+                const std::function<void(const std::string&)>& fail) {
     // A resumed attempt continues from the size on the server. That is only this upload's own
     // data when one of its attempts sent bytes; otherwise an older remote file of the same name
     // would get the new file's tail appended.
@@ -92,13 +92,21 @@ int UploadWithRetries(const TFTPConnect& settings, std::uint64_t localSize, Put 
 
 }  // namespace
 
-CRemoteUploader::CRemoteUploader(const TFTPConnect& settings)
-    : m_Settings(settings),
-      m_Transfer(tw::MakeRemoteTransfer(settings, tw::WideToPath(tw::TrustedCertificatesPath()))) {
+CRemoteUploader::CRemoteUploader(const TFTPConnect& settings) : m_Settings(settings) {
     // An SFTP folder typed with a leading "/" is the server's own; FTP folders, as stored files
     // have always had them, lie in the login's folder.
     m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, m_Settings.FTPType != 0);
+    if (m_Settings.FTPType != 0)
+        ConfigureSftp();
+    else
+        ConfigureFtp();
 }
+
+void CRemoteUploader::ConfigureFtp() {
+    m_Transfer = tw::MakeFtpTransfer(m_Settings, tw::WideToPath(tw::TrustedCertificatesPath()));
+}
+
+void CRemoteUploader::ConfigureSftp() { m_Transfer = tw::MakeSftpTransfer(m_Settings); }
 
 CRemoteUploader::~CRemoteUploader() { Disconnect(); }
 
@@ -124,7 +132,22 @@ void CRemoteUploader::CreateLevels() {
     for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) m_Transfer->CreateDir(level);
 }
 
-int CRemoteUploader::Connect() {
+int CRemoteUploader::Connect() { return m_Settings.FTPType != 0 ? ConnectSftp() : ConnectFtp(); }
+
+int CRemoteUploader::ConnectFtp() {
+    if (OpenRemoteFolder() != 0) return -1;
+    if (!m_Transfer->Ready()) {
+        SetError(m_Transfer->LastError());
+        m_Transfer->Disconnect();
+        return -1;
+    }
+    return 0;
+}
+
+// The login and the SFTP subsystem come with the connection.
+int CRemoteUploader::ConnectSftp() { return OpenRemoteFolder(); }
+
+int CRemoteUploader::OpenRemoteFolder() {
     if (!m_Transfer->Connect()) {
         SetError(m_Transfer->LastError());
         return -1;
@@ -138,11 +161,6 @@ int CRemoteUploader::Connect() {
             m_Transfer->Disconnect();
             return -1;
         }
-    }
-    if (!m_Transfer->Ready()) {
-        SetError(m_Transfer->LastError());
-        m_Transfer->Disconnect();
-        return -1;
     }
     return 0;
 }
@@ -159,14 +177,23 @@ bool CRemoteUploader::PauseBeforeRetry() {
     return !tw::StopRequested(m_Stop);
 }
 
-int CRemoteUploader::Upload(const std::wstring& localPath, const std::wstring& remoteName) {
+int CRemoteUploader::UploadFtp(const std::wstring& localPath, const std::wstring& remoteName) {
+    return UploadWithRetries(localPath, remoteName);
+}
+
+// The transfer joins the name to the folder it opened.
+int CRemoteUploader::UploadSftp(const std::wstring& localPath, const std::wstring& remoteName) {
+    return UploadWithRetries(localPath, remoteName);
+}
+
+int CRemoteUploader::UploadWithRetries(const std::wstring& localPath, const std::wstring& remoteName) {
     if (!m_Transfer->IsConnected()) {
         SetError(std::string("Not connected to the ") + Protocol() + " server.");
         return 1;
     }
     const fs::path local = tw::WideToPath(localPath);
     const std::string name = tw::WideToUtf8(remoteName);
-    return UploadWithRetries(
+    return RetryUpload(
         m_Settings, LocalSize(localPath),
         [&](bool resume, std::uint64_t* sent, std::string* why) {
             const bool ok = m_Transfer->Put(local, name, resume, sent);

@@ -18,14 +18,22 @@ public:
     CRemoteUploader(const CRemoteUploader&) = delete;
     CRemoteUploader& operator=(const CRemoteUploader&) = delete;
 
-    // 0 connected and in the remote folder, -1 failed.
+    // 0 connected and in the remote folder, -1 failed: ConnectSftp or ConnectFtp by FTPType.
     int Connect();
+    // Connects, enters the remote folder (creating its missing levels) and sets binary mode.
+    int ConnectFtp();
+    // Connects and logs in (key, password or both), then opens the remote folder (creating its
+    // missing levels).
+    int ConnectSftp();
     // Without it a connect fails when the remote folder cannot be opened, and says so
     // (RemoteFolderMissing), instead of creating the folder as an upload does.
     void SetCreateMissingFolder(bool create) { m_CreateFolder = create; }
     bool RemoteFolderMissing() const { return m_FolderMissing; }
-    // 0 uploaded (and the remote size matches the local one), 1 failed after the retries.
-    int Upload(const std::wstring& localPath, const std::wstring& remoteName);
+    // 0 uploaded (and the remote size matches the local one), 1 failed after the retries: the
+    // file under `remoteName` in the current folder, resumed from the size on the server.
+    int UploadFtp(const std::wstring& localPath, const std::wstring& remoteName);
+    // The same to the normalised remote folder + `remoteName`.
+    int UploadSftp(const std::wstring& localPath, const std::wstring& remoteName);
     int Disconnect();
 
     std::wstring GetErrorText() const;
@@ -39,6 +47,11 @@ public:
     void SetStopCheck(tw::StopCheck stop);
 
 private:
+    void ConfigureFtp();
+    void ConfigureSftp();
+    // The part both protocols share: the connection, then the remote folder.
+    int OpenRemoteFolder();
+    int UploadWithRetries(const std::wstring& localPath, const std::wstring& remoteName);
     // Waits the configured pause; false when a stop request ended it.
     bool PauseBeforeRetry();
     void SetError(const std::string& text);

@@ -111,7 +111,7 @@ TEST_P(FtpUpload, CreatesTheMissingLevelAndStoresTheFile) {
     s.ConnectType = c.connectType;
     CRemoteUploader up(s);
     ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    ASSERT_EQ(up.Upload(PathToWide(tmp.path() / "b.sql"), L"b ä.sql"), 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(up.UploadFtp(PathToWide(tmp.path() / "b.sql"), L"b ä.sql"), 0) << WideToUtf8(up.GetErrorText());
     EXPECT_EQ(up.Disconnect(), 0);
     EXPECT_EQ(ReadFileBytes(root / level1 / "sub two" / "b ä.sql"), payload);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / level1), fs::directory_iterator()), 1)
@@ -172,7 +172,7 @@ TEST_P(FtpRetry, RetriesResumeOnlyTheirOwnDataAndCheckTheSize) {
     const std::string name = std::string("dump.") + c.rule + ".sql";
     CRemoteUploader up(s);
     ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    EXPECT_EQ(up.Upload(PathToWide(tmp.path() / "f.sql"), W(name)), c.expected) << WideToUtf8(up.GetErrorText());
+    EXPECT_EQ(up.UploadFtp(PathToWide(tmp.path() / "f.sql"), W(name)), c.expected) << WideToUtf8(up.GetErrorText());
     up.Disconnect();
     if (c.expected == 0) {
         EXPECT_EQ(ReadFileBytes(fs::path(peer.root) / folder / name), payload);
@@ -204,14 +204,14 @@ TEST(FtpRetryStop, StopRequestEndsTheWaitBetweenTries) {
     // The stop comes while the uploader waits for its second try.
     const auto stopAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     up.SetStopCheck([stopAt] { return std::chrono::steady_clock::now() >= stopAt; });
-    EXPECT_EQ(up.Upload(PathToWide(tmp.path() / "f.sql"), L"dump.break1000x99.sql"), 1);
+    EXPECT_EQ(up.UploadFtp(PathToWide(tmp.path() / "f.sql"), L"dump.break1000x99.sql"), 1);
     EXPECT_EQ(UploadsSeen(peer.root, folder + "/dump.break1000x99.sql"), 1);
 
     // A stop request during a transfer ends it at once, without a retry.
     up.SetStopCheck({});
     ASSERT_EQ(up.Connect(), 0);
     up.SetStopCheck([] { return true; });
-    EXPECT_EQ(up.Upload(PathToWide(tmp.path() / "f.sql"), L"whole.sql"), 1);
+    EXPECT_EQ(up.UploadFtp(PathToWide(tmp.path() / "f.sql"), L"whole.sql"), 1);
     EXPECT_EQ(up.GetErrorText(), L"Stopped");
 }
 
@@ -238,7 +238,7 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     if (c.type == 1) s.Password.clear();
     CRemoteUploader up(s);
     ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    ASSERT_EQ(up.Upload(PathToWide(tmp.path() / "s.sql"), L"s.sql"), 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(up.UploadSftp(PathToWide(tmp.path() / "s.sql"), L"s.sql"), 0) << WideToUtf8(up.GetErrorText());
     up.Disconnect();
     const fs::path stored = fs::path(peer.root) / top / "inner" / "s.sql";
     EXPECT_EQ(ReadFileBytes(stored), payload);
@@ -263,7 +263,7 @@ TEST(SftpUpload, AnAbsoluteFolderIsTheServersOwn) {
     WriteFileBytes(tmp.path() / "a.sql", "absolute");
     CRemoteUploader up(Settings(peer, 2, top.string() + "/inner/"));
     ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    ASSERT_EQ(up.Upload(PathToWide(tmp.path() / "a.sql"), L"a.sql"), 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(up.UploadSftp(PathToWide(tmp.path() / "a.sql"), L"a.sql"), 0) << WideToUtf8(up.GetErrorText());
     up.Disconnect();
     EXPECT_EQ(ReadFileBytes(top / "inner" / "a.sql"), "absolute");
     EXPECT_FALSE(fs::exists(fs::path(peer.root) / top.relative_path()));
@@ -350,7 +350,8 @@ TEST_P(UploadProxy, UploadsThroughTheProxy) {
     s.ProxyServer.Password = W(proxy.password);
     CRemoteUploader up(s);
     ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    const int uploaded = up.Upload(PathToWide(tmp.path() / "p.sql"), L"p.sql");
+    const int uploaded = c.ftpType != 0 ? up.UploadSftp(PathToWide(tmp.path() / "p.sql"), L"p.sql")
+                                        : up.UploadFtp(PathToWide(tmp.path() / "p.sql"), L"p.sql");
     ASSERT_EQ(uploaded, 0) << WideToUtf8(up.GetErrorText());
     up.Disconnect();
     EXPECT_EQ(ReadFileBytes(fs::path(peer.root) / folder / "p.sql"), payload);

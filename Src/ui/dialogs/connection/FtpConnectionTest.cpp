@@ -8,7 +8,7 @@
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {
     CRemoteUploader uploader(settings);
     uploader.SetCreateMissingFolder(false);
-    if (uploader.Connect() != 0) {
+    if ((settings.FTPType != 0 ? uploader.ConnectSftp() : uploader.ConnectFtp()) != 0) {
         error = uploader.GetErrorText();
         if (uploader.RemoteFolderMissing()) return 1;
         // The failure is named before its reason (a refused host key shows its fingerprint there).
