@@ -960,4 +960,43 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
         EXPECT_EQ(fragment.find(dropped), std::string::npos) << dropped;
 }
 
+// Statement text with raw CR LF, CR CR LF, a lone CR and a NUL byte, in literals and in the body
+// of a stored procedure, written by statements and by a prepared statement under
+// NO_BACKSLASH_ESCAPES (whose parameters the server logs unescaped): every byte comes back,
+// through our restore and through the stock client's. A procedure of the full backup has CR LF
+// line ends as well.
+TEST_P(ExactChain, StatementTextKeepsEveryByte) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE b (id INT PRIMARY KEY, v VARBINARY(40)) ENGINE=InnoDB;");
+    Run(*Session(), "CREATE PROCEDURE full_p()\r\nBEGIN\r\n  SELECT 'in the full\r\n';\r\nEND");
+    CTaskListItem item = Chain();
+    Full(item);
+    {
+        const std::unique_ptr<CMySQLEngine> session = Session();
+        Run(*session, "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        const std::string values[] = {"a\r\nb", "a\r\r\nb", "a\rb", std::string("a\0b", 3), std::string("\r\n\0\r", 4)};
+        int id = 0;
+        for (const std::string& value : values)
+            Run(*session, "INSERT INTO b VALUES (" + std::to_string(++id) + ", '" + value + "')");
+        Run(*session, "PREPARE s FROM 'INSERT INTO b VALUES (?, ?)'");
+        for (const std::string& value : values) {
+            Run(*session, "SET @v = X'" + HexOf(value) + "'");
+            Run(*session, "EXECUTE s USING " + std::to_string(++id) + ", @v");
+        }
+        Run(*session, "CREATE PROCEDURE chain_p()\r\nBEGIN\r\n  SELECT 'a\r\r\nb\rc';\r\nEND");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ASSERT_EQ(Sql(*source_, "SELECT COUNT(*) FROM b;", database_), "10\n");
+    ExpectBothRestoresEqual(Newest(item));
+    const std::string bodies =
+        "SELECT name, HEX(body) FROM mysql.proc WHERE db = '" + Escaped(database_) + "' ORDER BY name;";
+    const std::string expected = Sql(*source_, bodies);
+    EXPECT_NE(expected.find(HexOf("\r\n  SELECT 'a\r\r\nb\rc';\r\n")), std::string::npos) << expected;
+    // The stock client's restore was the last.
+    EXPECT_EQ(Sql(*target_, bodies), expected) << "stock client";
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Sql(*target_, bodies), expected) << "our restore";
+}
+
 }  // namespace

@@ -426,10 +426,8 @@ int CMySQLBinlogDecoder::ParseQuery() {
     QueryHasDatabase = databaseLength > 0 ? 1 : 0;
     if (databaseLength > 0) DatabaseName.assign(reinterpret_cast<const char*>(Event + Cursor), databaseLength);
     Cursor += databaseLength + 1;
-    if (Cursor < BodyEnd) {
-        const char* text = reinterpret_cast<const char*>(Event + Cursor);
-        StatementText.assign(text, strnlen(text, BodyEnd - Cursor));
-    }
+    // The statement runs to the body's end, NUL bytes and all: a literal may hold them.
+    if (Cursor < BodyEnd) StatementText.assign(reinterpret_cast<const char*>(Event + Cursor), BodyEnd - Cursor);
     Cursor = BodyEnd;
     return 0;
 }
