@@ -821,6 +821,10 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
                       "'; XA PREPARE '" + xid("undone") + "'; XA ROLLBACK '" + xid("undone") + "';");
     Sql(*source_, "XA START '" + xid("onephase") + "'; INSERT INTO " + table + " VALUES (3); XA END '" +
                       xid("onephase") + "'; XA COMMIT '" + xid("onephase") + "' ONE PHASE;");
+    // Logged as rows, which are left out by their table as statements are by their database.
+    Sql(*source_, "SET SESSION binlog_format = ROW; XA START '" + xid("rows") + "'; INSERT INTO " + table +
+                      " VALUES (5); XA END '" + xid("rows") + "'; XA PREPARE '" + xid("rows") + "'; XA COMMIT '" +
+                      xid("rows") + "';");
     Write("XA START '" + xid("mine") + "'; INSERT INTO x VALUES (1); XA END '" + xid("mine") + "'; XA PREPARE '" +
           xid("mine") + "'; XA COMMIT '" + xid("mine") + "';");
     // Left prepared on the source when the fragment ends: not the fragment's to name. Rolled
@@ -842,7 +846,7 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
         for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return fragment.find(hex) != std::string::npos;
     };
-    for (const char* name : {"committed", "undone", "onephase", "left"}) EXPECT_FALSE(holds(name)) << name;
+    for (const char* name : {"committed", "undone", "onephase", "rows", "left"}) EXPECT_FALSE(holds(name)) << name;
     EXPECT_TRUE(holds("mine"));
     ExpectBothRestoresEqual(Newest(item));
     EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(tag), std::string::npos);
@@ -958,6 +962,162 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
     EXPECT_EQ(fragment.find(account), std::string::npos);
     for (const char* dropped : {"'dropped cross'", "'dropped other'"})
         EXPECT_EQ(fragment.find(dropped), std::string::npos) << dropped;
+}
+
+// Of a chain of one chosen table, an XA transaction logged as rows that wrote only another
+// table of the same database leaves nothing: its empty branch would be rolled back at XA
+// PREPARE on the target, and the restore would then fail at its XA COMMIT.
+TEST_P(ExactChain, AnXaTransactionOfAnotherTablesRowsLeavesNoTrace) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB; CREATE TABLE y (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    TDatabaseItem& chosen = item.Task.BackupOptions.arrDatabase[0];
+    chosen.BackupNewContents = 0;
+    chosen.arrTableList.push_back(TDatabaseObjectItem{});
+    chosen.arrTableList.back().Name = L"x";
+    Full(item);
+    const std::string xid = "tw_other_table_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam());
+    Write("SET SESSION binlog_format = ROW; XA START '" + xid + "'; INSERT INTO y VALUES (1); XA END '" + xid +
+          "'; XA PREPARE '" + xid + "'; XA COMMIT '" + xid + "'; INSERT INTO x VALUES (1);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    std::string hex = HexOf(xid);
+    std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
+    for (char& c : fragment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(fragment.find(hex), std::string::npos);
+
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    CTaskListItem restore = MakeItem(RestoreTask(43, PeerConnection(*target_), Newest(item).FileList));
+    restore.Task.UseSQLCmd = 1;
+    restore.Task.UseSQLCmdBegin = 1;
+    restore.Task.SQLCmdBegin = L"SET SESSION sql_log_bin = 0;";
+    std::wstring errors;
+    EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << Joined(Log());
+    EXPECT_EQ(Sql(*target_, "SELECT id FROM x;", database_), "1\n");
+}
+
+// Statement text with raw CR LF, CR CR LF, a lone CR and a NUL byte, in literals and in the body
+// of a stored procedure, written by statements and by a prepared statement under
+// NO_BACKSLASH_ESCAPES (whose parameters the server logs unescaped): every byte comes back,
+// through our restore and through the stock client's. A procedure of the full backup has CR LF
+// line ends as well.
+TEST_P(ExactChain, StatementTextKeepsEveryByte) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE b (id INT PRIMARY KEY, v VARBINARY(40)) ENGINE=InnoDB;");
+    Run(*Session(), "CREATE PROCEDURE full_p()\r\nBEGIN\r\n  SELECT 'in the full\r\n';\r\nEND");
+    CTaskListItem item = Chain();
+    Full(item);
+    {
+        const std::unique_ptr<CMySQLEngine> session = Session();
+        Run(*session, "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        const std::string values[] = {"a\r\nb", "a\r\r\nb", "a\rb", std::string("a\0b", 3), std::string("\r\n\0\r", 4)};
+        int id = 0;
+        for (const std::string& value : values)
+            Run(*session, "INSERT INTO b VALUES (" + std::to_string(++id) + ", '" + value + "')");
+        Run(*session, "PREPARE s FROM 'INSERT INTO b VALUES (?, ?)'");
+        for (const std::string& value : values) {
+            Run(*session, "SET @v = X'" + HexOf(value) + "'");
+            Run(*session, "EXECUTE s USING " + std::to_string(++id) + ", @v");
+        }
+        Run(*session, "CREATE PROCEDURE chain_p()\r\nBEGIN\r\n  SELECT 'a\r\r\nb\rc';\r\nEND");
+    }
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ASSERT_EQ(Sql(*source_, "SELECT COUNT(*) FROM b;", database_), "10\n");
+    ExpectBothRestoresEqual(Newest(item));
+    const std::string bodies =
+        "SELECT name, HEX(body) FROM mysql.proc WHERE db = '" + Escaped(database_) + "' ORDER BY name;";
+    const std::string expected = Sql(*source_, bodies);
+    EXPECT_NE(expected.find(HexOf("\r\n  SELECT 'a\r\r\nb\rc';\r\n")), std::string::npos) << expected;
+    // The stock client's restore was the last.
+    EXPECT_EQ(Sql(*target_, bodies), expected) << "stock client";
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Sql(*target_, bodies), expected) << "our restore";
+}
+
+// Two resets of the binary log around a full backup, the first two steps in one second where the
+// machine is quick enough: a row written before the second reset is in no log the chain can read.
+// The full backup takes its place only once the server's clock has passed the second its log
+// was made, so that the second reset's log is of a later second.
+TEST_P(ExactChain, TwoResetsAroundAFullBackupEndTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    WaitForNextServerSecond(*source_);
+    Sql(*source_, "RESET MASTER;");
+    Full(item);
+    Write("INSERT INTO r VALUES (1, 'before the second reset');");
+    Sql(*source_, "RESET MASTER;");
+    const TBackupHistoryEntry full = Newest(item);
+    EXPECT_GT(full.ServerLastLogSeen, full.ServerLastLogMade);
+    Write("INSERT INTO r VALUES (2, 'after the second reset');");
+    ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
+}
+
+// A chain recorded by an earlier version has no clock read before its place: the clock of the
+// run that recorded it tells whether the place was read a second or more after its log was made.
+// Read in the log's own second, the place cannot be told from a reset in that second: the chain
+// ends; read later, it goes on and from then on keeps the clock.
+TEST_P(ExactChain, AnEarlierVersionsPlaceIsCheckedByItsRunsClock) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    for (const int after : {1, 5}) {
+        SCOPED_TRACE("recorded " + std::to_string(after) + " s after the log was made");
+        CTaskListItem item = Chain();
+        item.Task.ID = 60 + after;
+        Full(item);
+        TBackupHistoryEntry entry = Newest(item);
+        ASSERT_NE(entry.ServerLastLogMade, 0);
+        entry.ServerLastLogSeen = 0;
+        entry.ServerDate = entry.ServerLastDate = entry.ServerLastLogMade + after;
+        const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
+        ASSERT_EQ(ReplaceLastHistoryEntry(entry, path.substr(0, path.rfind(L'/') + 1), path), 0);
+        Write("INSERT INTO o VALUES (" + std::to_string(after) + ");");
+        std::vector<std::wstring> lines;
+        if (after > 1) {
+            ASSERT_EQ(Backup(item, &lines), 0) << last_;
+            EXPECT_EQ(Newest(item).BackupTimes, 2);
+            // A differential's place stays its full backup's.
+            if (GetParam() == 1) {
+                EXPECT_GT(Newest(item).ServerLastLogSeen, Newest(item).ServerLastLogMade);
+            }
+            continue;
+        }
+        EXPECT_NE(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_EQ(Newest(item).IsFinish, 1);
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).BackupTimes, 1);
+    }
+}
+
+// A statement of rows goes in pieces closed before the rows event that would take one past a
+// megabyte of events: a row of 0.95 MB then one of 2.2 MB make two statements, each within the
+// packet of a target that takes 4 MB, which drops one statement of both. The target is a
+// server of this test alone, so that no other test meets its small packet.
+TEST_F(BinlogFidelity, RowPiecesStayWithinTheTargetsPacket) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    TW_REQUIRE_PEERS_FOUND(std::getenv("TW_MARIADB_TEMPLATE"), "TW_MARIADB_TEMPLATE");
+    Write("CREATE TABLE big (id INT PRIMARY KEY, body LONGBLOB) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write(
+        "SET SESSION binlog_format = ROW;"
+        "INSERT INTO big VALUES (1, REPEAT('a', 950000)), (2, REPEAT('b', 2200000)), (3, 'c');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    PrivateMariaDb small;
+    ASSERT_EQ(small.Start(temp_.path() / "small", {"--max-allowed-packet=4M"}), "");
+    target_ = small.Peer();
+    const std::string rows = "SELECT id, LENGTH(body), MD5(body) FROM big ORDER BY id;";
+    const std::string expected = Sql(*source_, rows, database_);
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Sql(*target_, rows, database_), expected) << "our restore";
+    Sql(*target_, "DROP DATABASE " + Quoted(database_) + ";");
+    for (const std::wstring& file : Newest(item).FileList) {
+        std::string error;
+        EXPECT_TRUE(RunStockClient(*target_, ReadFileBytes(WideToPath(file)), {}, &error)) << error;
+    }
+    EXPECT_EQ(Sql(*target_, rows, database_), expected) << "stock client";
 }
 
 }  // namespace

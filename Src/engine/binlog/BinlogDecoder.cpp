@@ -159,6 +159,8 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     // Rows whose statement did not say it ended are over at any other event.
     if (given != BINLOG_TABLE_MAP_EVENT && !BinlogIsRowsEvent(given)) FlushRowStatement(statements);
     int result = ParseEvent(event, length, event[kTypeOffset]);
+    for (std::string& piece : ClosedPieces) statements.push_back(std::move(piece));
+    ClosedPieces.clear();
     // A compressed event was read as its plain form.
     const int type = EventType;
     if (result == 0) {
@@ -426,10 +428,8 @@ int CMySQLBinlogDecoder::ParseQuery() {
     QueryHasDatabase = databaseLength > 0 ? 1 : 0;
     if (databaseLength > 0) DatabaseName.assign(reinterpret_cast<const char*>(Event + Cursor), databaseLength);
     Cursor += databaseLength + 1;
-    if (Cursor < BodyEnd) {
-        const char* text = reinterpret_cast<const char*>(Event + Cursor);
-        StatementText.assign(text, strnlen(text, BodyEnd - Cursor));
-    }
+    // The statement runs to the body's end, NUL bytes and all: a literal may hold them.
+    if (Cursor < BodyEnd) StatementText.assign(reinterpret_cast<const char*>(Event + Cursor), BodyEnd - Cursor);
     Cursor = BodyEnd;
     return 0;
 }

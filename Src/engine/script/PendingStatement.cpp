@@ -1,7 +1,5 @@
 #include "engine/script/PendingStatement.h"
 
-#include <cstring>
-
 namespace tw {
 
 namespace {
@@ -49,22 +47,6 @@ std::string_view StatementBody(std::string_view raw, size_t delimiterLength) {
     return text.substr(0, end);
 }
 
-void AssignWithoutCarriageReturnsBeforeLineFeeds(std::string& out, std::string_view raw, std::string_view body) {
-    out.clear();
-    out.reserve(body.size());
-    const char* const rawEnd = raw.data() + raw.size();
-    const char* from = body.data();
-    const char* const end = body.data() + body.size();
-    while (from < end) {
-        const void* found = std::memchr(from, '\r', static_cast<size_t>(end - from));
-        const char* cr = found ? static_cast<const char*>(found) : end;
-        out.append(from, static_cast<size_t>(cr - from));
-        if (cr == end) break;
-        if (cr + 1 >= rawEnd || cr[1] != '\n') out.push_back('\r');
-        from = cr + 1;
-    }
-}
-
 void PendingStatement::Track(size_t from) {
     // Scanning from the end stops at the first character, so a long line costs a few bytes here.
     size_t end = raw_.size();
@@ -80,17 +62,8 @@ void PendingStatement::Append(std::string_view bytes) {
     releasedSize_ = std::string::npos;
     if (bytes.empty()) return;
     const size_t from = raw_.size();
-    if (bytes.back() == '\n') {
-        raw_.append(bytes.data(), bytes.size() - 1);
-        // A line that ends in CR LF keeps only the LF, even when the CR came in an earlier piece.
-        if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
-        raw_.push_back('\n');
-    } else {
-        raw_.append(bytes);
-    }
-    // The carriage return dropped above may lie before `from`; it is no character of the
-    // flattened text, so the bytes before `from` keep their places.
-    if (from < raw_.size()) Track(from);
+    raw_.append(bytes);
+    Track(from);
 }
 
 void PendingStatement::AppendLines(std::string_view bytes) {

@@ -1,12 +1,12 @@
 // The text of the statement that the splitter is collecting across pieces of text. It keeps
-// the original bytes (a carriage return before a line feed dropped). The delimiter and comment
+// the original bytes, every carriage return included: a literal may hold CR LF, and the server
+// must get it byte for byte. The delimiter and comment
 // tests read the flattened text (line feeds as blanks, no carriage returns, blanks cut at both
 // ends); only the positions of its first and last characters are kept, and the few characters a
 // test reads are flattened when it reads them, so a statement of any length costs one append.
 //
-// The free functions below read the same flattened text straight from bytes that still hold
-// their carriage returns, so that a statement lying whole inside one piece is never copied
-// before it is complete.
+// The free functions below read the same flattened text straight from the bytes, so that a
+// statement lying whole inside one piece is never copied before it is complete.
 #pragma once
 
 #include <string>
@@ -66,9 +66,5 @@ std::string Flat(std::string_view trimmed);
 // The statement in `raw` without its ends and without the last `delimiterLength` characters of
 // the flattened text: a part of `raw`, carriage returns still in it.
 std::string_view StatementBody(std::string_view raw, size_t delimiterLength);
-
-// `body` (a part of `raw`) into `out` without the carriage returns that stand before a line feed
-// of `raw`, as the statements collected line by line hold it.
-void AssignWithoutCarriageReturnsBeforeLineFeeds(std::string& out, std::string_view raw, std::string_view body);
 
 }  // namespace tw

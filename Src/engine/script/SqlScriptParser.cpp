@@ -65,21 +65,15 @@ bool CSqlScriptParser::CompleteStatement(std::string&& statement, const std::str
     return true;
 }
 
-bool CSqlScriptParser::CompleteStatement(std::string_view raw, size_t delimiterLength, bool carriageReturns,
-                                         const std::string& delimiter) {
+bool CSqlScriptParser::CompleteStatement(std::string_view raw, size_t delimiterLength, const std::string& delimiter) {
     const std::string_view body = tw::StatementBody(raw, delimiterLength);
-    if (cataloguing_ && !carriageReturns) {
+    if (cataloguing_) {
         // Only the head of a statement tells what it touches: its body is never copied.
         ++catalogued_;
         if (CatalogueStatement(body) == 1) unplaced_ = 1;
         return !unplaced_;
     }
-    std::string statement;
-    if (carriageReturns)
-        tw::AssignWithoutCarriageReturnsBeforeLineFeeds(statement, raw, body);
-    else
-        statement.assign(body);
-    return CompleteStatement(std::move(statement), delimiter);
+    return CompleteStatement(std::string(body), delimiter);
 }
 
 int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text) {
@@ -108,13 +102,11 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     // A statement begun in an earlier piece grows in pending_ line by line; one that begins in
     // this text is the bytes from `start` on, read where they lie and copied once when complete.
     size_t start = 0;
-    bool carriageReturns = false;  // a CR LF line end lies in text from `start` on
     size_t from = 0;
     while (from < text.size()) {
         const size_t lineFeed = FindLineFeed(text, from);
         const size_t end = lineFeed == text.npos ? text.size() : lineFeed + 1;
         const bool carried = !pending_.Empty();
-        std::string_view trimmed;
         if (carried) {
             pending_.Append(text.substr(from, end - from));
             start = end;
@@ -132,12 +124,7 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
         if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(end))) return -1;
 
         const std::string_view raw = text.substr(start, end - start);
-        if (carried) {
-            trimmed = pending_.Trimmed();
-        } else {
-            if (lineFeed > start && text[lineFeed - 1] == '\r') carriageReturns = true;
-            trimmed = tw::TrimStatementEnds(raw);
-        }
+        const std::string_view trimmed = carried ? pending_.Trimmed() : tw::TrimStatementEnds(raw);
         const LineEnd lineEnd = ReadLineEnd(trimmed, atStart, delimiter);
         if (lineEnd == LineEnd::Open) {
             atStart = 0;
@@ -147,7 +134,7 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
         if (lineEnd == LineEnd::Complete) {
             ++count;
             const bool kept = carried ? CompleteStatement(pending_.TakeStatement(delimiter.size()), delimiter)
-                                      : CompleteStatement(raw, delimiter.size(), carriageReturns, delimiter);
+                                      : CompleteStatement(raw, delimiter.size(), delimiter);
             if (!kept) return -1;
             if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_STATEMENTS, count)) return -1;
         }
@@ -155,7 +142,6 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
         atStart = 1;
         pending_.Clear();
         start = end;
-        carriageReturns = false;
     }
 
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size()))) return -1;

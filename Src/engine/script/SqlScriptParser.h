@@ -5,8 +5,9 @@
 // classifier records every database and object that statements create, use, change or drop
 // in a catalogue that knows about open transactions.
 //
-// SQL is bytes here: statements keep the bytes of the text they came from, line feeds
-// included, so that comments and multi-line literals inside routine bodies stay intact.
+// SQL is bytes here: statements keep the bytes of the text they came from, carriage returns,
+// line feeds and NUL bytes included, so that comments and multi-line literals (inside routine
+// bodies too) reach the server as they were written.
 #pragma once
 
 #include <list>
@@ -114,8 +115,7 @@ private:
     // A complete statement: held, or recorded in the catalogue at once while a file is analysed
     // in views. False when it cannot be placed in the catalogue.
     bool CompleteStatement(std::string&& statement, const std::string& delimiter);
-    bool CompleteStatement(std::string_view raw, size_t delimiterLength, bool carriageReturns,
-                           const std::string& delimiter);
+    bool CompleteStatement(std::string_view raw, size_t delimiterLength, const std::string& delimiter);
     int RecordHeldStatements(CAnalyzeCallBackBase* receiver);
 
     // Classifier steps (StatementClassifier.cpp).

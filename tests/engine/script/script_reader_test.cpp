@@ -179,7 +179,7 @@ TEST(AnalyzeFile, RecordsEveryStatementAcrossViews) {
     }
 }
 
-// CR LF line ends, also inside a name, give the same catalogue whole and in views, where most
+// CR LF line ends, also inside a name (which keeps them), give the same catalogue whole and in views, where most
 // statements are read in place, a few straddle two views and one is larger than a view.
 TEST(AnalyzeFile, CarriageReturnsGiveTheSameCatalogueInViews) {
     TempDir dir;
@@ -198,7 +198,7 @@ TEST(AnalyzeFile, CarriageReturnsGiveTheSameCatalogueInViews) {
     }
     ASSERT_EQ(whole.size(), 1u);
     ASSERT_EQ(whole[0].arrTableList.size(), 12u);
-    EXPECT_EQ(whole[0].arrTableList[5].Name, L"two\nlines7");
+    EXPECT_EQ(whole[0].arrTableList[5].Name, L"two\r\nlines7");
     EXPECT_EQ(whole[0].arrTableList[11].Name, L"big");
     EXPECT_EQ(whole[0].arrTableList[1].IsDelete, 1);
     ASSERT_EQ(views.size(), 1u);

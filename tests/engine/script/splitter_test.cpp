@@ -73,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CommentLinesBetweenStatements", "-- x\n# x\n// x\n\n   \nSELECT 1;\n", {{"SELECT 1", ";"}}},
         SplitCase{
             "CommentLinesInsideAStatement", "SELECT 1\n-- x\n# y\n// z\n;\n", {{"SELECT 1\n-- x\n# y\n// z\n", ";"}}},
-        SplitCase{"CarriageReturnBeforeLineFeedDropped",
-                  "SELECT\r\n1;\r\nSELECT 'a\rb';\r\n",
-                  {{"SELECT\n1", ";"}, {"SELECT 'a\rb'", ";"}}},
+        // Bytes of a literal, which the server must get as they are.
+        SplitCase{"CarriageReturnsKept",
+                  "SELECT\r\n1;\r\nSELECT 'a\rb';\r\nSELECT 'a\r\r\nb\r\n' ;\r\n",
+                  {{"SELECT\r\n1", ";"}, {"SELECT 'a\rb'", ";"}, {"SELECT 'a\r\r\nb\r\n' ", ";"}}},
         SplitCase{"TabsKeptBlanksTrimmed", "  \tSELECT\t1; \n", {{"\tSELECT\t1", ";"}}},
         SplitCase{"NulBytesKept",
                   std::string("SELECT '\0x';\nSELECT 2;\n", 23),
@@ -133,7 +134,7 @@ TEST(Splitter, EveryCutGivesTheSameStatements) {
         kRoutine + "$$\nDELIMITER ;\n   \nSELECT 'x'; SELECT 'y' ;\nSELECT 3";
     const Split whole = SplitWhole(text);
     ASSERT_EQ(whole.size(), 5u);
-    EXPECT_EQ(whole[0].first, "CREATE TABLE t (\n  a INT\n)");
+    EXPECT_EQ(whole[0].first, "CREATE TABLE t (\r\n  a INT\r\n)");
     EXPECT_EQ(whole[3], (std::pair<std::string, std::string>{"SELECT 'x'; SELECT 'y' ", ";"}));
     for (size_t cut = 0; cut <= text.size(); ++cut) ASSERT_EQ(SplitInPieces(text, {cut}), whole) << "cut at " << cut;
     for (size_t cut = 0; cut + 7 <= text.size(); ++cut)
@@ -217,7 +218,7 @@ TEST(Splitter, TheEndOfATextEndsItsLastStatement) {
         {"SELECT 1;\nSELECT 2", {{"SELECT 1", ";"}, {"SELECT 2", ";"}}},
         {"SELECT 1;\nSELECT 2;", {{"SELECT 1", ";"}, {"SELECT 2", ";"}}},
         {"SELECT 1;\nSELECT\n  2\n", {{"SELECT 1", ";"}, {"SELECT\n  2", ";"}}},
-        {"SELECT 1;\r\nSELECT\r\n 2 \r\n", {{"SELECT 1", ";"}, {"SELECT\n 2", ";"}}},
+        {"SELECT 1;\r\nSELECT\r\n 2 \r\n", {{"SELECT 1", ";"}, {"SELECT\r\n 2", ";"}}},
         {"DELIMITER $$\nSELECT 1$$\nSELECT 2$$", {{"SELECT 1", "$$"}, {"SELECT 2", "$$"}}},
         {"DELIMITER $$\nSELECT 1$$\nBEGIN NOT ATOMIC SELECT 2; END",
          {{"SELECT 1", "$$"}, {"BEGIN NOT ATOMIC SELECT 2; END", "$$"}}},
