@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "execution/ArchiveDriver.h"
+#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/ScratchFolder.h"
@@ -385,6 +387,33 @@ TEST_F(RestoreRunner, ABackupInOneFilePerDatabaseMissingAFileFails) {
         EXPECT_NE(errors.find(L"The backup is incomplete and is not restored: " + c.missing), std::wstring::npos)
             << WideToUtf8(errors);
     }
+}
+
+// A server that stops reading while a large statement is sent to it ends the run once the write
+// has waited the silence limit, with the system's reason, instead of holding it until a stop.
+TEST_F(RestoreRunner, AServerThatStopsReadingEndsTheRunWithTheSystemsReason) {
+    const std::string port = PeerEnv("TW_STALL_PORT");
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "TW_STALL_PORT");
+    const fs::path file = temp_.path() / "large.sql";
+    WriteFileBytes(file, "DO 1;\nDO '" + std::string(std::size_t{16} << 20, 'x') + "';\n");
+    TConnection stalling;
+    stalling.Host = L"127.0.0.1";
+    stalling.Port = std::stoi(port);
+    stalling.Username = L"stops-reading";  // the peer reads nothing of a statement above a megabyte
+    stalling.Password = L"any";
+    TTask task = MakeTask(3, 7, {}, stalling);
+    task.SoureBackupList = {Item(file, 0)};
+    item_ = MakeItem(task);
+    const std::chrono::seconds before = RunSilenceLimit();
+    SetRunSilenceLimit(std::chrono::seconds(2));
+    std::wstring errors;
+    const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item_);
+    SetRunSilenceLimit(before);
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Writing to the server failed: Connection timed out. It took nothing of what was sent to "
+                          L"it for 2 seconds"),
+              std::wstring::npos)
+        << WideToUtf8(errors);
 }
 
 // An archive entry refused on extraction fails the restore with the refusal's own reason.
