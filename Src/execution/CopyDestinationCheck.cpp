@@ -51,6 +51,16 @@ std::vector<std::wstring> ReplacedDatabases(const CopyDestination& copy, const s
     return names;
 }
 
+// The names of the databases, at most a few of them, for a line.
+std::wstring JoinedNames(const std::vector<TDatabaseItem>& databases) {
+    constexpr std::size_t kShown = 5;
+    std::wstring names;
+    for (std::size_t i = 0; i < databases.size() && i < kShown; ++i)
+        names += (i == 0 ? L"" : L", ") + databases[i].Name;
+    if (databases.size() > kShown) names += L" and " + std::to_wstring(databases.size() - kShown) + L" more";
+    return names;
+}
+
 int Refuse(TLogEntry& target, std::wstring& errorText, const std::wstring& line) {
     PostErrorLine(&target, &errorText, line + L" Nothing was changed on the destination.");
     return -1;
@@ -111,6 +121,12 @@ int CheckCopyDestination(const CopyDestination& copy, CMySQLEngine& source, CMyS
                                     L"whose accounts or catalogues the copy would replace.",
                                     {copy.IntoDatabase}));
     const std::vector<TDatabaseItem> dumped = DumpedDatabases(source, *copy.Selection);
+    if (!copy.IntoDatabase.empty() && dumped.size() > 1)
+        return Refuse(target, errorText,
+                      FormatLogText(L"The copy is refused: a copy into one database takes one source database, and "
+                                    L"the selection holds %d (%s). Each would replace the one before it in %s, so "
+                                    L"that only the last would be left.",
+                                    {std::to_wstring(dumped.size()), JoinedNames(dumped), copy.IntoDatabase}));
     if (IsSameServer(source, destination))
         if (const auto itself = CopiedOntoItself(copy, dumped))
             return Refuse(target, errorText,

@@ -1,9 +1,10 @@
 // What a copy checks before it changes anything on its destination, since a full copy drops each
 // database it replaces before it writes the first row: that the destination is not the source
 // itself with the same database (which would be dropped before it is read), that the database
-// it writes into is not one of the server's own, and that the destination's login may drop and
-// create every database the copy replaces. A failure later than these leaves the destination
-// partly replaced, and the run says so (CopyRunners).
+// it writes into is not one of the server's own, that a copy into one database has one source
+// database (the destination would be replaced once for each, leaving only the last), and that
+// the destination's login may drop and create every database the copy replaces. A failure later than these leaves the
+// destination partly replaced, and the run says so (CopyRunners).
 #pragma once
 
 #include <string>

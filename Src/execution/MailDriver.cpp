@@ -63,7 +63,7 @@ CMailSender::CMailSender(const TSMTPOptions& settings) {
     if (!g_DataFolder.empty()) m_Settings.scratchFolder = tw::WideToPath(g_DataFolder + L"Temp/");
 }
 
-int CMailSender::Send(const TEmail& mail) {
+int CMailSender::Send(const TEmail& mail, bool textAttachments) {
     tw::MailMessage message;
     message.subject = tw::WideToUtf8(mail.Subject);
     if (mail.Body) message.body = tw::WideToUtf8(*mail.Body);
@@ -75,6 +75,7 @@ int CMailSender::Send(const TEmail& mail) {
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, mail.AttcchmentCount)),
                                              mail.AttachmentsPathList.size());
     for (std::size_t i = 0; i < count; ++i) message.attachments.push_back(tw::WideToPath(mail.AttachmentsPathList[i]));
+    message.textAttachments = textAttachments;
     message.zipAttachments = mail.ZipAttachments != 0;
     message.zipName = tw::WideToUtf8(mail.ZipName);
 

@@ -13,8 +13,9 @@ public:
     CMailSender(const CMailSender&) = delete;
     CMailSender& operator=(const CMailSender&) = delete;
 
-    // 0 sent, -1 failed (the error text says why).
-    int Send(const TEmail& mail);
+    // 0 sent, -1 failed (the error text says why). With `textAttachments` the attachments are
+    // UTF-8 text and go out as such.
+    int Send(const TEmail& mail, bool textAttachments = false);
 
     void SetStopCheck(tw::StopCheck stop) { m_Stop = std::move(stop); }
     const std::wstring& GetErrorText() const { return m_ErrorText; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -42,6 +43,22 @@ struct RunFile {
 };
 
 bool IsArchive(const TBackupFileItem& file) { return file.Type >= 1 && file.Type <= 3; }
+
+// The line of a backup in one file per database that lacks one of its files: `present` is a file
+// of it that is there, `archive` the archive that holds them (empty for files in a folder).
+std::wstring MissingSetFileLine(const TMissingSetFile& missing, const std::wstring& present,
+                                const std::wstring& archive) {
+    std::wstring which = L"file " + std::to_wstring(missing.Number) + L" of them";
+    if (!missing.Name.empty())
+        which = missing.Name + L", " + which + L",";
+    else if (!missing.Before.empty())
+        which += L", the one written after " + missing.Before + L",";
+    return FormatLogText(
+        L"The backup is incomplete and is not restored: %s is one of the %d files its backup wrote, "
+        L"one per database, and %s is missing from %s.",
+        {present, std::to_wstring(missing.Count), which,
+         archive.empty() ? std::wstring(L"its folder") : L"the archive " + archive});
+}
 
 class RestoreRun {
 public:
@@ -173,6 +190,8 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
     const auto shown = [&shownName](const std::wstring& path) {
         return shownName.empty() ? tw::LastPathPart(path) : shownName + L": " + tw::LastPathPart(path);
     };
+    // Each backup in one file per database is looked for once, however many of its files are listed.
+    std::set<std::pair<std::wstring, std::wstring>> setsLookedFor;
     for (const TBackupChainEntry& entry : reader.Entries) {
         // An archive chosen among the files is checked when it is unpacked.
         if (shownName.empty() && IsArchive(entry.Item)) continue;
@@ -193,6 +212,9 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
                 L"The backup is incomplete and is not restored: %s names %s, the file of another database that the "
                 L"same backup wrote before it, and that file is missing from its folder.",
                 {shown(entry.Path), missing}));
+        if (entry.FileCount > 0 && setsLookedFor.emplace(entry.Folder, entry.TimeCode).second)
+            if (const auto missing = reader.MissingSetFile(entry))
+                return Fail(MissingSetFileLine(*missing, shown(entry.Path), shownName));
         if (end == BackupFileEnd::Incomplete) {
             // Restored for what it holds; the run ends as failed, since the databases it gives back
             // lack what the backup could not take.

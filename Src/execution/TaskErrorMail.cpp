@@ -48,7 +48,9 @@ std::wstring ExportCurrentRunLog(int logSetId, const std::wstring& taskName) {
     std::wstring stamp;
     FormatTime64(L"%Y-%m-%d_%H-%M-%S", stamp, CurrentLocalTime64());
     const std::wstring path = folder + tw::FormatLogText(L"Log of %s-%s.txt", {safeName, stamp});
-    return ExportRunLogToText(runLog, path) == 0 ? path : std::wstring();
+    // UTF-8, as the run log itself is kept: a mail client shows UTF-16 without a byte-order mark
+    // with a NUL between letters.
+    return ExportRunLogToText(runLog, path, RunLogTextEncoding::Utf8) == 0 ? path : std::wstring();
 }
 
 bool StopWaiting() {
@@ -79,7 +81,7 @@ void SendRunErrorMail(TLogEntry& target, const std::wstring& taskName, const std
     tw::PostGeneralLine(&target, L"Sending email with the error report...");
     CMailSender sender(options.SMTPOptions);
     sender.SetStopCheck(&StopWaiting);
-    if (sender.Send(mail) == 0)
+    if (sender.Send(mail, true) == 0)
         tw::PostGeneralLine(&target, L"Successfully sent the email.");
     else
         tw::PostGeneralLine(&target, L"Failed to send the email!");

@@ -205,7 +205,8 @@ bool SmtpMailer::Send(const MailMessage& message) {
         AppendLine(disposition, AttachmentDisposition(name));
         if (curl_mime_headers(part, disposition.release(), 1) != CURLE_OK)
             return Fail("Cannot name the attachment " + path.string());
-        curl_mime_type(part, "application/octet-stream");
+        const bool text = message.textAttachments && !message.zipAttachments;
+        curl_mime_type(part, text ? "text/plain; charset=utf-8" : "application/octet-stream");
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());

@@ -43,6 +43,9 @@ struct MailMessage {
     std::vector<MailAddress> cc;
     std::vector<MailAddress> bcc;
     std::vector<std::filesystem::path> attachments;
+    // The attachments are UTF-8 text and go as such (text/plain), so that a mail client shows
+    // them; otherwise they go as files of bytes. A ZIP of them is a file of bytes either way.
+    bool textAttachments = false;
     bool zipAttachments = false;
     std::string zipName;  // UTF-8 file name of the one zip attachment
 };

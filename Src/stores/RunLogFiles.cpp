@@ -223,7 +223,7 @@ int LoadRunLogEntries(std::vector<TLogEntry>& entries, const std::wstring& relat
     return 0;
 }
 
-int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath) {
+int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath, RunLogTextEncoding encoding) {
     CEncryptedXmlDocument doc;
     int total = 0;
     if (!LoadRunLogFile(doc, relativePath, total)) return -1;
@@ -243,5 +243,6 @@ int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& out
         text += L"[" + when + L"]" + kind + L"\t\t" + entry.LogInformation + L"\r\n";
         ++lines;
     }
-    return tw::WriteFileAtomically(tw::WideToPath(outputPath), tw::WideToUtf16Le(text)) ? 0 : -1;
+    const std::string bytes = encoding == RunLogTextEncoding::Utf8 ? tw::WideToUtf8(text) : tw::WideToUtf16Le(text);
+    return tw::WriteFileAtomically(tw::WideToPath(outputPath), bytes) ? 0 : -1;
 }

@@ -66,9 +66,14 @@ int DeleteRunLogIndexEntry(int taskId, int position);
 int DeleteRunLogIndexEntries(int taskId, const std::vector<int>& positions);
 int RemoveOldestRunLogIndexEntry(const TTaskLogSet& set);
 
-// Writes the run log as UTF-16LE text, one line per entry. 0, or -1 when the run log cannot
-// be loaded or the output cannot be written.
-int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath);
+// How the text of a run log is written: UTF-16LE without a byte-order mark (the export a user
+// saves), or UTF-8 (a mail's attachment, which goes out as UTF-8 text).
+enum class RunLogTextEncoding { Utf16Le, Utf8 };
+
+// Writes the run log as text, one line per entry. 0, or -1 when the run log cannot be loaded or
+// the output cannot be written.
+int ExportRunLogToText(const std::wstring& relativePath, const std::wstring& outputPath,
+                       RunLogTextEncoding encoding = RunLogTextEncoding::Utf16Le);
 
 // The log sets are shared between the log writer, the service link and the user interface:
 // these functions take g_TaskLogSetsLock, and GetTaskLogSet hands out a copy.

@@ -357,6 +357,17 @@ TEST_F(BackupRunner, OneFilePerDatabaseAllGoIntoTheHistory) {
     ASSERT_EQ(RestoreOnSecondServer(files), 0) << Joined(Log());
     EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
     EXPECT_EQ(TableChecksums(*peer2_, second), TableChecksums(*peer_, second));
+    // The files are numbered: without the last one the rest is refused.
+    fs::remove(WideToPath(entry.FileList[1]));
+    TTask restore = MakeTask(3, 12, {}, PeerConnection(*peer2_));
+    restore.SoureBackupList = {files[0]};
+    CTaskListItem restoring = MakeItem(restore);
+    EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restoring), -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"is one of the 2 files its backup wrote, one per database, and file 2 of them, the one "
+                          L"written after " +
+                          LastPathPart(entry.FileList[0])),
+              std::wstring::npos)
+        << WideToUtf8(errors);
 }
 
 TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {

@@ -494,6 +494,9 @@ TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
     const std::string marker = drop.Add(UniqueDatabaseName("tw_cp_before"));
     drop2.Add(marker);
     for (const MariaDbPeer* server : {&peer, &peer2}) MakeSampleDatabase(*server, name);
+    // A second source database, for the copies into one database that are given two.
+    const std::string second = drop.Add(UniqueDatabaseName("tw_cp_second"));
+    MakeSampleDatabase(peer, second);
     Sql(peer2, "INSERT INTO t1 (name) VALUES ('only on the destination');", name);
     // A login that may do all a copy does but drop.
     const std::string user = "tw_nodrop_" + std::to_string(::getpid());
@@ -522,6 +525,7 @@ TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
         TConnection destination;
         std::wstring into;  // types 2 and 5
         const wchar_t* refusal;
+        std::string alsoCopied = {};  // a second source database
     } cases[] = {
         {"onto itself", 4, PeerConnection(peer), L"", L"the destination is the source server itself"},
         {"onto itself by another way in", 4, sameBySocket, L"", L"the destination is the source server itself"},
@@ -531,6 +535,11 @@ TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
          L"the destination is the source server itself"},
         {"without the right to drop", 4, noDrop, L"", L"may not drop and create again the database"},
         {"into a server's own schema", 5, PeerConnection(peer2), L"mysql", L"is one of the server's own"},
+        // Each source would replace the one before it in the destination database.
+        {"a backup of two databases into one", 2, PeerConnection(peer2), Utf8ToWide(name),
+         L"a copy into one database takes one source database", second},
+        {"a restore of two databases into one", 5, PeerConnection(peer2), Utf8ToWide(name),
+         L"a copy into one database takes one source database", second},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -538,6 +547,7 @@ TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
         const auto before = TableChecksums(written, name);
         TTask task = MakeTask(c.type, 15, PeerConnection(peer), c.destination);
         task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+        if (!c.alsoCopied.empty()) task.BackupOptions.arrDatabase.push_back(WholeDatabase(c.alsoCopied));
         task.BackupOptions.BackupNewDatabases = 0;
         task.DestCurDBName = c.into;
         task.UseSQLCmd = 1;
@@ -551,6 +561,9 @@ TEST_F(CopyRunner, ACopyThatCannotEndWellChangesNothing) {
         EXPECT_EQ(result, -1) << Joined(Log());
         EXPECT_NE(errors.find(c.refusal), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_NE(errors.find(L"Nothing was changed on the destination."), std::wstring::npos) << WideToUtf8(errors);
+        if (!c.alsoCopied.empty()) {
+            EXPECT_NE(errors.find(Utf8ToWide(c.alsoCopied)), std::wstring::npos) << WideToUtf8(errors);
+        }
         EXPECT_EQ(TableChecksums(written, name), before);
         EXPECT_EQ(Sql(peer, "SHOW DATABASES LIKE '" + Escaped(marker) + "';"), "");
     }

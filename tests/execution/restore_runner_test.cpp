@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "execution/ArchiveDriver.h"
+#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/ScratchFolder.h"
@@ -264,17 +266,22 @@ TEST_F(RestoreRunner, AGoodFileBeforeADamagedArchiveRunsNothing) {
     }
 }
 
-// A backup in one file per database: each file names the one written before it. A chosen set
-// that lacks one of them fails before any statement and names it; one file chosen alone of a
-// whole set restores its database.
+// A backup in one file per database: each file names the one written before it, and the files of
+// a newer backup are numbered ("-- File 2 of 3"). A set that lacks one of them, the last one too,
+// fails before any statement and names it, loose or inside an archive; one file chosen alone of a
+// whole set restores its database. The last file of an older backup, which no file names or
+// counts, cannot be missed.
 TEST_F(RestoreRunner, ABackupInOneFilePerDatabaseMissingAFileFails) {
     REQUIRE_SECOND_SERVER();
     const std::string code = "20261214060000";
-    const auto file = [&](const std::string& suffix, const std::string& earlier, const std::string& timeCode) {
+    const auto file = [&](const std::string& suffix, const std::string& earlier, const std::string& timeCode,
+                          bool numbered) {
         const std::string db = Quoted(database_ + suffix);
-        return Whole(BackupFile(0, timeCode, "", earlier,
-                                "CREATE DATABASE " + db + ";\nUSE " + db + ";\nCREATE TABLE t (n INT);\n"),
-                     timeCode);
+        std::string text = Whole(BackupFile(0, timeCode, "", earlier,
+                                            "CREATE DATABASE " + db + ";\nUSE " + db + ";\nCREATE TABLE t (n INT);\n"),
+                                 timeCode);
+        if (numbered) text.insert(text.find("-- ----\n"), "-- File " + suffix.substr(1) + " of 3\n");
+        return text;
     };
     for (const char* suffix : {"_1", "_2", "_3"}) drop_->Add(database_ + suffix);
     const auto restored = [&] {
@@ -283,24 +290,67 @@ TEST_F(RestoreRunner, ABackupInOneFilePerDatabaseMissingAFileFails) {
             if (!Sql(*peer_, "SHOW DATABASES LIKE '" + Escaped(database_ + suffix) + "';").empty()) names += suffix;
         return names;
     };
+    const auto earlier = [](const std::wstring& names) {
+        return names +
+               L", the file of another database that the same backup wrote before it, and that file is "
+               L"missing from its folder.";
+    };
     const struct {
         const char* name;
         std::vector<std::string> present;  // of db1.sql, db2.sql, db3.sql
         std::vector<std::string> chosen;
-        std::string otherRun;    // a db2.sql of another run in its place
-        const wchar_t* missing;  // empty: restores
+        std::string otherRun;  // a db2.sql of another run in its place
+        std::wstring missing;  // what the error line says after its opening words; empty: restores
         std::string databases;
+        bool numbered = false;
+        bool zipped = false;  // the present files in one archive, chosen instead of them
     } cases[] = {
         {"whole", {"db1.sql", "db2.sql", "db3.sql"}, {"db1.sql", "db2.sql", "db3.sql"}, "", L"", "_1_2_3"},
         {"one of a whole set", {"db1.sql", "db2.sql", "db3.sql"}, {"db3.sql"}, "", L"", "_3"},
-        {"middle file gone", {"db1.sql", "db3.sql"}, {"db1.sql", "db3.sql"}, "", L"db3.sql names db2.sql", ""},
-        {"first file gone", {"db2.sql", "db3.sql"}, {"db2.sql", "db3.sql"}, "", L"db2.sql names db1.sql", ""},
+        {"middle file gone", {"db1.sql", "db3.sql"}, {"db1.sql", "db3.sql"}, "", earlier(L"db3.sql names db2.sql"), ""},
+        {"first file gone", {"db2.sql", "db3.sql"}, {"db2.sql", "db3.sql"}, "", earlier(L"db2.sql names db1.sql"), ""},
         {"a file of another run",
          {"db1.sql", "db3.sql"},
          {"db1.sql", "db3.sql"},
          "20261215060000",
-         L"db3.sql names db2.sql",
+         earlier(L"db3.sql names db2.sql"),
          ""},
+        {"last file of an older backup gone", {"db1.sql", "db2.sql"}, {"db1.sql", "db2.sql"}, "", L"", "_1_2"},
+        {"numbered, whole", {"db1.sql", "db2.sql", "db3.sql"}, {"db1.sql", "db2.sql"}, "", L"", "_1_2", true},
+        {"numbered, last file gone",
+         {"db1.sql", "db2.sql"},
+         {"db1.sql", "db2.sql"},
+         "",
+         L"db1.sql is one of the 3 files its backup wrote, one per database, and file 3 of them, the one written "
+         L"after db2.sql, is missing from its folder.",
+         "",
+         true},
+        {"numbered, last file gone, one file chosen",
+         {"db1.sql", "db2.sql"},
+         {"db2.sql"},
+         "",
+         L"db2.sql is one of the 3 files its backup wrote, one per database, and file 3 of them, the one written "
+         L"after db2.sql, is missing from its folder.",
+         "",
+         true},
+        {"numbered, last file gone from an archive",
+         {"db1.sql", "db2.sql"},
+         {},
+         "",
+         L"set.zip: db1.sql is one of the 3 files its backup wrote, one per database, and file 3 of them, the one "
+         L"written after db2.sql, is missing from the archive set.zip.",
+         "",
+         true,
+         true},
+        {"numbered, middle file gone from an archive",
+         {"db1.sql", "db3.sql"},
+         {},
+         "",
+         L"set.zip: db1.sql is one of the 3 files its backup wrote, one per database, and db2.sql, file 2 of them, "
+         L"is missing from the archive set.zip.",
+         "",
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,27 +358,62 @@ TEST_F(RestoreRunner, ABackupInOneFilePerDatabaseMissingAFileFails) {
             Sql(*peer_, "DROP DATABASE IF EXISTS " + Quoted(database_ + suffix) + ";");
         fs::remove_all(files_);
         fs::create_directories(files_);
-        const std::map<std::string, std::string> written = {{"db1.sql", file("_1", "", code)},
-                                                            {"db2.sql", file("_2", "db1.sql", code)},
-                                                            {"db3.sql", file("_3", "db2.sql", code)}};
-        for (const std::string& name : c.present) WriteFileBytes(files_ / name, written.at(name));
-        if (!c.otherRun.empty()) WriteFileBytes(files_ / "db2.sql", file("_2", "db1.sql", c.otherRun));
+        const std::map<std::string, std::string> written = {{"db1.sql", file("_1", "", code, c.numbered)},
+                                                            {"db2.sql", file("_2", "db1.sql", code, c.numbered)},
+                                                            {"db3.sql", file("_3", "db2.sql", code, c.numbered)}};
+        const fs::path folder = c.zipped ? temp_.path() / "stage" : files_;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& name : c.present) WriteFileBytes(folder / name, written.at(name));
+        if (!c.otherRun.empty()) WriteFileBytes(folder / "db2.sql", file("_2", "db1.sql", c.otherRun, c.numbered));
         std::vector<TBackupFileItem> chosen;
         for (const std::string& name : c.chosen) chosen.push_back(Item(files_ / name, 0));
+        if (c.zipped) {
+            CArchiveBuilder builder(TCompress{}, PathToWide(temp_.path()) + L"/", L"");
+            std::wstring archive;
+            ASSERT_EQ(builder.Begin(PathToWide(files_ / "set")), 0);
+            ASSERT_EQ(builder.AddFolder(PathToWide(folder)), 0);
+            ASSERT_EQ(builder.WriteZip(archive), 0);
+            chosen.push_back(Item(WideToPath(archive), 2));
+        }
         std::wstring errors;
         const int result = Restore(chosen, errors);
         EXPECT_EQ(restored(), c.databases);
-        if (std::wstring(c.missing).empty()) {
+        if (c.missing.empty()) {
             EXPECT_EQ(result, 0) << Joined(Log());
             continue;
         }
         EXPECT_EQ(result, -1) << Joined(Log());
-        EXPECT_NE(errors.find(L"The backup is incomplete and is not restored: " + std::wstring(c.missing) +
-                              L", the file of another database that the same backup wrote before it, and that file "
-                              L"is missing from its folder."),
-                  std::wstring::npos)
+        EXPECT_NE(errors.find(L"The backup is incomplete and is not restored: " + c.missing), std::wstring::npos)
             << WideToUtf8(errors);
     }
+}
+
+// A server that stops reading while a large statement is sent to it ends the run once the write
+// has waited the silence limit, with the system's reason, instead of holding it until a stop.
+TEST_F(RestoreRunner, AServerThatStopsReadingEndsTheRunWithTheSystemsReason) {
+    const std::string port = PeerEnv("TW_STALL_PORT");
+    TW_REQUIRE_PEERS_FOUND(!port.empty(), "TW_STALL_PORT");
+    const fs::path file = temp_.path() / "large.sql";
+    WriteFileBytes(file, "DO 1;\nDO '" + std::string(std::size_t{16} << 20, 'x') + "';\n");
+    TConnection stalling;
+    stalling.Host = L"127.0.0.1";
+    stalling.Port = std::stoi(port);
+    stalling.Username = L"stops-reading";  // the peer reads nothing of a statement above a megabyte
+    stalling.Password = L"any";
+    TTask task = MakeTask(3, 7, {}, stalling);
+    task.SoureBackupList = {Item(file, 0)};
+    item_ = MakeItem(task);
+    const std::chrono::seconds before = RunSilenceLimit();
+    SetRunSilenceLimit(std::chrono::seconds(2));
+    std::wstring errors;
+    const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item_);
+    SetRunSilenceLimit(before);
+    EXPECT_EQ(result, -1) << Joined(Log());
+    EXPECT_NE(errors.find(L"Writing to the server failed: Connection timed out. It took nothing of what was sent to "
+                          L"it for 2 seconds"),
+              std::wstring::npos)
+        << WideToUtf8(errors);
 }
 
 // An archive entry refused on extraction fails the restore with the refusal's own reason.

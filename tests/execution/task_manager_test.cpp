@@ -345,7 +345,7 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     tw::ReplaceOptions(options);
 
     // A "/" in the task's name must not break the attachment's file name.
-    TTask task = ScriptTask(peer, db, {L"DO 1", L"INSERT INTO missing VALUES (1)"});
+    TTask task = ScriptTask(peer, db, {L"DO 1", L"INSERT INTO missing VALUES ('caf\u00e9')"});
     task.Name = L"night/ly";
     CTaskListItem& failing = Add(task);
     ASSERT_EQ(manager_.RunTaskNow(failing), 1);
@@ -359,12 +359,17 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py",
                 PeerEnv("TW_SMTP_MAILDIR"), subject},
                &described);
-    const std::size_t content = described.find("\"content\": ");
-    ASSERT_NE(content, std::string::npos) << described;
-    const std::string attached = described.substr(content, described.find("\"raw\": ", content) - content);
+    const std::size_t part = described.rfind("{\"type\": ", described.find("\"filename\": \"Log of"));
+    ASSERT_NE(part, std::string::npos) << described;
+    const std::string attached = described.substr(part, described.find("\"raw\": ", part) - part);
+    // UTF-8 text, as a mail client shows it: no NUL between the letters.
+    EXPECT_NE(attached.find("\"type\": \"text/plain\""), std::string::npos) << attached;
+    EXPECT_NE(attached.find("\"charset\": \"utf-8\""), std::string::npos) << attached;
+    EXPECT_NE(attached.find("\"nul\": false"), std::string::npos) << attached;
     EXPECT_NE(attached.find("Running..."), std::string::npos) << attached;
     EXPECT_NE(attached.find("Error Info"), std::string::npos) << attached;
     EXPECT_NE(attached.find("(2nd)"), std::string::npos) << attached;
+    EXPECT_NE(attached.find("caf\xC3\xA9"), std::string::npos) << attached;
     EXPECT_NE(mails[0].find("Task Name: night/ly"), std::string::npos);
     EXPECT_NE(mails[0].find("(2nd)"), std::string::npos);
     // The error went to the error reports file as well.

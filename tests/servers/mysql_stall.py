@@ -4,11 +4,18 @@
 It answers the session's own questions (a SELECT of one @@ variable) so that the client's
 connect completes, and after that reads every further command without a word: the catalogue
 queries of a client wait until their read time-out, a stop, or the client gives up.
+
+A client that logs in as "stops-reading" meets a server that stops reading instead: every
+command gets an OK (a SELECT of one @@ variable its value) until one arrives that is larger than
+a megabyte. Of that one the server reads nothing, and it reads nothing more on that connection,
+so that the client's write waits until its write time-out, a stop, or the client gives up.
 """
 import argparse
+import select
 import socket
 import struct
 import threading
+import time
 
 from peer_io import read_exact
 
@@ -53,12 +60,39 @@ def one_value(name, value):
     return b"".join(packet(i + 1, body) for i, body in enumerate(bodies))
 
 
+OK = b"\x00\x00\x00\x02\x00\x00\x00"
+LARGE = 1 << 20
+# How long a connection that stopped reading is held at most before it is closed.
+HOLD_SECONDS = 600
+
+
+def login_name(response):
+    """The user name of a handshake response (protocol 4.1)."""
+    return response[32:].split(b"\x00", 1)[0]
+
+
+def hold_unread(conn):
+    """Reads nothing more; returns when the client hangs up or after HOLD_SECONDS."""
+    poller = select.poll()
+    poller.register(conn, select.POLLRDHUP | select.POLLHUP | select.POLLERR)
+    deadline = time.monotonic() + HOLD_SECONDS
+    while time.monotonic() < deadline:
+        if poller.poll(1000):
+            return
+
+
 def serve(conn):
     conn.sendall(packet(0, greeting()))
-    sequence, _ = read_packet(conn)
-    conn.sendall(packet(sequence + 1, b"\x00\x00\x00\x02\x00\x00\x00"))
+    sequence, response = read_packet(conn)
+    stops_reading = login_name(response) == b"stops-reading"
+    conn.sendall(packet(sequence + 1, OK))
     while True:
-        _, body = read_packet(conn)
+        header = read_exact(conn, 4)
+        length = header[0] | header[1] << 8 | header[2] << 16
+        if stops_reading and length > LARGE:
+            hold_unread(conn)
+            return
+        body = read_exact(conn, length)
         if not body or body[0] == COM_QUIT:
             return
         query = body[1:].strip() if body[0] == COM_QUERY else b""
@@ -66,6 +100,8 @@ def serve(conn):
             name = query[len(b"SELECT "):]
             value = b"0" if b"lower_case" in name.lower() else b"utf8mb4"
             conn.sendall(one_value(name, value))
+        elif stops_reading:
+            conn.sendall(packet(header[3] + 1, OK))
         # Anything else is read and never answered.
 
 
@@ -84,6 +120,8 @@ def main():
     args = parser.parse_args()
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    # A small window, so that a client's large write fills it at once when nothing is read.
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     listener.bind(("127.0.0.1", args.port))
     listener.listen(16)
     while True:

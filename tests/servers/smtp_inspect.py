@@ -3,7 +3,7 @@
 usage: smtp_inspect.py MAILDIR TOKEN
 Prints {"found": false} when there is none; otherwise the decoded headers, the envelope, each
 MIME leaf part (type, file name, text or size and SHA-256), for a text attachment its
-content, for a ZIP attachment its members with their sizes, and the raw message.
+character set and content, for a ZIP attachment its members with their sizes, and the raw message.
 """
 import email
 import email.header
@@ -33,8 +33,11 @@ def describe(path):
         if part.get_content_maintype() == "text" and not part.get_filename():
             entry["text"] = payload.decode(part.get_content_charset() or "utf-8", "replace")
         if (part.get_filename() or "").lower().endswith(".txt"):
-            # Run logs go out as UTF-16LE text.
-            entry["content"] = payload.decode("utf-16-le" if b"\x00" in payload else "utf-8", "replace")
+            # A text attachment read as a mail client reads it: in the character set its part
+            # names (none: ASCII), with NULs where a wide text was sent as it is.
+            entry["charset"] = part.get_content_charset()
+            entry["nul"] = b"\x00" in payload
+            entry["content"] = payload.decode(part.get_content_charset() or "ascii", "replace")
         if (part.get_filename() or "").lower().endswith(".zip"):
             with zipfile.ZipFile(io.BytesIO(payload)) as z:
                 entry["members"] = {i.filename: i.file_size for i in z.infolist()}

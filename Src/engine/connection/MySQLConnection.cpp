@@ -94,7 +94,9 @@ int CMySQLConnection::Connect() {
     tw::ForgetReadSilence();
     if (ReadTimeoutSeconds > 0) {
         mysql_options(Handle, MYSQL_OPT_READ_TIMEOUT, &ReadTimeoutSeconds);
-        // The library's own wait cannot tell a read that timed out from a lost connection.
+        // A server that stopped reading would hold a write (a large statement) until a stop.
+        mysql_options(Handle, MYSQL_OPT_WRITE_TIMEOUT, &ReadTimeoutSeconds);
+        // The library's own wait cannot tell a wait that timed out from a lost connection.
         mysql_optionsv(Handle, MARIADB_OPT_IO_WAIT, &tw::WaitForConnectionSocket);
     }
     if (ApplyCharset() != 0) {

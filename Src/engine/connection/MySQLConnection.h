@@ -33,7 +33,9 @@ public:
     CSshTunnelHolder Tunnel;
     int TunnelPort = -1;
     int NoCharset = 0;
-    unsigned ReadTimeoutSeconds = 0;  // 0: reads wait as long as the server takes
+    // The longest a read waits for the server, and a write for the server to take what is sent
+    // (0: as long as the server takes).
+    unsigned ReadTimeoutSeconds = 0;
 
 private:
     // Where mysql_real_connect goes; steps of Connect adjust it.

@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
+
+#include "platform/TextCodec.h"
 
 namespace tw {
 
 namespace {
 
-thread_local unsigned g_silentSeconds = 0;
+thread_local unsigned g_silentSeconds = 0;   // a read waited this long for the server's answer
+thread_local unsigned g_stalledSeconds = 0;  // a write waited this long for the server to take it
 
 }  // namespace
 
@@ -25,19 +29,27 @@ int WaitForConnectionSocket(my_socket socket, my_bool isRead, int timeout) {
         pollfd ready{static_cast<int>(socket), static_cast<short>(isRead ? POLLIN : POLLOUT), 0};
         const int result = ::poll(&ready, 1, wait);
         if (result < 0 && errno == EINTR) continue;
-        if (result == 0 && isRead) g_silentSeconds = static_cast<unsigned>((timeout + 999) / 1000);
+        if (result == 0) {
+            (isRead ? g_silentSeconds : g_stalledSeconds) = static_cast<unsigned>((timeout + 999) / 1000);
+            errno = ETIMEDOUT;
+        }
         return result;
     }
 }
 
-void ForgetReadSilence() { g_silentSeconds = 0; }
+void ForgetReadSilence() { g_silentSeconds = g_stalledSeconds = 0; }
 
-unsigned ReadSilenceSeconds() { return g_silentSeconds; }
+unsigned ReadSilenceSeconds() { return g_silentSeconds != 0 ? g_silentSeconds : g_stalledSeconds; }
 
 std::wstring ReadSilenceText() {
-    if (g_silentSeconds == 0) return {};
-    return L"The server sent nothing for " + std::to_wstring(g_silentSeconds) +
-           L" seconds, so the run stopped waiting for it.";
+    if (g_silentSeconds != 0)
+        return L"The server sent nothing for " + std::to_wstring(g_silentSeconds) +
+               L" seconds, so the run stopped waiting for it.";
+    if (g_stalledSeconds != 0)
+        return L"Writing to the server failed: " + Utf8ToWide(std::generic_category().message(ETIMEDOUT)) +
+               L". It took nothing of what was sent to it for " + std::to_wstring(g_stalledSeconds) +
+               L" seconds, so the run stopped waiting for it.";
+    return {};
 }
 
 }  // namespace tw

@@ -81,6 +81,8 @@ constexpr int DUMP_EVT_XA_LEFT_PREPARED = 24;
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
 constexpr int DUMP_PROGRESS_STEP = 1;   // n: steps just completed; 0 is a mere poll
+// n: the files a dump in one file per database writes, told before the first of them.
+constexpr int DUMP_PROGRESS_FILES = 2;
 
 // The receiver of a dump. Called only on the thread that runs the dump.
 class CMySQLCallBackBase {

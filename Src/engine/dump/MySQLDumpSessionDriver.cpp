@@ -130,6 +130,9 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
     if (InSnapshot) dumpOptions.AdvancedSettings.FlushLog = 0;
 
     if (perDatabaseFiles) {
+        // Each file says how many the backup has, so that a restore misses none of them.
+        if (Receiver && Receiver->OnProgress(DUMP_PROGRESS_FILES, static_cast<int>(order.size())) == 0)
+            return finish(2);
         for (const int index : order) {
             const TDatabaseItem& database = selection[index];
             const std::string name = tw::WideToCp437(database.Name);

@@ -24,8 +24,9 @@ public:
 
     // 0 when connected, -1 with the reason on the handle (mysql_errno, GetLastErrorText).
     int Connect(TConnection connection);
-    // For the connects after this: a read that waits longer than this for the server fails
-    // (0, the default: no limit). Set it where a stalled server must not hold the caller.
+    // For the connects after this: a read that waits longer than this for the server fails, and
+    // so does a write that the server takes nothing of for as long (0, the default: no limit).
+    // Set it where a stalled server must not hold the caller.
     void SetReadTimeout(unsigned seconds) { Connection.ReadTimeoutSeconds = seconds; }
     // Typed statements: code page 437 bytes, or UTF-8 when `utf8` is nonzero. With
     // `drainResult` every result the statement returns is read and released; the UTF-8 mode

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <unordered_set>
 
 #include "engine/files/BackupFileHeader.h"
@@ -31,7 +32,7 @@ std::wstring RestOf(const std::wstring& line, std::wstring_view prefix) {
 std::vector<std::wstring> HeaderLines(std::string_view text) {
     std::vector<std::wstring> lines;
     size_t from = 0;
-    while (from <= text.size() && lines.size() <= static_cast<size_t>(tw::kHeaderMinLineFeeds)) {
+    while (from <= text.size() && lines.size() <= static_cast<size_t>(tw::kHeaderFileNumberLine)) {
         size_t end = text.find('\n', from);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(from, end - from);
@@ -54,6 +55,26 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& bytes
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
+    return true;
+}
+
+// "-- File 2 of 3": the file's number and the count, both above 0 and the number not above the
+// count; for any other line false, and both are left as they were.
+bool ReadFileNumberLine(const std::wstring& line, int& number, int& count) {
+    if (!StartsWith(line, tw::kHeaderFileNumberPrefix)) return false;
+    const std::wstring rest = line.substr(tw::kHeaderFileNumberPrefix.size());
+    const size_t infix = rest.find(tw::kHeaderFileCountInfix);
+    if (infix == std::wstring::npos) return false;
+    const auto whole = [](const std::wstring& digits) {
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+            return 0;
+        return std::stoi(digits);
+    };
+    const int readNumber = whole(rest.substr(0, infix));
+    const int readCount = whole(rest.substr(infix + tw::kHeaderFileCountInfix.size()));
+    if (readNumber <= 0 || readNumber > readCount) return false;
+    number = readNumber;
+    count = readCount;
     return true;
 }
 
@@ -144,6 +165,10 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
             StartsWith(behindFile, tw::kHeaderBehindFilePrefix) ? RestOf(behindFile, tw::kHeaderBehindFilePrefix) : L"";
         // Only a fragment's chain follows it: a file chosen on its own restores its database.
         entry.BehindFile = !expected.empty() ? entry.EarlierFile : std::wstring();
+        entry.FileNumber = entry.FileCount = 0;
+        if (lines.size() > static_cast<size_t>(tw::kHeaderFileNumberLine) &&
+            StartsWith(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix))
+            ReadFileNumberLine(lines[tw::kHeaderFileNumberLine], entry.FileNumber, entry.FileCount);
         return 0;
     }
     if (kind == tw::kHeaderIncrementalKind || kind == tw::kHeaderDifferentialKind) {
@@ -245,6 +270,35 @@ std::wstring CBackupChainReader::MissingEarlierFile(const TBackupChainEntry& ent
     earlier.Path = ParentPath(earlier);
     if (earlier.Path.empty() || ReadHeader(earlier, entry.TimeCode) != 0) return entry.EarlierFile;
     return {};
+}
+
+std::optional<TMissingSetFile> CBackupChainReader::MissingSetFile(const TBackupChainEntry& entry) const {
+    if (entry.Type != 0 || entry.FileCount <= 0) return std::nullopt;
+    // The files of the same backup beside it, by number: those whose header has its time code
+    // and numbers the same count. Links and other kinds of file are never followed.
+    std::map<int, TBackupChainEntry> found;
+    std::error_code error;
+    const std::filesystem::path folder =
+        entry.Folder.empty() ? std::filesystem::path(".") : tw::WideToPath(entry.Folder);
+    std::filesystem::directory_iterator it(folder, error);
+    for (const auto end = std::filesystem::directory_iterator(); !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_symlink(ignored) || !it->is_regular_file(ignored)) continue;
+        TBackupChainEntry member = NewEntry(entry.Folder + tw::PathToWide(it->path().filename()), nullptr);
+        if (ReadHeader(member, entry.TimeCode) != 0 || member.Type != 0 || member.FileCount != entry.FileCount)
+            continue;
+        found.emplace(member.FileNumber, std::move(member));
+    }
+    for (int number = 1; number <= entry.FileCount; ++number) {
+        if (found.contains(number)) continue;
+        TMissingSetFile missing;
+        missing.Number = number;
+        missing.Count = entry.FileCount;
+        if (const auto after = found.find(number + 1); after != found.end()) missing.Name = after->second.EarlierFile;
+        if (const auto before = found.find(number - 1); before != found.end()) missing.Before = before->second.FileName;
+        return missing;
+    }
+    return std::nullopt;
 }
 
 int CBackupChainReader::PlaceAfterParent(const TBackupChainEntry& entry, int parent) {

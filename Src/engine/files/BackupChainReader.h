@@ -7,6 +7,7 @@
 // fails as a broken chain.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,21 @@ struct TBackupChainEntry {
     // A full backup in one file per database: the file of the same backup written before this
     // one, as its header names it (empty for the first file, and for a backup in one file).
     std::wstring EarlierFile;
+    // Its number among the files of that backup (from 1) and how many the backup wrote; both 0
+    // when its header does not number them.
+    int FileNumber = 0;
+    int FileCount = 0;
     TBackupFileItem Item;
 
     bool operator==(const TBackupChainEntry&) const = default;
+};
+
+// A file of a backup in one file per database that is not beside the others.
+struct TMissingSetFile {
+    int Number = 0;       // its number among the backup's files, from 1
+    int Count = 0;        // how many files the backup wrote
+    std::wstring Name;    // as the file written after it names it; empty when that one is missing too
+    std::wstring Before;  // the file written before it; empty when there is none
 };
 
 class CBackupChainReader {
@@ -53,6 +66,9 @@ public:
     // The name of the earlier file of the entry's backup when it is not in the entry's folder
     // (or is a file of another run there), else empty: the backup lacks a database's file.
     std::wstring MissingEarlierFile(const TBackupChainEntry& entry) const;
+    // The first file of the entry's backup that is not in the entry's folder, when its files are
+    // numbered; nothing when all are there or its header numbers none (an older backup).
+    std::optional<TMissingSetFile> MissingSetFile(const TBackupChainEntry& entry) const;
 
     std::vector<TBackupChainEntry> Entries;
     int ChunkSize = 0;

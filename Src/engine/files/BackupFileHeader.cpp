@@ -84,6 +84,9 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     line(std::wstring(tw::kHeaderBehindFilePrefix) + behind);
     line(tw::kHeaderSeparatorLine);
     if (withTimeCodes) line(std::wstring(tw::kHeaderEndsWithPrefix) + CompletionLine());
+    if (withTimeCodes && SingleFile == 0 && FileCount > 0)
+        line(std::wstring(tw::kHeaderFileNumberPrefix) + std::to_wstring(CreatedFiles.size() + 1) +
+             std::wstring(tw::kHeaderFileCountInfix) + std::to_wstring(FileCount));
     line(tw::kHeaderEndLine);
 }
 

@@ -28,6 +28,12 @@ inline constexpr std::wstring_view kCompletionLinePrefix = L"-- Backup completed
 // A run that went on after errors ends its files with the completion line followed, on the same
 // line, by this mark and the objects whose dump failed: the file is whole as written, yet it
 // lacks them, and a restore that reads the line says so. To the stock client it is a comment.
+// A backup in one file per database numbers its files in their headers ("-- File 2 of 3", the
+// line after the one that names the completion line): a restore finds out that one is missing,
+// the last one too, which no other file names. Backups in one file, and files written before
+// the files were numbered, have no such line.
+inline constexpr std::wstring_view kHeaderFileNumberPrefix = L"-- File ";
+inline constexpr std::wstring_view kHeaderFileCountInfix = L" of ";
 inline constexpr std::wstring_view kIncompleteMarkPrefix = L" -- INCOMPLETE, failed to back up: ";
 inline constexpr std::size_t kIncompleteMarkMaxBytes = 3000;
 
@@ -36,7 +42,8 @@ constexpr int kHeaderKindLine = 8;
 constexpr int kHeaderTimeCodeLine = 10;
 constexpr int kHeaderBehindTimeCodeLine = 12;
 constexpr int kHeaderBehindFileLine = 14;
-constexpr int kHeaderEndsWithLine = 16;  // before the end line, in headers with time codes
+constexpr int kHeaderEndsWithLine = 16;    // before the end line, in headers with time codes
+constexpr int kHeaderFileNumberLine = 17;  // after it, in the files of a backup in one file per database
 // A text with fewer line feeds cannot hold a header.
 constexpr int kHeaderMinLineFeeds = 16;
 

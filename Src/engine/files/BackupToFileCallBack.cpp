@@ -333,6 +333,7 @@ int CBackupToFileCallBack::AppendToBuffer(const std::string& text) {
 int CBackupToFileCallBack::OnProgress(int kind, int n) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
+    if (kind == DUMP_PROGRESS_FILES) FileCount = n;
     tw::FollowDumpProgress(Item, kind, n, TotalSteps, DoneSteps, LastPercent);
     return 1;
 }

@@ -97,6 +97,9 @@ public:
     std::wstring FileNamePattern;
     std::wstring FileName;
     int SingleFile = 1;
+    // The files of a backup in one file per database, as the dump tells it before the first; 0
+    // when it did not.
+    int FileCount = 0;
     std::string Buffer;
     int BufferLimit = 0;
     // Milliseconds to pause before each statement taken (the options' Delay; 0: none).

@@ -134,6 +134,7 @@ TEST_F(Writer, OneFilePerDatabaseEachWithItsHeaderAndChainLine) {
     writer->TimeCode = 1384849800;
     writer->SetPerDatabaseOutput(Folder(), L"%DATABASE%_%TASKNAME%");
     const std::vector<std::string> databases = {"alpha", "beta", "gamma"};
+    ASSERT_EQ(writer->OnProgress(DUMP_PROGRESS_FILES, 3), 1);
     for (const std::string& db : databases) {
         writer->OnReport(DUMP_EVT_FILE_BEGIN, db);
         writer->OnReport(DUMP_EVT_DATABASE_BEGIN, db);
@@ -154,7 +155,10 @@ TEST_F(Writer, OneFilePerDatabaseEachWithItsHeaderAndChainLine) {
         EXPECT_NE(text.find("-- Behind File: " + previous + "\r\n"), std::string::npos) << text;
         // Each file ends with its own completion line, which its header names.
         EXPECT_EQ(Body(text), "USE `" + databases[i] + "`;\r\n" + Closing());
-        EXPECT_NE(text.find("\r\n-- Ends with: " + Closing()), std::string::npos) << text;
+        // and numbers it among the backup's files, after the line that names its completion line.
+        EXPECT_NE(text.find("\r\n-- Ends with: " + Closing() + "-- File " + std::to_string(i + 1) + " of 3\r\n-- -"),
+                  std::string::npos)
+            << text;
         previous = databases[i] + "_nightly.sql";
     }
     EXPECT_TRUE(errors.empty());
