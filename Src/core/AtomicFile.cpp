@@ -53,9 +53,10 @@ int CreatePartFile(const std::filesystem::path& target, std::filesystem::path& c
     return fd;
 }
 
-// A descriptor of its own on the file, holding its advisory lock, or an invalid one (errno set).
+}  // namespace
+
 // A clean-up that took the new file before the lock leaves nothing at the name to hold.
-UniqueFd HoldFile(const std::filesystem::path& file) {
+UniqueFd HoldFileLock(const std::filesystem::path& file) {
     UniqueFd held(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!held) return held;
     struct stat byFd {};
@@ -67,6 +68,8 @@ UniqueFd HoldFile(const std::filesystem::path& file) {
     }
     return held;
 }
+
+namespace {
 
 // "<name>.XXXXXX.part": the names CreatePartFile makes.
 bool IsPartFileName(const std::string& name) {
@@ -212,7 +215,7 @@ bool DurableFile::Fail() {
 }
 
 bool DurableFile::HoldTemporary() {
-    held_ = HoldFile(temp_);
+    held_ = HoldFileLock(temp_);
     return held_.valid();
 }
 
@@ -326,7 +329,7 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, U
     const int fd = CreatePartFile(target, created);
     if (fd < 0) return {};
     ::close(fd);
-    held = HoldFile(created);
+    held = HoldFileLock(created);
     if (!held) {
         const int error = errno;
         ::unlink(created.c_str());
@@ -334,31 +337,6 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, U
         return {};
     }
     return created;
-}
-
-bool KeepAside(const std::filesystem::path& target, std::filesystem::path& aside, UniqueFd& held) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // A fresh name: reserved by creating it, then freed for the link to take.
-        std::filesystem::path name;
-        const int fd = CreatePartFile(target, name);
-        if (fd < 0) return false;
-        ::close(fd);
-        ::unlink(name.c_str());
-        if (::link(target.c_str(), name.c_str()) == 0) {
-            aside = name;
-            held = HoldFile(aside);
-            return true;
-        }
-        if (errno == EEXIST) continue;
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-        // No links here: the file moves aside and the rename that follows puts the new one in.
-        if (::rename(target.c_str(), name.c_str()) != 0) return false;
-        aside = name;
-        held = HoldFile(aside);
-        return true;
-    }
-    errno = EEXIST;
-    return false;
 }
 
 int RemoveAbandonedPartFiles(const std::filesystem::path& folder) {

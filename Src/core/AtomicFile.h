@@ -100,10 +100,9 @@ private:
 // receives a descriptor that holds the file's lock for as long as it stays open.
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, UniqueFd& held);
 
-// Keeps the file at `target` reachable under a new ".part" name beside it (a second link to it),
-// so that a rename over `target` can be undone; `held` keeps the kept file's lock. On a file
-// system without links the file is moved aside instead. False with errno set.
-bool KeepAside(const std::filesystem::path& target, std::filesystem::path& aside, UniqueFd& held);
+// A descriptor of its own on the file at `file`, holding the file's advisory lock, or an invalid
+// one (errno set) when the file cannot be opened or is no longer at that name once locked.
+UniqueFd HoldFileLock(const std::filesystem::path& file);
 
 // 0, or the errno of the failure. A file system that cannot flush folders (EINVAL) has nothing
 // to flush.

@@ -105,6 +105,10 @@ struct TBackupHistoryEntry {
     // 1 when a run of the chain went on after errors: its files lack what that run's errors
     // named, so the chain is kept but never counts as a good backup (older histories: 0).
     int Incomplete = 0;
+    // The mark of the commit that gave the entry's latest files their names: a run that follows
+    // a kill of the one that made them tells by it whether that run was recorded (older
+    // histories: empty).
+    std::wstring CommitMark;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

@@ -67,9 +67,15 @@ bool CArchiveBuilder::PutInPlace(const fs::path& written, const fs::path& target
     for (std::size_t i = 0; i < m_Temporary.size(); ++i)
         if (m_Temporary[i] == written) held = std::move(m_Held[i]);
     tw::DurableFile file;
-    if (file.Adopt(written, target, std::move(held)) && file.Commit()) return true;
-    SetError("Cannot write " + target.string() + ": " + file.ErrorText());
-    return false;
+    const auto fail = [this, &target](const std::string& reason) {
+        SetError("Cannot write " + target.string() + ": " + reason);
+        return false;
+    };
+    if (!file.Adopt(written, target, std::move(held))) return fail(file.ErrorText());
+    if (!m_Commit) return file.Commit() || fail(file.ErrorText());
+    if (!m_Commit->Put(file)) return fail(std::generic_category().message(errno));
+    if (const int error = m_Commit->SyncFolders(); error != 0) return fail(std::generic_category().message(error));
+    return true;
 }
 
 void CArchiveBuilder::SetError(const std::string& text) { m_ErrorText = tw::Utf8ToWide(text); }

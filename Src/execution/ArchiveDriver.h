@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/BackupFileRecords.h"
+#include "core/ReplacingCommit.h"
 #include "kit/StopCheck.h"
 #include "kit/TarGzArchive.h"
 #include "kit/ZipArchive.h"
@@ -49,6 +50,10 @@ public:
     // whole (cut or damaged; GetErrorText says why): no password would open it.
     int VerifyPassword(const std::wstring& archivePath, const std::wstring& password);
 
+    // Makes the archives this builder writes part of a run's commit: the archive an earlier run
+    // left under the name is kept aside until the run drops or rolls back the commit.
+    void JoinCommit(tw::ReplacingCommit& commit) { m_Commit = &commit; }
+
     // Asked between blocks of every archive operation.
     void SetStopCheck(tw::StopCheck stop);
     const std::wstring& GetErrorText() const { return m_ErrorText; }
@@ -67,8 +72,8 @@ private:
     // error set) when none could be made. The builder removes the ones never put in place.
     std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
     // Puts a whole written archive in place of `target` durably: flushed to disk, renamed over
-    // the target, the folder flushed. False with the error set (the target then keeps what it
-    // held).
+    // the target (through the run's commit when it joined one), the folder flushed. False with
+    // the error set (the target then keeps what it held, or the commit gives it back).
     bool PutInPlace(const std::filesystem::path& written, const std::filesystem::path& target);
     bool IsZip() const { return m_Settings.CompressFormat == 0; }
     void SetError(const std::string& text);
@@ -86,6 +91,7 @@ private:
     std::wstring m_IconFile;
     std::string m_Comment;
     tw::StopCheck m_Stop;
+    tw::ReplacingCommit* m_Commit = nullptr;
     std::wstring m_ErrorText;
     int m_ErrorCode = 0;
 };

@@ -15,6 +15,7 @@
 #include "execution/MailDriver.h"
 #include "execution/UploadDriver.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
 #include "stores/ScratchFolder.h"
 
@@ -120,8 +121,9 @@ int BackupToFilesRun::Compress() {
     // Only the self-extracting form carries the extractor; a ZIP or tar.gz never needs it.
     const bool selfExtracting = Files().Compress.CompressFormat == 0 && Files().Compress.SelfExtracting != 0;
     const std::wstring icon = selfExtracting ? GetProgramFolderCached() + L"resource.dll" : std::wstring();
+    // The staged files, and an archive that took its name, go; an earlier archive gets its name back.
     const auto fail = [this](const std::wstring& reason) {
-        staging_.Remove();
+        CleanUpPartialOutput();
         PostErrorLine(&target_, &errorText_, WithReason(L"Failed to create compress file.", reason));
         return -1;
     };
@@ -130,9 +132,10 @@ int BackupToFilesRun::Compress() {
     {
         CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);
         builder.SetStopCheck(stop_.AsCheck());
+        builder.JoinCommit(commit_);
         if (WriteArchive(builder, archivePath) != 0) {
             if (stop_.Requested()) {
-                staging_.Remove();
+                CleanUpPartialOutput();
                 return CancelRun(target_);
             }
             return fail(builder.GetErrorText());
@@ -259,7 +262,8 @@ int BackupToFilesRun::Deliver() {
 bool BackupToFilesRun::Record() {
     ++entry_.BackupTimes;
     if (wentOnAfterErrors_) entry_.Incomplete = 1;
-    const int written = newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path)
+    entry_.CommitMark = Utf8ToWide(commit_.Mark());
+    const int written = newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path, replacedChain_)
                                   : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     if (written == 0) return true;
     PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");

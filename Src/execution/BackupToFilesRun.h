@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/OptionsRecords.h"
+#include "core/ReplacingCommit.h"
 #include "core/TaskRecord.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToFileCallBack.h"
@@ -29,6 +30,12 @@ public:
 private:
     // Dump side.
     int PrepareChain();
+    // Finishes the commit of a run of this task that ended between its commit and its history
+    // entry. False (after the error line) when that cannot be done now.
+    bool ResumeCommit();
+    // Starts the journal of this run's commit. False (after the error line and the clean-up).
+    bool StartCommit();
+    std::filesystem::path CommitJournal() const;
     // Removes the ".part" files in the task's backup folder (and the folders directly below it)
     // that no running write holds.
     void RemoveAbandonedFiles();
@@ -104,6 +111,8 @@ private:
     bool madeSubfolder_ = false;
     bool wentOnAfterErrors_ = false;  // the dump logged errors and went on
     std::vector<std::wstring> runFiles_;
+    // The names this run gives its files and archives, all or none.
+    ReplacingCommit commit_;
     // The files of the previous chain of a fixed file: they go once the new file is in place.
     std::vector<std::wstring> replacedChain_;
 };

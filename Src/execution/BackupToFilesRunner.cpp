@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <cerrno>
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
@@ -15,7 +16,9 @@
 #include "execution/BackupToFilesRun.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
+#include "platform/FolderCreation.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
 #include "stores/ScratchFolder.h"
 
@@ -85,9 +88,54 @@ void BackupToFilesRun::RemoveAbandonedFiles() {
     }
 }
 
+std::filesystem::path BackupToFilesRun::CommitJournal() const {
+    return WideToPath(history_.Folder + L"commit.journal");
+}
+
+bool BackupToFilesRun::ResumeCommit() {
+    const std::wstring historyPath = history_.Path;
+    const auto recorded = [&historyPath](const std::string& mark) -> std::optional<bool> {
+        const int held = HistoryHoldsCommitMark(historyPath, Utf8ToWide(mark));
+        if (held < 0) return std::nullopt;
+        return held == 1;
+    };
+    switch (ReplacingCommit::Resume(CommitJournal(), recorded)) {
+        case ReplacingCommit::Resumed::None:
+            return true;
+        case ReplacingCommit::Resumed::Dropped:
+            PostGeneralLine(&target_, L"Removed the backup files that a recorded run had replaced.");
+            return true;
+        case ReplacingCommit::Resumed::RolledBack:
+            PostGeneralLine(&target_,
+                            L"A run ended before its backup was recorded: the backup files it had replaced "
+                            L"were put back.");
+            return true;
+        case ReplacingCommit::Resumed::Busy:
+            PostErrorLine(&target_, &errorText_, L"Another run of this task is putting its backup files in place.");
+            return false;
+        case ReplacingCommit::Resumed::Undecided:
+            break;
+    }
+    PostErrorLine(&target_, &errorText_,
+                  L"A run ended before its backup was recorded, and its backup files cannot be put back "
+                  L"now: the backup history cannot be read, or a file cannot be renamed.");
+    return false;
+}
+
+bool BackupToFilesRun::StartCommit() {
+    const std::filesystem::path journal = CommitJournal();
+    if (!FolderCreationSucceeded(CreatePrivateFolderTree(journal.parent_path())) || !commit_.StartJournal(journal)) {
+        const int error = errno;
+        Fail(WithReason(L"Failed to back up!", SystemErrorText(error)));
+        return false;
+    }
+    return true;
+}
+
 int BackupToFilesRun::PrepareChain() {
     start_ = CurrentLocalTime64();
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
+    if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
     newChain_ = !ContinuesChain();
     if (newChain_) {
@@ -310,8 +358,11 @@ int BackupToFilesRun::FinishOutput() {
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return CancelAndCleanUp();
     engine_.Disconnect();
+    if (!StartCommit()) return -1;
     // The files are whole and on disk: now they take their names, replacing a fixed file's
-    // previous content only at this point.
+    // previous content only at this point. Staged files only go into an archive, which then
+    // takes its name in the run's commit.
+    if (!compress_) sink_.JoinCommit(commit_);
     if (sink_.CommitOutputFiles() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
 
     entry_.LastDate = start_;
@@ -325,6 +376,7 @@ int BackupToFilesRun::FinishOutput() {
 
 void BackupToFilesRun::CleanUpPartialOutput() {
     sink_.DeleteOutputFiles();
+    commit_.RollBack();
     if (compress_) {
         staging_.Remove();
         return;
@@ -357,7 +409,7 @@ int BackupToFilesRun::Run() {
         CleanUpPartialOutput();
         return -1;
     }
-    sink_.DropReplacedFiles();
+    commit_.Drop();
     RemoveReplacedChain();
     if (delivered != 0) return delivered;
     if (stop_.Requested()) return CancelRun(target_);

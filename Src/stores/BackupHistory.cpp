@@ -1,5 +1,9 @@
 #include "stores/BackupHistory.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "core/DecimalText.h"
 #include "core/FieldTree.h"
 #include "core/StoreLock.h"
@@ -35,6 +39,7 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::TimeField(L"ServerLastLogMade", &R::ServerLastLogMade),
         tw::TimeField(L"ServerLastLogSeen", &R::ServerLastLogSeen),
         tw::IntField(L"Incomplete", &R::Incomplete),
+        tw::TextField(L"CommitMark", &R::CommitMark),
     };
     return fields;
 }
@@ -87,6 +92,61 @@ int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path) {
     return total;
 }
 
+bool Lists(const std::vector<std::wstring>& names, const std::wstring& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Takes the items naming one of `names` out of the file list of the entry at `position`; the
+// list's Total follows.
+void RemoveListedNames(CEncryptedXmlDocument& doc, int position, const std::vector<std::wstring>& names) {
+    const auto enterList = [&doc, position] {
+        doc.MoveToRoot(1);
+        return doc.MoveToChild(position + 1) == 0 && doc.MoveTo(L"FileList") == 0;
+    };
+    if (!enterList()) return;
+    int kept = 0;
+    for (int item = doc.GetChildCount() - 1; item >= 1; --item) {
+        if (doc.MoveToChild(item) != 0) continue;
+        std::wstring name;
+        const bool listed = doc.ReadChildContent(L"FileList", name) == 0;
+        if (listed && Lists(names, name)) {
+            doc.RemoveCurrent();
+            if (!enterList()) return;
+            continue;
+        }
+        kept += listed ? 1 : 0;
+        doc.MoveToParent();
+    }
+    doc.SetChildContent(L"Total", std::to_wstring(kept));
+    doc.MoveToRoot(1);
+}
+
+// A name holds the file of the last run that wrote it: the entries before `end` (0-based) stop
+// naming any of `names`, and an entry left naming nothing goes, as the backup it recorded did
+// (an entry whose list was empty already, its files sent away, stays). The entries removed.
+int ForgetNames(CEncryptedXmlDocument& doc, int end, const std::vector<std::wstring>& names) {
+    if (names.empty()) return 0;
+    int removed = 0;
+    for (int position = end - 1; position >= 0; --position) {
+        TBackupHistoryEntry older;
+        if (ReadHistoryEntry(older, doc, position) != 0) break;
+        const auto named = std::count_if(older.FileList.begin(), older.FileList.end(),
+                                         [&names](const std::wstring& file) { return Lists(names, file); });
+        if (named == 0) continue;
+        if (static_cast<std::size_t>(named) < older.FileList.size()) {
+            RemoveListedNames(doc, position, names);
+            continue;
+        }
+        doc.MoveToRoot(1);
+        if (doc.MoveToChild(position + 1) == 0) {
+            doc.RemoveCurrent();
+            ++removed;
+        }
+        doc.MoveToRoot(1);
+    }
+    return removed;
+}
+
 }  // namespace
 
 namespace tw {
@@ -94,6 +154,17 @@ namespace tw {
 std::wstring HistoryPathOf(const std::wstring& relativePath) {
     const auto full = ResolveInside(HistoryFolder(), relativePath);
     return full ? PathToWide(*full) : std::wstring();
+}
+
+int HistoryHoldsCommitMark(const std::wstring& path, const std::wstring& mark) {
+    std::error_code error;
+    if (!std::filesystem::exists(WideToPath(path), error)) return error ? -1 : 0;
+    std::vector<TBackupHistoryEntry> entries;
+    if (LoadHistoryEntries(path, entries) != 0) return -1;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&mark](const TBackupHistoryEntry& entry) { return entry.CommitMark == mark; })
+               ? 1
+               : 0;
 }
 
 }  // namespace tw
@@ -124,8 +195,8 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
     return doc.Save(path, tw::StorePassword());
 }
 
-int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
-                                 const std::wstring& path) {
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                                 const std::vector<std::wstring>& gone) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
@@ -144,8 +215,11 @@ int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::ws
             if (older.Incomplete == 0) break;
         }
     }
+    std::vector<std::wstring> names = entry.FileList;
+    names.insert(names.end(), gone.begin(), gone.end());
+    const int removed = ForgetNames(doc, total, names);
     if (WriteHistoryEntry(doc, entry) != 0) return -1;
-    SetTotal(doc, std::max(total, 0) + 1);
+    SetTotal(doc, std::max(total - removed, 0) + 1);
     return doc.Save(path, tw::StorePassword());
 }
 
@@ -160,6 +234,7 @@ int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring
         doc.MoveToRoot(1);
         if (doc.MoveToChild(total) != 0) return -1;
         doc.RemoveCurrent();
+        total -= ForgetNames(doc, total - 1, entry.FileList);
     } else {
         // Nothing to replace: the entry becomes the only one.
         total = 1;
@@ -185,6 +260,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
     if (doc.ReadChildContent(L"ServerLastLogGtid", text) != 0) entry.ServerLastLogGtid.clear();
     if (doc.ReadChildContent(L"ServerLastLogMade", text) != 0) entry.ServerLastLogMade = 0;
     if (doc.ReadChildContent(L"ServerLastLogSeen", text) != 0) entry.ServerLastLogSeen = 0;
+    if (doc.ReadChildContent(L"CommitMark", text) != 0) entry.CommitMark.clear();
     doc.MoveToRoot(1);
     return 0;
 }

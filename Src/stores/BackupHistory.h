@@ -24,12 +24,16 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
 // Adds the entry of a new chain as the newest and, in the same save, closes the chain it
 // succeeds: a complete entry closes the newest entry and, before it, every entry back to and
 // including the newest complete one; an incomplete entry closes nothing, so the last good chain
-// stays open (and kept) until a whole backup follows it. 0; the folder's failure code; -1.
-int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder,
-                                 const std::wstring& path);
+// stays open (and kept) until a whole backup follows it. A name holds the file of the last run
+// that wrote it: the older entries stop naming the entry's files and the `gone` ones (files the
+// run deletes once recorded), and an older entry left naming nothing goes with its backup. 0; the
+// folder's failure code; -1.
+int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                                 const std::vector<std::wstring>& gone = {});
 
-// Replaces the newest entry, Total unchanged; on a file without entries the entry is
-// appended. 0; the folder's failure code; -1.
+// Replaces the newest entry; on a file without entries the entry is appended. The older entries
+// stop naming the entry's files, as AppendSucceedingHistoryEntry does. 0; the folder's failure
+// code; -1.
 int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
 
 // Reads entry `position` (0-based) into the record: keys the element lacks keep the
@@ -52,5 +56,9 @@ constexpr wchar_t kHistoryFileName[] = L"history.index";
 // The full path of a stored path below <data>/History/ (a task's HistoryFilePath), or empty
 // when it would lead outside.
 std::wstring HistoryPathOf(const std::wstring& relativePath);
+
+// Whether an entry of the history at `path` holds the commit mark: 1 it does, 0 it does not (or
+// there is no history yet), -1 the history is there but cannot be read.
+int HistoryHoldsCommitMark(const std::wstring& path, const std::wstring& mark);
 
 }  // namespace tw

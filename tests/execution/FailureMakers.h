@@ -1,12 +1,14 @@
 // What makes a run fail for real: a MariaDB server of one test alone, started from the installed
 // data folder the test peers are copied from, which a test may kill under a running backup
-// without touching the shared peers; and a small disk that fills up.
+// without touching the shared peers; a small disk that fills up; a file that no save can
+// replace; and a program of its own that a test kills at a chosen point of a run.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -145,6 +147,67 @@ public:
 private:
     std::filesystem::path folder_;
     bool mounted_ = false;
+};
+
+// A file bound over itself for as long as this lives: it reads as ever, but a rename over it
+// fails (EBUSY), as a save of it does. Binding needs root, as the test command runs.
+class PinnedFile {
+public:
+    explicit PinnedFile(const std::filesystem::path& file) : file_(file) {
+        pinned_ = ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~PinnedFile() {
+        if (pinned_) ::umount2(file_.c_str(), MNT_DETACH);
+    }
+    PinnedFile(const PinnedFile&) = delete;
+    PinnedFile& operator=(const PinnedFile&) = delete;
+    bool Pinned() const { return pinned_; }
+
+private:
+    std::filesystem::path file_;
+    bool pinned_ = false;
+};
+
+// A program started with this process's environment, its output going to a file, killed (and
+// waited for) at the latest when this ends.
+class ChildProgram {
+public:
+    ChildProgram(const std::vector<std::string>& args, const std::string& outputFile) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ChildProgram() { Kill(); }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // Whether it has ended (or never started).
+    bool Ended() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = 0;
+        return true;
+    }
+
+    // Kills it at once, as a crash or a power cut of the program would, and waits for it.
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
 };
 
 }  // namespace tw::test

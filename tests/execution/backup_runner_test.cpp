@@ -324,14 +324,32 @@ TEST_F(BackupRunner, AFixedFileChainIsReplacedByTheNextFullBackup) {
     ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fragment), 0)}), 0) << Joined(Log());
     EXPECT_EQ(TableChecksums(*peer2_, database_), expected);
 
-    // The third run starts a new chain in the same file: the old fragment goes.
+    // The third run starts a new chain in the same file: the old fragment goes, and so does the
+    // old chain's entry, which would offer the new content as an older backup.
     Change(2);
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
     EXPECT_TRUE(fs::is_regular_file(fixed));
     EXPECT_FALSE(fs::exists(fragment));
     const auto entries = History(item);
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[1].FileList, std::vector<std::wstring>{PathToWide(fixed)});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].FileList, std::vector<std::wstring>{PathToWide(fixed)});
+}
+
+// Every run of a full backup into one fixed file replaces the one before: the history offers
+// only the backup the file holds.
+TEST_F(BackupRunner, AFixedFileIsNamedByTheEntryOfItsLastRunOnly) {
+    REQUIRE_SERVERS();
+    TTask task = BackupTask(0);
+    task.BackupFilesOptions.DataToNew = 1;
+    task.BackupFilesOptions.DataToSameFilePath = PathToWide(out_ / "fixed.sql");
+    CTaskListItem item = MakeItem(task);
+    std::wstring errors;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const auto entries = History(item);
+        ASSERT_EQ(entries.size(), 1u) << round;
+        EXPECT_EQ(entries[0].FileList, std::vector<std::wstring>{task.BackupFilesOptions.DataToSameFilePath});
+    }
 }
 
 TEST_F(BackupRunner, OneFilePerDatabaseAllGoIntoTheHistory) {
@@ -1067,9 +1085,65 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);
 }
 
-// The file a run replaced stays aside until the run's history entry is written: a history that
-// cannot be written leaves the fixed file with its last recorded content, and nothing else.
-TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedFileItsOldContentBack) {
+// The file or archive a run replaced stays aside until the run's history entry is written: a
+// history that cannot be written leaves the fixed name with its last recorded content, byte for
+// byte, and nothing else; that content still restores.
+TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedNameItsRecordedContentBack) {
+    REQUIRE_SERVERS();
+    const struct {
+        const char* what;
+        int compress;  // 0 none, 1 ZIP, 2 tar.gz
+        int goodRuns;  // a chain kept in one archive grows in its second run
+        const char* name;
+        int restoreType;
+    } cases[] = {
+        {"plain file", 0, 1, "fixed.sql", 0},
+        {"ZIP", 1, 1, "fixed.sql.zip", 1},
+        {"tar.gz", 2, 1, "fixed.sql.tar.gz", 3},
+        {"a chain in one ZIP", 1, 2, "fixed.sql.zip", 1},
+    };
+    int id = 40;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        TTask task = BackupTask(c.goodRuns > 1 ? 1 : 0);
+        task.ID = ++id;
+        task.BackupFilesOptions.DataToNew = 1;
+        task.BackupFilesOptions.DataToSameFilePath = PathToWide(out_ / "fixed.sql");
+        task.BackupFilesOptions.UseCompress = c.compress != 0 ? 1 : 0;
+        task.BackupFilesOptions.Compress.CompressFormat = c.compress == 2 ? 1 : 0;
+        CTaskListItem item = MakeItem(task);
+        const fs::path kept = out_ / c.name;
+        std::wstring errors;
+        WaitForNextServerSecond(*peer_);
+        for (int run = 0; run < c.goodRuns; ++run) {
+            if (run > 0) Change(++round);
+            ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        }
+        ASSERT_EQ(Newest(item).FileList, std::vector<std::wstring>{PathToWide(kept)});
+        const std::string good = ReadFileBytes(kept);
+        const auto sums = TableChecksums(*peer_, database_);
+        Change(++round);
+        {
+            // The history reads as ever, but no save can rename over it.
+            const PinnedFile pinned(WideToPath(HistoryPathOf(item.Task.HistoryFilePath)));
+            ASSERT_TRUE(pinned.Pinned());
+            EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+        }
+        EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(ReadFileBytes(kept) == good, true);
+        EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{kept});
+        EXPECT_EQ(History(item).size(), 1u);
+        ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(kept), c.restoreType)}), 0) << Joined(Log());
+        EXPECT_EQ(TableChecksums(*peer2_, database_), sums);
+    }
+}
+
+// The upload of a run's files lies between their commit and the history entry. A run killed
+// there leaves the files it replaced kept aside; the next run of the task puts them back before
+// anything else, even when it fails itself, so the recorded backup is still there.
+TEST_F(BackupRunner, ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace) {
     REQUIRE_SERVERS();
     const fs::path fixed = out_ / "fixed.sql";
     TTask task = BackupTask(0);
@@ -1078,14 +1152,76 @@ TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedFileItsOldContentBa
     CTaskListItem item = MakeItem(task);
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
-    const std::string good = ReadFileBytes(fixed);
+    const std::string recorded = ReadFileBytes(fixed);
+    const auto sums = TableChecksums(*peer_, database_);
     Change(1);
-    // A folder in place of the history file: no save can rename over it.
-    const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath));
-    fs::remove(history);
-    fs::create_directories(history / "blocked");
-    EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
-    EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
-    EXPECT_EQ(ReadFileBytes(fixed), good);
+
+    // The same task in another process, with an upload to a server that takes the connection and
+    // never answers: the process is killed once it connects.
+    SilentServer upload;
+    const std::string childLog = (temp_.path() / "child.log").string();
+    const std::vector<std::pair<const char*, std::string>> settings = {
+        {"TW_KILLED_DATA", WideToUtf8(std::wstring(g_DataFolder))},
+        {"TW_KILLED_FILE", fixed.string()},
+        {"TW_KILLED_DATABASE", database_},
+        {"TW_KILLED_HISTORY", WideToUtf8(item.Task.HistoryFilePath)},
+        {"TW_KILLED_PORT", std::to_string(upload.port())},
+        {"TW_KILLED_ID", std::to_string(task.ID)},
+    };
+    for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
+    ChildProgram child({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                        "--gtest_filter=BackupRunnerKilledChild.DISABLED_RunsUntilKilled"},
+                       childLog);
+    for (const auto& setting : settings) ::unsetenv(setting.first);
+    ASSERT_TRUE(upload.AcceptOneUnless([&child] { return child.Ended(); })) << ReadFileBytes(childLog);
+    child.Kill();
+
+    EXPECT_NE(ReadFileBytes(fixed), recorded);  // the killed run's commit gave the name its file
+    const std::vector<fs::path> left = FilesBelow(out_);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(History(item).size(), 1u);
+
+    // The next run cannot even reach its server.
+    CTaskListItem next = item;
+    next.Task.SourceServer.Port = 1;
+    EXPECT_EQ(Run(next, errors), -1);
+    const auto lines = Log();
+    EXPECT_TRUE(Logged(lines, L"were put back")) << Joined(lines);
+    EXPECT_EQ(ReadFileBytes(fixed) == recorded, true);
     EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{fixed});
+    ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fixed), 0)}), 0) << Joined(Log());
+    EXPECT_EQ(TableChecksums(*peer2_, database_), sums);
+}
+
+// The killed process of the test above: it runs the task with the upload and waits there.
+TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
+    const char* data = std::getenv("TW_KILLED_DATA");
+    if (!data) GTEST_SKIP() << "started by ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace";
+    const auto peer = FindMariaDb();
+    ASSERT_TRUE(peer);
+    g_DataFolder = Utf8ToWide(data);
+    ReplaceOptions(TOptions{});
+    InitTaskTable();
+    TTask task;
+    task.ID = std::atoi(std::getenv("TW_KILLED_ID"));
+    task.Name = L"Killed run";
+    task.SourceServer = PeerConnection(*peer);
+    TDatabaseItem database;
+    database.Name = Utf8ToWide(std::getenv("TW_KILLED_DATABASE"));
+    task.BackupOptions.arrDatabase.push_back(database);
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.HistoryFilePath = Utf8ToWide(std::getenv("TW_KILLED_HISTORY"));
+    TBackupFilesOptions& files = task.BackupFilesOptions;
+    files.DataToNew = 1;
+    files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_KILLED_FILE"));
+    files.UseUpload = 1;
+    files.UseFTP = 1;
+    files.FtpConnect.Host = L"127.0.0.1";
+    files.FtpConnect.Port = std::atoi(std::getenv("TW_KILLED_PORT"));
+    CTaskListItem item;
+    item.Task = task;
+    item.LogSetId = 1;
+    std::wstring errors;
+    RunBackupToFilesTask(errors, g_TaskManager, item);
+    ADD_FAILURE() << "the run was not killed: " << WideToUtf8(errors);
 }

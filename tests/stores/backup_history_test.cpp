@@ -1,6 +1,7 @@
 #include "stores/BackupHistory.h"
 
 #include "StoresFixture.h"
+#include "core/TaskStore.h"
 #include "core/TextHelpers.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
@@ -130,6 +131,7 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
         doc.AddChild(L"ServerLastLogGtid", L"0-1-42");
         doc.AddChild(L"ServerLastLogMade", L"1797298911");
         doc.AddChild(L"ServerLastLogSeen", L"1797298913");
+        doc.AddChild(L"CommitMark", L"4f1e");
         doc.MoveToRoot(1);
         doc.AddChildAndEnter(L"BackupHistory");
         doc.AddChild(L"Date", L"5");
@@ -151,7 +153,10 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
         // Not recorded: the next fragment does not take it for a log made at time 0.
         EXPECT_EQ(entries[i].ServerLastLogMade, 0) << i;
         EXPECT_EQ(entries[i].ServerLastLogSeen, 0) << i;
+        // Nor is the commit of the entry read before it taken for this entry's.
+        EXPECT_EQ(entries[i].CommitMark, L"") << i;
     }
+    EXPECT_EQ(entries[0].CommitMark, L"4f1e");
 }
 
 TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry) {
@@ -217,6 +222,95 @@ TEST_F(BackupHistoryTest, ANewChainClosesWhatItSucceedsOnlyWhenItIsWhole) {
             EXPECT_EQ(entries[i].Incomplete, c.before[i].second) << i;
         }
     }
+}
+
+// A name holds the file of the last run that wrote it (a fixed-name backup, a fragment of a
+// replaced chain): only that run's entry names it, and an older entry left naming nothing goes
+// with its backup, while one whose files were sent away and deleted stays.
+TEST_F(BackupHistoryTest, OnlyTheEntryOfTheLastRunToWriteAFileNamesIt) {
+    const auto entry = [](std::int64_t date, std::vector<std::wstring> files) {
+        TBackupHistoryEntry made = Entry(date, L"x");
+        made.FileList = std::move(files);
+        return made;
+    };
+    const std::wstring fixed = L"/backups/fixed.sql";
+    const std::wstring fragment = L"/backups/fixed_inc001.sql";
+    const struct {
+        const char* what;
+        std::vector<TBackupHistoryEntry> before;
+        TBackupHistoryEntry added;
+        bool replace;  // the run continued the newest entry
+        std::vector<std::wstring> gone;
+        std::vector<TBackupHistoryEntry> after;
+    } cases[] = {
+        {"a fixed file again",
+         {entry(1, {fixed}), entry(2, {fixed})},
+         entry(3, {fixed}),
+         false,
+         {},
+         {entry(3, {fixed})}},
+        {"a new chain in the fixed file",
+         {entry(1, {fixed, fragment})},
+         entry(3, {fixed}),
+         false,
+         {},
+         {entry(1, {fragment}), entry(3, {fixed})}},
+        {"the replaced chain's fragments go",
+         {entry(1, {fixed, fragment})},
+         entry(3, {fixed}),
+         false,
+         {fragment},
+         {entry(3, {fixed})}},
+        {"a continued chain takes a fragment's name back",
+         {entry(1, {fragment, L"/other.sql"}), entry(2, {fixed})},
+         entry(2, {fixed, fragment}),
+         true,
+         {},
+         {entry(1, {L"/other.sql"}), entry(2, {fixed, fragment})}},
+        {"files sent away and other names stay",
+         {entry(1, {}), entry(2, {L"/other.sql"})},
+         entry(3, {fixed}),
+         false,
+         {},
+         {entry(1, {}), entry(2, {L"/other.sql"}), entry(3, {fixed})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(WideToPath(path_));
+        for (const TBackupHistoryEntry& older : c.before) ASSERT_EQ(AppendHistoryEntry(older, folder_, path_), 0);
+        if (c.replace)
+            ASSERT_EQ(ReplaceLastHistoryEntry(c.added, folder_, path_), 0);
+        else
+            ASSERT_EQ(AppendSucceedingHistoryEntry(c.added, folder_, path_, c.gone), 0);
+        std::vector<TBackupHistoryEntry> entries = All();
+        for (TBackupHistoryEntry& read : entries) read.IsFinish = 0;  // closing is another test's
+        EXPECT_EQ(entries, c.after);
+        // The stored counts follow the entries and the lists.
+        EXPECT_EQ(ReadCountValue(L"BackupHistory", L"Total", path_), static_cast<int>(c.after.size()));
+        std::vector<std::wstring> listTotals, listSizes;
+        CEncryptedXmlDocument doc;
+        ASSERT_EQ(doc.Load(path_, StorePassword(), L"BackupHistory"), 0);
+        for (std::size_t i = 0; i < c.after.size(); ++i) {
+            doc.MoveToRoot(1);
+            ASSERT_EQ(doc.MoveToChild(static_cast<int>(i) + 1), 0);
+            ASSERT_EQ(doc.MoveTo(L"FileList"), 0);
+            listTotals.push_back(doc.GetChildContent(L"Total"));
+            listSizes.push_back(std::to_wstring(c.after[i].FileList.size()));
+        }
+        EXPECT_EQ(listTotals, listSizes);
+    }
+}
+
+TEST_F(BackupHistoryTest, TellsWhetherAnEntryHoldsACommitMark) {
+    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), 0);  // no history yet
+    TBackupHistoryEntry entry = Entry(1, L"one");
+    entry.CommitMark = L"aa";
+    ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_), 0);
+    ASSERT_EQ(AppendHistoryEntry(Entry(2, L"two"), folder_, path_), 0);
+    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), 1);
+    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"bb"), 0);
+    WriteFileBytes(WideToPath(path_), "not a history");
+    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,6 +199,17 @@ void SilentServer::AcceptOne() {
     const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted_ >= 0) ::close(accepted_);
     accepted_ = fd;
+}
+
+bool SilentServer::AcceptOneUnless(const std::function<bool()>& gaveUp) {
+    for (;;) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) == 1) {
+            AcceptOne();
+            return accepted_ >= 0;
+        }
+        if (gaveUp()) return false;
+    }
 }
 
 }  // namespace tw::test

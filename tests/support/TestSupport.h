@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,8 @@ public:
     int port() const { return port_; }
     // Waits for the next connection and keeps it open.
     void AcceptOne();
+    // As AcceptOne, unless `gaveUp` says first that no connection will come: false then.
+    bool AcceptOneUnless(const std::function<bool()>& gaveUp);
 
 private:
     int fd_ = -1;

@@ -180,60 +180,19 @@ int CBackupToFileCallBack::CommitOutputFiles() {
     }
     const auto fail = [this](int error) {
         NoteWriteError(error);
-        RollBackCommitted();
+        commit_->RollBack();
         return 0;
     };
-    std::vector<std::filesystem::path> folders;
-    for (tw::DurableFile& file : closed_) {
-        Committed done{file.Target(), {}};
-        tw::UniqueFd held;
-        struct stat existing {};
-        if (::lstat(done.Target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-            !tw::KeepAside(done.Target, done.Aside, held))
-            return fail(errno);
-        if (!file.Rename()) {
-            const int error = file.Error();
-            // The earlier file is still at its name (a second link kept aside) or was moved aside.
-            struct stat left {};
-            if (!done.Aside.empty()) {
-                if (::lstat(done.Target.c_str(), &left) == 0)
-                    ::unlink(done.Aside.c_str());
-                else
-                    ::rename(done.Aside.c_str(), done.Target.c_str());
-            }
-            return fail(error);
-        }
-        held_.push_back(std::move(held));
-        committed_.push_back(std::move(done));
-        if (std::find(folders.begin(), folders.end(), file.Target().parent_path()) == folders.end())
-            folders.push_back(file.Target().parent_path());
-    }
+    for (tw::DurableFile& file : closed_)
+        if (!commit_->Put(file)) return fail(errno);
     // A name whose folder could not be flushed may not survive a crash: the commit is undone, so
     // that no file is left that the history neither lists nor the run removes.
-    for (const std::filesystem::path& folder : folders)
-        if (const int error = tw::SyncFolder(folder); error != 0) return fail(error);
+    if (const int error = commit_->SyncFolders(); error != 0) return fail(error);
     closed_.clear();
     return 1;
 }
 
-void CBackupToFileCallBack::RollBackCommitted() {
-    for (auto done = committed_.rbegin(); done != committed_.rend(); ++done) {
-        if (done->Aside.empty() || ::rename(done->Aside.c_str(), done->Target.c_str()) != 0)
-            ::unlink(done->Target.c_str());
-    }
-    std::vector<std::filesystem::path> folders;
-    for (const Committed& done : committed_) folders.push_back(done.Target.parent_path());
-    committed_.clear();
-    held_.clear();
-    for (const std::filesystem::path& folder : folders) tw::SyncFolder(folder);
-}
-
-void CBackupToFileCallBack::DropReplacedFiles() {
-    for (const Committed& done : committed_)
-        if (!done.Aside.empty()) ::unlink(done.Aside.c_str());
-    committed_.clear();
-    held_.clear();
-}
+void CBackupToFileCallBack::DropReplacedFiles() { commit_->Drop(); }
 
 void CBackupToFileCallBack::AbandonOutputFile() {
     if (!FileOpen) return;
@@ -249,7 +208,7 @@ int CBackupToFileCallBack::DeleteOutputFiles() {
     // The files not yet committed go with their temporary names; the committed ones give their
     // names back to the files they replaced.
     closed_.clear();
-    RollBackCommitted();
+    commit_->RollBack();
     CreatedFiles.clear();
     missing_.clear();
     return 1;

@@ -20,6 +20,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/OptionsRecords.h"
+#include "core/ReplacingCommit.h"
 #include "core/TaskRecord.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
@@ -55,6 +56,9 @@ public:
     // 1, or 0 (WriteErrorText says why): then every name holds what it held before, and the
     // run's files stay for DeleteOutputFiles.
     int CommitOutputFiles();
+    // Makes the names part of the run's commit, which the run drops or rolls back as a whole
+    // (the writer's own commit otherwise). The commit must outlive the writer's use of it.
+    void JoinCommit(tw::ReplacingCommit& commit) { commit_ = &commit; }
     // Once the run is recorded: removes the files of earlier runs that the commit replaced.
     void DropReplacedFiles();
     // Removes every file of the run: the open one without writing more to it, the closed ones,
@@ -159,16 +163,9 @@ private:
     std::wstring currentPath_;  // the open file's full path (its name once committed)
     // Closed files waiting for CommitOutputFiles, in order of closing.
     std::vector<tw::DurableFile> closed_;
-    // The files that have their names, each with the file of an earlier run it replaced (kept
-    // aside under a temporary name until the run is recorded; empty when there was none).
-    struct Committed {
-        std::filesystem::path Target;
-        std::filesystem::path Aside;
-    };
-    std::vector<Committed> committed_;
-    std::vector<tw::UniqueFd> held_;  // the locks of the files kept aside
-    // Puts the names of the committed files back as they were before the commit.
-    void RollBackCommitted();
+    // The files that have their names, with the files of earlier runs they replaced.
+    tw::ReplacingCommit ownCommit_;
+    tw::ReplacingCommit* commit_ = &ownCommit_;
     // What the file being written lacks: the objects whose dump failed, in order.
     std::vector<std::wstring> missing_;
     int writeError_ = 0;           // errno of the last failed write, flush or rename
