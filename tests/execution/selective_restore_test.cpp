@@ -219,15 +219,24 @@ TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingEls
 }
 
 // Row events as the server writes them, in BINLOG statements of the stock binary-log client:
-// those of the chosen database apply, the others are left out without a word.
+// those of the chosen database apply, the others are left out without a word, those of a
+// database whose name differs from the chosen one in case only too.
 TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     TW_REQUIRE_TWO_SERVERS();
-    for (const std::string& name : {chosen_, other_}) {
+    // A database named as the chosen one but for the case of a letter: another database on a
+    // server that tells case apart, as the test servers do.
+    std::string twin = chosen_;
+    twin[0] = 'T';
+    dropSource_->Add(twin);
+    dropTarget_->Add(twin);
+    for (const std::string& name : {chosen_, other_, twin}) {
         Sql(*source_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
                           ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
     }
-    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE TABLE " + Quoted(chosen_) +
-                      ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    for (const std::string& name : {chosen_, twin})
+        Sql(*target_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    Sql(*target_, "INSERT INTO t VALUES (1, 'twin'), (9, 'twin');", twin);
     const auto position = [&] {
         const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
         const std::size_t tab = status.find('\t');
@@ -238,9 +247,9 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     std::pair<std::string, std::string> first;
     std::pair<std::string, std::string> last;
     for (int attempt = 0; attempt < 5 && (attempt == 0 || last.first != first.first); ++attempt) {
-        for (const std::string& name : {chosen_, other_}) Sql(*source_, "DELETE FROM t;", name);
+        for (const std::string& name : {chosen_, other_, twin}) Sql(*source_, "DELETE FROM t;", name);
         first = position();
-        for (const std::string& name : {chosen_, other_})
+        for (const std::string& name : {chosen_, other_, twin})
             Sql(*source_,
                 "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
                 "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
@@ -275,6 +284,7 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     ASSERT_EQ(Restore({PathToWide(file)}, ChosenTableT(), lines), 0) << Joined(lines);
     EXPECT_FALSE(Logged(lines, kSkipped)) << Joined(lines);
     EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t;", chosen_), "1\tchanged\n");
+    EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t ORDER BY id;", twin), "1\ttwin\n9\ttwin\n");
     ExpectOtherUntouched();
 }
 
@@ -544,8 +554,8 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
     twinName[0] = 'T';
     dropTarget_->Add(twinName);
     const std::string twin = Quoted(twinName);
-    Sql(*target_, "CREATE TABLE " + other + ".x (id INT PRIMARY KEY, v VARCHAR(20)); INSERT INTO " + other +
-                      ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');\n"
+    Sql(*target_, "CREATE TABLE " + other +
+                      ".x (id INT PRIMARY KEY, v VARCHAR(20));\n"
                       "DELIMITER ;;\nCREATE FUNCTION " +
                       other +
                       ".f(n INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (n); "
@@ -628,8 +638,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from the same rows: one let through would change them for the next.
         Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
-                          ".T (id INT); INSERT INTO " + db + ".T VALUES (1);");
+                          ".T (id INT); INSERT INTO " + db + ".T VALUES (1); DELETE FROM " + other +
+                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');");
         const std::string before = outside();
         const std::filesystem::path file = temp_.path() / "case.sql";
         WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);
