@@ -116,12 +116,15 @@ struct TBackupOptions {
 
 // 1 when the database (kind -1) or the object of that kind belongs to the selection, else 0.
 // takeDefaults 1 lets databases and objects unknown to the selection follow its defaults.
+// Names match exactly first, then without regard to case; with exactNames, as a server with
+// lower_case_table_names=0 tells them apart: databases, tables, views and triggers exactly,
+// routines and events still without regard to case.
 int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
-                     const TBackupOptions& options, int takeDefaults);
+                     const TBackupOptions& options, int takeDefaults, bool exactNames = false);
 
 // True when the database is chosen whole: its SelectState is 3 and none of the objects it lists
 // is left out. Only such a choice may drop or replace the database.
-bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options);
+bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options, bool exactNames = false);
 
 // Unchecks the database with its options and every object in it.
 void DeselectDatabaseItem(TDatabaseItem& item);

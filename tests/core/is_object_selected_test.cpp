@@ -73,6 +73,37 @@ TEST(IsObjectSelected, DecisionTable) {
     }
 }
 
+// As a server with lower_case_table_names=0 compares them: databases, tables, views and
+// triggers by their exact names; routines and events without regard to case, as every server.
+TEST(IsObjectSelected, ExactNamesAsAServerThatTellsCaseApart) {
+    TBackupOptions options = Selection();
+    options.arrDatabase[0].arrFunctions = {Object(4, L"Twice", 3)};
+    options.arrDatabase[0].arrEvents = {Object(5, L"Nightly", 3)};
+    const struct {
+        const wchar_t* object;
+        const wchar_t* database;
+        int kind;
+        int expected;
+        const char* why;
+    } cases[] = {
+        {L"orders", L"Shop", 0, 1, "the exact names"},
+        {L"ORDERS", L"Shop", 0, 0, "a table in another case is another table"},
+        {L"orders", L"shop", 0, 0, "a database in another case is another database"},
+        {L"REPORT", L"Shop", 1, 0, "a view in another case"},
+        {L"", L"SHOP", -1, 0, "the database alone, in another case"},
+        {L"twice", L"Shop", 4, 1, "a function's name has no case"},
+        {L"NIGHTLY", L"Shop", 5, 1, "an event's name has no case"},
+        {L"twice", L"shop", 4, 0, "but its database has"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, 0, true), c.expected) << c.why;
+    EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, true));
+    options.arrDatabase[2].Name = L"upper";
+    options.arrDatabase[3].Name = L"Case";
+    EXPECT_FALSE(IsDatabaseWhollySelected(L"case", options, true));
+    EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, false));
+}
+
 TEST(IsDatabaseWhollySelected, OnlyAWholeChoiceWithNothingLeftOut) {
     TBackupOptions options = Selection();
     TDatabaseItem ticked;

@@ -119,9 +119,10 @@ protected:
 
     // The run's result; its log lines into `log`.
     int Restore(const std::vector<std::wstring>& files, const std::vector<TDatabaseItem>& selection,
-                std::vector<std::wstring>& log) {
+                std::vector<std::wstring>& log, bool goOnAfterErrors = true) {
         TTask task = RestoreTask(45, PeerConnection(*target_), files);
         task.NotUseAllSoureFile = 1;
+        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = goOnAfterErrors ? 1 : 0;
         task.BackupOptions.arrDatabase = selection;
         CTaskListItem item = MakeItem(task);
         std::wstring errors;
@@ -218,15 +219,24 @@ TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingEls
 }
 
 // Row events as the server writes them, in BINLOG statements of the stock binary-log client:
-// those of the chosen database apply, the others are left out without a word.
+// those of the chosen database apply, the others are left out without a word, those of a
+// database whose name differs from the chosen one in case only too.
 TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     TW_REQUIRE_TWO_SERVERS();
-    for (const std::string& name : {chosen_, other_}) {
+    // A database named as the chosen one but for the case of a letter: another database on a
+    // server that tells case apart, as the test servers do.
+    std::string twin = chosen_;
+    twin[0] = 'T';
+    dropSource_->Add(twin);
+    dropTarget_->Add(twin);
+    for (const std::string& name : {chosen_, other_, twin}) {
         Sql(*source_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
                           ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
     }
-    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE TABLE " + Quoted(chosen_) +
-                      ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    for (const std::string& name : {chosen_, twin})
+        Sql(*target_, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                          ".t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;");
+    Sql(*target_, "INSERT INTO t VALUES (1, 'twin'), (9, 'twin');", twin);
     const auto position = [&] {
         const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
         const std::size_t tab = status.find('\t');
@@ -237,9 +247,9 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     std::pair<std::string, std::string> first;
     std::pair<std::string, std::string> last;
     for (int attempt = 0; attempt < 5 && (attempt == 0 || last.first != first.first); ++attempt) {
-        for (const std::string& name : {chosen_, other_}) Sql(*source_, "DELETE FROM t;", name);
+        for (const std::string& name : {chosen_, other_, twin}) Sql(*source_, "DELETE FROM t;", name);
         first = position();
-        for (const std::string& name : {chosen_, other_})
+        for (const std::string& name : {chosen_, other_, twin})
             Sql(*source_,
                 "SET SESSION binlog_format = ROW; INSERT INTO t VALUES (1, 'row'), (2, 'rows');"
                 "UPDATE t SET v = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2;",
@@ -274,6 +284,7 @@ TEST_F(SelectiveRestore, BinlogStatementsApplyForTheChosenDatabaseOnly) {
     ASSERT_EQ(Restore({PathToWide(file)}, ChosenTableT(), lines), 0) << Joined(lines);
     EXPECT_FALSE(Logged(lines, kSkipped)) << Joined(lines);
     EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t;", chosen_), "1\tchanged\n");
+    EXPECT_EQ(Sql(*target_, "SELECT id, v FROM t ORDER BY id;", twin), "1\ttwin\n9\ttwin\n");
     ExpectOtherUntouched();
 }
 
@@ -526,6 +537,125 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
         EXPECT_TRUE(Logged(log, shown)) << WideToUtf8(shown) << "\n" << Joined(log);
     }
     EXPECT_TRUE(Logged(log, L"Skipped a BINLOG statement whose events the server would read otherwise")) << Joined(log);
+}
+
+// What the restore believes of the target changes only with what the target has run, and it
+// compares names as the target does (here, telling their case apart): a view over another
+// database that a statement never run, or refused, seemed to replace; an XA identifier
+// another session holds; a database or a table whose name differs from a chosen one in case
+// only; a view over another database's function. Nothing outside the chosen database changes:
+// the other database's rows and functions, another session's prepared transaction, a database
+// named like the chosen one in another case, and the target's own table T beside the chosen t.
+TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOutside) {
+    TW_REQUIRE_TWO_SERVERS();
+    ASSERT_EQ(Sql(*target_, "SELECT @@lower_case_table_names;"), "0\n") << "the target must tell case apart";
+    const std::string other = Quoted(other_);
+    std::string twinName = chosen_;
+    twinName[0] = 'T';
+    dropTarget_->Add(twinName);
+    const std::string twin = Quoted(twinName);
+    Sql(*target_, "CREATE TABLE " + other +
+                      ".x (id INT PRIMARY KEY, v VARCHAR(20));\n"
+                      "DELIMITER ;;\nCREATE FUNCTION " +
+                      other +
+                      ".f(n INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (n); "
+                      "RETURN n; END;;\nDELIMITER ;\n"
+                      "CREATE DATABASE " +
+                      twin + "; CREATE TABLE " + twin + ".t (id INT PRIMARY KEY, v VARCHAR(20)); INSERT INTO " + twin +
+                      ".t VALUES (1, 'twin');");
+    // Another session's transaction, prepared and left waiting for its coordinator.
+    const std::string xid = "'tw_held_" + std::to_string(::getpid()) + "'";
+    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
+                      "; XA PREPARE " + xid + ";");
+    struct Cleanup {
+        const MariaDbPeer& peer;
+        std::string xid;
+        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + ";"); }
+    } cleanup{*target_, xid};
+    const std::string db = Quoted(chosen_);
+    const auto outside = [&] {
+        std::string text;
+        for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
+        return text + Sql(*target_, "XA RECOVER; CHECKSUM TABLE " + twin + ".t; CHECKSUM TABLE " + db + ".T;");
+    };
+
+    const std::string rows =
+        "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));\n"
+        "INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three');\n";
+    const std::string overOther = "CREATE OR REPLACE VIEW vo AS SELECT * FROM " + other + ".x;\n";
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> skipped;  // each named in a line
+        std::string rows;                  // t afterwards
+        bool goOn = true;
+    } cases[] = {
+        {"a PREPARE never run that would replace the view",
+         overOther + "PREPARE s FROM 'CREATE OR REPLACE VIEW " + Escaped(db) + ".vo AS SELECT * FROM " + Escaped(db) +
+             ".t';\nDELETE FROM vo WHERE id = 2;\nUPDATE vo SET v = 'changed';\n",
+         {"DELETE FROM vo WHERE id = 2", "UPDATE vo SET v = 'changed'"},
+         "1,2,3"},
+        {"a RENAME the target refused",
+         overOther + "RENAME TABLE vo TO t;\nDELETE FROM vo WHERE id = 2;\n",
+         {"DELETE FROM vo WHERE id = 2"},
+         "1,2,3"},
+        {"a CREATE VIEW the target refused",
+         overOther + "CREATE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
+         {"DELETE FROM vo WHERE id = 2"},
+         "1,2,3"},
+        {"a DROP VIEW the target refused",
+         overOther + "LOCK TABLES t WRITE;\nDROP VIEW vo;\nUNLOCK TABLES;\nUPDATE vo SET v = 'changed';\n",
+         {"UPDATE vo SET v = 'changed'"},
+         "1,2,3"},
+        {"a view replaced for real",
+         overOther + "CREATE OR REPLACE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
+         {},
+         "1,3"},
+        {"a view over another database's function, and a view over that view",
+         "CREATE OR REPLACE VIEW vo AS SELECT " + other +
+             ".f(503) AS n;\nCREATE VIEW vv AS SELECT n FROM vo;\nSELECT n FROM vo;\n"
+             "INSERT INTO t SELECT n, 'f' FROM vo;\nSELECT * FROM vv;\n",
+         {"SELECT n FROM vo", "INSERT INTO t SELECT n, 'f' FROM vo", "SELECT * FROM vv"},
+         "1,2,3"},
+        {"an XA START of an identifier another session holds",
+         "XA START " + xid + ";\nINSERT INTO t VALUES (4, 'xa');\nXA END " + xid + ";\nXA PREPARE " + xid +
+             ";\nXA COMMIT " + xid + ";\nXA ROLLBACK " + xid + ";\n",
+         {"XA COMMIT " + xid, "XA ROLLBACK " + xid},
+         "1,2,3,4"},
+        {"the same without going on after errors",
+         "XA START " + xid + ";\nXA COMMIT " + xid + ";\n",
+         {},
+         "1,2,3",
+         false},
+        {"names that differ from the chosen ones in case only",
+         "DELETE FROM " + twin + ".t;\nINSERT INTO " + twin +
+             ".t VALUES (7, 'upper');\nINSERT INTO T VALUES (8);\n"
+             "UPDATE t JOIN T SET T.id = 0;\nCREATE VIEW vt AS SELECT id FROM T;\nINSERT INTO vt VALUES (9);\n"
+             "USE " +
+             twin + ";\nDELETE FROM t;\n",
+         {"UPDATE t JOIN T SET T.id = 0", "INSERT INTO vt VALUES (9)"},
+         "1,2,3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the same rows: one let through would change them for the next.
+        Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
+                          ".T (id INT); INSERT INTO " + db + ".T VALUES (1); DELETE FROM " + other +
+                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+        const std::string before = outside();
+        const std::filesystem::path file = temp_.path() / "case.sql";
+        WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);
+        const std::vector<std::wstring> files{PathToWide(file)};
+        std::vector<std::wstring> log;
+        Restore(files, Choose(files), log, c.goOn);
+        EXPECT_EQ(outside(), before) << Joined(log);
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", chosen_), c.rows + "\n") << Joined(log);
+        std::size_t lines = 0;
+        for (const std::wstring& line : log) lines += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
+        EXPECT_EQ(lines, c.skipped.size()) << Joined(log);
+        for (const std::string& statement : c.skipped)
+            EXPECT_TRUE(Logged(log, StatementForLog(statement))) << statement << "\n" << Joined(log);
+    }
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ bool IsScriptReaderCommand(std::string_view statement) {
 }
 
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
-                        int takeDefaults) {
-    return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults) != 0;
+                        int takeDefaults, bool exactNames) {
+    return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults,
+                            exactNames) != 0;
 }
 
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,

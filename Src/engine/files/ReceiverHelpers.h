@@ -60,9 +60,10 @@ bool IsScriptReaderCommand(std::string_view statement);
 // selected (one that names none, a format description, is kept).
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults);
-// Whether the rows of a table (names as the server's bytes) are selected.
+// Whether the rows of a table (names as the server's bytes) are selected; exactNames as
+// IsObjectSelected has it.
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
-                        int takeDefaults);
+                        int takeDefaults, bool exactNames = false);
 
 // The same filter for a statement of a statement-format event of the binary log: judged by
 // the database it ran in, as the server's own replication filter does. A statement in an

@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include <mysqld_error.h>
+
 #include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogStatementEditor.h"
+#include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
@@ -40,6 +43,30 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
     return switches;
 }
 
+// The CREATE VIEW statement of the destination's view of that name as it shows it now; an
+// empty text when the name is a table or names nothing; nothing when it cannot be told.
+std::optional<std::string> ViewDefinitionOn(CMySQLEngine& engine, const std::string& database,
+                                            const std::string& name) {
+    CMySQLDumpSession& session = engine.GetDumpSession();
+    MYSQL* handle = engine.GetHandle();
+    if (session.ExecuteQuery("SHOW CREATE TABLE " + tw::QuoteIdentifier(database) + "." + tw::QuoteIdentifier(name)) !=
+        0) {
+        const unsigned error = mysql_errno(handle);
+        if (error == ER_NO_SUCH_TABLE || error == ER_BAD_DB_ERROR) return std::string();
+        return std::nullopt;
+    }
+    std::optional<std::string> definition;
+    {
+        tw::MySqlResult rows(mysql_use_result(handle));
+        MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
+        // A view is shown with its character sets beside its statement, a table without.
+        const unsigned fields = rows ? mysql_num_fields(rows.get()) : 0;
+        if (row && fields == 2) definition.emplace();
+        if (row && fields == 4 && row[1]) definition.emplace(row[1], mysql_fetch_lengths(rows.get())[1]);
+    }
+    return definition;
+}
+
 // The destination as the choice of statements reads it: its server, its session's sql_mode and
 // client character set, and the reading of BINLOG statements that edits them.
 void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::BinlogStatementEditor& rowEvents) {
@@ -65,16 +92,26 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Binl
     choice.Follow(
         server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); },
         noBackslashEscapes);
+    choice.FollowViews([&engine](const std::string& database, const std::string& name) {
+        return ViewDefinitionOn(engine, database, name);
+    });
+    // Names are compared as the destination compares them.
+    if (!choice.NamesTellCase) {
+        CMySQLDumpSession::FirstValue value;
+        if (engine.GetDumpSession().QueryFirstValue("SELECT @@lower_case_table_names", value) == 0 && value.Row)
+            choice.NamesTellCase = value.Text == "0";
+    }
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
 // beyond them is named in the log.
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
                      tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
-    const auto chosen = [&selection](const std::string& name, const std::string& database, int kind) {
+    const bool exact = choice.NamesTellCase.value_or(false);
+    const auto chosen = [&selection, exact](const std::string& name, const std::string& database, int kind) {
         if (kind == tw::RestoreChoice::kWholeDatabase)
-            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection);
-        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0) == 1;
+            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection, exact);
+        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0, exact) == 1;
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
         CMySQLDumpSession::FirstValue value;
@@ -132,10 +169,11 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     std::optional<tw::BinlogStatementEditor> ownEditor;
     if (!rowEvents) rowEvents = &ownEditor.emplace();
     runner->StopAtFailure = !switches.ContinueOnError;
-    const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
-        return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0);
-    };
     if (switches.OnlySelected && item) FollowDestination(runner->Choice, engine, *rowEvents);
+    const bool exactNames = runner->Choice.NamesTellCase.value_or(false);
+    const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
+        return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0, exactNames);
+    };
     const auto afterFailures = [&](bool rows) {
         // A stop ends the connection under a running statement: its failure is the stop's.
         if (runner->Stopped() && tw::TakeStopRequest()) {
@@ -185,6 +223,8 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
             !RunsInSelection(switches.Selection, parser, engine, runner->Choice, toRun, logEntry))
             continue;
         runner->Execute(toRun);
+        if (switches.OnlySelected && item)
+            if (const std::optional<unsigned> outcome = runner->LastOutcome()) runner->Choice.Ran(*outcome);
         if (const int ended = afterFailures(rows); ended != 0) return ended;
         tw::PauseBetweenStatements(statementDelay);
     }

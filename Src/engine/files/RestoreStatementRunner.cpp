@@ -91,10 +91,12 @@ void RestoreStatementRunner::RecordFailure(std::string_view statement) {
     failures_.push_back(std::move(failure));
 }
 
-void RestoreStatementRunner::RunAlone(std::string_view statement) {
-    if (stopped_ || !Run(statement)) return;
+std::optional<unsigned> RestoreStatementRunner::RunAlone(std::string_view statement) {
+    if (stopped_) return std::nullopt;
+    if (!Run(statement)) return mysql_errno(engine_.GetHandle());
     ++ExecutedStatements;
     if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) PreparedXa.Follow(statement);
+    return 0u;
 }
 
 bool RestoreStatementRunner::BeginRows() {
@@ -189,10 +191,11 @@ int RestoreStatementRunner::Commit() {
 int RestoreStatementRunner::Execute(std::string_view statement) {
     const std::size_t before = failures_.size();
     const auto found = [&]() { return static_cast<int>(failures_.size() - before); };
+    outcome_.reset();
     if (stopped_) return found();
     if (!Batching) {
         Commit();
-        RunAlone(statement);
+        outcome_ = RunAlone(statement);
         return found();
     }
     const bool backslashEscapes = BackslashEscapes();
@@ -200,7 +203,7 @@ int RestoreStatementRunner::Execute(std::string_view statement) {
     if (!head) {
         // Any other statement ends the rows before it.
         Commit();
-        RunAlone(statement);
+        outcome_ = RunAlone(statement);
         return found();
     }
     if (inRows_ && *head != rowsHead_) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     // Whether a failure ended the run of statements: every later one is refused. That is any
     // failure with StopAtFailure, or one that EndsTheRestore.
     bool Stopped() const { return stopped_; }
+    // What the server answered to the statement last handed over when it ran at once on its
+    // own, as every statement but a row statement does: 0, or its error number. Nothing when
+    // it waits to be sent with rows, or was not sent.
+    const std::optional<unsigned>& LastOutcome() const { return outcome_; }
 
     // Whether the failure ends every hope for the statements after it.
     static bool EndsTheRestore(unsigned number);
@@ -85,7 +90,8 @@ private:
     void SendWaiting();
     // Whether the rows of this head may be joined: asked of the server once per table.
     bool MayJoin(const std::string& head);
-    void RunAlone(std::string_view statement);
+    // Nothing when nothing was sent, else 0 or the server's error number.
+    std::optional<unsigned> RunAlone(std::string_view statement);
     // Runs the held first row statement of a table on its own.
     void SendHeld();
     // A row statement, with its head (a view into it), into the table's transaction of rows:
@@ -117,6 +123,7 @@ private:
     bool joinable_ = false;
     std::size_t joinLimit_ = 0;  // the size a joined statement stays within, once known
     std::vector<Failure> failures_;
+    std::optional<unsigned> outcome_;
 };
 
 }  // namespace tw

@@ -1,5 +1,7 @@
 #include "engine/script/RestoreChoice.h"
 
+#include <mysqld_error.h>
+
 #include <vector>
 
 #include "engine/script/DatabaseRemoval.h"
@@ -38,11 +40,10 @@ Verdict JudgeObjects(const std::vector<NamedObject>& objects, const RestoreChoic
     return taken == 0 ? Verdict::NotChosen : Verdict::Outside;
 }
 
-// The objects of a statement's reach, with unqualified names placed in the current database.
+// The objects of a statement's reach, with unqualified names placed in the `current` database.
 // False when one cannot be placed.
-bool PlaceObjects(const CSqlScriptParser& parser, const std::vector<ReachedObject>& reached, bool read,
+bool PlaceObjects(const std::string* current, const std::vector<ReachedObject>& reached, bool read,
                   std::vector<NamedObject>& objects) {
-    const std::string* current = parser.CurrentDatabaseName();
     for (const ReachedObject& one : reached) {
         NamedObject object{one.name.name, one.name.qualified ? one.name.database : std::string(), one.kind, read,
                            one.call};
@@ -58,15 +59,37 @@ bool PlaceObjects(const CSqlScriptParser& parser, const std::vector<ReachedObjec
     return true;
 }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+// Placed in the parser's current database.
+bool PlaceObjects(const CSqlScriptParser& parser, const std::vector<ReachedObject>& reached, bool read,
+                  std::vector<NamedObject>& objects) {
+    return PlaceObjects(parser.CurrentDatabaseName(), reached, read, objects);
 }
 
-// Names of tables are compared without case, so that no spelling of a name escapes.
-std::pair<std::string, std::string> ViewKey(const NamedObject& view) {
-    return {LowerAscii(view.database), LowerAscii(view.name)};
+// The stored functions of its own database that a view's query calls, as the server shows the
+// query: their names quoted before "(", where those of built-in functions are bare words.
+std::vector<ReachedObject> OwnFunctionsCalled(std::string_view definition, const SqlReading& reading) {
+    std::vector<ReachedObject> calls;
+    SqlTokenReader reader(definition, reading);
+    bool afterDot = false;
+    for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
+        // The view's own name, which its column list may follow.
+        if (token.IsWord("VIEW")) reader.Next();
+        if (token.kind == SqlTokenKind::QuotedName && !afterDot && reader.Peek().IsPunct('('))
+            calls.push_back({OBJECT_KIND_FUNCTION, {false, {}, token.text}, true});
+        afterDot = token.IsPunct('.');
+    }
+    return calls;
+}
+
+// Views within views deeper than this are not followed: their use is not shown to stay inside.
+constexpr int kViewDepth = 16;
+
+// Whether a statement the destination runs may define a view anew, so that what it showed
+// of a name before may no longer hold.
+bool MayRedefine(const StatementReach& reach) {
+    using Kind = StatementReach::Kind;
+    if (reach.kind == Kind::Execute) return true;
+    return reach.kind == Kind::Objects && !reach.writesRows;
 }
 
 }  // namespace
@@ -81,6 +104,8 @@ void RestoreChoice::Follow(const SqlReading& server, SessionState session, Binlo
 
 Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                               const VariableValue& value) {
+    pending_ = {};
+    uses_.clear();
     if (statusFlag_ && statusFlag_() == reading_.backslashEscapes) stale_ = true;
     if (stale_ && session_) {
         // The statements before this one have run: the session is as they left it.
@@ -105,19 +130,29 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
         ((reach.kind != Kind::Objects && reach.kind != Kind::Session) || reach.xa != StatementReach::Xa::None))
         return Verdict::Outside;
 
+    if (!prepared && MayRedefine(reach)) viewCache_.clear();
     switch (reach.kind) {
-        case Kind::Session:
+        case Kind::Session: {
             if (reach.xa != StatementReach::Xa::None) return JudgeXa(reach);
+            // What it shows the client changes nothing, unless a view runs something.
+            std::vector<NamedObject> shown;
+            if (!PlaceObjects(parser, reach.shown, true, shown)) return Verdict::Outside;
+            for (const NamedObject& object : shown)
+                if (!Uses({object.database, object.name, false}, chosen)) return Verdict::Outside;
             stale_ = stale_ || reach.changesSession;
             return Verdict::Run;
+        }
         case Kind::Prepare:
             return JudgePrepare(parser, reach, chosen, value);
         case Kind::Execute: {
             const auto found = prepared_.find(reach.prepared);
             if (found == prepared_.end()) return Verdict::Outside;
+            const Prepared& statement = found->second;
+            for (const ViewUse& use : statement.uses)
+                if (!UseStaysInside(use.database, use.name, chosen, use.through, 0)) return Verdict::Outside;
             // What it ran may have been a SET.
-            stale_ = stale_ || found->second == Verdict::Run;
-            return found->second;
+            stale_ = stale_ || statement.verdict == Verdict::Run;
+            return statement.verdict;
         }
         case Kind::Deallocate:
             prepared_.erase(reach.prepared);
@@ -143,37 +178,77 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
             if (object.kind == SQL_KIND_DATABASE) object.kind = kWholeDatabase;
     const Verdict verdict = JudgeObjects(objects, chosen);
     if (verdict != Verdict::Run) return verdict;
-    // A view the file made over objects not chosen writes to them, whatever it is called.
-    for (const NamedObject& object : objects)
-        if ((reach.writesRows || object.read) && viewsOverOthers_.count(ViewKey(object))) return Verdict::Outside;
-    if (reach.viewDefinition) {
-        std::vector<NamedObject> sources;
-        bool over = !PlaceObjects(parser, reach.viewSources, true, sources);
-        for (const NamedObject& source : sources)
-            over = over || !IsChosen(source, chosen) || viewsOverOthers_.count(ViewKey(source));
-        if (over)
-            viewsOverOthers_.insert(ViewKey(objects.front()));
-        else
-            viewsOverOthers_.erase(ViewKey(objects.front()));
-    } else if (reach.renamesPairs) {
-        // A view made over others keeps what it is over under its new name.
-        for (std::size_t at = 0; at + 1 < objects.size(); at += 2)
-            if (viewsOverOthers_.erase(ViewKey(objects[at]))) viewsOverOthers_.insert(ViewKey(objects[at + 1]));
-    } else if (!reach.writesRows) {
-        // Dropped or made anew: no longer the view that was made over others.
-        for (const NamedObject& object : objects)
-            if (!object.read) viewsOverOthers_.erase(ViewKey(object));
+    // Rows written, locked or kept through a view are those of what the view reads now.
+    for (const NamedObject& object : objects) {
+        const bool rows = reach.writesRows || reach.locksRows || object.read;
+        if (rows && (object.kind == OBJECT_KIND_TABLE || object.kind == OBJECT_KIND_VIEW) &&
+            !Uses({object.database, object.name, true}, chosen))
+            return Verdict::Outside;
     }
     return Verdict::Run;
 }
 
+bool RestoreChoice::UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen,
+                                   bool through, int depth) {
+    // Told nothing of the destination: no name is known to be a view.
+    if (!views_) return true;
+    const std::optional<std::string>& definition = ViewOf(database, name);
+    if (!definition) return false;
+    if (definition->empty()) return true;
+    if (depth >= kViewDepth) return false;
+    const StatementReach view = ReadStatementReach(*definition, reading_);
+    if (view.kind == StatementReach::Kind::Outside || !view.viewDefinition || view.viewOutside) return false;
+    // Unqualified names in its query are the view's own database's.
+    std::vector<NamedObject> runs;
+    std::vector<NamedObject> reads;
+    if (!PlaceObjects(&database, view.viewRuns, false, runs) ||
+        !PlaceObjects(&database, OwnFunctionsCalled(*definition, reading_), false, runs) ||
+        !PlaceObjects(&database, view.viewSources, true, reads))
+        return false;
+    for (const NamedObject& run : runs)
+        if (!IsChosen(run, chosen)) return false;
+    for (const NamedObject& read : reads)
+        if ((through && !IsChosen(read, chosen)) ||
+            !UseStaysInside(read.database, read.name, chosen, through, depth + 1))
+            return false;
+    return true;
+}
+
+bool RestoreChoice::Uses(ViewUse use, const Chosen& chosen) {
+    const bool inside = UseStaysInside(use.database, use.name, chosen, use.through, 0);
+    uses_.push_back(std::move(use));
+    return inside;
+}
+
+const std::optional<std::string>& RestoreChoice::ViewOf(const std::string& database, const std::string& name) {
+    const auto key = std::make_pair(database, name);
+    const auto found = viewCache_.find(key);
+    if (found != viewCache_.end()) return found->second;
+    return viewCache_.emplace(key, views_(database, name)).first->second;
+}
+
 Verdict RestoreChoice::JudgeXa(const StatementReach& reach) {
     if (reach.xa == StatementReach::Xa::Start) {
-        xids_.insert(reach.xid);
+        // Its own only once the destination has started it: an identifier that exists is
+        // another session's.
+        pending_.xa = reach.xa;
+        pending_.xid = reach.xid;
         return Verdict::Run;
     }
     // Ending a transaction the file did not start would end another session's prepared one.
-    return xids_.erase(reach.xid) ? Verdict::Run : Verdict::Outside;
+    if (!xids_.count(reach.xid)) return Verdict::Outside;
+    pending_.xa = reach.xa;
+    pending_.xid = reach.xid;
+    return Verdict::Run;
+}
+
+void RestoreChoice::Ran(unsigned error) {
+    const Pending done = std::exchange(pending_, {});
+    // A transaction the server does not hold (any more) is no longer the file's.
+    if (done.xa == StatementReach::Xa::Finish && (error == 0 || error == ER_XAER_NOTA)) xids_.erase(done.xid);
+    if (error != 0) return;
+    if (done.xa == StatementReach::Xa::Start) xids_.insert(done.xid);
+    if (!done.prepared.empty()) prepared_[done.prepared] = {Verdict::Run, done.uses};
 }
 
 Verdict RestoreChoice::JudgeBinlog(const StatementReach& reach, const Chosen& chosen, const VariableValue& value) {
@@ -185,7 +260,11 @@ Verdict RestoreChoice::JudgeBinlog(const StatementReach& reach, const Chosen& ch
     if (tables->empty()) return Verdict::Run;
     std::vector<NamedObject> objects;
     for (const BinlogTableName& table : *tables) objects.push_back({table.Table, table.Database, OBJECT_KIND_TABLE});
-    return JudgeObjects(objects, chosen);
+    const Verdict verdict = JudgeObjects(objects, chosen);
+    if (verdict != Verdict::Run) return verdict;
+    for (const NamedObject& object : objects)
+        if (!Uses({object.database, object.name, true}, chosen)) return Verdict::Outside;
+    return Verdict::Run;
 }
 
 Verdict RestoreChoice::JudgePrepare(CSqlScriptParser& parser, const StatementReach& reach, const Chosen& chosen,
@@ -193,8 +272,13 @@ Verdict RestoreChoice::JudgePrepare(CSqlScriptParser& parser, const StatementRea
     const std::optional<std::string> text = SourceText(reach, value);
     const Verdict verdict = text ? Judge(parser, *text, chosen, value, true) : Verdict::Outside;
     // A statement prepared earlier under the same name stays on the server when this PREPARE
-    // does not run: EXECUTE must not run it either.
-    prepared_[reach.prepared] = verdict;
+    // does not run, and what a failed one leaves is not known: EXECUTE runs only what the
+    // destination has prepared from an allowed text.
+    prepared_[reach.prepared] = {verdict == Verdict::Run ? Verdict::Outside : verdict, {}};
+    if (verdict == Verdict::Run) {
+        pending_.prepared = reach.prepared;
+        pending_.uses = uses_;
+    }
     return verdict;
 }
 

@@ -10,8 +10,11 @@
 // sql_mode and client character set (asked of the destination again after each statement that
 // may change them) and the server's version. It remembers what each prepared statement was
 // prepared from, reading the text of "PREPARE s FROM @v" from the destination itself, so that
-// EXECUTE runs only what was allowed; the XA transactions the file started; and the views the
-// file made over objects not chosen, through which no rows are written.
+// EXECUTE runs only what was allowed; and the XA transactions the file started. What it
+// believes of the destination changes only once the destination has run the statement that
+// changes it (see Ran), never when a statement is merely judged. Rows written, locked or read
+// into chosen objects through a view are judged by what the view reads and runs as the
+// destination defines it at that moment, asked of it, whatever the file made of the view.
 #pragma once
 
 #include <functional>
@@ -21,15 +24,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/binlog/BinlogStatementEditor.h"
+#include "engine/script/StatementReach.h"
 #include "engine/text/SqlTokenReader.h"
 
 class CSqlScriptParser;
 
 namespace tw {
-
-struct StatementReach;
 
 class RestoreChoice {
 public:
@@ -53,6 +56,10 @@ public:
     // The tables whose rows the events of a BINLOG statement's Base64 text change, read as the
     // destination will read them; nothing when they cannot be read so.
     using BinlogTables = std::function<std::optional<std::vector<BinlogTableName>>(std::string_view base64)>;
+    // The CREATE VIEW statement of the destination's view of that name, an empty text when
+    // the name is no view there (a table, or nothing), nothing when it cannot be asked.
+    using ViewDefinition =
+        std::function<std::optional<std::string>(const std::string& database, const std::string& name)>;
 
     // Whether the server's status flags of its last answer say NO_BACKSLASH_ESCAPES.
     using NoBackslashEscapes = std::function<bool()>;
@@ -65,10 +72,28 @@ public:
     void Follow(const SqlReading& server, SessionState session, BinlogTables binlog,
                 NoBackslashEscapes statusFlag = nullptr);
 
+    // How the destination's views are asked for; until it is given, no name is taken for a view.
+    void FollowViews(ViewDefinition views) { views_ = std::move(views); }
+
     Verdict Decide(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                    const VariableValue& value);
+    // What the destination made of the statement that Decide let run last: 0 when it ran, or
+    // the server's error number. The XA transaction it started or ended, and what it
+    // prepared, count only from here on.
+    void Ran(unsigned error);
+
+    // Whether the destination tells names of databases and tables apart by their case
+    // (lower_case_table_names=0); nothing until it was asked.
+    std::optional<bool> NamesTellCase;
 
 private:
+    // A name used where it may be a view: its rows through it (`through`), or only shown.
+    struct ViewUse {
+        std::string database;
+        std::string name;
+        bool through = false;
+    };
+
     Verdict Judge(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                   const VariableValue& value, bool prepared);
     Verdict JudgePrepare(CSqlScriptParser& parser, const StatementReach& reach, const Chosen& chosen,
@@ -79,8 +104,24 @@ private:
                        std::string_view statement);
     // The text a statement takes from a literal or from user variables (joined), if it can be had.
     static std::optional<std::string> SourceText(const StatementReach& reach, const VariableValue& value);
+    // Whether what is used of the object stays inside the chosen objects: a table's rows do; a
+    // view's are what its query reads (which must be chosen when the rows are written, locked
+    // or kept: `through`) and what it runs (always), as the destination defines it now.
+    bool UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen, bool through,
+                        int depth);
+    // The same for a name the statement being judged uses, which is kept with it.
+    bool Uses(ViewUse use, const Chosen& chosen);
+    const std::optional<std::string>& ViewOf(const std::string& database, const std::string& name);
 
-    std::map<std::string, Verdict> prepared_;
+    // What the destination holds prepared under a name: the verdict of its text, and the names
+    // it uses, which are asked about again whenever it runs (a view may be other by then).
+    struct Prepared {
+        Verdict verdict = Verdict::Outside;
+        std::vector<ViewUse> uses;
+    };
+    std::map<std::string, Prepared> prepared_;
+    // The names the statement being judged uses.
+    std::vector<ViewUse> uses_;
     SqlReading server_;
     SqlReading reading_;
     SessionState session_;
@@ -89,9 +130,19 @@ private:
     // The reading of BINLOG statements until the restore's own is given.
     BinlogStatementEditor ownBinlog_;
     bool stale_ = true;  // the session's state is to be asked before the next statement
+    // The XA transactions the destination started for the file.
     std::set<std::string> xids_;
-    // Views the file made over objects not chosen: database and name, ASCII lower case.
-    std::set<std::pair<std::string, std::string>> viewsOverOthers_;
+    // What the statement let run last changes once it has run.
+    struct Pending {
+        StatementReach::Xa xa = StatementReach::Xa::None;
+        std::string xid;
+        std::string prepared;  // the name a PREPARE let run gives its statement
+        std::vector<ViewUse> uses;
+    };
+    Pending pending_;
+    ViewDefinition views_;
+    // What the destination showed of each name since the last statement that may redefine one.
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> viewCache_;
 };
 
 }  // namespace tw

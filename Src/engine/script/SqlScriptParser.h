@@ -84,8 +84,9 @@ public:
     // rule, as every name the engine shows.
     void ExportCatalogue(std::vector<TDatabaseItem>& out) const;
 
-    // The database of the last USE, or null when there is none.
-    const std::string* CurrentDatabaseName() const { return CurrentDatabase ? &CurrentDatabase->Name : nullptr; }
+    // The database of the last USE as it names it, or null when there is none. The catalogue
+    // holds names that differ in case only as one, which a server on Linux tells apart.
+    const std::string* CurrentDatabaseName() const { return CurrentDatabase ? &CurrentDatabaseAsNamed : nullptr; }
 
     // ---- split state ----
     std::vector<std::string> Statements;  // without their delimiters; the last may be a tail
@@ -102,6 +103,7 @@ public:
     std::list<TScriptDatabaseNode> PendingCatalogue;
     int TransactionMode = 0;  // 0 none, 1 open, 2 applying COMMIT, 3 applying ROLLBACK
     TScriptDatabaseNode* CurrentDatabase = nullptr;
+    std::string CurrentDatabaseAsNamed;
 
 private:
     // What a line that ends in a line feed does to the statement it ends.

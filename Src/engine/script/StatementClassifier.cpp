@@ -196,6 +196,7 @@ int CSqlScriptParser::ClassifyDatabaseStatement(int row, const std::string& name
             node->Flags = open ? ((node->Flags & CATALOGUE_DROPPED) | CATALOGUE_CREATE_PENDING) : 0;
         } else if (row == 2) {
             CurrentDatabase = node;
+            CurrentDatabaseAsNamed = name;
         } else {
             const int dropped = open ? CATALOGUE_DROP_PENDING : CATALOGUE_DROPPED;
             node->Flags = (node->Flags & CATALOGUE_DROPPED) | dropped;

@@ -83,7 +83,9 @@ StatementReach WithRest(StatementReach reach, ExpressionReach& rest, bool reads)
 StatementReach ReadQuery(SqlTokenReader& reader) {
     ExpressionReach rest(reader);
     rest.TakeRest();
-    return WithRest(Reach(Kind::Session), rest, rest.assigns);
+    StatementReach reach = WithRest(Reach(Kind::Session), rest, rest.assigns);
+    if (!rest.assigns && reach.kind != Kind::Outside) reach.shown = rest.Reads();
+    return reach;
 }
 
 // SET of session and user variables (character sets, modes, the next transaction's level)
@@ -213,6 +215,16 @@ StatementReach ReadIndexTable(SqlTokenReader& reader) {
     return Reach(Kind::Outside);
 }
 
+// The query of a view, up to the statement's end.
+void ReadViewQuery(SqlTokenReader& reader, StatementReach& reach) {
+    ExpressionReach query(reader);
+    query.TakeRest();
+    reach.viewDefinition = true;
+    reach.viewSources = query.Reads();
+    reach.viewRuns = std::move(query.objects);
+    reach.viewOutside = query.outside;
+}
+
 // One object of a kind, named after IF [NOT] EXISTS; nothing it can read is Outside.
 StatementReach ReadKindAndName(const SqlToken& kindWord, SqlTokenReader& reader) {
     const bool database = IsAnyWord(kindWord, {"DATABASE", "SCHEMA"});
@@ -236,10 +248,7 @@ StatementReach ReadCreate(SqlTokenReader& reader) {
         for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next())
             if (token.IsWord("SONAME")) return Reach(Kind::Outside);
     if (reach.objects.front().kind == OBJECT_KIND_VIEW) {
-        ExpressionReach query(reader);
-        query.TakeRest();
-        reach.viewDefinition = true;
-        reach.viewSources = query.Reads();
+        ReadViewQuery(reader, reach);
         return reach;
     }
     if (!IsAnyWord(kind, {"TABLE", "SEQUENCE"})) return reach;
@@ -318,10 +327,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
         }
         // The query of a view and the body of an event are their own definitions.
         if (kind == OBJECT_KIND_VIEW && token.IsWord("AS")) {
-            ExpressionReach query(reader);
-            query.TakeRest();
-            view.viewDefinition = true;
-            view.viewSources = query.Reads();
+            ReadViewQuery(reader, view);
             break;
         }
         if (kind == OBJECT_KIND_EVENT && token.IsWord("DO")) break;
@@ -546,6 +552,7 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
         if (!IsAnyWord(next, {"TABLE", "TABLES"})) return Reach(Kind::Outside);
         StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
         reach.renamesPairs = first.IsWord("RENAME");
+        reach.locksRows = first.IsWord("LOCK");
         return reach;
     }
     if (first.IsWord("PREPARE")) return ReadPrepare(reader);

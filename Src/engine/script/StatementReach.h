@@ -53,10 +53,18 @@ struct StatementReach {
     bool renamesPairs = false;
     // SET: the session's sql_mode or character set may be other afterwards.
     bool changesSession = false;
-    // CREATE or ALTER VIEW with its query: the tables it reads, which are the view's own to
-    // read whenever it is used and are not judged with the statement.
+    // CREATE or ALTER VIEW with its query: the tables it reads and what it runs (stored
+    // functions called, sequences moved), which are the view's own whenever it is used and are
+    // not judged with the statement; and whether the query reaches past every object.
     bool viewDefinition = false;
     std::vector<ReachedObject> viewSources;
+    std::vector<ReachedObject> viewRuns;
+    bool viewOutside = false;
+    // SELECT and DO that keep nothing of what they read: the tables they show the client,
+    // which change nothing unless one is a view whose query runs something.
+    std::vector<ReachedObject> shown;
+    // LOCK TABLES: `objects` are locked, through a view its tables.
+    bool locksRows = false;
     // XA START and XA BEGIN, or XA COMMIT and XA ROLLBACK: the transaction's identifier, in
     // one form for every way of writing it.
     enum class Xa { None, Start, Finish };

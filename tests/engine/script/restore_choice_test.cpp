@@ -53,13 +53,16 @@ public:
             server, [this] { return session; }, nullptr);
         Decide("USE `shop`");
     }
-    Verdict Decide(const std::string& statement) {
-        return choice_.Decide(parser_, statement, chosen_,
-                              [this](const std::string& name) -> std::optional<std::string> {
-                                  const auto found = variables.find(name);
-                                  if (found == variables.end()) return std::nullopt;
-                                  return found->second;
-                              });
+    // A statement let run runs, with the server's error number `error` (0: it succeeded).
+    Verdict Decide(const std::string& statement, unsigned error = 0) {
+        const Verdict verdict =
+            choice_.Decide(parser_, statement, chosen_, [this](const std::string& name) -> std::optional<std::string> {
+                const auto found = variables.find(name);
+                if (found == variables.end()) return std::nullopt;
+                return found->second;
+            });
+        if (verdict == Verdict::Run) choice_.Ran(error);
+        return verdict;
     }
     std::map<std::string, std::string> variables;
     tw::RestoreChoice::Session session;
@@ -369,47 +372,40 @@ TEST(RestoreChoice, WhatAStatementNamesInsideItIsJudgedWithIt) {
 }
 
 TEST(RestoreChoice, AnXaTransactionEndsOnlyWhenTheFileStartedIt) {
-    const std::vector<std::pair<const char*, Verdict>> steps = {
-        {"XA COMMIT 'theirs'", Verdict::Outside},  {"XA ROLLBACK X'01',X'02',3", Verdict::Outside},
-        {"XA START 'ours'", Verdict::Run},         {"INSERT INTO orders VALUES (1)", Verdict::Run},
-        {"XA END 'ours'", Verdict::Run},           {"XA PREPARE 'ours'", Verdict::Run},
-        {"XA COMMIT X'6F757273'", Verdict::Run},  // the same identifier
-        {"XA COMMIT 'ours'", Verdict::Outside},   // already ended
-        {"XA BEGIN X'01',X'02',3", Verdict::Run},  {"XA COMMIT 0x01, '\x02', 3 ONE PHASE", Verdict::Run},
-        {"XA START 'a', 'b'", Verdict::Run},       {"XA ROLLBACK 'a'", Verdict::Outside},  // another bqual
-        {"XA ROLLBACK 'a', 'b', 1", Verdict::Run},
+    constexpr unsigned kDuplicate = 1440;  // XAER_DUPID: another session holds the identifier
+    constexpr unsigned kUnknown = 1397;    // XAER_NOTA
+    constexpr unsigned kState = 1399;      // XAER_RMFAIL
+    const struct {
+        const char* statement;
+        Verdict verdict;
+        unsigned error;  // what the server answers when it runs
+    } steps[] = {
+        {"XA COMMIT 'theirs'", Verdict::Outside, 0},
+        {"XA ROLLBACK X'01',X'02',3", Verdict::Outside, 0},
+        {"XA START 'ours'", Verdict::Run, 0},
+        {"INSERT INTO orders VALUES (1)", Verdict::Run, 0},
+        {"XA END 'ours'", Verdict::Run, 0},
+        {"XA PREPARE 'ours'", Verdict::Run, 0},
+        {"XA COMMIT X'6F757273'", Verdict::Run, 0},  // the same identifier
+        {"XA COMMIT 'ours'", Verdict::Outside, 0},   // already ended
+        {"XA BEGIN X'01',X'02',3", Verdict::Run, 0},
+        {"XA COMMIT 0x01, '\x02', 3 ONE PHASE", Verdict::Run, 0},
+        {"XA START 'a', 'b'", Verdict::Run, 0},
+        {"XA ROLLBACK 'a'", Verdict::Outside, 0},  // another bqual
+        {"XA ROLLBACK 'a', 'b', 1", Verdict::Run, 0},
+        // Refused: the identifier is another session's, whose transaction the file must not end.
+        {"XA START 'theirs'", Verdict::Run, kDuplicate},
+        {"XA COMMIT 'theirs'", Verdict::Outside, 0},
+        {"XA ROLLBACK 'theirs'", Verdict::Outside, 0},
+        // An ending the server refused leaves the transaction the file's; one it does not hold is not.
+        {"XA START 'late'", Verdict::Run, 0},
+        {"XA COMMIT 'late'", Verdict::Run, kState},
+        {"XA ROLLBACK 'late'", Verdict::Run, kUnknown},
+        {"XA COMMIT 'late'", Verdict::Outside, 0},
     };
     Choice choice;
-    for (const auto& [statement, verdict] : steps)
-        EXPECT_STREQ(Name(choice.Decide(statement)), Name(verdict)) << statement;
-}
-
-TEST(RestoreChoice, NoRowsAreWrittenThroughAViewTheFileMadeOverOtherObjects) {
-    const std::vector<std::pair<const char*, Verdict>> steps = {
-        {"CREATE VIEW vo AS SELECT a FROM other.t", Verdict::Run},
-        {"INSERT INTO vo VALUES (1)", Verdict::Outside},
-        {"UPDATE vo SET a = 1", Verdict::Outside},
-        {"DELETE FROM `VO`", Verdict::Outside},
-        {"INSERT INTO orders SELECT a FROM vo", Verdict::Outside},
-        {"CREATE VIEW vv AS SELECT a FROM vo", Verdict::Run},  // a view over it is over others too
-        {"INSERT INTO vv VALUES (1)", Verdict::Outside},
-        {"/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`%` SQL SECURITY DEFINER */ "
-         "/*!50001 VIEW `vo` AS select `a` AS `a` from `shop`.`orders` */",
-         Verdict::Run},
-        {"INSERT INTO vo VALUES (1)", Verdict::Run},
-        {"ALTER VIEW vo AS SELECT a FROM other.t", Verdict::Run},
-        {"INSERT INTO vo VALUES (1)", Verdict::Outside},
-        {"RENAME TABLE vo TO vr, orders TO vo", Verdict::Run},
-        {"INSERT INTO vr VALUES (1)", Verdict::Outside},
-        {"INSERT INTO vo VALUES (1)", Verdict::Run},
-        {"RENAME TABLE vr TO vo", Verdict::Run},
-        {"DROP VIEW vo", Verdict::Run},
-        {"CREATE TABLE vo (a INT)", Verdict::Run},
-        {"INSERT INTO vo VALUES (1)", Verdict::Run},
-    };
-    Choice choice;
-    for (const auto& [statement, verdict] : steps)
-        EXPECT_STREQ(Name(choice.Decide(statement)), Name(verdict)) << statement;
+    for (const auto& step : steps)
+        EXPECT_STREQ(Name(choice.Decide(step.statement, step.error)), Name(step.verdict)) << step.statement;
 }
 
 TEST(RestoreChoice, APreparedStatementRunsOnlyWhenWhatItWasPreparedFromMay) {
@@ -452,6 +448,11 @@ TEST(RestoreChoice, APreparedStatementRunsOnlyWhenWhatItWasPreparedFromMay) {
                 << step.statement << " with @q = " << (step.variable ? step.variable : "NULL");
         }
     }
+    // A PREPARE the server refused leaves nothing the restore knows under the name.
+    Choice refused;
+    EXPECT_STREQ(Name(refused.Decide("PREPARE s FROM 'INSERT INTO orders VALUES (1)'")), "Run");
+    EXPECT_STREQ(Name(refused.Decide("PREPARE s FROM 'INSERT INTO orders VALUES (2)'", 1064)), "Run");
+    EXPECT_STREQ(Name(refused.Decide("EXECUTE s")), "Outside");
 }
 
 // The events of a BINLOG statement as the server writes them: a header of 19 bytes, then the
