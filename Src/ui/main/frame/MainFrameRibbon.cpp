@@ -15,6 +15,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "core/TaskType.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
@@ -238,9 +240,11 @@ wxMenu* CMainFrame::MakeNewTaskMenu() {
     menu->AppendSeparator();
     auto* label = menu->Append(wxID_ANY, RibbonText(40189));
     label->Enable(false);
-    for (int id = kNewTaskOfTypeFirst; id <= kNewTaskOfTypeLast; ++id) {
+    // The menu strip holds the types' images in type order from its sixth image on.
+    for (int type = 0; type < kTaskTypeCount; ++type) {
+        const int id = TaskTypeTexts(type)->CommandId;
         auto* item = new wxMenuItem(menu, MenuItemIdOf(id), CommandText(id).Caption);
-        item->SetBitmap(images.At(5 + id - kNewTaskOfTypeFirst));
+        item->SetBitmap(images.At(5 + type));
         menu->Append(item);
     }
     return menu;
