@@ -204,6 +204,8 @@ int BackupToFilesRun::Connect() {
 }
 
 void BackupToFilesRun::SetUpSink() {
+    // The header of every file, those the sink makes per database too, and the mail's body.
+    sink_.ServerVersionText = serverVersion_;
     sink_.TimeCode = start_;
     sink_.BufferLimit = OptionBatchSize();
     sink_.StatementDelay = OptionStatementDelay();

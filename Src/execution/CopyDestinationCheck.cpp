@@ -61,11 +61,6 @@ std::wstring JoinedNames(const std::vector<TDatabaseItem>& databases) {
     return names;
 }
 
-int Refuse(TLogEntry& target, std::wstring& errorText, const std::wstring& line) {
-    PostErrorLine(&target, &errorText, line + L" Nothing was changed on the destination.");
-    return -1;
-}
-
 // The destination database that is the source's own one, when the destination is the source.
 std::optional<std::wstring> CopiedOntoItself(const CopyDestination& copy, const std::vector<TDatabaseItem>& dumped) {
     for (const TDatabaseItem& item : dumped)
@@ -73,15 +68,14 @@ std::optional<std::wstring> CopiedOntoItself(const CopyDestination& copy, const 
     return std::nullopt;
 }
 
-int CheckRights(CMySQLEngine& destination, const std::vector<std::wstring>& replaced, TLogEntry& target,
-                std::wstring& errorText) {
-    if (replaced.empty()) return 0;
+std::optional<std::wstring> LackingRights(CMySQLEngine& destination, const std::vector<std::wstring>& replaced) {
+    if (replaced.empty()) return std::nullopt;
     std::vector<std::string> lines;
     if (ForEachRow(destination.GetDumpSession(), "SHOW GRANTS",
                    [&lines](const RowCells& row) { lines.emplace_back(row.At(0)); }) != 0)
-        return 0;
+        return std::nullopt;
     const GrantedRights rights(lines);
-    if (!rights.Known()) return 0;
+    if (!rights.Known()) return std::nullopt;
     const auto login = FirstValueOf(destination, "SELECT CURRENT_USER()");
     for (const std::wstring& name : replaced) {
         const std::string bytes = WideToCp437(name);
@@ -89,12 +83,12 @@ int CheckRights(CMySQLEngine& destination, const std::vector<std::wstring>& repl
         for (const char* privilege : {"DROP", "CREATE"})
             if (!rights.Allows(privilege, bytes)) lacking += (lacking.empty() ? L"" : L" and ") + Utf8ToWide(privilege);
         if (lacking.empty()) continue;
-        return Refuse(target, errorText,
-                      FormatLogText(L"The copy is refused: the destination's login %s may not drop and create again "
-                                    L"the database %s, which the copy replaces (its grants give no %s on it).",
-                                    {login ? Cp437ToWide(login->Text) : std::wstring(), name, lacking}));
+        return FormatLogText(
+            L"The copy is refused: the destination's login %s may not drop and create again "
+            L"the database %s, which the copy replaces (its grants give no %s on it).",
+            {login ? Cp437ToWide(login->Text) : std::wstring(), name, lacking});
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -113,27 +107,35 @@ bool IsSameServer(CMySQLEngine& source, CMySQLEngine& destination) {
     return here && there && !here->Null && here->Text == there->Text;
 }
 
-int CheckCopyDestination(const CopyDestination& copy, CMySQLEngine& source, CMySQLEngine& destination,
-                         TLogEntry& target, std::wstring& errorText) {
+std::optional<std::wstring> CopyDestinationRefusal(const CopyDestination& copy, CMySQLEngine& source,
+                                                   CMySQLEngine& destination) {
     if (!copy.IntoDatabase.empty() && IsSystemSchemaName(copy.IntoDatabase))
-        return Refuse(target, errorText,
-                      FormatLogText(L"The copy is refused: its destination database %s is one of the server's own, "
-                                    L"whose accounts or catalogues the copy would replace.",
-                                    {copy.IntoDatabase}));
+        return FormatLogText(
+            L"The copy is refused: its destination database %s is one of the server's own, "
+            L"whose accounts or catalogues the copy would replace.",
+            {copy.IntoDatabase});
     const std::vector<TDatabaseItem> dumped = DumpedDatabases(source, *copy.Selection);
     if (!copy.IntoDatabase.empty() && dumped.size() > 1)
-        return Refuse(target, errorText,
-                      FormatLogText(L"The copy is refused: a copy into one database takes one source database, and "
-                                    L"the selection holds %d (%s). Each would replace the one before it in %s, so "
-                                    L"that only the last would be left.",
-                                    {std::to_wstring(dumped.size()), JoinedNames(dumped), copy.IntoDatabase}));
+        return FormatLogText(
+            L"The copy is refused: a copy into one database takes one source database, and "
+            L"the selection holds %d (%s). Each would replace the one before it in %s, so "
+            L"that only the last would be left.",
+            {std::to_wstring(dumped.size()), JoinedNames(dumped), copy.IntoDatabase});
     if (IsSameServer(source, destination))
         if (const auto itself = CopiedOntoItself(copy, dumped))
-            return Refuse(target, errorText,
-                          FormatLogText(L"The copy is refused: the destination is the source server itself, and the "
-                                        L"database %s would be copied onto itself, dropped before it is read.",
-                                        {*itself}));
-    return CheckRights(destination, ReplacedDatabases(copy, dumped), target, errorText);
+            return FormatLogText(
+                L"The copy is refused: the destination is the source server itself, and the "
+                L"database %s would be copied onto itself, dropped before it is read.",
+                {*itself});
+    return LackingRights(destination, ReplacedDatabases(copy, dumped));
+}
+
+int CheckCopyDestination(const CopyDestination& copy, CMySQLEngine& source, CMySQLEngine& destination,
+                         TLogEntry& target, std::wstring& errorText) {
+    const std::optional<std::wstring> refusal = CopyDestinationRefusal(copy, source, destination);
+    if (!refusal) return 0;
+    PostErrorLine(&target, &errorText, *refusal + L" Nothing was changed on the destination.");
+    return -1;
 }
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 // destination partly replaced, and the run says so (CopyRunners).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,12 @@ struct CopyDestination {
     bool Full = true;
 };
 
-// 0 when the copy may go on; -1 after an error line that says why it is refused. What cannot
+// Why the copy may not go on, as the run's error line says it; nothing when it may. What cannot
 // be read (a server that hides its grants, say) refuses nothing.
+std::optional<std::wstring> CopyDestinationRefusal(const CopyDestination& copy, CMySQLEngine& source,
+                                                   CMySQLEngine& destination);
+
+// 0 when the copy may go on; -1 after an error line that says why it is refused.
 int CheckCopyDestination(const CopyDestination& copy, CMySQLEngine& source, CMySQLEngine& destination,
                          TLogEntry& target, std::wstring& errorText);
 

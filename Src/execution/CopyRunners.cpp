@@ -53,6 +53,24 @@ TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
     return options;
 }
 
+// What a run of the task (the item's record as the run copied it) dumps, and the one database
+// it writes into (empty when the copy keeps the source's names), its template filled in now.
+struct PlannedCopy {
+    TBackupOptions Selection;
+    std::wstring IntoDatabase;
+};
+
+PlannedCopy PlanCopy(const TTask& task, CTaskListItem& item, const CopyPlan& plan) {
+    return {DumpedSelection(task, plan),
+            IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring()};
+}
+
+const CopyPlan* PlanOfType(int type) {
+    for (const CopyPlan* plan : {&kBackupToServer, &kBackupToDatabase, &kRestoreFromServer, &kRestoreFromDatabase})
+        if (StoredTaskType(plan->type) == type) return plan;
+    return nullptr;
+}
+
 // The chain state of a copy to another server: its history entry, whether this run continues
 // the chain from the binary log, and where the entry is kept.
 class ServerCopyHistory {
@@ -221,9 +239,9 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         return -1;
     }
     // Whatever can refuse the copy does so before anything runs, the statements before it too.
-    const TBackupOptions selection = DumpedSelection(task, plan);
-    const std::wstring database =
-        IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring();
+    const PlannedCopy planned = PlanCopy(task, item, plan);
+    const TBackupOptions& selection = planned.Selection;
+    const std::wstring& database = planned.IntoDatabase;
     const tw::CopyDestination destination{&selection, database,
                                           !KeepsChain(plan) || !history.Continues(task.BackupOptions)};
     if (tw::CheckCopyDestination(destination, connections.source, connections.destination, target, errorText) != 0) {
@@ -332,6 +350,15 @@ std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now) {
     }
     // Every name passes the engine as the server's bytes widened one to one.
     return Cp437ToWide(LimitDatabaseName(std::move(bytes)));
+}
+
+std::optional<std::wstring> NewCopyTaskRefusal(const TTask& task, CMySQLEngine& source, CMySQLEngine& destination) {
+    const CopyPlan* plan = PlanOfType(task.Type);
+    if (!plan) return std::nullopt;
+    CTaskListItem item;
+    item.Task = task;
+    const PlannedCopy planned = PlanCopy(task, item, *plan);
+    return CopyDestinationRefusal({&planned.Selection, planned.IntoDatabase, true}, source, destination);
 }
 
 }  // namespace tw

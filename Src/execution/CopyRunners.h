@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/TaskRecord.h"
 
+class CMySQLEngine;
 class CTaskManager;
 
 int RunBackupToServerTask(std::wstring& errorText, CTaskManager& manager, CTaskListItem& item);
@@ -29,5 +31,11 @@ constexpr std::size_t kMaxDatabaseNameLength = 64;
 // bytes widened one to one: the typed template in UTF-8, the first database's name as the
 // source has it. The engine quotes it wherever it names it.
 std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now);
+
+// Why the first run of a copy task (type 1, 2, 4 or 5), which dumps whole, would refuse to
+// touch its destination, as the run's error line says it; nothing when it would go on (and for
+// the other types). The run's own check, for a task that does not run yet: the engines are
+// connected to the task's source and destination servers.
+std::optional<std::wstring> NewCopyTaskRefusal(const TTask& task, CMySQLEngine& source, CMySQLEngine& destination);
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -370,6 +371,11 @@ TEST_F(BackupRunner, OneFilePerDatabaseAllGoIntoTheHistory) {
     for (const std::wstring& file : entry.FileList) {
         EXPECT_TRUE(fs::is_regular_file(WideToPath(file)));
         files.push_back(FileItem(file, 0));
+        const std::string bytes = ReadFileBytes(WideToPath(file));
+        const std::string version = "-- MySQL Server Version: ";
+        const std::size_t at = bytes.find(version);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(bytes[at + version.size()]))) << bytes.substr(0, 400);
     }
     EXPECT_EQ(LastPathPart(entry.FileList[1]), entry.LastBackupName);
     ASSERT_EQ(RestoreOnSecondServer(files), 0) << Joined(Log());
@@ -415,6 +421,8 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
         files.Email.Subject = Utf8ToWide(remote);
         files.Email.FromAddress = L"backup@example.org";
         files.Email.ToList.push_back({L"Admin", L"admin@example.org"});
+        // One file per database makes its files as the dump reaches each database.
+        files.SplitFileWith = ftpType == 2 ? 1 : 0;
         CTaskListItem item = MakeItem(task);
         std::wstring errors;
         ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
@@ -449,6 +457,11 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
         ASSERT_FALSE(folder.empty());
         EXPECT_NE(described.find("\"filename\": \"" + folder + ".zip\""), std::string::npos) << described;
         EXPECT_NE(described.find(".sql\": "), std::string::npos) << described;
+        // The body is the files' header, the server's version in it.
+        const std::string version = "-- MySQL Server Version: ";
+        const std::size_t at = described.find(version);
+        ASSERT_NE(at, std::string::npos) << described;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(described[at + version.size()]))) << described;
     }
 }
 

@@ -201,6 +201,7 @@ TEST(TaskSummary, BackupToFilesCountsOnlySelectedDatabasesAndTheirObjects) {
         L"Source MySQL server:\r\n    db.example:3307\r\n\r\n"
         L"Backup information:\r\n"
         L"    2 database(s), 3 table(s), 1 view(s), 1 trigger(s), 2 procedure(s), 1 function(s), 1 event(s)\r\n\r\n"
+        L"Backup kind:\r\n    Full backup on every run\r\n\r\n"
         L"To folder:\r\n    /home/u/backups\r\n\r\n"
         L"Compression:\r\n    None\r\n\r\n"
         L"SQL scripts:\r\n    None\r\n\r\n"
@@ -278,6 +279,73 @@ TEST(TaskSummary, CountsEveryChosenObjectAndTellsWhatTheRunDoes) {
     task.Type = 5;
     task.DestCurDBName = L"shop_copy";
     EXPECT_NE(BuildTaskSummary(task, L"").find(L"destination server:\r\n    shop_copy\r\n"), std::wstring::npos);
+}
+
+// What a backup does beyond its dump: the chain it keeps, the files per database, and where the
+// files go after the run.
+TEST(TaskSummary, TellsTheBackupKindTheFilesPerDatabaseAndTheirDelivery) {
+    TTask files;
+    files.Type = 0;
+    files.BackupFilesOptions.DataToNewPath = L"/srv/backups";
+    files.BackupFilesOptions.SplitFileWith = 1;
+    TBackupFilesOptions& delivery = files.BackupFilesOptions;
+    delivery.UseUpload = 1;
+    delivery.UseSMTP = 1;
+    delivery.DeleteFileAfterUploaded = 1;
+    delivery.FtpConnect.FTPType = 2;
+    delivery.FtpConnect.Host = L"files.example";
+    delivery.FtpConnect.Port = 22;
+    delivery.FtpConnect.RemoteFloder = L"nightly";
+    delivery.SMTP.Host = L"mail.example";
+    delivery.SMTP.Port = 587;
+    delivery.Email.ToList = {{L"Admin", L"admin@example.org"}};
+    delivery.Email.CCList = {{L"", L"ops@example.org"}};
+    TTask copy;
+    copy.Type = 1;
+    copy.BackupOptions.BackupType = 1;
+    copy.BackupOptions.OnlyFirstFullBackupByIncremental = 0;
+    copy.BackupOptions.FullBackupTimesByIncremental = 6;
+    TTask differential = files;
+    differential.BackupOptions.BackupType = 2;
+    TTask notSent = files;
+    notSent.BackupFilesOptions.UseUpload = 0;
+    TTask toOneDatabase = copy;
+    toOneDatabase.Type = 2;
+
+    const struct {
+        const char* what;
+        const TTask& task;
+        std::vector<const wchar_t*> shown;
+        std::vector<const wchar_t*> absent;
+    } cases[] = {
+        {"files sent by SFTP and mail",
+         files,
+         {L"Backup kind:\r\n    Full backup on every run\r\n",
+          L"To folder:\r\n    /srv/backups\r\n    One file per database\r\n",
+          L"Upload:\r\n    SFTP files.example:22, folder nightly\r\n",
+          L"Mail:\r\n    To admin@example.org, ops@example.org through mail.example:587\r\n",
+          L"After sending:\r\n    The local backup files are deleted once sent\r\n"},
+         {}},
+        {"a chain to another server",
+         copy,
+         {L"Backup kind:\r\n    Incremental: a full backup, then 6 run(s) of the changes since the run before, then "
+          L"a full backup again\r\n"},
+         {L"Upload:", L"Mail:"}},
+        {"a differential chain",
+         differential,
+         {L"Backup kind:\r\n    Differential: a full backup on the first run, then the changes since the full "
+          L"backup\r\n"},
+         {}},
+        {"delivery off", notSent, {}, {L"Upload:", L"Mail:", L"After sending:"}},
+        {"a copy into one database keeps no chain", toOneDatabase, {}, {L"Backup kind:"}},
+    };
+    for (const auto& c : cases) {
+        const std::wstring summary = BuildTaskSummary(c.task, L"");
+        for (const wchar_t* line : c.shown)
+            EXPECT_NE(summary.find(line), std::wstring::npos) << c.what << "\n" << tw::WideToUtf8(summary);
+        for (const wchar_t* line : c.absent)
+            EXPECT_EQ(summary.find(line), std::wstring::npos) << c.what << "\n" << tw::WideToUtf8(summary);
+    }
 }
 
 TEST(TaskSummary, ScriptTaskAndTheScheduleWords) {

@@ -96,6 +96,16 @@ inline void SaveTestServer(const MariaDbPeer& peer) {
     g_Connections = {entry};
 }
 
+// One more saved connection, after those there are.
+inline void AddSavedServer(const TConnection& connection, const std::wstring& name) {
+    TConnectionEntry entry;
+    static_cast<TConnection&>(entry) = connection;
+    entry.Name = name;
+    const std::lock_guard lock(g_ConnectionsLock);
+    entry.ID = static_cast<int>(g_Connections.size()) + 7;
+    g_Connections.push_back(entry);
+}
+
 // The saved connection at that index chosen in the shown server page's list.
 inline void ChooseConnection(CWizardSheet& sheet, int index) {
     auto* list = dynamic_cast<wxComboBox*>(sheet.ShownPage()->FormView().Window(IDC_CONNECTIONS));

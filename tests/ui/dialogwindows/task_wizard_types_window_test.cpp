@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -103,9 +104,12 @@ struct TWalk {
 
 TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     ScratchDatabase db(peer);
     db.Query("CREATE TABLE t1 (n INT PRIMARY KEY); CREATE TABLE t2 (n INT); INSERT INTO t1 VALUES (1)");
     SaveTestServer(peer);
+    // A copy of the whole database goes to another server: onto the source it would be refused.
+    AddSavedServer(PeerConnection(peer2), L"Second server");
     TempDir temp;
     const fs::path backupFolder = temp.path() / "backups";
     const fs::path restoreFolder = temp.path() / "restore";
@@ -167,7 +171,8 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
              [&](CWizardSheet&) {
                  if (!walk.scheduled) QueueMessageAnswer(walk.runAnswer);
              }},
-            {IDD_WIZARD_DESTINATION_SERVER, [&](CWizardSheet& sheet) { ChooseConnection(sheet, 0); }},
+            {IDD_WIZARD_DESTINATION_SERVER,
+             [&](CWizardSheet& sheet) { ChooseConnection(sheet, walk.type == 3 ? 0 : 1); }},
             {IDD_WIZARD_SOURCE_DB,
              [&](CWizardSheet& sheet) {
                  ChooseConnection(sheet, 0);
@@ -223,7 +228,9 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
             EXPECT_EQ(task.SourceServer.Port, static_cast<int>(peer.port));
         }
         if (walk.type >= 1 && walk.type <= 5) {
-            EXPECT_EQ(task.DestinationServer.Host, tw::Utf8ToWide(peer.host));
+            const MariaDbPeer& destination = walk.type == 1 || walk.type == 4 ? peer2 : peer;
+            EXPECT_EQ(task.DestinationServer.Host, tw::Utf8ToWide(destination.host));
+            EXPECT_EQ(task.DestinationServer.Port, static_cast<int>(destination.port));
         }
         switch (walk.type) {
             case 0:
@@ -305,6 +312,119 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
         } else {
             EXPECT_EQ(item->State, 1);  // "No": it waits for the user
         }
+    }
+}
+
+// The destination page makes the check that the copy's run makes before it changes anything:
+// a copy the run would refuse keeps the user on the page with the run's reason, a destination
+// that does not answer is a question whose No stays, and another destination then goes on to
+// Finish.
+TEST_F(TaskWizardTypes, TheDestinationPageRefusesWhatTheRunWouldRefuseAndSaysWhy) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    ScratchDatabase db(peer);
+    db.Query("CREATE TABLE t1 (n INT PRIMARY KEY)");
+    // A login of the second server that may do all a copy does but drop.
+    const std::string account = "'tw_wizard_nodrop_" + std::to_string(::getpid()) + "'@'%'";
+    std::string error;
+    ASSERT_TRUE(RunStockClient(peer2,
+                               "DROP USER IF EXISTS " + account + "; CREATE USER " + account +
+                                   " IDENTIFIED BY 'pw'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, "
+                                   "CREATE VIEW, LOCK TABLES, CREATE ROUTINE, ALTER ROUTINE, TRIGGER, EVENT, SHOW "
+                                   "VIEW ON *.* TO " +
+                                   account + ";",
+                               {}, &error))
+        << error;
+    struct DropUser {
+        const MariaDbPeer& peer;
+        std::string account;
+        ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + account + ";"); }
+    } dropUser{peer2, account};
+    TConnection noDrop = PeerConnection(peer2);
+    noDrop.Username = tw::Utf8ToWide(account.substr(1, account.find('\'', 1) - 1));
+    noDrop.Password = L"pw";
+    TConnection nobody = PeerConnection(peer2);
+    nobody.Port = 1;  // nothing listens there
+    SaveTestServer(peer);
+    AddSavedServer(PeerConnection(peer2), L"Second server");
+    AddSavedServer(noDrop, L"Second server, no drop");
+    AddSavedServer(nobody, L"Nobody");
+    enum { kSource = 0, kSecond = 1, kNoDrop = 2, kNobody = 3 };
+
+    const struct {
+        const char* why;
+        int type;
+        int destination;  // the saved connection first chosen
+        std::wstring said;
+    } cases[] = {
+        {"onto the source itself", 1, kSource,
+         L"The copy is refused: the destination is the source server itself, and the database " + db.wname() +
+             L" would be copied onto itself, dropped before it is read."},
+        {"a login that may not drop", 4, kNoDrop,
+         L"may not drop and create again the database " + db.wname() + L", which the copy replaces"},
+        {"into its own name on the source", 5, kSource, L"The copy is refused: the destination is the source server"},
+        {"a destination that does not answer", 1, kNobody, L"Failed to connect to the destination MySQL server!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::wstring first;
+        bool stayed = false;
+        // Tries the first destination, then goes on with one the run takes.
+        const auto tryDestination = [&](CWizardSheet& sheet, const std::function<void(int)>& choose) {
+            choose(c.destination);
+            const std::size_t asked = AnsweredMessages().size();
+            const int page = sheet.CurrentPage();
+            Press(sheet, wxID_OK);
+            stayed = sheet.CurrentPage() == page;
+            for (std::size_t i = asked; i < AnsweredMessages().size(); ++i)
+                first += AnsweredMessages()[i].Text.ToStdWstring() + L"\n";
+            choose(c.type == 5 ? kSource : kSecond);
+        };
+        CWizardWalker walker({
+            {IDD_WIZARD_SOURCE_SERVER,
+             [&](CWizardSheet& sheet) {
+                 ChooseConnection(sheet, kSource);
+                 if (c.type == 4) QueueMessageAnswer(wxYES);  // read every object now
+             }},
+            {IDD_WIZARD_SELECT_DATABASES,
+             [&](CWizardSheet& sheet) {
+                 CDatabaseTreeCtrl& tree = *dynamic_cast<CWizardSelectDbsPage&>(*sheet.ShownPage()).Tree();
+                 tree.UncheckAll();
+                 const wxTreeItemId mine = TopItem(tree, db.wname());
+                 ASSERT_TRUE(mine.IsOk());
+                 tree.SetCheckState(mine, kCheckChecked);
+             }},
+            {IDD_WIZARD_SOURCE_DB,
+             [&](CWizardSheet& sheet) {
+                 ChooseConnection(sheet, kSource);
+                 dynamic_cast<CWizardServerPageBase&>(*sheet.ShownPage()).Databases()->SetValue(wxString(db.wname()));
+                 QueueMessageAnswer(wxYES);  // read its objects now
+             }},
+            {IDD_WIZARD_DESTINATION_SERVER,
+             [&](CWizardSheet& sheet) { tryDestination(sheet, [&](int index) { ChooseConnection(sheet, index); }); }},
+            {IDD_WIZARD_DESTINATION_DB,
+             [&](CWizardSheet& sheet) {
+                 tryDestination(sheet, [&](int index) {
+                     ChooseConnection(sheet, index);
+                     ClickRadio(*sheet.ShownPage(), IDC_NEW_DATABASE);
+                     // The source's own database first: the user says to use it, as it exists.
+                     const bool own = first.empty();
+                     Type(*sheet.ShownPage(), IDC_NEW_DATABASE_NAME, own ? db.wname() : db.wname() + L"_copy");
+                     if (own) QueueMessageAnswer(wxYES);
+                 });
+             }},
+            {IDD_WIZARD_TASK_INFORMATION, [](CWizardSheet&) { QueueMessageAnswer(wxNO); }},  // not run now
+        });
+        const std::size_t existing = StoredTasks().size();
+        CreateNewTask(frame_, c.type);
+
+        EXPECT_TRUE(stayed);
+        EXPECT_NE(first.find(c.said), std::wstring::npos) << tw::WideToUtf8(first);
+        ASSERT_TRUE(walker.Stuck().empty()) << tw::WideToUtf8(walker.Stuck());
+        const std::vector<TTask> stored = StoredTasks();
+        ASSERT_EQ(stored.size(), existing + 1);
+        EXPECT_EQ(stored.back().DestinationServer.Port, static_cast<int>(c.type == 5 ? peer.port : peer2.port));
+        EXPECT_EQ(stored.back().DestinationServer.Username, tw::Utf8ToWide(c.type == 5 ? peer.user : peer2.user));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/stattext.h>
@@ -773,6 +774,51 @@ std::vector<wxDialog*> ModalDialogs() {
         if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) open.push_back(dialog);
     }
     return open;
+}
+
+// The button bar of the ribbon that holds that command, on its page.
+wxRibbonButtonBar* BarOfCommand(wxWindow& parent, int id) {
+    for (wxWindow* child : parent.GetChildren()) {
+        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(id)) return bar;
+        if (wxRibbonButtonBar* found = BarOfCommand(*child, id)) return found;
+    }
+    return nullptr;
+}
+
+// A dialog opened by a ribbon button takes the pointer, so the bar never sees it leave: under
+// the dialog the button shows neither its hover nor its tooltip.
+TEST_F(MainFrameTest, ADialogOpenedFromTheRibbonLeavesNoHoverOrTooltipOnIt) {
+    CMainFrame& frame = Open(false);
+    wxRibbonButtonBar* bar = BarOfCommand(*frame.Ribbon(), kCommandAbout);
+    ASSERT_NE(bar, nullptr);
+    wxWindow* page = bar;
+    while (page && !dynamic_cast<wxRibbonPage*>(page)) page = page->GetParent();
+    ASSERT_NE(page, nullptr);
+    frame.Ribbon()->SetActivePage(static_cast<wxRibbonPage*>(page));
+    ASSERT_TRUE(PumpUntil([&] { return bar->IsShownOnScreen(); }));
+    const wxRect button = bar->GetItemRect(kCommandAbout);
+    wxUIActionSimulator user;
+    user.MouseMove(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetHoveredItem() != nullptr; }));
+
+    bool looked = false;
+    bool hoveredUnder = true;
+    bool tipUnder = true;
+    wxTimer script;
+    script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::vector<wxDialog*> open = ModalDialogs();
+        if (open.size() != 1 || looked) return;
+        looked = true;
+        hoveredUnder = bar->GetHoveredItem() != nullptr;
+        tipUnder = bar->GetToolTip() != nullptr;
+        open.front()->EndModal(wxID_CANCEL);
+    });
+    script.Start(50);
+    user.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return looked && ModalDialogs().empty(); }));
+    script.Stop();
+    EXPECT_FALSE(hoveredUnder);
+    EXPECT_FALSE(tipUnder);
 }
 
 // SIGTERM with dialogs open, one opened from within the other as a user leaves them: each

@@ -10,11 +10,14 @@
 
 #include "GuiTest.h"
 #include "core/EncryptedXmlDocument.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/texts/UiStringTable.h"
+#include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/main/app/StartUp.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/startup/UiResource.h"
@@ -24,6 +27,25 @@ namespace {
 namespace fs = std::filesystem;
 
 std::wstring ProgramFolderText() { return tw::Utf8ToWide(tw::test::ProgramFolder()); }
+
+// Each task type is named alike wherever it shows: its command's caption (the create-task list,
+// the new-task menu, the wizard's caption) is the task list's word for it, and no command of
+// another kind shares its texts.
+TEST(UiResource, EveryTaskTypeHasTextsOfItsOwn) {
+    g_UiStringTable.Clear();
+    ASSERT_EQ(LoadUiResource(ProgramFolderText()), 1);
+    for (int type = 0; type < kTaskTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const TTaskTypeTexts* texts = TaskTypeTexts(type);
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(TaskTypeOfCommand(texts->CommandId), type);
+        EXPECT_EQ(TaskTypeCaption(type), texts->ListText);
+        EXPECT_FALSE(TaskTypeDescription(type).empty());
+    }
+    EXPECT_EQ(TaskTypeTexts(kTaskTypeCount), nullptr);
+    for (const int other : {kRestoreDeletedTasksCommand, kDeleteTasksForGoodCommand})
+        EXPECT_EQ(TaskTypeOfCommand(other), -1);
+}
 
 TEST(UiResource, PackedTextsMeetEveryManifestRow) {
     g_UiStringTable.Clear();

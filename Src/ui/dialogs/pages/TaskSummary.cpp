@@ -179,6 +179,51 @@ std::wstring OverwrittenText(const TTask& task) {
     return JoinedNames(ChosenDatabases(task.BackupOptions));
 }
 
+// Whether each run backs up whole, or a full backup starts a chain of the changes after it.
+std::wstring BackupKindText(const TBackupOptions& options) {
+    const bool incremental = options.BackupType == 1;
+    if (!incremental && options.BackupType != 2) return L"Full backup on every run";
+    const bool onlyFirst =
+        (incremental ? options.OnlyFirstFullBackupByIncremental : options.OnlyFirstFullBackupByDifferential) != 0;
+    const int times = incremental ? options.FullBackupTimesByIncremental : options.FullBackupTimesByDifferential;
+    const std::wstring kind = incremental ? L"Incremental: " : L"Differential: ";
+    const std::wstring changes =
+        incremental ? L"the changes since the run before" : L"the changes since the full backup";
+    if (onlyFirst) return kind + L"a full backup on the first run, then " + changes;
+    return kind + L"a full backup, then " + std::to_wstring(times) + L" run(s) of " + changes +
+           L", then a full backup again";
+}
+
+std::wstring FolderText(const TBackupFilesOptions& files) {
+    std::wstring text = files.DataToNewPath;
+    if (files.SplitFileWith != 0) text += kEnd + std::wstring(kIndent) + L"One file per database";
+    return text;
+}
+
+std::wstring UploadText(const TBackupFilesOptions& files) {
+    const TFTPConnect& ftp = files.FtpConnect;
+    const wchar_t* protocol = ftp.FTPType != 0 ? L"SFTP" : ftp.Protocol != 0 ? L"FTPS" : L"FTP";
+    std::wstring text = protocol + (L" " + ftp.Host + L":" + std::to_wstring(ftp.Port));
+    if (!ftp.RemoteFloder.empty()) text += L", folder " + ftp.RemoteFloder;
+    return text;
+}
+
+std::wstring MailText(const TBackupFilesOptions& files) {
+    std::vector<std::wstring> addresses;
+    for (const auto* list : {&files.Email.ToList, &files.Email.CCList, &files.Email.BCCList})
+        for (const TMailRecipient& recipient : *list) addresses.push_back(recipient.Address);
+    return L"To " + JoinedNames(addresses) + L" through " + files.SMTP.Host + L":" + std::to_wstring(files.SMTP.Port);
+}
+
+// Where the files go after the run, and whether the local ones stay.
+void DeliveryEntries(CSummary& summary, const TBackupFilesOptions& files) {
+    if (files.UseUpload == 0 || (files.UseFTP == 0 && files.UseSMTP == 0)) return;
+    if (files.UseFTP != 0) summary.Entry(L"Upload:", UploadText(files));
+    if (files.UseSMTP != 0) summary.Entry(L"Mail:", MailText(files));
+    if (files.DeleteFileAfterUploaded != 0)
+        summary.Entry(L"After sending:", L"The local backup files are deleted once sent");
+}
+
 void ServerToServer(CSummary& summary, const TTask& task, const wchar_t* informationHeading,
                     const TSummaryFacts& facts) {
     summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
@@ -205,16 +250,21 @@ std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, c
         case TaskType::BackupToFiles:
             summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
             summary.RawEntry(L"Backup information:", CountsLine(task.BackupOptions, facts));
+            summary.Entry(L"Backup kind:", BackupKindText(task.BackupOptions));
             if (task.BackupFilesOptions.DataToNew == 1) {
                 summary.Entry(L"To file:", task.BackupFilesOptions.DataToSameFilePath);
             } else {
-                summary.Entry(L"To folder:", task.BackupFilesOptions.DataToNewPath);
+                summary.Entry(L"To folder:", FolderText(task.BackupFilesOptions));
             }
             summary.Entry(L"Compression:", task.BackupFilesOptions.UseCompress != 0
                                                ? CompressionText(task.BackupFilesOptions.Compress)
                                                : std::wstring(L"None"));
+            DeliveryEntries(summary, task.BackupFilesOptions);
             break;
         case TaskType::BackupToServer:
+            ServerToServer(summary, task, L"Backup information:", facts);
+            summary.Entry(L"Backup kind:", BackupKindText(task.BackupOptions));
+            break;
         case TaskType::BackupToDatabase:
             ServerToServer(summary, task, L"Backup information:", facts);
             break;

@@ -19,6 +19,7 @@
 #include "ui/controls/widgets/MyComboBox.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/ConnectWork.h"
+#include "ui/dialogs/connection/CopyCheckWait.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlOptionTab.h"
@@ -35,6 +36,13 @@ constexpr wchar_t kEmptySourceList[] =
     L"If the source database list is empty, or you \nhave not enough privileges to SHOW DATABASES, \nplease "
     L"manually enter the source database.";
 
+constexpr wchar_t kOtherDestination[] =
+    L"\n\nPlease choose another destination, or a login there that may drop and create the database.";
+constexpr wchar_t kKeepUnchecked[] =
+    L"\n\nThe copy could not be checked now; its run checks again before it changes anything. Do you want to "
+    L"keep these settings?";
+
+constexpr int kRestoreFromFilesType = 3;
 constexpr int kRestoreFromServerType = 4;
 constexpr int kScriptType = 6;
 
@@ -182,6 +190,29 @@ void CWizardServerPageBase::StoreConnection() {
     if (HasBindings()) SaveBoundValues();
 }
 
+bool CWizardServerPageBase::StoreCheckedCopy(const std::function<void()>& store) {
+    TTask& task = GetTaskRecord();
+    const TTask before = task;
+    store();
+    // The editor's task has run already: whether its next run dumps whole is the run's to say.
+    if (IsEditMode() || task.Type == kRestoreFromFilesType) return true;
+    TCopyCheckWork work;
+    work.Connection = task.SourceServer;
+    work.Task = task;
+    wxWindow* sheet = OwnerSheet().SheetWindow();
+    if (RunCopyCheckWait(sheet, work) == wxID_OK) {
+        if (!work.Refusal) return true;
+        tw::ui::ShowMessage(*work.Refusal + kOtherDestination, wxOK | wxICON_WARNING, sheet);
+    } else if (!work.Cancelled) {
+        const std::wstring which = work.DestinationFailed ? L"destination" : L"source";
+        const std::wstring question = L"Failed to connect to the " + which + L" MySQL server!\n\nError NO. " +
+                                      std::to_wstring(work.ErrorNo) + L"\n" + work.ErrorText + kKeepUnchecked;
+        if (tw::ui::ShowMessage(question, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, sheet) == wxYES) return true;
+    }
+    task = before;
+    return false;
+}
+
 CWizardSourceServerPage::CWizardSourceServerPage(CTaskSheet& sheet, wxWindow* parent)
     : CWizardServerPageBase(IDD_WIZARD_SOURCE_SERVER, true, sheet, parent) {}
 
@@ -242,8 +273,7 @@ CWizardDestinationServerPage::CWizardDestinationServerPage(CTaskSheet& sheet, wx
 
 int CWizardDestinationServerPage::ValidateAndSave() {
     if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
-    StoreConnection();
-    return 1;
+    return StoreCheckedCopy([this] { StoreConnection(); }) ? 1 : 0;
 }
 
 CWizardDestinationDbPage::CWizardDestinationDbPage(CTaskSheet& sheet, wxWindow* parent)
@@ -308,9 +338,11 @@ int CWizardDestinationDbPage::ValidateAndSave() {
         if (wxWindow* name = FormView().Window(IDC_NEW_DATABASE_NAME)) name->SetFocus();
         return 0;
     }
-    GetTaskRecord().DestCurDBName = selected == wxNOT_FOUND
-                                        ? std::wstring()
-                                        : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();
-    StoreConnection();
-    return 1;
+    const bool stored = StoreCheckedCopy([&] {
+        GetTaskRecord().DestCurDBName = selected == wxNOT_FOUND
+                                            ? std::wstring()
+                                            : databases_->GetString(static_cast<unsigned>(selected)).ToStdWstring();
+        StoreConnection();
+    });
+    return stored ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 // the server when they drop down.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ protected:
     // Asks the question about a long catalogue read; true for Yes.
     bool AskToCollect(const wchar_t* question);
     void StoreConnection();
+    // Keeps the page's values in the task when the wizard's copy passes the check its run makes
+    // on the destination; otherwise says why, puts the task back as it was and returns false.
+    bool StoreCheckedCopy(const std::function<void()>& store);
 
     virtual void OnDatabaseListFilled(bool /*listed*/) {}
 

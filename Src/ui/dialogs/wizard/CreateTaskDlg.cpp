@@ -12,6 +12,7 @@
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"
 #include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kFirstTypeText = 40190;
 // Taller rows for the 48-pixel icons and the two lines beside them.
 constexpr int kExtraRowHeight = 48;
 constexpr int kIconRowHeight = 60;
@@ -30,7 +30,9 @@ constexpr int kIconRowHeight = 60;
 CNewTaskList* g_NewTaskList = nullptr;
 
 std::vector<std::wstring> TypeLines(int type) {
-    return TextLines(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(kFirstTypeText + type)));
+    const TTaskTypeTexts* texts = TaskTypeTexts(type);
+    if (!texts) return {};
+    return TextLines(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(texts->CommandId)));
 }
 
 }  // namespace

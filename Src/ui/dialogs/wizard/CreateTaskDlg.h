@@ -36,7 +36,7 @@ private:
     int chosen_ = -1;
 };
 
-// The type's caption and its description (item 40190 + type of the ribbon's texts).
+// The type's caption and its description (the ribbon's texts of its new-task command).
 std::wstring TaskTypeCaption(int type);
 std::wstring TaskTypeDescription(int type);
 

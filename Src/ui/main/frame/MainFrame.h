@@ -150,7 +150,7 @@ private:
     void CreateDockingBars();
     void AddRibbonPage(const struct TRibbonPage& page);
     void ShowTopRowMenu(int toolId);
-    void ForgetPointer(wxWindow* bar);
+    void ForgetPointer(wxWindow* bar, bool taken);
     void ShowMenuBelow(wxMenu& menu, int toolId);
     wxMenu* MakeNewTaskMenu();
     void OnClose(wxCloseEvent& event);

@@ -1,4 +1,5 @@
 #include "ui/main/frame/MainFrameCommands.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 
 #include <wx/utils.h>
 
@@ -35,8 +36,6 @@ enum : int {
     kErrorReportBar = 40181,
     kTaskLogsBar = 40182,
     kShowFromTray = 40187,
-    kFirstTaskType = 40190,
-    kLastTaskType = 40196,
 };
 
 }  // namespace
@@ -61,8 +60,8 @@ void IMainFrameCommandHost::OpenWebPage(const std::wstring& address) { OpenUrl(a
 
 bool CMainFrameCommands::Execute(int id) {
     wxWindow* parent = host_.FrameWindow();
-    if (id >= kFirstTaskType && id <= kLastTaskType) {
-        CreateNewTask(parent, id - kFirstTaskType);
+    if (const int type = TaskTypeOfCommand(id); type >= 0) {
+        CreateNewTask(parent, type);
         return true;
     }
     switch (id) {

@@ -15,6 +15,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "core/TaskType.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
@@ -71,32 +73,37 @@ void CMainFrame::BuildRibbon() {
                               .CloseButton(false)
                               .BestSize(ribbon_->GetBestSize())
                               .MinSize(ribbon_->GetBestSize()));
+    // The dialog or menu a button opens takes the pointer, so the bar never sees it leave: it
+    // forgets the pointer before, and once more after when the pointer has gone elsewhere.
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& event) {
         wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
+        ForgetPointer(bar, true);
         RunCommand(event.GetId());
-        ForgetPointer(bar);
+        ForgetPointer(bar, false);
     });
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& event) {
         if (event.GetId() != kCommandNewTask) return;
         wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
         std::unique_ptr<wxMenu> menu(MakeNewTaskMenu());
+        ForgetPointer(bar, true);
         event.PopupMenu(menu.get());
-        ForgetPointer(bar);
+        ForgetPointer(bar, false);
     });
 }
 
-void CMainFrame::ForgetPointer(wxWindow* bar) {
+void CMainFrame::ForgetPointer(wxWindow* bar, bool taken) {
     if (!bar) return;
-    // The dialog or menu a button opened took the pointer away, so the bar never saw it leave:
-    // its hover and its tooltip would stay until the pointer came back.
+    // Without it, the bar's hover and its tooltip would stay over a dialog until the pointer
+    // came back.
     const wxPoint pointer = bar->ScreenToClient(wxGetMousePosition());
-    if (!wxRect(bar->GetClientSize()).Contains(pointer)) {
+    if (taken || !wxRect(bar->GetClientSize()).Contains(pointer)) {
         wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
         leave.SetEventObject(bar);
         bar->GetEventHandler()->ProcessEvent(leave);
     }
     bar->UnsetToolTip();
     bar->Refresh();
+    if (taken) bar->Update();
 }
 
 void CMainFrame::AddRibbonPage(const TRibbonPage& page) {
@@ -233,9 +240,11 @@ wxMenu* CMainFrame::MakeNewTaskMenu() {
     menu->AppendSeparator();
     auto* label = menu->Append(wxID_ANY, RibbonText(40189));
     label->Enable(false);
-    for (int id = kNewTaskOfTypeFirst; id <= kNewTaskOfTypeLast; ++id) {
+    // The menu strip holds the types' images in type order from its sixth image on.
+    for (int type = 0; type < kTaskTypeCount; ++type) {
+        const int id = TaskTypeTexts(type)->CommandId;
         auto* item = new wxMenuItem(menu, MenuItemIdOf(id), CommandText(id).Caption);
-        item->SetBitmap(images.At(5 + id - kNewTaskOfTypeFirst));
+        item->SetBitmap(images.At(5 + type));
         menu->Append(item);
     }
     return menu;

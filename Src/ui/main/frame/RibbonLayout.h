@@ -44,9 +44,6 @@ inline constexpr int kServiceStart = 40151;
 inline constexpr int kServiceStop = 40152;
 inline constexpr int kRibbonFirstCommand = 40100;
 inline constexpr int kRibbonLastCommand = 40199;
-// The new-task menu's items: a task type each, 40190 + type.
-inline constexpr int kNewTaskOfTypeFirst = 40190;
-inline constexpr int kNewTaskOfTypeLast = 40196;
 
 const std::vector<TRibbonPage>& RibbonPages();
 

@@ -19,6 +19,7 @@
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"
 #include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/main/logs/TaskLogsDlg.h"
@@ -98,10 +99,10 @@ bool CTaskListDlg::OnViewCommand(int id) {
             if (Confirm("Do you want to run all of tasks in the current category immediately?", wxYES_NO | wxCANCEL))
                 withWait(&CTaskListDlg::RunCategoryTasksNow, this);
             return true;
-        case 40197:
+        case kRestoreDeletedTasksCommand:
             OnRestore();
             return true;
-        case 40198:
+        case kDeleteTasksForGoodCommand:
             OnPermanentlyDelete();
             return true;
         default:

@@ -1,4 +1,5 @@
 #include "ui/main/tasklist/TaskListDlg.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -56,7 +57,7 @@ constexpr int kImageRestore = 5;
 
 const int kTaskMenu[] = {40102, 40103, 40104, 40105, 40107, 0,     40111, 0,
                          40122, 40123, 40124, 40126, 40127, 40128, 0,     40114};
-const int kDeletedTaskMenu[] = {40197, 0, 40198};
+const int kDeletedTaskMenu[] = {kRestoreDeletedTasksCommand, 0, kDeleteTasksForGoodCommand};
 
 std::wstring TemplateText(const TUiStringGroup& texts, const TTemplateControl& control) {
     const std::wstring text = texts.GetText(static_cast<std::uint32_t>(control.Id));

@@ -1,4 +1,5 @@
 #include "ui/main/tasklist/TaskListRows.h"
+#include "ui/controls/texts/TaskTypeTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -13,16 +14,6 @@ namespace tw {
 namespace {
 
 constexpr std::int64_t kNoFurtherRun = 999999999;
-
-constexpr std::array<const wchar_t*, 7> kTypeTexts{
-    L"Back up to SQL files",
-    L"Back up to the other server",
-    L"Back up to the other database",
-    L"Restore from the backup files",
-    L"Restore from the other server",
-    L"Restore from the other database",
-    L"Execute SQL script",
-};
 
 constexpr std::array<const wchar_t*, 6> kRecurrenceTexts{
     L"No Recurrences", L"Minutely", L"Daily", L"Weekly", L"Monthly", L"Yearly",
@@ -92,8 +83,8 @@ std::wstring TaskStateText(const TTaskRowFacts& facts) {
 }
 
 std::wstring TaskTypeText(int type) {
-    return type >= 0 && type < static_cast<int>(kTypeTexts.size()) ? kTypeTexts[static_cast<std::size_t>(type)]
-                                                                   : L"Unknown";
+    const TTaskTypeTexts* texts = TaskTypeTexts(type);
+    return texts ? texts->ListText : L"Unknown";
 }
 
 std::wstring RecurrenceText(const TTaskRowFacts& facts) {
@@ -124,7 +115,7 @@ std::wstring LastRunText(const TTaskRowFacts& facts) {
 TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts) {
     TTaskRowTexts texts;
     texts.Name = facts.Name;
-    texts.Image = facts.Type >= 0 && facts.Type < static_cast<int>(kTypeTexts.size()) ? facts.Type : -1;
+    texts.Image = IsTaskType(facts.Type) ? facts.Type : -1;
     texts.State = TaskStateText(facts);
     texts.ShowProgress = facts.State == 2 && facts.Deleted != 1;
     texts.Progress = facts.Progress;
@@ -245,8 +236,8 @@ bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabl
         case 40128:
             enabled = (counts.Stopped > 0 || counts.Waiting > 0) && notDeleted;
             return true;
-        case 40197:
-        case 40198:
+        case kRestoreDeletedTasksCommand:
+        case kDeleteTasksForGoodCommand:
             enabled = current && !notDeleted;
             return true;
         default:

@@ -1,0 +1,22 @@
+// Where the texts of each task type come from, in one table: the id of its new-task command,
+// whose texts in the ribbon's group of the UI texts are the type's caption, description and key
+// tip, and the word the task list shows in its Type column. The command ids of the seven types
+// follow one another from 40190; the ids right after them are the deleted tasks' commands, so a
+// further type takes free ids of its own here, and the build refuses a table that reuses one.
+#pragma once
+
+#include <string>
+
+struct TTaskTypeTexts {
+    int CommandId;
+    const wchar_t* ListText;
+};
+
+// The deleted tasks' commands, whose ribbon texts sit right after those of the types.
+inline constexpr int kRestoreDeletedTasksCommand = 40197;
+inline constexpr int kDeleteTasksForGoodCommand = 40198;
+
+// The texts of a task type (0 to kTaskTypeCount - 1); nullptr for any other number.
+const TTaskTypeTexts* TaskTypeTexts(int type);
+// The type whose new-task command this is, or -1.
+int TaskTypeOfCommand(int commandId);
