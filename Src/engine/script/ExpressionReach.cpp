@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/NoCase.h"
+#include "engine/script/ReachAllowlists.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace tw {
@@ -97,6 +98,14 @@ void ExpressionReach::Take(const SqlToken& token) {
         if (IsAnyWord(next, {"OUTFILE", "DUMPFILE"})) outside = true;
         if (next.IsPunct('@')) assigns = true;
     }
+    if ((token.IsWord("FOR") && IsAnyWord(reader_.Peek(), {"UPDATE", "SHARE"})) ||
+        (token.IsWord("LOCK") && reader_.Peek().IsWord("IN")))
+        locks = true;
+    if (token.IsWord("SELECT") && tableOptions) {
+        // What a query of CREATE TABLE selects is computed as it runs.
+        tableOptions = false;
+        judgeCalls = true;
+    }
     if (EndsTableList(token)) {
         levels_.back().fromOpen = false;
         atTable_ = false;
@@ -119,10 +128,11 @@ void ExpressionReach::Take(const SqlToken& token) {
         return;
     }
     if (token.IsWord("REFERENCES")) {
-        // The parent table of a foreign key is the constraint's own business.
-        ReadName(reader_);
+        // Rows of the parent table can no longer be deleted or changed freely.
+        references.push_back({OBJECT_KIND_TABLE, ReadName(reader_)});
         return;
     }
+    if (tableOptions && token.IsWord("ENGINE")) return TakeEngine();
     if (token.IsWord("TABLE") && IsObjectName(reader_.Peek())) {
         atTable_ = true;  // "TABLE t" reads all of t
         return;
@@ -141,6 +151,12 @@ void ExpressionReach::TakeWith(const SqlToken&) {
     withDepth_ = static_cast<int>(levels_.size()) - 1;
     withNameNext_ = true;
     if (reader_.Peek().IsWord("RECURSIVE")) reader_.Next();
+}
+
+void ExpressionReach::TakeEngine() {
+    if (reader_.Peek().IsPunct('=')) reader_.Next();
+    const SqlToken engine = reader_.Next();
+    if (!IsObjectName(engine) || !IsSelfContainedEngine(KeepNameCharacters(engine))) outside = true;
 }
 
 void ExpressionReach::TakeTable(const SqlToken& token) {
@@ -194,6 +210,19 @@ void ExpressionReach::TakeName(const SqlToken& token) {
         parts.push_back(KeepNameCharacters(reader_.Next()));
     }
     const std::size_t count = parts.size();
+    if (count == 1 && reader_.Peek().IsPunct('(')) {
+        // A function of the server's own that reads a file of its host or holds what every
+        // session sees, or a stored function of the current database, which must be chosen.
+        const CallReach call = ReachOfCall(parts[0]);
+        if (call == CallReach::Outside) {
+            outside = true;
+            return;
+        }
+        if (call == CallReach::Stored && judgeCalls) {
+            objects.push_back({OBJECT_KIND_FUNCTION, {false, {}, std::move(parts[0])}, true});
+            return;
+        }
+    }
     if (count == 1 && reader_.Peek().IsPunct('(') &&
         IsAnyWord(token, {"EXTRACT", "TRIM", "SUBSTRING", "SUBSTR", "POSITION", "OVERLAY"})) {
         reader_.Next();
@@ -220,11 +249,15 @@ void ExpressionReach::TakeName(const SqlToken& token) {
 std::vector<ReachedObject> ExpressionReach::Reads() const {
     std::vector<ReachedObject> reads;
     for (const ReachedObject& read : reads_) {
-        if (read.name.qualified && EqualsNoCaseNarrow(read.name.database, "information_schema")) continue;
         bool common = false;
         for (const std::string& with : withNames_)
             common = common || (!read.name.qualified && EqualsNoCaseNarrow(with, read.name.name));
-        if (!common) reads.push_back(read);
+        if (common) continue;
+        reads.push_back(read);
+        // The server's metadata shows every database: what is read of it must be shown to
+        // stay inside the chosen ones.
+        if (read.name.qualified && EqualsNoCaseNarrow(read.name.database, "information_schema"))
+            reads.back().call = true;
     }
     return reads;
 }

@@ -20,8 +20,9 @@ ScriptObjectName ReadName(SqlTokenReader& reader);
 
 // Goes through the tokens of a statement's rest, one Take at a time, and gathers what they
 // reach: tables read after FROM and JOIN (and in the lists of a FROM), sequences whose value
-// moves, stored functions of a named database called, the tables of a MERGE table, and
-// options that reach past every object (files on the server, another server, a file written).
+// moves, stored functions of a named database called, the tables of a MERGE table, the parent
+// tables of foreign keys, and what reaches past every object (files on the server read or
+// written, another server, a storage engine whose rows lie elsewhere).
 class ExpressionReach {
 public:
     explicit ExpressionReach(SqlTokenReader& reader) : reader_(reader) { levels_.emplace_back(); }
@@ -33,12 +34,24 @@ public:
 
     // Sequences, MERGE tables and functions: objects the statement changes or runs.
     std::vector<ReachedObject> objects;
-    // Tables read (without the names of common table expressions, and without the server's
-    // own views of its metadata, information_schema, which show a login only what it may see).
+    // Tables read, without the names of common table expressions; the server's views of its
+    // metadata (information_schema) among them, which show other databases too.
     std::vector<ReachedObject> Reads() const;
+    // The tables that the foreign keys of a table made or altered refer to.
+    std::vector<ReachedObject> references;
     // A variable is assigned (":=", INTO @v): what the statement reads is kept.
     bool assigns = false;
+    // FOR UPDATE, FOR SHARE, LOCK IN SHARE MODE: the rows read stay locked until the
+    // transaction ends.
+    bool locks = false;
     bool outside = false;
+    // The options of a table made or altered follow (ENGINE = ...), until a query comes.
+    bool tableOptions = false;
+    // The expressions are computed as the statement runs: a call by an unqualified name that
+    // is not one of the server's own functions runs a stored function of the current
+    // database. Off where names before "(" are columns with a prefix length or types (the
+    // definition of a table) until a query comes.
+    bool judgeCalls = false;
 
 private:
     void OpenParenthesis(bool tableList, bool fromIsWord = false);
@@ -48,6 +61,7 @@ private:
     void TakeUnion();
     bool TakeSequence(const SqlToken& token);
     void TakeWith(const SqlToken& token);
+    void TakeEngine();
 
     SqlTokenReader& reader_;
     // Per parenthesis depth: a FROM's list of tables is open there (its commas go on with it),

@@ -178,6 +178,11 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
             if (object.kind == SQL_KIND_DATABASE) object.kind = kWholeDatabase;
     const Verdict verdict = JudgeObjects(objects, chosen);
     if (verdict != Verdict::Run) return verdict;
+    // A foreign key into a table of another database holds that table's rows: it must be chosen.
+    std::vector<NamedObject> parents;
+    if (!PlaceObjects(parser, reach.references, true, parents)) return Verdict::Outside;
+    for (const NamedObject& parent : parents)
+        if (parent.database != objects.front().database && !IsChosen(parent, chosen)) return Verdict::Outside;
     // Rows written, locked or kept through a view are those of what the view reads now.
     for (const NamedObject& object : objects) {
         const bool rows = reach.writesRows || reach.locksRows || object.read;

@@ -7,6 +7,7 @@
 
 #include "core/NoCase.h"
 #include "engine/script/ExpressionReach.h"
+#include "engine/script/ReachAllowlists.h"
 #include "engine/script/SqlScriptParser.h"
 
 namespace tw {
@@ -74,39 +75,112 @@ StatementReach WithRest(StatementReach reach, ExpressionReach& rest, bool reads)
     if (rest.outside) return Reach(Kind::Outside);
     for (ReachedObject& object : rest.objects) reach.objects.push_back(std::move(object));
     if (reads) reach.reads = rest.Reads();
+    reach.references = std::move(rest.references);
     if (reach.kind == Kind::Session && !(reach.objects.empty() && reach.reads.empty())) reach.kind = Kind::Objects;
     return reach;
 }
 
+// A read of the server's metadata (information_schema) held to one database by the query's
+// condition, as the rows of old fragments read a column's type: a condition of nothing but
+// "name = 'literal'" joined by AND, one of them a *_SCHEMA column, after the query's one read.
+// The database, or its table when TABLE_NAME is held too; nothing when it is not so held.
+std::optional<ReachedObject> HeldMetadataRead(std::string_view statement, const SqlReading& reading) {
+    SqlTokenReader reader(statement, reading);
+    int depth = 0;
+    SqlToken token = reader.Next();
+    for (; token.kind != SqlTokenKind::End && !(depth == 0 && token.IsWord("WHERE")); token = reader.Next()) {
+        if (token.IsPunct('(')) ++depth;
+        if (token.IsPunct(')')) --depth;
+    }
+    if (token.kind == SqlTokenKind::End) return std::nullopt;
+    ScriptObjectName held;
+    held.qualified = true;
+    for (;;) {
+        const SqlToken column = reader.Next();
+        if (!IsObjectName(column)) return std::nullopt;
+        std::string name = KeepNameCharacters(column);
+        while (reader.Peek().IsPunct('.')) {
+            reader.Next();
+            const SqlToken part = reader.Next();
+            if (!IsObjectName(part)) return std::nullopt;
+            name = KeepNameCharacters(part);
+        }
+        if (!reader.Next().IsPunct('=')) return std::nullopt;
+        const SqlToken value = reader.Next();
+        const bool quoted = value.kind == SqlTokenKind::String && value.text.front() == '\'';
+        if (!quoted && value.kind != SqlTokenKind::Word) return std::nullopt;
+        const std::string text = quoted ? StringLiteralValue(value.text, reading.backslashEscapes) : value.text;
+        const std::string lower = LowerAscii(name);
+        if (lower.ends_with("_schema")) {
+            if (!held.database.empty() && held.database != text) return std::nullopt;
+            held.database = text;
+        } else if (lower == "table_name") {
+            held.name = text;
+        }
+        const SqlToken next = reader.Next();
+        if (next.kind == SqlTokenKind::End) break;
+        if (!next.IsWord("AND")) return std::nullopt;
+    }
+    if (held.database.empty()) return std::nullopt;
+    if (held.name.empty()) return ReachedObject{SQL_KIND_DATABASE, {false, {}, held.database}, true};
+    return ReachedObject{OBJECT_KIND_TABLE, held, true};
+}
+
 // SELECT and DO read, unless they write a file on the server, move a sequence, call a stored
-// function of a named database, or keep what they read in a variable.
-StatementReach ReadQuery(SqlTokenReader& reader) {
+// function of a named database, keep what they read in a variable, or lock the rows they read.
+StatementReach ReadQuery(SqlTokenReader& reader, std::string_view statement) {
     ExpressionReach rest(reader);
+    rest.judgeCalls = true;
     rest.TakeRest();
-    StatementReach reach = WithRest(Reach(Kind::Session), rest, rest.assigns);
-    if (!rest.assigns && reach.kind != Kind::Outside) reach.shown = rest.Reads();
+    StatementReach reach = WithRest(Reach(Kind::Session), rest, rest.assigns || rest.locks);
+    if (!rest.assigns && !rest.locks && reach.kind != Kind::Outside) reach.shown = rest.Reads();
+    if (rest.locks)
+        for (ReachedObject& read : reach.reads) read.call = true;
+    if (reach.reads.size() == 1 && reach.reads.front().name.qualified &&
+        EqualsNoCaseNarrow(reach.reads.front().name.database, "information_schema"))
+        if (std::optional<ReachedObject> held = HeldMetadataRead(statement, reader.Reading())) {
+            reach.reads.clear();
+            (held->kind == SQL_KIND_DATABASE ? reach.objects : reach.reads).push_back(std::move(*held));
+        }
     return reach;
 }
 
-// SET of session and user variables (character sets, modes, the next transaction's level)
-// changes the session; a global or persisted variable, a password or a role does not.
+// Whether the item of SET that starts with `token` assigns to the session alone: a user
+// variable, a session setting that a dump or a fragment writes, or SET's own words for the
+// session's character set and its next transaction. Any other setting, and a global one,
+// reaches beyond the session.
+bool IsSessionItem(SqlToken token, SqlTokenReader& reader) {
+    if (IsAnyWord(token, {"SESSION", "LOCAL"})) token = reader.Next();
+    if (token.IsPunct('@')) {
+        if (!reader.Peek().IsPunct('@')) return true;
+        reader.Next();
+        token = reader.Next();
+        if (reader.Peek().IsPunct('.')) {
+            if (!IsAnyWord(token, {"SESSION", "LOCAL"})) return false;
+            reader.Next();
+            token = reader.Next();
+        }
+    } else if (IsAnyWord(token, {"NAMES", "CHARSET", "TRANSACTION"}) ||
+               (token.IsWord("CHARACTER") && reader.Peek().IsWord("SET"))) {
+        return true;
+    }
+    return token.IsName() && IsRestorableSessionSetting(KeepNameCharacters(token));
+}
+
+// SET of user variables and of the session settings a dump writes (character sets, modes,
+// the next transaction's level) changes the session; any other setting, a global or
+// persisted one, a password or a role does not stay in it.
 StatementReach ReadSet(SqlTokenReader& reader) {
     if (IsAnyWord(reader.Peek(), {"PASSWORD", "ROLE", "DEFAULT", "STATEMENT"})) return Reach(Kind::Outside);
     ExpressionReach rest(reader);
+    rest.judgeCalls = true;
     bool atItem = true;
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
         if (atItem) {
             atItem = false;
-            // A scope word holds for the assignments after it too: any global one is enough.
-            if (IsAnyWord(token, {"GLOBAL", "PERSIST", "PERSIST_ONLY", "PASSWORD"})) return Reach(Kind::Outside);
-            if (token.IsPunct('@') && reader.Peek().IsPunct('@')) {
-                reader.Next();
-                const SqlToken scope = reader.Next();
-                if (IsAnyWord(scope, {"GLOBAL", "PERSIST", "PERSIST_ONLY"}) && reader.Peek().IsPunct('.'))
-                    return Reach(Kind::Outside);
-                continue;
-            }
+            if (!IsSessionItem(token, reader)) return Reach(Kind::Outside);
+            continue;
         }
         if (token.IsPunct('(')) ++depth;
         if (token.IsPunct(')') && depth > 0) --depth;
@@ -253,6 +327,7 @@ StatementReach ReadCreate(SqlTokenReader& reader) {
     }
     if (!IsAnyWord(kind, {"TABLE", "SEQUENCE"})) return reach;
     ExpressionReach rest(reader);
+    rest.tableOptions = true;
     std::optional<ScriptObjectName> like;
     if (reader.Peek().IsPunct('(')) rest.Take(reader.Next());
     if (reader.Peek().IsWord("LIKE")) {
@@ -287,6 +362,7 @@ StatementReach ReadInsert(SqlTokenReader& reader) {
     StatementReach reach = ObjectsReach({{OBJECT_KIND_TABLE, ReadNameFrom(token, reader)}});
     reach.writesRows = true;
     ExpressionReach rest(reader);
+    rest.judgeCalls = true;
     rest.TakeRest();
     return WithRest(std::move(reach), rest, true);
 }
@@ -294,6 +370,7 @@ StatementReach ReadInsert(SqlTokenReader& reader) {
 // UPDATE and DELETE: the tables they name, and what their conditions and values reach.
 StatementReach ReadRowChange(SqlTokenReader& reader, std::initializer_list<std::string_view> stops) {
     ExpressionReach rest(reader);
+    rest.judgeCalls = true;
     StatementReach reach = ObjectsReach(ReadTableReferences(reader, stops, rest));
     reach.writesRows = true;
     rest.TakeRest();
@@ -316,6 +393,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
     if (kind < 0 || kind == OBJECT_KIND_TRIGGER) return Reach(Kind::Outside);
     std::vector<ReachedObject> objects{{kind, ReadNameAfterIfExists(reader)}};
     ExpressionReach rest(reader);
+    rest.tableOptions = kind == OBJECT_KIND_TABLE;
     StatementReach view = Reach(Kind::Objects);
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
@@ -530,7 +608,7 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
         return Reach(next.kind == SqlTokenKind::End ? Kind::Session : Kind::Outside);
     }
     if (first.IsWord("START")) return Reach(reader.Next().IsWord("TRANSACTION") ? Kind::Session : Kind::Outside);
-    if (IsAnyWord(first, {"SELECT", "DO"})) return ReadQuery(reader);
+    if (IsAnyWord(first, {"SELECT", "DO"})) return ReadQuery(reader, statement);
     if (first.IsWord("USE")) {
         ScriptObjectName database = ReadName(reader);
         if (database.name.empty()) return Reach(Kind::Outside);

@@ -25,7 +25,8 @@ struct ReachedObject {
     // Unqualified: an object of the current database. For a database, `name` is the database;
     // empty means the current one.
     ScriptObjectName name;
-    // A stored function called: it must be chosen, or the statement reaches past the choice.
+    // A stored function called, or a table whose rows the statement locks: it must be chosen,
+    // or the statement reaches past the choice.
     bool call = false;
 };
 
@@ -47,6 +48,9 @@ struct StatementReach {
     // Tables whose rows the statement reads into what it changes or into a variable: each
     // must be chosen, as a table or as a view.
     std::vector<ReachedObject> reads;
+    // The parent tables of the foreign keys of a table made or altered: one in another
+    // database must be chosen, or its rows are held by a table it was not chosen with.
+    std::vector<ReachedObject> references;
     // INSERT, REPLACE, UPDATE, DELETE: rows of `objects` are written, through a view too.
     bool writesRows = false;
     // RENAME TABLE: `objects` are pairs, each name and the name it gets.

@@ -31,10 +31,11 @@ const char* Name(Verdict verdict) {
     return "?";
 }
 
-// "shop" is chosen but for its table "secret": never whole.
+// "shop" is chosen but for its table "secret" and its function "hidden": never whole.
 bool Chosen(const std::string& name, const std::string& database, int kind) {
     if (kind == tw::RestoreChoice::kWholeDatabase) return false;
-    return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret");
+    return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret") &&
+           !(kind == OBJECT_KIND_FUNCTION && name == "hidden");
 }
 
 // "shop" chosen whole.
@@ -99,12 +100,37 @@ TEST(RestoreChoice, WhatTheDumpsWriteRunsForTheChosenDatabase) {
         {"/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */", Verdict::Run},
         {"/*!50003 SET sql_mode              = 'STRICT_TRANS_TABLES' */", Verdict::Run},
         {"SET @@session.sql_mode=1411383296", Verdict::Run},
-        {"SET @@SESSION.SQL_LOG_BIN= 0", Verdict::Run},
         {"SET TIMESTAMP = 1797228789.708065", Verdict::Run},
+        // What the binary-log readers, ours and the stock one, put before each statement.
+        {"SET TIMESTAMP = 1797228789.708065, @@session.pseudo_thread_id=7, @@session.foreign_key_checks=1, "
+         "@@session.sql_auto_is_null=0, @@session.unique_checks=1 /*M!100201 , @@session.check_constraint_checks=1 */, "
+         "@@session.sql_mode=1411383296, @@session.auto_increment_increment=1, @@session.auto_increment_offset=1, "
+         "@@session.character_set_client=45, @@session.collation_connection=45, @@session.collation_server=45, "
+         "@@session.lc_time_names=0, @@session.collation_database=DEFAULT, @@session.time_zone='+00:00'",
+         Verdict::Run},
+        {"SET @@session.foreign_key_checks=1, @@session.sql_auto_is_null=0, @@session.unique_checks=1, "
+         "@@session.autocommit=1, @@session.check_constraint_checks=1, @@session.sql_if_exists=0, "
+         "@@session.explicit_defaults_for_timestamp=1, @@session.system_versioning_insert_history=0",
+         Verdict::Run},
+        {"/*!40019 SET @@session.max_insert_delayed_threads=0*/", Verdict::Run},
+        {"/*!50003 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0*/", Verdict::Run},
+        {"/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=1*/", Verdict::Run},
+        {"SET INSERT_ID=5", Verdict::Run},
+        {"SET @@last_insert_id = 5", Verdict::Run},
+        {"SET @@RAND_SEED1=1, @@rand_seed2 =2", Verdict::Run},
+        {"SET LOCAL sql_quote_show_create = 1, SESSION character_set_results = 'binary', AUTOCOMMIT=0", Verdict::Run},
+        {"SET CHARACTER SET utf8mb4", Verdict::Run},
+        {"/*!40111 SET SQL_NOTES=@OLD_SQL_NOTES */", Verdict::Run},
         {"SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", Verdict::Run},
         {"SET @sql = CONCAT(\"SHOW VARIABLES;\")", Verdict::Run},
         {"SET @sql = IF(@TWTRG > 0, 'DO 0', CONCAT(\"INSERT INTO `other`.`t` VALUE(1);\"))", Verdict::Run},
-        {"SELECT @UN1 := IF((`column_type` LIKE '%unsigned%'),1,0) FROM `information_schema`.`columns`", Verdict::Run},
+        // Old fragments read a column's type of the chosen table.
+        {"SELECT @UN1 := IF((RIGHT(`column_type`,8) LIKE 'unsigned'),1,0) FROM `information_schema`.`columns` WHERE "
+         "`table_schema` = 'shop' AND `table_name` = 'orders' AND `ordinal_position` = 1",
+         Verdict::Run},
+        {"INSERT INTO `orders` VALUE(IF(@UN1, 255, -1),0x78,FROM_UNIXTIME(5),b'101')", Verdict::Run},
+        {"INSERT INTO orders VALUES (NOW(6), CONCAT('a', LPAD(1, 3, '0')), JSON_OBJECT('a', 1), CAST(1 AS CHAR(2)))",
+         Verdict::Run},
         {"SELECT SETVAL(`seq`, 1001, 0)", Verdict::Run},
         {"LOCK TABLES `orders` WRITE", Verdict::Run},
         {"UNLOCK TABLES", Verdict::Run},
@@ -134,6 +160,10 @@ TEST(RestoreChoice, WhatTheDumpsWriteRunsForTheChosenDatabase) {
         {"RENAME TABLE orders TO orders_old, audit TO audit_old", Verdict::Run},
         {"CREATE INDEX i ON orders (a)", Verdict::Run},
         {"CREATE TABLE t (a INT)", Verdict::Run},
+        {"CREATE TABLE `t` (`id` int(11) NOT NULL, `name` varchar(20) DEFAULT uuid(), PRIMARY KEY (`id`), "
+         "KEY `i` (`name`(10)), CONSTRAINT `f` FOREIGN KEY (`id`) REFERENCES `audit` (`id`)) ENGINE=InnoDB "
+         "DEFAULT CHARSET=utf8mb4",
+         Verdict::Run},
         {"UPDATE orders o JOIN audit a ON a.id = o.id SET o.total = 1", Verdict::Run},
         {"DELETE o FROM orders AS o JOIN `shop`.audit a ON a.id = o.id WHERE a.x = 1", Verdict::Run},
         {"ANALYZE TABLE orders, audit", Verdict::Run},
@@ -367,7 +397,63 @@ TEST(RestoreChoice, WhatAStatementNamesInsideItIsJudgedWithIt) {
         {"ALTER TABLE orders CONNECTION='mysql://u@h/other/t'", Verdict::Outside},
         {"CREATE TABLE f (a INT) ENGINE=FEDERATED CONNECTION 'x'", Verdict::Outside},
         {"CREATE TABLE c (connection INT, CHECK (connection = 1))", Verdict::Run},
-        {"CREATE TABLE c (a INT, FOREIGN KEY (a) REFERENCES other.t (id))", Verdict::Run},
+    });
+}
+
+// What acts beyond the session and the chosen objects through the server itself: its binary
+// log, GTID position and replication, files of its host, another database's rows held by a
+// foreign key, a lock or a storage engine, its metadata of other databases, and stored
+// functions of the database that were not chosen.
+TEST(RestoreChoice, WhatActsThroughTheServerBeyondTheChosenObjectsIsLeftOut) {
+    ExpectVerdicts({
+        {"SET @@SESSION.SQL_LOG_BIN= 0", Verdict::Outside},
+        {"SET sql_log_bin = 0", Verdict::Outside},
+        {"SET @a = 1, SESSION sql_log_off = 1", Verdict::Outside},
+        {"/*M!100001 SET @@session.gtid_domain_id=99*/", Verdict::Outside},
+        {"SET @@session.gtid_seq_no=4242", Verdict::Outside},
+        {"SET @@session.server_id=7, @@session.sql_mode=''", Verdict::Outside},
+        {"SET skip_replication = 1", Verdict::Outside},
+        {"SET @@SESSION.GTID_NEXT= 'AUTOMATIC'", Verdict::Outside},
+        {"SET default_storage_engine = CONNECT", Verdict::Outside},
+        {"SET @@default.key_buffer_size = 1", Verdict::Outside},
+        {"INSERT INTO orders VALUES (1, LOAD_FILE('/etc/passwd'))", Verdict::Outside},
+        {"UPDATE orders SET v = load_file('/etc/passwd')", Verdict::Outside},
+        {"SET @v = LOAD_FILE('/etc/passwd')", Verdict::Outside},
+        {"SELECT `LOAD_FILE` ('/etc/passwd')", Verdict::Outside},
+        {"CREATE TABLE c (a INT, FOREIGN KEY (a) REFERENCES other.t (id))", Verdict::Outside},
+        {"ALTER TABLE orders ADD CONSTRAINT f FOREIGN KEY (a) REFERENCES `other`.`t` (id)", Verdict::Outside},
+        {"CREATE TABLE c (a INT) ENGINE=CONNECT TABLE_TYPE=MYSQL DBNAME='other' TABNAME='t'", Verdict::Outside},
+        {"CREATE TABLE c (a TEXT) ENGINE=CONNECT TABLE_TYPE=CSV FILE_NAME='/etc/passwd'", Verdict::Outside},
+        {"CREATE TABLE s (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", table \"other.t\"'", Verdict::Outside},
+        {"CREATE TABLE p (a INT) PARTITION BY HASH (a) (PARTITION p0 ENGINE = SPIDER)", Verdict::Outside},
+        {"ALTER TABLE orders ENGINE = `OQGRAPH`", Verdict::Outside},
+        {"CREATE TABLE c (a INT) ENGINE Aria", Verdict::Run},
+        {"CREATE TABLE c AS SELECT engine FROM orders", Verdict::Run},
+        {"INSERT INTO orders SELECT table_name FROM information_schema.tables WHERE table_schema = 'other'",
+         Verdict::Outside},
+        {"CREATE TABLE copy AS SELECT * FROM information_schema.columns", Verdict::Outside},
+        {"SET @x = (SELECT GROUP_CONCAT(table_name) FROM information_schema.tables)", Verdict::Outside},
+        {"SELECT @x := column_type FROM information_schema.columns", Verdict::Outside},
+        {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'other' AND table_name = 't'",
+         Verdict::Outside},
+        {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'shop' OR 1", Verdict::Outside},
+        {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'shop'", Verdict::Run},
+        {"SELECT table_name FROM information_schema.tables", Verdict::Run},  // keeps nothing
+        {"SELECT * FROM other.t FOR UPDATE", Verdict::Outside},
+        {"SELECT n FROM other.t LOCK IN SHARE MODE", Verdict::Outside},
+        {"SELECT * FROM orders JOIN other.t FOR SHARE", Verdict::Outside},
+        {"SELECT * FROM orders FOR UPDATE", Verdict::Run},
+        {"SELECT GET_LOCK('x', 1)", Verdict::Outside},
+        {"DO RELEASE_ALL_LOCKS()", Verdict::Outside},
+        // Stored functions of the current database called by their name alone.
+        {"DO hidden(5)", Verdict::Outside},
+        {"SELECT `hidden` (1)", Verdict::Outside},
+        {"INSERT INTO orders VALUES (hidden(1))", Verdict::Outside},
+        {"UPDATE orders SET a = 1 WHERE id IN (hidden(2))", Verdict::Outside},
+        {"SET @x = hidden()", Verdict::Outside},
+        {"CREATE TABLE copy AS SELECT hidden(a) FROM orders", Verdict::Outside},
+        {"DO twice(5)", Verdict::Run},
+        {"INSERT INTO orders VALUES (twice(1)) ON DUPLICATE KEY UPDATE a = VALUES(a)", Verdict::Run},
     });
 }
 
