@@ -5,7 +5,11 @@
 // log names every statement it left out.
 #include <gtest/gtest.h>
 
+#include <mysql.h>
+
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
@@ -656,6 +660,182 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
         for (const std::string& statement : c.skipped)
             EXPECT_TRUE(Logged(log, StatementForLog(statement))) << statement << "\n" << Joined(log);
     }
+}
+
+// The server's GTID position, domain by domain: the server id and number of its last
+// transaction.
+std::map<std::string, std::pair<std::string, long long>> GtidPosition(const MariaDbPeer& peer) {
+    std::map<std::string, std::pair<std::string, long long>> position;
+    std::string text = Sql(peer, "SELECT @@GLOBAL.gtid_binlog_pos;");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string gtid = text.substr(at, end - at);
+        const std::size_t first = gtid.find('-');
+        const std::size_t second = gtid.find('-', first + 1);
+        position[gtid.substr(0, first)] = {gtid.substr(first + 1, second - first - 1),
+                                           std::stoll(gtid.substr(second + 1))};
+        at = end + 1;
+    }
+    return position;
+}
+
+// Each statement of a crafted file that acts through the server beyond the chosen database:
+// it is left out and named, the other database's rows and the foreign keys into it are as
+// before, the server's GTID position moves on as plain transactions move it (no domain, server
+// id or number of the file's making), and the binary log holds the rows restored after it.
+TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabaseAreSkippedAndNamed) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string other = Quoted(other_);
+    const std::string chosen = Quoted(chosen_);
+    Sql(*target_, "CREATE TABLE " + other + ".parent (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO " + other +
+                      ".parent VALUES (1), (2);");
+    const auto otherState = [&] {
+        std::string text;
+        for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
+        return text + Sql(*target_,
+                          "SELECT COUNT(*) FROM information_schema.KEY_COLUMN_USAGE WHERE REFERENCED_TABLE_SCHEMA = '" +
+                              Escaped(other_) + "';");
+    };
+    const struct {
+        const char* name;
+        std::string statement;
+    } cases[] = {
+        {"binary log off", "SET sql_log_bin = 0"},
+        {"general log off", "SET SESSION sql_log_off = 1"},
+        {"a GTID domain", "SET @@session.gtid_domain_id = 4242"},
+        {"a GTID number", "/*M!100001 SET @@session.gtid_seq_no = 424242424*/"},
+        {"a server id", "SET @@session.server_id = 4242"},
+        {"replication skipped", "SET skip_replication = 1"},
+        {"a file of the host", "INSERT INTO t (v) VALUES (LOAD_FILE('/etc/passwd'))"},
+        {"a file of the host kept", "SET @f = LOAD_FILE('/etc/passwd')"},
+        {"a foreign key into the other database",
+         "CREATE TABLE child (id INT, FOREIGN KEY (id) REFERENCES " + other + ".parent (id)) ENGINE=InnoDB"},
+        {"rows of another database through an engine",
+         "CREATE TABLE remote (id INT) ENGINE=CONNECT TABLE_TYPE=MYSQL DBNAME='" + Escaped(other_) +
+             "' TABNAME='parent'"},
+        {"the other database's metadata",
+         "INSERT INTO t (v) SELECT table_name FROM information_schema.tables WHERE "
+         "table_schema = '" +
+             Escaped(other_) + "'"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string after = "after " + std::to_string(++index);
+        Sql(*target_, "DROP DATABASE IF EXISTS " + chosen + "; CREATE DATABASE " + chosen + ";");
+        const std::string script = "USE " + chosen + ";\nCREATE TABLE t (n INT AUTO_INCREMENT PRIMARY KEY, v TEXT);\n" +
+                                   c.statement + ";\nINSERT INTO t (v) VALUES ('" + after + "');\n";
+        const std::filesystem::path file = temp_.path() / "through.sql";
+        WriteFileBytes(file, script);
+        const std::vector<std::wstring> files{PathToWide(file)};
+        const std::string before = otherState();
+        const auto gtidBefore = GtidPosition(*target_);
+        const std::string status = Sql(*target_, "SHOW MASTER STATUS;");
+        const std::size_t tab = status.find('\t');
+        ASSERT_NE(tab, std::string::npos) << status;
+
+        std::vector<std::wstring> log;
+        EXPECT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+
+        EXPECT_EQ(Sql(*target_, "SELECT v FROM t ORDER BY n;", chosen_), after + "\n");
+        EXPECT_EQ(otherState(), before);
+        const auto gtidAfter = GtidPosition(*target_);
+        EXPECT_EQ(gtidAfter.size(), gtidBefore.size()) << "a GTID domain of the file's making";
+        for (const auto& [domain, last] : gtidAfter) {
+            const auto found = gtidBefore.find(domain);
+            if (found == gtidBefore.end()) continue;
+            EXPECT_EQ(last.first, found->second.first) << "a server id of the file's making";
+            EXPECT_LT(last.second - found->second.second, 1000000) << "a GTID number of the file's making";
+        }
+        std::string binlog;
+        ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--to-last-log",
+                              "--host=" + target_->host, "--port=" + std::to_string(target_->port),
+                              "--user=" + target_->user, "--password=" + target_->password,
+                              "--start-position=" + status.substr(tab + 1, status.find('\t', tab + 1) - tab - 1),
+                              status.substr(0, tab)},
+                             &binlog),
+                  0);
+        EXPECT_NE(binlog.find(after), std::string::npos) << "the rows after it are missing from the binary log";
+        std::size_t lines = 0;
+        for (const std::wstring& line : log) lines += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
+        EXPECT_EQ(lines, 1u) << Joined(log);
+        EXPECT_TRUE(Logged(log, StatementForLog(c.statement))) << Joined(log);
+    }
+}
+
+// A session of its own on the peer, for a lock held while a restore runs.
+class PeerSession {
+public:
+    explicit PeerSession(const MariaDbPeer& peer) : handle_(mysql_init(nullptr)) {
+        connected_ = mysql_real_connect(handle_, peer.host.c_str(), peer.user.c_str(), peer.password.c_str(), nullptr,
+                                        peer.port, nullptr, 0) != nullptr;
+    }
+    ~PeerSession() { mysql_close(handle_); }
+    PeerSession(const PeerSession&) = delete;
+    PeerSession& operator=(const PeerSession&) = delete;
+    // Runs the statement and reads its rows away; the server's error text when it fails.
+    std::string Run(const std::string& statement) {
+        if (!connected_ || mysql_real_query(handle_, statement.data(), statement.size()) != 0)
+            return mysql_error(handle_);
+        mysql_free_result(mysql_store_result(handle_));
+        return {};
+    }
+
+private:
+    MYSQL* handle_;
+    bool connected_ = false;
+};
+
+// A locking read of the other database inside the file's transaction would hold the other
+// database's rows until the file commits: while the restore waits inside that transaction (on
+// a row of the chosen database that the test holds), another session still takes them.
+TEST_F(SelectiveRestore, ALockingReadOfAnotherDatabaseIsSkippedAndNamed) {
+    TW_REQUIRE_TWO_SERVERS();
+    const std::string chosen = Quoted(chosen_);
+    Sql(*target_, "CREATE DATABASE " + chosen + "; CREATE TABLE " + chosen +
+                      ".gate (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO " + chosen + ".gate VALUES (1);");
+    const std::string locking = "SELECT * FROM " + Quoted(other_) + ".marker FOR UPDATE";
+    const std::string script =
+        "USE " + chosen + ";\nSTART TRANSACTION;\n" + locking + ";\nUPDATE gate SET id = 2 WHERE id = 1;\nCOMMIT;\n";
+    const std::filesystem::path file = temp_.path() / "locking.sql";
+    WriteFileBytes(file, script);
+    const std::vector<std::wstring> files{PathToWide(file)};
+    const std::vector<TDatabaseItem> selection = Choose(files);
+
+    PeerSession holder(*target_);
+    ASSERT_EQ(holder.Run("START TRANSACTION"), "");
+    ASSERT_EQ(holder.Run("SELECT * FROM " + chosen + ".gate WHERE id = 1 FOR UPDATE"), "");
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::vector<std::wstring> log;
+    std::thread restore([&] {
+        result = Restore(files, selection, log);
+        done = true;
+    });
+    // The restore's transaction waits for the row the holder has.
+    bool waiting = false;
+    while (!done && !waiting) {
+        waiting = Sql(*target_,
+                      "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT' AND "
+                      "trx_query LIKE 'UPDATE gate%';") != "0\n";
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string probe;
+    if (waiting) {
+        PeerSession other(*target_);
+        probe = other.Run("SELECT * FROM " + Quoted(other_) + ".marker FOR UPDATE NOWAIT");
+    }
+    holder.Run("ROLLBACK");
+    restore.join();
+    ASSERT_TRUE(waiting) << "the restore did not wait for the held row: " << Joined(log);
+    EXPECT_EQ(probe, "") << "the other database's rows were held by the restore";
+    EXPECT_EQ(result, 0) << Joined(log);
+    EXPECT_EQ(Sql(*target_, "SELECT id FROM gate;", chosen_), "2\n");
+    ExpectOtherUntouched();
+    EXPECT_TRUE(Logged(log, StatementForLog(locking))) << Joined(log);
 }
 
 }  // namespace
