@@ -57,6 +57,7 @@ bool IsRestorableSessionSetting(std::string_view name) {
                             "rand_seed1",
                             "rand_seed2",
                             "max_insert_delayed_threads",
+                            "max_delayed_threads",
                             // Transactions of the session.
                             "autocommit",
                             "completion_type",

@@ -323,6 +323,9 @@ StatementReach ReadCreate(SqlTokenReader& reader) {
             if (token.IsWord("SONAME")) return Reach(Kind::Outside);
     if (reach.objects.front().kind == OBJECT_KIND_VIEW) {
         ReadViewQuery(reader, reach);
+        // A view that reads a file of the host, or takes a lock every session sees, does so
+        // for whoever reads it, with its definer's rights.
+        if (reach.viewOutside) return Reach(Kind::Outside);
         return reach;
     }
     if (!IsAnyWord(kind, {"TABLE", "SEQUENCE"})) return reach;
@@ -406,6 +409,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
         // The query of a view and the body of an event are their own definitions.
         if (kind == OBJECT_KIND_VIEW && token.IsWord("AS")) {
             ReadViewQuery(reader, view);
+            if (view.viewOutside) return Reach(Kind::Outside);
             break;
         }
         if (kind == OBJECT_KIND_EVENT && token.IsWord("DO")) break;

@@ -113,6 +113,10 @@ TEST(RestoreChoice, WhatTheDumpsWriteRunsForTheChosenDatabase) {
          "@@session.explicit_defaults_for_timestamp=1, @@session.system_versioning_insert_history=0",
          Verdict::Run},
         {"/*!40019 SET @@session.max_insert_delayed_threads=0*/", Verdict::Run},
+        {"/*!40019 SET @@session.max_delayed_threads=0*/", Verdict::Run},
+        {"SELECT @C1 := `column_name` FROM `information_schema`.`columns` WHERE `table_schema` = 'shop' AND "
+         "`table_name` = 'orders' AND `ordinal_position` = 1",
+         Verdict::Run},
         {"/*!50003 SET @OLD_COMPLETION_TYPE=@@COMPLETION_TYPE,COMPLETION_TYPE=0*/", Verdict::Run},
         {"/*!50530 SET @@SESSION.PSEUDO_SLAVE_MODE=1*/", Verdict::Run},
         {"SET INSERT_ID=5", Verdict::Run},
@@ -444,6 +448,8 @@ TEST(RestoreChoice, WhatActsThroughTheServerBeyondTheChosenObjectsIsLeftOut) {
         {"SELECT * FROM orders JOIN other.t FOR SHARE", Verdict::Outside},
         {"SELECT * FROM orders FOR UPDATE", Verdict::Run},
         {"SELECT GET_LOCK('x', 1)", Verdict::Outside},
+        {"CREATE VIEW vf AS SELECT LOAD_FILE('/etc/passwd') AS f", Verdict::Outside},
+        {"ALTER DEFINER=root@localhost VIEW vf AS SELECT GET_LOCK('x', 1) AS f", Verdict::Outside},
         {"DO RELEASE_ALL_LOCKS()", Verdict::Outside},
         // Stored functions of the current database called by their name alone.
         {"DO hidden(5)", Verdict::Outside},
