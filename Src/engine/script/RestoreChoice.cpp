@@ -132,16 +132,10 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
 
     if (!prepared && MayRedefine(reach)) viewCache_.clear();
     switch (reach.kind) {
-        case Kind::Session: {
+        case Kind::Session:
             if (reach.xa != StatementReach::Xa::None) return JudgeXa(reach);
-            // What it shows the client changes nothing, unless a view runs something.
-            std::vector<NamedObject> shown;
-            if (!PlaceObjects(parser, reach.shown, true, shown)) return Verdict::Outside;
-            for (const NamedObject& object : shown)
-                if (!Uses({object.database, object.name, false}, chosen)) return Verdict::Outside;
             stale_ = stale_ || reach.changesSession;
             return Verdict::Run;
-        }
         case Kind::Prepare:
             return JudgePrepare(parser, reach, chosen, value);
         case Kind::Execute: {

@@ -126,14 +126,15 @@ std::optional<ReachedObject> HeldMetadataRead(std::string_view statement, const 
     return ReachedObject{OBJECT_KIND_TABLE, held, true};
 }
 
-// SELECT and DO read, unless they write a file on the server, move a sequence, call a stored
-// function of a named database, keep what they read in a variable, or lock the rows they read.
+// SELECT and DO read what they name: a read of tables not chosen belongs to them, since what
+// is read may be kept (in a variable, a sequence's value) and its rows may stay locked (FOR
+// UPDATE, or any read under SERIALIZABLE) until the transaction ends. They may also write a
+// file on the server, move a sequence or call a stored function.
 StatementReach ReadQuery(SqlTokenReader& reader, std::string_view statement) {
     ExpressionReach rest(reader);
     rest.judgeCalls = true;
     rest.TakeRest();
-    StatementReach reach = WithRest(Reach(Kind::Session), rest, rest.assigns || rest.locks);
-    if (!rest.assigns && !rest.locks && reach.kind != Kind::Outside) reach.shown = rest.Reads();
+    StatementReach reach = WithRest(Reach(Kind::Session), rest, true);
     if (rest.locks)
         for (ReachedObject& read : reach.reads) read.call = true;
     if (reach.reads.size() == 1 && reach.reads.front().name.qualified &&

@@ -64,9 +64,6 @@ struct StatementReach {
     std::vector<ReachedObject> viewSources;
     std::vector<ReachedObject> viewRuns;
     bool viewOutside = false;
-    // SELECT and DO that keep nothing of what they read: the tables they show the client,
-    // which change nothing unless one is a view whose query runs something.
-    std::vector<ReachedObject> shown;
     // LOCK TABLES: `objects` are locked, through a view its tables.
     bool locksRows = false;
     // XA START and XA BEGIN, or XA COMMIT and XA ROLLBACK: the transaction's identifier, in

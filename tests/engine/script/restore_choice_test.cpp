@@ -387,7 +387,10 @@ TEST(RestoreChoice, WhatAStatementNamesInsideItIsJudgedWithIt) {
         {"SELECT `other`.`f`(5)", Verdict::Outside},
         {"INSERT INTO orders VALUES (other.f(1))", Verdict::Outside},
         {"DO shop.f(5)", Verdict::Run},
-        {"SELECT a FROM other.t", Verdict::Run},  // a read that keeps nothing
+        {"SELECT a FROM other.t", Verdict::NotChosen},
+        {"SELECT a FROM orders WHERE id IN (SELECT id FROM other.t)", Verdict::Outside},
+        {"SELECT SETVAL(`seq`, (SELECT MAX(a) FROM other.t))", Verdict::Outside},
+        {"SELECT a FROM orders", Verdict::Run},
         // FROM inside these functions is a word of their own.
         {"UPDATE orders SET y = EXTRACT(YEAR FROM d), z = TRIM(LEADING 'x' FROM c)", Verdict::Run},
         {"INSERT INTO orders VALUES (SUBSTRING((SELECT a FROM other.t) FROM 2))", Verdict::Outside},
@@ -442,7 +445,8 @@ TEST(RestoreChoice, WhatActsThroughTheServerBeyondTheChosenObjectsIsLeftOut) {
          Verdict::Outside},
         {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'shop' OR 1", Verdict::Outside},
         {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'shop'", Verdict::Run},
-        {"SELECT table_name FROM information_schema.tables", Verdict::Run},  // keeps nothing
+        {"SELECT table_name FROM information_schema.tables", Verdict::Outside},
+        {"SELECT table_name FROM information_schema.tables WHERE table_schema = 'shop'", Verdict::Run},
         {"SELECT * FROM other.t FOR UPDATE", Verdict::Outside},
         {"SELECT n FROM other.t LOCK IN SHARE MODE", Verdict::Outside},
         {"SELECT * FROM orders JOIN other.t FOR SHARE", Verdict::Outside},
