@@ -238,8 +238,11 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             const bool keyword = IsAnyWord(alias, {"ON", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "OUTER", "FULL",
                                                    "PARTITION", "USE", "FORCE", "IGNORE", "FOR"});
             if (IsObjectName(alias) && !keyword) aliases.push_back(KeepNameCharacters(alias));
+            if (keyword) inner.Take(alias);
         } else {
+            // A join's condition is read as any expression is: the functions it calls run.
             atTable = false;
+            inner.Take(token);
         }
     }
     std::vector<ReachedObject> objects;
