@@ -838,4 +838,25 @@ TEST_F(SelectiveRestore, ALockingReadOfAnotherDatabaseIsSkippedAndNamed) {
     EXPECT_TRUE(Logged(log, StatementForLog(locking))) << Joined(log);
 }
 
+// A stored function of the chosen database that was not chosen, called by its name alone from a
+// statement that writes a chosen table: it would run and change the other database.
+TEST_F(SelectiveRestore, AStoredFunctionNotChosenIsNotCalledByItsNameAlone) {
+    TW_REQUIRE_TWO_SERVERS();
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
+    Sql(*target_,
+        "DELIMITER ;;\nCREATE FUNCTION leak() RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO " +
+            Quoted(other_) + ".marker VALUES (99); RETURN 1; END;;\nDELIMITER ;\n",
+        chosen_);
+    const std::string calling = "INSERT INTO t VALUES (leak())";
+    const std::string script =
+        "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (n INT);\n" + calling + ";\nINSERT INTO t VALUES (2);\n";
+    const std::filesystem::path file = temp_.path() / "calling.sql";
+    WriteFileBytes(file, script);
+    std::vector<std::wstring> log;
+    EXPECT_EQ(Restore({PathToWide(file)}, ChosenTableT(), log), 0) << Joined(log);
+    EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM t;", chosen_), "2\n");
+    ExpectOtherUntouched();
+    EXPECT_TRUE(Logged(log, StatementForLog(calling))) << Joined(log);
+}
+
 }  // namespace
