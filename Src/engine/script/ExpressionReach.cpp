@@ -154,7 +154,17 @@ void ExpressionReach::TakeWith(const SqlToken&) {
 }
 
 void ExpressionReach::TakeEngine() {
-    if (reader_.Peek().IsPunct('=')) reader_.Next();
+    // ENGINE [=] name, an option of the table or of a partition; a column named engine is
+    // followed by its type, a punctuation or an operator instead.
+    if (reader_.Peek().IsPunct('=')) {
+        reader_.Next();
+    } else {
+        const SqlToken next = reader_.Peek();
+        if (!IsObjectName(next) || IsTypeWord(KeepNameCharacters(next)) ||
+            IsAnyWord(next, {"ASC", "DESC", "IN", "IS", "NOT", "LIKE", "BETWEEN", "AND", "OR", "XOR", "REGEXP", "RLIKE",
+                             "DIV", "MOD", "COLLATE", "SOUNDS", "MEMBER"}))
+            return;
+    }
     const SqlToken engine = reader_.Next();
     if (!IsObjectName(engine) || !IsSelfContainedEngine(KeepNameCharacters(engine))) outside = true;
 }

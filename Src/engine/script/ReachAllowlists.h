@@ -18,6 +18,9 @@ bool IsRestorableSessionSetting(std::string_view name);
 // servers (CONNECT, SPIDER, FEDERATED, OQGRAPH, S3, ...) are not among them. No case.
 bool IsSelfContainedEngine(std::string_view name);
 
+// A word that names a column's data type (INT, VARCHAR, ...). No case.
+bool IsTypeWord(std::string_view name);
+
 // What a call of a function by an unqualified name runs: one of the server's own functions that
 // reads only its arguments and the session (or a word of the syntax that stands before "(",
 // such as VALUES, IN or a type's length), one of the server's own that reaches beyond the
