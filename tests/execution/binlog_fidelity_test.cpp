@@ -821,6 +821,10 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
                       "'; XA PREPARE '" + xid("undone") + "'; XA ROLLBACK '" + xid("undone") + "';");
     Sql(*source_, "XA START '" + xid("onephase") + "'; INSERT INTO " + table + " VALUES (3); XA END '" +
                       xid("onephase") + "'; XA COMMIT '" + xid("onephase") + "' ONE PHASE;");
+    // Logged as rows, which are left out by their table as statements are by their database.
+    Sql(*source_, "SET SESSION binlog_format = ROW; XA START '" + xid("rows") + "'; INSERT INTO " + table +
+                      " VALUES (5); XA END '" + xid("rows") + "'; XA PREPARE '" + xid("rows") + "'; XA COMMIT '" +
+                      xid("rows") + "';");
     Write("XA START '" + xid("mine") + "'; INSERT INTO x VALUES (1); XA END '" + xid("mine") + "'; XA PREPARE '" +
           xid("mine") + "'; XA COMMIT '" + xid("mine") + "';");
     // Left prepared on the source when the fragment ends: not the fragment's to name. Rolled
@@ -842,7 +846,7 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
         for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return fragment.find(hex) != std::string::npos;
     };
-    for (const char* name : {"committed", "undone", "onephase", "left"}) EXPECT_FALSE(holds(name)) << name;
+    for (const char* name : {"committed", "undone", "onephase", "rows", "left"}) EXPECT_FALSE(holds(name)) << name;
     EXPECT_TRUE(holds("mine"));
     ExpectBothRestoresEqual(Newest(item));
     EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(tag), std::string::npos);
@@ -958,6 +962,37 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
     EXPECT_EQ(fragment.find(account), std::string::npos);
     for (const char* dropped : {"'dropped cross'", "'dropped other'"})
         EXPECT_EQ(fragment.find(dropped), std::string::npos) << dropped;
+}
+
+// Of a chain of one chosen table, an XA transaction logged as rows that wrote only another
+// table of the same database leaves nothing: its empty branch would be rolled back at XA
+// PREPARE on the target, and the restore would then fail at its XA COMMIT.
+TEST_P(ExactChain, AnXaTransactionOfAnotherTablesRowsLeavesNoTrace) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB; CREATE TABLE y (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    TDatabaseItem& chosen = item.Task.BackupOptions.arrDatabase[0];
+    chosen.BackupNewContents = 0;
+    chosen.arrTableList.push_back(TDatabaseObjectItem{});
+    chosen.arrTableList.back().Name = L"x";
+    Full(item);
+    const std::string xid = "tw_other_table_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam());
+    Write("SET SESSION binlog_format = ROW; XA START '" + xid + "'; INSERT INTO y VALUES (1); XA END '" + xid +
+          "'; XA PREPARE '" + xid + "'; XA COMMIT '" + xid + "'; INSERT INTO x VALUES (1);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    std::string hex = HexOf(xid);
+    std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
+    for (char& c : fragment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(fragment.find(hex), std::string::npos);
+
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    CTaskListItem restore = MakeItem(RestoreTask(43, PeerConnection(*target_), Newest(item).FileList));
+    restore.Task.UseSQLCmd = 1;
+    restore.Task.UseSQLCmdBegin = 1;
+    restore.Task.SQLCmdBegin = L"SET SESSION sql_log_bin = 0;";
+    std::wstring errors;
+    EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << Joined(Log());
+    EXPECT_EQ(Sql(*target_, "SELECT id FROM x;", database_), "1\n");
 }
 
 // Statement text with raw CR LF, CR CR LF, a lone CR and a NUL byte, in literals and in the body

@@ -202,7 +202,11 @@ int CBackupToDatabaseCallBack::Refuse() {
 }
 
 bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    return !(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1);
+    if (!(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1))
+        return true;
+    // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
+    xaHold_.LeftOut();
+    return false;
 }
 
 int CBackupToDatabaseCallBack::OnProgress(int kind, int n) {
