@@ -1034,4 +1034,33 @@ TEST_P(ExactChain, StatementTextKeepsEveryByte) {
     EXPECT_EQ(Sql(*target_, bodies), expected) << "our restore";
 }
 
+// A statement of rows goes in pieces closed before the rows event that would take one past a
+// megabyte of events: a row of 0.95 MB then one of 2.2 MB make two statements, each within the
+// packet of a target that takes 4 MB, which drops one statement of both. The target is a
+// server of this test alone, so that no other test meets its small packet.
+TEST_F(BinlogFidelity, RowPiecesStayWithinTheTargetsPacket) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    TW_REQUIRE_PEERS_FOUND(std::getenv("TW_MARIADB_TEMPLATE"), "TW_MARIADB_TEMPLATE");
+    Write("CREATE TABLE big (id INT PRIMARY KEY, body LONGBLOB) ENGINE=InnoDB;");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    Write(
+        "SET SESSION binlog_format = ROW;"
+        "INSERT INTO big VALUES (1, REPEAT('a', 950000)), (2, REPEAT('b', 2200000)), (3, 'c');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    PrivateMariaDb small;
+    ASSERT_EQ(small.Start(temp_.path() / "small", {"--max-allowed-packet=4M"}), "");
+    target_ = small.Peer();
+    const std::string rows = "SELECT id, LENGTH(body), MD5(body) FROM big ORDER BY id;";
+    const std::string expected = Sql(*source_, rows, database_);
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Sql(*target_, rows, database_), expected) << "our restore";
+    Sql(*target_, "DROP DATABASE " + Quoted(database_) + ";");
+    for (const std::wstring& file : Newest(item).FileList) {
+        std::string error;
+        EXPECT_TRUE(RunStockClient(*target_, ReadFileBytes(WideToPath(file)), {}, &error)) << error;
+    }
+    EXPECT_EQ(Sql(*target_, rows, database_), expected) << "stock client";
+}
+
 }  // namespace

@@ -159,6 +159,8 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     // Rows whose statement did not say it ended are over at any other event.
     if (given != BINLOG_TABLE_MAP_EVENT && !BinlogIsRowsEvent(given)) FlushRowStatement(statements);
     int result = ParseEvent(event, length, event[kTypeOffset]);
+    for (std::string& piece : ClosedPieces) statements.push_back(std::move(piece));
+    ClosedPieces.clear();
     // A compressed event was read as its plain form.
     const int type = EventType;
     if (result == 0) {

@@ -238,6 +238,9 @@ private:
     size_t LastRowsAt = 0;
     size_t LastRowsLength = 0;
     bool HeldRows = false;
+    // Pieces closed before the rows event being read, which would have taken them past
+    // RowStatementLimit: they go out ahead of that event's own statements.
+    std::vector<std::string> ClosedPieces;
     // The comment: a head line per run of rows of one kind and table, and the first rows.
     struct RowRun {
         int Kind = 0;

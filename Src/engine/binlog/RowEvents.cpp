@@ -214,6 +214,11 @@ int CMySQLBinlogDecoder::ParseRowsEvent(int type) {
     if (update) PresentAfter = ReadBitmap(static_cast<size_t>(count));
     // An image without columns reads nothing: its rows would never end.
     if (Present.empty() || (update && PresentAfter.empty())) return Fail("rows event without any present column");
+    // A piece is closed before the rows that would take it past the bound, so that only one rows
+    // event larger than the bound makes a larger statement. Its comment then shows these rows
+    // in the next piece.
+    if (map.Taken && HeldRows && RowEvents.size() + EventLength > RowStatementLimit)
+        FlushRowStatement(ClosedPieces, true);
     // The rows matter to the comment only: the target reads them itself.
     if (!WithComments || !map.Taken || !CommentProblem.empty()) {
         Cursor = BodyEnd;

@@ -130,6 +130,27 @@ TEST(BinlogRows, ALargeStatementGoesInPieces) {
     EXPECT_EQ(out[1].rfind("BINLOG /* `d`.`t` */ '\n", 0), 0u);
 }
 
+// A piece is closed before the event that would take it past the bound, not after it: only an
+// event larger than the bound on its own makes a statement larger than the bound. The comment
+// of each piece shows its own rows.
+TEST(BinlogRows, APieceClosesBeforeTheEventThatWouldPassTheBound) {
+    CMySQLBinlogDecoder decoder;
+    Prime(decoder);
+    const std::string map = MakeEvent(kTableMap, TableMapBody(1, "d", "t", {{1, ""}}));
+    const std::string small = MakeEvent(kWriteRows, RowsBody(1, 1, {kOneInt}, false, 0));
+    const std::string large = MakeEvent(kWriteRows, RowsBody(1, 1, std::vector<std::string>(60, kOneInt), false, 0));
+    const std::string last = MakeEvent(kDeleteRows, RowsBody(1, 1, {kOneInt}));
+    decoder.RowStatementLimit = map.size() + 2 * small.size();
+    ASSERT_GT(large.size(), decoder.RowStatementLimit);
+    const std::vector<std::string> out = Statements(decoder, {map, small, large, last});
+    ASSERT_EQ(out.size(), 4u);  // the format, then three pieces
+    EXPECT_EQ(EventsOf(out[1]), (std::vector<std::string>{map, WithFlags(small, tw::kRowsStatementEnd)}));
+    EXPECT_EQ(EventsOf(out[2]), (std::vector<std::string>{map, WithFlags(large, tw::kRowsStatementEnd)}));
+    EXPECT_EQ(EventsOf(out[3]), (std::vector<std::string>{map, last}));
+    EXPECT_EQ(out[1].substr(0, out[1].find('\n')), "# INSERT INTO `d`.`t`: 1 row");
+    EXPECT_EQ(out[2].substr(0, out[2].find('\n')), "# INSERT INTO `d`.`t`: 60 rows");
+}
+
 // The comment's text of a single value of each column type.
 std::string ShownValue(const ColumnSpec& column, const std::string& value) {
     CMySQLBinlogDecoder decoder;
