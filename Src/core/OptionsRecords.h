@@ -98,6 +98,10 @@ struct TBackupHistoryEntry {
     // description), which a reset cannot repeat: the next fragment checks it. 0: not recorded
     // (histories of earlier versions, which have the GTID position alone).
     std::int64_t ServerLastLogMade = 0;
+    // The server's clock read before that place was, always after the second the log was made:
+    // a reset after it makes a log of a later second, so ServerLastLogMade tells them apart. 0:
+    // not recorded (histories of earlier versions).
+    std::int64_t ServerLastLogSeen = 0;
     // 1 when a run of the chain went on after errors: its files lack what that run's errors
     // named, so the chain is kept but never counts as a good backup (older histories: 0).
     int Incomplete = 0;

@@ -185,6 +185,7 @@ bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryE
     entry.ServerLastLogFile = Cp437ToWide(session.ConsistentLogFile);
     entry.ServerLastLogPos = known ? session.ConsistentLogPosition : 0;
     entry.ServerLastLogMade = known ? session.ConsistentLogMade : 0;
+    entry.ServerLastLogSeen = known ? session.ConsistentLogClock : 0;
     entry.ServerLastLogGtid = known ? Cp437ToWide(session.ConsistentLogGtid) : std::wstring();
     return true;
 }
@@ -195,6 +196,9 @@ void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEnt
     session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
     session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
     session.BinlogStartMade = known ? entry.ServerLastLogMade : 0;
+    session.BinlogStartSeen = known ? entry.ServerLastLogSeen : 0;
+    // The clock of the run that recorded the place: a differential's place is its full backup's.
+    session.BinlogStartRecorded = !known ? 0 : entry.BackupType == 2 ? entry.ServerDate : entry.ServerLastDate;
 }
 
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
@@ -206,6 +210,7 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     entry.ServerLastLogPos = session.BinlogReachedPosition;
     entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
     entry.ServerLastLogMade = session.BinlogReachedMade;
+    entry.ServerLastLogSeen = session.BinlogReachedSeen;
 }
 
 }  // namespace tw

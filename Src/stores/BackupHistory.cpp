@@ -33,6 +33,7 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::SizeField(L"ServerLastLogPos", &R::ServerLastLogPos),
         tw::TextField(L"ServerLastLogGtid", &R::ServerLastLogGtid),
         tw::TimeField(L"ServerLastLogMade", &R::ServerLastLogMade),
+        tw::TimeField(L"ServerLastLogSeen", &R::ServerLastLogSeen),
         tw::IntField(L"Incomplete", &R::Incomplete),
     };
     return fields;
@@ -183,6 +184,7 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
     }
     if (doc.ReadChildContent(L"ServerLastLogGtid", text) != 0) entry.ServerLastLogGtid.clear();
     if (doc.ReadChildContent(L"ServerLastLogMade", text) != 0) entry.ServerLastLogMade = 0;
+    if (doc.ReadChildContent(L"ServerLastLogSeen", text) != 0) entry.ServerLastLogSeen = 0;
     doc.MoveToRoot(1);
     return 0;
 }

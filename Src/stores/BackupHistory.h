@@ -35,8 +35,8 @@ int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring
 // Reads entry `position` (0-based) into the record: keys the element lacks keep the
 // record's values, except ServerDate, ServerLastDate and TimeZone, which older files lack
 // and which then take Date, LastDate and the local offset, and ServerLastLogFile,
-// ServerLastLogPos, ServerLastLogGtid and ServerLastLogMade, which then are empty and 0. 0, or -1 when there is no such
-// element.
+// ServerLastLogPos, ServerLastLogGtid, ServerLastLogMade and ServerLastLogSeen, which then are
+// empty and 0. 0, or -1 when there is no such element.
 int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int position);
 
 // Reads the newest entry. 0; -1 when the file cannot be loaded or "Count"/"Total" is missing.

@@ -1034,6 +1034,63 @@ TEST_P(ExactChain, StatementTextKeepsEveryByte) {
     EXPECT_EQ(Sql(*target_, bodies), expected) << "our restore";
 }
 
+// Two resets of the binary log around a full backup, the first two steps in one second where the
+// machine is quick enough: a row written before the second reset is in no log the chain can read.
+// The full backup takes its place only once the server's clock has passed the second its log
+// was made, so that the second reset's log is of a later second.
+TEST_P(ExactChain, TwoResetsAroundAFullBackupEndTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
+    CTaskListItem item = Chain();
+    WaitForNextServerSecond(*source_);
+    Sql(*source_, "RESET MASTER;");
+    Full(item);
+    Write("INSERT INTO r VALUES (1, 'before the second reset');");
+    Sql(*source_, "RESET MASTER;");
+    const TBackupHistoryEntry full = Newest(item);
+    EXPECT_GT(full.ServerLastLogSeen, full.ServerLastLogMade);
+    Write("INSERT INTO r VALUES (2, 'after the second reset');");
+    ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
+}
+
+// A chain recorded by an earlier version has no clock read before its place: the clock of the
+// run that recorded it tells whether the place was read a second or more after its log was made.
+// Read in the log's own second, the place cannot be told from a reset in that second: the chain
+// ends; read later, it goes on and from then on keeps the clock.
+TEST_P(ExactChain, AnEarlierVersionsPlaceIsCheckedByItsRunsClock) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    Write("CREATE TABLE o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    for (const int after : {1, 5}) {
+        SCOPED_TRACE("recorded " + std::to_string(after) + " s after the log was made");
+        CTaskListItem item = Chain();
+        item.Task.ID = 60 + after;
+        Full(item);
+        TBackupHistoryEntry entry = Newest(item);
+        ASSERT_NE(entry.ServerLastLogMade, 0);
+        entry.ServerLastLogSeen = 0;
+        entry.ServerDate = entry.ServerLastDate = entry.ServerLastLogMade + after;
+        const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
+        ASSERT_EQ(ReplaceLastHistoryEntry(entry, path.substr(0, path.rfind(L'/') + 1), path), 0);
+        Write("INSERT INTO o VALUES (" + std::to_string(after) + ");");
+        std::vector<std::wstring> lines;
+        if (after > 1) {
+            ASSERT_EQ(Backup(item, &lines), 0) << last_;
+            EXPECT_EQ(Newest(item).BackupTimes, 2);
+            // A differential's place stays its full backup's.
+            if (GetParam() == 1) {
+                EXPECT_GT(Newest(item).ServerLastLogSeen, Newest(item).ServerLastLogMade);
+            }
+            continue;
+        }
+        EXPECT_NE(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_EQ(Newest(item).IsFinish, 1);
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).BackupTimes, 1);
+    }
+}
+
 // A statement of rows goes in pieces closed before the rows event that would take one past a
 // megabyte of events: a row of 0.95 MB then one of 2.2 MB make two statements, each within the
 // packet of a target that takes 4 MB, which drops one statement of both. The target is a

@@ -27,6 +27,7 @@ TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name) {
     entry.ServerLastLogPos = 4294967296ULL + static_cast<std::uint64_t>(date);
     entry.ServerLastLogGtid = L"0-1-" + std::to_wstring(date) + L",1-2-3";
     entry.ServerLastLogMade = date - 86400;
+    entry.ServerLastLogSeen = date - 86399;
     return entry;
 }
 
@@ -128,6 +129,7 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
         doc.AddChild(L"ServerLastLogPos", L"8589934592");
         doc.AddChild(L"ServerLastLogGtid", L"0-1-42");
         doc.AddChild(L"ServerLastLogMade", L"1797298911");
+        doc.AddChild(L"ServerLastLogSeen", L"1797298913");
         doc.MoveToRoot(1);
         doc.AddChildAndEnter(L"BackupHistory");
         doc.AddChild(L"Date", L"5");
@@ -141,12 +143,14 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
     EXPECT_EQ(entries[0].ServerLastLogPos, 8589934592ULL);
     EXPECT_EQ(entries[0].ServerLastLogGtid, L"0-1-42");
     EXPECT_EQ(entries[0].ServerLastLogMade, 1797298911);
+    EXPECT_EQ(entries[0].ServerLastLogSeen, 1797298913);
     for (const std::size_t i : {1u, 2u}) {
         EXPECT_EQ(entries[i].ServerLastLogFile, L"") << i;
         EXPECT_EQ(entries[i].ServerLastLogPos, 0u) << i;
         EXPECT_EQ(entries[i].ServerLastLogGtid, L"") << i;
         // Not recorded: the next fragment does not take it for a log made at time 0.
         EXPECT_EQ(entries[i].ServerLastLogMade, 0) << i;
+        EXPECT_EQ(entries[i].ServerLastLogSeen, 0) << i;
     }
 }
 

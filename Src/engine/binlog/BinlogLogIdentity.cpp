@@ -1,5 +1,8 @@
 #include "engine/binlog/BinlogLogIdentity.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogEventTypes.h"
 
@@ -9,6 +12,10 @@ namespace {
 constexpr size_t kHeaderBytes = 19;
 // The server may lead with its own rotate event; the format description follows it.
 constexpr int kEventsBeforeDescription = 3;
+// A log made more seconds than this after the clock was read means a clock that went back:
+// waiting would not end.
+constexpr int64_t kMostSecondsAhead = 2;
+constexpr auto kClockPoll = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -38,6 +45,36 @@ int ReadLogMadeTime(const CBinlogStreamSource& source, const std::string& log, u
     }
     error = "the server sent no format description of " + log;
     return -1;
+}
+
+int ReadClockPastCurrentLog(const CBinlogStreamSource& source, const std::function<bool()>& stopped, int64_t& clock,
+                            std::string& error) {
+    clock = 0;
+    std::unique_ptr<BinlogStream> stream = source.Open(error);
+    if (!stream) return -1;
+    for (;;) {
+        int64_t now = 0;
+        std::string log;
+        uint64_t position = 0;
+        // The clock first: a reset after it makes a log of its second or a later one.
+        if (stream->ServerClock(now) != 0 || stream->CurrentPosition(log, position) != 0) {
+            error = stream->LastError();
+            return -1;
+        }
+        int64_t made = 0;
+        if (ReadLogMadeTime(source, log, 4, made, error) != 0) return -1;
+        if (made < now) {
+            clock = now;
+            return 0;
+        }
+        if (made > now + kMostSecondsAhead) {
+            error = "the server's clock (" + std::to_string(now) + ") is behind the time it made its binary log " +
+                    log + " (" + std::to_string(made) + ")";
+            return -1;
+        }
+        if (stopped && stopped()) return 1;
+        std::this_thread::sleep_for(kClockPoll);
+    }
 }
 
 }  // namespace tw

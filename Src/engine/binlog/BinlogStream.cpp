@@ -89,6 +89,23 @@ int BinlogStream::ListLogs(std::vector<BinlogFileEntry>& logs) {
     return 0;
 }
 
+int BinlogStream::ServerClock(int64_t& seconds) {
+    seconds = 0;
+    if (!open_) return Fail("not connected");
+    static constexpr char kStatement[] = "SELECT UNIX_TIMESTAMP()";
+    if (mysql_real_query(&handle_, kStatement, sizeof kStatement - 1) != 0) return Fail(kStatement);
+    MySqlResult rows(mysql_store_result(&handle_));
+    if (!rows) return Fail(kStatement);
+    const MYSQL_ROW row = mysql_fetch_row(rows.get());
+    if (!row || !row[0]) {
+        lastError_ = std::string(kStatement) + ": no value";
+        lastServerError_ = 0;
+        return -1;
+    }
+    seconds = std::strtoll(row[0], nullptr, 10);
+    return 0;
+}
+
 int BinlogStream::CurrentPosition(std::string& logName, uint64_t& position) {
     logName.clear();
     position = 0;

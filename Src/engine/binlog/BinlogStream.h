@@ -41,6 +41,9 @@ public:
     int ListLogs(std::vector<BinlogFileEntry>& logs);
     // Where the server writes its next event (SHOW MASTER STATUS). 0, or -1 with LastError.
     int CurrentPosition(std::string& logName, uint64_t& position);
+    // The server's clock in whole seconds since the epoch (UNIX_TIMESTAMP()). 0, or -1 with
+    // LastError.
+    int ServerClock(int64_t& seconds);
     // Asks for the log from `position` on; the server then goes on through every later log
     // and ends with an end-of-data packet. 0, or -1 with LastError.
     int RequestDump(const std::string& logName, uint32_t position);

@@ -147,7 +147,34 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
                                     session_.BinlogStartGtid + "\", the server's log is at \"" + found + "\"");
 }
 
+int BinlogRun::CheckStartRecorded(const std::string& first) {
+    const int64_t made = session_.BinlogStartMade;
+    // Histories that kept the GTID position alone are checked by it.
+    if (made == 0 || session_.BinlogStartSeen > made) return kGoOn;
+    // An earlier version kept no clock read before the place, only its run's clock, read at
+    // most a second after the place: a place read a second after the log was made or later
+    // cannot be repeated by a reset.
+    if (session_.BinlogStartSeen == 0 && session_.BinlogStartRecorded >= made + 2) return kGoOn;
+    session_.BinlogStartUnverifiable = true;
+    return ReadFailure("this backup chain reached its place in the binary log " + first +
+                           " within a second of when the server made that log (" + MadeText(made) +
+                           "), and recorded nothing that tells it from a log a reset made in the same second (it "
+                           "was recorded by an earlier version of this program): the changes since the last "
+                           "backup cannot be read safely",
+                       true);
+}
+
 int BinlogRun::ReadEndPosition(const std::string& first) {
+    // The clock is read before where the window ends: the log of the place the run reaches was
+    // made before it, so that no later reset can make one that looks the same.
+    std::string clockError;
+    const int clock = ReadClockPastCurrentLog(
+        source_, [this] { return session_.Stopper && session_.Stopper->Stopped(); }, seen_, clockError);
+    if (clock == 1) return kStopped;
+    if (clock != 0) {
+        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + clockError);
+        return kFailed;
+    }
     std::vector<BinlogFileEntry> logs;
     if (ListServerLogs(logs) != kGoOn) return kFailed;
     if (stream_->CurrentPosition(endLog_, endPosition_) != 0) {
@@ -181,6 +208,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         }
         if (made != session_.BinlogStartMade) return StartReplaced(first, MadeDifference(made));
     }
+    if (const int recorded = CheckStartRecorded(first); recorded != kGoOn) return recorded;
     return CheckStartGtid(first);
 }
 
@@ -239,6 +267,13 @@ int BinlogRun::KnowReached() {
     // A chain keeps the end of a run that went on from a position only: that run fails when
     // the end cannot be told apart from a reset log. A run by the clock hands no end on, so it
     // spares the server the GTID query, which reads the log from its start.
+    if (fromPosition_ && PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile,
+                                        session_.BinlogReachedPosition)) {
+        // Past the end only the log's own events lie (a rotation after the run began): the next
+        // run goes on from the end, in a log made before the clock was read.
+        session_.BinlogReachedFile = endLog_;
+        session_.BinlogReachedPosition = endPosition_;
+    }
     const std::string& log = session_.BinlogReachedFile;
     const auto made = logsMade_.find(log);
     if (!fromPosition_) {
@@ -247,12 +282,17 @@ int BinlogRun::KnowReached() {
         return kGoOn;
     }
     std::string error = "the server sent no format description of " + log;
-    if (made != logsMade_.end()) {
+    if (made != logsMade_.end() && made->second >= seen_) {
+        // The log was made after the clock was read (a reset or a rotation in between).
+        error = "the server made " + log + " in the second this run read where it ends";
+    } else if (made != logsMade_.end()) {
         session_.BinlogReachedMade = made->second;
+        session_.BinlogReachedSeen = seen_;
         if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)
             return kGoOn;
     }
     session_.BinlogReachedMade = 0;
+    session_.BinlogReachedSeen = 0;
     session_.BinlogReachedGtid.clear();
     return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
 }

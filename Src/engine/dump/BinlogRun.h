@@ -54,6 +54,9 @@ private:
     int StartReplaced(const std::string& log, const std::string& how);
     // The start log is gone and the server's logs have another name now: reported, kFailed.
     int StartRenamed(const std::string& log, const std::string& now);
+    // Whether the chain's place was read after the second its log was made (a chain of an
+    // earlier version: by the clock of the run that recorded it).
+    int CheckStartRecorded(const std::string& first);
     // Checks the GTID position at the chain's start against the one it recorded.
     int CheckStartGtid(const std::string& first);
     // What tells the start log from the one the chain read: when each was made.
@@ -94,6 +97,9 @@ private:
     int64_t start_;
     int64_t end_;
     bool fromPosition_ = false;
+    // Position mode: the server's clock read before the window's end, after the second its
+    // current log was made.
+    int64_t seen_ = 0;
     std::string endLog_;
     uint64_t endPosition_ = 0;
     bool failed_ = false;

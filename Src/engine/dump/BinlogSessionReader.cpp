@@ -69,6 +69,7 @@ int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options
     session_.BinlogReachedMade = 0;
     session_.BinlogUnreplayable = false;
     session_.BinlogReachedGtid.clear();
+    session_.BinlogReachedSeen = 0;
     int serverOffset = 0;
     if (GetServerTimeZoneOffset(serverOffset) != 0) {
         session_.Report(DUMP_FAIL_SERVER_TIME, "Get server current time");

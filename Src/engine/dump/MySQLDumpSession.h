@@ -205,8 +205,14 @@ public:
     // has neither value to check sets BinlogStartUnverifiable.
     int64_t BinlogStartMade = 0;
     std::string BinlogStartGtid;
+    // The server's clock read before the chain's place was (0: not recorded, as in histories
+    // of earlier versions), and, for those, the clock of the run that recorded it: a place
+    // read in the second its log was made cannot be told from a reset in that second.
+    int64_t BinlogStartSeen = 0;
+    int64_t BinlogStartRecorded = 0;
     int64_t BinlogReachedMade = 0;
     std::string BinlogReachedGtid;
+    int64_t BinlogReachedSeen = 0;
     bool BinlogStartReplaced = false;
     bool BinlogStartRenamed = false;
     bool BinlogStartUnverifiable = false;
@@ -276,6 +282,9 @@ public:
     // while the lock holds; without a lock it is read before any table, so that a change made
     // during the dump is read again rather than lost.
     int ReadConsistentLogPosition();
+    // Reads ConsistentLogClock (or ConsistentLogClockFailure), waiting when the server's current
+    // log was made in this very second. 0, or 2 when the wait was stopped.
+    int ReadConsistentLogClock();
     // The MariaDB GTID position at a log position; empty on a server without MariaDB's GTIDs.
     // 0; -1 with the reason in `error` when the query failed; 1 with it when the position is no
     // event's start in that log (or the log is gone).
@@ -287,6 +296,11 @@ public:
     int64_t ConsistentLogMade = 0;
     std::string ConsistentLogGtid;
     std::string ConsistentLogFailure;
+    // The server's clock read before the consistent point, once past the second in which the
+    // server made its current log (0: not read, ConsistentLogClockFailure says why): a log made
+    // in that second or later cannot name the chain's place.
+    int64_t ConsistentLogClock = 0;
+    std::string ConsistentLogClockFailure;
     // Opens the binary-log streams that read a log's identity (set by the engine for a dump).
     const CBinlogStreamSource* LogSource = nullptr;
 

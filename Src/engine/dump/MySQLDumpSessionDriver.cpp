@@ -95,7 +95,9 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
     if (settings.DelMasterLogs && failed(GetMasterLogFile(masterLogFile))) return finish(1);
 
     // The clock is read before the snapshot: the next incremental window then overlaps this
-    // dump rather than leaving a gap after it.
+    // dump rather than leaving a gap after it. Before it, the server's clock has to pass the
+    // second its log was made in, so that no reset can repeat that log's identity.
+    if (serverTime && ReadConsistentLogClock() == 2) return finish(2);
     if (serverTime) {
         int64_t now = 0;
         if (GetServerTimeLocal(now) != 0) {

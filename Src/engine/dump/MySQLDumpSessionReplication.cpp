@@ -96,6 +96,17 @@ int CMySQLDumpSession::ReadReplicationPositions() {
     return result;
 }
 
+int CMySQLDumpSession::ReadConsistentLogClock() {
+    ConsistentLogClock = 0;
+    ConsistentLogClockFailure.clear();
+    if (!LogSource) return 0;
+    const int read = tw::ReadClockPastCurrentLog(
+        *LogSource, [this] { return Stopper && Stopper->Stopped(); }, ConsistentLogClock, ConsistentLogClockFailure);
+    // The streams borrowed the stopper; it watches the dump's own connection again.
+    if (Stopper && Handle) Stopper->Attach(static_cast<int>(mysql_get_socket(Handle)));
+    return read == 1 ? 2 : 0;
+}
+
 int CMySQLDumpSession::ReadConsistentLogPosition() {
     ConsistentLogFile.clear();
     ConsistentLogPosition = 0;
@@ -126,6 +137,14 @@ int CMySQLDumpSession::ReadConsistentLogPosition() {
         ConsistentLogFailure = "the format description of " + ConsistentLogFile + " could not be read: " + error;
     // The stream borrowed the stopper; it watches the dump's own connection again.
     if (LogSource && Stopper && Handle) Stopper->Attach(static_cast<int>(mysql_get_socket(Handle)));
+    if (!ConsistentLogFailure.empty()) return 0;
+    if (ConsistentLogClock == 0)
+        ConsistentLogFailure =
+            "the server's clock could not be read before the log's place: " + ConsistentLogClockFailure;
+    else if (ConsistentLogMade >= ConsistentLogClock)
+        ConsistentLogFailure = "the server made " + ConsistentLogFile +
+                               " in the second this backup read its place in it, and a reset in that second would "
+                               "make a log that looks the same";
     if (!ConsistentLogFailure.empty()) return 0;
     if (ReadLogGtidPosition(ConsistentLogFile, ConsistentLogPosition, ConsistentLogGtid, error) != 0)
         ConsistentLogFailure = error;
