@@ -190,9 +190,9 @@ TEST_F(CopyRunner, ToAnotherServerKeepsTheNamesAndGoesOnIncrementally) {
     EXPECT_EQ(entry.BackupTimes, 3);
 }
 
-// An incremental copy of chosen databases leaves out another database's XA transactions whole:
-// their boundaries alone would be empty transactions on the destination, which the server rolls
-// back at XA PREPARE so that the XA COMMIT after it fails.
+// An incremental copy of chosen databases leaves out another database's XA transactions whole,
+// logged as statements or as rows: their boundaries alone would be empty transactions on the
+// destination, which the server rolls back at XA PREPARE so that the XA COMMIT after it fails.
 TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
@@ -213,6 +213,10 @@ TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
                   "; XA PREPARE " + xid("undone") + "; XA ROLLBACK " + xid("undone") + ";");
     Sql(peer, "XA START " + xid("onephase") + "; INSERT INTO " + o + " VALUES (3); XA END " + xid("onephase") +
                   "; XA COMMIT " + xid("onephase") + " ONE PHASE;");
+    // Logged as rows, which are left out by their table.
+    Sql(peer, "SET SESSION binlog_format = ROW; XA START " + xid("rows") + "; INSERT INTO " + o +
+                  " VALUES (4); XA END " + xid("rows") + "; XA PREPARE " + xid("rows") + "; XA COMMIT " + xid("rows") +
+                  ";");
     Sql(peer, "INSERT INTO " + Quoted(name) + ".t VALUES (1); XA START " + xid("mine") + "; INSERT INTO " +
                   Quoted(name) + ".t VALUES (2); XA END " + xid("mine") + "; XA PREPARE " + xid("mine") +
                   "; XA COMMIT " + xid("mine") + ";");

@@ -3,8 +3,7 @@
 #include <mariadb_com.h>
 
 #include <cstdlib>
-
-#include "engine/connection/MySQLResult.h"
+#include <cstring>
 
 namespace tw {
 namespace {
@@ -89,19 +88,28 @@ int BinlogStream::ListLogs(std::vector<BinlogFileEntry>& logs) {
     return 0;
 }
 
+int BinlogStream::QueryRow(const char* statement, size_t fields, const char* missing, MySqlResult& rows,
+                           MYSQL_ROW& row) {
+    row = nullptr;
+    if (!open_) return Fail("not connected");
+    if (mysql_real_query(&handle_, statement, static_cast<unsigned long>(std::strlen(statement))) != 0)
+        return Fail(statement);
+    rows.reset(mysql_store_result(&handle_));
+    if (!rows) return Fail(statement);
+    row = mysql_fetch_row(rows.get());
+    bool whole = row && mysql_num_fields(rows.get()) >= fields;
+    for (size_t i = 0; whole && i < fields; ++i) whole = row[i] != nullptr;
+    if (whole) return 0;
+    lastError_ = std::string(statement) + ": " + missing;
+    lastServerError_ = 0;
+    return -1;
+}
+
 int BinlogStream::ServerClock(int64_t& seconds) {
     seconds = 0;
-    if (!open_) return Fail("not connected");
-    static constexpr char kStatement[] = "SELECT UNIX_TIMESTAMP()";
-    if (mysql_real_query(&handle_, kStatement, sizeof kStatement - 1) != 0) return Fail(kStatement);
-    MySqlResult rows(mysql_store_result(&handle_));
-    if (!rows) return Fail(kStatement);
-    const MYSQL_ROW row = mysql_fetch_row(rows.get());
-    if (!row || !row[0]) {
-        lastError_ = std::string(kStatement) + ": no value";
-        lastServerError_ = 0;
-        return -1;
-    }
+    MySqlResult rows;
+    MYSQL_ROW row = nullptr;
+    if (QueryRow("SELECT UNIX_TIMESTAMP()", 1, "no value", rows, row) != 0) return -1;
     seconds = std::strtoll(row[0], nullptr, 10);
     return 0;
 }
@@ -109,17 +117,9 @@ int BinlogStream::ServerClock(int64_t& seconds) {
 int BinlogStream::CurrentPosition(std::string& logName, uint64_t& position) {
     logName.clear();
     position = 0;
-    if (!open_) return Fail("not connected");
-    static constexpr char kStatement[] = "SHOW MASTER STATUS";
-    if (mysql_real_query(&handle_, kStatement, sizeof kStatement - 1) != 0) return Fail(kStatement);
-    MySqlResult rows(mysql_store_result(&handle_));
-    if (!rows) return Fail(kStatement);
-    const MYSQL_ROW row = mysql_fetch_row(rows.get());
-    if (!row || mysql_num_fields(rows.get()) < 2 || !row[0] || !row[1]) {
-        lastError_ = "SHOW MASTER STATUS: the server keeps no binary log";
-        lastServerError_ = 0;
-        return -1;
-    }
+    MySqlResult rows;
+    MYSQL_ROW row = nullptr;
+    if (QueryRow("SHOW MASTER STATUS", 2, "the server keeps no binary log", rows, row) != 0) return -1;
     logName = row[0];
     position = std::strtoull(row[1], nullptr, 10);
     return 0;

@@ -13,6 +13,7 @@
 
 #include "core/ConnectionRecords.h"
 #include "engine/connection/MySQLConnection.h"
+#include "engine/connection/MySQLResult.h"
 #include "platform/ConnectionStopper.h"
 
 namespace tw {
@@ -58,6 +59,9 @@ public:
 
 private:
     int Query(const std::string& statement);
+    // Runs a statement whose first row must have `fields` values: 0 with the row, which lives as
+    // long as `rows`; -1 with LastError (`missing` says what a missing row means).
+    int QueryRow(const char* statement, size_t fields, const char* missing, MySqlResult& rows, MYSQL_ROW& row);
     int Fail(const std::string& what);
 
     MYSQL handle_{};

@@ -144,13 +144,17 @@ protected:
         // A position is read on from only with the identity of its log, as the run before found it.
         engine.GetDumpSession().BinlogStartMade = fromFile.empty() ? 0 : reachedMade;
         engine.GetDumpSession().BinlogStartGtid = fromFile.empty() ? std::string() : reachedGtid;
+        engine.GetDumpSession().BinlogStartSeen = fromFile.empty() ? 0 : reachedSeen;
         const int result = engine.DumpBinlog(start, end, 0, &receiver, 1, ScriptOptions());
         reachedFile = engine.GetDumpSession().BinlogReachedFile;
         reachedPosition = engine.GetDumpSession().BinlogReachedPosition;
         reachedMade = engine.GetDumpSession().BinlogReachedMade;
         reachedGtid = engine.GetDumpSession().BinlogReachedGtid;
-        // A run by the clock hands no GTID position on; a full backup would record it there.
+        reachedSeen = engine.GetDumpSession().BinlogReachedSeen;
+        // A run by the clock hands no GTID position on, nor the clock read before its place; a
+        // full backup would record them there.
         if (fromFile.empty() && !reachedFile.empty()) {
+            reachedSeen = ServerNow(peer);
             std::string error;
             EXPECT_TRUE(reachedGtid.empty());
             EXPECT_EQ(engine.GetDumpSession().ReadLogGtidPosition(reachedFile, reachedPosition, reachedGtid, error), 0)
@@ -163,6 +167,7 @@ protected:
     uint64_t reachedPosition = 0;
     int64_t reachedMade = 0;
     std::string reachedGtid;
+    int64_t reachedSeen = 0;
 };
 
 TEST_F(BinlogReader, FullDumpPlusFragmentRestoresTheSource) {
