@@ -68,6 +68,19 @@ bool KeepAside(const fs::path& target, const fs::path& kept, UniqueFd& held) {
     return false;
 }
 
+// Gives the file at `from` the name `to` unless a file has that name (EEXIST then).
+bool PlaceUnlessTaken(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    // No links here: the name is looked at first, which only a run of the same task could take.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 void SyncFoldersOf(const std::vector<fs::path>& files) {
     std::vector<fs::path> folders;
     for (const fs::path& file : files)
@@ -92,7 +105,7 @@ bool ReplacingCommit::StartJournal(const fs::path& journal) {
     if (!fd) return false;
     const std::string head = mark_ + '\0';
     const bool made = ::flock(fd.get(), LOCK_EX) == 0 && WriteAllBytes(fd.get(), head) && ::fsync(fd.get()) == 0 &&
-                      ::link(temporary.c_str(), journal.c_str()) == 0;
+                      PlaceUnlessTaken(temporary, journal);
     const int error = errno;
     ::unlink(temporary.c_str());
     if (!made) {

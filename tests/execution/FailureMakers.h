@@ -26,6 +26,15 @@
 
 namespace tw::test {
 
+// Kills the process at once (SIGKILL), when there is one, and waits for it to end.
+inline void KillAndWait(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = 0;
+}
+
 // A MariaDB server of one test alone.
 class PrivateMariaDb {
 public:
@@ -103,13 +112,7 @@ public:
     }
 
     // Kills the server at once, as a crash would, and waits for it.
-    void Kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
+    void Kill() { KillAndWait(pid_); }
 
 private:
     static unsigned FreePort() {
@@ -128,44 +131,46 @@ private:
     unsigned port_ = 0;
 };
 
-// A small file system of its own (tmpfs) mounted on a folder for as long as it lives, so that a
-// run meets a full disk for real. Mounting needs root, as the test command runs.
-class SmallDisk {
+// A mount on a folder or file for as long as this lives. Mounting needs root, as the test
+// command runs.
+class ScopedMount {
 public:
-    SmallDisk(const std::filesystem::path& folder, const std::string& size) : folder_(folder) {
-        std::filesystem::create_directories(folder);
-        const std::string options = "size=" + size + ",mode=0700";
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    ScopedMount(const char* source, const std::filesystem::path& target, const char* type, unsigned long flags,
+                const std::string& options)
+        : target_(target) {
+        mounted_ = ::mount(source, target.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
     }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    ~ScopedMount() {
+        if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
     }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+    ScopedMount(const ScopedMount&) = delete;
+    ScopedMount& operator=(const ScopedMount&) = delete;
     bool Mounted() const { return mounted_; }
 
 private:
-    std::filesystem::path folder_;
+    std::filesystem::path target_;
     bool mounted_ = false;
 };
 
-// A file bound over itself for as long as this lives: it reads as ever, but a rename over it
-// fails (EBUSY), as a save of it does. Binding needs root, as the test command runs.
-class PinnedFile {
+// A small file system of its own (tmpfs) mounted on a folder, so that a run meets a full disk
+// for real.
+class SmallDisk : public ScopedMount {
 public:
-    explicit PinnedFile(const std::filesystem::path& file) : file_(file) {
-        pinned_ = ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    }
-    ~PinnedFile() {
-        if (pinned_) ::umount2(file_.c_str(), MNT_DETACH);
-    }
-    PinnedFile(const PinnedFile&) = delete;
-    PinnedFile& operator=(const PinnedFile&) = delete;
-    bool Pinned() const { return pinned_; }
+    SmallDisk(const std::filesystem::path& folder, const std::string& size)
+        : ScopedMount("tmpfs", MadeFolder(folder), "tmpfs", 0, "size=" + size + ",mode=0700") {}
 
 private:
-    std::filesystem::path file_;
-    bool pinned_ = false;
+    static const std::filesystem::path& MadeFolder(const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+};
+
+// A file bound over itself: it reads as ever, but a rename over it fails (EBUSY), as a save of
+// it does.
+class PinnedFile : public ScopedMount {
+public:
+    explicit PinnedFile(const std::filesystem::path& file) : ScopedMount(file.c_str(), file, nullptr, MS_BIND, {}) {}
 };
 
 // A program started with this process's environment, its output going to a file, killed (and
@@ -198,13 +203,7 @@ public:
     }
 
     // Kills it at once, as a crash or a power cut of the program would, and waits for it.
-    void Kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
+    void Kill() { KillAndWait(pid_); }
 
 private:
     pid_t pid_ = 0;

@@ -1141,7 +1141,7 @@ TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedNameItsRecordedCont
         {
             // The history reads as ever, but no save can rename over it.
             const PinnedFile pinned(WideToPath(HistoryPathOf(item.Task.HistoryFilePath)));
-            ASSERT_TRUE(pinned.Pinned());
+            TW_REQUIRE_DONE_AS_ROOT(pinned.Mounted(), "bind a file over itself");
             EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
         }
         EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
