@@ -545,7 +545,8 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
 // another session holds; a database or a table whose name differs from a chosen one in case
 // only; a view over another database's function. Nothing outside the chosen database changes:
 // the other database's rows and functions, another session's prepared transaction, a database
-// named like the chosen one in another case, and the target's own table T beside the chosen t.
+// named like the chosen one in another case, and the target's own table T and function g
+// beside the chosen t.
 TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOutside) {
     TW_REQUIRE_TWO_SERVERS();
     ASSERT_EQ(Sql(*target_, "SELECT @@lower_case_table_names;"), "0\n") << "the target must tell case apart";
@@ -617,6 +618,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
              "INSERT INTO t SELECT n, 'f' FROM vo;\nSELECT * FROM vv;\n",
          {"SELECT n FROM vo", "INSERT INTO t SELECT n, 'f' FROM vo", "SELECT * FROM vv"},
          "1,2,3"},
+        {"a view over a function of the chosen database that is not chosen",
+         "CREATE OR REPLACE VIEW vg AS SELECT g(504) AS n;\nSELECT n FROM vg;\n",
+         {"SELECT n FROM vg"},
+         "1,2,3"},
         {"an XA START of an identifier another session holds",
          "XA START " + xid + ";\nINSERT INTO t VALUES (4, 'xa');\nXA END " + xid + ";\nXA PREPARE " + xid +
              ";\nXA COMMIT " + xid + ";\nXA ROLLBACK " + xid + ";\n",
@@ -641,7 +646,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
         // Each case starts from the same rows: one let through would change them for the next.
         Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
                           ".T (id INT); INSERT INTO " + db + ".T VALUES (1); DELETE FROM " + other +
-                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');\n" +
+                          "DELIMITER ;;\nCREATE FUNCTION " + db +
+                          ".g(n INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO " + other +
+                          ".marker VALUES (n); RETURN n; END;;\nDELIMITER ;\n");
         const std::string before = outside();
         const std::filesystem::path file = temp_.path() / "case.sql";
         WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);
