@@ -153,6 +153,21 @@ protected:
                        schema + "));");
     }
 
+    void TearDown() override {
+        for (const std::string& xid : heldXa_) RunStockClient(*target_, "XA ROLLBACK " + xid + ";");
+        RunnerTest::TearDown();
+    }
+
+    // Another session's transaction on the target with a row of the other database, prepared
+    // and left waiting for its coordinator until the test ends; its identifier as written.
+    std::string HoldTheirXa(const std::string& prefix) {
+        const std::string xid = "'" + prefix + "_" + std::to_string(::getpid()) + "'";
+        Sql(*target_, "XA START " + xid + "; INSERT INTO " + Quoted(other_) + ".marker VALUES (55); XA END " + xid +
+                          "; XA PREPARE " + xid + ";");
+        heldXa_.push_back(xid);
+        return xid;
+    }
+
     // The other database on the target is as it was.
     void ExpectOtherUntouched() const {
         EXPECT_EQ(
@@ -166,6 +181,7 @@ protected:
     std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
     std::string chosen_, other_;
     std::string last_;
+    std::vector<std::string> heldXa_;
 };
 
 #define TW_REQUIRE_TWO_SERVERS()                                            \
@@ -462,16 +478,14 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
             ".f(x INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (x); RETURN x; "
             "END;;\nDELIMITER ;\n");
     Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
-    // Another session's transaction, prepared and left waiting for its coordinator.
-    const std::string xid = "'tw_theirs_" + std::to_string(::getpid()) + "'";
-    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
-                      "; XA PREPARE " + xid + ";");
+    const std::string xid = HoldTheirXa("tw_theirs");
     struct Cleanup {
         const MariaDbPeer& peer;
-        std::string xid;
         std::string globals;
-        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + "; " + globals); }
-    } cleanup{*target_, xid, ""};
+        ~Cleanup() {
+            if (!globals.empty()) RunStockClient(peer, globals);
+        }
+    } cleanup{*target_, ""};
     const auto state = [&] {
         std::string text;
         for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
@@ -564,15 +578,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
                       "CREATE DATABASE " +
                       twin + "; CREATE TABLE " + twin + ".t (id INT PRIMARY KEY, v VARCHAR(20)); INSERT INTO " + twin +
                       ".t VALUES (1, 'twin');");
-    // Another session's transaction, prepared and left waiting for its coordinator.
-    const std::string xid = "'tw_held_" + std::to_string(::getpid()) + "'";
-    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
-                      "; XA PREPARE " + xid + ";");
-    struct Cleanup {
-        const MariaDbPeer& peer;
-        std::string xid;
-        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + ";"); }
-    } cleanup{*target_, xid};
+    const std::string xid = HoldTheirXa("tw_held");
     const std::string db = Quoted(chosen_);
     const auto outside = [&] {
         std::string text;
