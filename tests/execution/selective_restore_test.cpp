@@ -157,6 +157,21 @@ protected:
                        schema + "));");
     }
 
+    void TearDown() override {
+        for (const std::string& xid : heldXa_) RunStockClient(*target_, "XA ROLLBACK " + xid + ";");
+        RunnerTest::TearDown();
+    }
+
+    // Another session's transaction on the target with a row of the other database, prepared
+    // and left waiting for its coordinator until the test ends; its identifier as written.
+    std::string HoldTheirXa(const std::string& prefix) {
+        const std::string xid = "'" + prefix + "_" + std::to_string(::getpid()) + "'";
+        Sql(*target_, "XA START " + xid + "; INSERT INTO " + Quoted(other_) + ".marker VALUES (55); XA END " + xid +
+                          "; XA PREPARE " + xid + ";");
+        heldXa_.push_back(xid);
+        return xid;
+    }
+
     // The other database on the target is as it was.
     void ExpectOtherUntouched() const {
         EXPECT_EQ(
@@ -170,6 +185,7 @@ protected:
     std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
     std::string chosen_, other_;
     std::string last_;
+    std::vector<std::string> heldXa_;
 };
 
 #define TW_REQUIRE_TWO_SERVERS()                                            \
@@ -466,16 +482,14 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
             ".f(x INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (x); RETURN x; "
             "END;;\nDELIMITER ;\n");
     Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
-    // Another session's transaction, prepared and left waiting for its coordinator.
-    const std::string xid = "'tw_theirs_" + std::to_string(::getpid()) + "'";
-    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
-                      "; XA PREPARE " + xid + ";");
+    const std::string xid = HoldTheirXa("tw_theirs");
     struct Cleanup {
         const MariaDbPeer& peer;
-        std::string xid;
         std::string globals;
-        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + "; " + globals); }
-    } cleanup{*target_, xid, ""};
+        ~Cleanup() {
+            if (!globals.empty()) RunStockClient(peer, globals);
+        }
+    } cleanup{*target_, ""};
     const auto state = [&] {
         std::string text;
         for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
@@ -549,7 +563,8 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
 // another session holds; a database or a table whose name differs from a chosen one in case
 // only; a view over another database's function. Nothing outside the chosen database changes:
 // the other database's rows and functions, another session's prepared transaction, a database
-// named like the chosen one in another case, and the target's own table T beside the chosen t.
+// named like the chosen one in another case, and the target's own table T and function g
+// beside the chosen t.
 TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOutside) {
     TW_REQUIRE_TWO_SERVERS();
     ASSERT_EQ(Sql(*target_, "SELECT @@lower_case_table_names;"), "0\n") << "the target must tell case apart";
@@ -567,15 +582,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
                       "CREATE DATABASE " +
                       twin + "; CREATE TABLE " + twin + ".t (id INT PRIMARY KEY, v VARCHAR(20)); INSERT INTO " + twin +
                       ".t VALUES (1, 'twin');");
-    // Another session's transaction, prepared and left waiting for its coordinator.
-    const std::string xid = "'tw_held_" + std::to_string(::getpid()) + "'";
-    Sql(*target_, "XA START " + xid + "; INSERT INTO " + other + ".marker VALUES (55); XA END " + xid +
-                      "; XA PREPARE " + xid + ";");
-    struct Cleanup {
-        const MariaDbPeer& peer;
-        std::string xid;
-        ~Cleanup() { RunStockClient(peer, "XA ROLLBACK " + xid + ";"); }
-    } cleanup{*target_, xid};
+    const std::string xid = HoldTheirXa("tw_held");
     const std::string db = Quoted(chosen_);
     const auto outside = [&] {
         std::string text;
@@ -611,6 +618,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
          overOther + "LOCK TABLES t WRITE;\nDROP VIEW vo;\nUNLOCK TABLES;\nUPDATE vo SET v = 'changed';\n",
          {"UPDATE vo SET v = 'changed'"},
          "1,2,3"},
+        {"a lock through a view over another database",
+         overOther + "LOCK TABLES vo WRITE;\nUNLOCK TABLES;\n",
+         {"LOCK TABLES vo WRITE"},
+         "1,2,3"},
         {"a view replaced for real",
          overOther + "CREATE OR REPLACE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
          {},
@@ -620,6 +631,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
              ".f(503) AS n;\nCREATE VIEW vv AS SELECT n FROM vo;\nSELECT n FROM vo;\n"
              "INSERT INTO t SELECT n, 'f' FROM vo;\nSELECT * FROM vv;\n",
          {"SELECT n FROM vo", "INSERT INTO t SELECT n, 'f' FROM vo", "SELECT * FROM vv"},
+         "1,2,3"},
+        {"a view over a function of the chosen database that is not chosen",
+         "CREATE OR REPLACE VIEW vg AS SELECT g(504) AS n;\nSELECT n FROM vg;\n",
+         {"SELECT n FROM vg"},
          "1,2,3"},
         {"an XA START of an identifier another session holds",
          "XA START " + xid + ";\nINSERT INTO t VALUES (4, 'xa');\nXA END " + xid + ";\nXA PREPARE " + xid +
@@ -645,7 +660,10 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
         // Each case starts from the same rows: one let through would change them for the next.
         Sql(*target_, "DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db + "; CREATE TABLE " + db +
                           ".T (id INT); INSERT INTO " + db + ".T VALUES (1); DELETE FROM " + other +
-                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+                          ".x; INSERT INTO " + other + ".x VALUES (1, 'a'), (2, 'b'), (3, 'c');\n" +
+                          "DELIMITER ;;\nCREATE FUNCTION " + db +
+                          ".g(n INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO " + other +
+                          ".marker VALUES (n); RETURN n; END;;\nDELIMITER ;\n");
         const std::string before = outside();
         const std::filesystem::path file = temp_.path() / "case.sql";
         WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);

@@ -51,8 +51,11 @@ std::optional<std::string> ViewDefinitionOn(CMySQLEngine& engine, const std::str
     MYSQL* handle = engine.GetHandle();
     if (session.ExecuteQuery("SHOW CREATE TABLE " + tw::QuoteIdentifier(database) + "." + tw::QuoteIdentifier(name)) !=
         0) {
+        // Nothing of that name, or nothing the session may use under its LOCK TABLES: the
+        // statement that uses it fails as well.
         const unsigned error = mysql_errno(handle);
-        if (error == ER_NO_SUCH_TABLE || error == ER_BAD_DB_ERROR) return std::string();
+        if (error == ER_NO_SUCH_TABLE || error == ER_BAD_DB_ERROR || error == ER_TABLE_NOT_LOCKED)
+            return std::string();
         return std::nullopt;
     }
     std::optional<std::string> definition;
