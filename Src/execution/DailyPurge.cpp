@@ -1,4 +1,4 @@
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 #include <filesystem>
 #include <string>

@@ -1,11 +1,11 @@
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 #include <atomic>
 #include <fstream>
 #include <set>
 #include <thread>
 
-#include "LogsFixture.h"
+#include "stores/LogsFixture.h"
 #include "core/StoreLock.h"
 #include "stores/BackupHistory.h"
 

@@ -13,7 +13,7 @@
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 namespace tw::test {
 namespace {
