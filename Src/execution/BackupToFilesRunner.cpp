@@ -394,6 +394,7 @@ int BackupToFilesRun::Run() {
     errorText_.clear();
     if (PrepareChain() != 0) return -1;
     RemoveAbandonedFiles();
+    RemoveExpiredLeftovers();
     const TaskStopScope stopScope(item_, engine_.GetStopper());
     if (const int connected = Connect(); connected != 0) return connected;
     SetUpSink();

@@ -115,6 +115,18 @@ inline void ChangeSampleDatabase(const MariaDbPeer& peer, const std::string& nam
         name);
 }
 
+// The task asked also for a table the database lacks, going on after errors: each run backs up
+// what there is, names what it lacks and ends as failed.
+inline void AskForAMissingTable(TTask& task) {
+    TDatabaseItem& chosen = task.BackupOptions.arrDatabase.at(0);
+    chosen.BackupNewContents = 0;
+    for (const wchar_t* name : {L"t1", L"gone_table"}) {
+        chosen.arrTableList.push_back(TDatabaseObjectItem{});
+        chosen.arrTableList.back().Name = name;
+    }
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+}
+
 // Waits until the server's clock shows a later second than now, so that the changes made
 // before fall into an earlier second than anything the next run reads from the binary log.
 inline void WaitForNextServerSecond(const MariaDbPeer& peer) {
