@@ -40,6 +40,8 @@ private:
     // that no running write holds.
     void RemoveAbandonedFiles();
     bool ContinuesChain() const;
+    // Whether every file of the chain to continue is there and whole; when one is not, says which.
+    bool ChainFilesWhole();
     void StartNewChain();
     int Connect();
     void SetUpSink();

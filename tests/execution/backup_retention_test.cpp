@@ -69,6 +69,67 @@ protected:
 
 #define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(peer_&& peer2_, "MARIADB or MARIADB2")
 
+// A fragment added to a chain whose files are gone or cut short could never be restored: the run
+// says which file, makes a full backup that begins a new chain, and that chain restores.
+TEST_F(BackupRetention, AChainWhoseFilesAreNotWholeIsNotContinued) {
+    REQUIRE_SERVERS();
+    struct Case {
+        const char* what;
+        int file;  // of the chain: 0 the full backup, 1 the fragment
+        bool cut;  // cut short rather than deleted
+        const wchar_t* said;
+    };
+    const std::vector<Case> cases{
+        {"full backup deleted", 0, false, L"is missing"},
+        {"fragment deleted", 1, false, L"is missing"},
+        {"fragment cut short", 1, true, L"is incomplete"},
+    };
+    int id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTaskListItem item = MakeItem(Task(1, ++id));
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        ChangeSampleDatabase(*peer_, database_, id);
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        const std::vector<TBackupHistoryEntry> chain = History(item);
+        ASSERT_EQ(chain.size(), 1u);
+        ASSERT_EQ(chain[0].FileList.size(), 2u);
+        const std::wstring damaged = chain[0].FileList[static_cast<std::size_t>(c.file)];
+        if (c.cut) {
+            const std::string bytes = ReadFileBytes(WideToPath(damaged));
+            WriteFileBytes(WideToPath(damaged), bytes.substr(0, bytes.size() - 20));
+        } else {
+            fs::remove(WideToPath(damaged));
+        }
+        Log();
+
+        ChangeSampleDatabase(*peer_, database_, id + 100);
+        NextSecond();
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        const std::vector<std::wstring> lines = Log();
+        // The path is shortened in the line; its name is whole.
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.starts_with(L"The backup chain cannot go on: its file ") &&
+                   line.find(LastPathPart(damaged) + L" " + c.said) != std::wstring::npos;
+        })) << Joined(lines);
+        const std::vector<TBackupHistoryEntry> after = History(item);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0].IsFinish, 1);
+        EXPECT_EQ(after[1].BackupTimes, 1);
+        ASSERT_EQ(after[1].FileList.size(), 1u);
+        EXPECT_EQ(after[1].FileList[0].find(L"_inc"), std::wstring::npos) << WideToUtf8(after[1].FileList[0]);
+
+        const auto expected = TableChecksums(*peer_, database_);
+        CTaskListItem restore = MakeItem(RestoreTask(90, PeerConnection(*peer2_), after[1].FileList));
+        std::wstring errors;
+        ASSERT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << Joined(Log());
+        EXPECT_EQ(TableChecksums(*peer2_, database_), expected);
+        Sql(*peer2_, "DROP DATABASE " + Quoted(database_) + ";");
+    }
+}
+
 // The entries go under the store lock and the files after it: a run ended in between (the first
 // half done, as a kill leaves it) leaves whole files that no entry names, and the next run of the
 // task deletes them, keeping every file an entry still names.
