@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +215,30 @@ protected:
     }
 
     TempDir temp_;
+};
+
+// Both test servers and the sample database, under a unique name, on the first; the name is
+// dropped on both when the test ends (a restore writes it on the second).
+class TwoServerRunnerTest : public RunnerTest {
+protected:
+    void SetUpServers(const std::string& prefix) {
+        peer_ = FindMariaDb();
+        peer2_ = FindMariaDb("MARIADB2");
+        if (!peer_ || !peer2_) return;
+        drop_ = std::make_unique<DropDatabases>(*peer_);
+        drop2_ = std::make_unique<DropDatabases>(*peer2_);
+        database_ = drop_->Add(UniqueDatabaseName(prefix));
+        drop2_->Add(database_);
+        MakeSampleDatabase(*peer_, database_);
+    }
+
+    bool PeersMissing() const { return !peer_ || !peer2_; }
+
+    std::optional<MariaDbPeer> peer_;
+    std::optional<MariaDbPeer> peer2_;
+    std::unique_ptr<DropDatabases> drop_;
+    std::unique_ptr<DropDatabases> drop2_;
+    std::string database_;
 };
 
 }  // namespace tw::test

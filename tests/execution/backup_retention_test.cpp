@@ -23,18 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BackupRetention : public RunnerTest {
+class BackupRetention : public TwoServerRunnerTest {
 protected:
     void SetUp() override {
         RunnerTest::SetUp();
-        peer_ = FindMariaDb();
-        peer2_ = FindMariaDb("MARIADB2");
-        if (!peer_ || !peer2_) return;
-        drop_ = std::make_unique<DropDatabases>(*peer_);
-        drop2_ = std::make_unique<DropDatabases>(*peer2_);
-        database_ = drop_->Add(UniqueDatabaseName("tw_keep"));
-        drop2_->Add(database_);
-        MakeSampleDatabase(*peer_, database_);
+        SetUpServers("tw_keep");
     }
 
     TTask Task(int backupType, int id) const {
@@ -59,15 +52,9 @@ protected:
 
     // The next run's files get a folder of their own, named after its second.
     static void NextSecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
-
-    std::optional<MariaDbPeer> peer_;
-    std::optional<MariaDbPeer> peer2_;
-    std::unique_ptr<DropDatabases> drop_;
-    std::unique_ptr<DropDatabases> drop2_;
-    std::string database_;
 };
 
-#define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(peer_&& peer2_, "MARIADB or MARIADB2")
+#define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
 
 // A fragment added to a chain whose files are gone or cut short could never be restored: the run
 // says which file, makes a full backup that begins a new chain, and that chain restores.
