@@ -11,12 +11,14 @@
 #include "core/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
+#include "execution/BackupExpiry.h"
 #include "execution/BackupToFilesRun.h"
 #include "execution/MailDriver.h"
 #include "execution/UploadDriver.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
+#include "stores/ExpiredFiles.h"
 #include "stores/ScratchFolder.h"
 
 namespace tw {
@@ -30,59 +32,26 @@ bool FileOpensForReading(const std::wstring& path) {
 
 namespace fs = std::filesystem;
 
-// True when `inner` is `outer` or lies below it; both are canonical.
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
-    auto part = inner.begin();
-    for (const fs::path& level : outer) {
-        if (level.empty()) continue;  // the trailing separator of a folder
-        if (part == inner.end() || *part != level) return false;
-        ++part;
-    }
-    return true;
-}
-
-// The folder a path names, with every link in it resolved; empty when it cannot be had.
-fs::path CanonicalFolder(const std::wstring& folder) {
-    std::error_code error;
-    fs::path resolved = fs::canonical(WideToPath(folder), error);
-    return error ? fs::path() : resolved;
-}
-
 }  // namespace
 
 std::vector<fs::path> BackupToFilesRun::DeletableFolders() const {
-    const TBackupFilesOptions& files = Files();
-    std::wstring own = files.DataToNewPath;
-    if (files.DataToNew == 1) {
-        const std::size_t slash = files.DataToSameFilePath.find_last_of(L'/');
-        own = slash == std::wstring::npos ? std::wstring() : files.DataToSameFilePath.substr(0, slash + 1);
-    }
-    std::vector<fs::path> folders;
-    for (const std::wstring& folder : {own, ScratchFolder()})
-        if (!folder.empty())
-            if (fs::path resolved = CanonicalFolder(folder); !resolved.empty()) folders.push_back(std::move(resolved));
+    std::vector<fs::path> folders = TaskBackupFolders(Files());
+    std::error_code error;
+    if (fs::path scratch = fs::canonical(WideToPath(ScratchFolder()), error); !error)
+        folders.push_back(std::move(scratch));
     return folders;
 }
 
 bool BackupToFilesRun::RemoveFile(const std::wstring& path) {
-    // The history names files by path, and whoever can write the history could name any file
-    // of the user: only a regular file (not a link) inside the task's backup folder or the
-    // scratch folder is ever deleted.
-    const fs::path file = WideToPath(path);
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(file, error);
-    if (status.type() == fs::file_type::not_found) return false;
-    const fs::path folder = file.has_parent_path() ? CanonicalFolder(PathToWide(file.parent_path())) : fs::path();
-    const std::vector<fs::path> allowed = DeletableFolders();
-    const bool inside = !folder.empty() && std::any_of(allowed.begin(), allowed.end(),
-                                                       [&](const fs::path& root) { return IsWithin(folder, root); });
-    if (error || !fs::is_regular_file(status) || !inside) {
-        PostErrorLine(&target_, &errorText_,
-                      FormatLogText(L"Refused to delete %s: only backup files in the task's backup folder are deleted.",
-                                    {ShortenPathForLog(path)}));
-        return false;
-    }
-    return fs::remove(file, error) && !error;
+    const BackupFileRemoval removal = RemoveBackupFile(path, DeletableFolders());
+    if (removal == BackupFileRemoval::Refused) ReportRefusedDelete(path);
+    return removal == BackupFileRemoval::Removed;
+}
+
+void BackupToFilesRun::ReportRefusedDelete(const std::wstring& path) {
+    PostErrorLine(&target_, &errorText_,
+                  FormatLogText(L"Refused to delete %s: only backup files in the task's backup folder are deleted.",
+                                {ShortenPathForLog(path)}));
 }
 
 int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath) {
@@ -280,43 +249,46 @@ void BackupToFilesRun::RemoveReplacedChain() {
     replacedChain_.clear();
 }
 
+int BackupToFilesRun::DeleteDueFiles(const std::vector<std::wstring>& files) {
+    const TDeletion deletion = DeleteExpiredFiles(history_.Path, files, DeletableFolders());
+    for (const std::wstring& refused : deletion.Refused) ReportRefusedDelete(refused);
+    return deletion.Removed;
+}
+
+void BackupToFilesRun::RemoveExpiredLeftovers() {
+    // A run ended between removing expired entries and deleting their files left those files
+    // due: nothing else would ever delete them.
+    if (ReadExpiredFiles(history_.Path).empty()) return;
+    const TExpiry leftovers = ExpireHistoryEntries(history_.Path, [](const auto&) { return std::vector<int>(); });
+    if (leftovers.Status != ExpiryStatus::Done) return;
+    if (const int removed = DeleteDueFiles(leftovers.Files); removed > 0)
+        PostGeneralLine(&target_, FormatLogText(L"Deleted %d backup files whose history entries an ended run had "
+                                                L"already removed.",
+                                                {std::to_wstring(removed)}));
+}
+
 void BackupToFilesRun::KeepNewestChains() {
     const TBackupFilesOptions& options = Files();
     if (options.DataToNew != 0 || !options.DeleteBackupFileByTimes) return;
-    // The daily purge edits the same history on another thread and in the other program: the
-    // positions read here must still be the positions removed, and the files go only once the
-    // history no longer offers them.
-    const StoreFilesGuard guard;
-    if (!guard.Held()) return;
-    std::vector<TBackupHistoryEntry> entries;
-    if (LoadHistoryEntries(history_.Path, entries) != 0) return;
-    // Whatever number the task holds, the chain this run made or continued always stays. Only
-    // complete chains count: a run that went on after errors is kept beside them, never in
-    // place of one.
     const std::size_t keep = static_cast<std::size_t>(std::max(options.DeleteBuckupFileNumberByTimes, 1));
-    std::size_t complete = 0;
-    std::size_t firstExpired = 0;
-    for (std::size_t index = entries.size(); index-- > 0;) {
-        if (entries[index].Incomplete != 0 || complete == keep) continue;
-        if (++complete == keep) firstExpired = index;
+    // The daily purge edits the same history on another thread and in the other program: the
+    // positions are chosen from the history as the store lock holds it.
+    const TExpiry expiry = ExpireHistoryEntries(history_.Path, [keep](const std::vector<TBackupHistoryEntry>& entries) {
+        return ChainsBeyondTheNewest(entries, keep);
+    });
+    if (expiry.Status == ExpiryStatus::LockBusy) {
+        PostGeneralLine(&target_,
+                        L"The backups beyond the number to keep were not deleted this time: another program "
+                        L"holds the data files. The next run deletes them.");
+        return;
     }
-    std::vector<int> positions;
-    std::vector<std::wstring> expired;
-    for (std::size_t index = firstExpired; index-- > 0;) {
-        const TBackupHistoryEntry& old = entries[index];
-        // An unfinished chain may still be continued: it stays whatever its age.
-        if (old.IsFinish != 1) continue;
-        expired.insert(expired.end(), old.FileList.begin(), old.FileList.end());
-        positions.push_back(static_cast<int>(index));
-    }
-    if (positions.empty()) return;
-    if (DeleteEntriesByIndex(history_.Path, L"BackupHistory", positions) != 0) {
+    if (expiry.Status == ExpiryStatus::WriteFailed) {
         PostErrorLine(&target_, &errorText_,
                       L"Failed to write the backup history: the backups beyond the number to keep are kept.");
         return;
     }
-    // A file of this run that took an older file's name is the new backup, not the old one.
-    RemoveFilesNotInRun(expired);
+    // The entries are gone: the files go now, with the store lock released.
+    DeleteDueFiles(expiry.Files);
 }
 
 }  // namespace tw

@@ -40,6 +40,8 @@ private:
     // that no running write holds.
     void RemoveAbandonedFiles();
     bool ContinuesChain() const;
+    // Whether every file of the chain to continue is there and whole; when one is not, says which.
+    bool ChainFilesWhole();
     void StartNewChain();
     int Connect();
     void SetUpSink();
@@ -73,6 +75,7 @@ private:
     // Deletes a file of this task's backups; a path elsewhere, a link or anything but a
     // regular file is refused and logged. False when nothing was deleted.
     bool RemoveFile(const std::wstring& path);
+    void ReportRefusedDelete(const std::wstring& path);
     // The folders whose files RemoveFile may delete: the task's backup folder and the
     // scratch folder, with their links resolved.
     std::vector<std::filesystem::path> DeletableFolders() const;
@@ -83,6 +86,10 @@ private:
     // Removes each of `files` that the run's own files do not hold (one of them may have taken an
     // older file's name).
     void RemoveFilesNotInRun(const std::vector<std::wstring>& files);
+    // Deletes files whose history entries are gone (see BackupExpiry.h); the number deleted.
+    int DeleteDueFiles(const std::vector<std::wstring>& files);
+    // The files that an earlier removal of expired entries left due.
+    void RemoveExpiredLeftovers();
     void KeepNewestChains();
 
     const TBackupFilesOptions& Files() const { return run_.Task.BackupFilesOptions; }

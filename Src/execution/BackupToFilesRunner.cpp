@@ -137,7 +137,7 @@ int BackupToFilesRun::PrepareChain() {
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
     if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
-    newChain_ = !ContinuesChain();
+    newChain_ = !ContinuesChain() || !ChainFilesWhole();
     if (newChain_) {
         StartNewChain();
     } else if (start_ <= entry_.LastDate) {
@@ -162,6 +162,30 @@ bool BackupToFilesRun::ContinuesChain() const {
     if (entry_.IsFinish == 1) return false;
     // A chain kept as loose files cannot go on inside an archive.
     return !(entry_.LastIsRealZip == 0 && Files().UseCompress == 1 && Files().Compress.SelfExtracting == 0);
+}
+
+bool BackupToFilesRun::ChainFilesWhole() {
+    // A fragment is restored only after every file before it: one added to a chain whose files
+    // were deleted, moved or cut short could never be restored.
+    for (const std::wstring& file : entry_.FileList) {
+        const BackupFileEnd end = CheckBackupFileEnd(file);
+        const wchar_t* line = nullptr;
+        if (end == BackupFileEnd::Unreadable) {
+            std::error_code error;
+            line = std::filesystem::exists(WideToPath(file), error)
+                       ? L"The backup chain cannot go on: its file %s cannot be read."
+                       : L"The backup chain cannot go on: its file %s is missing.";
+        } else if (end == BackupFileEnd::CutShort || end == BackupFileEnd::HeaderCut) {
+            line =
+                L"The backup chain cannot go on: its file %s is incomplete (it does not end with its completion line).";
+        }
+        if (line == nullptr) continue;
+        PostGeneralLine(&target_,
+                        FormatLogText(std::wstring(line) + L" This run makes a full backup that begins a new chain.",
+                                      {ShortenPathForLog(file)}));
+        return false;
+    }
+    return true;
 }
 
 void BackupToFilesRun::StartNewChain() {
@@ -394,6 +418,7 @@ int BackupToFilesRun::Run() {
     errorText_.clear();
     if (PrepareChain() != 0) return -1;
     RemoveAbandonedFiles();
+    RemoveExpiredLeftovers();
     const TaskStopScope stopScope(item_, engine_.GetStopper());
     if (const int connected = Connect(); connected != 0) return connected;
     SetUpSink();

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +117,18 @@ inline void ChangeSampleDatabase(const MariaDbPeer& peer, const std::string& nam
         name);
 }
 
+// The task asked also for a table the database lacks, going on after errors: each run backs up
+// what there is, names what it lacks and ends as failed.
+inline void AskForAMissingTable(TTask& task) {
+    TDatabaseItem& chosen = task.BackupOptions.arrDatabase.at(0);
+    chosen.BackupNewContents = 0;
+    for (const wchar_t* name : {L"t1", L"gone_table"}) {
+        chosen.arrTableList.push_back(TDatabaseObjectItem{});
+        chosen.arrTableList.back().Name = name;
+    }
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
+}
+
 // Waits until the server's clock shows a later second than now, so that the changes made
 // before fall into an earlier second than anything the next run reads from the binary log.
 inline void WaitForNextServerSecond(const MariaDbPeer& peer) {
@@ -201,6 +215,30 @@ protected:
     }
 
     TempDir temp_;
+};
+
+// Both test servers and the sample database, under a unique name, on the first; the name is
+// dropped on both when the test ends (a restore writes it on the second).
+class TwoServerRunnerTest : public RunnerTest {
+protected:
+    void SetUpServers(const std::string& prefix) {
+        peer_ = FindMariaDb();
+        peer2_ = FindMariaDb("MARIADB2");
+        if (!peer_ || !peer2_) return;
+        drop_ = std::make_unique<DropDatabases>(*peer_);
+        drop2_ = std::make_unique<DropDatabases>(*peer2_);
+        database_ = drop_->Add(UniqueDatabaseName(prefix));
+        drop2_->Add(database_);
+        MakeSampleDatabase(*peer_, database_);
+    }
+
+    bool PeersMissing() const { return !peer_ || !peer2_; }
+
+    std::optional<MariaDbPeer> peer_;
+    std::optional<MariaDbPeer> peer2_;
+    std::unique_ptr<DropDatabases> drop_;
+    std::unique_ptr<DropDatabases> drop2_;
+    std::string database_;
 };
 
 }  // namespace tw::test

@@ -55,22 +55,13 @@ bool IsProgram(const fs::path& file) {
                0) == 0;
 }
 
-class BackupRunner : public RunnerTest {
+class BackupRunner : public TwoServerRunnerTest {
 protected:
     void SetUp() override {
         RunnerTest::SetUp();
-        peer_ = FindMariaDb();
-        peer2_ = FindMariaDb("MARIADB2");
-        if (!peer_ || !peer2_) return;
-        drop_ = std::make_unique<DropDatabases>(*peer_);
-        drop2_ = std::make_unique<DropDatabases>(*peer2_);
-        database_ = drop_->Add(UniqueDatabaseName("tw_bk"));
-        drop2_->Add(database_);
-        MakeSampleDatabase(*peer_, database_);
+        SetUpServers("tw_bk");
         out_ = temp_.path() / "out";
     }
-
-    bool PeersMissing() const { return !peer_ || !peer2_; }
 
     TTask BackupTask(int backupType) const {
         TTask task = MakeTask(0, 11, PeerConnection(*peer_), {});
@@ -119,11 +110,6 @@ protected:
         WaitForNextServerSecond(*peer_);
     }
 
-    std::optional<MariaDbPeer> peer_;
-    std::optional<MariaDbPeer> peer2_;
-    std::unique_ptr<DropDatabases> drop_;
-    std::unique_ptr<DropDatabases> drop2_;
-    std::string database_;
     fs::path out_;
 };
 

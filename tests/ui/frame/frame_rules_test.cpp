@@ -16,7 +16,7 @@
 #include "ui/main/frame/RibbonKeys.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/frame/TrayLoginGate.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
 #include "ui/main/startup/RunAtLogonAnswer.h"

@@ -52,7 +52,7 @@
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/frame/TaskCategoriesDlg.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
 #include "ui/main/startup/RunAtLogon.h"

@@ -1,6 +1,6 @@
 #include "ui/main/logs/ErrorReportList.h"
 
-#include "LogsFixture.h"
+#include "stores/LogsFixture.h"
 
 namespace tw::test {
 namespace {

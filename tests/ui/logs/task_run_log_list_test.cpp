@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "LogsFixture.h"
+#include "stores/LogsFixture.h"
 
 namespace tw::test {
 namespace {

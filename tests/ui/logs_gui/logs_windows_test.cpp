@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "GuiTest.h"
-#include "ui/logs/LogsFixture.h"
+#include "stores/LogsFixture.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/ErrorReportList.h"
 #include "ui/main/logs/LogsGrid.h"

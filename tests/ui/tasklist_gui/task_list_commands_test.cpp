@@ -10,7 +10,7 @@
 #include "TaskListFixture.h"
 #include "stores/TaskFolderNames.h"
 #include "ui/main/frame/FrameClock.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 #include "ui/main/logs/ErrorReportList.h"
 #include "ui/main/logs/TaskLogsDlg.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 int g_LastPurgeDay = 0;
 

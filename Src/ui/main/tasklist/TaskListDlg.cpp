@@ -29,7 +29,7 @@
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/MainWndDialog.h"
 #include "ui/main/history/BackupHistoryDlg.h"
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 #include "ui/main/logs/LogsGrid.h"
 #include "ui/main/logs/TaskLogsDlg.h"
 #include "ui/main/look/LookColours.h"

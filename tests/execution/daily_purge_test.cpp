@@ -1,13 +1,16 @@
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 #include <atomic>
 #include <fstream>
 #include <set>
 #include <thread>
 
-#include "LogsFixture.h"
 #include "core/StoreLock.h"
+#include "execution/BackupExpiry.h"
+#include "platform/LockFile.h"
 #include "stores/BackupHistory.h"
+#include "stores/ExpiredFiles.h"
+#include "stores/LogsFixture.h"
 
 namespace tw::test {
 namespace {
@@ -31,15 +34,19 @@ protected:
         item.Task.BackupFilesOptions.DeleteBackupFileByDays = 1;
         item.Task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 10;
         item.Task.HistoryFilePath = L"Backup\\history.index";
+        item.Task.BackupFilesOptions.DataToNewPath = DataW("backups");
         ASSERT_NE(AddTaskListItem(item), nullptr);
         std::filesystem::create_directories(Data("History/Backup"));
+        std::filesystem::create_directories(Data("backups"));
     }
 
     static std::wstring HistoryFile() { return HistoryPathOf(L"Backup\\history.index"); }
 
-    // A chain whose one backup file lies in the data folder; its path names it.
-    std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished, int incomplete = 0) {
-        const auto file = Data("backups") / (name + ".sql");
+    // A chain whose one backup file lies in the task's backup folder (or at `file`); its path
+    // names it.
+    std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished, int incomplete = 0,
+                          std::filesystem::path file = {}) {
+        if (file.empty()) file = Data("backups") / (name + ".sql");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << name;
         TBackupHistoryEntry entry;
@@ -142,6 +149,65 @@ TEST_F(DailyPurgeTest, TheNewestCompleteChainStaysWhateverItsAgeOrState) {
     EXPECT_EQ(Chains(), std::vector<std::wstring>{L"good"});
     EXPECT_FALSE(std::filesystem::exists(WideToPath(old)));
     EXPECT_TRUE(std::filesystem::exists(WideToPath(good)));
+}
+
+// A damaged or edited history may name any file of the user: the purge deletes only backup
+// files in the task's backup folder, as the run's own retention does.
+TEST_F(DailyPurgeTest, OnlyBackupFilesInTheTasksFolderAreDeleted) {
+    const std::filesystem::path mine = Data("mine") / "notes.txt";
+    const std::wstring outside = AddChain("outside", kNovember9, 1, 0, mine);
+    std::filesystem::create_symlink(mine, Data("backups") / "link.sql");
+    const std::wstring link = AddChain("link", kNovember9, 1, 0, Data("backups") / "link.sql");
+    const std::wstring inside = AddChain("inside", kNovember9, 1);
+    AddChain("newest", kNow, 0);
+    PurgeBackupFiles(kNow);
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"newest"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(mine));
+    EXPECT_TRUE(std::filesystem::is_symlink(WideToPath(link)));
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(inside)));
+    EXPECT_TRUE(ReadExpiredFiles(HistoryFile()).empty());
+}
+
+// The history alone does not make a backup: when the files of the newest complete chain were
+// deleted or moved by hand, the older chain still on disk is the last good backup and stays.
+TEST_F(DailyPurgeTest, TheNewestChainWhoseFilesAreThereIsTheOneKept) {
+    const std::wstring older = AddChain("older", kNovember9, 1);
+    const std::wstring gone = AddChain("gone", kNovember9 + kDay, 1);
+    std::filesystem::remove(WideToPath(gone));
+    PurgeBackupFiles(kNow);
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"older"});
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(older)));
+}
+
+// The entries go first and the files after, with the store lock released; a purge ended in
+// between leaves the files due beside the history, and the next purge deletes them.
+TEST_F(DailyPurgeTest, FilesLeftDueByAnEndedPurgeGoAtTheNext) {
+    const std::wstring expired = AddChain("expired", kNovember9, 1);
+    AddChain("newest", kNow, 0);
+    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&) { return std::vector<int>{0}; });
+    ASSERT_EQ(expiry.Status, ExpiryStatus::Done);
+    EXPECT_EQ(expiry.Files, std::vector<std::wstring>{expired});
+    EXPECT_EQ(Chains(), std::vector<std::wstring>{L"newest"});
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(expired)));
+    EXPECT_EQ(ReadExpiredFiles(HistoryFile()), std::vector<std::wstring>{expired});
+    PurgeBackupFiles(kNow);
+    EXPECT_FALSE(std::filesystem::exists(WideToPath(expired)));
+    EXPECT_TRUE(ReadExpiredFiles(HistoryFile()).empty());
+}
+
+// Another program that holds the data files (hanging in the middle of a save) makes the removal
+// give up after the wait, changing nothing, and say so to its caller.
+TEST_F(DailyPurgeTest, ABusyStoreLockSkipsTheRemovalAndChangesNothing) {
+    const std::wstring expired = AddChain("expired", kNovember9, 1);
+    AddChain("newest", kNow, 0);
+    LockFile other;
+    ASSERT_TRUE(other.TryLock(Data(".store.lock")));
+    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&) { return std::vector<int>{0}; });
+    EXPECT_EQ(expiry.Status, ExpiryStatus::LockBusy);
+    EXPECT_TRUE(expiry.Files.empty());
+    other.Unlock();
+    EXPECT_EQ(Chains(), (std::vector<std::wstring>{L"expired", L"newest"}));
+    EXPECT_TRUE(std::filesystem::exists(WideToPath(expired)));
 }
 
 TEST_F(DailyPurgeTest, AnOpenDialogHoldsItsPassAndTheDay) {

@@ -1,7 +1,8 @@
 // The once-a-day purge: run logs older than the options allow and, for backup-to-files tasks,
 // the files of finished backup chains that have expired, with their history entries. It runs
 // on the user-interface thread while task threads (and the service program) may write the same
-// files, so each log set's and each task's read-delete-write cycle holds one store guard.
+// files, so each log set's read-delete-write cycle and each task's history edit holds one store
+// guard; a task's expired backup files are deleted after its guard is released.
 #pragma once
 
 #include <cstdint>

@@ -10,10 +10,10 @@
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "execution/BackupToFilesRunner.h"
+#include "execution/DailyPurge.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
-#include "ui/main/logs/DailyPurge.h"
 
 namespace tw::test {
 namespace {
@@ -58,16 +58,10 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
         {
             const auto lock = LockTaskTable();
             if (failure == Failure::ClosedPort) item->Task.SourceServer.Port = 1;
-            if (failure == Failure::WentOnAfterErrors) {
-                TDatabaseItem& chosen = item->Task.BackupOptions.arrDatabase[0];
-                chosen.BackupNewContents = 0;
-                for (const wchar_t* name : {L"t1", L"gone_table"}) {
-                    chosen.arrTableList.push_back(TDatabaseObjectItem{});
-                    chosen.arrTableList.back().Name = name;
-                }
-                item->Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;
-            }
+            if (failure == Failure::WentOnAfterErrors) AskForAMissingTable(item->Task);
         }
+        // A folder and file name of its own: a run of the same second would write the good run's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         if (failure == Failure::Stop) RequestStop();
         EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), failure == Failure::Stop ? 2 : -1)
             << Joined(Log());

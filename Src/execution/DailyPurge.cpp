@@ -1,4 +1,4 @@
-#include "ui/main/logs/DailyPurge.h"
+#include "execution/DailyPurge.h"
 
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TaskType.h"
+#include "execution/BackupExpiry.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 
@@ -66,40 +67,38 @@ std::vector<TTask> CopyTasks() {
     return tasks;
 }
 
-// The history is read and its expired chains' entries removed under one guard: a run of the
-// same task that appends, extends or prunes the history waits, so the positions removed are
-// the positions read. The chains' files go after, outside the guard: deleting many large files
-// must not hold the other users of the data files (a file left behind by a failed delete is
-// only space, never a chain that the history still offers).
+// The chains that ended `days` days before `today` or earlier, except the newest good one.
+std::vector<int> ChainsExpiredByDays(const std::vector<TBackupHistoryEntry>& entries, int today, int days) {
+    std::vector<int> positions;
+    // The newest complete chain whose files are there is the last good backup: it stays whatever
+    // its age, also when something closed it without a successor (a purged log, the user's new
+    // settings). One whose files were deleted or moved by hand backs up nothing.
+    bool goodKept = false;
+    for (std::size_t index = entries.size(); index-- > 0;) {
+        const TBackupHistoryEntry& entry = entries[index];
+        if (!goodKept && IsGoodChain(entry)) {
+            goodKept = true;
+            continue;
+        }
+        if (MayExpire(entries, index) && today >= PurgeDayNumber(entry.LastDate) + days)
+            positions.push_back(static_cast<int>(index));
+    }
+    return positions;
+}
+
+// The entries go under the store lock, so that a run of the same task that appends, extends or
+// prunes the history waits and the positions removed are the positions read. The files go
+// after, outside it: deleting many large files must not hold the other users of the data files.
 void PurgeTaskHistory(const TTask& task, int today) {
     const std::wstring path = HistoryPathOf(task.HistoryFilePath);
     if (path.empty()) return;
-    std::vector<std::wstring> expiredFiles;
-    {
-        const StoreFilesGuard guard;
-        if (!guard.Held()) return;
-        const int total = ReadCountValue(L"BackupHistory", L"Total", path);
-        std::vector<TBackupHistoryEntry> entries;
-        LoadHistoryEntries(path, entries);
-        const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
-        std::vector<int> positions;
-        std::vector<std::wstring> files;
-        // The newest complete chain is the last good backup: it stays whatever its age, also when
-        // something closed it without a successor (a purged log, the user's new settings).
-        bool goodKept = false;
-        for (int position = total - 1; position >= 0; --position) {
-            if (static_cast<std::size_t>(position) >= entries.size()) continue;
-            const TBackupHistoryEntry& entry = entries[static_cast<std::size_t>(position)];
-            const bool lastGood = !goodKept && entry.Incomplete == 0;
-            goodKept = goodKept || lastGood;
-            if (lastGood || entry.IsFinish == 0 || today < PurgeDayNumber(entry.LastDate) + days) continue;
-            positions.push_back(position);
-            files.insert(files.end(), entry.FileList.begin(), entry.FileList.end());
-        }
-        if (positions.empty() || DeleteEntriesByIndex(path, L"BackupHistory", positions) != 0) return;
-        expiredFiles = std::move(files);
-    }
-    for (const std::wstring& file : expiredFiles) RemoveQuietly(file);
+    const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
+    const TExpiry expiry = ExpireHistoryEntries(path, [&](const std::vector<TBackupHistoryEntry>& entries) {
+        return ChainsExpiredByDays(entries, today, days);
+    });
+    if (expiry.Status != ExpiryStatus::Done) return;
+    // The same rule as the run's retention: only backup files in the task's backup folder.
+    DeleteExpiredFiles(path, expiry.Files, TaskBackupFolders(task.BackupFilesOptions));
 }
 
 }  // namespace

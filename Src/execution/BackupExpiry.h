@@ -1,0 +1,69 @@
+// What the run's retention and the daily purge share: which files are a task's backups and may
+// be deleted, whether a chain's files are still there, and the removal of expired history
+// entries with their files. The entries go under the store lock; the files go after it is
+// released, so that deleting many large files never holds the other users of the data files.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/OptionsRecords.h"
+
+namespace tw {
+
+// The folders whose files are the task's backups: its backup folder, or the folder of its
+// fixed-name file, with their links resolved (none when it does not exist).
+std::vector<std::filesystem::path> TaskBackupFolders(const TBackupFilesOptions& files);
+
+enum class BackupFileRemoval { Removed, Absent, Refused, Failed };
+
+// Deletes `path` when it is a regular file (not a link) inside one of `folders`. The history
+// names files by path, and whoever can write the history could name any file of the user.
+BackupFileRemoval RemoveBackupFile(const std::wstring& path, const std::vector<std::filesystem::path>& folders);
+
+// The first of the entry's files that is not there as a regular file; empty when all are (and
+// for an entry that lists none, as when its files were deleted once they were uploaded).
+std::wstring FirstMissingFile(const TBackupHistoryEntry& entry);
+
+// A complete chain whose files are all there: a good backup.
+bool IsGoodChain(const TBackupHistoryEntry& entry);
+
+// Whether the entry at `index` may be removed when it expires: a finished chain, or a run that
+// went on after errors and is not the newest entry (only the newest entry is ever continued;
+// the older ones stay open only until a whole backup follows them).
+bool MayExpire(const std::vector<TBackupHistoryEntry>& entries, std::size_t index);
+
+// The retention of the newest `keep` chains: the entries that may expire beyond the newest `keep`
+// good chains, and the runs that went on after errors beyond the newest `keep` of them, which
+// never count as good chains and never take a good chain's place.
+std::vector<int> ChainsBeyondTheNewest(const std::vector<TBackupHistoryEntry>& entries, std::size_t keep);
+
+// The positions (in any order) of the entries to remove from a history, read oldest first.
+using ExpiryRule = std::function<std::vector<int>(const std::vector<TBackupHistoryEntry>&)>;
+
+enum class ExpiryStatus { Done, LockBusy, Unreadable, WriteFailed };
+
+struct TExpiry {
+    ExpiryStatus Status = ExpiryStatus::Done;
+    // The files now due for deletion: those of the removed entries and those an earlier removal
+    // left behind, less every file that an entry still names.
+    std::vector<std::wstring> Files;
+};
+
+// Under the store lock: reads the history, notes the due files beside it and then removes the
+// entries the rule chooses. Deletes nothing: DeleteExpiredFiles does, after the lock.
+TExpiry ExpireHistoryEntries(const std::wstring& historyPath, const ExpiryRule& rule);
+
+struct TDeletion {
+    int Removed = 0;
+    std::vector<std::wstring> Refused;  // not backup files in the folders: left as they are
+};
+
+// Deletes the due files that are backup files in `folders`, then takes every file it dealt with
+// off the due list; one that could not be deleted stays due.
+TDeletion DeleteExpiredFiles(const std::wstring& historyPath, const std::vector<std::wstring>& files,
+                             const std::vector<std::filesystem::path>& folders);
+
+}  // namespace tw

@@ -1,0 +1,178 @@
+// A run's keeping of its backups: a chain goes on only while its files are there and whole,
+// expired chains go with their files (also those an ended run left due), and runs that went on
+// after errors are kept within a bound of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/TextHelpers.h"
+#include "execution/BackupExpiry.h"
+#include "execution/BackupToFilesRunner.h"
+#include "execution/RestoreFromFilesRunner.h"
+#include "execution/RunnerSupport.h"
+#include "execution/RunnerTestSupport.h"
+#include "execution/TaskManager.h"
+#include "stores/BackupHistory.h"
+#include "stores/ExpiredFiles.h"
+
+namespace tw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupRetention : public TwoServerRunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        SetUpServers("tw_keep");
+    }
+
+    TTask Task(int backupType, int id) const {
+        TTask task = MakeTask(0, id, PeerConnection(*peer_), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database_));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupOptions.BackupType = backupType;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / ("out" + std::to_string(id)));
+        return task;
+    }
+
+    static int Run(CTaskListItem& item) {
+        std::wstring errors;
+        return RunBackupToFilesTask(errors, g_TaskManager, item);
+    }
+
+    static std::vector<TBackupHistoryEntry> History(const CTaskListItem& item) {
+        std::vector<TBackupHistoryEntry> entries;
+        LoadHistoryEntries(HistoryPathOf(item.Task.HistoryFilePath), entries);
+        return entries;
+    }
+
+    // The next run's files get a folder of their own, named after its second.
+    static void NextSecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+};
+
+#define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
+
+// A fragment added to a chain whose files are gone or cut short could never be restored: the run
+// says which file, makes a full backup that begins a new chain, and that chain restores.
+TEST_F(BackupRetention, AChainWhoseFilesAreNotWholeIsNotContinued) {
+    REQUIRE_SERVERS();
+    struct Case {
+        const char* what;
+        int file;  // of the chain: 0 the full backup, 1 the fragment
+        bool cut;  // cut short rather than deleted
+        const wchar_t* said;
+    };
+    const std::vector<Case> cases{
+        {"full backup deleted", 0, false, L"is missing"},
+        {"fragment deleted", 1, false, L"is missing"},
+        {"fragment cut short", 1, true, L"is incomplete"},
+    };
+    int id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTaskListItem item = MakeItem(Task(1, ++id));
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        ChangeSampleDatabase(*peer_, database_, id);
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        const std::vector<TBackupHistoryEntry> chain = History(item);
+        ASSERT_EQ(chain.size(), 1u);
+        ASSERT_EQ(chain[0].FileList.size(), 2u);
+        const std::wstring damaged = chain[0].FileList[static_cast<std::size_t>(c.file)];
+        if (c.cut) {
+            const std::string bytes = ReadFileBytes(WideToPath(damaged));
+            WriteFileBytes(WideToPath(damaged), bytes.substr(0, bytes.size() - 20));
+        } else {
+            fs::remove(WideToPath(damaged));
+        }
+        Log();
+
+        ChangeSampleDatabase(*peer_, database_, id + 100);
+        NextSecond();
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        const std::vector<std::wstring> lines = Log();
+        // The path is shortened in the line; its name is whole.
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.starts_with(L"The backup chain cannot go on: its file ") &&
+                   line.find(LastPathPart(damaged) + L" " + c.said) != std::wstring::npos;
+        })) << Joined(lines);
+        const std::vector<TBackupHistoryEntry> after = History(item);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0].IsFinish, 1);
+        EXPECT_EQ(after[1].BackupTimes, 1);
+        ASSERT_EQ(after[1].FileList.size(), 1u);
+        EXPECT_EQ(after[1].FileList[0].find(L"_inc"), std::wstring::npos) << WideToUtf8(after[1].FileList[0]);
+
+        const auto expected = TableChecksums(*peer_, database_);
+        CTaskListItem restore = MakeItem(RestoreTask(90, PeerConnection(*peer2_), after[1].FileList));
+        std::wstring errors;
+        ASSERT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << Joined(Log());
+        EXPECT_EQ(TableChecksums(*peer2_, database_), expected);
+        Sql(*peer2_, "DROP DATABASE " + Quoted(database_) + ";");
+    }
+}
+
+// The entries go under the store lock and the files after it: a run ended in between (the first
+// half done, as a kill leaves it) leaves whole files that no entry names, and the next run of the
+// task deletes them, keeping every file an entry still names.
+TEST_F(BackupRetention, FilesAnEndedRetentionLeftDueGoAtTheNextRun) {
+    REQUIRE_SERVERS();
+    CTaskListItem item = MakeItem(Task(0, 40));
+    ASSERT_EQ(Run(item), 0) << Joined(Log());
+    NextSecond();
+    ASSERT_EQ(Run(item), 0) << Joined(Log());
+    const std::vector<TBackupHistoryEntry> before = History(item);
+    ASSERT_EQ(before.size(), 2u);
+    const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
+    const TExpiry expiry = ExpireHistoryEntries(path, [](const auto&) { return std::vector<int>{0}; });
+    ASSERT_EQ(expiry.Status, ExpiryStatus::Done);
+    EXPECT_EQ(expiry.Files, before[0].FileList);
+    ASSERT_TRUE(fs::is_regular_file(WideToPath(before[0].FileList.at(0))));
+    Log();
+
+    NextSecond();
+    ASSERT_EQ(Run(item), 0) << Joined(Log());
+    const std::vector<std::wstring> lines = Log();
+    EXPECT_FALSE(fs::exists(WideToPath(before[0].FileList[0]))) << Joined(lines);
+    EXPECT_TRUE(Logged(lines, L"Deleted 1 backup files")) << Joined(lines);
+    EXPECT_TRUE(ReadExpiredFiles(path).empty());
+    const std::vector<TBackupHistoryEntry> after = History(item);
+    ASSERT_EQ(after.size(), 2u);
+    for (const TBackupHistoryEntry& entry : after) EXPECT_EQ(FirstMissingFile(entry), L"");
+}
+
+// While an error lasts, its runs are kept within the number of backups to keep, beside the last
+// good backup, which stays open and whole however many follow it.
+TEST_F(BackupRetention, RunsWithErrorsAreKeptWithinABoundOfTheirOwn) {
+    REQUIRE_SERVERS();
+    TTask task = Task(0, 50);
+    task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 2;
+    CTaskListItem good = MakeItem(task);
+    ASSERT_EQ(Run(good), 0) << Joined(Log());
+    const TBackupHistoryEntry last = History(good).at(0);
+    AskForAMissingTable(task);
+    CTaskListItem lacking = MakeItem(task);
+    std::vector<std::wstring> errorRuns;
+    for (int run = 0; run < 4; ++run) {
+        NextSecond();
+        ASSERT_EQ(Run(lacking), -1) << Joined(Log());
+        errorRuns.push_back(History(lacking).back().FileList.at(0));
+    }
+    const std::vector<TBackupHistoryEntry> entries = History(lacking);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].FileList, last.FileList);
+    EXPECT_EQ(entries[0].IsFinish, 0);
+    EXPECT_EQ(FirstMissingFile(entries[0]), L"");
+    EXPECT_EQ(entries[1].FileList, std::vector<std::wstring>{errorRuns[2]});
+    EXPECT_EQ(entries[2].FileList, std::vector<std::wstring>{errorRuns[3]});
+    for (int run = 0; run < 2; ++run) EXPECT_FALSE(fs::exists(WideToPath(errorRuns[static_cast<std::size_t>(run)])));
+}
+
+}  // namespace
+}  // namespace tw::test
