@@ -69,6 +69,19 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     // The name is expanded again without ".sql", so that x.sql gives x.sql.zip.
     std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
     SanitizeFileName(archiveName);
+    // New files never take the name of a file already there (a run that began in the same second
+    // as the one before it would replace that run's archive).
+    for (const wchar_t* extension : {L".zip", L".exe", L".tar.gz"}) {
+        const std::wstring taken = realFolder_ + archiveName + extension;
+        std::error_code error;
+        if (files.DataToNew == 0 && std::filesystem::exists(WideToPath(taken), error)) {
+            PostErrorLine(&target_, &errorText_,
+                          FormatLogText(L"The file %s of an earlier run has this run's name (both began in the same "
+                                        L"second): this run does not replace it.",
+                                        {ShortenPathForLog(taken)}));
+            return -1;
+        }
+    }
     if (builder.Begin(realFolder_ + archiveName) != 0 || builder.AddFolder(staging_.Path()) != 0) return -1;
     const int written =
         files.Compress.CompressFormat == 0 ? builder.WriteZip(archivePath) : builder.WriteTarGz(archivePath);

@@ -369,6 +369,17 @@ bool BackupToFilesRun::WouldReplaceWholeFixedFile() const {
     return false;
 }
 
+std::wstring BackupToFilesRun::TakenNewFileName() const {
+    if (Files().DataToNew != 0 || compress_) return {};
+    std::vector<std::wstring> created;
+    sink_.GetOutputFiles(created);
+    for (const std::wstring& file : created) {
+        std::error_code error;
+        if (std::filesystem::exists(WideToPath(file), error)) return file;
+    }
+    return {};
+}
+
 int BackupToFilesRun::FinishOutput() {
     // What the run's errors left out is named where a restore reads the file, when the dump's
     // failures did not name it already.
@@ -379,6 +390,11 @@ int BackupToFilesRun::FinishOutput() {
         return Fail(FormatLogText(
             L"The backup is incomplete and does not replace the complete backup in %s, which is kept as it was.",
             {ShortenPathForLog(Files().DataToSameFilePath)}));
+    if (const std::wstring taken = TakenNewFileName(); !taken.empty())
+        return Fail(
+            FormatLogText(L"The file %s of an earlier run has this run's name (both began in the same "
+                          L"second): this run does not replace it, and the earlier backup is kept as it was.",
+                          {ShortenPathForLog(taken)}));
     if (stop_.Requested()) return CancelAndCleanUp();
     const TTask& task = run_.Task;
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)

@@ -60,8 +60,7 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
             if (failure == Failure::ClosedPort) item->Task.SourceServer.Port = 1;
             if (failure == Failure::WentOnAfterErrors) AskForAMissingTable(item->Task);
         }
-        // A folder and file name of its own: a run of the same second would write the good run's.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        // Often in the good run's second, so with its folder and file name: it must not take them.
         if (failure == Failure::Stop) RequestStop();
         EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), failure == Failure::Stop ? 2 : -1)
             << Joined(Log());
