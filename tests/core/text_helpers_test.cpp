@@ -247,7 +247,7 @@ TEST(ProgramFolder, IsTheTestExecutablesFolder) {
     EXPECT_EQ(folder.back(), L'/');
     EXPECT_EQ(folder, GetProgramFolder());
     EXPECT_EQ(folder, GetProgramFolderCached());
-    const std::string exe = tw::WideToUtf8(folder) + "core_text_helpers_test";
+    const std::string exe = tw::WideToUtf8(folder) + "core_tests";
     EXPECT_EQ(::access(exe.c_str(), X_OK), 0) << exe;
 }
 

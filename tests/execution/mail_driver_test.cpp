@@ -17,7 +17,7 @@ using namespace tw::test;
 
 namespace {
 
-std::wstring W(const std::string& s) { return Utf8ToWide(s); }
+std::wstring WideOfUtf8(const std::string& s) { return Utf8ToWide(s); }
 
 std::optional<TransferPeer> SmtpPeer(const char* portVar = "TW_SMTP_PORT") {
     return FindTransferPeer(portVar, "TW_SMTP_USER", "TW_SMTP_PASSWORD", "TW_SMTP_MAILDIR", "TW_SMTP_HOST");
@@ -25,18 +25,18 @@ std::optional<TransferPeer> SmtpPeer(const char* portVar = "TW_SMTP_PORT") {
 
 TSMTPOptions Options(const TransferPeer& peer, int auth, int ssl) {
     TSMTPOptions o;
-    o.Host = W(peer.host);
+    o.Host = WideOfUtf8(peer.host);
     o.Port = peer.port;
     o.AuthenticationMethod = auth;
-    o.Username = W(peer.user);
-    o.Password = W(peer.password);
+    o.Username = WideOfUtf8(peer.user);
+    o.Password = WideOfUtf8(peer.password);
     o.UseSSLEncode = ssl;
     return o;
 }
 
 TEmail Mail(const std::string& token) {
     TEmail m;
-    m.Subject = W("Backup " + token);
+    m.Subject = WideOfUtf8("Backup " + token);
     m.Body = L"The backup ran.\nLine two.";
     m.FromName = L"Tarnwell";
     m.FromAddress = L"backup@example.org";
@@ -90,8 +90,8 @@ TEST(MailSender, HtmlBodyZippedAttachmentsAndEncodedHeaders) {
     TempDir tmp;
     TEmail mail = Mail("");
     const std::string token = UniqueName("zip");
-    mail.Subject = W("Sicherung \xC3\xBC\xC3\xA4 " + token);
-    mail.FromName = W("J\xC3\xB6rg \"Admin\"");
+    mail.Subject = WideOfUtf8("Sicherung \xC3\xBC\xC3\xA4 " + token);
+    mail.FromName = WideOfUtf8("J\xC3\xB6rg \"Admin\"");
     mail.Format = 1;
     mail.Body = L"<html><body><b>done</b></body></html>";
     for (const char* name : {"x.sql", "y.sql", "z.sql"}) {
@@ -137,7 +137,7 @@ TEST(MailSender, ZippedAttachmentsAlwaysEndInZip) {
         mail.AttachmentsPathList = {PathToWide(tmp.path() / "x.sql")};
         mail.AttcchmentCount = 1;
         mail.ZipAttachments = 1;
-        mail.ZipName = W(c.asked);
+        mail.ZipName = WideOfUtf8(c.asked);
         CMailSender sender(Options(peer, 1, 0));
         ASSERT_EQ(sender.Send(mail), 0) << WideToUtf8(sender.GetErrorText());
         const std::string got = Received(peer, token);
@@ -181,7 +181,7 @@ TEST(MailSender, AttachmentNamesAreEncodedWhateverTheyHold) {
             mail.AttachmentsPathList.push_back(PathToWide(tmp.path() / name));
         mail.AttcchmentCount = 3;
         mail.ZipAttachments = zipped ? 1 : 0;
-        mail.ZipName = W(injected + ".zip");
+        mail.ZipName = WideOfUtf8(injected + ".zip");
         CMailSender sender(Options(peer, 1, 0));
         ASSERT_EQ(sender.Send(mail), 0) << WideToUtf8(sender.GetErrorText());
         const std::string got = Received(peer, token);
@@ -289,10 +289,10 @@ TEST(MailSender, SendsThroughHttpAndSocksProxies) {
         TSMTPOptions o = Options(peer, 1, 1);
         o.UseProxy = 1;
         o.ProxyServer.ProxyType = type;
-        o.ProxyServer.Host = W(proxy.host);
+        o.ProxyServer.Host = WideOfUtf8(proxy.host);
         o.ProxyServer.Port = type == 0 ? proxy.port : std::stoi(PeerEnv("TW_SOCKS_PORT"));
-        o.ProxyServer.Username = W(proxy.user);
-        o.ProxyServer.Password = W(proxy.password);
+        o.ProxyServer.Username = WideOfUtf8(proxy.user);
+        o.ProxyServer.Password = WideOfUtf8(proxy.password);
         const std::string token = UniqueName("proxied");
         CMailSender sender(o);
         ASSERT_EQ(sender.Send(Mail(token)), 0) << WideToUtf8(sender.GetErrorText());

@@ -18,7 +18,7 @@
 namespace tw::test {
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kSecondsADay = 86400;
 
 class PurgeAfterFailedRun : public RunnerTest {
 protected:
@@ -66,7 +66,7 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
             << Joined(Log());
 
         // Nine days on, past the eight the task keeps.
-        PurgeBackupFiles(CurrentLocalTime64() + 9 * kDay);
+        PurgeBackupFiles(CurrentLocalTime64() + 9 * kSecondsADay);
         const std::vector<TBackupHistoryEntry> after = History(*item);
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(after[0].FileList, good[0].FileList);
@@ -106,7 +106,7 @@ TEST_F(PurgeAfterFailedRun, AWholeSuccessorLetsThePurgeTakeTheOlderChain) {
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].IsFinish, 1);
     EXPECT_EQ(both[1].IsFinish, 0);
-    PurgeBackupFiles(CurrentLocalTime64() + 9 * kDay);
+    PurgeBackupFiles(CurrentLocalTime64() + 9 * kSecondsADay);
     const std::vector<TBackupHistoryEntry> after = History(*item);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].FileList, both[1].FileList);

@@ -88,7 +88,7 @@ TEST(KnownFolders, DocumentsFolderFollowsTheUserDirsElseHomeDocuments) {
 TEST(KnownFolders, ExecutablePathIsThisTest) {
     const fs::path exe = ExecutablePath();
     ASSERT_TRUE(exe.is_absolute());
-    EXPECT_EQ(exe.filename(), "platform_folders_test");
+    EXPECT_EQ(exe.filename(), "platform_tests");
 }
 
 TEST(KnownFolders, RuntimeFolderIsPrivate) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ServiceProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -14,16 +15,8 @@ namespace {
 using namespace tw::test;
 namespace fs = std::filesystem;
 
-fs::path ServiceProgram() {
-#ifdef TW_SERVICE_PROGRAM
-    return TW_SERVICE_PROGRAM;
-#else
-    return {};
-#endif
-}
-
 TEST(InstallUserService, InstallsTheExtractorBesideTheService) {
-    const fs::path program = ServiceProgram();
+    const fs::path program = fs::path(BuiltServiceProgram());
     ASSERT_FALSE(program.empty());
     const fs::path build = program.parent_path().parent_path().parent_path();
     TempDir temp;

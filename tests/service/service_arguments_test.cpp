@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -13,16 +14,8 @@ namespace {
 using namespace tw::test;
 namespace fs = std::filesystem;
 
-std::string ServiceProgram() {
-#ifdef TW_SERVICE_PROGRAM
-    return TW_SERVICE_PROGRAM;
-#else
-    return {};
-#endif
-}
-
 TEST(ServiceArguments, HelpAndUnknownArgumentsNeverStartTheService) {
-    ASSERT_FALSE(ServiceProgram().empty());
+    ASSERT_FALSE(BuiltServiceProgram().empty());
     struct Case {
         std::vector<std::string> Args;
         int Status;
@@ -48,7 +41,7 @@ TEST(ServiceArguments, HelpAndUnknownArgumentsNeverStartTheService) {
                                          "sh",
                                          "-c",
                                          "exec \"$0\" \"$@\" 2>&1",
-                                         ServiceProgram()};
+                                         BuiltServiceProgram()};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         std::string out;
         EXPECT_EQ(RunCommand(args, &out), c.Status) << out;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ServiceProgram.h"
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -38,13 +39,9 @@ namespace {
 
 using namespace tw::test;
 
-std::string ServiceProgram() {
+std::string LinkServiceProgram() {
     if (const char* program = std::getenv("TW_SERVICE_PROGRAM"); program && *program) return program;
-#ifdef TW_SERVICE_PROGRAM
-    return TW_SERVICE_PROGRAM;
-#else
-    return {};
-#endif
+    return BuiltServiceProgram();
 }
 
 class ServiceLinkTest : public ::testing::Test {
@@ -82,7 +79,7 @@ protected:
     }
 
     void StartService() {
-        const std::string program = ServiceProgram();
+        const std::string program = LinkServiceProgram();
         ASSERT_FALSE(program.empty());
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         ASSERT_EQ(::posix_spawn(&service_, program.c_str(), nullptr, nullptr, argv, environ), 0);

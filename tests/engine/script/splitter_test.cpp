@@ -18,7 +18,7 @@ Split Held(const CSqlScriptParser& parser) {
     return out;
 }
 
-Split SplitWhole(std::string_view text) {
+Split SplitWithDelimiters(std::string_view text) {
     CSqlScriptParser parser;
     parser.SplitText(nullptr, text);
     return Held(parser);
@@ -43,7 +43,9 @@ struct SplitCase {
 
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTable, GivesTheStatementsAndDelimiters) { EXPECT_EQ(SplitWhole(GetParam().text), GetParam().expected); }
+TEST_P(SplitTable, GivesTheStatementsAndDelimiters) {
+    EXPECT_EQ(SplitWithDelimiters(GetParam().text), GetParam().expected);
+}
 
 const std::string kRoutine =
     "CREATE PROCEDURE p()\n"
@@ -132,7 +134,7 @@ TEST(Splitter, EveryCutGivesTheSameStatements) {
         "INSERT INTO t VALUES\n(1),\n(2);\n"
         "DELIMITER $$\n" +
         kRoutine + "$$\nDELIMITER ;\n   \nSELECT 'x'; SELECT 'y' ;\nSELECT 3";
-    const Split whole = SplitWhole(text);
+    const Split whole = SplitWithDelimiters(text);
     ASSERT_EQ(whole.size(), 5u);
     EXPECT_EQ(whole[0].first, "CREATE TABLE t (\r\n  a INT\r\n)");
     EXPECT_EQ(whole[3], (std::pair<std::string, std::string>{"SELECT 'x'; SELECT 'y' ", ";"}));
@@ -159,7 +161,7 @@ TEST(Splitter, LongStatementsSplitInOnePass) {
     EXPECT_EQ(parser.Statements[1], "SELECT 1");
 }
 
-struct Recorder : CAnalyzeCallBackBase {
+struct SplitRecorder : CAnalyzeCallBackBase {
     std::vector<std::pair<int, int64_t>> calls;
     int stopAtKind = -1;
     int stopAtCall = -1;
@@ -180,7 +182,7 @@ struct Recorder : CAnalyzeCallBackBase {
 };
 
 TEST(Splitter, ReportsProgressAtLineEndsAndStatements) {
-    Recorder receiver;
+    SplitRecorder receiver;
     CSqlScriptParser parser;
     EXPECT_EQ(parser.SplitText(&receiver, "a;\nb\n;\nc"), 3);
     const std::vector<std::pair<int, int64_t>> expected = {
@@ -192,7 +194,7 @@ TEST(Splitter, ReportsProgressAtLineEndsAndStatements) {
 
 TEST(Splitter, ReceiverStopsTheSplit) {
     for (const int kind : {SCRIPT_PROGRESS_TEXT_LENGTH, SCRIPT_PROGRESS_POSITION, SCRIPT_PROGRESS_STATEMENTS}) {
-        Recorder receiver;
+        SplitRecorder receiver;
         receiver.stopAtKind = kind;
         CSqlScriptParser parser;
         EXPECT_EQ(parser.SplitText(&receiver, "SELECT 1;\nSELECT 2;\n"), -1) << kind;
@@ -200,7 +202,7 @@ TEST(Splitter, ReceiverStopsTheSplit) {
 }
 
 TEST(Splitter, ReceiverMayDrainThePendingStatementsWhileSplitting) {
-    Recorder receiver;
+    SplitRecorder receiver;
     CSqlScriptParser parser;
     receiver.drain = &parser;
     EXPECT_EQ(parser.SplitText(&receiver, "DELIMITER ;;\nSELECT 1;;\nSELECT 2;;\nSELECT 3"), 3);

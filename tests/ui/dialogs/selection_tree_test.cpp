@@ -10,7 +10,7 @@ namespace {
 
 using Item = ITriStateTree::Item;
 
-TDatabaseItem Database(const std::wstring& name, std::vector<std::wstring> tables = {}) {
+TDatabaseItem DatabaseWithTables(const std::wstring& name, std::vector<std::wstring> tables = {}) {
     TDatabaseItem item;
     item.Name = name;
     for (auto& table : tables) item.arrTableList.push_back({OBJECT_KIND_TABLE, table, 3, 0});
@@ -25,7 +25,7 @@ Item Child(const IDatabaseTree& tree, Item parent, const std::wstring& text) {
 
 TEST(SelectDbsTree, NewDatabasesNodePartlyCheckedStoresItsChildren) {
     TBackupOptions task;
-    task.arrDatabase = {Database(L"shop", {L"orders"})};
+    task.arrDatabase = {DatabaseWithTables(L"shop", {L"orders"})};
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(task, tree);
@@ -40,18 +40,18 @@ TEST(SelectDbsTree, NewDatabasesNodePartlyCheckedStoresItsChildren) {
     EXPECT_EQ(task.DefaultBackupStruct, 1);
     EXPECT_EQ(task.DefaultBackupRecords, 0);
     ASSERT_EQ(task.arrDatabase.size(), 1u);
-    EXPECT_EQ(task.arrDatabase[0], Database(L"shop", {L"orders"}));
+    EXPECT_EQ(task.arrDatabase[0], DatabaseWithTables(L"shop", {L"orders"}));
 }
 
 TEST(SelectDbsTree, RecordsRoundTripThroughTheTree) {
     TBackupOptions task;
-    TDatabaseItem mixed = Database(L"Shop", {L"a", L"b"});
+    TDatabaseItem mixed = DatabaseWithTables(L"Shop", {L"a", L"b"});
     mixed.arrTableList[1].SelectState = 1;
     mixed.arrViewList.push_back({OBJECT_KIND_VIEW, L"v", 3, 0});
     mixed.arrEvents.push_back({OBJECT_KIND_EVENT, L"e", 1, 0});
     mixed.BackupNewContents = 0;
     mixed.SelectState = 2;
-    TDatabaseItem off = Database(L"shop");
+    TDatabaseItem off = DatabaseWithTables(L"shop");
     DeselectDatabaseItem(off);
     task.arrDatabase = {mixed, off};
     task.BackupNewDatabases = 0;
@@ -77,16 +77,16 @@ TEST(SelectDbsTree, RecordsRoundTripThroughTheTree) {
 
 TEST(SelectDbsTree, ExpandingLoadsObjectsAsTheDatabaseWasOnce) {
     TBackupOptions task;
-    TDatabaseItem off = Database(L"off");
+    TDatabaseItem off = DatabaseWithTables(L"off");
     DeselectDatabaseItem(off);
-    task.arrDatabase = {Database(L"on"), off};
+    task.arrDatabase = {DatabaseWithTables(L"on"), off};
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(task, tree);
     for (const Item db : {tree.TopItems()[1], tree.TopItems()[2]}) {
         const int before = tree.CheckStateOf(db);
         ASSERT_TRUE(page.NeedsObjects(tree, db));
-        TDatabaseItem loaded = Database(tree.TextOf(db), {L"t1", L"t2"});
+        TDatabaseItem loaded = DatabaseWithTables(tree.TextOf(db), {L"t1", L"t2"});
         loaded.arrTriggerList.push_back({OBJECT_KIND_TRIGGER, L"tr", 3, 0});
         page.AddObjects(tree, db, loaded);
         EXPECT_EQ(tree.CheckStateOf(db), before);
@@ -122,7 +122,7 @@ TEST(SelectDbsTree, PlaceholderInWizardAndEditor) {
     for (const Case& c : {Case{false, false, TSelectionSave::NoSelection}, Case{true, false, TSelectionSave::KeptEmpty},
                           Case{true, true, TSelectionSave::NoSelection}}) {
         TBackupOptions saved;
-        saved.arrDatabase = {Database(L"old")};
+        saved.arrDatabase = {DatabaseWithTables(L"old")};
         EXPECT_EQ(page.Save(tree, saved, c.Edit, c.Validating), c.Expected);
         EXPECT_TRUE(saved.arrDatabase.empty());
     }
@@ -146,7 +146,7 @@ TEST(SelectItemsTree, SelectionButtonsOnThePlaceholder) {
 
 TEST(SelectItemsTree, StructureAndRecordsDecideWhenNoObjectIsChecked) {
     CPlainTree tree;
-    const Item db = FillItemsTree(tree, {Database(L"shop", {L"a", L"b"})}, false, true);
+    const Item db = FillItemsTree(tree, {DatabaseWithTables(L"shop", {L"a", L"b"})}, false, true);
     ToggleCheckState(tree, Child(tree, db, L"Tables"));
     EXPECT_EQ(tree.CheckStateOf(db), kCheckPartly);
     TBackupOptions task;
@@ -162,7 +162,7 @@ TEST(SelectItemsTree, StructureAndRecordsDecideWhenNoObjectIsChecked) {
 
 TEST(SelectDbsPage, SelectAllLabelFollowsTheBoxes) {
     TBackupOptions task;
-    task.arrDatabase = {Database(L"a"), Database(L"b")};
+    task.arrDatabase = {DatabaseWithTables(L"a"), DatabaseWithTables(L"b")};
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(task, tree);
@@ -180,7 +180,7 @@ TEST(SelectDbsPage, SelectAllLabelFollowsTheBoxes) {
 
 TEST(SelectDbsPage, NamesMatchByTheServersCaseRule) {
     TBackupOptions task;
-    task.arrDatabase = {Database(L"Shop")};
+    task.arrDatabase = {DatabaseWithTables(L"Shop")};
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(task, tree);
@@ -188,7 +188,7 @@ TEST(SelectDbsPage, NamesMatchByTheServersCaseRule) {
     EXPECT_TRUE(page.FindListed(L"Shop"));
     EXPECT_FALSE(page.FindListed(L"shop"));
     EXPECT_FALSE(page.FindTopItem(tree, L"SHOP"));
-    const Item added = page.AddEntered(tree, Database(L"shop"));
+    const Item added = page.AddEntered(tree, DatabaseWithTables(L"shop"));
     ASSERT_TRUE(added);
     EXPECT_EQ(tree.TextOf(added), L"shop");
     EXPECT_EQ(page.FindTopItem(tree, L"shop"), added);
@@ -204,7 +204,7 @@ TEST(SelectDbsPage, NamesMatchByTheServersCaseRule) {
     TBackupOptions none;
     none.BackupNewDatabases = 0;
     empty.Enter(none, emptyTree);
-    empty.AddEntered(emptyTree, Database(L"x"));
+    empty.AddEntered(emptyTree, DatabaseWithTables(L"x"));
     ASSERT_EQ(emptyTree.TopItems().size(), 2u);
     EXPECT_EQ(emptyTree.CheckStateOf(emptyTree.FirstTopItem()), kCheckChecked);
 }
@@ -213,7 +213,9 @@ TEST(SelectDbsPage, RefreshUnchecksSystemSchemasInPlace) {
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(TBackupOptions{}, tree);
-    page.ApplyRefresh(tree, {Database(L"a"), Database(L"INFORMATION_SCHEMA"), Database(L"performance_schema")},
+    page.ApplyRefresh(tree,
+                      {DatabaseWithTables(L"a"), DatabaseWithTables(L"INFORMATION_SCHEMA"),
+                       DatabaseWithTables(L"performance_schema")},
                       {L"typed"});
     ASSERT_EQ(page.Working.size(), 3u);
     EXPECT_EQ(page.Working[0].SelectState, 3);
@@ -227,7 +229,7 @@ TEST(SelectDbsPage, RefreshUnchecksSystemSchemasInPlace) {
 
 TEST(SelectDbsPage, TenThousandObjectsFillInOnePass) {
     TBackupOptions task;
-    TDatabaseItem big = Database(L"big");
+    TDatabaseItem big = DatabaseWithTables(L"big");
     for (int i = 0; i < 10000; ++i)
         big.arrTableList.push_back({OBJECT_KIND_TABLE, std::to_wstring(i), i % 2 ? 3 : 1, 0});
     task.arrDatabase = {big};

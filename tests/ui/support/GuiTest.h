@@ -1,6 +1,6 @@
 // Helpers of the tests that run windows (each process on a virtual display of its own). The test main
 // runs GoogleTest inside a wxApp, sends wxLog to standard error, answers every message box
-// through a hook and gives each test a guard timer.
+// through a hook and guards each test against a modal window that nobody ends.
 #pragma once
 
 #include <wx/string.h>

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,25 @@
 
 namespace {
 
-// A test that is still running after this fails; its modal windows are ended so that it can
-// return. Past the second limit the process ends, so no test can hang the suite.
-constexpr int kGuardSeconds = 90;
-constexpr int kHardStopSeconds = kGuardSeconds + 30;
+// A modal window that has stood this long while nothing happened in the process (no click, no
+// key, no message of a worker, no window opened or closed) has no one left to end it: the test
+// fails and its modal windows are ended so that it can return. A test that works slowly under
+// load keeps making things happen and is never cut short by its length.
+constexpr int kStallSeconds = 90;
+// Past this long without its event loop running at all (a deadlock), the process ends, so no
+// test can hang the suite.
+constexpr int kHardStopSeconds = 300;
+
+using Clock = std::chrono::steady_clock;
+// When something last happened in the process; kept by the application's event filter.
+Clock::time_point g_lastActivity = Clock::now();
+
+// Events that come by themselves while a window waits: a stalled window keeps receiving them.
+bool IsActivity(const wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    return type != wxEVT_TIMER && type != wxEVT_IDLE && type != wxEVT_PAINT && type != wxEVT_ERASE_BACKGROUND &&
+           type != wxEVT_UPDATE_UI && type != wxEVT_SET_CURSOR && type != wxEVT_SIZE && type != wxEVT_MOVE;
+}
 
 std::vector<tw::test::AnsweredMessage> g_answered;
 std::deque<int> g_answers;
@@ -39,12 +55,13 @@ int AnswerMessage(const wxString& text, const wxString& caption, long style) {
     return (style & wxYES_NO) ? wxNO : wxOK;
 }
 
-// The guard timer of each test, and behind it a watchdog thread for a test that no longer
-// runs the event loop at all.
+// The guard of each test against a stalled modal window, and behind it a watchdog thread for a
+// test whose event loop no longer runs at all.
 class GuardListener : public testing::EmptyTestEventListener {
 public:
     GuardListener() : watchdog_([this] { Watch(); }) {
-        timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { GuardExpired(); });
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Check(); });
+        timer_.Start(1000);
     }
     ~GuardListener() override {
         {
@@ -58,23 +75,29 @@ public:
     void OnTestStart(const testing::TestInfo& info) override {
         g_answered.clear();
         g_answers.clear();
-        timer_.StartOnce(kGuardSeconds * 1000);
+        g_lastActivity = Clock::now();
         std::lock_guard<std::mutex> lock(mutex_);
         name_ = std::string(info.test_suite_name()) + "." + info.name();
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(kHardStopSeconds);
+        heartbeat_ = Clock::now();
         running_ = true;
         wake_.notify_all();
     }
 
     void OnTestEnd(const testing::TestInfo&) override {
-        timer_.Stop();
         std::lock_guard<std::mutex> lock(mutex_);
         running_ = false;
     }
 
 private:
-    static void GuardExpired() {
-        ADD_FAILURE() << "the guard timer expired after " << kGuardSeconds << " s";
+    // Runs on the event loop, in modal loops too.
+    void Check() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            heartbeat_ = Clock::now();
+        }
+        if (!ModalRuns() || Clock::now() - g_lastActivity < std::chrono::seconds(kStallSeconds)) return;
+        ADD_FAILURE() << "a modal window stood for " << kStallSeconds << " s while nothing happened";
+        g_lastActivity = Clock::now();
         for (wxWindow* window : wxTopLevelWindows) {
             if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
@@ -82,11 +105,19 @@ private:
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop != wxTheApp->GetMainLoop()) loop->Exit();
     }
 
+    static bool ModalRuns() {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) return true;
+        }
+        const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return loop && loop != wxTheApp->GetMainLoop();
+    }
+
     void Watch() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!quit_) {
-            if (running_ && std::chrono::steady_clock::now() >= deadline_) {
-                std::fprintf(stderr, "%s: still running after %d s, stopping the process\n", name_.c_str(),
+            if (running_ && Clock::now() - heartbeat_ >= std::chrono::seconds(kHardStopSeconds)) {
+                std::fprintf(stderr, "%s: its event loop has not run for %d s, stopping the process\n", name_.c_str(),
                              kHardStopSeconds);
                 std::_Exit(124);
             }
@@ -98,7 +129,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::string name_;
-    std::chrono::steady_clock::time_point deadline_;
+    Clock::time_point heartbeat_;
     bool running_ = false;
     bool quit_ = false;
     std::thread watchdog_;
@@ -120,6 +151,11 @@ public:
             ExitMainLoop();
         });
         return true;
+    }
+
+    int FilterEvent(wxEvent& event) override {
+        if (IsActivity(event)) g_lastActivity = Clock::now();
+        return wxApp::FilterEvent(event);
     }
 
     int OnRun() override {

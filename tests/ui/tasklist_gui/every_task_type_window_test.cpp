@@ -5,8 +5,6 @@
 #include "../dialogwindows/PageControlIds.h"
 
 #include <gtest/gtest.h>
-#include <wx/dialog.h>
-#include <wx/timer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -43,25 +41,6 @@ using namespace std::chrono_literals;
 constexpr int kEditCommand = 40103;
 constexpr int kRunNowCommand = 40124;
 const std::wstring kZipPassword = L"geh eim!";
-
-// Ends every modal window still open when the walk has hung far longer than any step needs,
-// so that a fault shows as a failed check and not as a test that never ends.
-class CGuardTimer {
-public:
-    explicit CGuardTimer(std::chrono::seconds after) {
-        timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            ADD_FAILURE() << "guard timer: a modal window was still open";
-            for (wxWindow* window : wxTopLevelWindows) {
-                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            }
-        });
-        timer_.Start(static_cast<int>(std::chrono::milliseconds(after).count()));
-    }
-
-private:
-    wxTimer timer_;
-};
 
 // The test server and the second instance as the saved connections, in that order.
 void SaveBothServers(const MariaDbPeer& first, const MariaDbPeer& second) {
@@ -225,7 +204,6 @@ TEST_F(EveryTaskTypeWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesAR
     const auto sftp = FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME", "TW_SSH_HOST");
     TW_REQUIRE_PEERS_FOUND(sftp && !PeerEnv("TW_SMTP_NOAUTH_PORT").empty(), "SFTP or SMTP");
     ASSERT_EQ(StoredCount(), 0u) << "the data folder starts empty";
-    const CGuardTimer guard(900s);
 
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
