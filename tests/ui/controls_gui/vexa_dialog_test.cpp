@@ -25,7 +25,7 @@
 #include "res/templates/SampleTemplate.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomPage.h"
-#include "ui/main/frame/SampleDialog.h"
+#include "ui/main/dialogs/SampleDialog.h"
 
 namespace {
 
