@@ -25,7 +25,7 @@
 #include "res/templates/SampleTemplate.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomPage.h"
-#include "ui/main/frame/SampleDialog.h"
+#include "ui/main/dialogs/SampleDialog.h"
 
 namespace {
 
@@ -136,6 +136,31 @@ TEST_F(VexaDialog, CancelAndEscapeStoreNothing) {
         EXPECT_EQ(dialog.Record().Name, record.Name);
         EXPECT_EQ(dialog.Record().Exists, record.Exists);
     }
+}
+
+// The toolkit selects a field's text when the keys reach it: once the user clicks a control that
+// is no field, the field left shows no selection.
+TEST_F(VexaDialog, AFieldTheCaretLeftShowsNoSelection) {
+    TSampleRecord record;
+    record.Name = L"localhost";
+    CSampleDialog dialog(record, nullptr);
+    CWxFormView& view = dialog.FormView();
+    RunModal(dialog, [&] {
+        auto* name = Control<wxTextCtrl>(view, kSampleName);
+        ASSERT_NE(name, nullptr);
+        name->SetFocus();
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return name->HasFocus(); }));
+        long from = 0;
+        long to = 0;
+        name->GetSelection(&from, &to);
+        ASSERT_NE(from, to);  // selected as the keys arrived
+        Click(view.Window(kSampleOverwrite));
+        ASSERT_TRUE(tw::test::PumpUntil([&] { return view.GetCheck(kSampleOverwrite) == kChecked; }));
+        EXPECT_FALSE(name->HasFocus());
+        name->GetSelection(&from, &to);
+        EXPECT_EQ(from, to);
+        EXPECT_EQ(name->GetValue(), "localhost");
+    });
 }
 
 // Records the keys and button clicks that reach any window, before the window handles them, so

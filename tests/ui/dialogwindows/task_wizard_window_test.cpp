@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -36,6 +37,7 @@
 #include "platform/PathText.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/OptionDialogIds.h"
+#include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
@@ -347,11 +349,24 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
     }
 }
 
+// A copy of another database of the test server, as the source pages of type 2 leave the task:
+// the destination page checks the copy from there as its run would.
+void PassSourcePages(CWizardSheet& sheet, const MariaDbPeer& peer, const ScratchDatabase& source) {
+    sheet.Task.SourceServer = PeerConnection(peer);
+    sheet.Task.SourceServer.DatabaseName = source.wname();
+    TDatabaseItem whole;
+    whole.Name = source.wname();
+    sheet.Task.BackupOptions.arrDatabase = {whole};
+    sheet.Task.BackupOptions.BackupNewDatabases = 0;
+}
+
 TEST_F(TaskWizardWindow, DestinationDatabaseListComesFromTheServerAndSaveConnectionAppendsToTheFile) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     ScratchDatabase db(peer);
     SaveTestServer(peer);
     CWizardSheet* sheet = OpenSheet(2);
+    const ScratchDatabase source(peer);
+    PassSourcePages(*sheet, peer, source);
     sheet->ShowPage(4);
     auto* page = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
     ASSERT_TRUE(page && page->Databases());
@@ -488,6 +503,43 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
     PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
     EXPECT_TRUE(checked);
     EXPECT_EQ(chosen, 1);
+}
+
+// Return goes Next on every page, the backup files page of a restore too: its keys start in the
+// file list, not on the button that opens the file chooser.
+TEST_F(TaskWizardWindow, ReturnOnTheBackupFilesPageGoesNext) {
+    CWizardSheet* sheet = OpenSheet(3);
+    sheet->Raise();
+    ASSERT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
+    wxUIActionSimulator input;
+    for (const int page : {1, 2}) {  // from the welcome page and the task name
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return sheet->CurrentPage() == page; })) << page;
+    }
+    ASSERT_EQ(sheet->ShownPage()->TemplateId(), IDD_WIZARD_ADD_BACKUP_FILES);
+    auto& files = dynamic_cast<CWizardAddBackupFilesPage&>(*sheet->ShownPage());
+    ASSERT_TRUE(PumpUntil([&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == files.Grid() || files.Grid()->IsDescendant(const_cast<wxWindow*>(focus)));
+    }));
+
+    // A chooser that opens all the same is closed, so that the test goes on to say so.
+    bool chooserOpened = false;
+    CUserScript closeChooser({[&] {
+        auto* chooser = OpenModal<wxFileDialog>();
+        if (!chooser) return false;
+        chooserOpened = true;
+        chooser->EndModal(wxID_CANCEL);
+        return true;
+    }});
+    const std::size_t before = AnsweredMessages().size();
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return AnsweredMessages().size() > before || chooserOpened; }));
+    EXPECT_FALSE(chooserOpened);
+    ASSERT_GT(AnsweredMessages().size(), before);
+    EXPECT_EQ(AnsweredMessages().back().Text, "Please select at least one file.");
+    EXPECT_EQ(sheet->CurrentPage(), 2);
+    sheet->Destroy();
 }
 
 // Real keys: Escape on an untouched wizard closes it; after typing it asks, and only Yes drops
@@ -726,6 +778,8 @@ TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
     ScratchDatabase db(peer);
     SaveTestServer(peer);
     CWizardSheet* sheet = OpenSheet(2);
+    const ScratchDatabase source(peer);
+    PassSourcePages(*sheet, peer, source);
     sheet->ShowPage(4);
     ChooseConnection(*sheet, 0);
     ClickRadio(*sheet->ShownPage(), IDC_NEW_DATABASE);

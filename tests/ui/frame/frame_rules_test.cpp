@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "core/TaskTable.h"
+#include "execution/DailyPurge.h"
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
-#include "ui/main/frame/CategoryMarks.h"
+#include "ui/main/dialogs/CategoryMarks.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
-#include "ui/main/frame/RibbonKeys.h"
-#include "ui/main/frame/RibbonLayout.h"
-#include "ui/main/frame/TrayLoginGate.h"
-#include "execution/DailyPurge.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
+#include "ui/main/ribbon/RibbonKeys.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 #include "ui/main/startup/RunAtLogonAnswer.h"
+#include "ui/main/tray/TrayLoginGate.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/main/frame/OpenUrl.h"
+#include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/history/FileManager.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/startup/RunAtLogon.h"

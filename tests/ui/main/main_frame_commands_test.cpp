@@ -27,8 +27,8 @@
 #include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
+#include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/frame/MainFrameCommands.h"
-#include "ui/main/frame/OpenUrl.h"
 #include "ui/main/startup/RunAtLogon.h"
 #include "ui/main/startup/UiResource.h"
 

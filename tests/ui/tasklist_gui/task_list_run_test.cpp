@@ -203,12 +203,23 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
 }
 
-// In a 1024-pixel screen beside the categories, and wider, the columns share the list's width:
-// none runs off the window and each keeps room for its title; in a smaller window still the grid
-// stays inside the window, where it scrolls.
+// The columns share the list's width and each keeps room for its title; the times keep their
+// hour, the type reads from its start. In a 1024-pixel screen beside the categories the list
+// scrolls sideways for what the times take, in a wider one no column runs off the window; in a
+// smaller window still the grid stays inside the window, where it scrolls.
 TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     for (int n = 0; n < 3; ++n) AddTask(L"Task " + std::to_wstring(n), n);
     Open();
+    std::wstring time;
+    FormatDisplayTime(time, 1764547199);
+    const int timeWidth = Grid().GetTextExtent(wxString(time)).x;
+    constexpr int kNextRun = 3;
+    constexpr int kLastRun = 4;
+    constexpr int kType = 5;
+    int horizontal = 0;
+    int vertical = 0;
+    Grid().GetCellAlignment(0, kType, &horizontal, &vertical);
+    EXPECT_EQ(horizontal, wxALIGN_LEFT);
     for (const wxSize size : {wxSize(560, 420), wxSize(800, 600), wxSize(1200, 500)}) {
         SCOPED_TRACE(size.x);
         frame_->SetClientSize(size);
@@ -220,8 +231,9 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
             used += Grid().GetColSize(col);
             EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
         }
-        // Below the titles' widths (the smallest window) the list scrolls instead.
-        if (size.x >= 800) {
+        for (const int col : {kNextRun, kLastRun}) EXPECT_GT(Grid().GetColSize(col), timeWidth) << col;
+        // Below what the titles and times take the list scrolls instead.
+        if (size.x >= 1200) {
             EXPECT_LE(used, Grid().GetGridWindow()->GetClientSize().x);
         }
         EXPECT_LE(Grid().GetScreenRect().GetRight(),

@@ -33,19 +33,34 @@ long EditStyle(unsigned style) {
     return flags;
 }
 
+// The toolkit selects a field's text when the keys reach it and goes on drawing that selection
+// after they have moved to a control that is no field: only the field with the caret shows one.
+template <class Field>
+Field* WithoutSelectionWhenLeft(Field* field) {
+    field->Bind(wxEVT_KILL_FOCUS, [field](wxFocusEvent& event) {
+        event.Skip();
+        field->SelectNone();
+    });
+    return field;
+}
+
 wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
     const int id = WindowIdOf(control.Id);
     const wxString text(control.Text);
     switch (control.Control) {
         case TFormControl::Edit:
             if (control.Style & kStyleNumber)
-                return new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text);
+                return WithoutSelectionWhenLeft(
+                    new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text));
             {
                 auto* edit =
                     new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
                 // A box of many lines draws its text against its frame without a margin of its own.
-                if (control.Style & kStyleMultiLine) edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
-                return edit;
+                if (control.Style & kStyleMultiLine) {
+                    edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));
+                    return edit;
+                }
+                return WithoutSelectionWhenLeft(edit);
             }
         case TFormControl::CheckBox:
             return new wxCheckBox(
@@ -65,9 +80,12 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
             heading->SetFont(heading->GetFont().Bold());
             return heading;
         }
-        case TFormControl::ComboBox:
-            return new wxComboBox(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                  (control.Style & kStyleReadOnly) ? wxCB_READONLY : wxCB_DROPDOWN);
+        case TFormControl::ComboBox: {
+            if (control.Style & kStyleReadOnly)
+                return new wxComboBox(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+            return WithoutSelectionWhenLeft(
+                new wxComboBox(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_DROPDOWN));
+        }
         case TFormControl::ListReport:
             return new wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_THEME);
         case TFormControl::ListIcon:

@@ -1,6 +1,7 @@
 #include "VexaGridCtrl.h"
 
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -92,12 +93,28 @@ void CVexaGridCtrl::FollowFocus() {
     if (!GetSelectedRows().empty()) ForceRefresh();
 }
 
+bool CVexaGridCtrl::PressDefaultButton() {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    wxWindow* button = top ? top->GetDefaultItem() : nullptr;
+    if (!button || !button->IsEnabled() || !button->IsShownOnScreen()) return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
 void CVexaGridCtrl::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
     // The grid moves its cursor on these keys but leaves the selection behind; with Shift or
     // Ctrl it extends or keeps the selection itself.
-    if (event.ShiftDown() || event.ControlDown()) return;
+    if (event.ShiftDown() || event.ControlDown() || event.AltDown()) return;
     switch (event.GetKeyCode()) {
+        // A list in a dialog leaves Return to the dialog's default button, as every other
+        // control there does; the grid would only move its cursor down.
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (!IsCellEditControlEnabled() && PressDefaultButton()) event.Skip(false);
+            break;
         case WXK_UP:
         case WXK_DOWN:
         case WXK_PAGEUP:

@@ -59,6 +59,8 @@ public:
 private:
     void OnColumnSort(wxGridEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // Clicks the default button of the dialog the grid is in; false when it has none to click.
+    bool PressDefaultButton();
     void FollowFocus();
 
     CVexaGridTable* m_Table;  // owned by the grid

@@ -113,6 +113,11 @@ bool CWizardAddBackupFilesPage::AskYes(const std::wstring& text) {
     return tw::ui::ShowMessage(wxString(text), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) == wxYES;
 }
 
+wxWindow* CWizardAddBackupFilesPage::InitialFocus() {
+    if (grid_) return grid_;
+    return CWizardPage::InitialFocus();
+}
+
 void CWizardAddBackupFilesPage::FocusGrid() {
     if (grid_) grid_->SetFocus();
 }

@@ -13,6 +13,9 @@ public:
     CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
 
     int AfterShowPage() override;
+    // The keys start in the file list: Return there goes Next, as on every page, where on the
+    // first button it would open the file chooser.
+    wxWindow* InitialFocus() override;
     int ValidateAndSave() override { return logic_.ValidateAndSave() ? 1 : 0; }
 
     CAddBackupFilesLogic& Logic() { return logic_; }

@@ -2,7 +2,7 @@
 
 #include <wx/app.h>
 
-#include "ui/main/frame/AboutDlg.h"
+#include "ui/main/dialogs/AboutDlg.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"

@@ -7,15 +7,15 @@
 
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/main/dialogs/TaskCategoriesDlg.h"
 #include "ui/main/frame/FrameCommandHost.h"
 #include "ui/main/frame/MainFrameCommands.h"
 #include "ui/main/frame/ModalDialogs.h"
-#include "ui/main/frame/RibbonKeys.h"
-#include "ui/main/frame/RibbonLayout.h"
-#include "ui/main/frame/TaskCategoriesDlg.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/TaskLogsBarDlg.h"
 #include "ui/main/look/ApplicationLook.h"
+#include "ui/main/ribbon/RibbonKeys.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 #include "ui/main/startup/SessionManagerClient.h"
 
 namespace {

@@ -17,11 +17,11 @@
 
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
-#include "ui/main/frame/FrameTray.h"
 #include "ui/main/frame/MainView.h"
 #include "ui/main/frame/ServiceControl.h"
-#include "ui/main/frame/TrayLoginGate.h"
 #include "ui/main/notices/NoticeFetcher.h"
+#include "ui/main/tray/FrameTray.h"
+#include "ui/main/tray/TrayLoginGate.h"
 
 class wxAuiNotebook;
 class wxAuiToolBar;

@@ -12,8 +12,8 @@
 #include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/frame/FrameRules.h"
-#include "ui/main/frame/OpenUrl.h"
 #include "ui/main/startup/RunAtLogon.h"
 
 namespace {

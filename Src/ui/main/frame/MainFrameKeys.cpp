@@ -11,8 +11,8 @@
 
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/frame/RibbonKeys.h"
-#include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/ribbon/RibbonKeys.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 
+#include "ui/main/dialogs/MainWndDialog.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/frame/MainWndDialog.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
 

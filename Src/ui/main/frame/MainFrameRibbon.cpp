@@ -20,10 +20,10 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/frame/OpenUrl.h"
-#include "ui/main/frame/RibbonLayout.h"
 #include "ui/main/notices/NotifyDlg.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 
 namespace {
 

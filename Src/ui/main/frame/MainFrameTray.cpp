@@ -5,7 +5,7 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/frame/FrameRules.h"
 #include "ui/main/frame/MainFrame.h"
-#include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 #include "ui/main/startup/LoginCheck.h"
 #include "ui/main/startup/UserLogin.h"
 

@@ -26,8 +26,8 @@
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/editor/EditTask.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/main/dialogs/MainWndDialog.h"
 #include "ui/main/frame/FrameClock.h"
-#include "ui/main/frame/MainWndDialog.h"
 #include "ui/main/history/BackupHistoryDlg.h"
 #include "execution/DailyPurge.h"
 #include "ui/main/logs/LogsGrid.h"
@@ -194,11 +194,6 @@ void CTaskListDlg::ConfigureGrid() {
     if (grid_->GetNumberCols() > kColumnName) tw::ui::UseImageTextColumn(*grid_, kColumnName);
     tw::ui::ShowCutTextsAsTips(*grid_);
     if (grid_->GetNumberCols() > kColumnLastRun) tw::ui::UseImageTextColumn(*grid_, kColumnLastRun);
-    if (grid_->GetNumberCols() > kColumnType) {
-        auto* centred = new wxGridCellAttr;
-        centred->SetAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-        grid_->SetColAttr(kColumnType, centred);
-    }
     FitColumns();
     grid_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
@@ -237,6 +232,10 @@ void CTaskListDlg::FitColumns() {
     set(kColumnType, typeWidth);
     set(kColumnRecurrence, widest(kColumnRecurrence, {L"No Recurrences", L"Manually", L"Monthly"}));
     least[kColumnName] = FromDIP(kLeastNameWidth);
+    // A time without its hour says too little: the other columns give way (a cut text shows
+    // whole as its tip), and below their least the list scrolls sideways.
+    for (const int col : {kColumnNextRun, kColumnLastRun})
+        if (col < cols) least[static_cast<std::size_t>(col)] = wanted[static_cast<std::size_t>(col)];
     const int client = grid_->GetGridWindow() ? grid_->GetGridWindow()->GetClientSize().x : 0;
     // A narrow window shares its width among the columns (a cut text shows whole as its tip);
     // only below every column's least does the list scroll sideways.

@@ -1,4 +1,4 @@
-#include "ui/main/frame/TaskCategoriesDlg.h"
+#include "ui/main/dialogs/TaskCategoriesDlg.h"
 
 #include <wx/listctrl.h>
 

@@ -1,4 +1,4 @@
-#include "ui/main/frame/RibbonKeys.h"
+#include "ui/main/ribbon/RibbonKeys.h"
 
 #include <wx/accel.h>
 #include <wx/defs.h>
@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <set>
 
-#include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 
 const std::vector<TCommandKey>& CommandKeys() {
     static const std::vector<TCommandKey> keys{

@@ -1,4 +1,4 @@
-#include "ui/main/frame/AboutDlg.h"
+#include "ui/main/dialogs/AboutDlg.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -7,7 +7,7 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
-#include "ui/main/frame/OpenUrl.h"
+#include "ui/main/dialogs/OpenUrl.h"
 
 namespace {
 

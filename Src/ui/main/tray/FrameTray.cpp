@@ -1,4 +1,4 @@
-#include "ui/main/frame/FrameTray.h"
+#include "ui/main/tray/FrameTray.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>

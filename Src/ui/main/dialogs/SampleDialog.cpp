@@ -1,4 +1,4 @@
-#include "ui/main/frame/SampleDialog.h"
+#include "ui/main/dialogs/SampleDialog.h"
 
 #include "res/templates/SampleTemplate.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/frame/TrayLoginGate.h"
+#include "ui/main/tray/TrayLoginGate.h"
 
 #include "core/ProgramGlobals.h"
 #include "stores/LoginPassword.h"

@@ -1,4 +1,4 @@
-#include "ui/main/frame/OpenUrl.h"
+#include "ui/main/dialogs/OpenUrl.h"
 
 #include "ui/controls/widgets/HtmlCtrl.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/frame/RibbonLayout.h"
+#include "ui/main/ribbon/RibbonLayout.h"
 
 #include "ui/main/look/ApplicationLook.h"
 

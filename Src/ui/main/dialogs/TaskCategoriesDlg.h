@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "ui/main/frame/CategoryMarks.h"
-#include "ui/main/frame/MainWndDialog.h"
+#include "ui/main/dialogs/CategoryMarks.h"
+#include "ui/main/dialogs/MainWndDialog.h"
 
 class wxListCtrl;
 class wxListEvent;

@@ -1,4 +1,4 @@
-#include "ui/main/frame/CategoryMarks.h"
+#include "ui/main/dialogs/CategoryMarks.h"
 
 std::vector<CCategoryMarks::TPicture> CCategoryMarks::Mark(int c) {
     std::vector<TPicture> changes;

@@ -1,4 +1,4 @@
-#include "ui/main/frame/MainWndDialog.h"
+#include "ui/main/dialogs/MainWndDialog.h"
 
 #include <wx/ribbon/bar.h>
 #include <wx/toplevel.h>
