@@ -71,10 +71,13 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     SanitizeFileName(archiveName);
     // New files never take the name of a file already there (a run that began in the same second
     // as the one before it would replace that run's archive).
-    for (const wchar_t* extension : {L".zip", L".exe", L".tar.gz"}) {
+    if (files.DataToNew == 0) {
+        const wchar_t* extension = files.Compress.CompressFormat != 0 ? L".tar.gz"
+                                   : files.Compress.SelfExtracting    ? L".exe"
+                                                                      : L".zip";
         const std::wstring taken = realFolder_ + archiveName + extension;
         std::error_code error;
-        if (files.DataToNew == 0 && std::filesystem::exists(WideToPath(taken), error)) {
+        if (std::filesystem::exists(WideToPath(taken), error)) {
             PostErrorLine(&target_, &errorText_,
                           FormatLogText(L"The file %s of an earlier run has this run's name (both began in the same "
                                         L"second): this run does not replace it.",

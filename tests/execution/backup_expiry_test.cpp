@@ -22,7 +22,7 @@ std::vector<TBackupHistoryEntry> History(const std::string& letters) {
     return entries;
 }
 
-TEST(BackupRetention, KeepsTheNewestGoodChainsAndBoundsTheRunsWithErrorsApart) {
+TEST(BackupExpiry, KeepsTheNewestGoodChainsAndBoundsTheRunsWithErrorsApart) {
     struct Case {
         const char* history;
         std::size_t keep;

@@ -14,6 +14,7 @@
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
+#include "support/TestSupport.h"
 
 namespace tw::test {
 namespace {
@@ -60,7 +61,9 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
             if (failure == Failure::ClosedPort) item->Task.SourceServer.Port = 1;
             if (failure == Failure::WentOnAfterErrors) AskForAMissingTable(item->Task);
         }
-        // Often in the good run's second, so with its folder and file name: it must not take them.
+        // A second of its own, so that its files have names of their own and a run that went on
+        // after errors is recorded beside the good one (the same name is the test below).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         if (failure == Failure::Stop) RequestStop();
         EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), failure == Failure::Stop ? 2 : -1)
             << Joined(Log());
@@ -78,6 +81,52 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
             EXPECT_EQ(after[1].Incomplete, 1);
         }
         Log();
+    }
+}
+
+// New files whose name comes out the same as an earlier run's (a pattern without the time, or two
+// runs in one second): the later run never takes the earlier run's file, plain or archived, and
+// the earlier backup and its history entry stay as they were.
+TEST_F(PurgeAfterFailedRun, ARunNeverTakesTheNameOfAnEarlierRunsFile) {
+    const auto peer = FindMariaDb();
+    TW_REQUIRE_PEERS_FOUND(peer.has_value(), "MARIADB");
+    DropDatabases drop(*peer);
+    const std::string database = drop.Add(UniqueDatabaseName("tw_purge"));
+    MakeSampleDatabase(*peer, database);
+    for (const int compress : {0, 1}) {
+        SCOPED_TRACE(compress);
+        const int id = 80 + compress;
+        TTask task = MakeTask(0, id, PeerConnection(*peer), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / ("same" + std::to_string(id)));
+        task.BackupFilesOptions.CreateNewFolderStoringFiles = 0;
+        task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%TASKNAME%";
+        task.BackupFilesOptions.UseCompress = compress;
+        CTaskListItem made = MakeItem(task);
+        CTaskListItem* item = AddTaskListItem(made);
+        ASSERT_NE(item, nullptr);
+        std::wstring errors;
+        ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+        const std::vector<TBackupHistoryEntry> good = History(*item);
+        ASSERT_EQ(good.size(), 1u);
+        ASSERT_EQ(good[0].FileList.size(), 1u);
+        const std::string bytes = ReadFileBytes(WideToPath(good[0].FileList[0]));
+
+        // Once whole, once after errors: neither may replace the good run's file.
+        for (const bool withErrors : {false, true}) {
+            if (withErrors) {
+                const auto lock = LockTaskTable();
+                AskForAMissingTable(item->Task);
+            }
+            EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), -1);
+            const std::vector<std::wstring> lines = Log();
+            EXPECT_TRUE(Logged(lines, L"has this run's name")) << Joined(lines);
+            const std::vector<TBackupHistoryEntry> after = History(*item);
+            ASSERT_EQ(after.size(), 1u);
+            EXPECT_EQ(after[0].FileList, good[0].FileList);
+            EXPECT_EQ(ReadFileBytes(WideToPath(good[0].FileList[0])), bytes);
+        }
     }
 }
 
