@@ -28,6 +28,33 @@ protected:
         LoadHistoryEntries(HistoryPathOf(item.Task.HistoryFilePath), entries);
         return entries;
     }
+
+    // A backup of the whole `database` into new files below the test's folder `folder`.
+    TTask BackupTask(const MariaDbPeer& peer, const std::string& database, int id, const std::string& folder) const {
+        TTask task = MakeTask(0, id, PeerConnection(peer), {});
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
+        task.BackupOptions.BackupNewDatabases = 0;
+        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / folder);
+        return task;
+    }
+
+    // The task in the list after one whole run; `good` gets that run's entry. Null on failure.
+    CTaskListItem* AddAfterAGoodRun(const TTask& task, TBackupHistoryEntry& good) {
+        CTaskListItem made = MakeItem(task);
+        CTaskListItem* item = AddTaskListItem(made);
+        std::wstring errors;
+        if (!item || RunBackupToFilesTask(errors, g_TaskManager, *item) != 0) {
+            ADD_FAILURE() << "the good run failed: " << Joined(Log());
+            return nullptr;
+        }
+        const std::vector<TBackupHistoryEntry> entries = History(*item);
+        if (entries.size() != 1 || entries[0].FileList.size() != 1) {
+            ADD_FAILURE() << "the good run left " << entries.size() << " entries";
+            return nullptr;
+        }
+        good = entries[0];
+        return item;
+    }
 };
 
 TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
@@ -41,20 +68,13 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
     for (const Failure failure : {Failure::ClosedPort, Failure::Stop, Failure::WentOnAfterErrors}) {
         SCOPED_TRACE(static_cast<int>(failure));
         const int id = 60 + static_cast<int>(failure);
-        TTask task = MakeTask(0, id, PeerConnection(*peer), {});
-        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
-        task.BackupOptions.BackupNewDatabases = 0;
-        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / ("out" + std::to_string(id)));
+        TTask task = BackupTask(*peer, database, id, "out" + std::to_string(id));
         task.BackupFilesOptions.DeleteBackupFileByDays = 1;
         task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 8;
-        CTaskListItem made = MakeItem(task);
-        CTaskListItem* item = AddTaskListItem(made);
+        TBackupHistoryEntry good;
+        CTaskListItem* item = AddAfterAGoodRun(task, good);
         ASSERT_NE(item, nullptr);
         std::wstring errors;
-        ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
-        const std::vector<TBackupHistoryEntry> good = History(*item);
-        ASSERT_EQ(good.size(), 1u);
-        ASSERT_EQ(good[0].FileList.size(), 1u);
 
         {
             const auto lock = LockTaskTable();
@@ -72,9 +92,9 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
         PurgeBackupFiles(CurrentLocalTime64() + 9 * kSecondsADay);
         const std::vector<TBackupHistoryEntry> after = History(*item);
         ASSERT_FALSE(after.empty());
-        EXPECT_EQ(after[0].FileList, good[0].FileList);
+        EXPECT_EQ(after[0].FileList, good.FileList);
         EXPECT_EQ(after[0].IsFinish, 0);  // still open: no whole successor closed it
-        EXPECT_TRUE(std::filesystem::is_regular_file(WideToPath(good[0].FileList[0])));
+        EXPECT_TRUE(std::filesystem::is_regular_file(WideToPath(good.FileList[0])));
         // The run that went on after errors is kept beside it, marked as lacking objects.
         EXPECT_EQ(after.size(), failure == Failure::WentOnAfterErrors ? 2u : 1u);
         if (after.size() == 2) {
@@ -96,22 +116,15 @@ TEST_F(PurgeAfterFailedRun, ARunNeverTakesTheNameOfAnEarlierRunsFile) {
     for (const int compress : {0, 1}) {
         SCOPED_TRACE(compress);
         const int id = 80 + compress;
-        TTask task = MakeTask(0, id, PeerConnection(*peer), {});
-        task.BackupOptions.arrDatabase.push_back(WholeDatabase(database));
-        task.BackupOptions.BackupNewDatabases = 0;
-        task.BackupFilesOptions.DataToNewPath = PathToWide(temp_.path() / ("same" + std::to_string(id)));
+        TTask task = BackupTask(*peer, database, id, "same" + std::to_string(id));
         task.BackupFilesOptions.CreateNewFolderStoringFiles = 0;
         task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%TASKNAME%";
         task.BackupFilesOptions.UseCompress = compress;
-        CTaskListItem made = MakeItem(task);
-        CTaskListItem* item = AddTaskListItem(made);
+        TBackupHistoryEntry good;
+        CTaskListItem* item = AddAfterAGoodRun(task, good);
         ASSERT_NE(item, nullptr);
         std::wstring errors;
-        ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
-        const std::vector<TBackupHistoryEntry> good = History(*item);
-        ASSERT_EQ(good.size(), 1u);
-        ASSERT_EQ(good[0].FileList.size(), 1u);
-        const std::string bytes = ReadFileBytes(WideToPath(good[0].FileList[0]));
+        const std::string bytes = ReadFileBytes(WideToPath(good.FileList[0]));
 
         // Once whole, once after errors: neither may replace the good run's file.
         for (const bool withErrors : {false, true}) {
@@ -124,8 +137,8 @@ TEST_F(PurgeAfterFailedRun, ARunNeverTakesTheNameOfAnEarlierRunsFile) {
             EXPECT_TRUE(Logged(lines, L"has this run's name")) << Joined(lines);
             const std::vector<TBackupHistoryEntry> after = History(*item);
             ASSERT_EQ(after.size(), 1u);
-            EXPECT_EQ(after[0].FileList, good[0].FileList);
-            EXPECT_EQ(ReadFileBytes(WideToPath(good[0].FileList[0])), bytes);
+            EXPECT_EQ(after[0].FileList, good.FileList);
+            EXPECT_EQ(ReadFileBytes(WideToPath(good.FileList[0])), bytes);
         }
     }
 }
