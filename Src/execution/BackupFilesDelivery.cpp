@@ -69,9 +69,9 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     // The name is expanded again without ".sql", so that x.sql gives x.sql.zip.
     std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
     SanitizeFileName(archiveName);
-    // New files never take the name of a file already there (a run that began in the same second
-    // as the one before it would replace that run's archive).
-    if (files.DataToNew == 0) {
+    // A run that went on after errors never takes the name of a new file already there (a run that
+    // began in the same second as the one before it would replace that run's archive).
+    if (wentOnAfterErrors_ && files.DataToNew == 0) {
         const wchar_t* extension = files.Compress.CompressFormat != 0 ? L".tar.gz"
                                    : files.Compress.SelfExtracting    ? L".exe"
                                                                       : L".zip";

@@ -53,8 +53,8 @@ private:
     // Whether this run, which went on after errors, would put its file in place of a fixed-name
     // backup that is complete.
     bool WouldReplaceWholeFixedFile() const;
-    // New files never take the name of a file already there (a run that began in the same
-    // second as the one before it): the first such path, or empty.
+    // A run that went on after errors never takes the name of a new file already there (a run
+    // that began in the same second as the one before it): the first such path, or empty.
     std::wstring TakenNewFileName() const;
     // Whether the connection still answers after a dump that went on after errors: a server
     // that went away cut the dump short, so its files are not a backup.

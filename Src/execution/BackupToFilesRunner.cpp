@@ -370,7 +370,7 @@ bool BackupToFilesRun::WouldReplaceWholeFixedFile() const {
 }
 
 std::wstring BackupToFilesRun::TakenNewFileName() const {
-    if (Files().DataToNew != 0 || compress_) return {};
+    if (!wentOnAfterErrors_ || Files().DataToNew != 0 || compress_) return {};
     std::vector<std::wstring> created;
     sink_.GetOutputFiles(created);
     for (const std::wstring& file : created) {

@@ -104,10 +104,10 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
     }
 }
 
-// New files whose name comes out the same as an earlier run's (a pattern without the time, or two
-// runs in one second): the later run never takes the earlier run's file, plain or archived, and
-// the earlier backup and its history entry stay as they were.
-TEST_F(PurgeAfterFailedRun, ARunNeverTakesTheNameOfAnEarlierRunsFile) {
+// A run that went on after errors, whose new files' name comes out the same as the good run's (a
+// pattern without the time, or two runs in one second), never takes the good run's file, plain or
+// archived: the good backup and its history entry stay as they were.
+TEST_F(PurgeAfterFailedRun, ARunWithErrorsNeverTakesTheNameOfAGoodRunsFile) {
     const auto peer = FindMariaDb();
     TW_REQUIRE_PEERS_FOUND(peer.has_value(), "MARIADB");
     DropDatabases drop(*peer);
@@ -126,20 +126,17 @@ TEST_F(PurgeAfterFailedRun, ARunNeverTakesTheNameOfAnEarlierRunsFile) {
         std::wstring errors;
         const std::string bytes = ReadFileBytes(WideToPath(good.FileList[0]));
 
-        // Once whole, once after errors: neither may replace the good run's file.
-        for (const bool withErrors : {false, true}) {
-            if (withErrors) {
-                const auto lock = LockTaskTable();
-                AskForAMissingTable(item->Task);
-            }
-            EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), -1);
-            const std::vector<std::wstring> lines = Log();
-            EXPECT_TRUE(Logged(lines, L"has this run's name")) << Joined(lines);
-            const std::vector<TBackupHistoryEntry> after = History(*item);
-            ASSERT_EQ(after.size(), 1u);
-            EXPECT_EQ(after[0].FileList, good.FileList);
-            EXPECT_EQ(ReadFileBytes(WideToPath(good.FileList[0])), bytes);
+        {
+            const auto lock = LockTaskTable();
+            AskForAMissingTable(item->Task);
         }
+        EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), -1);
+        const std::vector<std::wstring> lines = Log();
+        EXPECT_TRUE(Logged(lines, L"has this run's name")) << Joined(lines);
+        const std::vector<TBackupHistoryEntry> after = History(*item);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].FileList, good.FileList);
+        EXPECT_EQ(ReadFileBytes(WideToPath(good.FileList[0])), bytes);
     }
 }
 
