@@ -81,6 +81,18 @@ protected:
         return result;
     }
 
+    // A chain an earlier version recorded that cannot be told from a reset log: the run fails
+    // saying so and closes it, and the next run begins a new chain with a full backup.
+    void ExpectAnEarlierVersionsChainEnds(CTaskListItem& item) {
+        std::vector<std::wstring> lines;
+        EXPECT_NE(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_EQ(Newest(item).IsFinish, 1);
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        EXPECT_EQ(Newest(item).BackupTimes, 1);
+    }
+
     TBackupHistoryEntry Newest(const CTaskListItem& item) const {
         TBackupHistoryEntry entry;
         EXPECT_EQ(ReadLastHistoryEntry(HistoryPathOf(item.Task.HistoryFilePath), entry), 0);
@@ -443,12 +455,7 @@ TEST_F(BinlogFidelity, AnEarlierVersionsChainIsCheckedByWhatItRecorded) {
             EXPECT_NE(Newest(item).ServerLastLogMade, 0);
             continue;
         }
-        EXPECT_NE(Backup(item, &lines), 0) << last_;
-        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
-        EXPECT_EQ(Newest(item).IsFinish, 1);
-        ASSERT_EQ(Backup(item, &lines), 0) << last_;
-        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
-        EXPECT_EQ(Newest(item).BackupTimes, 1);
+        ExpectAnEarlierVersionsChainEnds(item);
     }
 }
 
@@ -1082,12 +1089,7 @@ TEST_P(ExactChain, AnEarlierVersionsPlaceIsCheckedByItsRunsClock) {
             }
             continue;
         }
-        EXPECT_NE(Backup(item, &lines), 0) << last_;
-        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
-        EXPECT_EQ(Newest(item).IsFinish, 1);
-        ASSERT_EQ(Backup(item, &lines), 0) << last_;
-        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
-        EXPECT_EQ(Newest(item).BackupTimes, 1);
+        ExpectAnEarlierVersionsChainEnds(item);
     }
 }
 
