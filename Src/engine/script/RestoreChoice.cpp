@@ -143,7 +143,7 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
             if (found == prepared_.end()) return Verdict::Outside;
             const Prepared& statement = found->second;
             for (const ViewUse& use : statement.uses)
-                if (!UseStaysInside(use.database, use.name, chosen, use.through, 0)) return Verdict::Outside;
+                if (!UseStaysInside(use.database, use.name, chosen, 0)) return Verdict::Outside;
             // What it ran may have been a SET.
             stale_ = stale_ || statement.verdict == Verdict::Run;
             return statement.verdict;
@@ -181,14 +181,14 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
     for (const NamedObject& object : objects) {
         const bool rows = reach.writesRows || reach.locksRows || object.read;
         if (rows && (object.kind == OBJECT_KIND_TABLE || object.kind == OBJECT_KIND_VIEW) &&
-            !Uses({object.database, object.name, true}, chosen))
+            !Uses({object.database, object.name}, chosen))
             return Verdict::Outside;
     }
     return Verdict::Run;
 }
 
 bool RestoreChoice::UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen,
-                                   bool through, int depth) {
+                                   int depth) {
     // Told nothing of the destination: no name is known to be a view.
     if (!views_) return true;
     const std::optional<std::string>& definition = ViewOf(database, name);
@@ -207,14 +207,12 @@ bool RestoreChoice::UseStaysInside(const std::string& database, const std::strin
     for (const NamedObject& run : runs)
         if (!IsChosen(run, chosen)) return false;
     for (const NamedObject& read : reads)
-        if ((through && !IsChosen(read, chosen)) ||
-            !UseStaysInside(read.database, read.name, chosen, through, depth + 1))
-            return false;
+        if (!IsChosen(read, chosen) || !UseStaysInside(read.database, read.name, chosen, depth + 1)) return false;
     return true;
 }
 
 bool RestoreChoice::Uses(ViewUse use, const Chosen& chosen) {
-    const bool inside = UseStaysInside(use.database, use.name, chosen, use.through, 0);
+    const bool inside = UseStaysInside(use.database, use.name, chosen, 0);
     uses_.push_back(std::move(use));
     return inside;
 }
@@ -262,7 +260,7 @@ Verdict RestoreChoice::JudgeBinlog(const StatementReach& reach, const Chosen& ch
     const Verdict verdict = JudgeObjects(objects, chosen);
     if (verdict != Verdict::Run) return verdict;
     for (const NamedObject& object : objects)
-        if (!Uses({object.database, object.name, true}, chosen)) return Verdict::Outside;
+        if (!Uses({object.database, object.name}, chosen)) return Verdict::Outside;
     return Verdict::Run;
 }
 

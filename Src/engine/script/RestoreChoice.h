@@ -87,11 +87,10 @@ public:
     std::optional<bool> NamesTellCase;
 
 private:
-    // A name used where it may be a view: its rows through it (`through`), or only shown.
+    // A name whose rows a statement writes, locks or reads, and which may be a view.
     struct ViewUse {
         std::string database;
         std::string name;
-        bool through = false;
     };
 
     Verdict Judge(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
@@ -105,10 +104,9 @@ private:
     // The text a statement takes from a literal or from user variables (joined), if it can be had.
     static std::optional<std::string> SourceText(const StatementReach& reach, const VariableValue& value);
     // Whether what is used of the object stays inside the chosen objects: a table's rows do; a
-    // view's are what its query reads (which must be chosen when the rows are written, locked
-    // or kept: `through`) and what it runs (always), as the destination defines it now.
-    bool UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen, bool through,
-                        int depth);
+    // view's are what its query reads and what it runs, each of which must be chosen, as the
+    // destination defines it now.
+    bool UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen, int depth);
     // The same for a name the statement being judged uses, which is kept with it.
     bool Uses(ViewUse use, const Chosen& chosen);
     const std::optional<std::string>& ViewOf(const std::string& database, const std::string& name);
