@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
@@ -15,11 +16,7 @@
 namespace tw {
 namespace {
 
-constexpr size_t kHeaderBytes = 19;
-constexpr size_t kNextPositionOffset = 13;
-constexpr size_t kFlagsOffset = 17;
 constexpr unsigned kArtificialFlag = 0x20;
-constexpr size_t kChecksumBytes = 4;
 constexpr int64_t kSecondsPerDay = 86400;
 // ER_MASTER_FATAL_ERROR_READING_BINLOG: what a dump request for a log that is gone gets.
 constexpr unsigned kLogNotFound = 1236;
@@ -267,8 +264,8 @@ int BinlogRun::KnowReached() {
     // A chain keeps the end of a run that went on from a position only: that run fails when
     // the end cannot be told apart from a reset log. A run by the clock hands no end on, so it
     // spares the server the GTID query, which reads the log from its start.
-    if (fromPosition_ && PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile,
-                                        session_.BinlogReachedPosition)) {
+    if (fromPosition_ &&
+        PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile, session_.BinlogReachedPosition)) {
         // Past the end only the log's own events lie (a rotation after the run began): the next
         // run goes on from the end, in a log made before the clock was read.
         session_.BinlogReachedFile = endLog_;
@@ -379,7 +376,7 @@ int BinlogRun::ProbeLogStart(const std::string& name, int64_t& time) {
         size_t length = 0;
         const int read = probe->ReadEvent(event, length);
         if (read <= 0) return session_.Stopper && session_.Stopper->Stopped() ? kStopped : kFailed;
-        if (length < kHeaderBytes || event[4] == BINLOG_ROTATE_EVENT) continue;
+        if (length < kBinlogHeaderBytes || event[kBinlogTypeOffset] == BINLOG_ROTATE_EVENT) continue;
         CMySQLBinlogDecoder::ReadEventTime(event, time);
         return kGoOn;
     }
@@ -437,7 +434,7 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
             return StartPurged(first);
         if (read < 0) return ReadFailure(stream_->LastError(), true);
         if (read == 0) break;
-        if (length < kHeaderBytes) {
+        if (length < kBinlogHeaderBytes) {
             const int go = ReadFailure("event too short for its header", false);
             if (go != kGoOn) return go;
             continue;
@@ -450,20 +447,20 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
 }
 
 void BinlogRun::FollowPosition(const unsigned char* event, size_t length) {
-    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
-    if (event[4] == BINLOG_ROTATE_EVENT && length >= kHeaderBytes + 8) {
+    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kBinlogFlagsOffset, 2));
+    if (event[kBinlogTypeOffset] == BINLOG_ROTATE_EVENT && length >= kBinlogHeaderBytes + 8) {
         // The name runs to the end of the event, or to its checksum when it carries one.
         size_t end = length;
-        if (length - kHeaderBytes - 8 >= kChecksumBytes &&
-            crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
-                ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
-            end -= kChecksumBytes;
-        currentLog_.assign(reinterpret_cast<const char*>(event + kHeaderBytes + 8), end - kHeaderBytes - 8);
-        nextPosition_ = ReadLittleEndian(event + kHeaderBytes, 8);
+        if (length - kBinlogHeaderBytes - 8 >= kBinlogChecksumBytes &&
+            crc32(0L, event, static_cast<uInt>(length - kBinlogChecksumBytes)) ==
+                ReadLittleEndian(event + length - kBinlogChecksumBytes, kBinlogChecksumBytes))
+            end -= kBinlogChecksumBytes;
+        currentLog_.assign(reinterpret_cast<const char*>(event + kBinlogHeaderBytes + 8), end - kBinlogHeaderBytes - 8);
+        nextPosition_ = ReadLittleEndian(event + kBinlogHeaderBytes, 8);
         return;
     }
     if (flags & kArtificialFlag) return;
-    const uint64_t next = ReadLittleEndian(event + kNextPositionOffset, 4);
+    const uint64_t next = ReadLittleEndian(event + kBinlogNextPositionOffset, 4);
     if (next != 0) nextPosition_ = next;
 }
 
@@ -473,7 +470,7 @@ int BinlogRun::TrackNow(const unsigned char* event, size_t length) {
 }
 
 int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
-    const int type = event[4];
+    const int type = event[kBinlogTypeOffset];
     const bool between = type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_ROTATE_EVENT ||
                          type == BINLOG_START_EVENT_V3 || type == BINLOG_STOP_EVENT || type == BINLOG_HEARTBEAT_EVENT ||
                          (!GroupOpen() && BinlogEventIsSkipped(type));
@@ -600,7 +597,7 @@ void BinlogRun::DayReport(int64_t time) {
 
 int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     const int decoded = decoder_.DecodeEvent(statements_, lengths_, session_.Handle, event, length);
-    if (decoded < 0 && BinlogIsLoadDataEvent(event[4])) {
+    if (decoded < 0 && BinlogIsLoadDataEvent(event[kBinlogTypeOffset])) {
         // No later run could read past it either: the chain ends here.
         session_.BinlogUnreplayable = true;
         return ReadFailure(decoder_.LastError, true);
@@ -611,14 +608,15 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
         if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) preparedXa_.Follow(statement);
     }
     // Rows are replayed in UTC, whatever zone the statement before them set.
-    if (event[4] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
+    if (event[kBinlogTypeOffset] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
         decoder_.ZoneInEffect = kRowsZone;
         const int set = EmitStatement(std::string("SET @@session.time_zone='") + kRowsZone + "'");
         if (set != kGoOn) return set;
     }
     // The statements of a statement-format event are chosen by the database they ran in; rows
     // held from before it are not its own.
-    const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
+    const bool query =
+        event[kBinlogTypeOffset] == BINLOG_QUERY_EVENT || event[kBinlogTypeOffset] == BINLOG_QUERY_COMPRESSED_EVENT;
     if (query) {
         if (const int told = TellClientCharset(); told != kGoOn) return told;
     }
