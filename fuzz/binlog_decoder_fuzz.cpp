@@ -20,12 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t take = length < size - at ? length : size - at;
         std::string event(reinterpret_cast<const char*>(data + at), take);
         at += take;
-        if (event.size() >= 13) {
-            for (size_t i = 0; i < 4; ++i) event[9 + i] = static_cast<char>((event.size() >> (8 * i)) & 0xFF);
+        if (event.size() >= tw::kBinlogSizeOffset + 4) {
+            for (size_t i = 0; i < 4; ++i)
+                event[tw::kBinlogSizeOffset + i] = static_cast<char>((event.size() >> (8 * i)) & 0xFF);
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(event.data());
         decoder.GroupRole(bytes, event.size());
-        if (event.size() > 4 && (event[4] & 1)) {
+        if (event.size() > tw::kBinlogTypeOffset && (event[tw::kBinlogTypeOffset] & 1)) {
             decoder.TrackEvent(bytes, event.size());
         } else {
             decoder.DecodeEvent(statements, lengths, nullptr, bytes, event.size());

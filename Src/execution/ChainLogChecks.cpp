@@ -1,5 +1,6 @@
 // The run-log notes of a backup chain whose binary-log position is not exact or is gone.
 #include "core/TextHelpers.h"
+#include "engine/dump/BinlogChainEnd.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/RunnerSupport.h"
@@ -27,27 +28,7 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
 }
 
 bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target) {
-    const wchar_t* why = nullptr;
-    if (session.BinlogStartPurged)
-        why =
-            L"The binary log %s that this backup chain goes on from has been purged from the server: the chain "
-            L"cannot go on.";
-    else if (session.BinlogStartReplaced)
-        why =
-            L"The binary log %s that this backup chain goes on from is not the log the chain read (the server's "
-            L"binary log was reset, or its names were used again): the chain cannot go on.";
-    else if (session.BinlogStartRenamed)
-        why =
-            L"The binary log %s that this backup chain goes on from has been renamed or replaced (the server's "
-            L"binary log has another name now): the chain cannot go on.";
-    else if (session.BinlogStartUnverifiable)
-        why =
-            L"The binary log %s that this backup chain goes on from cannot be told apart from a log reset since "
-            L"(the chain was recorded by an earlier version without the log's identity): the chain cannot go on.";
-    else if (session.BinlogUnreplayable)
-        why =
-            L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the "
-            L"binary log: the chain cannot go on past it.";
+    const wchar_t* why = BinlogChainEndNote(session.BinlogChainEnded);
     if (!why) return false;
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = Cp437ToWide(session.BinlogStartFile);
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = L"?";

@@ -8,6 +8,7 @@
 
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogInflate.h"
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/binlog/CollationTable.h"
 #include "engine/connection/SqlQuoting.h"
@@ -16,17 +17,18 @@ namespace {
 
 using tw::ReadLittleEndian;
 
-constexpr size_t kTypeOffset = 4;
-constexpr size_t kSizeOffset = 9;
-constexpr size_t kFlagsOffset = 17;
-constexpr size_t kChecksumBytes = 4;
-// The format description's fixed part: binary-log version, server version, creation time,
-// header length.
-constexpr size_t kServerVersionOffset = 21;
-constexpr size_t kServerVersionBytes = 50;
-constexpr size_t kHeaderLengthOffset = 75;
-constexpr size_t kPostHeaderLengthsOffset = 76;
-constexpr size_t kStartV3MinimumLength = 75;
+using tw::kBinlogChecksumBytes;
+using tw::kBinlogFlagsOffset;
+using tw::kBinlogFormatVersionOffset;
+using tw::kBinlogHeaderBytes;
+using tw::kBinlogHeaderLengthOffset;
+using tw::kBinlogPostHeaderLengthsOffset;
+using tw::kBinlogServerVersionBytes;
+using tw::kBinlogServerVersionOffset;
+using tw::kBinlogSizeOffset;
+using tw::kBinlogTimeOffset;
+using tw::kBinlogTypeOffset;
+using tw::kBinlogVersion1HeaderBytes;
 
 constexpr unsigned kSuppressUseFlag = 0x8;
 constexpr unsigned kIgnorableFlag = 0x80;
@@ -99,7 +101,7 @@ std::string CollationPart(int id, bool charset) {
 }  // namespace
 
 int CMySQLBinlogDecoder::ReadEventTime(const unsigned char* event, int64_t& time) {
-    time = static_cast<int64_t>(ReadLittleEndian(event, 4));
+    time = static_cast<int64_t>(ReadLittleEndian(event + kBinlogTimeOffset, 4));
     return 0;
 }
 
@@ -141,10 +143,10 @@ int CMySQLBinlogDecoder::Fail(std::string why) {
 }
 
 int CMySQLBinlogDecoder::TrackEvent(const unsigned char* event, size_t length) {
-    if (!event || length < 5) return Fail("event shorter than its header");
+    if (!event || length <= kBinlogTypeOffset) return Fail("event shorter than its header");
     Decoding = 0;
     Handle = nullptr;
-    const int result = ParseEvent(event, length, event[kTypeOffset]);
+    const int result = ParseEvent(event, length, event[kBinlogTypeOffset]);
     return result < 0 ? -1 : 0;
 }
 
@@ -152,13 +154,14 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                                      const unsigned char* event, size_t length) {
     statements.clear();
     lengths.clear();
-    if (!event || length <= kTypeOffset) return Fail("event shorter than its header");
+    if (!event || length <= kBinlogTypeOffset) return Fail("event shorter than its header");
     Decoding = 1;
     Handle = handle;
-    const int given = BinlogPlainType(event[kTypeOffset]) ? BinlogPlainType(event[kTypeOffset]) : event[kTypeOffset];
+    const int given = BinlogPlainType(event[kBinlogTypeOffset]) ? BinlogPlainType(event[kBinlogTypeOffset])
+                                                                : event[kBinlogTypeOffset];
     // Rows whose statement did not say it ended are over at any other event.
     if (given != BINLOG_TABLE_MAP_EVENT && !BinlogIsRowsEvent(given)) FlushRowStatement(statements);
-    int result = ParseEvent(event, length, event[kTypeOffset]);
+    int result = ParseEvent(event, length, event[kBinlogTypeOffset]);
     for (std::string& piece : ClosedPieces) statements.push_back(std::move(piece));
     ClosedPieces.clear();
     // A compressed event was read as its plain form.
@@ -217,15 +220,15 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
     EventLength = length;
     EventType = type;
     LastError.clear();
-    if (length < static_cast<size_t>(HeaderLength) || length < kFlagsOffset + 2)
+    if (length < static_cast<size_t>(HeaderLength) || length < kBinlogFlagsOffset + 2)
         return Fail("event shorter than its header");
-    if (ReadLittleEndian(event + kSizeOffset, 4) != length) return Fail("event size does not match its length");
+    if (ReadLittleEndian(event + kBinlogSizeOffset, 4) != length) return Fail("event size does not match its length");
     Cursor = static_cast<size_t>(HeaderLength);
     BodyEnd = length;
     if (type == BINLOG_FORMAT_DESCRIPTION_EVENT) return ParseFormatDescription();
     if (ChecksumCrc32) {
         if (VerifyChecksum() != 0) return -1;
-        BodyEnd = length - kChecksumBytes;
+        BodyEnd = length - kBinlogChecksumBytes;
     }
     if (BodyEnd < Cursor) return Fail("event shorter than its header");
 
@@ -235,7 +238,7 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         type = plain;
         EventType = plain;
     }
-    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
+    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kBinlogFlagsOffset, 2));
     switch (type) {
         case BINLOG_START_EVENT_V3:
             return ParseStartV3();
@@ -332,53 +335,50 @@ int CMySQLBinlogDecoder::ParseCompressed(int plain) {
     // reads like any other.
     std::string event(reinterpret_cast<const char*>(Event), packed);
     event += inflated;
-    event[kTypeOffset] = static_cast<char>(plain);
-    const size_t length = event.size() + (ChecksumCrc32 ? kChecksumBytes : 0);
+    event[kBinlogTypeOffset] = static_cast<char>(plain);
+    const size_t length = event.size() + (ChecksumCrc32 ? kBinlogChecksumBytes : 0);
     if (length > UINT32_MAX) return Fail("compressed event too large");
-    for (size_t i = 0; i < 4; ++i) event[kSizeOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (size_t i = 0; i < 4; ++i) event[kBinlogSizeOffset + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
     if (ChecksumCrc32) {
         const uLong sum = crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(event.size()));
-        for (size_t i = 0; i < 4; ++i) event += static_cast<char>((sum >> (8 * i)) & 0xFF);
+        for (size_t i = 0; i < kBinlogChecksumBytes; ++i) event += static_cast<char>((sum >> (8 * i)) & 0xFF);
     }
     Inflated.assign(event.begin(), event.end());
     return ParseEvent(Inflated.data(), Inflated.size(), plain);
 }
 
 int CMySQLBinlogDecoder::VerifyChecksum() {
-    if (EventLength < static_cast<size_t>(HeaderLength) + kChecksumBytes)
+    if (EventLength < static_cast<size_t>(HeaderLength) + kBinlogChecksumBytes)
         return Fail("event too short for its checksum");
-    const size_t covered = EventLength - kChecksumBytes;
+    const size_t covered = EventLength - kBinlogChecksumBytes;
     const uLong computed = crc32(0L, Event, static_cast<uInt>(covered));
-    if (computed != ReadLittleEndian(Event + covered, 4)) return Fail("event checksum mismatch");
+    if (computed != ReadLittleEndian(Event + covered, kBinlogChecksumBytes)) return Fail("event checksum mismatch");
     return 0;
 }
 
 int CMySQLBinlogDecoder::ParseFormatDescription() {
-    if (EventLength < kPostHeaderLengthsOffset) return Fail("format description event too short");
-    FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
-    HeaderLength = 19;
-    const bool described = WritesChecksumDescription(Event + kServerVersionOffset, kServerVersionBytes);
-    MariaDbLog =
-        std::string_view(reinterpret_cast<const char*>(Event + kServerVersionOffset),
-                         strnlen(reinterpret_cast<const char*>(Event + kServerVersionOffset), kServerVersionBytes))
-                    .find("MariaDB") != std::string_view::npos
-            ? 1
-            : 0;
+    if (EventLength < kBinlogPostHeaderLengthsOffset) return Fail("format description event too short");
+    FormatVersion = static_cast<int>(ReadLittleEndian(Event + kBinlogFormatVersionOffset, 2));
+    HeaderLength = static_cast<int>(kBinlogHeaderBytes);
+    const bool described = WritesChecksumDescription(Event + kBinlogServerVersionOffset, kBinlogServerVersionBytes);
+    const char* version = reinterpret_cast<const char*>(Event + kBinlogServerVersionOffset);
+    const std::string_view server(version, strnlen(version, kBinlogServerVersionBytes));
+    MariaDbLog = server.find("MariaDB") != std::string_view::npos ? 1 : 0;
     size_t end = EventLength;
     ChecksumCrc32 = 0;
     if (described) {
-        if (EventLength < kPostHeaderLengthsOffset + 1 + kChecksumBytes)
+        if (EventLength < kBinlogPostHeaderLengthsOffset + 1 + kBinlogChecksumBytes)
             return Fail("format description event too short");
-        const unsigned algorithm = Event[EventLength - kChecksumBytes - 1];
-        end = EventLength - kChecksumBytes - 1;
+        const unsigned algorithm = Event[EventLength - kBinlogChecksumBytes - 1];
+        end = EventLength - kBinlogChecksumBytes - 1;
         if (algorithm == kChecksumAlgorithmCrc32) {
             if (VerifyChecksum() != 0) return -1;
             ChecksumCrc32 = 1;
         }
     }
-    const unsigned header = Event[kHeaderLengthOffset];
-    if (header >= 19) HeaderLength = static_cast<int>(header);
-    PostHeaderLengths.assign(Event + kPostHeaderLengthsOffset, Event + end);
+    const unsigned header = Event[kBinlogHeaderLengthOffset];
+    if (header >= kBinlogHeaderBytes) HeaderLength = static_cast<int>(header);
+    PostHeaderLengths.assign(Event + kBinlogPostHeaderLengthsOffset, Event + end);
     Cursor = end;
     // The rows that follow are read by the target with this format.
     FormatEvent.assign(reinterpret_cast<const char*>(Event), EventLength);
@@ -387,9 +387,10 @@ int CMySQLBinlogDecoder::ParseFormatDescription() {
 }
 
 int CMySQLBinlogDecoder::ParseStartV3() {
-    if (EventLength < kStartV3MinimumLength) return Fail("start event too short");
-    FormatVersion = static_cast<int>(ReadLittleEndian(Event + 19, 2));
-    HeaderLength = FormatVersion == 1 ? 13 : 19;
+    // The format description's fixed part up to the header length it adds.
+    if (EventLength < kBinlogHeaderLengthOffset) return Fail("start event too short");
+    FormatVersion = static_cast<int>(ReadLittleEndian(Event + kBinlogFormatVersionOffset, 2));
+    HeaderLength = static_cast<int>(FormatVersion == 1 ? kBinlogVersion1HeaderBytes : kBinlogHeaderBytes);
     PostHeaderLengths.clear();
     return 0;
 }
@@ -407,7 +408,7 @@ void CMySQLBinlogDecoder::ResetSessionState() {
 }
 
 int CMySQLBinlogDecoder::ParseQuery() {
-    SuppressUse = (ReadLittleEndian(Event + kFlagsOffset, 2) & kSuppressUseFlag) ? 1 : 0;
+    SuppressUse = (ReadLittleEndian(Event + kBinlogFlagsOffset, 2) & kSuppressUseFlag) ? 1 : 0;
     ResetSessionState();
     const size_t fixed = FormatVersion >= 4 ? 13 : 11;
     if (!Need(fixed)) return Fail("query event too short");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogRowStatement.h"
 
 #include "core/SelectionRecords.h"
@@ -106,7 +107,7 @@ public:
 
     // The binary-log format, from the last format description (or start) event.
     int FormatVersion = 0;
-    int HeaderLength = 19;
+    int HeaderLength = static_cast<int>(tw::kBinlogHeaderBytes);
     // 1 while the events carry a CRC32 after their body (as the last format description says).
     int ChecksumCrc32 = 0;
 

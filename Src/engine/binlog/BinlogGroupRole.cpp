@@ -5,11 +5,10 @@
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogInflate.h"
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogValueText.h"
 
 namespace {
-
-constexpr size_t kChecksumBytes = 4;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -30,8 +29,8 @@ bool IsWord(std::string_view text, std::string_view word) {
 
 CMySQLBinlogDecoder::TGroupRole CMySQLBinlogDecoder::GroupRole(const unsigned char* event, size_t length) const {
     if (!event || length < static_cast<size_t>(HeaderLength)) return GROUP_INSIDE;
-    const int type = event[4];
-    const size_t end = ChecksumCrc32 && length >= kChecksumBytes ? length - kChecksumBytes : length;
+    const int type = event[tw::kBinlogTypeOffset];
+    const size_t end = ChecksumCrc32 && length >= tw::kBinlogChecksumBytes ? length - tw::kBinlogChecksumBytes : length;
     if (type == BINLOG_XID_EVENT || type == BINLOG_XA_PREPARE_EVENT) return GROUP_END;
     if (type == BINLOG_MARIA_GTID_EVENT) {
         const size_t flags = static_cast<size_t>(HeaderLength) + 12;

@@ -5,11 +5,11 @@
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogLayout.h"
 
 namespace tw {
 namespace {
 
-constexpr size_t kHeaderBytes = 19;
 // The server may lead with its own rotate event; the format description follows it.
 constexpr int kEventsBeforeDescription = 3;
 // A log made more seconds than this after the clock was read means a clock that went back:
@@ -37,8 +37,8 @@ int ReadLogMadeTime(const CBinlogStreamSource& source, const std::string& log, u
             return -1;
         }
         if (read == 0) break;
-        if (length < kHeaderBytes || event[4] == BINLOG_ROTATE_EVENT) continue;
-        if (event[4] != BINLOG_FORMAT_DESCRIPTION_EVENT) break;
+        if (length < kBinlogHeaderBytes || event[kBinlogTypeOffset] == BINLOG_ROTATE_EVENT) continue;
+        if (event[kBinlogTypeOffset] != BINLOG_FORMAT_DESCRIPTION_EVENT) break;
         CMySQLBinlogDecoder::ReadEventTime(event, made);
         if (made != 0) return 0;
         break;

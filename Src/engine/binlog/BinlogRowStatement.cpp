@@ -9,8 +9,6 @@
 namespace tw {
 namespace {
 
-constexpr size_t kSizeOffset = 9;
-constexpr size_t kChecksumBytes = 4;
 constexpr size_t kMaxNameBytes = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -170,7 +168,7 @@ bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBy
     const size_t at = headerLength + idBytes + 2;
     if (database.size() > kMaxNameBytes || event.size() < at + 1) return false;
     const size_t old = static_cast<unsigned char>(event[at]);
-    if (event.size() < at + 1 + old + 1 + (checksum ? kChecksumBytes : 0)) return false;
+    if (event.size() < at + 1 + old + 1 + (checksum ? kBinlogChecksumBytes : 0)) return false;
     event.replace(at + 1, old, database);
     event[at] = static_cast<char>(database.size());
     SealEvent(event, checksum);
@@ -178,21 +176,21 @@ bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBy
 }
 
 void SealEvent(std::string& event, bool checksum) {
-    if (event.size() < kSizeOffset + 4) return;
-    WriteLittleEndian(event, kSizeOffset, event.size(), 4);
-    if (!checksum || event.size() < kChecksumBytes) return;
-    const size_t covered = event.size() - kChecksumBytes;
+    if (event.size() < kBinlogSizeOffset + 4) return;
+    WriteLittleEndian(event, kBinlogSizeOffset, event.size(), 4);
+    if (!checksum || event.size() < kBinlogChecksumBytes) return;
+    const size_t covered = event.size() - kBinlogChecksumBytes;
     const uLong sum = crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(covered));
-    WriteLittleEndian(event, covered, sum, kChecksumBytes);
+    WriteLittleEndian(event, covered, sum, kBinlogChecksumBytes);
 }
 
 bool SplitEvents(std::string_view bytes, std::vector<std::string_view>& events, size_t headerLength) {
     events.clear();
     size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes.size() - at < kSizeOffset + 4) return false;
+        if (bytes.size() - at < kBinlogSizeOffset + 4) return false;
         const uint64_t size =
-            ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at + kSizeOffset, 4);
+            ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + at + kBinlogSizeOffset, 4);
         if (size < headerLength || size > bytes.size() - at) return false;
         events.push_back(bytes.substr(at, static_cast<size_t>(size)));
         at += static_cast<size_t>(size);

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/binlog/BinlogLayout.h"
+
 namespace tw {
 
 // A database and table named by a table map.
@@ -70,6 +72,7 @@ bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBy
 void SealEvent(std::string& event, bool checksum);
 
 // Splits concatenated events; false when a size field runs past the end or is too small.
-bool SplitEvents(std::string_view bytes, std::vector<std::string_view>& events, size_t headerLength = 19);
+bool SplitEvents(std::string_view bytes, std::vector<std::string_view>& events,
+                 size_t headerLength = kBinlogHeaderBytes);
 
 }  // namespace tw

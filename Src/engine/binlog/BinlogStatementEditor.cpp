@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "kit/Base64.h"
 
 namespace tw {
 namespace {
-
-constexpr size_t kChecksumBytes = 4;
-// The common header's length: a format description that says otherwise is refused.
-constexpr size_t kHeaderBytes = 19;
 
 bool IsRowsType(int type) { return BinlogIsRowsEvent(type) || BinlogIsRowsEvent(BinlogPlainType(type)); }
 
@@ -29,15 +26,16 @@ const std::string* BinlogStatementEditor::RenameOf(const std::string& database) 
 bool BinlogStatementEditor::ChecksumOf(std::string_view event) const {
     if (format_.FormatKnown()) return format_.ChecksumCrc32 != 0;
     // Without the file's format description the checksum tells itself.
-    if (event.size() < kHeaderBytes + kChecksumBytes) return false;
-    const size_t covered = event.size() - kChecksumBytes;
+    if (event.size() < kBinlogHeaderBytes + kBinlogChecksumBytes) return false;
+    const size_t covered = event.size() - kBinlogChecksumBytes;
     return crc32(0L, reinterpret_cast<const Bytef*>(event.data()), static_cast<uInt>(covered)) ==
-           ReadLittleEndian(reinterpret_cast<const unsigned char*>(event.data()) + covered, kChecksumBytes);
+           ReadLittleEndian(reinterpret_cast<const unsigned char*>(event.data()) + covered, kBinlogChecksumBytes);
 }
 
 bool BinlogStatementEditor::StandardLengths() const {
     if (!format_.FormatKnown()) return true;  // the server's own reading, 19 and 6, holds
-    if (format_.HeaderLength != 19) return false;
+    // The common header's length: a format description that says otherwise is refused.
+    if (format_.HeaderLength != static_cast<int>(kBinlogHeaderBytes)) return false;
     // The post-headers every server writes: a table map's and a rows event's table id (6
     // bytes) and flags (2), and a version 2 rows event's extra-data length (2).
     constexpr int kTypes[] = {BINLOG_TABLE_MAP_EVENT,      BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
@@ -62,7 +60,7 @@ int BinlogStatementEditor::ReadEvents(std::string_view base64, std::string& byte
     for (const std::string_view view : views) {
         ReadEvent event;
         event.bytes = view;
-        event.type = static_cast<unsigned char>(view[4]);
+        event.type = static_cast<unsigned char>(view[kBinlogTypeOffset]);
         const auto* raw = reinterpret_cast<const unsigned char*>(view.data());
         const int plain = BinlogPlainType(event.type) ? BinlogPlainType(event.type) : event.type;
         if (event.type == BINLOG_FORMAT_DESCRIPTION_EVENT)
@@ -75,15 +73,15 @@ int BinlogStatementEditor::ReadEvents(std::string_view base64, std::string& byte
             // where the server may read it.
             if (format_.TrackEvent(raw, view.size()) != 0) return -1;
             const size_t idBytes = format_.TableIdBytes(plain);
-            event.tableId = EventTableId(raw, kHeaderBytes, idBytes);
+            event.tableId = EventTableId(raw, kBinlogHeaderBytes, idBytes);
             const CMySQLBinlogDecoder::TTableMap& map = format_.TableMaps[event.tableId];
             event.name = {map.Database, map.Table};
             // Both names whole: the decoder takes a map cut short after them.
-            const size_t named = kHeaderBytes + idBytes + 2 + map.Database.size() + map.Table.size() + 4;
+            const size_t named = kBinlogHeaderBytes + idBytes + 2 + map.Database.size() + map.Table.size() + 4;
             if (map.Database.empty() || map.Table.empty() || view.size() < named) return -1;
         } else if (IsRowsType(event.type)) {
-            if (view.size() < kHeaderBytes + format_.TableIdBytes(plain) + 2) return -1;
-            event.tableId = EventTableId(raw, kHeaderBytes, format_.TableIdBytes(plain));
+            if (view.size() < kBinlogHeaderBytes + format_.TableIdBytes(plain) + 2) return -1;
+            event.tableId = EventTableId(raw, kBinlogHeaderBytes, format_.TableIdBytes(plain));
         }
         events.push_back(std::move(event));
     }
@@ -132,7 +130,7 @@ BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statemen
                 continue;
             }
             if (const std::string* rename = RenameOf(name.Database)) {
-                if (!RenameTableMapDatabase(event, kHeaderBytes, idBytes, *rename, ChecksumOf(read.bytes)))
+                if (!RenameTableMapDatabase(event, kBinlogHeaderBytes, idBytes, *rename, ChecksumOf(read.bytes)))
                     return Outcome::Refused;
                 name.Database = *rename;
                 changed = true;
@@ -140,7 +138,7 @@ BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statemen
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
         } else if (IsRowsType(read.type)) {
             if (dropped.count(read.tableId)) {
-                endDropped = endDropped || (RowsEventFlags(event, kHeaderBytes, idBytes) & kRowsStatementEnd);
+                endDropped = endDropped || (RowsEventFlags(event, kBinlogHeaderBytes, idBytes) & kRowsStatementEnd);
                 continue;
             }
             lastRows = kept.size();
@@ -151,15 +149,15 @@ BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statemen
     if (lastRows == SIZE_MAX) {
         // Table maps without rows do nothing; a format description alone still counts.
         const bool format = std::any_of(kept.begin(), kept.end(), [](const std::string& e) {
-            return static_cast<unsigned char>(e[4]) == BINLOG_FORMAT_DESCRIPTION_EVENT;
+            return static_cast<unsigned char>(e[kBinlogTypeOffset]) == BINLOG_FORMAT_DESCRIPTION_EVENT;
         });
         if (!format) return Outcome::Drop;
     } else if (endDropped) {
         std::string& last = kept[lastRows];
-        const int type = static_cast<unsigned char>(last[4]);
+        const int type = static_cast<unsigned char>(last[kBinlogTypeOffset]);
         const size_t idBytes = format_.TableIdBytes(BinlogPlainType(type) ? BinlogPlainType(type) : type);
-        SetRowsEventFlags(last, kHeaderBytes, idBytes, RowsEventFlags(last, kHeaderBytes, idBytes) | kRowsStatementEnd,
-                          ChecksumOf(last));
+        SetRowsEventFlags(last, kBinlogHeaderBytes, idBytes,
+                          RowsEventFlags(last, kBinlogHeaderBytes, idBytes) | kRowsStatementEnd, ChecksumOf(last));
     }
     std::string joined;
     for (const std::string& event : kept) joined += event;

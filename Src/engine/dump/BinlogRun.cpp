@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/binlog/BinlogEventTypes.h"
+#include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
@@ -15,11 +16,7 @@
 namespace tw {
 namespace {
 
-constexpr size_t kHeaderBytes = 19;
-constexpr size_t kNextPositionOffset = 13;
-constexpr size_t kFlagsOffset = 17;
 constexpr unsigned kArtificialFlag = 0x20;
-constexpr size_t kChecksumBytes = 4;
 constexpr int64_t kSecondsPerDay = 86400;
 // ER_MASTER_FATAL_ERROR_READING_BINLOG: what a dump request for a log that is gone gets.
 constexpr unsigned kLogNotFound = 1236;
@@ -96,44 +93,21 @@ int BinlogRun::ReadFailure(const std::string& text, bool always) {
     return always || !session_.ContinueOnError ? kFailed : kGoOn;
 }
 
-int BinlogRun::StartPurged(const std::string& log) {
-    session_.BinlogStartPurged = true;
-    return ReadFailure("the binary log " + log +
-                           " that holds the changes since the last backup has been purged from the server: "
-                           "they can no longer be read",
-                       true);
+void BinlogRun::EndChain(BinlogChainEnd end) {
+    if (session_.BinlogChainEnded == BinlogChainEnd::None) session_.BinlogChainEnded = end;
 }
 
-int BinlogRun::StartReplaced(const std::string& log, const std::string& how) {
-    session_.BinlogStartReplaced = true;
-    return ReadFailure("the binary log " + log + " is not the log this backup chain read: " + how +
-                           " (the binary log was reset or its names were used again); the changes since the last "
-                           "backup cannot be found in it",
-                       true);
-}
-
-int BinlogRun::StartRenamed(const std::string& log, const std::string& now) {
-    session_.BinlogStartRenamed = true;
-    return ReadFailure("the binary log " + log +
-                           " that holds the changes since the last backup is no longer among the server's logs, "
-                           "which are now named like " +
-                           now +
-                           ": the server's binary log was renamed or replaced (a restart under another log name), "
-                           "so those changes cannot be read",
-                       true);
+int BinlogRun::ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::string_view> values) {
+    EndChain(end);
+    return ReadFailure(BinlogChainEndReason(end, values), true);
 }
 
 int BinlogRun::CheckStartGtid(const std::string& first) {
     const uint64_t position = session_.BinlogStartPosition;
     // Histories of earlier versions kept no identity of the log, and an empty GTID position
     // where none was known: nothing could tell a reset log from the chain's.
-    if (session_.BinlogStartMade == 0 && session_.BinlogStartGtid.empty()) {
-        session_.BinlogStartUnverifiable = true;
-        return ReadFailure("this backup chain recorded nothing that tells the binary log " + first +
-                               " it read from a log reset since (it was recorded by an earlier version of this "
-                               "program): the changes since the last backup cannot be read safely",
-                           true);
-    }
+    if (session_.BinlogStartMade == 0 && session_.BinlogStartGtid.empty())
+        return ChainCannotGoOn(BinlogChainEnd::StartWithoutIdentity, {first});
     std::string found, error;
     const int read = session_.ReadLogGtidPosition(first, position, found, error);
     if (read < 0) {
@@ -143,8 +117,10 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
     // The chain's log had an event there: a log without one is another.
     if (read > 0) found = "no event there";
     if (found == session_.BinlogStartGtid) return kGoOn;
-    return StartReplaced(first, "at position " + std::to_string(position) + " the chain had reached GTID position \"" +
-                                    session_.BinlogStartGtid + "\", the server's log is at \"" + found + "\"");
+    return ChainCannotGoOn(
+        BinlogChainEnd::StartReplaced,
+        {first, BinlogOtherLogSignText(BinlogOtherLogSign::Gtid,
+                                       {std::to_string(position), session_.BinlogStartGtid, found})});
 }
 
 int BinlogRun::CheckStartRecorded(const std::string& first) {
@@ -155,13 +131,7 @@ int BinlogRun::CheckStartRecorded(const std::string& first) {
     // most a second after the place: a place read a second after the log was made or later
     // cannot be repeated by a reset.
     if (session_.BinlogStartSeen == 0 && session_.BinlogStartRecorded >= made + 2) return kGoOn;
-    session_.BinlogStartUnverifiable = true;
-    return ReadFailure("this backup chain reached its place in the binary log " + first +
-                           " within a second of when the server made that log (" + MadeText(made) +
-                           "), and recorded nothing that tells it from a log a reset made in the same second (it "
-                           "was recorded by an earlier version of this program): the changes since the last "
-                           "backup cannot be read safely",
-                       true);
+    return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, MadeText(made)});
 }
 
 int BinlogRun::ReadEndPosition(const std::string& first) {
@@ -191,12 +161,15 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         // A restart under another log name leaves the chain's log out of the server's list.
         bool sameStem = false;
         for (const BinlogFileEntry& log : logs) sameStem = sameStem || LogStem(log.Name) == LogStem(first);
-        return sameStem ? StartPurged(first) : StartRenamed(first, logs.back().Name);
+        return sameStem ? ChainCannotGoOn(BinlogChainEnd::StartPurged, {first})
+                        : ChainCannotGoOn(BinlogChainEnd::StartRenamed, {first, logs.back().Name});
     }
     // A log never shrinks: one shorter than the place the chain reached is another.
     if (listed->Size > 0 && session_.BinlogStartPosition > listed->Size)
-        return StartReplaced(first, "it is " + std::to_string(listed->Size) + " bytes long, the chain had read " +
-                                        std::to_string(session_.BinlogStartPosition) + " bytes of its log");
+        return ChainCannotGoOn(BinlogChainEnd::StartReplaced,
+                               {first, BinlogOtherLogSignText(BinlogOtherLogSign::Length,
+                                                              {std::to_string(listed->Size),
+                                                               std::to_string(session_.BinlogStartPosition)})});
     // A log of the same name may be another one: when the server made it tells, read from the
     // log's start, which any log of that name has.
     if (session_.BinlogStartMade != 0) {
@@ -206,15 +179,15 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
             Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
             return kFailed;
         }
-        if (made != session_.BinlogStartMade) return StartReplaced(first, MadeDifference(made));
+        if (made != session_.BinlogStartMade)
+            return ChainCannotGoOn(BinlogChainEnd::StartReplaced, {first, MadeDifference(made)});
     }
     if (const int recorded = CheckStartRecorded(first); recorded != kGoOn) return recorded;
     return CheckStartGtid(first);
 }
 
 std::string BinlogRun::MadeDifference(int64_t made) const {
-    return "the server made it at " + MadeText(made) + ", the chain read the log made at " +
-           MadeText(session_.BinlogStartMade);
+    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {MadeText(made), MadeText(session_.BinlogStartMade)});
 }
 
 bool BinlogRun::LogIsGone(const std::string& log) {
@@ -267,8 +240,8 @@ int BinlogRun::KnowReached() {
     // A chain keeps the end of a run that went on from a position only: that run fails when
     // the end cannot be told apart from a reset log. A run by the clock hands no end on, so it
     // spares the server the GTID query, which reads the log from its start.
-    if (fromPosition_ && PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile,
-                                        session_.BinlogReachedPosition)) {
+    if (fromPosition_ &&
+        PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile, session_.BinlogReachedPosition)) {
         // Past the end only the log's own events lie (a rotation after the run began): the next
         // run goes on from the end, in a log made before the clock was read.
         session_.BinlogReachedFile = endLog_;
@@ -305,7 +278,7 @@ int BinlogRun::KnowLog(const unsigned char* event) {
     startKnown_ = true;
     // The log may have been reset between the check before the dump and the dump itself.
     if (!fromPosition_ || session_.BinlogStartMade == 0 || made == session_.BinlogStartMade) return kGoOn;
-    return StartReplaced(currentLog_, MadeDifference(made));
+    return ChainCannotGoOn(BinlogChainEnd::StartReplaced, {currentLog_, MadeDifference(made)});
 }
 
 int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
@@ -347,10 +320,8 @@ int BinlogRun::FindFirstLog(std::string& first) {
         first = logs[0].Name;
         if (!logs[0].Name.ends_with(".000001")) {
             // The window begins before the oldest log the server kept: its first changes are gone.
-            session_.BinlogStartPurged = true;
-            const int go = ReadFailure(
-                "the binary log of the window's start has been purged; changes before " + logs[0].Name + " are missing",
-                false);
+            EndChain(BinlogChainEnd::WindowStartPurged);
+            const int go = ReadFailure(BinlogChainEndReason(BinlogChainEnd::WindowStartPurged, {logs[0].Name}), false);
             if (go != kGoOn) return go;
         }
         return kGoOn;
@@ -379,7 +350,7 @@ int BinlogRun::ProbeLogStart(const std::string& name, int64_t& time) {
         size_t length = 0;
         const int read = probe->ReadEvent(event, length);
         if (read <= 0) return session_.Stopper && session_.Stopper->Stopped() ? kStopped : kFailed;
-        if (length < kHeaderBytes || event[4] == BINLOG_ROTATE_EVENT) continue;
+        if (length < kBinlogHeaderBytes || event[kBinlogTypeOffset] == BINLOG_ROTATE_EVENT) continue;
         CMySQLBinlogDecoder::ReadEventTime(event, time);
         return kGoOn;
     }
@@ -434,10 +405,10 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
         // failures with the same number, so the log's absence is what tells.
         if (read < 0 && stream_->LastServerError() == kLogNotFound && fromPosition_ && currentLog_ == first &&
             LogIsGone(first))
-            return StartPurged(first);
+            return ChainCannotGoOn(BinlogChainEnd::StartPurged, {first});
         if (read < 0) return ReadFailure(stream_->LastError(), true);
         if (read == 0) break;
-        if (length < kHeaderBytes) {
+        if (length < kBinlogHeaderBytes) {
             const int go = ReadFailure("event too short for its header", false);
             if (go != kGoOn) return go;
             continue;
@@ -450,20 +421,20 @@ int BinlogRun::ReadLogs(const std::string& first, uint32_t position) {
 }
 
 void BinlogRun::FollowPosition(const unsigned char* event, size_t length) {
-    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kFlagsOffset, 2));
-    if (event[4] == BINLOG_ROTATE_EVENT && length >= kHeaderBytes + 8) {
+    const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kBinlogFlagsOffset, 2));
+    if (event[kBinlogTypeOffset] == BINLOG_ROTATE_EVENT && length >= kBinlogHeaderBytes + 8) {
         // The name runs to the end of the event, or to its checksum when it carries one.
         size_t end = length;
-        if (length - kHeaderBytes - 8 >= kChecksumBytes &&
-            crc32(0L, event, static_cast<uInt>(length - kChecksumBytes)) ==
-                ReadLittleEndian(event + length - kChecksumBytes, kChecksumBytes))
-            end -= kChecksumBytes;
-        currentLog_.assign(reinterpret_cast<const char*>(event + kHeaderBytes + 8), end - kHeaderBytes - 8);
-        nextPosition_ = ReadLittleEndian(event + kHeaderBytes, 8);
+        if (length - kBinlogHeaderBytes - 8 >= kBinlogChecksumBytes &&
+            crc32(0L, event, static_cast<uInt>(length - kBinlogChecksumBytes)) ==
+                ReadLittleEndian(event + length - kBinlogChecksumBytes, kBinlogChecksumBytes))
+            end -= kBinlogChecksumBytes;
+        currentLog_.assign(reinterpret_cast<const char*>(event + kBinlogHeaderBytes + 8), end - kBinlogHeaderBytes - 8);
+        nextPosition_ = ReadLittleEndian(event + kBinlogHeaderBytes, 8);
         return;
     }
     if (flags & kArtificialFlag) return;
-    const uint64_t next = ReadLittleEndian(event + kNextPositionOffset, 4);
+    const uint64_t next = ReadLittleEndian(event + kBinlogNextPositionOffset, 4);
     if (next != 0) nextPosition_ = next;
 }
 
@@ -473,7 +444,7 @@ int BinlogRun::TrackNow(const unsigned char* event, size_t length) {
 }
 
 int BinlogRun::OnEvent(const unsigned char* event, size_t length) {
-    const int type = event[4];
+    const int type = event[kBinlogTypeOffset];
     const bool between = type == BINLOG_FORMAT_DESCRIPTION_EVENT || type == BINLOG_ROTATE_EVENT ||
                          type == BINLOG_START_EVENT_V3 || type == BINLOG_STOP_EVENT || type == BINLOG_HEARTBEAT_EVENT ||
                          (!GroupOpen() && BinlogEventIsSkipped(type));
@@ -600,9 +571,9 @@ void BinlogRun::DayReport(int64_t time) {
 
 int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
     const int decoded = decoder_.DecodeEvent(statements_, lengths_, session_.Handle, event, length);
-    if (decoded < 0 && BinlogIsLoadDataEvent(event[4])) {
+    if (decoded < 0 && BinlogIsLoadDataEvent(event[kBinlogTypeOffset])) {
         // No later run could read past it either: the chain ends here.
-        session_.BinlogUnreplayable = true;
+        EndChain(BinlogChainEnd::LoadData);
         return ReadFailure(decoder_.LastError, true);
     }
     if (decoded < 0) return ReadFailure(decoder_.LastError, false);
@@ -611,14 +582,15 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
         if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) preparedXa_.Follow(statement);
     }
     // Rows are replayed in UTC, whatever zone the statement before them set.
-    if (event[4] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
+    if (event[kBinlogTypeOffset] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
         decoder_.ZoneInEffect = kRowsZone;
         const int set = EmitStatement(std::string("SET @@session.time_zone='") + kRowsZone + "'");
         if (set != kGoOn) return set;
     }
     // The statements of a statement-format event are chosen by the database they ran in; rows
     // held from before it are not its own.
-    const bool query = event[4] == BINLOG_QUERY_EVENT || event[4] == BINLOG_QUERY_COMPRESSED_EVENT;
+    const bool query =
+        event[kBinlogTypeOffset] == BINLOG_QUERY_EVENT || event[kBinlogTypeOffset] == BINLOG_QUERY_COMPRESSED_EVENT;
     if (query) {
         if (const int told = TellClientCharset(); told != kGoOn) return told;
     }

@@ -11,15 +11,18 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogGroupBuffer.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/binlog/PreparedXaList.h"
+#include "engine/dump/BinlogChainEnd.h"
 
 class CMySQLDumpSession;
 
@@ -48,12 +51,10 @@ private:
     int FindFirstLog(std::string& first);
     // Position mode: checks that the starting log still exists and reads where the window ends.
     int ReadEndPosition(const std::string& first);
-    int StartPurged(const std::string& log);
-    // The start log has the chain's name but is another log (`how` says what differs):
-    // reported, kFailed.
-    int StartReplaced(const std::string& log, const std::string& how);
-    // The start log is gone and the server's logs have another name now: reported, kFailed.
-    int StartRenamed(const std::string& log, const std::string& now);
+    // Records why the chain cannot go on (the first reason met stays).
+    void EndChain(BinlogChainEnd end);
+    // EndChain, and the reason (its values as BinlogChainEndReason takes them) reported: kFailed.
+    int ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::string_view> values);
     // Whether the chain's place was read after the second its log was made (a chain of an
     // earlier version: by the clock of the run that recorded it).
     int CheckStartRecorded(const std::string& first);

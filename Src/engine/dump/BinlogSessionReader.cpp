@@ -62,12 +62,8 @@ int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
 int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
                              int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput) {
     session_.Receiver = receiver;
-    session_.BinlogStartPurged = false;
-    session_.BinlogStartReplaced = false;
-    session_.BinlogStartRenamed = false;
-    session_.BinlogStartUnverifiable = false;
+    session_.BinlogChainEnded = tw::BinlogChainEnd::None;
     session_.BinlogReachedMade = 0;
-    session_.BinlogUnreplayable = false;
     session_.BinlogReachedGtid.clear();
     session_.BinlogReachedSeen = 0;
     int serverOffset = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/SelectionRecords.h"
+#include "engine/dump/BinlogChainEnd.h"
 #include "platform/ConnectionStopper.h"
 
 class CMySQLCallBackBase;
@@ -192,17 +193,16 @@ public:
     uint64_t BinlogStartPosition = 0;
     std::string BinlogReachedFile;
     uint64_t BinlogReachedPosition = 0;
-    // Set by a dump that failed because the log it was to start in has been purged: the
-    // chain it continues can never go on.
-    bool BinlogStartPurged = false;
+    // Set by a dump that failed because the chain it continues can never go on (the log it was
+    // to start in has been purged, renamed or replaced, is another log of the same name or
+    // cannot be told from one, or holds an event that cannot be replayed): the first reason met.
+    tw::BinlogChainEnd BinlogChainEnded = tw::BinlogChainEnd::None;
     // The log the chain read, known by when the server made it (the header time of its format
     // description, which a reset cannot repeat; 0: not recorded, as in histories of earlier
     // versions) and by the MariaDB GTID position at the start position (empty on servers
     // without MariaDB's GTIDs). This run's values at the position it reached follow. A log
-    // that differs is not the one the chain read: the server's log was reset or its names were
-    // used again. A dump that found that fails and sets BinlogStartReplaced; one whose log is
-    // gone while the server's logs now have another name sets BinlogStartRenamed; one that
-    // has neither value to check sets BinlogStartUnverifiable.
+    // that differs is not the one the chain read (the server's log was reset or its names were
+    // used again): a dump that finds that fails.
     int64_t BinlogStartMade = 0;
     std::string BinlogStartGtid;
     // The server's clock read before the chain's place was (0: not recorded, as in histories
@@ -213,12 +213,6 @@ public:
     int64_t BinlogReachedMade = 0;
     std::string BinlogReachedGtid;
     int64_t BinlogReachedSeen = 0;
-    bool BinlogStartReplaced = false;
-    bool BinlogStartRenamed = false;
-    bool BinlogStartUnverifiable = false;
-    // Set by a dump that failed on a LOAD DATA logged as a statement: its file is not in the
-    // log, so no window that holds it can ever be replayed.
-    bool BinlogUnreplayable = false;
 
     // Full dump: driver, database, locks and replication. Each kind of object is written by a
     // class of its own over the session (ViewDumper, StoredProgramDumper, SequenceDumper,
