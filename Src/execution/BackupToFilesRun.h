@@ -11,6 +11,7 @@
 #include "core/OptionsRecords.h"
 #include "core/ReplacingCommit.h"
 #include "core/TaskRecord.h"
+#include "core/TimeSource.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "execution/RunnerSupport.h"
@@ -21,7 +22,9 @@ namespace tw {
 
 class BackupToFilesRun {
 public:
-    BackupToFilesRun(std::wstring& errorText, CTaskListItem& item);
+    // The run takes its start, the names of its folder and files and its files' header time from
+    // `now`.
+    BackupToFilesRun(std::wstring& errorText, CTaskListItem& item, TimeSource now = SystemClock());
     BackupToFilesRun(const BackupToFilesRun&) = delete;
     BackupToFilesRun& operator=(const BackupToFilesRun&) = delete;
 
@@ -103,6 +106,7 @@ private:
     RunTask run_;
     TLogEntry& target_;
     RunStop stop_;
+    TimeSource now_;
     std::int64_t start_ = 0;
     HistoryFiles history_;
     TBackupHistoryEntry entry_;

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "core/LogQueue.h"
@@ -50,12 +51,15 @@ bool FolderExists(const std::wstring& folder) {
 
 }  // namespace
 
-BackupToFilesRun::BackupToFilesRun(std::wstring& errorText, CTaskListItem& item)
+BackupToFilesRun::BackupToFilesRun(std::wstring& errorText, CTaskListItem& item, TimeSource now)
     : errorText_(errorText),
       item_(item),
       run_(CopyRunTask(item)),
       target_(run_.Target),
-      sink_(&errorText, &item, &run_.Target) {}
+      now_(std::move(now)),
+      sink_(&errorText, &item, &run_.Target) {
+    sink_.Now = now_;
+}
 
 int BackupToFilesRun::Cancel() {
     engine_.Disconnect();
@@ -133,7 +137,7 @@ bool BackupToFilesRun::StartCommit() {
 }
 
 int BackupToFilesRun::PrepareChain() {
-    start_ = CurrentLocalTime64();
+    start_ = now_();
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
     if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);

@@ -19,6 +19,8 @@
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
+#include "core/TextHelpers.h"
+#include "core/TimeSource.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -136,6 +138,21 @@ inline void WaitForNextServerSecond(const MariaDbPeer& peer) {
     for (int i = 0; i < 400 && Sql(peer, "SELECT UNIX_TIMESTAMP();") == first; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+
+// The system clock moved on by the seconds a test stepped it. A run that reads it after a step
+// begins in a later second than every read before the step, as after a wait of a second: its
+// folder and files get names of their own.
+class SteppedClock {
+public:
+    void Step() { ++offset_; }
+    // Reads this clock, which must outlive the runs that read it.
+    TimeSource Source() {
+        return [this] { return CurrentLocalTime64() + offset_.load(); };
+    }
+
+private:
+    std::atomic<std::int64_t> offset_{0};
+};
 
 // A data folder per test, the program-wide lists emptied, and the log queue drained.
 class RunnerTest : public ::testing::Test {

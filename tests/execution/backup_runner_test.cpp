@@ -17,6 +17,7 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/ArchiveDriver.h"
+#include "execution/BackupToFilesRun.h"
 #include "execution/FailureMakers.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
@@ -72,7 +73,11 @@ protected:
         return task;
     }
 
-    int Run(CTaskListItem& item, std::wstring& errors) { return RunBackupToFilesTask(errors, g_TaskManager, item); }
+    // A run as the task manager starts it, on the test's clock.
+    int Run(CTaskListItem& item, std::wstring& errors) {
+        BackupToFilesRun run(errors, item, clock_.Source());
+        return run.Run();
+    }
 
     TBackupHistoryEntry Newest(const CTaskListItem& item) const {
         TBackupHistoryEntry entry;
@@ -111,6 +116,7 @@ protected:
     }
 
     fs::path out_;
+    SteppedClock clock_;
 };
 
 #define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
@@ -828,7 +834,7 @@ TEST_F(BackupRunner, KeepCountsBelowOneOrHugeAlwaysKeepTheNewestChain) {
         CTaskListItem item = MakeItem(task);
         std::wstring errors;
         for (int run = 0; run < 2; ++run) {
-            if (run > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+            if (run > 0) clock_.Step();  // another folder name
             ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
         }
         const auto entries = History(item);
@@ -1029,7 +1035,7 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 1;
     CTaskListItem good = MakeItem(task);
     ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
+    clock_.Step();  // another folder name
     CTaskListItem bad = MakeItem(lacking(task));
     ASSERT_EQ(Run(bad, errors), -1) << Joined(Log());
     std::vector<TBackupHistoryEntry> entries = History(bad);
@@ -1060,7 +1066,7 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     }
 
     // A whole run closes both and, keeping one, takes them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    clock_.Step();
     ASSERT_EQ(Run(good, errors), 0) << Joined(Log());
     entries = History(good);
     ASSERT_EQ(entries.size(), 1u);

@@ -2,17 +2,14 @@
 // the last good run and its history entry outlive them, whatever their age.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "execution/BackupToFilesRunner.h"
+#include "execution/BackupToFilesRun.h"
 #include "execution/DailyPurge.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
 #include "stores/BackupHistory.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +26,13 @@ protected:
         return entries;
     }
 
+    // A run as the task manager starts it, on the test's clock.
+    int Run(CTaskListItem& item) {
+        std::wstring errors;
+        BackupToFilesRun run(errors, item, clock_.Source());
+        return run.Run();
+    }
+
     // A backup of the whole `database` into new files below the test's folder `folder`.
     TTask BackupTask(const MariaDbPeer& peer, const std::string& database, int id, const std::string& folder) const {
         TTask task = MakeTask(0, id, PeerConnection(peer), {});
@@ -42,8 +46,7 @@ protected:
     CTaskListItem* AddAfterAGoodRun(const TTask& task, TBackupHistoryEntry& good) {
         CTaskListItem made = MakeItem(task);
         CTaskListItem* item = AddTaskListItem(made);
-        std::wstring errors;
-        if (!item || RunBackupToFilesTask(errors, g_TaskManager, *item) != 0) {
+        if (!item || Run(*item) != 0) {
             ADD_FAILURE() << "the good run failed: " << Joined(Log());
             return nullptr;
         }
@@ -55,6 +58,8 @@ protected:
         good = entries[0];
         return item;
     }
+
+    SteppedClock clock_;
 };
 
 TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
@@ -74,19 +79,17 @@ TEST_F(PurgeAfterFailedRun, TheLastGoodChainOutlivesEveryRunThatFailed) {
         TBackupHistoryEntry good;
         CTaskListItem* item = AddAfterAGoodRun(task, good);
         ASSERT_NE(item, nullptr);
-        std::wstring errors;
 
         {
             const auto lock = LockTaskTable();
             if (failure == Failure::ClosedPort) item->Task.SourceServer.Port = 1;
             if (failure == Failure::WentOnAfterErrors) AskForAMissingTable(item->Task);
         }
-        // A second of its own, so that its files have names of their own and a run that went on
+        // A later second, so that its files have names of their own and a run that went on
         // after errors is recorded beside the good one (the same name is the test below).
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        clock_.Step();
         if (failure == Failure::Stop) RequestStop();
-        EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), failure == Failure::Stop ? 2 : -1)
-            << Joined(Log());
+        EXPECT_EQ(Run(*item), failure == Failure::Stop ? 2 : -1) << Joined(Log());
 
         // Nine days on, past the eight the task keeps.
         PurgeBackupFiles(CurrentLocalTime64() + 9 * kSecondsADay);
@@ -123,14 +126,13 @@ TEST_F(PurgeAfterFailedRun, ARunWithErrorsNeverTakesTheNameOfAGoodRunsFile) {
         TBackupHistoryEntry good;
         CTaskListItem* item = AddAfterAGoodRun(task, good);
         ASSERT_NE(item, nullptr);
-        std::wstring errors;
         const std::string bytes = ReadFileBytes(WideToPath(good.FileList[0]));
 
         {
             const auto lock = LockTaskTable();
             AskForAMissingTable(item->Task);
         }
-        EXPECT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), -1);
+        EXPECT_EQ(Run(*item), -1);
         const std::vector<std::wstring> lines = Log();
         EXPECT_TRUE(Logged(lines, L"has this run's name")) << Joined(lines);
         const std::vector<TBackupHistoryEntry> after = History(*item);
@@ -157,10 +159,9 @@ TEST_F(PurgeAfterFailedRun, AWholeSuccessorLetsThePurgeTakeTheOlderChain) {
     CTaskListItem made = MakeItem(task);
     CTaskListItem* item = AddTaskListItem(made);
     ASSERT_NE(item, nullptr);
-    std::wstring errors;
-    ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another folder name
-    ASSERT_EQ(RunBackupToFilesTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    ASSERT_EQ(Run(*item), 0) << Joined(Log());
+    clock_.Step();  // another folder name
+    ASSERT_EQ(Run(*item), 0) << Joined(Log());
     const std::vector<TBackupHistoryEntry> both = History(*item);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].IsFinish, 1);

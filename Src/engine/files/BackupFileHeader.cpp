@@ -46,7 +46,7 @@ void CBackupToFileCallBack::FormatFileName(std::wstring& out, const std::wstring
 
 std::wstring CBackupToFileCallBack::FormatFileNameNow(const std::wstring& pattern, int addExtension) const {
     std::wstring out;
-    FormatFileName(out, pattern, CurrentLocalTime64(), addExtension);
+    FormatFileName(out, pattern, Now(), addExtension);
     return out;
 }
 
@@ -64,7 +64,7 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     line(tw::kHeaderSeparatorLine);
     line(std::wstring(tw::kHeaderServerVersionPrefix) + ServerVersionText);
     line(tw::kHeaderSeparatorLine);
-    line(L"-- " + FormattedTime(L"%Y-%m-%d %H:%M:%S", CurrentLocalTime64()));
+    line(L"-- " + FormattedTime(L"%Y-%m-%d %H:%M:%S", Now()));
     line(tw::kHeaderSeparatorLine);
     line(BackupKind == 1   ? tw::kHeaderIncrementalKind
          : BackupKind == 2 ? tw::kHeaderDifferentialKind

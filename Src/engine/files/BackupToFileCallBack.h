@@ -22,6 +22,7 @@
 #include "core/OptionsRecords.h"
 #include "core/ReplacingCommit.h"
 #include "core/TaskRecord.h"
+#include "core/TimeSource.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/files/EmptyXaHold.h"
@@ -114,6 +115,8 @@ public:
     int Failed = 0;
     int LastPercent = 0;
     std::int64_t TimeCode = 0;
+    // The clock of the names and of the header's time line: the run's.
+    tw::TimeSource Now = tw::SystemClock();
     std::int64_t BehindTimeCode = 0;
     std::wstring BehindFile;
     int BackupKind = 0;

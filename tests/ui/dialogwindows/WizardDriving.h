@@ -1,7 +1,6 @@
-// What the window tests of the task wizard share: the modal window open now, a button pressed
-// as a click sends it, steps a timer tries in turn while modal windows run, the task list as
-// the main window keeps it, the test server as a saved connection, and a walk through the
-// wizard that acts on each page it shows.
+// What the window tests of the task wizard share: steps a timer tries in turn while modal
+// windows run, the task list as the main window keeps it, the test server as a saved
+// connection, and a walk through the wizard that acts on each page it shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,10 +21,12 @@
 #include <vector>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/TaskManager.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
@@ -33,20 +34,6 @@
 #include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace tw::test {
-
-template <class Dialog>
-Dialog* OpenModal() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-}
-
-inline void Press(wxWindow& window, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(window.FindWindow(id));
-    window.GetEventHandler()->ProcessEvent(click);
-}
 
 // Steps that a timer tries in turn while modal windows run; a step returns true when done.
 class CUserScript {
@@ -194,6 +181,10 @@ inline wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::wstring& n
         if (tree.GetItemText(item) == wxString(name)) return item;
     }
     return {};
+}
+// The same by a name in UTF-8.
+inline wxTreeItemId TopItem(const CTriStateTreeCtrl& tree, const std::string& utf8Name) {
+    return TopItem(tree, tw::Utf8ToWide(utf8Name));
 }
 
 // The add-folder button of the restore page pressed, and its prompt accepted with the folder

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "execution/upload_test_peers.h"
 #include "platform/TextCodec.h"
@@ -24,27 +25,16 @@
 #include "ui/dialogs/connection/MysqlOptionTab.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
 
-namespace {
+namespace connection_dialogs_window_test {
 
-template <class Dialog>
-Dialog* OpenModal() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-}
+using tw::test::OpenModal;
+using tw::test::Press;
 
 void Key(wxWindow& window, int code) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = code;
     key.SetEventObject(&window);
     window.GetEventHandler()->ProcessEvent(key);
-}
-
-void Press(wxWindow& dialog, int windowId) {
-    wxCommandEvent click(wxEVT_BUTTON, windowId);
-    click.SetEventObject(dialog.FindWindow(windowId));
-    dialog.GetEventHandler()->ProcessEvent(click);
 }
 
 TEST(ConnectWaitWindow, OnlyTheWorkerEndsIt) {
@@ -221,4 +211,4 @@ TEST(SaveConnectionWindow, AsksForANameNoSavedConnectionHas) {
     g_Connections.clear();
 }
 
-}  // namespace
+}  // namespace connection_dialogs_window_test

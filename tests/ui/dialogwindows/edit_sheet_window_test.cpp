@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
 #include "core/EncryptedXmlDocument.h"
 #include "core/TaskListFile.h"
 #include "core/TaskStore.h"
@@ -33,15 +34,9 @@
 #include "ui/dialogs/pages/TaskNameCheck.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 
-namespace {
+namespace edit_sheet_window_test {
 
 using namespace tw::test;
-
-void Press(wxWindow& window, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(window.FindWindow(id));
-    window.GetEventHandler()->ProcessEvent(click);
-}
 
 // A click on a row of the page list.
 void ChooseRow(CEditSheet& sheet, int row) {
@@ -64,14 +59,6 @@ std::vector<std::wstring> ListRows(const CEditSheet& sheet) {
     for (unsigned i = 0; i < sheet.PageList()->GetCount(); ++i)
         rows.push_back(sheet.PageList()->GetString(i).ToStdWstring());
     return rows;
-}
-
-template <class Dialog>
-Dialog* OpenModal() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
 }
 
 class EditSheetWindow : public StoresTest {
@@ -322,4 +309,4 @@ TEST_F(EditSheetWindow, ReviewPicturesOfTheEditor) {
     }
 }
 
-}  // namespace
+}  // namespace edit_sheet_window_test

@@ -23,7 +23,7 @@
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 #include "ui/widgets/WidgetTest.h"
 
-namespace {
+namespace number_fields_window_test {
 
 using tw::test::PumpUntil;
 using tw::test::Settle;
@@ -132,4 +132,4 @@ INSTANTIATE_TEST_SUITE_P(EveryField, NumberFieldWindow, testing::ValuesIn(AllNum
                              return name;
                          });
 
-}  // namespace
+}  // namespace number_fields_window_test

@@ -14,6 +14,7 @@
 #include "GuiTest.h"
 #include "ModalScript.h"
 #include "PageControlIds.h"
+#include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/HeadlessTaskHost.h"
@@ -31,13 +32,9 @@
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 
-namespace {
+namespace option_windows_test {
 
-void Press(wxWindow& dialog, int windowId) {
-    wxCommandEvent click(wxEVT_BUTTON, windowId);
-    click.SetEventObject(dialog.FindWindow(windowId));
-    dialog.GetEventHandler()->ProcessEvent(click);
-}
+using tw::test::Press;
 
 // Runs the dialog modally; `user` acts on it once it is up, then OK is pressed.
 int RunAndPressOk(CVexaCustomDialog& dialog, const std::function<void()>& user = {}) {
@@ -303,4 +300,4 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     EXPECT_NE(received.find("\"filename\": \"Log of typed"), std::string::npos) << received;
 }
 
-}  // namespace
+}  // namespace option_windows_test

@@ -15,11 +15,12 @@
 #include <utility>
 
 #include "GuiTest.h"
+#include "PageControlIds.h"
+#include "WindowDriving.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/TaskManager.h"
-#include "res/templates/RestoreFileDialogIds.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
@@ -27,10 +28,10 @@
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 #include "ui/dialogs/restore/RecoveryDbsPage.h"
 
+namespace restore_files_window_test {
+
 using namespace tw::test;
 namespace fs = std::filesystem;
-
-namespace {
 
 struct TestSheet : CTaskSheet {
     TTask task;
@@ -60,19 +61,6 @@ struct PageWindow {
     wxDialog* dialog;
     Page* page;
 };
-
-void Press(wxWindow& window, int windowId) {
-    wxCommandEvent click(wxEVT_BUTTON, windowId);
-    click.SetEventObject(window.FindWindow(windowId));
-    window.GetEventHandler()->ProcessEvent(click);
-}
-
-template <class Dialog>
-Dialog* OpenModal() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) return dialog;
-    return nullptr;
-}
 
 class RestoreFilesWindow : public RunnerTest {};
 
@@ -123,12 +111,12 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     wxTimer script;
     script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (auto* folder = OpenModal<CAddFolderDlg>()) {
-            folderChecked = folder->FormView().GetText(IDC_FOLDER) == tw::PathToWide(backups) &&
-                            folder->FormView().GetText(IDC_RULES) == L"*.sql;*.zip;*.gz" &&
-                            folder->FormView().GetCheck(IDC_INCLUDE_SUBFOLDERS) == 1;
+            folderChecked = folder->FormView().GetText(restore_page::IDC_FOLDER) == tw::PathToWide(backups) &&
+                            folder->FormView().GetText(restore_page::IDC_RULES) == L"*.sql;*.zip;*.gz" &&
+                            folder->FormView().GetCheck(restore_page::IDC_INCLUDE_SUBFOLDERS) == 1;
             Press(*folder, wxID_OK);
         } else if (auto* prompt = OpenModal<CEnterPassword>()) {
-            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(IDC_PASSWORD));
+            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(restore_page::IDC_PASSWORD));
             if (!edit) return;
             // What is typed is masked, and the prompt opens empty every time.
             EXPECT_TRUE(edit->HasFlag(wxTE_PASSWORD));
@@ -139,7 +127,7 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     });
     script.Start(50);
 
-    Press(*files.page, IDC_ADD_FOLDER);
+    Press(*files.page, restore_page::IDC_ADD_FOLDER);
     EXPECT_TRUE(folderChecked);
     ASSERT_EQ(files.page->Logic().Items().size(), 1u);
     EXPECT_EQ(files.page->Logic().Items()[0].FileName, L"shop.zip");
@@ -152,18 +140,18 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     EXPECT_FALSE(files.page->ValidateAndSave());
     ASSERT_FALSE(AnsweredMessages().empty());
     EXPECT_EQ(AnsweredMessages().back().Text, "Please enter password to unlock the zip file first.");
-    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(IDC_UNLOCK)->IsEnabled(); }));
-    Press(*files.page, IDC_UNLOCK);
+    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(restore_page::IDC_UNLOCK)->IsEnabled(); }));
+    Press(*files.page, restore_page::IDC_UNLOCK);
     EXPECT_EQ(passwordPrompts, 2);
     ASSERT_FALSE(AnsweredMessages().empty());
     EXPECT_EQ(AnsweredMessages().back().Text, "The password is wrong.");
     EXPECT_EQ(files.page->Logic().Items()[0].Type, 1);
     EXPECT_EQ(files.page->Logic().Items()[0].Password, L"pw");
 
-    auto* some = dynamic_cast<wxRadioButton*>(files.page->FindWindow(IDC_RESTORE_SOME));
+    auto* some = dynamic_cast<wxRadioButton*>(files.page->FindWindow(restore_page::IDC_RESTORE_SOME));
     ASSERT_NE(some, nullptr);
     some->SetValue(true);
-    wxCommandEvent picked(wxEVT_RADIOBUTTON, IDC_RESTORE_SOME);
+    wxCommandEvent picked(wxEVT_RADIOBUTTON, restore_page::IDC_RESTORE_SOME);
     picked.SetEventObject(some);
     some->GetEventHandler()->ProcessEvent(picked);
     EXPECT_EQ(sheet.sent.back(), std::make_pair(WM_SET_RECOVERY_PAGE, 1));
@@ -182,7 +170,7 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     // The recovery page: nothing, then only t2.
     PageWindow<CWizardRecoveryDbsPage> recovery(sheet);
     recovery.page->EnterPage();
-    Press(*recovery.page, IDC_DESELECT_ALL);
+    Press(*recovery.page, restore_page::IDC_DESELECT_ALL);
     EXPECT_FALSE(recovery.page->ValidateAndSave());
     EXPECT_EQ(AnsweredMessages().back().Text, "Please select at least one item.");
     for (const auto& [item, node] : recovery.page->Items())
@@ -235,7 +223,7 @@ TEST_F(RestoreFilesWindow, ACutArchiveIsCalledDamagedNotAskedAgain) {
         if (auto* add = OpenModal<CAddFolderDlg>()) {
             Press(*add, wxID_OK);
         } else if (auto* prompt = OpenModal<CEnterPassword>()) {
-            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(IDC_PASSWORD));
+            auto* edit = dynamic_cast<wxTextCtrl*>(prompt->FormView().Window(restore_page::IDC_PASSWORD));
             if (!edit) return;
             ++prompts;
             edit->SetValue("pw");
@@ -243,12 +231,12 @@ TEST_F(RestoreFilesWindow, ACutArchiveIsCalledDamagedNotAskedAgain) {
         }
     });
     script.Start(50);
-    Press(*files.page, IDC_ADD_FOLDER);
+    Press(*files.page, restore_page::IDC_ADD_FOLDER);
     ASSERT_EQ(files.page->Logic().Items().size(), 1u);
     EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
     const std::size_t before = AnsweredMessages().size();
-    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(IDC_UNLOCK)->IsEnabled(); }));
-    Press(*files.page, IDC_UNLOCK);
+    ASSERT_TRUE(PumpUntil([&] { return files.page->FindWindow(restore_page::IDC_UNLOCK)->IsEnabled(); }));
+    Press(*files.page, restore_page::IDC_UNLOCK);
     script.Stop();
     EXPECT_EQ(prompts, 1);
     ASSERT_EQ(AnsweredMessages().size(), before + 1);
@@ -258,4 +246,4 @@ TEST_F(RestoreFilesWindow, ACutArchiveIsCalledDamagedNotAskedAgain) {
     EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
 }
 
-}  // namespace
+}  // namespace restore_files_window_test

@@ -10,24 +10,20 @@
 #include <filesystem>
 
 #include "GuiTest.h"
+#include "PageControlIds.h"
+#include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "platform/PathText.h"
-#include "res/templates/RestoreFileDialogIds.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
 #include "ui/dialogs/restore/SearchFileDlg.h"
 
+namespace restore_progress_windows_test {
+
 namespace fs = std::filesystem;
+using tw::test::Press;
 using tw::test::TempDir;
-
-namespace {
-
-void Press(wxWindow& window, int windowId) {
-    wxCommandEvent click(wxEVT_BUTTON, windowId);
-    click.SetEventObject(window.FindWindow(windowId));
-    window.GetEventHandler()->ProcessEvent(click);
-}
 
 TEST(AnalyzeFilesWindow, CancelDuringALongFileEndsPromptlyAsCancelled) {
     TempDir folder;
@@ -53,7 +49,7 @@ TEST(AnalyzeFilesWindow, CancelDuringALongFileEndsPromptlyAsCancelled) {
     wxTimer script;
     script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!dialog.IsModal() || pressed != std::chrono::steady_clock::time_point()) return;
-        seen = dialog.FormView().GetText(IDC_STATUS_TEXT);
+        seen = dialog.FormView().GetText(restore_page::IDC_STATUS_TEXT);
         for (wxWindow* child : dialog.GetChildren())
             if (auto* bar = dynamic_cast<wxGauge*>(child)) barAt = bar->GetValue();
         if (barAt > 0 && seen.find(L"big.sql\n(1/1)") != std::wstring::npos) {
@@ -97,4 +93,4 @@ TEST(SearchFileWindow, FindsOrOnCancelHandsBackNothing) {
     EXPECT_TRUE(cancelled.Found().empty());
 }
 
-}  // namespace
+}  // namespace restore_progress_windows_test

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"
@@ -18,7 +19,9 @@
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 
-namespace {
+namespace server_manager_window_test {
+
+using tw::test::Press;
 
 CMysqlConfigDlg* OpenEditor() {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -35,12 +38,6 @@ void Type(CMysqlConfigDlg& dialog, int id, const std::string& text) {
     ASSERT_NE(edit, nullptr) << id;
     edit->SetFocus();
     edit->SetValue(wxString::FromUTF8(text));  // sends the text event typing sends
-}
-
-void Press(wxWindow& dialog, int windowId) {
-    wxCommandEvent click(wxEVT_BUTTON, windowId);
-    click.SetEventObject(dialog.FindWindow(windowId));
-    dialog.GetEventHandler()->ProcessEvent(click);
 }
 
 TEST(ServerManagerWindow, AddTheTestServerByTypingTestItAndFindItAfterARestart) {
@@ -97,4 +94,4 @@ TEST(ServerManagerWindow, AddTheTestServerByTypingTestItAndFindItAfterARestart) 
     again->Destroy();
 }
 
-}  // namespace
+}  // namespace server_manager_window_test

@@ -11,10 +11,11 @@
 #include <filesystem>
 
 #include "GuiTest.h"
+#include "PageControlIds.h"
+#include "WizardDriving.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
-#include "res/templates/TaskPageIds.h"
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
@@ -25,27 +26,16 @@
 #include "ui/dialogs/selection/SelectItemsPage.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 
-namespace {
+namespace task_pages_window_test {
 
-wxTreeItemId TopItem(CDatabaseTreeCtrl& tree, const std::string& name) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(tree.GetRootItem(), cookie); item.IsOk();
-         item = tree.GetNextChild(tree.GetRootItem(), cookie)) {
-        if (tree.GetItemText(item) == wxString::FromUTF8(name)) return item;
-    }
-    return {};
-}
+using tw::test::ClickRadio;
+using tw::test::Press;
+using tw::test::TopItem;
 
 const TDatabaseItem* Saved(const TTask& task, const std::string& name) {
     for (const TDatabaseItem& item : task.BackupOptions.arrDatabase)
         if (item.Name == tw::Utf8ToWide(name)) return &item;
     return nullptr;
-}
-
-void Press(wxWindow& window, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(window.FindWindow(id));
-    window.GetEventHandler()->ProcessEvent(click);
 }
 
 void Click(CWizardPage& page, int id) {
@@ -59,7 +49,7 @@ TEST(TaskPagesWindow, SelectDatabasesAgainstTheServer) {
     TTask task;
     task.Type = 0;
     task.SourceServer = tw::test::PeerConnection(db);
-    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
     dialog.Show();
     auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
     CDatabaseTreeCtrl& tree = *page.Tree();
@@ -128,7 +118,7 @@ TEST(TaskPagesWindow, AThousandDatabasesRefreshWhileTheWindowLives) {
     TTask task;
     task.Type = 0;
     task.SourceServer = tw::test::PeerConnection(db);
-    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+    CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
     dialog.Show();
     auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
     int ticks = 0;
@@ -174,7 +164,7 @@ TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) 
         task.SourceServer.Port = c.port;
         task.SourceServer.Username = L"root";
         task.SourceServer.Password = L"any";
-        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
         dialog.Show();
         auto& page = dynamic_cast<CWizardSelectDbsPage&>(*dialog.Page());
         bool pressed = false;
@@ -211,15 +201,6 @@ TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) 
     }
 }
 
-// A radio button clicked as the toolkit reports it.
-void ClickRadio(CWizardPage& page, int id) {
-    page.FormView().SetCheck(id, kChecked);
-    wxCommandEvent click(wxEVT_RADIOBUTTON, id);
-    click.SetEventObject(page.FindWindow(id));
-    click.SetInt(1);
-    page.GetEventHandler()->ProcessEvent(click);
-}
-
 // The items page's Refresh asks the server even before a database is named: a server that
 // cannot be reached says so; one that answers leaves the placeholder without a word.
 TEST(TaskPagesWindow, SelectItemsRefreshWithoutADatabaseNameStillReportsTheServer) {
@@ -228,7 +209,7 @@ TEST(TaskPagesWindow, SelectItemsRefreshWithoutADatabaseNameStillReportsTheServe
     task.Type = 2;
     task.SourceServer = tw::test::PeerConnection(db);
     task.SourceServer.DatabaseName.clear();
-    CTaskPageDialog dialog(nullptr, kTemplateSelectItems, task, true);
+    CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectItems, task, true);
     dialog.Show();
     auto& page = dynamic_cast<CWizardSelectItemsPage&>(*dialog.Page());
     std::size_t before = tw::test::AnsweredMessages().size();
@@ -261,12 +242,12 @@ TEST(TaskPagesWindow, HelpButtonsOpenTheInstalledPages) {
     task.Type = 0;
     task.BackupOptions.BackupType = 1;
     {
-        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
         dialog.Show();
-        wxWindow* logs = dialog.Page()->FormView().Window(IDC_ENABLE_LOGS);
+        wxWindow* logs = dialog.Page()->FormView().Window(task_page::IDC_ENABLE_LOGS);
         ASSERT_TRUE(logs->IsShown());
         ASSERT_TRUE(logs->IsEnabled());
-        Press(*dialog.Page(), IDC_ENABLE_LOGS);
+        Press(*dialog.Page(), task_page::IDC_ENABLE_LOGS);
         ASSERT_TRUE(tw::test::PumpUntil([&] { return std::filesystem::exists(opened); }));
         EXPECT_EQ(tw::test::ReadFileBytes(opened), "file://" + help + "enable-binary-logs.html\n");
     }
@@ -283,8 +264,8 @@ TEST(TaskPagesWindow, HelpButtonsOpenTheInstalledPages) {
     }
     // Not installed: no buttons.
     SetHelpFolder(tw::Utf8ToWide(bin.path().string() + "/"));
-    CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
-    EXPECT_FALSE(dialog.Page()->FormView().Window(IDC_ENABLE_LOGS)->IsShown());
+    CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
+    EXPECT_FALSE(dialog.Page()->FormView().Window(task_page::IDC_ENABLE_LOGS)->IsShown());
     CMyErrorMsBox box(L"Failed", nullptr);
     EXPECT_FALSE(box.FindWindow(IDC_CONNECT_HELP)->IsShown());
     SetHelpFolder(tw::Utf8ToWide(help));
@@ -295,20 +276,20 @@ TEST(TaskPagesWindow, BackupKindEnablesItsSettings) {
     for (const int type : {0, 1}) {
         TTask task;
         task.Type = type;
-        CTaskPageDialog dialog(nullptr, kTemplateSelectDatabases, task, true);
+        CTaskPageDialog dialog(nullptr, task_page::kTemplateSelectDatabases, task, true);
         CWizardPage& page = *dialog.Page();
         CFormView& view = page.FormView();
-        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
-        EXPECT_EQ(view.IsEnabled(IDC_DIFFERENTIAL_BACKUP), type == 0);
-        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
-        EXPECT_TRUE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
-        EXPECT_TRUE(view.IsEnabled(IDC_ENABLE_LOGS));
-        ClickRadio(page, IDC_FULL_BACKUP);
-        EXPECT_FALSE(view.IsEnabled(IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_FALSE(view.IsEnabled(task_page::IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_EQ(view.IsEnabled(task_page::IDC_DIFFERENTIAL_BACKUP), type == 0);
+        ClickRadio(page, task_page::IDC_INCREMENTAL_BACKUP);
+        EXPECT_TRUE(view.IsEnabled(task_page::IDC_BACKUP_KIND_SETTINGS));
+        EXPECT_TRUE(view.IsEnabled(task_page::IDC_ENABLE_LOGS));
+        ClickRadio(page, task_page::IDC_FULL_BACKUP);
+        EXPECT_FALSE(view.IsEnabled(task_page::IDC_BACKUP_KIND_SETTINGS));
         task.BackupOptions.arrDatabase = {TDatabaseItem{}};
         task.BackupOptions.arrDatabase[0].Name = L"shop";
         page.EnterPage();
-        ClickRadio(page, IDC_INCREMENTAL_BACKUP);
+        ClickRadio(page, task_page::IDC_INCREMENTAL_BACKUP);
         ASSERT_EQ(page.ValidateAndSave(), 1);
         EXPECT_EQ(task.BackupOptions.BackupType, 1);
     }
@@ -320,13 +301,13 @@ TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
     TTask task;
     task.Type = 0;
     {
-        CTaskPageDialog dialog(nullptr, kTemplateBackupFiles, task);
+        CTaskPageDialog dialog(nullptr, task_page::kTemplateBackupFiles, task);
         CWizardPage& page = *dialog.Page();
-        page.FormView().SetText(IDC_NEW_FILES_FOLDER, tw::Utf8ToWide((dir.path() / "plain").string()));
+        page.FormView().SetText(task_page::IDC_NEW_FILES_FOLDER, tw::Utf8ToWide((dir.path() / "plain").string()));
         EXPECT_EQ(page.ValidateAndSave(), 0);
         EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please select or enter a valid folder into folder name.");
         const std::wstring typed = tw::Utf8ToWide((dir.path() / "new").string()) + L"/";
-        page.FormView().SetText(IDC_NEW_FILES_FOLDER, typed);
+        page.FormView().SetText(task_page::IDC_NEW_FILES_FOLDER, typed);
         EXPECT_EQ(page.ValidateAndSave(), 1);
         EXPECT_EQ(task.BackupFilesOptions.DataToNewPath, typed);
         EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "new"));
@@ -334,17 +315,17 @@ TEST(TaskPagesWindow, RefusalsKeepTheUserOnThePage) {
     task.UseScheduler = 1;
     task.SchedulerData.SchedulerType = 3;
     task.SchedulerData.WeekWhatDayOfWeek = 0;
-    CTaskPageDialog dialog(nullptr, kTemplateScheduler, task, true);
+    CTaskPageDialog dialog(nullptr, task_page::kTemplateScheduler, task, true);
     CWizardPage& page = *dialog.Page();
     EXPECT_EQ(page.ValidateAndSave(), 0);
     EXPECT_EQ(tw::test::AnsweredMessages().back().Text, "Please set the Weekly Settings.");
-    Click(page, IDC_END_AFTER);
-    Click(page, IDC_RUN_MANUALLY);
-    page.FormView().SetText(IDC_OCCURRENCES, L"");
+    Click(page, task_page::IDC_END_AFTER);
+    Click(page, task_page::IDC_RUN_MANUALLY);
+    page.FormView().SetText(task_page::IDC_OCCURRENCES, L"");
     EXPECT_EQ(page.ValidateAndSave(), 1);  // by hand: nothing checked, all saved
     EXPECT_EQ(task.UseScheduler, 0);
     EXPECT_EQ(task.SchedulerData.SchedulerType, 3);
     EXPECT_EQ(task.SchedulerData.EndType, 1);
 }
 
-}  // namespace
+}  // namespace task_pages_window_test

@@ -45,7 +45,7 @@
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
-namespace {
+namespace task_wizard_types_window_test {
 
 using namespace tw::test;
 namespace fs = std::filesystem;
@@ -461,4 +461,4 @@ TEST_F(TaskWizardTypes, CancelOnTheLastPageLeavesTheTaskListAsItWas) {
     EXPECT_TRUE(g_TaskList.empty());
 }
 
-}  // namespace
+}  // namespace task_wizard_types_window_test

@@ -58,7 +58,7 @@
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/dialogs/wizard/WizardSheet.h"
 
-namespace {
+namespace task_wizard_window_test {
 
 using namespace tw::test;
 
@@ -828,10 +828,6 @@ TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
     sheet->Destroy();
 }
 
-}  // namespace
-
-namespace {
-
 // On a screen too low for the tallest page the pages scroll inside the sheet: the buttons stay
 // on the screen and no page is squeezed; on a screen tall enough nothing scrolls.
 TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
@@ -890,4 +886,4 @@ TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     sheet->Destroy();
 }
 
-}  // namespace
+}  // namespace task_wizard_window_test
