@@ -1,5 +1,7 @@
 #include "EditSheetShots.h"
 
+#include <cstdio>
+
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/pages/SheetMessages.h"
 
@@ -37,6 +39,21 @@ wxTopLevelWindow* CreateBackupOnDatabases() {
 }  // namespace
 
 wxTopLevelWindow* CreateEditSheetForShot() { return CreateRestoreWithNotice(); }
+
+wxTopLevelWindow* CreateEditSheetShot(const std::string& name) {
+    int type = -1;
+    int row = -1;
+    char end = 0;
+    if (std::sscanf(name.c_str(), "edit-sheet-%d-%d%c", &type, &row, &end) != 2) return nullptr;
+    if (type < 0 || type > 6 || row < 0) return nullptr;
+    CEditSheet* sheet = OpenSheet(type);
+    if (row >= static_cast<int>(sheet->Presenter()->Rows().size())) {
+        sheet->Destroy();
+        return nullptr;
+    }
+    sheet->Presenter()->RowSelected(row);
+    return sheet;
+}
 
 std::vector<ShotWindow> EditSheetShotWindows() {
     return {{"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }}};

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "EditSheetShots.h"
 #include "ShotWindows.h"
 #include "WindowPicture.h"
 #include "core/TextHelpers.h"
@@ -60,6 +61,7 @@ public:
             if (argv[1] == wxString(shot.Name)) window_ = shot.Create(label);
         }
         if (!window_) window_ = CreateWizardShot(argv[1].ToStdString());
+        if (!window_) window_ = CreateEditSheetShot(argv[1].ToStdString());
         if (!window_) return Refuse("no such window (see --list)");
         output_ = argv[2];
         window_->Show();

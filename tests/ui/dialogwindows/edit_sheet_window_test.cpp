@@ -27,6 +27,7 @@
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
+#include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/editor/EditTask.h"
@@ -152,6 +153,39 @@ TEST_F(EditSheetWindow, OkWithoutAChangeKeepsEveryTaskOfTheFileFieldByField) {
     std::vector<TTask> saved;
     ASSERT_EQ(LoadTaskList(saved, tw::TaskListFilePath()), 0);
     EXPECT_EQ(saved, tasks_);
+}
+
+// The header's rule is the last row of its picture, which is stretched to the whole band; and
+// the band is as tall as its texts, so the rule passes under them at any text size.
+TEST_F(EditSheetWindow, TheHeadersRuleRunsUnderItsTextsAtAnyTextSize) {
+    const wxImage band = LoadImageBitmap(kImageHeaderBand).ConvertToImage();
+    ASSERT_TRUE(band.IsOk());
+    const int last = band.GetHeight() - 1;
+    EXPECT_LT(band.GetRed(1, last), 200);           // the rule's blue
+    EXPECT_GT(band.GetRed(1, last * 9 / 10), 200);  // the light wash above it
+
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        CEditSheet* sheet = new CEditSheet(0, frame_);
+        sheet->Task = TaskOfType(0);
+        sheet->SetFont(sheet->GetFont().Scaled(scale));
+        sheet->Show();
+        wxWindow* header = sheet->FindWindow(IDC_WIZARD_HEADER);
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return header->IsShownOnScreen(); }));
+        // The title in bold a point larger, and the description under it.
+        wxFont title = sheet->GetFont();
+        title.SetWeight(wxFONTWEIGHT_BOLD);
+        title.SetPointSize(title.GetPointSize() + 1);
+        int titleHeight = 0;
+        int lineHeight = 0;
+        header->GetTextExtent(wxString(sheet->HeaderTitle()), nullptr, &titleHeight, nullptr, nullptr, &title);
+        const wxFont text = sheet->GetFont();
+        header->GetTextExtent("Give the task a name", nullptr, &lineHeight, nullptr, nullptr, &text);
+        EXPECT_TRUE(PumpUntil([&] { return header->GetSize().GetHeight() > titleHeight + lineHeight + 8; }))
+            << header->GetSize().GetHeight() << " for " << titleHeight << " + " << lineHeight;
+        sheet->Destroy();
+    }
 }
 
 TEST_F(EditSheetWindow, AnotherTasksNameIsRefusedInAnyCaseAndItsOwnAcceptedInAnother) {

@@ -268,6 +268,25 @@ TEST_F(MainFrameTest, KeysReachTheRibbonCommands) {
     }
 }
 
+// F1 on a desktop without xdg-open: the user reads that no browser could be started, why, and
+// the address of the help to open by hand.
+TEST_F(MainFrameTest, F1WithoutABrowserSaysSoWithTheHelpAddress) {
+    CMainFrame& frame = Open();
+    frame.Raise();
+    frame.GetClientPanel()->SetFocus();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    const DesktopOpenerStandIn noOpener("");
+    wxUIActionSimulator().Char(WXK_F1);
+    ASSERT_TRUE(PumpUntil([] { return !AnsweredMessages().empty(); }));
+    EXPECT_EQ(view_->commands, std::vector<int>{40162});
+    ASSERT_EQ(AnsweredMessages().size(), 1u);
+    const wxString text = AnsweredMessages().front().Text;
+    EXPECT_TRUE(text.Contains("No browser could be started")) << text;
+    EXPECT_TRUE(text.Contains("\nhttps://tarnwell.example/help/\n")) << text;
+    EXPECT_TRUE(text.Contains("xdg-open: No such file or directory")) << text;
+    EXPECT_EQ(AnsweredMessages().front().Style, wxOK | wxICON_ERROR);
+}
+
 TEST_F(MainFrameTest, BarCommandsAddAndRemoveTheirTabAndFollowInTheCheck) {
     CMainFrame& frame = Open();
     wxAuiNotebook* bars = frame.BarsNotebook();

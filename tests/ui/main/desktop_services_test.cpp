@@ -17,6 +17,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
+#include "ui/controls/widgets/DesktopOpener.h"
 #include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/history/FileManager.h"
 #include "ui/main/look/ApplicationLook.h"
@@ -123,12 +124,8 @@ TEST(ShowHotKey, CtrlAltMReachesTheUserInterfaceWithNumLockOnAndOffAndATakenOneI
 TEST(OpenUrl, OnlyWebAddressesReachTheBrowserAsOneArgument) {
     tw::test::TempDir folder;
     const fs::path out = folder.path() / "args";
-    const fs::path opener = folder.path() / "xdg-open";
-    tw::test::WriteFileBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + out.string() + ".tmp\"\nmv \"" +
-                                         out.string() + ".tmp\" \"" + out.string() + "\"\n");
-    fs::permissions(opener, fs::perms::owner_all);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (folder.path().string() + ":" + path).c_str(), 1);
+    const tw::test::DesktopOpenerStandIn opener("printf '%s\\n' \"$#\" \"$1\" > \"" + out.string() + ".tmp\"\nmv \"" +
+                                                out.string() + ".tmp\" \"" + out.string() + "\"\n");
 
     for (const wchar_t* refused :
          {L"file:///etc/passwd", L"javascript:alert(1)", L"ftp://host/", L"-h", L"", L"mailto:a@b.c"})
@@ -138,8 +135,45 @@ TEST(OpenUrl, OnlyWebAddressesReachTheBrowserAsOneArgument) {
     EXPECT_TRUE(tw::test::PumpUntil([&] { return fs::exists(out); }, 20s));
     EXPECT_EQ(FileText(out), "1\nHTTPS://example.org/a b?x=$(touch pwned)&y=`id`;z\n");
     EXPECT_FALSE(fs::exists("pwned"));
-    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(tw::test::AnsweredMessages().size(), 0u);
     EXPECT_TRUE(tw::WebAddress(tw::WebPage::Home).starts_with(L"https://"));
+}
+
+// Without a browser the user is told so, with the address or help file to open by hand and the
+// reason: at once when xdg-open cannot be started, once it has ended when it failed.
+TEST(OpenUrl, WithoutABrowserTheUserIsToldWhyAndWhatToOpen) {
+    const std::size_t before = tw::test::AnsweredMessages().size();
+    const auto lastText = [&] {
+        const auto& answered = tw::test::AnsweredMessages();
+        return answered.size() > before ? answered.back().Text.ToStdWstring() : std::wstring();
+    };
+    const std::wstring help = tw::WebAddress(tw::WebPage::Help);
+    {
+        const tw::test::DesktopOpenerStandIn none("");
+        EXPECT_EQ(OpenUrl(help), 0);
+        ASSERT_EQ(tw::test::AnsweredMessages().size(), before + 1);
+        EXPECT_EQ(lastText(), L"No browser could be started to show\n" + help +
+                                  L"\n\nxdg-open: No such file or directory\n\nOpen it in a browser by hand.");
+        EXPECT_EQ(tw::test::AnsweredMessages().back().Style, wxOK | wxICON_ERROR);
+
+        tw::test::TempDir pages;
+        const fs::path page = pages.path() / "connect to mysql.html";
+        tw::test::WriteFileBytes(page, "<html></html>");
+        EXPECT_FALSE(OpenFileInBrowser(wxString::FromUTF8(page.string())));
+        ASSERT_EQ(tw::test::AnsweredMessages().size(), before + 2);
+        EXPECT_NE(lastText().find(L"show\n" + tw::PathToWide(page) + L"\n\nxdg-open: No such file"), std::wstring::npos)
+            << tw::WideToUtf8(lastText());
+    }
+    {
+        // xdg-open that finds nothing to open the address with.
+        const tw::test::DesktopOpenerStandIn failing(
+            "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        EXPECT_EQ(OpenUrl(help), 1);
+        EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::AnsweredMessages().size() == before + 3; }));
+        EXPECT_NE(lastText().find(help + L"\n\nxdg-open: no program to open it was found (exit code 3)"),
+                  std::wstring::npos)
+            << tw::WideToUtf8(lastText());
+    }
 }
 
 // A path reaches the file manager as a URI that names exactly it, whatever bytes it holds; a

@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tw::test {
+
+class TempDir;
 
 struct AnsweredMessage {
     wxString Text;
@@ -94,6 +97,21 @@ public:
 
 private:
     ChildProcess process_;
+};
+
+// While it lives, the program's xdg-open is a script with `body`, found first on PATH (none at
+// all when empty: PATH names only an empty folder), and the messages of the libraries below the windows (the one
+// that says no browser could be started among them) reach the answered boxes.
+class DesktopOpenerStandIn {
+public:
+    explicit DesktopOpenerStandIn(const std::string& body);
+    ~DesktopOpenerStandIn();
+    DesktopOpenerStandIn(const DesktopOpenerStandIn&) = delete;
+    DesktopOpenerStandIn& operator=(const DesktopOpenerStandIn&) = delete;
+
+private:
+    std::unique_ptr<TempDir> folder_;
+    std::string path_;
 };
 
 }  // namespace tw::test

@@ -1,7 +1,9 @@
 // Driving a program window from outside its process: start it, find its window on the
 // display, close it.
 #include "GuiTest.h"
+#include "stores/MessageHook.h"
 #include "support/TestSupport.h"
+#include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/startup/UiResource.h"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -142,6 +145,23 @@ WindowManager::WindowManager(const std::string& home)
 bool WindowManager::Running() {
     return process_.Started() &&
            PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, std::chrono::seconds(30));
+}
+
+DesktopOpenerStandIn::DesktopOpenerStandIn(const std::string& body)
+    : folder_(std::make_unique<TempDir>()), path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    if (!body.empty()) {
+        const std::filesystem::path opener = folder_->path() / "xdg-open";
+        WriteFileBytes(opener, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+    // Found first; without a script, found nowhere.
+    ::setenv("PATH", (body.empty() ? folder_->str() : folder_->str() + ":" + path_).c_str(), 1);
+    tw::ui::RouteLibraryMessagesToWindows();
+}
+
+DesktopOpenerStandIn::~DesktopOpenerStandIn() {
+    SetMessageBoxHook({});
+    ::setenv("PATH", path_.c_str(), 1);
 }
 
 bool LoadProgramUiTexts() {

@@ -10,6 +10,7 @@
 
 #include "WidgetTest.h"
 #include "ui/controls/widgets/ControlEvents.h"
+#include "ui/controls/widgets/DesktopOpener.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/widgets/MyComboBox.h"
 #include "ui/controls/widgets/MyLinkStatic.h"

@@ -1,14 +1,12 @@
 #include "HtmlCtrl.h"
 
-#include <wx/filename.h>
 #include <wx/sizer.h>
-#include <wx/utils.h>
+
+#include "ui/controls/widgets/DesktopOpener.h"
 
 namespace {
 
 bool HasScheme(const wxString& url, const wxString& scheme) { return url.Lower().StartsWith(scheme); }
-
-bool IsWebAddress(const wxString& url) { return HasScheme(url, "http://") || HasScheme(url, "https://"); }
 
 }  // namespace
 
@@ -49,8 +47,9 @@ void CHtmlCtrl::OnLinkClicked(const wxHtmlLinkInfo& link) {
         OnAppCmd(href.Mid(4));
         return;
     }
-    // Nothing navigates inside the pane: its pages are the program's own.
-    if (IsWebAddress(href)) OpenInBrowser(href);
+    // Nothing navigates inside the pane: its pages are the program's own. Web links open in the
+    // browser; OpenInBrowser refuses every other kind.
+    OpenInBrowser(href);
 }
 
 wxHtmlOpeningStatus CHtmlCtrl::OnOpeningURL(wxHtmlURLType, const wxString& url, wxString*) const {
@@ -58,22 +57,4 @@ wxHtmlOpeningStatus CHtmlCtrl::OnOpeningURL(wxHtmlURLType, const wxString& url, 
     const wxString scheme = url.BeforeFirst(':').Lower();
     const bool local = !url.Contains(":") || scheme == "file" || scheme == "memory" || url.StartsWith("/");
     return local ? wxHTML_OPEN : wxHTML_BLOCK;
-}
-
-namespace {
-
-bool RunXdgOpen(const wxString& url) {
-    const wxString program = "xdg-open";
-    const wchar_t* argv[] = {program.wc_str(), url.wc_str(), nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
-}
-
-}  // namespace
-
-bool OpenInBrowser(const wxString& url) { return IsWebAddress(url) && RunXdgOpen(url); }
-
-bool OpenFileInBrowser(const wxString& path) {
-    const wxFileName file(path);
-    if (!file.IsAbsolute() || !file.FileExists()) return false;
-    return RunXdgOpen(wxFileName::FileNameToURL(file));
 }

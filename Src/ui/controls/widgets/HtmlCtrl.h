@@ -41,10 +41,3 @@ public:
                 const wxSize& size = wxDefaultSize)
         : CHtmlCtrl(parent, id, position, size, wxHW_SCROLLBAR_NEVER) {}
 };
-
-// Opens an http or https address in the user's browser (xdg-open, no shell). False for any
-// other address or when the browser cannot be started.
-bool OpenInBrowser(const wxString& url);
-// Opens a page of this machine (the program's own help) by its file:// address, the same way.
-// False when the path is not an absolute path of a regular file or nothing could be started.
-bool OpenFileInBrowser(const wxString& path);

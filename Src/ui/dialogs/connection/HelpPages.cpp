@@ -5,7 +5,7 @@
 
 #include "core/TextHelpers.h"
 #include "platform/PathText.h"
-#include "ui/controls/widgets/HtmlCtrl.h"
+#include "ui/controls/widgets/DesktopOpener.h"
 
 namespace {
 

@@ -222,7 +222,7 @@ void CEditSheet::UpdateHeader(int page) {
     if (lines.size() > 1) description_ = lines[1];
     FormView().SetText(IDC_WIZARD_TITLE, title_);
     FormView().SetText(IDC_WIZARD_DESCRIPTION, description_);
-    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) header->Refresh();
+    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) UpdateSheetHeader(*header);
 }
 
 int CEditSheet::EnterPage(int page) { return Page(page)->EnterPage(); }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/controls/forms/InputSnapshot.h"
+#include "ui/controls/forms/MessageWrap.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/controls/widgets/ClassicScrollBars.h"
@@ -48,36 +49,104 @@ private:
     }
 };
 
+// Where the header's texts stand in a band of some width, in the band's fonts: the title, and
+// under it the description, broken into lines that end left of the icon.
+struct THeaderLines {
+    wxFont TitleFont;
+    wxFont TextFont;
+    wxPoint Title;
+    wxPoint Description;
+    wxString DescriptionLines;
+    int Bottom = 0;  // below the last line's descenders
+};
+
+int IconBandHeight(const wxWindow& band) { return kSheetIconSide + 2 * band.FromDIP(8); }
+
+// The icon's left edge: centred in a square of the icon band's height at the band's right end.
+int IconLeft(const wxWindow& band, int width) { return width - (IconBandHeight(band) + kSheetIconSide) / 2; }
+
+THeaderLines PlaceHeaderLines(const wxWindow& band, const TSheetHeader& header, int width) {
+    THeaderLines lines;
+    lines.TextFont = band.GetParent() ? band.GetParent()->GetFont() : band.GetFont();
+    lines.TitleFont = lines.TextFont;
+    lines.TitleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    lines.TitleFont.SetPointSize(lines.TextFont.GetPointSize() + 1);
+    const auto extent = [&band](const wxString& text, const wxFont& font) {
+        wxSize size;
+        band.GetTextExtent(text, &size.x, &size.y, nullptr, nullptr, &font);
+        return size;
+    };
+    // The height of a line, accents and descenders included.
+    const wxString tallest(L"\u00c9gy");
+    const int margin = band.FromDIP(12);
+    lines.Title = wxPoint(margin, margin / 2 + band.FromDIP(4));
+    lines.Description =
+        wxPoint(margin + band.FromDIP(12), margin / 2 + band.FromDIP(8) + extent(tallest, lines.TitleFont).y);
+    const int room = IconLeft(band, width) - band.FromDIP(8) - lines.Description.x;
+    lines.DescriptionLines = wxString(header.Description);
+    if (width > 0 && room > 0) {
+        lines.DescriptionLines = tw::ui::WrapMessageText(
+            lines.DescriptionLines, room, [&](const wxString& text) { return extent(text, lines.TextFont).x; });
+    }
+    const int count = static_cast<int>(lines.DescriptionLines.Freq('\n')) + 1;
+    lines.Bottom = lines.Description.y + count * extent(tallest, lines.TextFont).y;
+    return lines;
+}
+
+// The band's height at `width`: the icon's with a margin, or more when large text or a long
+// description needs it, so that the rule at the band's bottom passes under every line.
+int SheetHeaderHeight(const wxWindow& band, const TSheetHeader& header, int width) {
+    return std::max(IconBandHeight(band), PlaceHeaderLines(band, header, width).Bottom + band.FromDIP(8));
+}
+
 void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     wxAutoBufferedPaintDC dc(&band);
     const wxRect area(band.GetClientSize());
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     if (header.Band.IsOk()) StretchDrawBitmap(dc, wxRect(), area, header.Band);
-    const int margin = band.FromDIP(12);
-    const int iconLeft = area.GetRight() - area.GetHeight() + (area.GetHeight() - kSheetIconSide) / 2;
     if (header.Icons.GetImageCount() > header.Type && header.Type >= 0) {
-        header.Icons.Draw(header.Type, dc, iconLeft, (area.GetHeight() - kSheetIconSide) / 2,
+        header.Icons.Draw(header.Type, dc, IconLeft(band, area.GetWidth()), (area.GetHeight() - kSheetIconSide) / 2,
                           wxIMAGELIST_DRAW_TRANSPARENT);
     }
-    const wxFont font = band.GetParent() ? band.GetParent()->GetFont() : band.GetFont();
-    wxFont titleFont = font;
-    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    titleFont.SetPointSize(font.GetPointSize() + 1);
+    const THeaderLines lines = PlaceHeaderLines(band, header, area.GetWidth());
     dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
-    dc.SetFont(titleFont);
-    const int titleHeight = dc.GetTextExtent(header.Title).GetHeight();
-    dc.DrawText(header.Title, margin, margin / 2 + band.FromDIP(4));
-    dc.SetFont(font);
-    dc.DrawText(header.Description, margin + band.FromDIP(12), margin / 2 + band.FromDIP(8) + titleHeight);
+    dc.SetFont(lines.TitleFont);
+    dc.DrawText(header.Title, lines.Title);
+    dc.SetFont(lines.TextFont);
+    dc.DrawText(lines.DescriptionLines, lines.Description);
+}
+
+// Gives the band the height its texts need at its width; the window is laid out again when
+// that changed.
+void FitSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    const int height = SheetHeaderHeight(band, header, band.GetClientSize().GetWidth());
+    if (band.GetMinSize().GetHeight() == height) return;
+    band.SetMinSize(wxSize(-1, height));
+    // Not inside the size event that asked: the layout sends more of them.
+    band.CallAfter([&band] {
+        if (wxWindow* top = wxGetTopLevelParent(&band)) top->Layout();
+    });
 }
 
 }  // namespace
 
 void BindSheetHeader(wxWindow& band, const TSheetHeader& header) {
-    band.SetMinSize(wxSize(-1, kSheetIconSide + 2 * band.FromDIP(8)));
+    band.SetMinSize(wxSize(-1, SheetHeaderHeight(band, header, 0)));
     band.SetBackgroundStyle(wxBG_STYLE_PAINT);
     band.Bind(wxEVT_PAINT, [&band, header](wxPaintEvent&) { PaintSheetHeader(band, header); });
+    band.Bind(wxEVT_SIZE, [&band, header](wxSizeEvent& event) {
+        event.Skip();
+        FitSheetHeader(band, header);
+        // The picture is stretched to the whole band: all of it is drawn again, not only what
+        // the new size uncovered.
+        band.Refresh();
+    });
+}
+
+void UpdateSheetHeader(wxWindow& band) {
+    // The texts changed: the size handler measures them again and draws the band anew.
+    band.SendSizeEvent();
 }
 
 wxSimplebook* CreatePageBook(wxWindow& place, std::span<const int> pageIds, CTaskSheet& sheet,

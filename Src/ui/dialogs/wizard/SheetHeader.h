@@ -28,7 +28,11 @@ struct TSheetHeader {
 
 // Gives the band its height and paints the header into it whenever it is drawn; the texts and
 // images the header refers to live as long as the sheet.
+// The band is as tall as its texts need: large text or a description broken into lines (they
+// end left of the icon) make it taller.
 void BindSheetHeader(wxWindow& band, const TSheetHeader& header);
+// After the title or description changed: measured again and drawn anew.
+void UpdateSheetHeader(wxWindow& band);
 
 // The pages of those template ids, each initialised, in a book that fills `place`. The book
 // owns the pages.

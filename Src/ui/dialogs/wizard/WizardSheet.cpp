@@ -176,5 +176,5 @@ void CWizardSheet::UpdateHeader() {
         next->SetLabel(navigator_.IsLastPage(current_) ? finishText_ : nextText_);
     }
     FormView().Enable(IDC_WIZARD_BACK, current_ > 0);
-    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) header->Refresh();
+    if (wxWindow* header = FormView().Window(IDC_WIZARD_HEADER)) UpdateSheetHeader(*header);
 }

@@ -1,6 +1,6 @@
 #include "ui/main/dialogs/OpenUrl.h"
 
-#include "ui/controls/widgets/HtmlCtrl.h"
+#include "ui/controls/widgets/DesktopOpener.h"
 
 namespace tw {
 

@@ -13,6 +13,6 @@ std::wstring WebAddress(WebPage page);
 
 // Hands an http or https address (any letter case) to xdg-open as its one argument, never
 // through a shell. TRUE (1) when it was started; 0 for any other kind of address or when it
-// cannot be started.
+// cannot be started (the user is told then, with the address).
 int OpenUrl(const std::wstring& address);
 int OpenHomePage();

@@ -1,12 +1,11 @@
 #include "ui/main/history/FileManager.h"
 
 #include <gio/gio.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include <memory>
 
 #include "platform/PathText.h"
+#include "ui/controls/widgets/DesktopOpener.h"
 
 namespace tw::ui {
 
@@ -47,13 +46,8 @@ bool CallFileManager(const char* method, const std::string& uri) {
 }
 
 bool OpenFolderWithXdgOpen(const std::wstring& folder) {
-    if (folder.empty()) return false;
     // A desktop without xdg-open shows nothing; that is no error box.
-    const wxLogNull quiet;
-    const wxString program = "xdg-open";
-    const wxString argument(folder);
-    const wchar_t* argv[] = {program.wc_str(), argument.wc_str(), nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    return !folder.empty() && StartDesktopOpener(WideToPath(folder).string()).empty();
 }
 
 std::wstring FolderOfFile(const std::wstring& file) {
