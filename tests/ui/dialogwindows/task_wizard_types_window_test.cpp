@@ -57,6 +57,15 @@ const TDatabaseItem* FindDatabase(const TTask& task, const std::wstring& name) {
     return found == databases.end() ? nullptr : &*found;
 }
 
+// On the databases page: the one database `name` checked, every other left out.
+void CheckOnlyDatabase(CWizardSheet& sheet, const std::wstring& name) {
+    CDatabaseTreeCtrl& tree = *dynamic_cast<CWizardSelectDbsPage&>(*sheet.ShownPage()).Tree();
+    tree.UncheckAll();
+    const wxTreeItemId mine = TopItem(tree, name);
+    ASSERT_TRUE(mine.IsOk());
+    tree.SetCheckState(mine, kCheckChecked);
+}
+
 class TaskWizardTypes : public StoresTest {
 protected:
     void SetUp() override {
@@ -141,14 +150,7 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
                  ChooseConnection(sheet, 0);
                  if (walk.type == 4) QueueMessageAnswer(wxYES);  // read every object now
              }},
-            {IDD_WIZARD_SELECT_DATABASES,
-             [&](CWizardSheet& sheet) {
-                 CDatabaseTreeCtrl& tree = *dynamic_cast<CWizardSelectDbsPage&>(*sheet.ShownPage()).Tree();
-                 tree.UncheckAll();
-                 const wxTreeItemId mine = TopItem(tree, db.wname());
-                 ASSERT_TRUE(mine.IsOk());
-                 tree.SetCheckState(mine, kCheckChecked);
-             }},
+            {IDD_WIZARD_SELECT_DATABASES, [&](CWizardSheet& sheet) { CheckOnlyDatabase(sheet, db.wname()); }},
             {IDD_WIZARD_BACKUP_FILES,
              [&](CWizardSheet& sheet) {
                  Type(*sheet.ShownPage(), task_page::IDC_NEW_FILES_FOLDER, tw::PathToWide(backupFolder) + L"/");
@@ -386,14 +388,7 @@ TEST_F(TaskWizardTypes, TheDestinationPageRefusesWhatTheRunWouldRefuseAndSaysWhy
                  ChooseConnection(sheet, kSource);
                  if (c.type == 4) QueueMessageAnswer(wxYES);  // read every object now
              }},
-            {IDD_WIZARD_SELECT_DATABASES,
-             [&](CWizardSheet& sheet) {
-                 CDatabaseTreeCtrl& tree = *dynamic_cast<CWizardSelectDbsPage&>(*sheet.ShownPage()).Tree();
-                 tree.UncheckAll();
-                 const wxTreeItemId mine = TopItem(tree, db.wname());
-                 ASSERT_TRUE(mine.IsOk());
-                 tree.SetCheckState(mine, kCheckChecked);
-             }},
+            {IDD_WIZARD_SELECT_DATABASES, [&](CWizardSheet& sheet) { CheckOnlyDatabase(sheet, db.wname()); }},
             {IDD_WIZARD_SOURCE_DB,
              [&](CWizardSheet& sheet) {
                  ChooseConnection(sheet, kSource);
