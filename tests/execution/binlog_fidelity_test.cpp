@@ -81,12 +81,12 @@ protected:
         return result;
     }
 
-    // A chain an earlier version recorded that cannot be told from a reset log: the run fails
-    // saying so and closes it, and the next run begins a new chain with a full backup.
-    void ExpectAnEarlierVersionsChainEnds(CTaskListItem& item) {
+    // A chain that cannot go on: the run fails giving `reason` and closes it, and the next run
+    // begins a new chain with a full backup.
+    void ExpectTheChainEnds(CTaskListItem& item, const wchar_t* reason) {
         std::vector<std::wstring> lines;
         EXPECT_NE(Backup(item, &lines), 0) << last_;
-        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_TRUE(Logged(lines, reason)) << last_;
         EXPECT_EQ(Newest(item).IsFinish, 1);
         ASSERT_EQ(Backup(item, &lines), 0) << last_;
         EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
@@ -455,7 +455,7 @@ TEST_F(BinlogFidelity, AnEarlierVersionsChainIsCheckedByWhatItRecorded) {
             EXPECT_NE(Newest(item).ServerLastLogMade, 0);
             continue;
         }
-        ExpectAnEarlierVersionsChainEnds(item);
+        ExpectTheChainEnds(item, L"recorded by an earlier version");
     }
 }
 
@@ -716,14 +716,7 @@ TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
         const std::string status = Sql(*source_, "SHOW MASTER STATUS;");
         if (std::stoull(status.substr(status.find('\t') + 1)) > before.ServerLastLogPos + 4000) break;
     }
-    std::vector<std::wstring> lines;
-    EXPECT_NE(Backup(item, &lines), 0) << last_;
-    EXPECT_TRUE(Logged(lines, L"is not the log the chain read")) << last_;
-    EXPECT_EQ(Newest(item).IsFinish, 1);
-
-    ASSERT_EQ(Backup(item, &lines), 0) << last_;
-    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
-    EXPECT_EQ(Newest(item).BackupTimes, 1);
+    ExpectTheChainEnds(item, L"is not the log the chain read");
     Write("UPDATE r SET v = 'changed' WHERE id = 1;");
     ASSERT_EQ(Backup(item), 0) << last_;
     ExpectBothRestoresEqual(Newest(item));
@@ -1089,7 +1082,7 @@ TEST_P(ExactChain, AnEarlierVersionsPlaceIsCheckedByItsRunsClock) {
             }
             continue;
         }
-        ExpectAnEarlierVersionsChainEnds(item);
+        ExpectTheChainEnds(item, L"recorded by an earlier version");
     }
 }
 
