@@ -24,22 +24,6 @@ using namespace tw::test;
 
 namespace {
 
-// Holds a named lock on a server while it lives.
-class ServerLock {
-public:
-    ServerLock(const MariaDbPeer& peer, const std::string& name) {
-        TConnection connection = PeerConnection(peer);
-        held_ = engine_.Connect(connection) == 0 &&
-                engine_.GetDumpSession().ExecuteQuery("DO GET_LOCK('" + name + "', 600)") == 0 &&
-                engine_.GetDumpSession().DrainResults() == 0;
-    }
-    bool Held() const { return held_; }
-
-private:
-    CMySQLEngine engine_;
-    bool held_ = false;
-};
-
 class BinlogFidelity : public RunnerTest {
 protected:
     // `source` and `target` are the peers' prefixes.
@@ -188,7 +172,7 @@ protected:
     // For the test's length: the tests that change how the second server writes or keeps its
     // log do not run at once.
     bool LockSourceLog() {
-        lock_ = std::make_unique<ServerLock>(*source_, "tw_second_server_log");
+        lock_ = std::make_unique<ServerLock>(*source_, kSecondServerLogLock);
         return lock_->Held();
     }
 
@@ -258,7 +242,7 @@ TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
     EXPECT_NE(fractions, "0\n") << "no fraction to keep";
 }
 
-// Compressed events on the second server, whose log no other test reads.
+// Compressed events on the second server, whose log only the tests under its lock read.
 TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
     ASSERT_TRUE(LockSourceLog());
@@ -284,7 +268,7 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     ExpectChainAndStockReplayEqual(Newest(item));
 }
 
-// Purges the second server's log, which no other test reads.
+// Purges the second server's log, which only the tests under its lock read.
 TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
     TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
     ASSERT_TRUE(LockSourceLog());
