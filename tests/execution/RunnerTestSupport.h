@@ -59,8 +59,8 @@ private:
 };
 
 // Holds a named lock of the server while it lives (GET_LOCK), against the tests that change what
-// the whole server shares (a global variable, how its binary log is written or kept) and those
-// that read it: it holds across test processes, which a lock of the test runner does not.
+// the whole server shares (a global variable) and those that read it: it holds across test
+// processes, which a lock of the test runner does not.
 class ServerLock {
 public:
     ServerLock(const MariaDbPeer& peer, const std::string& name) {
@@ -73,10 +73,6 @@ private:
     CMySQLEngine engine_;
     bool held_ = false;
 };
-
-// The lock of the tests that change how the second server writes or keeps its binary log (they
-// reset, purge or compress it) and of those that read that log.
-inline constexpr char kSecondServerLogLock[] = "tw_second_server_log";
 
 // SQL through the stock client; the test fails when it does.
 inline std::string Sql(const MariaDbPeer& peer, const std::string& sql, const std::string& database = {}) {

@@ -736,37 +736,10 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     }
 }
 
-TEST_F(BackupRunner, AServerKilledMidDumpLeavesNothingAndRecordsNothing) {
-    REQUIRE_SERVERS();
-    PrivateMariaDb server;
-    const std::string started = server.Start(temp_.path() / "server");
-    ASSERT_EQ(started, "");
-    const MariaDbPeer own = server.Peer();
-    Sql(own, "CREATE DATABASE " + Quoted(database_) + ";");
-    AddManyRows(own, database_, 300000);
-    TTask task = BackupTask(0);
-    task.SourceServer = PeerConnection(own);
-    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;  // the default: going on cannot help here
-    CTaskListItem item = MakeItem(task);
-    std::wstring errors;
-    int result = 0;
-    {
-        const WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
-        result = Run(item, errors);
-        ASSERT_TRUE(kill.Acted()) << "the dump ended before the server could be killed";
-    }
-    EXPECT_EQ(result, -1) << Joined(Log());
-    // The failure carries the client's reason, and no database is said to be complete.
-    EXPECT_NE(errors.find(L"Error NO. 20"), std::wstring::npos) << WideToUtf8(errors);
-    EXPECT_FALSE(Logged(Log(), L"Completed backing up the database"));
-    EXPECT_TRUE(FilesBelow(out_).empty());
-    EXPECT_TRUE(History(item).empty());
-}
-
 // A server that goes away half way through a backup of several databases ends the run at once:
 // one line says that the connection was lost, with the client's reason, that no file was kept
 // and what makes one; no database is tried again, and nothing is kept or recorded.
-TEST_F(BackupRunner, AServerLostHalfWaySaysSoOnceAndTriesNoOtherDatabase) {
+TEST_F(BackupRunner, AServerKilledMidDumpEndsTheRunSaysSoOnceAndKeepsNothing) {
     REQUIRE_SERVERS();
     PrivateMariaDb server;
     ASSERT_EQ(server.Start(temp_.path() / "server"), "");
@@ -774,7 +747,7 @@ TEST_F(BackupRunner, AServerLostHalfWaySaysSoOnceAndTriesNoOtherDatabase) {
     TTask task = BackupTask(0);
     task.SourceServer = PeerConnection(own);
     task.BackupOptions.arrDatabase.clear();
-    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;  // the default
+    task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;  // the default: going on cannot help here
     // Each large enough to be the one the loss cuts, whichever comes first.
     for (const char* suffix : {"a", "b", "c", "d"}) {
         const std::string name = database_ + "_" + std::string(suffix);

@@ -788,9 +788,6 @@ TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabas
          "table_schema = '" +
              Escaped(other_) + "'"},
     };
-    // The target's log is read: the tests that reset, purge or compress it wait.
-    const ServerLock turn(*target_, kSecondServerLogLock);
-    ASSERT_TRUE(turn.Held());
     // The domain and server id the target gives its own transactions.
     const std::string ids = Sql(*target_, "SELECT @@gtid_domain_id, @@server_id;");
     const std::string ownDomain = ids.substr(0, ids.find('\t'));
