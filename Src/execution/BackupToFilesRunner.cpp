@@ -348,6 +348,11 @@ std::wstring BackupToFilesRun::BackupFailureLine() {
     // A file that could not be written is the reason, not the connection the dump then ended.
     if (const std::wstring written = sink_.WriteErrorText(); !written.empty())
         return WithReason(L"Failed to back up!", written);
+    // Said once, for the whole run: nothing after the loss could be read, and nothing is kept.
+    if (const std::wstring lost = LostConnectionReason(engine_.GetDumpSession()); !lost.empty())
+        return FormatLogText(L"Failed to back up: the connection to the MySQL server was lost. %s No backup file of "
+                             L"this run was kept: the next run makes one, or Run Now once the server is back.",
+                             {lost});
     if (engine_.GetDumpSession().ConnectionAborted) return L"Failed to back up!";
     MYSQL* handle = engine_.GetHandle();
     const unsigned number = mysql_errno(handle);

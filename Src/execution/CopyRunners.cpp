@@ -183,6 +183,13 @@ struct CopyConnections {
     }
 };
 
+// A copy whose source went away: `reason` is the client's, when the dump found the loss.
+std::wstring SourceLostLine(const std::wstring& reason) {
+    return FormatLogText(L"The connection to the source MySQL server was lost: the copy is incomplete, what the "
+                         L"destination ran before the loss stays there.%s",
+                         {reason.empty() ? std::wstring() : L" " + reason});
+}
+
 int Cancel(CopyConnections& connections, TLogEntry& target) {
     connections.DisconnectBoth();
     return tw::CancelRun(target);
@@ -272,7 +279,8 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
         ReportReplacedInPart(sink, target, errorText, cancelled);
         if (cancelled) return Cancel(connections, target);
         connections.DisconnectBoth();
-        PostErrorLine(&target, &errorText, plan.errorLine);
+        const std::wstring lost = tw::LostConnectionReason(connections.source.GetDumpSession());
+        PostErrorLine(&target, &errorText, lost.empty() ? plan.errorLine : SourceLostLine(lost));
         return -1;
     }
     const int executed = sink.FinishHeld() != 0 ? 1 : sink.ExecuteQueued();
@@ -288,9 +296,7 @@ int RunCopy(std::wstring& errorText, CTaskListItem& item, const CopyPlan& plan) 
     // A source that went away mid-dump cut the copy short: the errors above (with the client's
     // reason) are not objects skipped on the way, so the run did not go on after them.
     if (errorText.size() > errorsBefore && connections.source.Execute(std::string_view("DO 0"), 1, 0) != 0) {
-        PostErrorLine(&target, &errorText,
-                      L"The connection to the source MySQL server was lost: the copy is incomplete, what the "
-                      L"destination ran before the loss stays there.");
+        PostErrorLine(&target, &errorText, SourceLostLine(std::wstring()));
         connections.DisconnectBoth();
         return -1;
     }

@@ -325,6 +325,11 @@ int RestoreRun::Run() {
     if (const int prepared = PrepareServer(); prepared != 0) return prepared;
 
     chunk_ = tw::CopyOptions().FileBuffSize;
+    // The files are read as the stock client reads them on this connection: in its character
+    // set, literals as its session reads them, until the files say otherwise.
+    MYSQL* handle = engine_.GetHandle();
+    parser_.ClientCharset = mysql_character_set_name(handle);
+    parser_.Quoting = tw::QuotingOfServerStatus(handle->server_status);
     parser_.Reset();
     CRestoreFormFileCallBack callback(&target_, &item_, &errorText_, &engine_, &parser_);
     callback.FileCount = static_cast<int>(files.size());

@@ -142,6 +142,11 @@ void RunScratchFolder::Remove() {
     path_.clear();
 }
 
+std::wstring LostConnectionReason(const CMySQLDumpSession& session) {
+    if (!session.ConnectionLost) return {};
+    return ServerReason(session.ConnectionLost->Number, session.ConnectionLost->Message);
+}
+
 bool ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore) {
     if (errorText.size() <= errorsBefore) return false;
     PostErrorLine(&target, &errorText,

@@ -95,6 +95,10 @@ private:
 // delivered.
 bool ReportDumpErrors(TLogEntry& target, std::wstring& errorText, std::size_t errorsBefore);
 
+// The reason a dump found its connection to the server gone ("Error NO. 2013 ..."), worded for a
+// log line; empty when the connection was not lost.
+std::wstring LostConnectionReason(const CMySQLDumpSession& session);
+
 // The local time formatted as the log lines show dates: "%Y-%m-%d %H:%M:%S".
 std::wstring LogTimeText(std::int64_t time);
 

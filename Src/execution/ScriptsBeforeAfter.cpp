@@ -11,10 +11,12 @@
 
 namespace {
 
-// The terminated statements of the script; text after the last delimiter is not one.
-std::vector<std::string> SplitScript(const std::wstring& script) {
+// The terminated statements of the script, split as the stock client splits it with the
+// session's reading of literals; text after the last delimiter is not one.
+std::vector<std::string> SplitScript(const std::wstring& script, CMySQLEngine& engine) {
     CSqlScriptParser parser;
     parser.Reset();
+    if (MYSQL* handle = engine.GetHandle()) parser.Quoting = tw::QuotingOfServerStatus(handle->server_status);
     parser.SplitText(nullptr, tw::WideToCp437(script) + "\n");
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
@@ -24,7 +26,7 @@ std::vector<std::string> SplitScript(const std::wstring& script) {
 
 int RunScript(const wchar_t* firstLine, CMySQLEngine& engine, const std::wstring& script, std::wstring& errorText,
               TLogEntry& target) {
-    const std::vector<std::string> statements = SplitScript(script);
+    const std::vector<std::string> statements = SplitScript(script, engine);
     tw::PostGeneralLine(&target, tw::FormatLogText(firstLine, {std::to_wstring(statements.size())}));
     const int delay = tw::OptionStatementDelay();
     int succeeded = 0;

@@ -3,6 +3,7 @@
 #include "core/LogQueue.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "engine/script/TypedScript.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
@@ -37,7 +38,13 @@ int RunExecuteSqlTask(std::wstring& errorText, CTaskManager& /*manager*/, CTaskL
     };
     if (stop.Requested()) return cancel();
 
-    const std::vector<std::wstring>& statements = run.Task.SQLStatements;
+    // The script as typed is split again where it runs, each statement to be sent alone, with
+    // the session's own reading of literals: a task saved by an earlier version holds a list that
+    // was split only at line ends, where two statements on one line stayed one.
+    const std::vector<std::wstring> statements =
+        run.Task.SQLCmdMid.empty()
+            ? run.Task.SQLStatements
+            : tw::SplitTypedScript(run.Task.SQLCmdMid, tw::QuotingOfServerStatus(engine.GetHandle()->server_status));
     const int count = static_cast<int>(statements.size());
     item.StepCount = count;
     item.Progress = 0;

@@ -58,6 +58,22 @@ private:
     std::vector<std::string> names_;
 };
 
+// Holds a named lock of the server while it lives (GET_LOCK), against the tests that change what
+// the whole server shares (a global variable) and those that read it: it holds across test
+// processes, which a lock of the test runner does not.
+class ServerLock {
+public:
+    ServerLock(const MariaDbPeer& peer, const std::string& name) {
+        held_ = engine_.Connect(PeerConnection(peer)) == 0 &&
+                Value(engine_, "SELECT GET_LOCK('" + name + "', 600)") == "1";
+    }
+    bool Held() const { return held_; }
+
+private:
+    CMySQLEngine engine_;
+    bool held_ = false;
+};
+
 // SQL through the stock client; the test fails when it does.
 inline std::string Sql(const MariaDbPeer& peer, const std::string& sql, const std::string& database = {}) {
     std::string error;

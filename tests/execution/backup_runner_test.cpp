@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -735,17 +736,25 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     }
 }
 
-TEST_F(BackupRunner, AServerKilledMidDumpLeavesNothingAndRecordsNothing) {
+// A server that goes away half way through a backup of several databases ends the run at once:
+// one line says that the connection was lost, with the client's reason, that no file was kept
+// and what makes one; no database is tried again, and nothing is kept or recorded.
+TEST_F(BackupRunner, AServerKilledMidDumpEndsTheRunSaysSoOnceAndKeepsNothing) {
     REQUIRE_SERVERS();
     PrivateMariaDb server;
-    const std::string started = server.Start(temp_.path() / "server");
-    ASSERT_EQ(started, "");
+    ASSERT_EQ(server.Start(temp_.path() / "server"), "");
     const MariaDbPeer own = server.Peer();
-    Sql(own, "CREATE DATABASE " + Quoted(database_) + ";");
-    AddManyRows(own, database_, 300000);
     TTask task = BackupTask(0);
     task.SourceServer = PeerConnection(own);
+    task.BackupOptions.arrDatabase.clear();
     task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;  // the default: going on cannot help here
+    // Each large enough to be the one the loss cuts, whichever comes first.
+    for (const char* suffix : {"a", "b", "c", "d"}) {
+        const std::string name = database_ + "_" + std::string(suffix);
+        Sql(own, "CREATE DATABASE " + Quoted(name) + "; CREATE VIEW " + Quoted(name) + ".v AS SELECT 1 AS n;");
+        AddManyRows(own, name, 100000);
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    }
     CTaskListItem item = MakeItem(task);
     std::wstring errors;
     int result = 0;
@@ -755,9 +764,16 @@ TEST_F(BackupRunner, AServerKilledMidDumpLeavesNothingAndRecordsNothing) {
         ASSERT_TRUE(kill.Acted()) << "the dump ended before the server could be killed";
     }
     EXPECT_EQ(result, -1) << Joined(Log());
-    // The failure carries the client's reason, and no database is said to be complete.
-    EXPECT_NE(errors.find(L"Error NO. 20"), std::wstring::npos) << WideToUtf8(errors);
-    EXPECT_FALSE(Logged(Log(), L"Completed backing up the database"));
+    const std::string text = WideToUtf8(errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1) << text;
+    EXPECT_NE(text.find("Failed to back up: the connection to the MySQL server was lost. Error NO. 20"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("No backup file of this run was kept: the next run makes one, or Run Now once the server is "
+                        "back."),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(Logged(Log(), L"Failed to use database")) << Joined(Log());
     EXPECT_TRUE(FilesBelow(out_).empty());
     EXPECT_TRUE(History(item).empty());
 }

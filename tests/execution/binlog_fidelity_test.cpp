@@ -24,22 +24,6 @@ using namespace tw::test;
 
 namespace {
 
-// Holds a named lock on a server while it lives.
-class ServerLock {
-public:
-    ServerLock(const MariaDbPeer& peer, const std::string& name) {
-        TConnection connection = PeerConnection(peer);
-        held_ = engine_.Connect(connection) == 0 &&
-                engine_.GetDumpSession().ExecuteQuery("DO GET_LOCK('" + name + "', 600)") == 0 &&
-                engine_.GetDumpSession().DrainResults() == 0;
-    }
-    bool Held() const { return held_; }
-
-private:
-    CMySQLEngine engine_;
-    bool held_ = false;
-};
-
 class BinlogFidelity : public RunnerTest {
 protected:
     // `source` and `target` are the peers' prefixes.
@@ -170,6 +154,7 @@ protected:
         EXPECT_EQ(started, "");
         if (!started.empty()) return false;
         source_ = private_->Peer();
+        dropSource_ = std::make_unique<DropDatabases>(*source_);
         dropTarget_ = std::make_unique<DropDatabases>(*target_);
         database_ = dropTarget_->Add(UniqueDatabaseName("tw_private"));
         Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
@@ -185,20 +170,12 @@ protected:
         return {"--server-id=8", "--binlog-format=MIXED", "--log-bin=" + (PrivateFolder() / "data" / logName).string()};
     }
 
-    // For the test's length: the tests that change how the second server writes or keeps its
-    // log do not run at once.
-    bool LockSourceLog() {
-        lock_ = std::make_unique<ServerLock>(*source_, "tw_second_server_log");
-        return lock_->Held();
-    }
-
     std::optional<MariaDbPeer> source_, target_;
     std::unique_ptr<DropDatabases> dropSource_, dropTarget_;
     std::string database_;
     std::wstring firstLog_;
     uint64_t fullPosition_ = 0;
     std::string last_;
-    std::unique_ptr<ServerLock> lock_;
     std::unique_ptr<PrivateMariaDb> private_;
 };
 
@@ -258,10 +235,9 @@ TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
     EXPECT_NE(fractions, "0\n") << "no fraction to keep";
 }
 
-// Compressed events on the second server, whose log no other test reads.
+// Compressed events, on a source of the test alone: the setting is the whole server's.
 TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Sql(*source_, "SET GLOBAL log_bin_compress = ON; SET GLOBAL log_bin_compress_min_len = 10;");
     struct Reset {
         const MariaDbPeer& peer;
@@ -284,10 +260,9 @@ TEST_F(BinlogFidelity, CompressedEventsReadAsTheirPlainForms) {
     ExpectChainAndStockReplayEqual(Newest(item));
 }
 
-// Purges the second server's log, which no other test reads.
+// Purges the log of a source of the test alone.
 TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE p (id INT PRIMARY KEY) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     Full(item);
@@ -388,8 +363,7 @@ TEST_F(BinlogFidelity, AFullBackupWhoseLogCannotBeToldApartBeginsNoChain) {
 // wherever it is replayed, its rows locked: the backup's log and the restore's log name it, in
 // the form XA COMMIT and XA ROLLBACK take. Once a later fragment holds its end, neither does.
 TEST_F(BinlogFidelity, AnXaTransactionLeftPreparedIsNamedByTheBackupAndTheRestore) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(1);
     Full(item);
@@ -661,13 +635,12 @@ TEST_P(ExactChain, TimestampsKeepTheirInstantInAZoneWithDaylightSaving) {
     ExpectBothRestoresEqual(Newest(item), "SET SESSION time_zone = 'Europe/Berlin';");
 }
 
-// XA transactions on the second server, whose log no other test reads: one prepared in one
+// XA transactions on a source of the test alone, whose log no other test reads: one prepared in one
 // window and committed in the next, one committed in one phase, one prepared and rolled back.
 // The first follows a statement of a database the chain does not keep: its XA statements are
 // kept all the same.
 TEST_P(ExactChain, XaTransactionsReplay) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other"));
     Sql(*source_, "CREATE DATABASE " + Quoted(other) + ";");
     Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
@@ -695,10 +668,9 @@ TEST_P(ExactChain, XaTransactionsReplay) {
     EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(database_), std::string::npos) << "a prepared transaction is left";
 }
 
-// RESET MASTER on the second server: the chain's log name comes back, holding other events.
+// RESET MASTER on a source of the test alone: the chain's log name comes back, holding other events.
 TEST_P(ExactChain, AResetLogEndsTheChainAndTheNextRunBeginsANewOne) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Sql(*source_, "RESET MASTER;");
     Write("CREATE TABLE r (id INT PRIMARY KEY, v TEXT) ENGINE=InnoDB;");
     CTaskListItem item = Chain();
@@ -910,11 +882,10 @@ TEST_P(ExactChain, TheSameGtidAtTheSamePlaceOfAResetLogEndsTheChain) {
 
 // LOAD DATA logged as a statement carries its file in the log, which cannot be replayed: the
 // chain ends there, even for a task that goes on after errors, and the next run begins a new
-// one whose full backup holds the loaded rows. On the second server: every window over the
-// shared log would meet the event.
+// one whose full backup holds the loaded rows. On a source of the test alone: every window over
+// a shared log would meet the event.
 TEST_P(ExactChain, LoadDataEndsTheChainAndTheNextRunBeginsANewOne) {
-    TW_REQUIRE_PEERS("MARIADB2", "MARIADB");
-    ASSERT_TRUE(LockSourceLog());
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE l (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
     CTaskListItem item = Chain();
     item.Task.BackupOptions.AdvancedSettings.ContinueEvenIfError = 1;

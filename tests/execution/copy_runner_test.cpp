@@ -408,23 +408,6 @@ TEST_F(CopyRunner, ADestinationDatabaseNamedInAnyScriptIsCreatedUnderThatName) {
     }
 }
 
-// Sets the server's max_allowed_packet for the connections opened meanwhile, and puts it back.
-class PacketLimit {
-public:
-    PacketLimit(const MariaDbPeer& peer, std::size_t bytes) : peer_(peer) {
-        saved_ = Sql(peer_, "SELECT @@GLOBAL.max_allowed_packet;");
-        while (!saved_.empty() && saved_.back() == '\n') saved_.pop_back();
-        Sql(peer_, "SET GLOBAL max_allowed_packet = " + std::to_string(bytes) + ";");
-    }
-    ~PacketLimit() { Sql(peer_, "SET GLOBAL max_allowed_packet = " + saved_ + ";"); }
-    PacketLimit(const PacketLimit&) = delete;
-    PacketLimit& operator=(const PacketLimit&) = delete;
-
-private:
-    const MariaDbPeer& peer_;
-    std::string saved_;
-};
-
 TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
@@ -465,7 +448,10 @@ TEST_F(CopyRunner, RowsTheDestinationRefusesAreNamedWithItsOwnError) {
     Sql(peer, "UPDATE t SET v = REPEAT('x', 3 * 1024 * 1024) WHERE id = 20;", name);
     item.Task.BackupOptions.AdvancedSettings = TAdvancedSettings{};
     {
-        const PacketLimit limit(peer2, 2 * 1024 * 1024);
+        // A destination of this test alone: a shared server's packet limit is every test's.
+        PrivateMariaDb small;
+        ASSERT_EQ(small.Start(temp_.path() / "small", {"--max-allowed-packet=2M"}), "");
+        item.Task.DestinationServer = PeerConnection(small.Peer());
         EXPECT_EQ(RunRestoreFromServerTask(errors, g_TaskManager, item), -1) << Joined(Log());
     }
     text = WideToUtf8(errors);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <regex>
 #include <thread>
 
 #include "engine/files/ReceiverHelpers.h"
@@ -170,6 +171,21 @@ protected:
                           "; XA PREPARE " + xid + ";");
         heldXa_.push_back(xid);
         return xid;
+    }
+
+    // The prepared XA transactions on the target that this test holds, as XA RECOVER lists
+    // them: it lists every session's, those of the tests that run meanwhile too.
+    std::string HeldXaTransactions() const {
+        const std::string all = Sql(*target_, "XA RECOVER;");
+        std::string held;
+        for (std::size_t start = 0; start < all.size();) {
+            const std::size_t end = std::min(all.find('\n', start), all.size());
+            const std::string line = all.substr(start, end - start);
+            for (const std::string& xid : heldXa_)
+                if (line.find(xid.substr(1, xid.size() - 2)) != std::string::npos) held += line + "\n";
+            start = end + 1;
+        }
+        return held;
     }
 
     // The other database on the target is as it was.
@@ -391,6 +407,10 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
                    "JOIN mysql.user USING (Host, User) WHERE CONCAT('''', User, '''@''', Host, '''') = '" +
                        Escaped(victim) + "'; SHOW GRANTS FOR " + victim + ";");
     };
+    // The globals a hostile statement would change are the whole server's: the tests that look
+    // at them take turns.
+    const ServerLock turn(*target_, "tw_target_globals");
+    ASSERT_TRUE(turn.Held());
     const auto globals = [&] { return Sql(*target_, "SELECT @@GLOBAL.max_connect_errors, @@GLOBAL.connect_timeout;"); };
     const std::string accountsBefore = accounts();
     const std::string globalsBefore = globals();
@@ -416,7 +436,10 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
                          ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n"
                          "SET @q = 'DROP TABLE t, " +
                          Escaped(other) + ".marker';\n";
-    for (const std::string& statement : hostile) script += statement + ";\n";
+    // A compound statement holds ";": the stock client's DELIMITER keeps it whole.
+    for (const std::string& statement : hostile)
+        script += statement.find(';') == std::string::npos ? statement + ";\n"
+                                                            : "DELIMITER ;;\n" + statement + ";;\nDELIMITER ;\n";
     script += "INSERT INTO t VALUES (2);\n";
     const std::filesystem::path file = temp_.path() / "hostile.sql";
     WriteFileBytes(file, script);
@@ -490,11 +513,13 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
             if (!globals.empty()) RunStockClient(peer, globals);
         }
     } cleanup{*target_, ""};
+    const ServerLock turn(*target_, "tw_target_globals");
+    ASSERT_TRUE(turn.Held());
     const auto state = [&] {
         std::string text;
         for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
-        return text + Sql(*target_, "SELECT next_not_cached_value FROM " + other + ".s; XA RECOVER;" +
-                                        "SELECT @@GLOBAL.max_connect_errors;");
+        return text + Sql(*target_, "SELECT next_not_cached_value FROM " + other + ".s;") + HeldXaTransactions() +
+               Sql(*target_, "SELECT @@GLOBAL.max_connect_errors;");
     };
     const std::string before = state();
     const std::string errors = Sql(*target_, "SELECT @@GLOBAL.max_connect_errors;");
@@ -587,7 +612,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
     const auto outside = [&] {
         std::string text;
         for (const auto& [table, sum] : TableChecksums(*target_, other_)) text += table + " " + sum + "\n";
-        return text + Sql(*target_, "XA RECOVER; CHECKSUM TABLE " + twin + ".t; CHECKSUM TABLE " + db + ".T;");
+        return text + HeldXaTransactions() + Sql(*target_, "CHECKSUM TABLE " + twin + ".t; CHECKSUM TABLE " + db + ".T;");
     };
 
     const std::string rows =
@@ -700,10 +725,34 @@ std::map<std::string, std::pair<std::string, long long>> GtidPosition(const Mari
     return position;
 }
 
+// A transaction of the binary log as the stock binary-log client shows it: its GTID and its text.
+struct LoggedTransaction {
+    std::string domain;
+    std::string serverId;
+    long long number = 0;
+    std::string text;
+};
+
+std::vector<LoggedTransaction> LoggedTransactions(const std::string& binlog) {
+    static const std::regex gtid("GTID ([0-9]+)-([0-9]+)-([0-9]+)");
+    std::vector<LoggedTransaction> transactions;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(binlog.begin(), binlog.end(), gtid); it != std::sregex_iterator(); ++it) {
+        const auto at = static_cast<std::size_t>(it->position());
+        if (!transactions.empty()) transactions.back().text = binlog.substr(last, at - last);
+        transactions.push_back({(*it)[1].str(), (*it)[2].str(), std::stoll((*it)[3].str()), {}});
+        last = at;
+    }
+    if (!transactions.empty()) transactions.back().text = binlog.substr(last);
+    return transactions;
+}
+
 // Each statement of a crafted file that acts through the server beyond the chosen database:
 // it is left out and named, the other database's rows and the foreign keys into it are as
-// before, the server's GTID position moves on as plain transactions move it (no domain, server
-// id or number of the file's making), and the binary log holds the rows restored after it.
+// before, the restore's own transactions in the binary log carry the server's own GTID domain
+// and server id and a number that follows the server's (none of the file's making), and the
+// log holds the rows restored after it. Other tests write to the same log meanwhile: only the
+// transactions that name the chosen database are this test's.
 TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabaseAreSkippedAndNamed) {
     TW_REQUIRE_TWO_SERVERS();
     const std::string other = Quoted(other_);
@@ -739,6 +788,10 @@ TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabas
          "table_schema = '" +
              Escaped(other_) + "'"},
     };
+    // The domain and server id the target gives its own transactions.
+    const std::string ids = Sql(*target_, "SELECT @@gtid_domain_id, @@server_id;");
+    const std::string ownDomain = ids.substr(0, ids.find('\t'));
+    const std::string ownServerId = ids.substr(ids.find('\t') + 1, ids.find('\n') - ids.find('\t') - 1);
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -760,14 +813,6 @@ TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabas
 
         EXPECT_EQ(Sql(*target_, "SELECT v FROM t ORDER BY n;", chosen_), after + "\n");
         EXPECT_EQ(otherState(), before);
-        const auto gtidAfter = GtidPosition(*target_);
-        EXPECT_EQ(gtidAfter.size(), gtidBefore.size()) << "a GTID domain of the file's making";
-        for (const auto& [domain, last] : gtidAfter) {
-            const auto found = gtidBefore.find(domain);
-            if (found == gtidBefore.end()) continue;
-            EXPECT_EQ(last.first, found->second.first) << "a server id of the file's making";
-            EXPECT_LT(last.second - found->second.second, 1000000) << "a GTID number of the file's making";
-        }
         std::string binlog;
         ASSERT_EQ(RunCommand({"mariadb-binlog", "--no-defaults", "--read-from-remote-server", "--to-last-log",
                               "--host=" + target_->host, "--port=" + std::to_string(target_->port),
@@ -777,6 +822,18 @@ TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabas
                              &binlog),
                   0);
         EXPECT_NE(binlog.find(after), std::string::npos) << "the rows after it are missing from the binary log";
+        int restored = 0;
+        for (const LoggedTransaction& logged : LoggedTransactions(binlog)) {
+            if (logged.text.find(chosen_) == std::string::npos) continue;
+            ++restored;
+            EXPECT_EQ(logged.domain, ownDomain) << "a GTID domain of the file's making";
+            EXPECT_EQ(logged.serverId, ownServerId) << "a server id of the file's making";
+            const auto found = gtidBefore.find(logged.domain);
+            if (found != gtidBefore.end()) {
+                EXPECT_LT(logged.number - found->second.second, 1000000) << "a GTID number of the file's making";
+            }
+        }
+        EXPECT_GT(restored, 0) << binlog;
         std::size_t lines = 0;
         for (const std::wstring& line : log) lines += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
         EXPECT_EQ(lines, 1u) << Joined(log);

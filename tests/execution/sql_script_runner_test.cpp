@@ -10,6 +10,7 @@
 #include "execution/ExecutionFixture.h"
 #include "execution/SqlScriptRunner.h"
 #include "execution/TaskManager.h"
+#include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 
 namespace {
@@ -85,6 +86,26 @@ TEST_F(SqlScriptRunnerTest, ProgressStaysBelowHundredAndTextGoesAsUtf8) {
     EXPECT_EQ(item_.Progress, 99);
     EXPECT_EQ(TextsOf(TakePostedEntries()).back(), L"Successfully executed: 250 statement(s).");
     EXPECT_EQ(db.Query("SELECT HEX(s) FROM t"), "C3A9E4B8AD");
+}
+
+// The script as typed runs statement by statement wherever they stand, as the stock client runs
+// it: also for a task that an earlier version saved, whose list holds a line of two statements
+// as one, which the server refuses.
+TEST_F(SqlScriptRunnerTest, EachStatementOfTheScriptRunsAloneWhereverItStands) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    ScratchDatabase db(peer);
+    item_.Task.SQLCmdMid =
+        L"CREATE TABLE t (n INT, s VARCHAR(20)); INSERT INTO t VALUES (1, 'a;b'); INSERT INTO t VALUES (2, 'c');\n"
+        L"DELIMITER //\nCREATE PROCEDURE p() BEGIN INSERT INTO t VALUES (3, 'p;'); END//\nDELIMITER ;\n"
+        L"CALL p(); -- the last line, without its line end";
+    EXPECT_EQ(Run(db, peer,
+                  {L"CREATE TABLE t (n INT, s VARCHAR(20)); INSERT INTO t VALUES (1, 'a;b'); INSERT INTO t VALUES "
+                   L"(2, 'c')",
+                   L"CREATE PROCEDURE p() BEGIN INSERT INTO t VALUES (3, 'p;'); END", L"CALL p()"}),
+              0);
+    EXPECT_TRUE(errors_.empty()) << tw::WideToUtf8(errors_);
+    EXPECT_EQ(TextsOf(TakePostedEntries()).back(), L"Successfully executed: 5 statement(s).");
+    EXPECT_EQ(db.Query("SELECT GROUP_CONCAT(n, s ORDER BY n) FROM t"), "1a;b,2c,3p;");
 }
 
 TEST_F(SqlScriptRunnerTest, ErrorLineCutsLongStatementsAndHidesPasswords) {

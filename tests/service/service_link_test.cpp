@@ -29,6 +29,7 @@
 #include "execution/ServiceLink.h"
 #include "execution/TaskManager.h"
 #include "platform/LockFile.h"
+#include "platform/TextCodec.h"
 #include "platform/PathText.h"
 #include "stores/DataFolder.h"
 #include "stores/StorePaths.h"
@@ -361,14 +362,16 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     EXPECT_EQ(RowsOf(db, "b"), 2);
 
     // A long run is stopped through the link: the service cancels it.
+    // Named apart from what other tests run on the server meanwhile.
+    const std::string sleep = "SELECT SLEEP(60) AS tw_link_" + std::to_string(::getpid());
     TTask slow = changed;
-    slow.SQLStatements = {L"SELECT SLEEP(60)"};
+    slow.SQLStatements = {tw::Utf8ToWide(sleep)};
     g_TaskManager.ModifyTask(Item(id), slow);
     g_TaskManager.RunTaskNow(Item(id));
     // Stopped once the statement runs on the server (a stop before the run only ends the
     // thread, with no cancel to write).
     const auto sleeping = [&] {
-        return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = 'SELECT SLEEP(60)'") == "1";
+        return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = '" + sleep + "'") == "1";
     };
     ASSERT_TRUE(WaitUntil(sleeping, 60)) << DumpLog(id);
     g_TaskManager.StopTask(Item(id));

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 
+#include "engine/connection/LostConnection.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/dump/MySQLCallBackBase.h"
@@ -133,10 +134,17 @@ int CMySQLDumpSession::UnlockTables() {
 }
 
 int CMySQLDumpSession::Report(int code, std::string text) {
+    if (code < 0 && !ConnectionAborted && !ConnectionLost && Handle && tw::IsLostConnection(mysql_errno(Handle))) {
+        ConnectionLost = LostConnection{mysql_errno(Handle), mysql_error(Handle)};
+        // Nothing more can be read: every step after this one ends the dump.
+        ContinueOnError = 0;
+    }
     if (!Receiver) return 1;
     // The connection was ended here, after the failure that made the dump give up was reported:
     // "server has gone away" for every statement after it would blame a server that is up.
     if (code < 0 && ConnectionAborted) return 0;
+    // The caller says once that the connection was lost, and why.
+    if (code < 0 && ConnectionLost) return 0;
     if (code < 0 && Handle && mysql_errno(Handle) != 0)
         Receiver->OnFailureReason(mysql_errno(Handle), mysql_error(Handle));
     return Receiver->OnReport(code, std::move(text));

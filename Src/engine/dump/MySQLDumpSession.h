@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,15 @@ public:
     // Set once AbortConnection ended the connection on purpose (until the next connect): the
     // statements that fail after it fail for that reason, not the server's, and get no line.
     bool ConnectionAborted = false;
+    // The reason of the failure that found the connection gone (the server went away, shut down
+    // or ended it), from then until the next connect. No dump goes on without its connection,
+    // whatever its settings say, and the failures after it would each say the same again: they
+    // are not reported, and the caller says once what the loss means for its run.
+    struct LostConnection {
+        unsigned Number = 0;
+        std::string Message;
+    };
+    std::optional<LostConnection> ConnectionLost;
 
     int ScriptOutput = 1;
     MYSQL* Handle = nullptr;

@@ -35,6 +35,7 @@ int CMySQLEngine::Connect(TConnection connection) {
     Connected = 0;
     DumpSession.Handle = nullptr;
     DumpSession.ConnectionAborted = false;
+    DumpSession.ConnectionLost.reset();
     Stopper->Rearm();
     Connection.Connection = std::move(connection);
     if (Connection.Connect() != 0) return -1;

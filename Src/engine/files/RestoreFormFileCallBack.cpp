@@ -128,6 +128,20 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
+// After the statements of a batch, the splitter reads the next ones as the session now reads
+// literals (NO_BACKSLASH_ESCAPES, ANSI_QUOTES), as the server's status after the last reply says.
+class QuotingFollower {
+public:
+    QuotingFollower(CSqlScriptParser& parser, CMySQLEngine& engine) : parser_(parser), engine_(engine) {}
+    QuotingFollower(const QuotingFollower&) = delete;
+    QuotingFollower& operator=(const QuotingFollower&) = delete;
+    ~QuotingFollower() { parser_.Quoting = tw::QuotingOfServerStatus(engine_.GetHandle()->server_status); }
+
+private:
+    CSqlScriptParser& parser_;
+    CMySQLEngine& engine_;
+};
+
 void LogStatementFailure(TLogEntry& logEntry, std::wstring* errorText,
                          const tw::RestoreStatementRunner::Failure& failure) {
     using Kind = tw::XaStep::Kind;
@@ -165,6 +179,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     std::vector<std::string> statements;
     parser.TakeStatements(statements);
     parser.Reset();  // a file ends its last statement itself (FinishText): no tail is dropped here
+    const QuotingFollower quoting(parser, engine);
     const RestoreSwitches switches = ReadSwitches(item);
     // Without a runner of the caller's, what this call executes is committed before it returns.
     std::optional<tw::RestoreStatementRunner> own;
@@ -308,6 +323,9 @@ int CRestoreFormFileCallBack::OnScriptProgress(int kind, std::int64_t value) {
             ++StatementCount;
             if (BatchSize > 0 && StatementCount < BatchSize) return 1;
             return ExecuteBatch();
+        case SCRIPT_PROGRESS_READING:
+            // How a literal ahead is read depends on what the statements before it set.
+            return StatementCount > 0 ? ExecuteBatch() : 1;
         default:
             return 1;
     }

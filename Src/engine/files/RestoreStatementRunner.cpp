@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/connection/LostConnection.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/RowStatementText.h"
@@ -34,10 +35,8 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 bool RestoreStatementRunner::EndsTheRestore(unsigned number) {
+    if (IsLostConnection(number)) return true;
     switch (number) {
-        case CR_SERVER_GONE_ERROR:
-        case CR_SERVER_LOST:
-        case CR_SERVER_LOST_EXTENDED:
         case CR_CONNECTION_ERROR:
         case CR_CONN_HOST_ERROR:
         case CR_COMMANDS_OUT_OF_SYNC:
@@ -46,8 +45,6 @@ bool RestoreStatementRunner::EndsTheRestore(unsigned number) {
         case ER_NET_READ_INTERRUPTED:
         case ER_NET_ERROR_ON_WRITE:
         case ER_NET_WRITE_INTERRUPTED:
-        case ER_CONNECTION_KILLED:
-        case ER_SERVER_SHUTDOWN:
         // Both may roll the whole transaction back, rows already reported as restored included.
         case ER_LOCK_DEADLOCK:
         case ER_LOCK_WAIT_TIMEOUT:

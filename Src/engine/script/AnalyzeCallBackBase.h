@@ -10,6 +10,9 @@ constexpr int SCRIPT_PROGRESS_POSITION = 1;     // characters processed; 0 or 1:
 constexpr int SCRIPT_PROGRESS_TEXT_LENGTH = 2;  // length of the text about to be split
 constexpr int SCRIPT_PROGRESS_FILE_SIZE = 3;    // bytes of a file read in chunks, once
 constexpr int SCRIPT_PROGRESS_STATEMENTS = 4;   // statements completed in the current text
+// A backslash inside a literal is next, and statements were completed since the last report:
+// a receiver that runs them may run them now and bring the parser's Quoting up to date.
+constexpr int SCRIPT_PROGRESS_READING = 5;
 
 class CAnalyzeCallBackBase {
 public:

@@ -4,47 +4,33 @@
 #include <iterator>
 #include <new>
 
-#include "core/NoCase.h"
+#include "engine/connection/SqlQuoting.h"
 #include "engine/script/ScriptReaderCommands.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t npos = std::string_view::npos;
 
-constexpr std::string_view kClientCommandStart = "/*M!999999\\-";
-constexpr size_t kHeadLength = kClientCommandStart.size();
-
-// Current MariaDB dumps open with "/*M!999999\- enable the sandbox mode */": a command of the
-// stock client, never sent to a server, and without a delimiter after it. Our fragments tell
-// the stock client the character set of the statements that follow with its charset command
-// ("/*!\C gbk */;"); the statements set the server's character_set_client themselves. `head`
-// is the start of the line's flattened text.
-bool IsCommentLine(std::string_view head, std::string_view trimmed) {
-    return head.starts_with("--") || head.starts_with("//") || head.starts_with("#") ||
-           (head.starts_with(kClientCommandStart) && tw::FlatEndsWith(trimmed, "*/")) || tw::IsCharsetCommand(head);
+// The first line feed at or after `from`, or npos.
+size_t FindLineFeed(std::string_view text, size_t from) {
+    if (from >= text.size()) return npos;
+    const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : npos;
 }
 
-// The first line feed at or after `from`, or text.npos.
-size_t FindLineFeed(std::string_view text, size_t from) {
-    const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.npos;
+// The statement without the blanks and line ends between its last byte and its delimiter.
+std::string_view WithoutBlanksAfter(std::string_view statement) {
+    size_t end = statement.size();
+    while (end > 0) {
+        const char c = statement[end - 1];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') break;
+        --end;
+    }
+    return statement.substr(0, end);
 }
 
 }  // namespace
-
-CSqlScriptParser::LineEnd CSqlScriptParser::ReadLineEnd(std::string_view trimmed, int atStart,
-                                                        const std::string& delimiter) {
-    if (trimmed.empty()) return LineEnd::Blank;
-    // A few characters of the head tell a DELIMITER line or a comment, and the first of them
-    // most often tells that it is neither.
-    const char first = trimmed.front();
-    if (atStart && (first == 'D' || first == 'd')) {
-        if (tw::IsDelimiterCommand(tw::FlatHead(trimmed, tw::kDelimiterCommand.size() + 1))) return LineEnd::Delimiter;
-    } else if (atStart && (first == '-' || first == '/' || first == '#')) {
-        if (IsCommentLine(tw::FlatHead(trimmed, kHeadLength), trimmed)) return LineEnd::Comment;
-    }
-    return tw::FlatEndsWith(trimmed, delimiter) ? LineEnd::Complete : LineEnd::Open;
-}
 
 int CSqlScriptParser::SplitText(CAnalyzeCallBackBase* receiver, std::string_view text) {
     try {
@@ -54,116 +40,181 @@ int CSqlScriptParser::SplitText(CAnalyzeCallBackBase* receiver, std::string_view
     }
 }
 
-bool CSqlScriptParser::CompleteStatement(std::string&& statement, const std::string& delimiter) {
+bool CSqlScriptParser::CompleteStatement(std::string_view statement, const std::string& delimiter) {
     if (cataloguing_) {
+        // Read where it lies: only the head of a statement tells what it touches.
         ++catalogued_;
         if (CatalogueStatement(statement) == 1) unplaced_ = 1;
         return !unplaced_;
     }
-    Statements.push_back(std::move(statement));
+    Statements.emplace_back(statement);
     Delimiters.push_back(delimiter);
     return true;
 }
 
-bool CSqlScriptParser::CompleteStatement(std::string_view raw, size_t delimiterLength, const std::string& delimiter) {
-    const std::string_view body = tw::StatementBody(raw, delimiterLength);
-    if (cataloguing_) {
-        // Only the head of a statement tells what it touches: its body is never copied.
-        ++catalogued_;
-        if (CatalogueStatement(body) == 1) unplaced_ = 1;
-        return !unplaced_;
+bool CSqlScriptParser::EndStatement(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state,
+                                    std::string_view statement, int& count) {
+    statement = WithoutBlanksAfter(statement);
+    // The stock client takes a statement that is one of its named commands for that command
+    // ("charset gbk;", "quit;"); a USE goes to the server all the same.
+    std::size_t argument = 0;
+    if (const std::optional<tw::ClientCommandKind> command = tw::NamedClientCommand(statement, argument);
+        command && command->Command != tw::ClientCommand::Use) {
+        tw::FollowClientCommand(state, command->Command, tw::ClientCommandArgument(statement.substr(argument)));
+        return true;
     }
-    return CompleteStatement(std::string(body), delimiter);
+    ++count;
+    ++unread_;
+    if (!CompleteStatement(statement, state.Delimiter)) return false;
+    return !receiver || receiver->OnScriptProgress(SCRIPT_PROGRESS_STATEMENTS, count) != 0;
 }
 
-int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text) {
-    // The receiver may drain and reset the parser from its statements report, so the state
-    // of this text is worked on in copies and stored back at the end.
-    std::string delimiter = Delimiter;
-    int atStart = 1;
-    int atTextStart = atTextStart_;
-    int count = 0;
+bool CSqlScriptParser::SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view line,
+                                 int& count) {
+    tw::ScriptScanner scan(state, line, Quoting);
+    const auto kept = [&line, &scan] {
+        const size_t from = scan.KeptFrom();
+        return from == npos ? std::string_view() : line.substr(from, scan.End() - from);
+    };
+    for (;;) {
+        scan.AskAtBackslash(receiver != nullptr && unread_ > 0);
+        switch (scan.Next()) {
+            case tw::ScanStop::LineEnd:
+                kept_.append(kept());
+                return true;
+            case tw::ScanStop::Cut:
+                kept_.append(kept());
+                break;
+            case tw::ScanStop::Dropped:
+                kept_.clear();
+                break;
+            case tw::ScanStop::Statement: {
+                // One that lies whole in the line is read where it lies.
+                bool going = false;
+                if (kept_.empty()) {
+                    going = EndStatement(receiver, state, kept(), count);
+                } else {
+                    kept_.append(kept());
+                    going = EndStatement(receiver, state, kept_, count);
+                }
+                kept_.clear();
+                if (!going) return false;
+                break;
+            }
+            case tw::ScanStop::Use:
+                if (!EndStatement(receiver, state, "USE " + tw::QuoteIdentifier(scan.UseName()), count)) return false;
+                break;
+            case tw::ScanStop::Backslash:
+                unread_ = 0;
+                if (!receiver->OnScriptProgress(SCRIPT_PROGRESS_READING, 0)) return false;
+                break;
+        }
+    }
+}
 
-    const size_t held = Statements.size();
-    if (held > 0) count = static_cast<int>(held);
-    if (held > 0 && !Statements.back().empty() && Delimiters.back().empty()) {
-        pending_.Resume(std::move(Statements.back()));
-        atStart = AtStatementStart;
+int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text, bool last) {
+    // The receiver may drain and reset the parser from its reports, so the state of this text
+    // is worked on in a copy and stored back at the end.
+    tw::ScriptScanState state = scan_;
+    state.Delimiter = Delimiter.empty() ? std::string(";") : Delimiter;
+    int atTextStart = atTextStart_;
+    kept_.clear();
+    unscanned_.clear();
+    int count = static_cast<int>(Statements.size());
+    if (count > 0 && Delimiters.back().empty()) {
+        // The unterminated tail of the piece before: what its statement kept, and its last line.
+        std::string tail = std::move(Statements.back());
         Statements.pop_back();
         Delimiters.pop_back();
-        count = static_cast<int>(held) - 1;
-    } else {
-        pending_.Clear();
+        --count;
+        if (tail.size() == heldSize_ && keptSize_ <= tail.size()) {
+            unscanned_.assign(tail, keptSize_);
+            tail.resize(keptSize_);
+            kept_ = std::move(tail);
+        } else {
+            // Not the tail this parser left: it is read again from a statement's start.
+            state.StartStatement();
+            state.MidLine = false;
+            unscanned_ = std::move(tail);
+        }
+    } else if (state.Kept) {
+        // What the statement kept went with the tail that a Reset took.
+        state.StartStatement();
     }
+    heldSize_ = npos;
 
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_TEXT_LENGTH, static_cast<int64_t>(text.size())))
         return -1;
 
-    // A statement begun in an earlier piece grows in pending_ line by line; one that begins in
-    // this text is the bytes from `start` on, read where they lie and copied once when complete.
-    size_t start = 0;
+    // While a file is analysed in views: the last line start with nothing kept after which no
+    // statement was completed, and the scan there, where the next view may begin.
+    size_t rewindAt = npos;
+    tw::ScriptScanState rewindState;
+    std::string joined;
     size_t from = 0;
-    while (from < text.size()) {
+    while (from < text.size() || (last && !unscanned_.empty())) {
         const size_t lineFeed = FindLineFeed(text, from);
-        const size_t end = lineFeed == text.npos ? text.size() : lineFeed + 1;
-        const bool carried = !pending_.Empty();
+        if (lineFeed == npos && !last) break;
+        const size_t end = lineFeed == npos ? text.size() : lineFeed + 1;
+        std::string_view line = text.substr(from, end - from);
+        const bool carried = !unscanned_.empty();
         if (carried) {
-            pending_.Append(text.substr(from, end - from));
-            start = end;
-            if (atTextStart && (pending_.Raw().size() >= kByteOrderMark.size() || lineFeed != text.npos)) {
-                atTextStart = 0;
-                if (pending_.Raw().starts_with(kByteOrderMark)) pending_.DropFront(kByteOrderMark.size());
-            }
-        } else if (atTextStart && (end - start >= kByteOrderMark.size() || lineFeed != text.npos)) {
+            joined = std::move(unscanned_);
+            unscanned_.clear();
+            joined.append(line);
+            line = joined;
+        }
+        if (atTextStart) {
             atTextStart = 0;
-            if (text.substr(start).starts_with(kByteOrderMark)) start += kByteOrderMark.size();
+            if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
         }
+        if (holdBackTail_ && !carried && !state.Kept && !state.MidLine) {
+            rewindAt = from;
+            rewindState = state;
+        }
+        const int before = count;
+        if (!SplitLine(receiver, state, line, count)) return -1;
+        if (count != before) rewindAt = npos;
         from = end;
-        if (lineFeed == text.npos) break;
-
+        if (lineFeed == npos) break;
         if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(end))) return -1;
-
-        const std::string_view raw = text.substr(start, end - start);
-        const std::string_view trimmed = carried ? pending_.Trimmed() : tw::TrimStatementEnds(raw);
-        const LineEnd lineEnd = ReadLineEnd(trimmed, atStart, delimiter);
-        if (lineEnd == LineEnd::Open) {
-            atStart = 0;
-            continue;
-        }
-        if (lineEnd == LineEnd::Delimiter) delimiter.assign(tw::Flat(trimmed).substr(tw::kDelimiterCommand.size()));
-        if (lineEnd == LineEnd::Complete) {
-            ++count;
-            const bool kept = carried ? CompleteStatement(pending_.TakeStatement(delimiter.size()), delimiter)
-                                      : CompleteStatement(raw, delimiter.size(), delimiter);
-            if (!kept) return -1;
-            if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_STATEMENTS, count)) return -1;
-        }
-        // The line ended the statement, or was blank, a comment or a DELIMITER command.
-        atStart = 1;
-        pending_.Clear();
-        start = end;
     }
+    if (!last && from < text.size()) unscanned_.append(text.substr(from));
 
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size()))) return -1;
 
-    if (holdBackTail_ && pending_.Empty() && start > 0 && start < text.size()) {
-        // Every line before `start` is dealt with, so the next view starts a statement there.
-        heldBack_ = text.size() - start;
-        AtStatementStart = 1;
-        Delimiter = std::move(delimiter);
-        atTextStart_ = atTextStart;
-        return count;
+    if (holdBackTail_ && !last) {
+        if (rewindAt != npos && rewindAt > 0 && (state.Kept || !unscanned_.empty())) {
+            // Every line before it is dealt with, so the next view starts there.
+            heldBack_ = text.size() - rewindAt;
+            state = rewindState;
+            kept_.clear();
+            unscanned_.clear();
+        } else if (!unscanned_.empty() && from > 0 && unscanned_.size() == text.size() - from) {
+            heldBack_ = text.size() - from;
+            unscanned_.clear();
+        }
     }
-    if (pending_.Empty() && start < text.size()) pending_.AppendLines(text.substr(start));
-    if (!pending_.Empty()) {
-        ++count;
-        Statements.push_back(pending_.Release());
+    if (last) {
+        // The end of the text ends its last statement, as the stock client runs it.
+        if (state.Code && !EndStatement(receiver, state, kept_, count)) return -1;
+        state.StartStatement();
+        kept_.clear();
+    }
+    if (!kept_.empty() || !unscanned_.empty()) {
+        keptSize_ = kept_.size();
+        std::string tail = std::move(kept_);
+        tail += unscanned_;
+        heldSize_ = tail.size();
+        Statements.push_back(std::move(tail));
         Delimiters.emplace_back();
-    } else {
-        pending_.Clear();
+        ++count;
     }
-    AtStatementStart = atStart;
-    Delimiter = std::move(delimiter);
+    kept_.clear();
+    unscanned_.clear();
+    AtStatementStart = state.Kept ? 0 : 1;
+    Delimiter = state.Delimiter;
+    scan_ = std::move(state);
     atTextStart_ = atTextStart;
     return count;
 }
@@ -176,10 +227,6 @@ int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) {
     const size_t complete = tail ? held - 1 : held;
     out.reserve(complete);
     std::move(Statements.begin(), Statements.begin() + static_cast<std::ptrdiff_t>(complete), std::back_inserter(out));
-    if (!tail) {
-        const std::string_view trimmed = tw::TrimStatementEnds(out.back());
-        if (trimmed.size() != out.back().size()) out.back() = std::string(trimmed);
-    }
     Statements.erase(Statements.begin(), Statements.begin() + static_cast<std::ptrdiff_t>(complete));
     Delimiters.erase(Delimiters.begin(), Delimiters.begin() + static_cast<std::ptrdiff_t>(complete));
     return static_cast<int>(held);
@@ -187,18 +234,8 @@ int CSqlScriptParser::TakeStatements(std::vector<std::string>& out) {
 
 int CSqlScriptParser::FinishText() {
     try {
-        if (Statements.empty() || !Delimiters.back().empty()) return static_cast<int>(Statements.size());
-        if (SplitPiece(nullptr, "\n") < 0) return -1;
-        if (!Statements.empty() && Delimiters.back().empty()) {
-            const std::string_view trimmed = tw::TrimStatementEnds(Statements.back());
-            if (trimmed.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
-                Statements.pop_back();
-                Delimiters.pop_back();
-            } else {
-                Statements.back() = std::string(trimmed);
-                Delimiters.back() = Delimiter;
-            }
-        }
+        if (!Statements.empty() && Delimiters.back().empty() && SplitPiece(nullptr, std::string_view(), true) < 0)
+            return -1;
         AtStatementStart = 1;
         return static_cast<int>(Statements.size());
     } catch (const std::bad_alloc&) {
@@ -214,6 +251,10 @@ std::string CSqlScriptParser::Reset() {
     Delimiters.clear();
     AtStatementStart = 1;
     Delimiter.assign(1, ';');
+    scan_ = tw::ScriptScanState{};
+    scan_.Charset = tw::ScanCharset(ClientCharset).value_or(nullptr);
+    heldSize_ = std::string::npos;
+    unread_ = 0;
     atTextStart_ = 1;
     return tail;
 }

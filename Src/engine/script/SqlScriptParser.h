@@ -1,9 +1,10 @@
-// SQL text into statements, and statements into what they touch. The splitter works on lines:
-// a statement ends only at a line end whose text ends with the current delimiter, "DELIMITER "
-// lines change that delimiter, and whole-line comments between statements are skipped. Text
-// may come in pieces; the unfinished statement is carried from one piece to the next. The
-// classifier records every database and object that statements create, use, change or drop
-// in a catalogue that knows about open transactions.
+// SQL text into statements, and statements into what they touch. The splitter reads a script as
+// the stock client does (see ScriptScanner): the delimiter ends a statement wherever it stands
+// outside literals, quoted names and comments, so that each statement goes to the server alone;
+// "DELIMITER" lines and the client's other commands are followed and never sent. Text may come
+// in pieces; the unfinished statement is carried from one piece to the next. The classifier
+// records every database and object that statements create, use, change or drop in a catalogue
+// that knows about open transactions.
 //
 // SQL is bytes here: statements keep the bytes of the text they came from, carriage returns,
 // line feeds and NUL bytes included, so that comments and multi-line literals (inside routine
@@ -17,7 +18,7 @@
 
 #include "core/SelectionRecords.h"
 #include "engine/script/AnalyzeCallBackBase.h"
-#include "engine/script/PendingStatement.h"
+#include "engine/script/ScriptScanner.h"
 #include "engine/script/ScriptCatalogue.h"
 #include "engine/script/StatementClassifier.h"
 
@@ -91,8 +92,17 @@ public:
     // ---- split state ----
     std::vector<std::string> Statements;  // without their delimiters; the last may be a tail
     std::vector<std::string> Delimiters;  // parallel; empty marks the unterminated tail
-    int AtStatementStart = 1;
+    int AtStatementStart = 1;             // 1 while nothing of a statement is kept
     std::string Delimiter = ";";
+
+    // How the server reads literals now, which a caller that runs the statements brings up to
+    // date from the server's status after them (QuotingOfServerStatus), as the stock client
+    // does. Before a backslash inside a literal the splitter asks a receiver to run the
+    // statements it completed since it last asked (SCRIPT_PROGRESS_READING). Reset keeps it.
+    tw::ScriptQuoting Quoting;
+    // The character set the script is read in at its start (the connection's; empty: one byte
+    // per character), until a charset command of the client names another. Reset keeps it.
+    std::string ClientCharset;
 
     // How the server reads the statements classified: a restore keeps it to its session's
     // sql_mode and its server's version. By default every executable comment counts.
@@ -106,18 +116,22 @@ public:
     std::string CurrentDatabaseAsNamed;
 
 private:
-    // What a line that ends in a line feed does to the statement it ends.
-    enum class LineEnd { Blank, Delimiter, Comment, Open, Complete };
-    static LineEnd ReadLineEnd(std::string_view trimmed, int atStart, const std::string& delimiter);
-
-    int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text);
+    // Splits one piece of text; `last` when it ends the text, so that its last line is read
+    // although no line feed ends it, and what is still without its delimiter is completed.
+    int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text, bool last = false);
+    // Reads one line (ending in its line feed, or the last of a text) with `state`; false when
+    // the receiver stopped it or a statement cannot be placed in the catalogue.
+    bool SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view line, int& count);
+    // A statement the scan completed: a command of the client when its whole text is one (then
+    // followed, not kept), else held or catalogued, counted and reported. False to stop.
+    bool EndStatement(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view statement,
+                      int& count);
     // FinishText at the end of a file read with the last SplitPiece result `count`: that count
     // with the held statements as FinishText left them, or -1.
     int Finish(int count);
     // A complete statement: held, or recorded in the catalogue at once while a file is analysed
     // in views. False when it cannot be placed in the catalogue.
-    bool CompleteStatement(std::string&& statement, const std::string& delimiter);
-    bool CompleteStatement(std::string_view raw, size_t delimiterLength, const std::string& delimiter);
+    bool CompleteStatement(std::string_view statement, const std::string& delimiter);
     int RecordHeldStatements(CAnalyzeCallBackBase* receiver);
 
     // Classifier steps (StatementClassifier.cpp).
@@ -136,16 +150,26 @@ private:
     void CommitCatalogue();
     void RollbackCatalogue();
 
-    tw::PendingStatement pending_;  // a statement begun in an earlier piece of text
-    int atTextStart_ = 1;           // nothing of the current text seen yet (a byte-order mark may come)
+    // The scan between two pieces of text (its delimiter is Delimiter).
+    tw::ScriptScanState scan_;
+    // While a piece is split: the bytes the unfinished statement kept from earlier lines, and the
+    // last line of the piece before it, which no line feed has ended yet. Between pieces they are
+    // the unterminated tail, held as the last statement; keptSize_ and heldSize_ tell it apart.
+    std::string kept_;
+    std::string unscanned_;
+    size_t keptSize_ = 0;
+    size_t heldSize_ = std::string::npos;
+    // Statements completed since the splitter last asked for the quoting.
+    int unread_ = 0;
+    int atTextStart_ = 1;  // nothing of the current text seen yet (a byte-order mark may come)
     // While a file is analysed in views, complete statements go to the catalogue as they come
     // instead of being held; those that could not be placed are counted.
     int cataloguing_ = 0;
     size_t catalogued_ = 0;
     int unplaced_ = 0;
-    // While a file is analysed in views: an unfinished statement that begins after the start of
-    // a view is not kept but read again at the start of the next view, and heldBack_ says how
-    // many bytes at the end of the view that is.
+    // While a file is analysed in views: an unfinished statement that begins at a line start after
+    // the start of a view, or the view's unfinished last line, is not kept but read again at the
+    // start of the next view, and heldBack_ says how many bytes at the end of the view that is.
     int holdBackTail_ = 0;
     size_t heldBack_ = 0;
 };

@@ -1,6 +1,7 @@
 // The dump session against the test MariaDB: session variables saved, set and restored on
 // the same connection, the version thresholds, failures reported to the receiver, the
 // server's clock under zones with daylight saving, and the text splitters.
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <cstdint>
@@ -129,7 +130,8 @@ TEST_F(DumpSession, ReportsEveryFailedSetting) {
     EXPECT_EQ(Value(session(), "SELECT @@CHARACTER_SET_CLIENT"), "utf8mb4");
     EXPECT_EQ(Value(session(), "SELECT @@SQL_MODE"), "ANSI_QUOTES");
 
-    // The connection ends from outside (a stop, a server gone): every setting fails and says so.
+    // The connection ends from outside (a server gone, a stop): every setting fails, and the loss
+    // is kept once with the client's reason for the caller to say; no report repeats it for each.
     session().Stopper->Stop();
     EXPECT_NE(session().SetTimeZoneUtc(), 0);
     EXPECT_NE(session().DisableUniqueChecks(), 0);
@@ -142,25 +144,27 @@ TEST_F(DumpSession, ReportsEveryFailedSetting) {
                   session().SqlModeSaved + session().SqlNotesSaved,
               5);
     EXPECT_EQ(session().RestoreSessionSettings(), 0);
-    const std::vector<std::pair<int, std::string>> expected = {
-        {DUMP_FAIL_CHARSET, "charset"},
-        {DUMP_FAIL_TIME_ZONE, "time zone"},
-        {DUMP_FAIL_UNIQUE_CHECKS, "unique checks"},
-        {DUMP_FAIL_FOREIGN_KEY_CHECKS, "forignkey checks"},
-        {DUMP_FAIL_SQL_MODE, "sql mode"},
-        {DUMP_FAIL_SQL_NOTES, "sql notes"},
-        {DUMP_FAIL_CHARSET, "charset"},
-        {DUMP_FAIL_UNLOCK_TABLES, "unlock tables"},
-    };
-    EXPECT_EQ(receiver.reports, expected);
+    EXPECT_EQ(receiver.reports, (std::vector<std::pair<int, std::string>>{{DUMP_FAIL_CHARSET, "charset"}}));
+    ASSERT_TRUE(session().ConnectionLost);
+    EXPECT_TRUE(session().ConnectionLost->Number == CR_SERVER_GONE_ERROR ||
+                session().ConnectionLost->Number == CR_SERVER_LOST)
+        << session().ConnectionLost->Number;
+    EXPECT_FALSE(session().ConnectionLost->Message.empty());
+    // A dump cannot go on without its connection, whatever its settings said.
+    EXPECT_EQ(session().ContinueOnError, 0);
+
     // A connection the dump ended itself fails what follows for that reason alone: no report
-    // blames the server for it.
+    // blames the server for it, and it is no loss to tell.
+    Connect(db, L"\r\r");
+    EXPECT_FALSE(session().ConnectionLost);
     receiver.reports.clear();
     session().AbortConnection();
     EXPECT_NE(session().DisableSqlNotes(), 0);
     EXPECT_NE(session().UnlockTables(), 0);
     EXPECT_TRUE(receiver.reports.empty());
+    EXPECT_FALSE(session().ConnectionLost);
     // Without a receiver a report goes nowhere and answers 1.
+    session().Receiver = nullptr;
     EXPECT_EQ(session().Report(DUMP_FAIL_FIELD, "field"), 1);
 }
 

@@ -219,6 +219,52 @@ TEST_F(Restore, LastStatementWithoutDelimiterRunsAsWithTheStockClient) {
     }
 }
 
+// A script is split as the stock client splits it, and each statement runs alone: several on a
+// line, a delimiter inside literals and comments, a literal read as the statements before it
+// left the session (NO_BACKSLASH_ESCAPES, ANSI_QUOTES) also when they wait in a batch, a
+// routine under another delimiter, and gbk text whose characters end in a backslash after the
+// client's charset command. The stock client restores the same file to the same rows.
+TEST_F(Restore, AScriptRunsStatementByStatementAsTheStockClientSplitsIt) {
+    const std::string script =
+        "CREATE TABLE v (n INT PRIMARY KEY, s VARBINARY(40));\n"
+        "INSERT INTO v VALUES (1, 'a;b'); INSERT INTO v VALUES (2, \"c;d\"); /* e; */ INSERT INTO v VALUES (3, 'f');\n"
+        "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+        "INSERT INTO v VALUES (4, 'C:\\'); INSERT INTO v VALUES (5, 'g');\n"
+        "SET sql_mode = 'ANSI_QUOTES';\n"
+        "INSERT INTO v VALUES (6, 'h\\';'); SELECT 1 AS \"x\\\"; INSERT INTO v VALUES (7, 'i');\n"
+        "SET sql_mode = DEFAULT;\n"
+        "DELIMITER ;;\n"
+        "CREATE PROCEDURE p() BEGIN INSERT INTO v VALUES (8, 'j;'); END;; CALL p();;\n"
+        "DELIMITER ;\n"
+        "/*!\\C gbk */;\n"
+        "SET NAMES gbk; INSERT INTO v VALUES (9, '\x95\\'); INSERT INTO v VALUES (10, 'k');\n"
+        "SET NAMES utf8mb4;\n"
+        "/*!\\C utf8mb4 */;\n";
+    tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "s.sql", script);
+    const std::string rows = "SELECT GROUP_CONCAT(n, ':', HEX(s) ORDER BY n) FROM v";
+
+    ScratchDatabase stock(*peer);
+    std::string error;
+    ASSERT_TRUE(tw::test::RunStockClient(*peer, script, stock.name(), &error)) << error;
+    const std::string expected = stock.Query(rows);
+    ASSERT_EQ(stock.Query("SELECT COUNT(*) FROM v"), "10");
+
+    for (const int batch : {0, 100}) {
+        ScratchDatabase target(*peer);
+        ASSERT_EQ(engine.SelectDatabase(target.wname()), 0);
+        ASSERT_EQ(engine.Execute(std::string_view("SET sql_mode = DEFAULT, NAMES utf8mb4"), 1, 0), 0);
+        parser.Quoting = tw::QuotingOfServerStatus(engine.GetHandle()->server_status);
+        errors.clear();
+        auto receiver = Receiver();
+        receiver->BatchSize = batch;
+        EXPECT_GT(parser.ReadAndSplitFile(tw::PathToWide(dir.path() / "s.sql"), receiver.get(), 0), 0);
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_TRUE(errors.empty()) << tw::WideToUtf8(errors);
+        EXPECT_EQ(target.Query(rows), expected) << batch;
+    }
+}
+
 TEST_F(Restore, StopRequestBetweenBatches) {
     db->Query("CREATE TABLE log (n INT)");
     auto receiver = Receiver();

@@ -103,8 +103,9 @@ TEST(SqlPages, ScriptSplitAsTheRunnerReceivesIt) {
         std::vector<std::wstring> Statements;
     };
     const Case cases[] = {
-        {L"SELECT 1; SELECT 2", {L"SELECT 1; SELECT 2"}},      // one line not ending with ";": one entry
-        {L"SELECT 1;\nSELECT 2", {L"SELECT 1", L"SELECT 2"}},  // the last without ";" kept
+        {L"INSERT INTO t VALUES (1); INSERT INTO t VALUES (';'); SELECT 2",  // one line, each statement alone
+         {L"INSERT INTO t VALUES (1)", L"INSERT INTO t VALUES (';')", L"SELECT 2"}},
+        {L"SELECT 1;\nSELECT\n 2", {L"SELECT 1", L"SELECT\n 2"}},  // the last without ";" kept, its lines too
         {L"INSERT INTO t VALUES ('Grüße €');\n", {L"INSERT INTO t VALUES ('Grüße €')"}},
         {L"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; END//\nDELIMITER ;\nCALL p();",
          {L"CREATE PROCEDURE p() BEGIN SELECT 1; END", L"CALL p()"}},

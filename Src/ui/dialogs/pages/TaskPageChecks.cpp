@@ -3,8 +3,7 @@
 #include <ctime>
 
 #include "core/TextHelpers.h"
-#include "engine/script/SqlScriptParser.h"
-#include "engine/text/WideTextHelpers.h"
+#include "engine/script/TypedScript.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -66,23 +65,7 @@ TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& o
     return std::nullopt;
 }
 
-std::vector<std::wstring> SplitScriptStatements(const std::wstring& script) {
-    // Typed statements run as UTF-8, so they are split as UTF-8: every character survives.
-    CSqlScriptParser parser;
-    parser.Reset();
-    parser.SplitText(nullptr, tw::WideToUtf8(script) + "\n");
-    std::vector<std::string> complete;
-    parser.TakeStatements(complete);
-    std::vector<std::wstring> statements;
-    statements.reserve(complete.size() + 1);
-    for (const std::string& statement : complete) statements.push_back(tw::Utf8ToWide(statement));
-    const std::string tail = parser.Reset();
-    if (!tail.empty()) {
-        std::wstring last = FlattenAndTrim(std::wstring_view(tw::Utf8ToWide(tail)));
-        if (!last.empty()) statements.push_back(std::move(last));
-    }
-    return statements;
-}
+std::vector<std::wstring> SplitScriptStatements(const std::wstring& script) { return tw::SplitTypedScript(script); }
 
 bool AppendScriptFile(std::wstring& text, const std::wstring& path) {
     std::wstring read;

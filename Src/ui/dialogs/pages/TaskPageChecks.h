@@ -21,8 +21,8 @@ bool IsUsableFilePath(const std::wstring& text);
 TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptions& options);
 TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& options);
 
-// A script as the statements the runner executes: complete ones in order, then the text left
-// without a delimiter, flattened and trimmed.
+// A script as the statements the runner executes, each alone: split at its delimiter wherever it
+// stands, as the stock client does, the text left without a delimiter as the last one.
 std::vector<std::wstring> SplitScriptStatements(const std::wstring& script);
 // "Add from a file": the file decoded as the script reader decodes it and appended to the box's
 // text as it is, no line break between. False when the file cannot be read.
