@@ -1,6 +1,7 @@
 #include "engine/binlog/BinlogLogIdentity.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "engine/binlog/BinlogDecoder.h"
@@ -16,6 +17,16 @@ constexpr int kEventsBeforeDescription = 3;
 // waiting would not end.
 constexpr int64_t kMostSecondsAhead = 2;
 constexpr auto kClockPoll = std::chrono::milliseconds(50);
+
+// A time as the server's clock gives it, in the local time of this computer.
+std::string LocalTimeText(int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
 
 }  // namespace
 
@@ -68,8 +79,11 @@ int ReadClockPastCurrentLog(const CBinlogStreamSource& source, const std::functi
             return 0;
         }
         if (made > now + kMostSecondsAhead) {
-            error = "the server's clock (" + std::to_string(now) + ") is behind the time it made its binary log " +
-                    log + " (" + std::to_string(made) + ")";
+            error = "the server's clock shows " + LocalTimeText(now) + ", before the time it made its binary log " + log +
+                    " (" + LocalTimeText(made) +
+                    "): its clock was set back. A backup chain can tell its log from one a reset made only by "
+                    "a clock that is past that time: set the server's clock right, or wait until it passes that "
+                    "time";
             return -1;
         }
         if (stopped && stopped()) return 1;

@@ -111,7 +111,7 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
     std::string found, error;
     const int read = session_.ReadLogGtidPosition(first, position, found, error);
     if (read < 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        Report(DUMP_FAIL_GET_BINLOG, error);
         return kFailed;
     }
     // The chain's log had an event there: a log without one is another.
@@ -142,13 +142,13 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         source_, [this] { return session_.Stopper && session_.Stopper->Stopped(); }, seen_, clockError);
     if (clock == 1) return kStopped;
     if (clock != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + clockError);
+        Report(DUMP_FAIL_GET_BINLOG, clockError);
         return kFailed;
     }
     std::vector<BinlogFileEntry> logs;
     if (ListServerLogs(logs) != kGoOn) return kFailed;
     if (stream_->CurrentPosition(endLog_, endPosition_) != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + stream_->LastError());
+        Report(DUMP_FAIL_GET_BINLOG, stream_->LastError());
         stream_.reset();
         return kFailed;
     }
@@ -176,7 +176,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         int64_t made = 0;
         std::string error;
         if (ReadLogMadeTime(source_, first, 4, made, error) != 0) {
-            Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+            Report(DUMP_FAIL_GET_BINLOG, error);
             return kFailed;
         }
         if (made != session_.BinlogStartMade)
@@ -285,11 +285,11 @@ int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
     std::string error;
     stream_ = source_.Open(error);
     if (!stream_) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        Report(DUMP_FAIL_GET_BINLOG, error);
         return kFailed;
     }
     if (stream_->ListLogs(logs) != 0 || logs.empty()) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + (logs.empty() && stream_->LastError().empty()
+        Report(DUMP_FAIL_GET_BINLOG, (logs.empty() && stream_->LastError().empty()
                                                            ? std::string("the server keeps no binary log")
                                                            : stream_->LastError()));
         stream_.reset();
