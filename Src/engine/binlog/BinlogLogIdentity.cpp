@@ -18,8 +18,9 @@ constexpr int kEventsBeforeDescription = 3;
 constexpr int64_t kMostSecondsAhead = 2;
 constexpr auto kClockPoll = std::chrono::milliseconds(50);
 
-// A time as the server's clock gives it, in the local time of this computer.
-std::string LocalTimeText(int64_t seconds) {
+}  // namespace
+
+std::string LogTimeOfServer(int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
     localtime_r(&time, &parts);
@@ -27,8 +28,6 @@ std::string LocalTimeText(int64_t seconds) {
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
-
-}  // namespace
 
 int ReadLogMadeTime(const CBinlogStreamSource& source, const std::string& log, uint64_t position, int64_t& made,
                     std::string& error) {
@@ -79,8 +78,8 @@ int ReadClockPastCurrentLog(const CBinlogStreamSource& source, const std::functi
             return 0;
         }
         if (made > now + kMostSecondsAhead) {
-            error = "the server's clock shows " + LocalTimeText(now) + ", before the time it made its binary log " + log +
-                    " (" + LocalTimeText(made) +
+            error = "the server's clock shows " + LogTimeOfServer(now) + ", before the time it made its binary log " + log +
+                    " (" + LogTimeOfServer(made) +
                     "): its clock was set back. A backup chain can tell its log from one a reset made only by "
                     "a clock that is past that time: set the server's clock right, or wait until it passes that "
                     "time";

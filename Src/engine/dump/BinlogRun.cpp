@@ -51,15 +51,6 @@ bool IsCharsetName(const std::string& name) {
 // A log's name without its number: "binlog" of "binlog.000012".
 std::string_view LogStem(std::string_view log) { return log.substr(0, log.rfind('.')); }
 
-std::string MadeText(int64_t made) {
-    const std::time_t local = static_cast<std::time_t>(made);
-    std::tm parts{};
-    localtime_r(&local, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 }  // namespace
 
 BinlogRun::BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end)
@@ -131,7 +122,7 @@ int BinlogRun::CheckStartRecorded(const std::string& first) {
     // most a second after the place: a place read a second after the log was made or later
     // cannot be repeated by a reset.
     if (session_.BinlogStartSeen == 0 && session_.BinlogStartRecorded >= made + 2) return kGoOn;
-    return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, MadeText(made)});
+    return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, LogTimeOfServer(made)});
 }
 
 int BinlogRun::ReadEndPosition(const std::string& first) {
@@ -187,7 +178,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
 }
 
 std::string BinlogRun::MadeDifference(int64_t made) const {
-    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {MadeText(made), MadeText(session_.BinlogStartMade)});
+    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {LogTimeOfServer(made), LogTimeOfServer(session_.BinlogStartMade)});
 }
 
 bool BinlogRun::LogIsGone(const std::string& log) {
