@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/TextHelpers.h"
+#include "engine/files/BackupFileHeader.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "stores/StorePaths.h"
@@ -21,7 +22,7 @@ std::wstring Resolved(const std::wstring& path) {
 // The time code a backup file's header carries for a run that started at `time`.
 std::wstring TimeCodeOf(std::int64_t time) {
     std::wstring code;
-    FormatTime64(L"%Y%m%d%H%M%S", code, time);
+    FormatTime64(kTimeCodePattern, code, time);
     return code;
 }
 
