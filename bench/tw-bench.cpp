@@ -8,9 +8,13 @@
 //   tw-bench restore HOST PORT USER PASSWORD FILE.sql
 //   tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2   (server to server)
 //   tw-bench replay  HOST PORT USER PASSWORD FILE.sql   (one fragment, without the files before it)
-//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]
-//                    (seconds since 1970, UTC; with LOG and POSITION the run starts there, as a
-//                    chain's next run starts where the last one stopped, and the times only count)
+//   tw-bench place   HOST PORT USER PASSWORD PLACE   (the place in the binary log a full backup
+//                    of a chain records, with all it records of its log, written to PLACE: the
+//                    log, the position, when the server made the log, the clock read before the
+//                    place, the GTID position there, one a line)
+//   tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [PLACE]
+//                    (seconds since 1970, UTC; with PLACE the run starts there, as a chain's next
+//                    run starts where the last one stopped, and the times only count)
 //   tw-bench split   FILE.sql
 //   tw-bench seed-tasks HOME COUNT   (a user's data folder below HOME with COUNT tasks, for the start)
 //
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +34,6 @@
 #include "SeedTasks.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
-#include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
@@ -169,25 +173,66 @@ int Dump(const Server& server, const TBackupOptions& options, const std::string&
 struct LogPlace {
     std::string Log;
     std::uint64_t Position = 0;
+    std::int64_t Made = 0;
+    std::int64_t Seen = 0;
+    std::string Gtid;
 };
+
+// What a chain's full backup records of its consistent point: the server's clock read once it
+// is past the second its current log was made, then the place, the log's identity and the GTID
+// position there, as the full dump reads them.
+int Place(const Server& server, const std::string& out) {
+    CMySQLEngine engine;
+    if (Connect(engine, server) != 0) return 1;
+    CMySQLDumpSession& session = engine.GetDumpSession();
+    const CBinlogStreamSource source(ConnectionTo(server), {}, engine.GetStopper());
+    session.LogSource = &source;
+    session.ReadConsistentLogClock();
+    session.ReadConsistentLogPosition();
+    session.LogSource = nullptr;
+    if (session.ConsistentLogClock == 0 || session.ConsistentLogFile.empty() ||
+        !session.ConsistentLogFailure.empty()) {
+        std::fprintf(stderr, "place: no place a chain could record: %s%s\n", session.ConsistentLogClockFailure.c_str(),
+                     session.ConsistentLogFailure.c_str());
+        return 1;
+    }
+    std::FILE* file = std::fopen(out.c_str(), "w");
+    if (!file) return 1;
+    std::fprintf(file, "%s\n%llu\n%lld\n%lld\n%s\n", session.ConsistentLogFile.c_str(),
+                 static_cast<unsigned long long>(session.ConsistentLogPosition),
+                 static_cast<long long>(session.ConsistentLogMade), static_cast<long long>(session.ConsistentLogClock),
+                 session.ConsistentLogGtid.c_str());
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
+bool ReadPlace(const std::string& path, LogPlace& place) {
+    std::ifstream file(path);
+    std::string position, made, seen;
+    if (!std::getline(file, place.Log) || !std::getline(file, position) || !std::getline(file, made) ||
+        !std::getline(file, seen))
+        return false;
+    std::getline(file, place.Gtid);
+    place.Position = std::stoull(position);
+    place.Made = std::stoll(made);
+    place.Seen = std::stoll(seen);
+    return !place.Log.empty();
+}
 
 int Binlog(const Server& server, const std::string& database, std::int64_t start, std::int64_t end,
            const std::string& out, const LogPlace& place) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
     if (!place.Log.empty()) {
-        CMySQLDumpSession& session = engine.GetDumpSession();
-        session.BinlogStartFile = place.Log;
-        session.BinlogStartPosition = place.Position;
-        // What the chain's full backup recorded of the log: its identity and the GTID position there.
-        const CBinlogStreamSource source(ConnectionTo(server), {}, engine.GetStopper());
-        std::string error;
-        if (tw::ReadLogMadeTime(source, place.Log, place.Position, session.BinlogStartMade, error) != 0 ||
-            session.ReadLogGtidPosition(place.Log, place.Position, session.BinlogStartGtid, error) != 0) {
-            std::fprintf(stderr, "binlog: %s could not be told apart from a reset log: %s\n", place.Log.c_str(),
-                         error.c_str());
-            return 1;
-        }
+        // The chain's next run starts from what its full backup recorded, as the runner hands it on.
+        TBackupHistoryEntry chain;
+        chain.BackupType = 1;
+        chain.ServerLastLogFile = tw::Cp437ToWide(place.Log);
+        chain.ServerLastLogPos = place.Position;
+        chain.ServerLastLogMade = place.Made;
+        chain.ServerLastLogSeen = place.Seen;
+        chain.ServerLastLogGtid = tw::Cp437ToWide(place.Gtid);
+        chain.ServerDate = chain.ServerLastDate = place.Seen;
+        tw::StartAtChainLogPosition(engine.GetDumpSession(), chain);
     }
     const TBackupOptions options = WholeDatabase(database);
     FileOutput output(options, 1);
@@ -321,7 +366,8 @@ int Usage() {
         "       tw-bench restore HOST PORT USER PASSWORD FILE.sql\n"
         "       tw-bench copy    HOST PORT USER PASSWORD DATABASE HOST2 PORT2 USER2 PASSWORD2\n"
         "       tw-bench replay  HOST PORT USER PASSWORD FILE.sql\n"
-        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [LOG POSITION]\n"
+        "       tw-bench place   HOST PORT USER PASSWORD PLACE\n"
+        "       tw-bench binlog  HOST PORT USER PASSWORD DATABASE START END OUT.sql [PLACE]\n"
         "       tw-bench split   FILE.sql\n"
         "       tw-bench seed-tasks HOME COUNT\n",
         stderr);
@@ -345,8 +391,13 @@ int main(int argc, char** argv) {
     if (command == "replay" && args.size() == 6) return Restore(server, args[5], true);
     if (command == "copy" && args.size() == 10)
         return Copy(server, args[5], Server{args[6], args[7], args[8], args[9]});
-    if (command == "binlog" && (args.size() == 9 || args.size() == 11)) {
-        const LogPlace place = args.size() == 11 ? LogPlace{args[9], std::stoull(args[10])} : LogPlace{};
+    if (command == "place" && args.size() == 6) return Place(server, args[5]);
+    if (command == "binlog" && (args.size() == 9 || args.size() == 10)) {
+        LogPlace place;
+        if (args.size() == 10 && !ReadPlace(args[9], place)) {
+            std::fprintf(stderr, "binlog: %s holds no place\n", args[9].c_str());
+            return 1;
+        }
         return Binlog(server, args[5], std::stoll(args[6]), std::stoll(args[7]), args[8], place);
     }
     return Usage();

@@ -1,14 +1,18 @@
 #include "execution/RestoreFromFilesRunner.h"
 
+#include <mysql.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
+#include "core/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
@@ -17,6 +21,7 @@
 #include "engine/script/SqlScriptParser.h"
 #include "execution/ArchiveDriver.h"
 #include "execution/ArchiveUnpack.h"
+#include "execution/RecordedBackupCheck.h"
 #include "execution/RunnerSupport.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
@@ -84,6 +89,10 @@ private:
     // one file per database lacks one of its files: 0 when every file is whole (or of a kind that
     // names no completion line), else the run's result. `shownName` names the archive.
     int RefuseIncompleteFiles(const CBackupChainReader& reader, const std::wstring& shownName);
+    // Fails the run before anything is executed when a file that a backup history names does not
+    // hold the backup the history recorded under that name: 0, else the run's result. `held` are
+    // the backup files that `path` holds (itself, or an archive's files).
+    int RefuseUnrecordedContent(const std::wstring& path, const std::vector<const TBackupChainEntry*>& held);
     int Cancel();
     int Fail(const std::wstring& line);
     // The closing line that counts the failed statements, when any failed.
@@ -102,6 +111,8 @@ private:
     int chunk_ = 0;
     // The files restored that lack objects their backup failed to take.
     std::vector<std::wstring> lacking_;
+    // The tasks' backup histories, read at the first file there is to judge.
+    std::optional<tw::RecordedBackups> recorded_;
 };
 
 int RestoreRun::Cancel() {
@@ -145,7 +156,12 @@ int RestoreRun::PrepareServer() {
     CMySQLDumpSession& session = engine_.GetDumpSession();
     const auto refused = [&](int result) {
         if (result == 0) return false;
-        PostErrorLine(&target_, &errorText_, L"Failed to set MySQL server!");
+        // The server's own reason says which setting it refused and why.
+        MYSQL* handle = engine_.GetHandle();
+        const unsigned number = mysql_errno(handle);
+        PostErrorLine(&target_, &errorText_,
+                      number == 0 ? std::wstring(L"Failed to set MySQL server!")
+                                  : L"Failed to set MySQL server! " + tw::ServerReason(number, mysql_error(handle)));
         return !settings.ContinueEvenIfError;
     };
     if (settings.SetNetBuffer && refused(session.SetGlobalNetBufferLength(settings.NetBufferLength))) {
@@ -169,6 +185,23 @@ int RestoreRun::CollectFiles(std::vector<RunFile>& files) {
         if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
     }
     if (const int refused = RefuseIncompleteFiles(reader, std::wstring()); refused != 0) return refused;
+    // Every file of the chain, and every chosen one: a chosen file that the chain leaves out (the
+    // older of two differentials of one run's time) may be the one that was replaced.
+    std::set<std::wstring> judged;
+    for (const TBackupChainEntry& entry : reader.Entries) {
+        judged.insert(entry.Path);
+        // An archive is judged by the files it holds, once unpacked.
+        if (IsArchive(entry.Item)) continue;
+        if (const int refused = RefuseUnrecordedContent(entry.Path, {&entry}); refused != 0) return refused;
+    }
+    for (const TBackupFileItem& file : run_.Task.SoureBackupList) {
+        if (IsArchive(file) || !judged.insert(file.FullPath).second) continue;
+        CBackupChainReader alone;
+        const int index = alone.AddFile(file.FullPath, 0, &file, std::wstring());
+        if (index < 0) continue;
+        if (const int refused = RefuseUnrecordedContent(file.FullPath, {&alone.Entries[index]}); refused != 0)
+            return refused;
+    }
     std::vector<TBackupFileItem> ordered;
     reader.GetBackupFileItems(ordered);
     files.clear();
@@ -226,6 +259,19 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
         }
     }
     return 0;
+}
+
+int RestoreRun::RefuseUnrecordedContent(const std::wstring& path, const std::vector<const TBackupChainEntry*>& held) {
+    if (!recorded_) recorded_ = tw::RecordedBackups::Read();
+    bool last = false;
+    const TBackupHistoryEntry* entry = recorded_->EntryNaming(path, &last);
+    if (!entry) return 0;
+    const std::wstring difference = tw::RecordedBackupDifference(*entry, held, last);
+    if (difference.empty()) return 0;
+    return Fail(FormatLogText(L"The backup file %s is not the backup that its task's history recorded under that name: "
+                              L"%s. It was replaced after that backup was made, and nothing was restored. Put the "
+                              L"recorded file back, or restore another backup of the history.",
+                              {ShortenPathForLog(path), difference}));
 }
 
 int RestoreRun::ReadAndExecute(const std::wstring& path, bool fragment, CRestoreFormFileCallBack& callback) {
@@ -288,6 +334,9 @@ int RestoreRun::UnpackArchive(RunFile& file) {
                                       {file.item.FileName}));
     }
     if (const int refused = RefuseIncompleteFiles(reader, file.item.FileName); refused != 0) return refused;
+    std::vector<const TBackupChainEntry*> held;
+    for (const TBackupChainEntry& entry : reader.Entries) held.push_back(&entry);
+    if (const int refused = RefuseUnrecordedContent(file.item.FullPath, held); refused != 0) return refused;
     reader.GetFilePaths(file.parts);
     file.partFragments.clear();
     for (const TBackupChainEntry& entry : reader.Entries) file.partFragments.push_back(entry.Type != 0);

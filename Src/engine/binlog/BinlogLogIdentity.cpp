@@ -1,6 +1,7 @@
 #include "engine/binlog/BinlogLogIdentity.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "engine/binlog/BinlogDecoder.h"
@@ -18,6 +19,15 @@ constexpr int64_t kMostSecondsAhead = 2;
 constexpr auto kClockPoll = std::chrono::milliseconds(50);
 
 }  // namespace
+
+std::string LogTimeOfServer(int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
 
 int ReadLogMadeTime(const CBinlogStreamSource& source, const std::string& log, uint64_t position, int64_t& made,
                     std::string& error) {
@@ -68,8 +78,11 @@ int ReadClockPastCurrentLog(const CBinlogStreamSource& source, const std::functi
             return 0;
         }
         if (made > now + kMostSecondsAhead) {
-            error = "the server's clock (" + std::to_string(now) + ") is behind the time it made its binary log " +
-                    log + " (" + std::to_string(made) + ")";
+            error = "the server's clock shows " + LogTimeOfServer(now) + ", before the time it made its binary log " + log +
+                    " (" + LogTimeOfServer(made) +
+                    "): its clock was set back. A backup chain can tell its log from one a reset made only by "
+                    "a clock that is past that time: set the server's clock right, or wait until it passes that "
+                    "time";
             return -1;
         }
         if (stopped && stopped()) return 1;

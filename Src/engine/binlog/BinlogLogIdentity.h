@@ -15,6 +15,10 @@
 
 namespace tw {
 
+// A time of the server's log or clock (seconds since 1970) as the run log shows it: the local
+// time of this computer, "2026-12-15 19:18:03".
+std::string LogTimeOfServer(int64_t seconds);
+
 // The header time of the format description of `log`, as a dump from `position` receives it.
 // 0, or -1 with the server's or the stream's reason in `error` (a position the log does not
 // have is refused by the server).

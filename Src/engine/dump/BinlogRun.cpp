@@ -51,15 +51,6 @@ bool IsCharsetName(const std::string& name) {
 // A log's name without its number: "binlog" of "binlog.000012".
 std::string_view LogStem(std::string_view log) { return log.substr(0, log.rfind('.')); }
 
-std::string MadeText(int64_t made) {
-    const std::time_t local = static_cast<std::time_t>(made);
-    std::tm parts{};
-    localtime_r(&local, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 }  // namespace
 
 BinlogRun::BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end)
@@ -111,7 +102,7 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
     std::string found, error;
     const int read = session_.ReadLogGtidPosition(first, position, found, error);
     if (read < 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        Report(DUMP_FAIL_GET_BINLOG, error);
         return kFailed;
     }
     // The chain's log had an event there: a log without one is another.
@@ -131,7 +122,7 @@ int BinlogRun::CheckStartRecorded(const std::string& first) {
     // most a second after the place: a place read a second after the log was made or later
     // cannot be repeated by a reset.
     if (session_.BinlogStartSeen == 0 && session_.BinlogStartRecorded >= made + 2) return kGoOn;
-    return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, MadeText(made)});
+    return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, LogTimeOfServer(made)});
 }
 
 int BinlogRun::ReadEndPosition(const std::string& first) {
@@ -142,13 +133,13 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         source_, [this] { return session_.Stopper && session_.Stopper->Stopped(); }, seen_, clockError);
     if (clock == 1) return kStopped;
     if (clock != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + clockError);
+        Report(DUMP_FAIL_GET_BINLOG, clockError);
         return kFailed;
     }
     std::vector<BinlogFileEntry> logs;
     if (ListServerLogs(logs) != kGoOn) return kFailed;
     if (stream_->CurrentPosition(endLog_, endPosition_) != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + stream_->LastError());
+        Report(DUMP_FAIL_GET_BINLOG, stream_->LastError());
         stream_.reset();
         return kFailed;
     }
@@ -176,7 +167,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
         int64_t made = 0;
         std::string error;
         if (ReadLogMadeTime(source_, first, 4, made, error) != 0) {
-            Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+            Report(DUMP_FAIL_GET_BINLOG, error);
             return kFailed;
         }
         if (made != session_.BinlogStartMade)
@@ -187,7 +178,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
 }
 
 std::string BinlogRun::MadeDifference(int64_t made) const {
-    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {MadeText(made), MadeText(session_.BinlogStartMade)});
+    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {LogTimeOfServer(made), LogTimeOfServer(session_.BinlogStartMade)});
 }
 
 bool BinlogRun::LogIsGone(const std::string& log) {
@@ -285,11 +276,11 @@ int BinlogRun::ListServerLogs(std::vector<BinlogFileEntry>& logs) {
     std::string error;
     stream_ = source_.Open(error);
     if (!stream_) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + error);
+        Report(DUMP_FAIL_GET_BINLOG, error);
         return kFailed;
     }
     if (stream_->ListLogs(logs) != 0 || logs.empty()) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog: " + (logs.empty() && stream_->LastError().empty()
+        Report(DUMP_FAIL_GET_BINLOG, (logs.empty() && stream_->LastError().empty()
                                                            ? std::string("the server keeps no binary log")
                                                            : stream_->LastError()));
         stream_.reset();

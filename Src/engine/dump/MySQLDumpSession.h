@@ -243,7 +243,8 @@ public:
     // clock at the consistent point, so that the next incremental window overlaps this dump.
     int RunDump(const std::wstring& newDatabaseName, int64_t* serverTime, const TBackupOptions& options,
                 int perDatabaseFiles, CMySQLCallBackBase* receiver, int scriptOutput);
-    // The task's selection matched with the live catalogue; the progress total (0: nothing).
+    // The task's selection matched with the live catalogue; the progress total (0 also for
+    // databases without objects: only AnyDatabaseSelected tells that there is nothing to dump).
     int ResolveSelection(const TBackupOptions& options, std::vector<TDatabaseItem>& resolved, int backupNewDatabases,
                          int defaultBackupRecords, int defaultBackupStruct);
     // One database: mode 0 the first pass of a shared output, 1 its own output, 2 the views
@@ -315,6 +316,8 @@ public:
     int InSnapshot = 0;
 };
 
+// Whether the resolved selection holds a database to dump.
+bool AnyDatabaseSelected(const std::vector<TDatabaseItem>& selection);
 // Every entry of the list taken whole (SelectState 3).
 void SelectWholeObjectList(std::vector<TDatabaseObjectItem>& list);
 // One entry per live object, in the live order: the task's entry of that name (exact name

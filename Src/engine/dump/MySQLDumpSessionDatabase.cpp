@@ -158,9 +158,10 @@ SpecialTables SpecialTablesOf(CMySQLDumpSession& session, const DatabaseJob& job
     return special;
 }
 
-int DumpTables(CMySQLDumpSession& session, const DatabaseJob& job) {
-    const SpecialTables special = SpecialTablesOf(session, job);
+template <typename Which>
+int DumpTablesOfKind(CMySQLDumpSession& session, const DatabaseJob& job, const SpecialTables& special, Which&& which) {
     for (const TDatabaseObjectItem& table : job.Item.arrTableList) {
+        if (!which(table)) continue;
         if (Selected(table)) {
             if (const int frame = RepeatFrame(session, job); frame != kGoOn) return frame;
             const int result = DumpObject(session, DUMP_EVT_TABLE_BEGIN, table.Name, [&](const std::string& name) {
@@ -174,6 +175,23 @@ int DumpTables(CMySQLDumpSession& session, const DatabaseJob& job) {
             if (result != kGoOn) return result;
         }
         if (Step(session) == 0) return 2;
+    }
+    return kGoOn;
+}
+
+int DumpTables(CMySQLDumpSession& session, const DatabaseJob& job) {
+    const SpecialTables special = SpecialTablesOf(session, job);
+    const auto isSequence = [&](const TDatabaseObjectItem& table) {
+        return special.Sequences.count(tw::WideToCp437(table.Name)) != 0;
+    };
+    // The sequences first: the server creates no table whose default takes from a sequence that
+    // is not there yet.
+    for (const bool sequences : {true, false}) {
+        if (const int result = DumpTablesOfKind(session, job, special, [&](const TDatabaseObjectItem& table) {
+                return isSequence(table) == sequences;
+            });
+            result != kGoOn)
+            return result;
     }
     return kGoOn;
 }

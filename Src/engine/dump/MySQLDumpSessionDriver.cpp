@@ -9,6 +9,7 @@
 
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/SequenceDumper.h"
 #include "engine/dump/TablespaceDumper.h"
 #include "engine/text/UnescapeWideText.h"
 #include "platform/TextCodec.h"
@@ -115,10 +116,11 @@ int CMySQLDumpSession::RunDump(const std::wstring& newDatabaseName, int64_t* ser
     std::vector<TDatabaseItem> selection;
     const int total = ResolveSelection(options, selection, options.BackupNewDatabases, options.DefaultBackupRecords,
                                        options.DefaultBackupStruct);
-    if (failed(total == 0 ? 1 : 0)) return finish(1);
+    if (failed(AnyDatabaseSelected(selection) ? 0 : 1)) return finish(1);
     std::vector<int> order;
     // A lock failure is reported there and does not end the dump.
     const int locked = LockSelectedTables(selection, order);
+    tw::OrderBySequenceUse(*this, selection, order);
     // Table locks alone fix the selected tables only once they are granted: every change to
     // them before that point is committed, every later one waits for the dump.
     const bool readLock = settings.MakeSSFromMS || (snapshot && settings.FlushLog);

@@ -8,6 +8,7 @@
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/text/SqlComments.h"
 
 namespace {
 
@@ -33,11 +34,16 @@ std::string SetNames(const std::string& name) { return "SET NAMES " + tw::QuoteS
 std::string CMySQLDumpSession::FormatStatement(std::string_view statement, int version,
                                                std::string_view terminator) const {
     std::string text;
-    if (version != 0 && Settings.StatementsWithComments) {
+    const bool versioned = version != 0 && Settings.StatementsWithComments;
+    // What follows a statement that ends in a "-- " or "#" comment (a body or a logged statement
+    // may) goes on a line of its own: on the same line the comment would swallow it, and every
+    // script reader would run the statement together with the next one.
+    const std::string_view lineEnd = (versioned || ScriptOutput == 1) && tw::MayEndInLineComment(statement) ? "\n" : "";
+    if (versioned) {
         text.reserve(statement.size() + 20);
-        text.append("/*!").append(std::to_string(version)).append(" ").append(statement).append(" */");
+        text.append("/*!").append(std::to_string(version)).append(" ").append(statement).append(lineEnd).append(" */");
     } else {
-        text.assign(statement);
+        text.assign(statement).append(lineEnd);
     }
     if (ScriptOutput == 1) text.append(terminator);
     return text;

@@ -93,7 +93,7 @@ int CMySQLDumpSession::GetMasterLogFile(std::string& file) {
     tw::NamedRow status;
     const int result = tw::QueryNamedRow(*this, "SHOW MASTER STATUS", status);
     if (result != 0) {
-        Report(DUMP_FAIL_GET_BINLOG, "get binlog");
+        Report(DUMP_FAIL_GET_BINLOG, "the server did not say which binary log it writes");
         return result;
     }
     if (status.Found()) file = status.Get("File").value_or("null");

@@ -57,6 +57,12 @@ int ProgressSteps(const TDatabaseItem& item) {
 
 }  // namespace
 
+bool AnyDatabaseSelected(const std::vector<TDatabaseItem>& selection) {
+    for (const TDatabaseItem& item : selection)
+        if (item.SelectState > 1) return true;
+    return false;
+}
+
 void SelectWholeObjectList(std::vector<TDatabaseObjectItem>& list) {
     for (TDatabaseObjectItem& item : list) item.SelectState = 3;
 }
@@ -137,6 +143,8 @@ int CMySQLDumpSession::ResolveSelection(const TBackupOptions& options, std::vect
         if (item.SelectState > 1) total += ProgressSteps(item);
         resolved.push_back(std::move(item));
     }
-    if (total == 0) Report(DUMP_FAIL_DATABASE_FRAME, "database frame");
+    // A database without tables or other objects is still a database to back up: only a
+    // selection without any is nothing to dump.
+    if (!AnyDatabaseSelected(resolved)) Report(DUMP_FAIL_DATABASE_FRAME, "database frame");
     return total;
 }

@@ -11,6 +11,7 @@
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/ReplaceFirst.h"
+#include "engine/dump/SequenceDumper.h"
 #include "engine/dump/ServerLogTables.h"
 #include "engine/dump/SessionRows.h"
 #include "engine/dump/TableColumns.h"
@@ -39,6 +40,10 @@ struct TableJob {
     std::string Table;       // the name as the server has it
     std::string OutputName;  // the name as the dump writes it
     bool ServerLog = false;  // one of the server's own log tables
+    // LOCK TABLES around the rows. Not for a table whose defaults take from a sequence: under a
+    // lock of the table alone the server refuses every insert, since it wants the sequence locked
+    // too.
+    bool LockTables = false;
 };
 
 // 1 when a failed step ends the table, kGoOn when the dump continues on errors.
@@ -95,7 +100,7 @@ int EmitStructure(CMySQLDumpSession& session, const TableJob& job, const std::st
     return kGoOn;
 }
 
-int DumpStructure(CMySQLDumpSession& session, const TableJob& job) {
+int DumpStructure(CMySQLDumpSession& session, const TableJob& job, std::string& createText) {
     const bool quoted = job.Settings.KeywordsColumnNames || session.QuoteIdentifiers;
     if (session.ExecuteQuery(quoted ? "SET SQL_QUOTE_SHOW_CREATE=1" : "SET SQL_QUOTE_SHOW_CREATE=0") != 0) {
         session.Report(DUMP_FAIL_SQL_QUOTE_SHOW_CREATE, "sql quote show create");
@@ -104,7 +109,6 @@ int DumpStructure(CMySQLDumpSession& session, const TableJob& job) {
     // The definition passes as the server's raw bytes; the results character set is put back
     // before anything is emitted, so a stop leaves the session as it was.
     session.SetResultsCharsetBinary();
-    std::string createText;
     int shown = 0;
     const bool found = ReadCreateText(session, job.Table, createText, shown);
     if (shown != 0) session.Report(DUMP_FAIL_SHOW_CREATE_TABLE, "show create table");
@@ -263,7 +267,7 @@ int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
     if (settings.SurroundInsertWithAlterTbale &&
         session.EmitVersioned("ALTER TABLE " + job.OutputName + " DISABLE KEYS", kVersion40000) == 0)
         return 2;
-    if (settings.AddLockTables && session.EmitVersioned("LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
+    if (job.LockTables && session.EmitVersioned("LOCK TABLES " + job.OutputName + " WRITE", 0) == 0) return 2;
     if (AutocommitAroundRows(session, settings) && session.EmitVersioned("SET AUTOCOMMIT=0", 0) == 0) return 2;
     if (settings.AddDeleteAll && session.EmitVersioned("DELETE FROM " + job.OutputName, 0) == 0) return 2;
     return kGoOn;
@@ -271,7 +275,7 @@ int EmitBeforeRows(CMySQLDumpSession& session, const TableJob& job) {
 
 int EmitAfterRows(CMySQLDumpSession& session, const TableJob& job) {
     const TAdvancedSettings& settings = job.Settings;
-    if (settings.AddLockTables && session.EmitVersioned("UNLOCK TABLES", 0) == 0) return 2;
+    if (job.LockTables && session.EmitVersioned("UNLOCK TABLES", 0) == 0) return 2;
     if (settings.SurroundInsertWithAlterTbale &&
         session.EmitVersioned("ALTER TABLE " + job.OutputName + " ENABLE KEYS", kVersion40000) == 0)
         return 2;
@@ -416,17 +420,22 @@ int CMySQLDumpSession::SetResultsCharset(const std::string& name) {
 
 int CMySQLDumpSession::DumpTable(const TBackupOptions& options, const std::string& table, int backupRecords,
                                  int backupStruct) {
-    const TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0),
-                       tw::IsServerLogTable(Database, table)};
+    TableJob job{options.AdvancedSettings, table, tw::QuoteIdentifierIf(table, QuoteIdentifiers != 0),
+                 tw::IsServerLogTable(Database, table)};
 
     // Without a requested character set a table is written in UTF-8, as a full dump is (it has
     // switched already): its names and text then read the same whatever sets its columns have.
     const Utf8ForTable utf8(*this);
 
     if (job.Settings.FlushLog && FlushLogs() != 0 && !ContinueOnError) return 1;
+    std::string createText;
     if (backupStruct) {
-        if (const int step = DumpStructure(*this, job); step != kGoOn) return step;
+        if (const int step = DumpStructure(*this, job, createText); step != kGoOn) return step;
+    } else if (backupRecords && job.Settings.AddLockTables) {
+        int shown = 0;
+        ReadCreateText(*this, table, createText, shown);
     }
+    job.LockTables = job.Settings.AddLockTables && tw::SequenceDatabasesOf(createText).empty();
     // The server takes no rows of its log tables from a client, nor the lock around them: writing
     // them would only make every restore of the file fail there.
     if (backupRecords && !job.ServerLog) {

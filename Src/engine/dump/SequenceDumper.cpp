@@ -2,8 +2,11 @@
 // existing one, and a SETVAL to the first value not yet handed out.
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLCallBackBase.h"
@@ -11,6 +14,7 @@
 #include "engine/dump/ReplaceFirst.h"
 #include "engine/dump/SequenceDumper.h"
 #include "engine/dump/SessionRows.h"
+#include "platform/TextCodec.h"
 
 namespace tw {
 
@@ -49,6 +53,72 @@ int SequenceDumper::Dump(const TBackupOptions& options, const std::string& seque
             return 2;
     }
     return 0;
+}
+
+std::vector<std::string> SequenceDatabasesOf(const std::string& columnDefault) {
+    std::string lower = columnDefault;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::vector<std::string> databases;
+    for (const std::string_view call : {"nextval(", "lastval(", "setval("}) {
+        for (std::size_t at = lower.find(call); at != std::string::npos; at = lower.find(call, at + 1)) {
+            // A backquoted name, its backquotes doubled inside, followed by the dot of a qualified one.
+            std::size_t i = at + call.size();
+            if (i >= columnDefault.size() || columnDefault[i] != '`') continue;
+            std::string name;
+            for (++i; i < columnDefault.size(); ++i) {
+                if (columnDefault[i] == '`') {
+                    if (i + 1 < columnDefault.size() && columnDefault[i + 1] == '`') {
+                        name += '`';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                name += columnDefault[i];
+            }
+            if (i + 1 < columnDefault.size() && columnDefault[i + 1] == '.') databases.push_back(name);
+        }
+    }
+    return databases;
+}
+
+void OrderBySequenceUse(CMySQLDumpSession& session, const std::vector<TDatabaseItem>& selection,
+                        std::vector<int>& order) {
+    if (order.size() < 2) return;
+    std::string schemas;
+    for (const int index : order)
+        schemas += (schemas.empty() ? "" : ",") + tw::QuoteStringLiteral(tw::WideToCp437(selection[index].Name));
+    // For each database, the other databases whose sequences its tables' defaults take from.
+    std::map<std::string, std::set<std::string>> needs;
+    tw::ForEachRow(session,
+                   "SELECT TABLE_SCHEMA, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA IN (" +
+                       schemas + ") AND COLUMN_DEFAULT LIKE '%val(%'",
+                   [&](const tw::RowCells& row) {
+                       const std::string schema(row.At(0));
+                       for (const std::string& database : SequenceDatabasesOf(std::string(row.At(1))))
+                           if (database != schema) needs[schema].insert(database);
+                   });
+    if (needs.empty()) return;
+    std::vector<int> sorted;
+    std::set<std::string> placed;
+    std::set<std::string> listed;
+    for (const int index : order) listed.insert(tw::WideToCp437(selection[index].Name));
+    std::vector<int> rest = order;
+    while (!rest.empty()) {
+        auto next = std::find_if(rest.begin(), rest.end(), [&](int index) {
+            const auto found = needs.find(tw::WideToCp437(selection[index].Name));
+            if (found == needs.end()) return true;
+            return std::all_of(found->second.begin(), found->second.end(), [&](const std::string& database) {
+                return placed.count(database) != 0 || listed.count(database) == 0;
+            });
+        });
+        // A circle: the first of it keeps its place.
+        if (next == rest.end()) next = rest.begin();
+        placed.insert(tw::WideToCp437(selection[*next].Name));
+        sorted.push_back(*next);
+        rest.erase(next);
+    }
+    order = std::move(sorted);
 }
 
 }  // namespace tw

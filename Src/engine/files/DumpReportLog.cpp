@@ -167,11 +167,19 @@ void LogDumpFailure(const DumpReportLog& log, int code, const std::wstring& text
             line = Worded(log, L"Failed to get any databases in the backup queue!",
                           L"Failed to get any databases in the restore queue!");
             break;
+        case DUMP_FAIL_GET_BINLOG:
+            // The reason names the log and the cause; the run reads the log again when it runs again.
+            line = FormatLogText(L"Failed to read the binary log of the MySQL server: %s. Backups that continue a "
+                                 L"chain need it: run the task again once this is mended.",
+                                 {text});
+            break;
         case DUMP_FAIL_SHOW_CREATE_TRIGGER:
         case DUMP_FAIL_SQL_QUOTE_SHOW_CREATE:
             return;
         default:
+            // The step the server refused, so that the reason that follows has its subject.
             line = log.SettingFailure;
+            if (!text.empty()) line += L" (" + text + L")";
             break;
     }
     if (!reason.empty()) line += L" " + reason;

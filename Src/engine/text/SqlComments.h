@@ -11,4 +11,9 @@ namespace tw {
 // end of the text); `at` itself when none starts there.
 std::size_t StripDashComments(std::string_view text, std::size_t at);
 
+// Whether the statement's text may end inside such a comment, under any reading of its
+// literals (with or without backslash escapes, "..." as a string or a name): a terminator or
+// the end of an executable comment written right after it would be taken into the comment.
+bool MayEndInLineComment(std::string_view statement);
+
 }  // namespace tw

@@ -35,6 +35,12 @@ const Step kSteps[] = {
      L"Failed to restore the database: \"shop\"!"},
     {DUMP_FAIL_SELECT_DATABASE, L"gone", L"Failed to use database: \"gone\"!", L"Failed to use database: \"gone\"!"},
     {DUMP_FAIL_CHARSET, L"", L"setting refused", L"setting refused"},
+    {DUMP_FAIL_TIME_ZONE, L"time zone", L"setting refused (time zone)", L"setting refused (time zone)"},
+    {DUMP_FAIL_GET_BINLOG, L"it is gone",
+     L"Failed to read the binary log of the MySQL server: it is gone. Backups that continue a chain need it: run the "
+     L"task again once this is mended.",
+     L"Failed to read the binary log of the MySQL server: it is gone. Backups that continue a chain need it: run the "
+     L"task again once this is mended."},
     {DUMP_EVT_DATABASE_END, L"", L"Completed backing up the database: shop.", L"Completed."},
     {DUMP_EVT_VIEWS_PASS_BEGIN, L"shop", L"Backing up view records in the database: shop...",
      L"Restoring view records in the database: shop..."},

@@ -68,6 +68,43 @@ TEST_F(Framing, FormatsWithVersionCommentAndTerminator) {
     EXPECT_EQ(receiver.texts.back(), "DELIMITER ;;\r\n");
 }
 
+// A statement whose text ends in a "-- " or "#" comment gets what follows it on a new line, under
+// any reading of its literals; a comment sign inside a literal or a name, or one that a line
+// feed already ended, changes nothing.
+TEST_F(Framing, WhatFollowsATrailingCommentGoesOnANewLine) {
+    struct Case {
+        const char* statement;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"INSERT INTO t VALUES (1) -- one", true},
+        {"INSERT INTO t VALUES (1) # one", true},
+        {"UPDATE t SET v = 1 --", true},
+        {"UPDATE t SET v = 1 --\t", true},
+        {"CREATE PROCEDURE p() BEGIN\n  SELECT 1; -- inside\nEND -- after", true},
+        {"SELECT 'it''s -- not' -- but this is", true},
+        {"SELECT 'a\\' -- the backslash escapes the quote or ends the literal", true},
+        {"SELECT 'a\\' # either way", true},
+        {"SELECT 1 -- one\n", false},
+        {"SELECT 1 /* -- */", false},
+        {"SELECT '-- text'", false},
+        {"SELECT `#name`", false},
+        {"SELECT 5--1", false},
+        {"SELECT 'x\n-- y'", false},
+    };
+    for (const Case& c : cases) {
+        session.ScriptOutput = 1;
+        session.Settings.StatementsWithComments = 1;
+        const std::string statement = c.statement;
+        const std::string lineEnd = c.moved ? "\n" : "";
+        EXPECT_EQ(session.FormatStatement(statement, 0, "$$"), statement + lineEnd + "$$") << c.statement;
+        EXPECT_EQ(session.FormatStatement(statement, 50003, ";"), "/*!50003 " + statement + lineEnd + " */;")
+            << c.statement;
+        session.ScriptOutput = 0;
+        EXPECT_EQ(session.FormatStatement(statement, 0, ";"), statement) << c.statement;
+    }
+}
+
 TEST_F(Framing, HeaderAndFooterWithEverySwitchOn) {
     session.Settings = AllSwitches(1);
     session.SqlNotesSaved = 1;
