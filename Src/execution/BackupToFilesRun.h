@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OptionsRecords.h"
@@ -34,8 +35,13 @@ private:
     // Dump side.
     int PrepareChain();
     // Finishes the commit of a run of this task that ended between its commit and its history
-    // entry. False (after the error line) when that cannot be done now.
+    // entry, and says what it did. False (after the error line) when that cannot be done now.
     bool ResumeCommit();
+    std::wstring UndecidedCommitLine(const ReplacingCommit::Resumption& resumed) const;
+    // Names the files a put-back gave back, removed or left to another run.
+    void ReportPutBack(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& putBack,
+                       const std::vector<std::filesystem::path>& removed,
+                       const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& leftAlone);
     // Starts the journal of this run's commit. False (after the error line and the clean-up).
     bool StartCommit();
     std::filesystem::path CommitJournal() const;
