@@ -84,12 +84,12 @@ private:
     // 0 sent, 1 failed.
     int Mail(const std::vector<std::wstring>& files);
     void DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry);
-    // Deletes a file of this task's backups; a path elsewhere, a link or anything but a
-    // regular file is refused and logged. False when nothing was deleted.
+    // Deletes one of this task's own backup files (see TaskBackupFiles.h); anything else is
+    // refused and logged. False when nothing was deleted.
     bool RemoveFile(const std::wstring& path);
     void ReportRefusedDelete(const std::wstring& path);
-    // The folders whose files RemoveFile may delete: the task's backup folder and the
-    // scratch folder, with their links resolved.
+    // The task's backup folder and the scratch folder, with their links resolved: where the
+    // unfinished writes of an ended run lie.
     std::vector<std::filesystem::path> DeletableFolders() const;
     // Writes the run's entry; false (after the error line) when the history could not be written.
     bool Record();

@@ -545,12 +545,15 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     item.Task.HistoryFilePath = relative;
     const std::wstring index = HistoryPathOf(relative);
     const std::wstring folder = DropSuffix(index, kHistoryFileName);
-    // Four older chains, the oldest still open; each with a file of its own in the backup
-    // folder.
+    // Four older chains, the oldest still open; each with a file of its own in a run folder of
+    // the backup folder, named as the task names its files.
     std::vector<fs::path> old;
-    fs::create_directories(out_ / "chain");
     for (int i = 0; i < 4; ++i) {
-        old.push_back(out_ / "chain" / ("old" + std::to_string(i) + ".sql"));
+        const std::string time = "2020-01-0" + std::to_string(i + 1) + "_00-00-00";
+        std::wstring name = task.Name + L"_" + task.SourceServer.Host + L"_" + Utf8ToWide(time) + L".sql";
+        SanitizeFileName(name);
+        fs::create_directories(out_ / time);
+        old.push_back(out_ / time / WideToPath(name));
         WriteFileBytes(old.back(), "-- old\n");
     }
     // The history can name any file: one outside the backup folder, a link in it to such a
@@ -561,7 +564,7 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     fs::create_directories(out_ / "folder.sql");
     const std::vector<std::vector<fs::path>> lists = {
         {old[0]},
-        {old[1], outside, out_ / "link.sql", out_ / "chain" / ".." / ".." / "mine.txt", out_ / "folder.sql"},
+        {old[1], outside, out_ / "link.sql", old[1].parent_path() / ".." / ".." / "mine.txt", out_ / "folder.sql"},
         {old[2]},
         {old[3]}};
     for (int i = 0; i < 4; ++i) {
