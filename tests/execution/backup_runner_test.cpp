@@ -1176,13 +1176,8 @@ TEST_F(BackupRunner, ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace) {
         {"TW_KILLED_PORT", std::to_string(upload.port())},
         {"TW_KILLED_ID", std::to_string(task.ID)},
     };
-    for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
-    ChildProgram child({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                        "--gtest_filter=BackupRunnerKilledChild.DISABLED_RunsUntilKilled"},
-                       childLog);
-    for (const auto& setting : settings) ::unsetenv(setting.first);
-    ASSERT_TRUE(upload.AcceptOneUnless([&child] { return child.Ended(); })) << ReadFileBytes(childLog);
-    child.Kill();
+    ASSERT_TRUE(KillAtItsUpload(upload, settings, "BackupRunnerKilledChild.DISABLED_RunsUntilKilled", childLog))
+        << ReadFileBytes(childLog);
 
     EXPECT_NE(ReadFileBytes(fixed), recorded);  // the killed run's commit gave the name its file
     const std::vector<fs::path> left = FilesBelow(out_);
@@ -1204,7 +1199,7 @@ TEST_F(BackupRunner, ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace) {
 // The killed process of the test above: it runs the task with the upload and waits there.
 TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     const char* data = std::getenv("TW_KILLED_DATA");
-    if (!data) GTEST_SKIP() << "started by ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace";
+    if (!data) GTEST_SKIP() << "started by the tests of a run killed before its history";
     const auto peer = FindMariaDb();
     ASSERT_TRUE(peer);
     g_DataFolder = Utf8ToWide(data);
@@ -1222,6 +1217,11 @@ TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     TBackupFilesOptions& files = task.BackupFilesOptions;
     files.DataToNew = 1;
     files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_KILLED_FILE"));
+    // 0 a plain file, 1 ZIP, 2 tar.gz.
+    if (const char* compress = std::getenv("TW_KILLED_COMPRESS")) {
+        files.UseCompress = std::atoi(compress) != 0 ? 1 : 0;
+        files.Compress.CompressFormat = std::atoi(compress) == 2 ? 1 : 0;
+    }
     files.UseUpload = 1;
     files.UseFTP = 1;
     files.FtpConnect.Host = L"127.0.0.1";

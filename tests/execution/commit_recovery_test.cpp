@@ -4,14 +4,12 @@
 // that entry recorded, and the task goes on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "core/AtomicFile.h"
 #include "core/ReplacingCommit.h"
 #include "execution/BackupToFilesRun.h"
-#include "execution/BackupToFilesRunner.h"
 #include "execution/FailureMakers.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
@@ -218,26 +216,22 @@ TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
         ASSERT_EQ(Run(a), 0) << Joined(Log());
         ChangeSampleDatabase(*peer_, database_, ++round);
 
-        // A again in a process of its own, with an upload to a server that takes the connection
-        // and never answers: it is killed there, after its commit and before its history.
+        // A again in a process of its own (the killed child of the runner's tests), with an upload
+        // to a server that never answers: it is killed there, after its commit and before its
+        // history.
         SilentServer upload;
         const std::string childLog = (temp_.path() / "child.log").string();
         const std::vector<std::pair<const char*, std::string>> settings = {
-            {"TW_COMMIT_CHILD_DATA", WideToUtf8(std::wstring(g_DataFolder))},
-            {"TW_COMMIT_CHILD_FILE", (out_ / "fixed.sql").string()},
-            {"TW_COMMIT_CHILD_DATABASE", database_},
-            {"TW_COMMIT_CHILD_HISTORY", WideToUtf8(a.Task.HistoryFilePath)},
-            {"TW_COMMIT_CHILD_PORT", std::to_string(upload.port())},
-            {"TW_COMMIT_CHILD_ID", std::to_string(a.Task.ID)},
-            {"TW_COMMIT_CHILD_COMPRESS", std::to_string(form.compress)},
+            {"TW_KILLED_DATA", WideToUtf8(std::wstring(g_DataFolder))},
+            {"TW_KILLED_FILE", (out_ / "fixed.sql").string()},
+            {"TW_KILLED_DATABASE", database_},
+            {"TW_KILLED_HISTORY", WideToUtf8(a.Task.HistoryFilePath)},
+            {"TW_KILLED_PORT", std::to_string(upload.port())},
+            {"TW_KILLED_ID", std::to_string(a.Task.ID)},
+            {"TW_KILLED_COMPRESS", std::to_string(form.compress)},
         };
-        for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
-        ChildProgram child({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                            "--gtest_filter=CommitRecoveryChild.DISABLED_BacksUpUntilKilled"},
-                           childLog);
-        for (const auto& setting : settings) ::unsetenv(setting.first);
-        ASSERT_TRUE(upload.AcceptOneUnless([&child] { return child.Ended(); })) << ReadFileBytes(childLog);
-        child.Kill();
+        ASSERT_TRUE(KillAtItsUpload(upload, settings, "BackupRunnerKilledChild.DISABLED_RunsUntilKilled", childLog))
+            << ReadFileBytes(childLog);
         ASSERT_TRUE(fs::exists(Journal(a)));
 
         CTaskListItem b = MakeItem(FixedTask(++id, other, form));
@@ -252,41 +246,6 @@ TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
         EXPECT_TRUE(KeptFilesIn(out_).empty());
         EXPECT_EQ(RestoreNewest(b, form, other), TableChecksums(*peer_, other));
     }
-}
-
-// The killed process of the test above: it runs task A with the upload and waits there.
-TEST(CommitRecoveryChild, DISABLED_BacksUpUntilKilled) {
-    const char* data = std::getenv("TW_COMMIT_CHILD_DATA");
-    if (!data) GTEST_SKIP() << "started by TwoTasksOfOneFixedNameNeverTakeEachOthersBackup";
-    const auto peer = FindMariaDb();
-    ASSERT_TRUE(peer);
-    g_DataFolder = Utf8ToWide(data);
-    ReplaceOptions(TOptions{});
-    InitTaskTable();
-    TTask task;
-    task.ID = std::atoi(std::getenv("TW_COMMIT_CHILD_ID"));
-    task.Name = L"Killed run";
-    task.SourceServer = PeerConnection(*peer);
-    TDatabaseItem database;
-    database.Name = Utf8ToWide(std::getenv("TW_COMMIT_CHILD_DATABASE"));
-    task.BackupOptions.arrDatabase.push_back(database);
-    task.BackupOptions.BackupNewDatabases = 0;
-    task.HistoryFilePath = Utf8ToWide(std::getenv("TW_COMMIT_CHILD_HISTORY"));
-    TBackupFilesOptions& files = task.BackupFilesOptions;
-    files.DataToNew = 1;
-    files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_COMMIT_CHILD_FILE"));
-    const int compress = std::atoi(std::getenv("TW_COMMIT_CHILD_COMPRESS"));
-    SetForm(files, {"", compress, "", 0});
-    files.UseUpload = 1;
-    files.UseFTP = 1;
-    files.FtpConnect.Host = L"127.0.0.1";
-    files.FtpConnect.Port = std::atoi(std::getenv("TW_COMMIT_CHILD_PORT"));
-    CTaskListItem item;
-    item.Task = task;
-    item.LogSetId = 1;
-    std::wstring errors;
-    RunBackupToFilesTask(errors, g_TaskManager, item);
-    ADD_FAILURE() << "the run was not killed: " << WideToUtf8(errors);
 }
 
 }  // namespace tw::test::commit_recovery
