@@ -31,7 +31,9 @@ bool Absent(const fs::path& path) {
 // Whether the name still holds the file the commit put there; an unknown file (a journal of an
 // earlier version) is taken for it.
 bool HoldsPlaced(const CommitName& name) {
-    return !name.Placed || FileIdentity::Of(name.Target) == name.Placed;
+    if (!name.Placed) return true;
+    const std::optional<FileIdentity> now = FileIdentity::Of(name.Target);
+    return now && now->SameFileAs(*name.Placed);
 }
 
 // "<name>.<mark>.kept" as "<stem>.<mark><extension>" ("fixed.<mark>.sql", "fixed.sql.<mark>.zip",

@@ -21,7 +21,13 @@ struct FileIdentity {
     std::int64_t ModifiedNanoseconds = 0;
     std::string ContentMark;  // hexadecimal, of the first and last bytes
 
-    bool operator==(const FileIdentity&) const = default;
+    // Whether `other` is the same file as far as a later look can tell: its size, time and
+    // content mark. The device and inode are left out: a share mounted again may number them
+    // anew, and the file is still the one the commit put there.
+    bool SameFileAs(const FileIdentity& other) const {
+        return Size == other.Size && ModifiedSeconds == other.ModifiedSeconds &&
+               ModifiedNanoseconds == other.ModifiedNanoseconds && ContentMark == other.ContentMark;
+    }
 
     // "device:inode:size:seconds.nanoseconds:mark", with no space and no NUL in it.
     std::string ToText() const;

@@ -330,5 +330,23 @@ TEST_F(Commit, AnAbsentFolderLeavesTheCommitUndecidedUntilItIsBack) {
     }
 }
 
+// A share mounted again may number its files anew (other device and inode numbers): the file
+// the commit put at the name, with its size, time and bytes, is still told for its own, and the
+// name gets its recorded file back.
+TEST_F(Commit, AFileNumberedAnewIsStillTheOneTheCommitPutThere) {
+    const fs::path fixed = out_ / "fixed.sql";
+    KilledAfterItsCommit(journal_, fixed, "new");
+    const fs::path away = temp_.path() / "away";
+    fs::rename(out_, away);
+    fs::create_directory(out_);
+    for (const fs::directory_entry& entry : fs::directory_iterator(away)) {
+        const fs::path copy = out_ / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        fs::last_write_time(copy, fs::last_write_time(entry.path()));
+    }
+    EXPECT_EQ(ReplacingCommit::Resume(journal_, Records({})).Outcome, ReplacingCommit::Resumed::RolledBack);
+    EXPECT_EQ(FilesIn(out_), kBefore);
+}
+
 }  // namespace
 }  // namespace tw::test
