@@ -16,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// True when `inner` is `outer` or lies below it; both are canonical.
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
-    auto part = inner.begin();
-    for (const fs::path& level : outer) {
-        if (level.empty()) continue;  // the trailing separator of a folder
-        if (part == inner.end() || *part != level) return false;
-        ++part;
-    }
-    return true;
-}
-
 // The folder a path names, with every link in it resolved; empty when it cannot be had.
 fs::path CanonicalFolder(const std::wstring& folder) {
     std::error_code error;
@@ -53,15 +42,12 @@ std::vector<fs::path> TaskBackupFolders(const TBackupFilesOptions& files) {
     return folders;
 }
 
-BackupFileRemoval RemoveBackupFile(const std::wstring& path, const std::vector<fs::path>& folders) {
+BackupFileRemoval RemoveBackupFile(const std::wstring& path, const TaskBackupFiles& owned) {
     const fs::path file = WideToPath(path);
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
     if (status.type() == fs::file_type::not_found) return BackupFileRemoval::Absent;
-    const fs::path folder = file.has_parent_path() ? CanonicalFolder(PathToWide(file.parent_path())) : fs::path();
-    const bool inside = !folder.empty() && std::any_of(folders.begin(), folders.end(),
-                                                       [&](const fs::path& root) { return IsWithin(folder, root); });
-    if (error || !fs::is_regular_file(status) || !inside) return BackupFileRemoval::Refused;
+    if (error || !owned.Holds(file)) return BackupFileRemoval::Refused;
     return fs::remove(file, error) && !error ? BackupFileRemoval::Removed : BackupFileRemoval::Failed;
 }
 
@@ -144,11 +130,11 @@ TExpiry ExpireHistoryEntries(const std::wstring& historyPath, const ExpiryRule& 
 }
 
 TDeletion DeleteExpiredFiles(const std::wstring& historyPath, const std::vector<std::wstring>& files,
-                             const std::vector<fs::path>& folders) {
+                             const TaskBackupFiles& owned) {
     TDeletion deletion;
     std::vector<std::wstring> done;
     for (const std::wstring& file : files) {
-        const BackupFileRemoval removal = RemoveBackupFile(file, folders);
+        const BackupFileRemoval removal = RemoveBackupFile(file, owned);
         if (removal == BackupFileRemoval::Failed) continue;
         if (removal == BackupFileRemoval::Removed) ++deletion.Removed;
         if (removal == BackupFileRemoval::Refused) deletion.Refused.push_back(file);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/OptionsRecords.h"
+#include "execution/TaskBackupFiles.h"
 
 namespace tw {
 
@@ -19,9 +20,9 @@ std::vector<std::filesystem::path> TaskBackupFolders(const TBackupFilesOptions& 
 
 enum class BackupFileRemoval { Removed, Absent, Refused, Failed };
 
-// Deletes `path` when it is a regular file (not a link) inside one of `folders`. The history
-// names files by path, and whoever can write the history could name any file of the user.
-BackupFileRemoval RemoveBackupFile(const std::wstring& path, const std::vector<std::filesystem::path>& folders);
+// Deletes `path` when it is one of the task's own backup files (see TaskBackupFiles.h). The
+// history names files by path, and whoever can write the history could name any file of the user.
+BackupFileRemoval RemoveBackupFile(const std::wstring& path, const TaskBackupFiles& owned);
 
 // The first of the entry's files that is not there as a regular file; empty when all are (and
 // for an entry that lists none, as when its files were deleted once they were uploaded).
@@ -61,9 +62,9 @@ struct TDeletion {
     std::vector<std::wstring> Refused;  // not backup files in the folders: left as they are
 };
 
-// Deletes the due files that are backup files in `folders`, then takes every file it dealt with
+// Deletes the due files that are the task's own backup files, then takes every file it dealt with
 // off the due list; one that could not be deleted stays due.
 TDeletion DeleteExpiredFiles(const std::wstring& historyPath, const std::vector<std::wstring>& files,
-                             const std::vector<std::filesystem::path>& folders);
+                             const TaskBackupFiles& owned);
 
 }  // namespace tw

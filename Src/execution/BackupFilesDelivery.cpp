@@ -43,14 +43,15 @@ std::vector<fs::path> BackupToFilesRun::DeletableFolders() const {
 }
 
 bool BackupToFilesRun::RemoveFile(const std::wstring& path) {
-    const BackupFileRemoval removal = RemoveBackupFile(path, DeletableFolders());
+    const BackupFileRemoval removal = RemoveBackupFile(path, TaskBackupFiles(run_.Task, true));
     if (removal == BackupFileRemoval::Refused) ReportRefusedDelete(path);
     return removal == BackupFileRemoval::Removed;
 }
 
 void BackupToFilesRun::ReportRefusedDelete(const std::wstring& path) {
     PostErrorLine(&target_, &errorText_,
-                  FormatLogText(L"Refused to delete %s: only backup files in the task's backup folder are deleted.",
+                  FormatLogText(L"Refused to delete %s: only the task's own backup files in its backup folder are "
+                                L"deleted (the names it gives its files, in the folder or in a run folder of it).",
                                 {ShortenPathForLog(path)}));
 }
 
@@ -266,7 +267,7 @@ void BackupToFilesRun::RemoveReplacedChain() {
 }
 
 int BackupToFilesRun::DeleteDueFiles(const std::vector<std::wstring>& files) {
-    const TDeletion deletion = DeleteExpiredFiles(history_.Path, files, DeletableFolders());
+    const TDeletion deletion = DeleteExpiredFiles(history_.Path, files, TaskBackupFiles(run_.Task, true));
     for (const std::wstring& refused : deletion.Refused) ReportRefusedDelete(refused);
     return deletion.Removed;
 }

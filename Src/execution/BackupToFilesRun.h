@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OptionsRecords.h"
@@ -34,8 +35,13 @@ private:
     // Dump side.
     int PrepareChain();
     // Finishes the commit of a run of this task that ended between its commit and its history
-    // entry. False (after the error line) when that cannot be done now.
+    // entry, and says what it did. False (after the error line) when that cannot be done now.
     bool ResumeCommit();
+    std::wstring UndecidedCommitLine(const ReplacingCommit::Resumption& resumed) const;
+    // Names the files a put-back gave back, removed or left to another run.
+    void ReportPutBack(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& putBack,
+                       const std::vector<std::filesystem::path>& removed,
+                       const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& leftAlone);
     // Starts the journal of this run's commit. False (after the error line and the clean-up).
     bool StartCommit();
     std::filesystem::path CommitJournal() const;
@@ -78,12 +84,12 @@ private:
     // 0 sent, 1 failed.
     int Mail(const std::vector<std::wstring>& files);
     void DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry);
-    // Deletes a file of this task's backups; a path elsewhere, a link or anything but a
-    // regular file is refused and logged. False when nothing was deleted.
+    // Deletes one of this task's own backup files (see TaskBackupFiles.h); anything else is
+    // refused and logged. False when nothing was deleted.
     bool RemoveFile(const std::wstring& path);
     void ReportRefusedDelete(const std::wstring& path);
-    // The folders whose files RemoveFile may delete: the task's backup folder and the
-    // scratch folder, with their links resolved.
+    // The task's backup folder and the scratch folder, with their links resolved: where the
+    // unfinished writes of an ended run lie.
     std::vector<std::filesystem::path> DeletableFolders() const;
     // Writes the run's entry; false (after the error line) when the history could not be written.
     bool Record();

@@ -96,36 +96,6 @@ std::filesystem::path BackupToFilesRun::CommitJournal() const {
     return WideToPath(history_.Folder + L"commit.journal");
 }
 
-bool BackupToFilesRun::ResumeCommit() {
-    const std::wstring historyPath = history_.Path;
-    const auto recorded = [&historyPath](const std::string& mark) -> std::optional<bool> {
-        const int held = HistoryHoldsCommitMark(historyPath, Utf8ToWide(mark));
-        if (held < 0) return std::nullopt;
-        return held == 1;
-    };
-    switch (ReplacingCommit::Resume(CommitJournal(), recorded)) {
-        case ReplacingCommit::Resumed::None:
-            return true;
-        case ReplacingCommit::Resumed::Dropped:
-            PostGeneralLine(&target_, L"Removed the backup files that a recorded run had replaced.");
-            return true;
-        case ReplacingCommit::Resumed::RolledBack:
-            PostGeneralLine(&target_,
-                            L"A run ended before its backup was recorded: the backup files it had replaced "
-                            L"were put back.");
-            return true;
-        case ReplacingCommit::Resumed::Busy:
-            PostErrorLine(&target_, &errorText_, L"Another run of this task is putting its backup files in place.");
-            return false;
-        case ReplacingCommit::Resumed::Undecided:
-            break;
-    }
-    PostErrorLine(&target_, &errorText_,
-                  L"A run ended before its backup was recorded, and its backup files cannot be put back "
-                  L"now: the backup history cannot be read, or a file cannot be renamed.");
-    return false;
-}
-
 bool BackupToFilesRun::StartCommit() {
     const std::filesystem::path journal = CommitJournal();
     if (!FolderCreationSucceeded(CreatePrivateFolderTree(journal.parent_path())) || !commit_.StartJournal(journal)) {
@@ -426,8 +396,9 @@ int BackupToFilesRun::FinishOutput() {
 }
 
 void BackupToFilesRun::CleanUpPartialOutput() {
+    // The names first, so that another run's file at a name this run wrote is reported.
+    ReportPutBack({}, {}, commit_.RollBack().LeftAlone);
     sink_.DeleteOutputFiles();
-    commit_.RollBack();
     if (compress_) {
         staging_.Remove();
         return;

@@ -97,8 +97,8 @@ void PurgeTaskHistory(const TTask& task, int today) {
         return ChainsExpiredByDays(entries, today, days);
     });
     if (expiry.Status != ExpiryStatus::Done) return;
-    // The same rule as the run's retention: only backup files in the task's backup folder.
-    DeleteExpiredFiles(path, expiry.Files, TaskBackupFolders(task.BackupFilesOptions));
+    // The same rule as the run's retention: only the task's own backup files.
+    DeleteExpiredFiles(path, expiry.Files, TaskBackupFiles(task, false));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/TextHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
 
@@ -156,15 +157,23 @@ std::wstring HistoryPathOf(const std::wstring& relativePath) {
     return full ? PathToWide(*full) : std::wstring();
 }
 
-int HistoryHoldsCommitMark(const std::wstring& path, const std::wstring& mark) {
+CommitRecords HistoryCommitRecords(const std::wstring& path) {
+    CommitRecords records;
     std::error_code error;
-    if (!std::filesystem::exists(WideToPath(path), error)) return error ? -1 : 0;
+    if (!std::filesystem::exists(WideToPath(path), error)) {
+        records.Readable = !error;
+        return records;
+    }
     std::vector<TBackupHistoryEntry> entries;
-    if (LoadHistoryEntries(path, entries) != 0) return -1;
-    return std::any_of(entries.begin(), entries.end(),
-                       [&mark](const TBackupHistoryEntry& entry) { return entry.CommitMark == mark; })
-               ? 1
-               : 0;
+    if (LoadHistoryEntries(path, entries) != 0) {
+        records.Readable = false;
+        return records;
+    }
+    for (const TBackupHistoryEntry& entry : entries) {
+        if (!entry.CommitMark.empty()) records.Marks.push_back(WideToUtf8(entry.CommitMark));
+        for (const std::wstring& file : entry.FileList) records.Files.push_back(WideToPath(file));
+    }
+    return records;
 }
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 
 #include "core/EncryptedXmlDocument.h"
 #include "core/OptionsRecords.h"
+#include "core/ReplacingCommit.h"
 
 // Makes the task's history folder and gives its file relative to <data>/History/, as the
 // task record stores it ("<name>\history.index"). 0, or the folder's failure code.
@@ -57,8 +58,9 @@ constexpr wchar_t kHistoryFileName[] = L"history.index";
 // when it would lead outside.
 std::wstring HistoryPathOf(const std::wstring& relativePath);
 
-// Whether an entry of the history at `path` holds the commit mark: 1 it does, 0 it does not (or
-// there is no history yet), -1 the history is there but cannot be read.
-int HistoryHoldsCommitMark(const std::wstring& path, const std::wstring& mark);
+// What the history at `path` tells a commit that a run left (see ReplacingCommit.h): the marks of
+// the runs it records and every file its entries name; not Readable when it is there but cannot be
+// read. No history yet records nothing.
+CommitRecords HistoryCommitRecords(const std::wstring& path);
 
 }  // namespace tw

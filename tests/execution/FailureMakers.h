@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/UniqueFd.h"
@@ -208,5 +209,21 @@ public:
 private:
     pid_t pid_ = 0;
 };
+
+// Runs the test `filter` of this program in a process of its own with `settings` in its
+// environment, and kills it once it connects to `upload` (a server that takes the connection and
+// never answers): a backup run killed between its commit and its history. False when the process
+// ended before it connected (its output is in `logFile`).
+inline bool KillAtItsUpload(SilentServer& upload, const std::vector<std::pair<const char*, std::string>>& settings,
+                            const std::string& filter, const std::string& logFile) {
+    for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
+    ChildProgram child({std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                        "--gtest_filter=" + filter},
+                       logFile);
+    for (const auto& setting : settings) ::unsetenv(setting.first);
+    const bool connected = upload.AcceptOneUnless([&child] { return child.Ended(); });
+    child.Kill();
+    return connected;
+}
 
 }  // namespace tw::test

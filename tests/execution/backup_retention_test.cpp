@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/AtomicFile.h"
+#include "core/ReplacingCommit.h"
+#include "core/TaskStore.h"
+#include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "execution/BackupExpiry.h"
 #include "execution/BackupToFilesRunner.h"
+#include "execution/DailyPurge.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
@@ -172,6 +177,94 @@ TEST_F(BackupRetention, RunsWithErrorsAreKeptWithinABoundOfTheirOwn) {
     EXPECT_EQ(entries[1].FileList, std::vector<std::wstring>{errorRuns[2]});
     EXPECT_EQ(entries[2].FileList, std::vector<std::wstring>{errorRuns[3]});
     for (int run = 0; run < 2; ++run) EXPECT_FALSE(fs::exists(WideToPath(errorRuns[static_cast<std::size_t>(run)])));
+}
+
+// The task's folder set to a documents folder, and a damaged history that names the documents in
+// it: neither the run's retention, nor the deletion of the files an ended run left due, nor the
+// daily purge deletes anything there but the task's own backup files, and never the kept file of
+// an open commit.
+TEST_F(BackupRetention, InADocumentsFolderOnlyTheTasksOwnFilesAreEverDeleted) {
+    REQUIRE_SERVERS();
+    const fs::path documents = temp_.path() / "Documents";
+    TTask task = Task(0, 60);
+    task.BackupFilesOptions.DataToNewPath = PathToWide(documents);
+    task.BackupFilesOptions.DeleteBackupFileByTimes = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByTimes = 1;
+    task.BackupFilesOptions.DeleteBackupFileByDays = 1;
+    task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 1;
+    CTaskListItem made = MakeItem(task);
+    std::wstring relative;
+    ASSERT_EQ(MakeHistoryIndexPath(task.ID, relative), 0);
+    made.Task.HistoryFilePath = relative;
+    CTaskListItem* item = AddTaskListItem(made);
+    ASSERT_NE(item, nullptr);
+    const std::wstring index = HistoryPathOf(relative);
+    const std::wstring folder = DropSuffix(index, kHistoryFileName);
+
+    const std::vector<fs::path> foreign = {
+        documents / "notes.txt",
+        documents / "report.sql",
+        documents / "photos.zip",
+        documents / "taxes" / "2023" / "return.sql",
+        documents / "2020-01-01_00-00-00" / "minutes.txt",
+    };
+    for (const fs::path& file : foreign) {
+        fs::create_directories(file.parent_path());
+        WriteFileBytes(file, "the user's own\n");
+    }
+    // A backup file of the task's own name, and one that an open commit keeps aside.
+    std::wstring name = task.Name + L"_" + task.SourceServer.Host + L"_2020-01-02_00-00-00.sql";
+    SanitizeFileName(name);
+    const fs::path own = documents / "2020-01-02_00-00-00" / WideToPath(name);
+    fs::create_directories(own.parent_path());
+    WriteFileBytes(own, "-- old\n");
+    const fs::path replaced = documents / "2020-01-03_00-00-00" / WideToPath(name);
+    fs::create_directories(replaced.parent_path());
+    WriteFileBytes(replaced, "-- kept\n");
+    ReplacingCommit open;
+    DurableFile next;
+    ASSERT_TRUE(next.Create(replaced));
+    ASSERT_TRUE(next.Write("-- new\n"));
+    ASSERT_TRUE(open.Put(next));
+    const fs::path kept = ReplacingCommit::KeptName(replaced, open.Mark());
+    ASSERT_TRUE(fs::is_regular_file(kept));
+
+    // Finished entries that name all of them, older than any run; and the same files left due.
+    std::vector<std::wstring> named;
+    for (const fs::path& file : foreign) named.push_back(PathToWide(file));
+    named.push_back(PathToWide(kept));
+    const auto addDamaged = [&](const std::vector<std::wstring>& files) {
+        TBackupHistoryEntry entry;
+        entry.Date = entry.LastDate = 1000;
+        entry.IsFinish = 1;
+        entry.FileList = files;
+        ASSERT_EQ(AppendHistoryEntry(entry, folder, index), 0);
+    };
+    addDamaged(named);
+    addDamaged({PathToWide(own)});
+    ASSERT_EQ(WriteExpiredFiles(index, named), 0);
+
+    ASSERT_EQ(Run(*item), 0) << Joined(Log());
+    std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Logged(lines, L"Refused to delete ")) << Joined(lines);
+    EXPECT_FALSE(fs::exists(own)) << Joined(lines);
+    EXPECT_EQ(History(*item).size(), 1u);
+
+    // The daily purge, a day on, of a history that names them again.
+    std::vector<TBackupHistoryEntry> entries = History(*item);
+    ASSERT_EQ(entries.size(), 1u);
+    TBackupHistoryEntry good = entries[0];
+    ASSERT_EQ(DeleteEntriesByIndex(index, L"BackupHistory", {0}), 0);
+    addDamaged(named);
+    good.IsFinish = 0;
+    ASSERT_EQ(AppendHistoryEntry(good, folder, index), 0);
+    PurgeBackupFiles(CurrentLocalTime64() + 3 * 86400);
+    EXPECT_EQ(History(*item).size(), 1u);
+
+    for (const fs::path& file : foreign) EXPECT_EQ(ReadFileBytes(file), "the user's own\n") << file;
+    EXPECT_EQ(ReadFileBytes(kept), "-- kept\n");
+    EXPECT_EQ(FirstMissingFile(History(*item).back()), L"");
+    open.Drop();
 }
 
 }  // namespace

@@ -546,12 +546,15 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     item.Task.HistoryFilePath = relative;
     const std::wstring index = HistoryPathOf(relative);
     const std::wstring folder = DropSuffix(index, kHistoryFileName);
-    // Four older chains, the oldest still open; each with a file of its own in the backup
-    // folder.
+    // Four older chains, the oldest still open; each with a file of its own in a run folder of
+    // the backup folder, named as the task names its files.
     std::vector<fs::path> old;
-    fs::create_directories(out_ / "chain");
     for (int i = 0; i < 4; ++i) {
-        old.push_back(out_ / "chain" / ("old" + std::to_string(i) + ".sql"));
+        const std::string time = "2020-01-0" + std::to_string(i + 1) + "_00-00-00";
+        std::wstring name = task.Name + L"_" + task.SourceServer.Host + L"_" + Utf8ToWide(time) + L".sql";
+        SanitizeFileName(name);
+        fs::create_directories(out_ / time);
+        old.push_back(out_ / time / WideToPath(name));
         WriteFileBytes(old.back(), "-- old\n");
     }
     // The history can name any file: one outside the backup folder, a link in it to such a
@@ -562,7 +565,7 @@ TEST_F(BackupRunner, KeepsTheNewestChainsButNoUnfinishedOne) {
     fs::create_directories(out_ / "folder.sql");
     const std::vector<std::vector<fs::path>> lists = {
         {old[0]},
-        {old[1], outside, out_ / "link.sql", out_ / "chain" / ".." / ".." / "mine.txt", out_ / "folder.sql"},
+        {old[1], outside, out_ / "link.sql", old[1].parent_path() / ".." / ".." / "mine.txt", out_ / "folder.sql"},
         {old[2]},
         {old[3]}};
     for (int i = 0; i < 4; ++i) {
@@ -1189,13 +1192,8 @@ TEST_F(BackupRunner, ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace) {
         {"TW_KILLED_PORT", std::to_string(upload.port())},
         {"TW_KILLED_ID", std::to_string(task.ID)},
     };
-    for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
-    ChildProgram child({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                        "--gtest_filter=BackupRunnerKilledChild.DISABLED_RunsUntilKilled"},
-                       childLog);
-    for (const auto& setting : settings) ::unsetenv(setting.first);
-    ASSERT_TRUE(upload.AcceptOneUnless([&child] { return child.Ended(); })) << ReadFileBytes(childLog);
-    child.Kill();
+    ASSERT_TRUE(KillAtItsUpload(upload, settings, "BackupRunnerKilledChild.DISABLED_RunsUntilKilled", childLog))
+        << ReadFileBytes(childLog);
 
     EXPECT_NE(ReadFileBytes(fixed), recorded);  // the killed run's commit gave the name its file
     const std::vector<fs::path> left = FilesBelow(out_);
@@ -1217,7 +1215,7 @@ TEST_F(BackupRunner, ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace) {
 // The killed process of the test above: it runs the task with the upload and waits there.
 TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     const char* data = std::getenv("TW_KILLED_DATA");
-    if (!data) GTEST_SKIP() << "started by ARunKilledBeforeItsHistoryLeavesTheRecordedBackupInPlace";
+    if (!data) GTEST_SKIP() << "started by the tests of a run killed before its history";
     const auto peer = FindMariaDb();
     ASSERT_TRUE(peer);
     g_DataFolder = Utf8ToWide(data);
@@ -1235,6 +1233,11 @@ TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     TBackupFilesOptions& files = task.BackupFilesOptions;
     files.DataToNew = 1;
     files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_KILLED_FILE"));
+    // 0 a plain file, 1 ZIP, 2 tar.gz.
+    if (const char* compress = std::getenv("TW_KILLED_COMPRESS")) {
+        files.UseCompress = std::atoi(compress) != 0 ? 1 : 0;
+        files.Compress.CompressFormat = std::atoi(compress) == 2 ? 1 : 0;
+    }
     files.UseUpload = 1;
     files.UseFTP = 1;
     files.FtpConnect.Host = L"127.0.0.1";

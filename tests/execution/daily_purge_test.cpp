@@ -35,6 +35,8 @@ protected:
         item.Task.BackupFilesOptions.DeleteBuckupFileNumberByDays = 10;
         item.Task.HistoryFilePath = L"Backup\\history.index";
         item.Task.BackupFilesOptions.DataToNewPath = DataW("backups");
+        // One file per database, named after it: the chains' files below are named so.
+        item.Task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
         ASSERT_NE(AddTaskListItem(item), nullptr);
         std::filesystem::create_directories(Data("History/Backup"));
         std::filesystem::create_directories(Data("backups"));

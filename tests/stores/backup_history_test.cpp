@@ -301,16 +301,21 @@ TEST_F(BackupHistoryTest, OnlyTheEntryOfTheLastRunToWriteAFileNamesIt) {
     }
 }
 
-TEST_F(BackupHistoryTest, TellsWhetherAnEntryHoldsACommitMark) {
-    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), 0);  // no history yet
+TEST_F(BackupHistoryTest, TellsACommitTheMarksAndFilesItRecords) {
+    EXPECT_TRUE(HistoryCommitRecords(path_).Readable);  // no history yet
     TBackupHistoryEntry entry = Entry(1, L"one");
     entry.CommitMark = L"aa";
+    entry.FileList = {L"/b/one.sql", L"/b/one_inc001.sql"};
     ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_), 0);
     ASSERT_EQ(AppendHistoryEntry(Entry(2, L"two"), folder_, path_), 0);
-    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), 1);
-    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"bb"), 0);
+    const CommitRecords records = HistoryCommitRecords(path_);
+    EXPECT_TRUE(records.Readable);
+    EXPECT_TRUE(records.Holds("aa"));
+    EXPECT_FALSE(records.Holds("bb"));
+    EXPECT_EQ(records.Files, (std::vector<std::filesystem::path>{"/b/one.sql", "/b/one_inc001.sql",
+                                                                 "/backups/two/a.sql", "/backups/two/b.sql"}));
     WriteFileBytes(WideToPath(path_), "not a history");
-    EXPECT_EQ(HistoryHoldsCommitMark(path_, L"aa"), -1);
+    EXPECT_FALSE(HistoryCommitRecords(path_).Readable);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/TaskTable.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/pages/SheetMessages.h"
 
@@ -36,6 +37,30 @@ wxTopLevelWindow* CreateBackupOnDatabases() {
     return sheet;
 }
 
+// The task's one fixed file is another task's already: the Backup Files row says so.
+wxTopLevelWindow* CreateBackupToAnotherTasksFile() {
+    const std::wstring shared = L"/srv/backups/shop/nightly-shop.sql";
+    {
+        InitTaskTable();
+        CTaskListItem other;
+        other.Task.ID = 4;
+        other.Task.Type = 0;
+        other.Task.Name = L"Shop to one file";
+        other.Task.BackupFilesOptions.DataToNew = 1;
+        other.Task.BackupFilesOptions.DataToSameFilePath = shared;
+        const auto table = tw::LockTaskTable();
+        AddTaskListItem(other);
+    }
+    auto* sheet = new CEditSheet(0, nullptr);
+    sheet->Task.ID = 3;
+    sheet->Task.Name = L"Nightly shop dump";
+    sheet->Task.BackupFilesOptions.DataToNew = 1;
+    sheet->Task.BackupFilesOptions.DataToSameFilePath = shared;
+    sheet->InitDialog();
+    sheet->Presenter()->RowSelected(3);
+    return sheet;
+}
+
 }  // namespace
 
 wxTopLevelWindow* CreateEditSheetForShot() { return CreateRestoreWithNotice(); }
@@ -56,5 +81,6 @@ wxTopLevelWindow* CreateEditSheetShot(const std::string& name) {
 }
 
 std::vector<ShotWindow> EditSheetShotWindows() {
-    return {{"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }}};
+    return {{"edit-sheet-backup", [](const wxString&) { return CreateBackupOnDatabases(); }},
+            {"edit-sheet-shared-file", [](const wxString&) { return CreateBackupToAnotherTasksFile(); }}};
 }

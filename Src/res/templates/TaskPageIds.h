@@ -28,6 +28,7 @@ enum TTaskPageControlIds : int {
     IDC_BACKUP_FILE_SETTINGS = 2206,
     IDC_SAME_FILE_PATH = 2166,
     IDC_SAME_FILE_BROWSE = 22166,
+    IDC_SAME_FILE_NOTE = 22167,  // says when another task writes the same file
     IDC_USE_LF = 2275,
     IDC_USE_COMPRESS = 2281,
     IDC_COMPRESS_SETTINGS = 2199,

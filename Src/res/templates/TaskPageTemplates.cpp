@@ -84,9 +84,15 @@ const TDialogTemplate& BackupFilesPageTemplate() {
             Button(IDC_BACKUP_FILE_SETTINGS, L"Backup File Settings...", 2, 2),
             Edit(IDC_SAME_FILE_PATH, 4, 0, 2),
             Button(IDC_SAME_FILE_BROWSE, L"Browse...", 4, 2),
-            Check(IDC_USE_COMPRESS, L"Compress the backup files", 5, 0),
-            Check(IDC_USE_LF, L"Use '\\n' instead of \"\\r\\n\" in the backup files", 5, 1, 1, kStyleHidden),
-            Button(IDC_COMPRESS_SETTINGS, L"Settings...", 5, 2),
+            {.Id = IDC_SAME_FILE_NOTE,
+             .Control = TFormControl::Label,
+             .GroupStart = true,
+             .Style = kStyleHidden,
+             .Row = 5,
+             .ColumnSpan = 3},
+            Check(IDC_USE_COMPRESS, L"Compress the backup files", 6, 0),
+            Check(IDC_USE_LF, L"Use '\\n' instead of \"\\r\\n\" in the backup files", 6, 1, 1, kStyleHidden),
+            Button(IDC_COMPRESS_SETTINGS, L"Settings...", 6, 2),
         });
     return page;
 }

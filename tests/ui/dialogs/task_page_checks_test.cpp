@@ -74,6 +74,51 @@ TEST(BackupFilesPage, FolderAndFileChecks) {
     EXPECT_EQ(naming->FocusId, IDC_BACKUP_FILE_SETTINGS);
 }
 
+// Two tasks that back up to one fixed file replace each other's backups: the page names the other
+// task whose fixed file it is, however the path is written, and says nothing of a file that is
+// only the task's own, a folder of new files, or another kind of task.
+TEST(BackupFilesPage, SaysWhenTheFixedFileIsAnotherTasks) {
+    const tw::test::TempDir dir;
+    tw::test::WriteFileBytes(dir.path() / "nightly.sql", "x");
+    std::filesystem::create_symlink(dir.path(), dir.path() / "link");
+    const auto task = [&](int id, const std::wstring& name, int type, int dataToNew, const std::filesystem::path& file) {
+        TTask t;
+        t.ID = id;
+        t.Name = name;
+        t.Type = type;
+        t.BackupFilesOptions.DataToNew = dataToNew;
+        t.BackupFilesOptions.DataToSameFilePath = W(file);
+        t.BackupFilesOptions.DataToNewPath = W(dir.path());
+        return t;
+    };
+    const std::vector<TTask> tasks = {
+        task(7, L"Own", 0, 1, dir.path() / "own.sql"),
+        task(8, L"Nightly shop", 0, 1, dir.path() / "nightly.sql"),
+        task(9, L"Copies", 1, 1, dir.path() / "copy.sql"),
+        task(10, L"New files", 0, 0, dir.path() / "folder.sql"),
+    };
+    const std::wstring named = L"This file is already the backup file of the task \"Nightly shop\".";
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        bool noted;
+    } cases[] = {
+        {"the same path", dir.path() / "nightly.sql", true},
+        {"written another way", dir.path() / "." / "sub" / ".." / "nightly.sql", true},
+        {"through a link", dir.path() / "link" / "nightly.sql", true},
+        {"the task's own file", dir.path() / "own.sql", false},
+        {"another file", dir.path() / "weekly.sql", false},
+        {"the file of another kind of task", dir.path() / "copy.sql", false},
+        {"a name only set for one same file", dir.path() / "folder.sql", false},
+    };
+    for (const auto& c : cases) {
+        const std::wstring note = SharedFixedFileNote(tasks, 7, W(c.file));
+        EXPECT_EQ(note.starts_with(named), c.noted) << c.what << ": " << tw::WideToUtf8(note);
+        EXPECT_EQ(note.empty(), !c.noted) << c.what;
+    }
+    EXPECT_EQ(SharedFixedFileNote(tasks, 8, W(dir.path() / "nightly.sql")), L"");  // the editor of that task
+}
+
 TEST(UploadPage, MethodHostAndSubject) {
     TBackupFilesOptions empty;
     TBackupFilesOptions set;

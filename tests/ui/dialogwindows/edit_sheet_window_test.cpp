@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "GuiTest.h"
+#include "PageControlIds.h"
 #include "WindowDriving.h"
+#include "WizardDriving.h"
 #include "core/EncryptedXmlDocument.h"
 #include "core/TaskListFile.h"
 #include "core/TaskStore.h"
@@ -341,6 +344,42 @@ TEST_F(EditSheetWindow, ReviewPicturesOfTheEditor) {
         ASSERT_TRUE(image.IsOk());
         EXPECT_GE(image.GetWidth(), 600);
     }
+}
+
+// Two tasks that back up to one fixed file replace each other's backups: the Backup Files row says,
+// under the file, which task's file it is already, and no more once the file is the task's own.
+TEST_F(EditSheetWindow, TheBackupFilesRowSaysWhenTheFixedFileIsAnotherTasks) {
+    const std::wstring shared = g_DataFolder + L"Backups/nightly.sql";
+    {
+        CTaskListItem other;
+        other.Task = TaskOfType(0);
+        other.Task.ID = 900;
+        other.Task.Name = L"Nightly shop to one file";
+        other.Task.BackupFilesOptions.DataToNew = 1;
+        other.Task.BackupFilesOptions.DataToSameFilePath = shared;
+        const auto table = tw::LockTaskTable();
+        ASSERT_NE(AddTaskListItem(other), nullptr);
+    }
+    CEditSheet* sheet = OpenSheet(TaskOfType(0));
+    ChooseRow(*sheet, 3);
+    CWizardPage& page = *sheet->ShownPage();
+    ASSERT_EQ(page.TemplateId(), task_page::kTemplateBackupFiles);
+    auto* note = dynamic_cast<wxStaticText*>(page.FormView().Window(task_page::IDC_SAME_FILE_NOTE));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsShown());
+    ClickRadio(page, task_page::IDC_DATA_TO_SAME);
+    Type(page, task_page::IDC_SAME_FILE_PATH, shared);
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_TRUE(note->GetLabel().Contains("\"Nightly shop to one file\"")) << note->GetLabel();
+    // Wrapped within the page: the whole text shows.
+    EXPECT_LE(note->GetRect().GetRight(), page.GetClientSize().GetWidth());
+    Type(page, task_page::IDC_SAME_FILE_PATH, g_DataFolder + L"Backups/own.sql");
+    EXPECT_FALSE(note->IsShown());
+    Type(page, task_page::IDC_SAME_FILE_PATH, shared);
+    EXPECT_TRUE(note->IsShown());
+    ClickRadio(page, task_page::IDC_DATA_TO_NEW);
+    EXPECT_FALSE(note->IsShown());
+    sheet->Destroy();
 }
 
 }  // namespace edit_sheet_window_test

@@ -2,6 +2,11 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/stattext.h>
+
+#include <vector>
+
+#include "core/TaskTable.h"
 
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
@@ -29,6 +34,46 @@ void CWizardBackupFilesPage::OnInitDialog() {
     OnButton(IDC_SAME_FILE_BROWSE, [this] { Browse(IDC_SAME_FILE_PATH, false); });
     OnButton(IDC_COMPRESS_SETTINGS, [this] { OnCompressionSettings(); });
     OnButton(IDC_BACKUP_FILE_SETTINGS, [this] { OnBackupFileSettings(); });
+    const auto changed = [this](wxCommandEvent& event) {
+        event.Skip();
+        UpdateSharedFileNote();
+    };
+    Bind(wxEVT_TEXT, changed, IDC_SAME_FILE_PATH);
+    Bind(wxEVT_RADIOBUTTON, changed, IDC_DATA_TO_NEW);
+    Bind(wxEVT_RADIOBUTTON, changed, IDC_DATA_TO_SAME);
+}
+
+int CWizardBackupFilesPage::EnterPage() {
+    const int entered = CWizardPage::EnterPage();
+    UpdateSharedFileNote();
+    return entered;
+}
+
+void CWizardBackupFilesPage::UpdateSharedFileNote() {
+    auto* note = dynamic_cast<wxStaticText*>(FormView().Window(IDC_SAME_FILE_NOTE));
+    if (!note) return;
+    std::wstring text;
+    if (FormView().GetCheck(IDC_DATA_TO_SAME) == kChecked) {
+        std::vector<TTask> tasks;
+        {
+            const auto lock = tw::LockTaskTable();
+            for (const CTaskListItem& item : g_TaskList) tasks.push_back(item.Task);
+        }
+        text = SharedFixedFileNote(tasks, GetTaskRecord().ID, FormView().GetText(IDC_SAME_FILE_PATH));
+    }
+    if (note->GetLabel() == wxString(text) && note->IsShown() == !text.empty()) return;
+    note->SetLabel(wxString(text));
+    // As wide as the file's row: the edit and its button.
+    const wxWindow* edit = FormView().Window(IDC_SAME_FILE_PATH);
+    const wxWindow* browse = FormView().Window(IDC_SAME_FILE_BROWSE);
+    const int width = edit && browse ? browse->GetRect().GetRight() - edit->GetRect().GetLeft() : 0;
+    note->Wrap(width > FromDIP(200) ? width : FromDIP(440));
+    // A warning's red, light enough to read on a dark theme's background.
+    const wxColour back = GetBackgroundColour();
+    const bool dark = back.Red() * 299 + back.Green() * 587 + back.Blue() * 114 < 128000;
+    note->SetForegroundColour(dark ? wxColour(0xFF, 0x80, 0x80) : wxColour(0xB0, 0x10, 0x10));
+    note->Show(!text.empty());
+    Layout();
 }
 
 void CWizardBackupFilesPage::Browse(int editId, bool folder) {

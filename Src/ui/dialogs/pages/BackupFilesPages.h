@@ -7,6 +7,7 @@
 class CWizardBackupFilesPage : public CWizardPage {
 public:
     CWizardBackupFilesPage(CTaskSheet& sheet, wxWindow* parent);
+    int EnterPage() override;
     int ValidateAndSave() override;
 
 protected:
@@ -14,6 +15,8 @@ protected:
 
 private:
     void Browse(int editId, bool folder);
+    // Shows, under the file, whether another task backs up to the same fixed file.
+    void UpdateSharedFileNote();
     void OnCompressionSettings();
     void OnBackupFileSettings();
 };

@@ -1,7 +1,10 @@
 #include "ui/dialogs/pages/TaskPageChecks.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "engine/script/TypedScript.h"
 #include "platform/FolderCreation.h"
@@ -49,6 +52,23 @@ TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptio
     if (Checked(view, IDC_DATA_TO_SAME) && !IsUsableFilePath(view.GetText(IDC_SAME_FILE_PATH)))
         return Warn(L"Please select or enter a valid file into file name.", IDC_SAME_FILE_PATH);
     return std::nullopt;
+}
+
+std::wstring SharedFixedFileNote(const std::vector<TTask>& tasks, int ownId, const std::wstring& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return {};
+    const fs::path mine = tw::WideToPath(path).lexically_normal();
+    for (const TTask& task : tasks) {
+        const TBackupFilesOptions& files = task.BackupFilesOptions;
+        if (task.ID == ownId || !WritesFiles(task.Type) || files.DataToNew != 1) continue;
+        const fs::path theirs = tw::WideToPath(files.DataToSameFilePath).lexically_normal();
+        std::error_code error;
+        if (theirs != mine && !fs::equivalent(theirs, mine, error)) continue;
+        return L"This file is already the backup file of the task \"" + task.Name +
+               L"\". Two tasks that write one file replace each other's backups: give this task a file of its "
+               L"own.";
+    }
+    return {};
 }
 
 TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& options) {

@@ -9,6 +9,7 @@
 
 #include "core/BackupFileRecords.h"
 #include "core/ScheduleRecord.h"
+#include "core/TaskRecord.h"
 #include "ui/dialogs/options/OptionValidators.h"
 
 // The folder exists or was created with its parents, and is a folder. One trailing "/" is left
@@ -19,6 +20,11 @@ bool EnsureFolder(const std::wstring& text);
 bool IsUsableFilePath(const std::wstring& text);
 
 TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptions& options);
+
+// The backup files page's note on its one fixed file: when another of `tasks` (not the task of
+// `ownId`) backs up to the same fixed file, the words that name that task; else empty. Two tasks
+// that write one file replace each other's backups.
+std::wstring SharedFixedFileNote(const std::vector<TTask>& tasks, int ownId, const std::wstring& path);
 TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& options);
 
 // A script as the statements the runner executes, each alone: split at its delimiter wherever it

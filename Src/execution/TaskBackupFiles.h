@@ -1,0 +1,38 @@
+// Which files a backup task's deletions may take: only what the program writes in the task's
+// backup folder. Whoever can write the history (or a damaged one) could name any file of the user,
+// and a task's folder may be one the user keeps other files in (a documents folder).
+#pragma once
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/TaskRecord.h"
+
+namespace tw {
+
+class TaskBackupFiles {
+public:
+    // The task's own names: with one fixed file, that file, its fragments ("_inc001" before its
+    // extension) and their archives (".zip", ".tar.gz", ".exe") in its folder; with new files, the
+    // names of the task's name pattern (its task name and host as they are now, any date, time and
+    // database, a fragment suffix, a number that tells two files of one name apart, ".sql", the
+    // archive extensions) in the backup folder or in a run folder directly below it
+    // ("2024-05-01_10-00-00"). `scratch`: any file below the program's scratch folder too.
+    TaskBackupFiles(const TTask& task, bool scratch);
+
+    // Whether `file` is one of them: a regular file (not a link) that is not a kept file of a
+    // commit, in one of the folders (their links resolved), with one of the names.
+    bool Holds(const std::filesystem::path& file) const;
+
+private:
+    bool NameIsOwn(const std::wstring& name) const;
+
+    std::filesystem::path folder_;   // resolved; empty when it does not exist
+    bool runFolders_ = false;        // new files: one level of run folders below
+    std::wregex names_;
+    std::filesystem::path scratch_;  // resolved; empty when not asked for
+};
+
+}  // namespace tw
