@@ -91,15 +91,7 @@ TEST_F(TaskListKeysTest, KeysMoveTheSelectionAndTheCommandsFollowIt) {
 // are removed after a question that counts them, and the rest stay with their counters. The
 // work runs on a worker: the window hears of it only at its end.
 TEST_F(TaskListKeysTest, AThousandTasksCtrlASelectsAllAndRemovingHalfCountsThem) {
-    std::vector<int> ids;
-    for (int n = 0; n < 1000; ++n) {
-        TTask task;
-        task.Name = L"Task " + std::to_wstring(n);
-        task.Type = n % 7;
-        CTaskListItem fresh;
-        ASSERT_NE(manager_.AddTask(fresh, task), nullptr);
-        ids.push_back(task.ID);
-    }
+    const std::vector<int> ids = AddManyTasks(1000);
     ASSERT_EQ(SaveTaskList(TaskListFilePath(), g_DataFolder), 0);
     CTaskListDlg& view = Open();
     frame_->Raise();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "TaskListFixture.h"
@@ -24,6 +25,25 @@ using namespace std::chrono_literals;
 
 class TaskListRunTest : public TaskListTest {
 protected:
+    // The window and the manager end without the closing save (killed, the session lost),
+    // `meanwhile` happens, and the program starts again over the same data folder.
+    void RestartWithoutSave(const std::function<void()>& meanwhile = {}) {
+        frame_->View->Destroy();
+        frame_->View = nullptr;
+        manager_.Stop(1);
+        DestroyTaskTable();
+        InitTaskTable();
+        if (meanwhile) meanwhile();
+        struct Silent : CStartupProgress {
+            void SetRange(int) override {}
+            void ShowProgress(const std::wstring&, int) override {}
+            void Done() override {}
+        } progress;
+        CStartupLoader loader(progress, 0);
+        ASSERT_EQ(loader.Run(), 0);
+        Open();
+    }
+
     int AddScript(const MariaDbPeer& peer, const std::wstring& name, std::vector<std::wstring> statements) {
         const int id = AddTask(name, 6);
         TTask task = Record(id);
@@ -162,24 +182,12 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     const wxString lastRun = Grid().GetCellValue(Row(id), 4);
     ASSERT_FALSE(lastRun.empty());
 
-    // The end without a save: the window and the manager go, the table is dropped.
-    frame_->View->Destroy();
-    frame_->View = nullptr;
-    manager_.Stop(1);
-    DestroyTaskTable();
-    InitTaskTable();
-    std::error_code ignored;
-    std::filesystem::remove_all(tw::WideToPath(tw::LogsFolder()), ignored);
-
-    struct Silent : CStartupProgress {
-        void SetRange(int) override {}
-        void ShowProgress(const std::wstring&, int) override {}
-        void Done() override {}
-    } progress;
-    CStartupLoader loader(progress, 0);
-    ASSERT_EQ(loader.Run(), 0);
+    // Its run logs expired before the start.
+    ASSERT_NO_FATAL_FAILURE(RestartWithoutSave([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(tw::WideToPath(tw::LogsFolder()), ignored);
+    }));
     ASSERT_NE(GetTaskListItem(id), nullptr);
-    Open();
     frame_->Raise();
     ASSERT_TRUE(PumpUntil([&] { return Grid().IsShownOnScreen(); }));
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 2; }));
@@ -224,20 +232,7 @@ TEST_F(TaskListRunTest, AStoppedRunShowsStoppedUntilTheNextEvenAfterARestart) {
     ASSERT_FALSE(lastRun.empty());
     EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(GetTaskListItem(id)->LogSetId), L"User cancel."); }));
 
-    // The end without a save, and a start over the same data folder.
-    frame_->View->Destroy();
-    frame_->View = nullptr;
-    manager_.Stop(1);
-    DestroyTaskTable();
-    InitTaskTable();
-    struct Silent : CStartupProgress {
-        void SetRange(int) override {}
-        void ShowProgress(const std::wstring&, int) override {}
-        void Done() override {}
-    } progress;
-    CStartupLoader loader(progress, 0);
-    ASSERT_EQ(loader.Run(), 0);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(RestartWithoutSave());
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 1; }));
     EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Stopped");
     EXPECT_EQ(Grid().GetCellValue(Row(id), 4), lastRun);
@@ -291,8 +286,9 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     for (const wxSize size : {wxSize(560, 420), wxSize(805, 600), wxSize(1200, 500)}) {
         SCOPED_TRACE(size.x);
         fit(size);
+        // The header's own margins come on top of its title: below them it shows "Progr...".
         for (int col = 0; col < Grid().GetNumberCols(); ++col)
-            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
+            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x + 24) << col;
         EXPECT_GT(Grid().GetColSize(kLastRun), timeWidth);
         EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "no row shows a next run";
         // Below what the titles and the last run take the list scrolls instead.
@@ -337,13 +333,7 @@ TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {
 // A thousand tasks, twenty of them running with a hundred progress changes a second: the
 // window still serves its events, and the rows follow.
 TEST_F(TaskListRunTest, ABusyTableLeavesTheWindowAnswering) {
-    for (int n = 0; n < 1000; ++n) {
-        TTask task;
-        task.Name = L"task " + std::to_wstring(n);
-        task.Type = n % 7;
-        CTaskListItem fresh;
-        ASSERT_NE(manager_.AddTask(fresh, task), nullptr);
-    }
+    AddManyTasks(1000);
     std::vector<CTaskListItem*> busy;
     {
         const auto table = LockTaskTable();

@@ -211,42 +211,32 @@ std::vector<int> CTaskListDlg::TaskIdsOf(TWalk walk) const {
     return ids;
 }
 
-void CTaskListDlg::RemoveWalk(TWalk walk) {
-    std::vector<int> ids = TaskIdsOf(walk);
+void CTaskListDlg::MarkTasksDeleted(std::vector<int> ids, bool deleted) {
     if (ids.empty()) return;
-    // Each task is stopped first, which may take a while for a task that runs: the worker does
-    // it, and the file learns of every task that was removed, also after a cancel.
+    // A removed task is stopped first, which may take a while for one that runs: the worker
+    // does it, and the file learns of every task done, also after a cancel, in one write.
     int saved = 0;
     const int done = tw::ui::RunTaskSteps(
-        host_.FrameWindow(), "Removing the tasks", static_cast<int>(ids.size()),
-        [this, &ids](int i) { tasks_.DeleteTask(ids[static_cast<std::size_t>(i)]); },
-        [&ids, &saved](int count) {
-            const std::vector<int> removed(ids.begin(), ids.begin() + count);
-            if (!removed.empty()) saved = SetTasksDeletedFlag(L"1", tw::TaskListFilePath(), removed);
+        host_.FrameWindow(), deleted ? "Removing the tasks" : "Restoring the tasks", static_cast<int>(ids.size()),
+        [this, &ids, deleted](int i) {
+            const int id = ids[static_cast<std::size_t>(i)];
+            if (deleted)
+                tasks_.DeleteTask(id);
+            else
+                tasks_.RestoreTask(id);
+        },
+        [&ids, &saved, deleted](int count) {
+            const std::vector<int> marked(ids.begin(), ids.begin() + count);
+            if (!marked.empty()) saved = SetTasksDeletedFlag(deleted ? L"1" : L"0", tw::TaskListFilePath(), marked);
         });
     ids.resize(static_cast<std::size_t>(done));
     RemoveRowsOfTasks(ids);
     if (saved != 0) Tell(kSaveFailed, wxICON_ERROR);
 }
 
-void CTaskListDlg::RemoveSelectedTasks() { RemoveWalk(TWalk::Selection); }
-void CTaskListDlg::RemoveCategoryTasks() { RemoveWalk(TWalk::Category); }
-
-void CTaskListDlg::OnRestore() {
-    std::vector<int> ids = TaskIdsOf(TWalk::Selection);
-    if (ids.empty()) return;
-    int saved = 0;
-    const int done = tw::ui::RunTaskSteps(
-        host_.FrameWindow(), "Restoring the tasks", static_cast<int>(ids.size()),
-        [this, &ids](int i) { tasks_.RestoreTask(ids[static_cast<std::size_t>(i)]); },
-        [&ids, &saved](int count) {
-            const std::vector<int> restored(ids.begin(), ids.begin() + count);
-            if (!restored.empty()) saved = SetTasksDeletedFlag(L"0", tw::TaskListFilePath(), restored);
-        });
-    ids.resize(static_cast<std::size_t>(done));
-    RemoveRowsOfTasks(ids);
-    if (saved != 0) Tell(kSaveFailed, wxICON_ERROR);
-}
+void CTaskListDlg::RemoveSelectedTasks() { MarkTasksDeleted(TaskIdsOf(TWalk::Selection), true); }
+void CTaskListDlg::RemoveCategoryTasks() { MarkTasksDeleted(TaskIdsOf(TWalk::Category), true); }
+void CTaskListDlg::OnRestore() { MarkTasksDeleted(TaskIdsOf(TWalk::Selection), false); }
 
 void CTaskListDlg::OnPermanentlyDelete() {
     std::vector<int> ids = TaskIdsOf(TWalk::Selection);

@@ -45,7 +45,7 @@ constexpr int kColumnLastRun = 4;
 constexpr int kColumnType = 5;
 constexpr int kColumnRecurrence = 6;
 // The least width of the name column when the others take the grid's width.
-constexpr int kLeastNameWidth = 140;
+constexpr int kLeastNameWidth = 110;
 constexpr int kProgressWidth = 96;
 constexpr int kFurtherColumnWidth = 100;
 constexpr int kExtraRowHeight = 8;
@@ -209,7 +209,7 @@ void CTaskListDlg::FitColumns() {
     if (cols <= kColumnName) return;
     // Each column wants the longest text it shows, title included, in this font; it needs at
     // least its title with the header's margins.
-    const auto title = [this](int col) { return grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(16); };
+    const auto title = [this](int col) { return grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(28); };
     const auto widest = [this, &title](int col, const std::vector<std::wstring>& texts) {
         int width = title(col);
         for (const std::wstring& text : texts)

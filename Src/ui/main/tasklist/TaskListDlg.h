@@ -152,7 +152,8 @@ private:
     tw::TTaskListSelection SelectionSnapshot() const;
     bool Confirm(const wxString& question, long buttons);
     void Tell(const wxString& text, long icon);
-    void RemoveWalk(TWalk walk);
+    // Removes the tasks to the deleted ones, or restores them from there, on a worker.
+    void MarkTasksDeleted(std::vector<int> ids, bool deleted);
     void ServeRefresh();
     void OnGridSelection();
     void OnContextMenu(wxContextMenuEvent& event);
