@@ -258,7 +258,8 @@ FieldNodes BuildTaskFieldTable() {
         SectionNode(L"RunTime",
                     {IntField(L"UseScheduler", &R::UseScheduler),
                      SubRecordNode(L"SchedulerData", &R::SchedulerData, SchedulerData()),
-                     TimeField(L"LastRunTime", &R::LastRunTime), IntField(L"LastRunFailed", &R::LastRunFailed)}),
+                     TimeField(L"LastRunTime", &R::LastRunTime), IntField(L"LastRunFailed", &R::LastRunFailed),
+                     IntField(L"LastRunStopped", &R::LastRunStopped)}),
         SectionNode(L"En_Disable", {IntField(L"Enable", &R::Enable)}),
         SectionNode(L"Delete", {IntField(L"Deleted", &R::Deleted)}),
         SectionNode(L"SQL_comment",
@@ -276,7 +277,8 @@ FieldNodes BuildTaskFieldTable() {
 const FieldNodes& TaskRunFactsFieldTable() {
     static const NoDestructor<FieldNodes> table(
         FieldNodes{SectionNode(L"RunTime", {TimeField(L"LastRunTime", &TTask::LastRunTime),
-                                            IntField(L"LastRunFailed", &TTask::LastRunFailed)})});
+                                            IntField(L"LastRunFailed", &TTask::LastRunFailed),
+                                            IntField(L"LastRunStopped", &TTask::LastRunStopped)})});
     return table.get();
 }
 

@@ -34,6 +34,9 @@ struct TTask {
     // 1 when the last run that ended (not stopped by the user) failed; it stays until a run
     // succeeds, whatever process ran it. Files written before it existed read 0.
     int LastRunFailed = 0;
+    // 1 when the last run that ended was stopped by the user (or by the program's quit): it
+    // made nothing, and stays so until a later run ends. Files written before it read 0.
+    int LastRunStopped = 0;
     int Enable = 1;
     int Deleted = 0;
     int UseSQLCmd = 0;
@@ -52,10 +55,11 @@ struct TTask {
 
 // Takes a run's facts reported from elsewhere (the service, an edited copy) unless the task
 // already knows a later run: the last run shown never goes back.
-inline void TakeNewerRunFacts(TTask& task, std::int64_t lastRunTime, int lastRunFailed) {
+inline void TakeNewerRunFacts(TTask& task, std::int64_t lastRunTime, int lastRunFailed, int lastRunStopped) {
     if (lastRunTime < task.LastRunTime) return;
     task.LastRunTime = lastRunTime;
     task.LastRunFailed = lastRunFailed;
+    task.LastRunStopped = lastRunStopped;
 }
 
 // The task manager's parameter block of a worker thread; defined by the task manager.

@@ -18,9 +18,9 @@ int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path);
 int LoadTaskList(std::vector<TTask>& tasks, const std::wstring& path, int& total);
 int SetTasksDeletedFlag(const std::wstring& value, const std::wstring& path, const std::vector<int>& ids);
 int UpdateTask(const std::wstring& path, const TTask& task);
-// Writes only the task's run facts (LastRunTime, LastRunFailed) into its element, so that a
-// process that ends without its closing save still shows them at the next start, and the
-// service, which owns no other field, can keep them. An older time on file than the one
+// Writes only the task's run facts (LastRunTime, LastRunFailed, LastRunStopped) into its
+// element, so that a process that ends without its closing save still shows them at the next
+// start, and the service, which owns no other field, can keep them. An older time on file than the one
 // there is never written: a run's facts move forward only. -1 when the file or the task's
 // element cannot be loaded.
 int RecordTaskRunFacts(const std::wstring& path, const TTask& task);

@@ -86,7 +86,7 @@ void ApplyStatuses(const std::vector<TServiceTaskStatus>& statuses) {
         item->NextRunTime = status.NextRunTime;
         // The service may have loaded the list before this program's last run reached the
         // file: a last run shown never goes back to an older one.
-        TakeNewerRunFacts(item->Task, status.LastRunTime, status.LastRunFailed);
+        TakeNewerRunFacts(item->Task, status.LastRunTime, status.LastRunFailed, status.LastRunStopped);
     }
 }
 

@@ -38,6 +38,7 @@ bool ReadTaskStatus(LinkByteSource& source, TServiceTaskStatus& status) {
     unsigned char record[kServiceTaskStatusSize];
     if (!source.ReadExact(record, sizeof record)) return false;
     status.TaskID = Int32At(record);
+    status.LastRunStopped = Int32At(record + 4) != 0 ? 1 : 0;
     status.NextRunTime = Int64At(record + 8);
     status.LastRunTime = Int64At(record + 16);
     status.State = Int32At(record + 24);
@@ -85,7 +86,7 @@ void AppendText(std::string& out, const std::wstring& text) {
 
 void AppendTaskStatus(std::string& out, const TServiceTaskStatus& status) {
     AppendInt32(out, status.TaskID);
-    AppendInt32(out, 0);
+    AppendInt32(out, status.LastRunStopped);
     AppendInt64(out, status.NextRunTime);
     AppendInt64(out, status.LastRunTime);
     AppendInt32(out, status.State);

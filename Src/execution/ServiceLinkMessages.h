@@ -31,7 +31,7 @@ constexpr int PIPE_MSG_LOG_ENTRIES = 2;
 constexpr int PIPE_MSG_TASK_LOG_CHANGED = 3;
 constexpr int PIPE_MSG_TASK_HISTORY_PATH = 4;
 
-// One task's state on the wire (40 bytes, padding included); TaskID -1 ends a status message.
+// One task's state on the wire (40 bytes); TaskID -1 ends a status message.
 struct TServiceTaskStatus {
     int TaskID = -1;
     std::int64_t NextRunTime = 0;
@@ -41,6 +41,8 @@ struct TServiceTaskStatus {
     int StepCount = 0;
     // In the record's last four bytes, which peers that do not know it leave 0.
     int LastRunFailed = 0;
+    // In the four bytes after the id, which older peers write as 0 and never read.
+    int LastRunStopped = 0;
 
     bool operator==(const TServiceTaskStatus&) const = default;
 };

@@ -71,7 +71,7 @@ void CTaskManager::ModifyTask(CTaskListItem& item, TTask& task) {
     {
         const auto table = tw::LockTaskTable();
         // A copy taken before a run (an editor's, a task sent again) carries older run facts.
-        TakeNewerRunFacts(task, item.Task.LastRunTime, item.Task.LastRunFailed);
+        TakeNewerRunFacts(task, item.Task.LastRunTime, item.Task.LastRunFailed, item.Task.LastRunStopped);
         item.Task = task;
     }
     UpdateNextRunTime(item);
@@ -102,6 +102,7 @@ CTaskListItem* CTaskManager::CopyTask(CTaskListItem& newItem, int sourceId) {
     copy.ID = -1;
     copy.LastRunTime = 0;
     copy.LastRunFailed = 0;
+    copy.LastRunStopped = 0;
     return AddTask(newItem, copy);
 }
 

@@ -121,13 +121,14 @@ void RecordRunFacts(const CTaskListItem& item) {
     RecordTaskRunFacts(tw::TaskListFilePath(), task);
 }
 
-// A run that ended with an error (not one the user stopped) marks the task failed until a run
-// succeeds.
+// A run that ended with an error marks the task failed until a run succeeds. A run the user
+// stopped made nothing: the task shows it stopped until a later run ends, and a failure before
+// it stays on record for that later run to clear.
 void NoteRunOutcome(CTaskListItem& item, int result, const std::wstring& errorText) {
-    if (result == 2) return;
     {
         const auto table = tw::LockTaskTable();
-        item.Task.LastRunFailed = result != 0 || !errorText.empty() ? 1 : 0;
+        item.Task.LastRunStopped = result == 2 ? 1 : 0;
+        if (result != 2) item.Task.LastRunFailed = result != 0 || !errorText.empty() ? 1 : 0;
     }
     SignalTaskStatusChanged();
     RecordRunFacts(item);

@@ -25,6 +25,7 @@ void CServiceTaskHost::OnTaskListRefresh() {
             status.NextRunTime = item.NextRunTime;
             status.LastRunTime = item.Task.LastRunTime;
             status.LastRunFailed = item.Task.LastRunFailed;
+            status.LastRunStopped = item.Task.LastRunStopped;
             status.State = item.State;
             status.Progress = item.Progress;
             status.StepCount = item.StepCount;

@@ -227,13 +227,14 @@ TEST_F(TaskStore, UpdateTaskAndFlags) {
 }
 
 // A run's facts reach the file alone: the rest of the element stays as the file has it, a list
-// written before the failure mark existed reads "not failed", and a time older than the one on
-// file never replaces it.
+// written before the failure and stop marks existed reads "not failed, not stopped", and a time
+// older than the one on file never replaces it.
 TEST_F(TaskStore, RunFactsAreRecordedAloneAndOnlyForward) {
     WriteStore(file_,
                "<TaskLists><Count><Total>1</Total></Count><Task5><General><ID>5</ID><Name>on file</Name></General>"
                "<RunTime><UseScheduler>0</UseScheduler><LastRunTime>1000</LastRunTime></RunTime></Task5></TaskLists>");
     EXPECT_EQ(Load()[0].LastRunFailed, 0) << "older lists read as not failed";
+    EXPECT_EQ(Load()[0].LastRunStopped, 0) << "older lists read as not stopped";
     EXPECT_EQ(Load()[0].LastRunTime, 1000);
 
     TTask run = Task(5, L"in memory");
@@ -241,22 +242,28 @@ TEST_F(TaskStore, RunFactsAreRecordedAloneAndOnlyForward) {
         const char* what;
         std::int64_t time;
         int failed;
+        int stopped;
         std::int64_t storedTime;
         int storedFailed;
+        int storedStopped;
     } steps[] = {
-        {"a failed run", 2000, 1, 2000, 1},
-        {"an older report changes nothing", 1500, 0, 2000, 1},
-        {"the same run, now ended well", 2000, 0, 2000, 0},
-        {"a later failure", 3000, 1, 3000, 1},
+        {"a failed run", 2000, 1, 0, 2000, 1, 0},
+        {"an older report changes nothing", 1500, 0, 1, 2000, 1, 0},
+        {"the same run, now ended well", 2000, 0, 0, 2000, 0, 0},
+        {"a later failure", 3000, 1, 0, 3000, 1, 0},
+        {"a later run stopped by the user", 4000, 1, 1, 4000, 1, 1},
+        {"the next run ends well", 5000, 0, 0, 5000, 0, 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         run.LastRunTime = step.time;
         run.LastRunFailed = step.failed;
+        run.LastRunStopped = step.stopped;
         ASSERT_EQ(RecordTaskRunFacts(path_, run), 0);
         const TTask stored = Load()[0];
         EXPECT_EQ(stored.LastRunTime, step.storedTime);
         EXPECT_EQ(stored.LastRunFailed, step.storedFailed);
+        EXPECT_EQ(stored.LastRunStopped, step.storedStopped);
         EXPECT_EQ(stored.Name, L"on file");
         EXPECT_TRUE(stored.SQLStatements.empty());
     }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
@@ -435,6 +436,58 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
         ++runs;
     }
     EXPECT_NE(MailsWith(subject)[0].find("Task Name: throws"), std::string::npos);
+}
+
+std::atomic<int> g_ScriptedResult{0};
+
+int ScriptedRunner(std::wstring&, CTaskManager&, CTaskListItem&) { return g_ScriptedResult.load(); }
+
+// How each run ended is kept with the task, in the table and in the task-list file at once: a
+// run stopped by the user (the runners' cancelled result) shows as stopped until a later run
+// ends, and a failure before it stays for that later run to clear.
+TEST_F(TaskManagerTest, HowEachRunEndedIsKeptWithTheTask) {
+    ReplaceTaskRunnerForTests(6, &ScriptedRunner);
+    TTask task;
+    task.Name = L"ends";
+    task.Type = 6;
+    CTaskListItem& item = Add(task);
+    ASSERT_EQ(SaveTaskList(tw::TaskListFilePath(), g_DataFolder), 0);
+    const auto onFile = [&] {
+        std::vector<TTask> tasks;
+        EXPECT_EQ(LoadTaskList(tasks, tw::TaskListFilePath()), 0);
+        return tasks.empty() ? TTask() : tasks.front();
+    };
+    const struct {
+        const char* what;
+        int result;
+        int failed;
+        int stopped;
+    } runs[] = {
+        {"a failure", -1, 1, 0},
+        {"a stop after it keeps the failure on record", 2, 1, 1},
+        {"a run that ends well clears both", 0, 0, 0},
+        {"a stop after a good run", 2, 0, 1},
+        {"a failure after a stop", -1, 1, 0},
+    };
+    std::int64_t last = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        g_ScriptedResult = run.result;
+        // Runs start a second apart at least: the file keeps a run's facts by its start.
+        ASSERT_TRUE(WaitUntil([&] { return CurrentLocalTime64() > last; }));
+        ASSERT_EQ(manager_.RunTaskNow(item), 1);
+        ASSERT_TRUE(WaitUntil([&] { return LastRun(item) > last && !HasThread(item); }, 60));
+        last = LastRun(item);
+        {
+            const auto table = tw::LockTaskTable();
+            EXPECT_EQ(item.Task.LastRunFailed, run.failed);
+            EXPECT_EQ(item.Task.LastRunStopped, run.stopped);
+        }
+        const TTask stored = onFile();
+        EXPECT_EQ(stored.LastRunTime, last);
+        EXPECT_EQ(stored.LastRunFailed, run.failed);
+        EXPECT_EQ(stored.LastRunStopped, run.stopped);
+    }
 }
 
 // A host that takes longer to open a run's log than a stop waits for the task thread, as a

@@ -83,6 +83,12 @@ TEST(LinkMessages, StatusRecordIsFortyBytesWithPadding) {
     std::string failed = expected;
     failed[4 + 36] = 1;
     EXPECT_EQ(tw::EncodeTaskStatusMessage({status}), failed);
+    // A stopped last run takes the four bytes after the id, which older peers write as 0 and
+    // never read.
+    status.LastRunStopped = 1;
+    std::string stopped = failed;
+    stopped[4 + 4] = 1;
+    EXPECT_EQ(tw::EncodeTaskStatusMessage({status}), stopped);
 }
 
 TEST(LinkMessages, OtherMessagesAreByteExact) {
@@ -114,6 +120,7 @@ TEST(LinkMessages, StatusMessageIsReadToItsEndWhateverItsLength) {
             statuses[i].TaskID = static_cast<int>(i);
             statuses[i].Progress = static_cast<int>(i % 101);
             statuses[i].LastRunFailed = static_cast<int>(i % 2);
+            statuses[i].LastRunStopped = static_cast<int>(i % 3 == 0);
         }
         BufferByteSource source(tw::EncodeTaskStatusMessage(statuses) + tw::EncodeTaskLogChanged(77));
         tw::ServiceMessage message;

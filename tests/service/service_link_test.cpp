@@ -377,6 +377,13 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     g_TaskManager.StopTask(Item(id));
     EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"User cancel."); }, 30));
     EXPECT_TRUE(WaitUntil([&] { return Item(id).State == 1; }, 30));
+    // The stop comes back over the link as the task's last run.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto table = tw::LockTaskTable();
+            return Item(id).Task.LastRunStopped == 1;
+        },
+        30));
 
     // An automatic task started here waits there.
     const int waiting = AddTask(WaitingTask(peer, db));

@@ -40,6 +40,9 @@ void AddSample(int id, const wchar_t* name, int type, bool automatic, int state,
     item.Task.SchedulerData.SchedulerType = 2 + id % 3;
     item.Task.Deleted = deleted;
     item.Task.LastRunTime = id % 2 ? kNow - 86400 * id : 0;
+    // One run stopped by the user and one that failed, as the list marks them.
+    item.Task.LastRunStopped = id == 3 ? 1 : 0;
+    item.Task.LastRunFailed = id == 5 ? 1 : 0;
     item.State = state;
     item.Progress = progress;
     item.NextRunTime = automatic && state == 0 ? kNow + 3600 * id : 0;

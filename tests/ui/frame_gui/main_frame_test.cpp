@@ -805,7 +805,8 @@ wxRibbonButtonBar* BarOfCommand(wxWindow& parent, int id) {
 }
 
 // A dialog opened by a ribbon button takes the pointer, so the bar never sees it leave: under
-// the dialog the button shows neither its hover nor its tooltip.
+// the dialog the button shows neither its hover nor its tooltip, and once the dialog is closed
+// with the pointer elsewhere the panel's header is not lit.
 TEST_F(MainFrameTest, ADialogOpenedFromTheRibbonLeavesNoHoverOrTooltipOnIt) {
     CMainFrame& frame = Open(false);
     wxRibbonButtonBar* bar = BarOfCommand(*frame.Ribbon(), kCommandAbout);
@@ -820,8 +821,13 @@ TEST_F(MainFrameTest, ADialogOpenedFromTheRibbonLeavesNoHoverOrTooltipOnIt) {
     user.MouseMove(bar->ClientToScreen(button.GetPosition() + button.GetSize() / 2));
     ASSERT_TRUE(PumpUntil([&] { return bar->GetHoveredItem() != nullptr; }));
 
+    auto* panel = dynamic_cast<wxRibbonPanel*>(bar->GetParent());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsHovered(); }));
+
     bool looked = false;
     bool hoveredUnder = true;
+    bool panelLitUnder = true;
     bool tipUnder = true;
     wxTimer script;
     script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -829,15 +835,22 @@ TEST_F(MainFrameTest, ADialogOpenedFromTheRibbonLeavesNoHoverOrTooltipOnIt) {
         if (open.size() != 1 || looked) return;
         looked = true;
         hoveredUnder = bar->GetHoveredItem() != nullptr;
+        panelLitUnder = panel->IsHovered();
         tipUnder = bar->GetToolTip() != nullptr;
+        // The user goes to the dialog's button, far below the ribbon, and closes it there.
+        wxUIActionSimulator().MouseMove(frame.GetScreenRect().GetBottomLeft() + wxPoint(40, -40));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(100));
         open.front()->EndModal(wxID_CANCEL);
     });
     script.Start(50);
     user.MouseClick();
     EXPECT_TRUE(PumpUntil([&] { return looked && ModalDialogs().empty(); }));
     script.Stop();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_FALSE(hoveredUnder);
+    EXPECT_FALSE(panelLitUnder);
     EXPECT_FALSE(tipUnder);
+    EXPECT_FALSE(panel->IsHovered()) << "the header stays lit after the dialog closed";
 }
 
 // SIGTERM with dialogs open, one opened from within the other as a user leaves them: each

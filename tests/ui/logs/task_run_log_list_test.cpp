@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/TaskTable.h"
 #include "stores/LogsFixture.h"
 
 namespace tw::test {
@@ -37,6 +38,40 @@ TEST_F(TaskRunLogListTest, OpensOnTheOldestRunWithItsEntries) {
     EXPECT_EQ(none.Shown(), -1);
     EXPECT_EQ(none.DefaultExportName(), L"");
     EXPECT_FALSE(none.DeleteShown());
+}
+
+// The task's last run, stopped by the user, is the one marked: older runs are not, nor is the
+// stop while the task runs again, nor a list whose last run log went.
+TEST_F(TaskRunLogListTest, OnlyTheLastRunIsMarkedStoppedAndOnlyWhenItWas) {
+    const auto set = [](std::int64_t lastRun, int stopped, int state) {
+        const auto table = LockTaskTable();
+        CTaskListItem* item = GetTaskListItem(kNightly);
+        item->Task.LastRunTime = lastRun;
+        item->Task.LastRunStopped = stopped;
+        item->State = state;
+    };
+    const std::int64_t third = kNovember9 + 2 * 86400;
+    const struct {
+        const char* what;
+        std::int64_t lastRun;
+        int stopped;
+        int state;
+        std::vector<bool> marked;
+    } cases[] = {
+        {"the last run was stopped", third, 1, 1, {false, false, true}},
+        {"its log began a second after its start", third - 1, 1, 1, {false, false, true}},
+        {"the last run ended well", third, 0, 1, {false, false, false}},
+        {"a run goes on now", third, 1, 2, {false, false, false}},
+        {"the stopped run's log is gone", third + 86400, 1, 1, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(c.lastRun, c.stopped, c.state);
+        const CTaskRunLogList list(kNightly);
+        ASSERT_EQ(list.Count(), 3);
+        for (int run = 0; run < 3; ++run) EXPECT_EQ(list.StoppedRun(run), c.marked[run]) << run;
+        EXPECT_FALSE(list.StoppedRun(3));
+    }
 }
 
 TEST_F(TaskRunLogListTest, DeletingTheLastShowsTheNewLast) {

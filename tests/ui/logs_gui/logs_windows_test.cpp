@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "GuiTest.h"
+#include "core/TaskTable.h"
+#include "res/templates/LogsTemplates.h"
 #include "stores/LogsFixture.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/logs/ErrorReportList.h"
@@ -297,6 +299,49 @@ TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
     EXPECT_EQ(dialog.Grid()->GetNumberRows(), 0);
     EXPECT_EQ(GetTaskRunLogCount(kNightly), 0);
     dialog.Hide();
+}
+
+}  // namespace
+}  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// The task's last run was stopped: the dialog's list marks that run, and no other. With large
+// text the header band grows with its texts, so the rule at its bottom stays under them.
+TEST_F(LogsWindowsTest, TaskLogsDialogMarksTheStoppedLastRunAndItsHeaderGrowsWithLargeText) {
+    for (int i = 0; i < 2; ++i) AddRunLog(kNovember9 + i * 86400, {L"run " + std::to_wstring(i), L"User cancel."});
+    {
+        const auto table = LockTaskTable();
+        CTaskListItem* item = GetTaskListItem(kNightly);
+        item->Task.LastRunTime = kNovember9 + 86400;
+        item->Task.LastRunStopped = 1;
+    }
+    CTaskLogsDlg dialog(kNightly, frame_);
+    wxFont large = dialog.GetFont();
+    large.SetPointSize(large.GetPointSize() * 2);
+    dialog.SetFont(large);
+    dialog.InitDialog();
+    wxListCtrl* list = dialog.RunList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const auto image = [&](long row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        list->GetItem(item);
+        return item.GetImage();
+    };
+    EXPECT_EQ(image(0), ui::kRunLogImage);
+    EXPECT_EQ(image(1), ui::kStoppedImage);
+
+    wxWindow* band = dialog.FindWindow(kTaskLogsHeaderBand);
+    ASSERT_NE(band, nullptr);
+    wxFont title = large.Bold();
+    int titleHeight = 0;
+    int textHeight = 0;
+    band->GetTextExtent("Task Logs", nullptr, &titleHeight, nullptr, nullptr, &title);
+    band->GetTextExtent("Each run", nullptr, &textHeight, nullptr, nullptr, &large);
+    EXPECT_GE(band->GetMinSize().y, titleHeight + textHeight) << "the texts stand over the rule";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The task list's rows, categories and command rules, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/TextHelpers.h"
@@ -26,6 +27,11 @@ TTaskRowFacts Failed(TTaskRowFacts facts) {
     return facts;
 }
 
+TTaskRowFacts Stopped(TTaskRowFacts facts) {
+    facts.LastRunStopped = true;
+    return facts;
+}
+
 TTaskRowFacts Deleted(TTaskRowFacts facts) {
     facts.Deleted = 1;
     return facts;
@@ -47,6 +53,8 @@ TEST(TaskListRows, StateTextAndTheCounterEachRowAddsTo) {
         {"manual that ran", Task(1, false, 100), L"Finished", {1, 0, 0, 0}},
         {"manual whose run failed", Failed(Task(1, false, 100)), L"Failed", {1, 0, 0, 0}},
         {"automatic whose run failed", Failed(Task(1, true, 100)), L"Stopped", {1, 0, 0, 1}},
+        {"manual whose run was stopped", Stopped(Task(1, false, 100)), L"Stopped", {1, 0, 0, 0}},
+        {"manual stopped after a failure", Stopped(Failed(Task(1, false, 100))), L"Stopped", {1, 0, 0, 0}},
         {"running", Task(2), L"Running...", {0, 1, 0, 0}},
         {"unknown state", Task(5), L"Error", {}},
     };
@@ -122,17 +130,25 @@ TEST(TaskListRows, ARowShowsTheLastResultAndNoStaleProgressOrNextRun) {
         bool Progress;
         bool NextRun;
         std::wstring LastRun;
-        bool FailedMark;
+        TLastRunMark Mark;
     };
+    constexpr TLastRunMark kNone = TLastRunMark::None;
+    constexpr TLastRunMark kFailed = TLastRunMark::Failed;
+    constexpr TLastRunMark kStopped = TLastRunMark::Stopped;
     const Case cases[] = {
-        {"running", with(Task(2, true, kLast), 40), true, true, last, false},
-        {"running again after a failure", with(Failed(Task(2, true, kLast)), 40), true, true, last, false},
-        {"waiting after a failure", with(Failed(Task(0, true, kLast)), 0), false, true, last, true},
-        {"waiting after a success", with(Task(0, true, kLast), 100), false, true, last, false},
-        {"stopped keeps no next run", with(Task(1, true, kLast), 0), false, false, last, false},
-        {"finished script that failed", with(Failed(Task(1, false, kLast)), 0), false, false, last, true},
-        {"never ran", with(Failed(Task(0, true, 0)), 0), false, true, L"", false},
-        {"deleted", with(Deleted(Task(1, true, kLast)), 0), false, false, last, false},
+        {"running", with(Task(2, true, kLast), 40), true, true, last, kNone},
+        {"running again after a failure", with(Failed(Task(2, true, kLast)), 40), true, true, last, kNone},
+        {"running again after a stop", with(Stopped(Task(2, false, kLast)), 40), true, true, last, kNone},
+        {"waiting after a failure", with(Failed(Task(0, true, kLast)), 0), false, true, last, kFailed},
+        {"waiting after a success", with(Task(0, true, kLast), 100), false, true, last, kNone},
+        {"waiting after a stopped run", with(Stopped(Task(0, true, kLast)), 0), false, true, last, kStopped},
+        {"stopped keeps no next run", with(Task(1, true, kLast), 0), false, false, last, kNone},
+        {"finished script that failed", with(Failed(Task(1, false, kLast)), 0), false, false, last, kFailed},
+        {"script stopped by the user", with(Stopped(Task(1, false, kLast)), 0), false, false, last, kStopped},
+        {"a stop after a failure shows the stop", with(Stopped(Failed(Task(1, false, kLast))), 0), false, false,
+         last, kStopped},
+        {"never ran", with(Failed(Task(0, true, 0)), 0), false, true, L"", kNone},
+        {"deleted", with(Deleted(Task(1, true, kLast)), 0), false, false, last, kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -140,8 +156,83 @@ TEST(TaskListRows, ARowShowsTheLastResultAndNoStaleProgressOrNextRun) {
         EXPECT_EQ(texts.ShowProgress, c.Progress);
         EXPECT_EQ(texts.NextRun.empty(), !c.NextRun);
         EXPECT_EQ(texts.LastRun, c.LastRun);
-        EXPECT_EQ(texts.LastRunFailed, c.FailedMark);
+        EXPECT_EQ(texts.LastRunMark, c.Mark);
     }
+}
+
+// The often empty columns keep room only for what a row shows: a bar while a task runs, a
+// next run while a task waits, a last run once a task ran.
+TEST(TaskListRows, ShownColumnsFollowWhatTheRowsShow) {
+    constexpr std::int64_t kTime = 1765700000;
+    const auto with = [](TTaskRowFacts facts, std::int64_t next) {
+        facts.NextRunTime = next;
+        return facts;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<TTaskRowFacts> Rows;
+        TShownColumns Shown;
+    };
+    const auto shown = [](bool progress, bool time, bool base, bool termination, bool last) {
+        TShownColumns columns;
+        columns.Progress = progress;
+        columns.NextRunTime = time;
+        columns.NextRunBase = base;
+        columns.NextRunTermination = termination;
+        columns.LastRunTime = last;
+        return columns;
+    };
+    const Case cases[] = {
+        {"no rows", {}, shown(false, false, false, false, false)},
+        {"stopped tasks that never ran", {Task(1), Task(1, true)}, shown(false, false, false, false, false)},
+        {"a stopped task keeps no next run", {with(Task(1, true, kTime), kTime)}, shown(false, false, false, false, true)},
+        {"a waiting task", {with(Task(0, true), kTime)}, shown(false, true, false, false, false)},
+        {"a minutely task before its first wake", {with(Task(0, true), 0)}, shown(false, false, true, false, false)},
+        {"a schedule that ended", {with(Task(0, true), 999999999)}, shown(false, false, false, true, false)},
+        {"a run", {with(Task(2, false, kTime), 0)}, shown(true, false, false, false, true)},
+        {"a deleted one shows nothing", {with(Deleted(Task(2, true)), kTime)}, shown(false, false, false, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShownColumns columns;
+        for (const TTaskRowFacts& row : c.Rows) columns.Add(row);
+        columns.Types = columns.Recurrences = 0;
+        EXPECT_EQ(columns, c.Shown);
+    }
+
+    // The type and recurrence columns want the texts their rows show.
+    TShownColumns texts;
+    EXPECT_TRUE(texts.TypeTexts().empty());
+    TTaskRowFacts script = Task(1);
+    script.Type = 6;
+    TTaskRowFacts odd = Task(1, true);
+    odd.Type = 42;
+    odd.SchedulerType = 9;
+    for (const TTaskRowFacts& row : {Task(1), Task(0, true), script, odd}) texts.Add(row);
+    std::vector<std::wstring> types = texts.TypeTexts();
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::wstring>{L"Back up to SQL files", L"Execute SQL script", L"Unknown"}));
+    std::vector<std::wstring> kinds = texts.RecurrenceTexts();
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::wstring>{L"Daily", L"Error", L"Manually"}));
+}
+
+// The questions name how many tasks they act on, one task in the singular.
+TEST(TaskListRows, RemoveQuestionsCountTheTasks) {
+    EXPECT_EQ(RemoveSelectedQuestion(500),
+              L"Do you want to remove the 500 selected tasks now?\n\nIf Yes, the tasks will be stopped.\n\nYou can "
+              L"find them in Deleted Tasks later.");
+    EXPECT_EQ(RemoveSelectedQuestion(1),
+              L"Do you want to remove the selected task now?\n\nIf Yes, the task will be stopped.\n\nYou can find "
+              L"it in Deleted Tasks later.");
+    EXPECT_EQ(RemoveCategoryQuestion(12),
+              L"Do you want to remove all 12 tasks in the current category now?\n\nIf Yes, these tasks will be "
+              L"stopped.\n\nYou can find them in Deleted Tasks later.");
+    EXPECT_NE(RemoveCategoryQuestion(1).find(L"remove the task in the current category now?"), std::wstring::npos);
+    EXPECT_EQ(DeleteForGoodQuestion(3),
+              L"Do you want to permanently delete the 3 selected tasks?\n\nThe deleted tasks can not be restored.");
+    EXPECT_EQ(DeleteForGoodQuestion(1),
+              L"Do you want to permanently delete the selected task?\n\nThe deleted task can not be restored.");
 }
 
 TEST(TaskListRows, CategoriesAdmitTheirTasksOnly) {

@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(TaskListStoresTest, DeletingATaskForGoodTakesExactlyItsOwnStores) {
-    PurgeTaskStores(TaskRecord(kGone), 100 + kGone);
+    PurgeTaskFolders(TaskRecord(kGone), 100 + kGone);
+    RemoveTaskErrorReports({kGone});
     EXPECT_EQ(ReportTasks(), (std::vector<int>{kKept, kKept}));
     EXPECT_EQ(FileReportTasks(), (std::vector<int>{kKept, kKept}));
     EXPECT_FALSE(fs::exists(Own("Logs", kGone)));
@@ -114,7 +115,7 @@ TEST_F(TaskListStoresTest, AnEmptyOrForeignFolderNameRemovesNoFolder) {
         TTask task = TaskRecord(kGone);
         task.LogPath = c.LogPath;
         task.HistoryFilePath = c.HistoryFilePath;
-        PurgeTaskStores(task, 100 + kGone);
+        PurgeTaskFolders(task, 100 + kGone);
         EXPECT_TRUE(fs::exists(Data("Logs") / "errors.rpt"));
         EXPECT_TRUE(fs::exists(Own("Logs", kKept) / "run.log"));
         EXPECT_TRUE(fs::exists(Own("History", kKept) / "history.index"));
@@ -129,7 +130,7 @@ TEST_F(TaskListStoresTest, AnOwnFolderThatIsALinkIsNotFollowed) {
     std::ofstream(outside / "keep.txt") << "keep";
     fs::remove_all(Own("Logs", kGone));
     fs::create_directory_symlink(outside, Own("Logs", kGone));
-    PurgeTaskStores(TaskRecord(kGone), 100 + kGone);
+    PurgeTaskFolders(TaskRecord(kGone), 100 + kGone);
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 

@@ -83,6 +83,21 @@ protected:
         return task.ID;
     }
 
+    // Many tasks at once, "Task 0" to "Task <count - 1>" of every type in turn, in the table
+    // only (no log folders, nor the task-list file); their ids in order.
+    std::vector<int> AddManyTasks(int count) {
+        std::vector<int> ids;
+        for (int n = 0; n < count; ++n) {
+            TTask task;
+            task.Name = L"Task " + std::to_wstring(n);
+            task.Type = n % 7;
+            CTaskListItem fresh;
+            EXPECT_NE(manager_.AddTask(fresh, task), nullptr);
+            ids.push_back(task.ID);
+        }
+        return ids;
+    }
+
     CVexaGridCtrl& Grid() { return *frame_->View->Grid(); }
 
     std::vector<std::wstring> Names() {

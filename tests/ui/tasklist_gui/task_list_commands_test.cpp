@@ -73,7 +73,7 @@ TEST_F(TaskListTest, RemovingTwoRowsTakesBothWhateverTheOrderOfSelection) {
         for (const TTask& task : file) deleted += task.Deleted;
         EXPECT_EQ(deleted, 2);
         EXPECT_EQ(MessageTexts().back(),
-                  "Do you want to remove the selected task(s) now?\n\nIf Yes, the task(s) will be stopped.\n\nYou can "
+                  "Do you want to remove the 2 selected tasks now?\n\nIf Yes, the tasks will be stopped.\n\nYou can "
                   "find them in Deleted Tasks later.");
 
         // Restore brings them back, stopped.
@@ -127,7 +127,7 @@ TEST_F(TaskListTest, DeletingForGoodTakesTheTaskItsReportsAndFolders) {
     QueueMessageAnswer(wxYES);
     Command(40198);
     EXPECT_EQ(MessageTexts().back(),
-              "Do you want to permanently delete the selected task(s)?\n\nThe deleted task(s) can not be restored.");
+              "Do you want to permanently delete the selected task?\n\nThe deleted task can not be restored.");
     EXPECT_EQ(GetTaskListItem(gone), nullptr);
     EXPECT_TRUE(Names().empty());
     EXPECT_FALSE(fs::exists(Data("Logs") / WideToPath(TaskFolderNameForId(gone))));

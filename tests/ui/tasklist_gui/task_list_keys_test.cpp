@@ -87,6 +87,47 @@ TEST_F(TaskListKeysTest, KeysMoveTheSelectionAndTheCommandsFollowIt) {
     EXPECT_TRUE(Enabled(40107));
 }
 
+// A thousand tasks: Ctrl+A takes every row; half of them, taken with a click and a Shift+click,
+// are removed after a question that counts them, and the rest stay with their counters. The
+// work runs on a worker: the window hears of it only at its end.
+TEST_F(TaskListKeysTest, AThousandTasksCtrlASelectsAllAndRemovingHalfCountsThem) {
+    const std::vector<int> ids = AddManyTasks(1000);
+    ASSERT_EQ(SaveTaskList(TaskListFilePath(), g_DataFolder), 0);
+    CTaskListDlg& view = Open();
+    frame_->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return Grid().IsShownOnScreen(); }));
+    Settle();
+    ClickRow(0);
+    Key('A', wxMOD_CONTROL);
+    EXPECT_EQ(Selected().size(), 1000u);
+    EXPECT_TRUE(Enabled(40104));
+    EXPECT_FALSE(Enabled(40114)) << "the task logs take one task";
+
+    ClickRow(0);
+    ASSERT_EQ(Selected(), std::vector<int>{0});
+    Grid().MakeCellVisible(499, 0);
+    Settle();
+    ClickRow(499, wxMOD_SHIFT);
+    ASSERT_EQ(Selected().size(), 500u);
+    QueueMessageAnswer(wxYES);
+    Command(40104);
+    EXPECT_EQ(MessageTexts().back(),
+              "Do you want to remove the 500 selected tasks now?\n\nIf Yes, the tasks will be stopped.\n\nYou can "
+              "find them in Deleted Tasks later.");
+    ASSERT_EQ(Grid().GetNumberRows(), 500);
+    EXPECT_EQ(Names().front(), L"Task 500");
+    EXPECT_EQ(view.Counters().Stopped, 500);
+    std::vector<TTask> file;
+    ASSERT_EQ(LoadTaskList(file, TaskListFilePath()), 0);
+    int deleted = 0;
+    for (const TTask& task : file) deleted += task.Deleted;
+    EXPECT_EQ(deleted, 500);
+    EXPECT_EQ(Record(ids[499]).Deleted, 1);
+    EXPECT_EQ(Record(ids[500]).Deleted, 0);
+    view.ShowCategory(7);
+    EXPECT_EQ(Grid().GetNumberRows(), 500);
+}
+
 TEST_F(TaskListKeysTest, AnErrorReportsDoubleClickSelectsItsTask) {
     std::vector<int> ids;
     for (int n = 0; n < 5; ++n) ids.push_back(AddTask(L"Task " + std::to_wstring(n)));

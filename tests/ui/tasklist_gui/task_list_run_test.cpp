@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "TaskListFixture.h"
@@ -24,6 +25,25 @@ using namespace std::chrono_literals;
 
 class TaskListRunTest : public TaskListTest {
 protected:
+    // The window and the manager end without the closing save (killed, the session lost),
+    // `meanwhile` happens, and the program starts again over the same data folder.
+    void RestartWithoutSave(const std::function<void()>& meanwhile = {}) {
+        frame_->View->Destroy();
+        frame_->View = nullptr;
+        manager_.Stop(1);
+        DestroyTaskTable();
+        InitTaskTable();
+        if (meanwhile) meanwhile();
+        struct Silent : CStartupProgress {
+            void SetRange(int) override {}
+            void ShowProgress(const std::wstring&, int) override {}
+            void Done() override {}
+        } progress;
+        CStartupLoader loader(progress, 0);
+        ASSERT_EQ(loader.Run(), 0);
+        Open();
+    }
+
     int AddScript(const MariaDbPeer& peer, const std::wstring& name, std::vector<std::wstring> statements) {
         const int id = AddTask(name, 6);
         TTask task = Record(id);
@@ -162,24 +182,12 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     const wxString lastRun = Grid().GetCellValue(Row(id), 4);
     ASSERT_FALSE(lastRun.empty());
 
-    // The end without a save: the window and the manager go, the table is dropped.
-    frame_->View->Destroy();
-    frame_->View = nullptr;
-    manager_.Stop(1);
-    DestroyTaskTable();
-    InitTaskTable();
-    std::error_code ignored;
-    std::filesystem::remove_all(tw::WideToPath(tw::LogsFolder()), ignored);
-
-    struct Silent : CStartupProgress {
-        void SetRange(int) override {}
-        void ShowProgress(const std::wstring&, int) override {}
-        void Done() override {}
-    } progress;
-    CStartupLoader loader(progress, 0);
-    ASSERT_EQ(loader.Run(), 0);
+    // Its run logs expired before the start.
+    ASSERT_NO_FATAL_FAILURE(RestartWithoutSave([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(tw::WideToPath(tw::LogsFolder()), ignored);
+    }));
     ASSERT_NE(GetTaskListItem(id), nullptr);
-    Open();
     frame_->Raise();
     ASSERT_TRUE(PumpUntil([&] { return Grid().IsShownOnScreen(); }));
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 2; }));
@@ -203,13 +211,57 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
 }
 
-// The columns share the list's width and each keeps room for its title; the times keep their
-// hour, the type reads from its start. In a 1024-pixel screen beside the categories the list
-// scrolls sideways for what the times take, in a wider one no column runs off the window; in a
-// smaller window still the grid stays inside the window, where it scrolls.
-TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
-    for (int n = 0; n < 3; ++n) AddTask(L"Task " + std::to_wstring(n), n);
+// A run the user stops is no good run: its row says "Stopped" with the stop mark beside its
+// last run, in this window and after a restart without the closing save, until the next run
+// ends; that one, good, reads "Finished" again.
+TEST_F(TaskListRunTest, AStoppedRunShowsStoppedUntilTheNextEvenAfterARestart) {
+    TW_REQUIRE_PEER(peer, FindMariaDb());
+    const int id = AddScript(peer, L"Long", {L"SELECT SLEEP(60)"});
     Open();
+    frame_->SetSize(1200, 500);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Running..."; }, 60s));
+    Select({Row(id)});
+    QueueMessageAnswer(wxYES);
+    Command(40123);
+    EXPECT_EQ(MessageTexts().back(), "Do you want to stop the task (Long -- Running) now?");
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Stopped"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().Cell(Row(id), 4)->Image >= 0; }));
+    const int stopMark = Grid().Cell(Row(id), 4)->Image;
+    const wxString lastRun = Grid().GetCellValue(Row(id), 4);
+    ASSERT_FALSE(lastRun.empty());
+    EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(GetTaskListItem(id)->LogSetId), L"User cancel."); }));
+
+    ASSERT_NO_FATAL_FAILURE(RestartWithoutSave());
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 1; }));
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Stopped");
+    EXPECT_EQ(Grid().GetCellValue(Row(id), 4), lastRun);
+    EXPECT_EQ(Grid().Cell(Row(id), 4)->Image, stopMark);
+
+    // The server was given in memory only: the task from the file gets it again.
+    TTask task = Record(id);
+    task.SourceServer = PeerConnection(peer);
+    task.SQLStatements = {L"SELECT 1"};
+    manager_.ModifyTask(*GetTaskListItem(id), task);
+    ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Finished"; }, 60s));
+    EXPECT_LT(Grid().Cell(Row(id), 4)->Image, 0) << "the stop mark goes with the next run";
+}
+
+// The columns share the list's width and each keeps room for its title; a time column keeps
+// its whole time while a row shows one, and an empty one only its title. In the width a
+// 1024-pixel screen leaves beside the categories, every column is on screen while no task
+// waits for a next run; in a smaller window still the grid stays inside the window, where it
+// scrolls.
+TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
+    // Backups to files and scripts, run by hand, one of them run before.
+    std::vector<int> ids;
+    for (int n = 0; n < 7; ++n) ids.push_back(AddTask(L"Task " + std::to_wstring(n), n % 2 ? 6 : 0));
+    {
+        const auto table = LockTaskTable();
+        GetTaskListItem(ids[3])->Task.LastRunTime = 1764547199;
+    }
+    CTaskListDlg& view = Open();
     std::wstring time;
     FormatDisplayTime(time, 1764547199);
     const int timeWidth = Grid().GetTextExtent(wxString(time)).x;
@@ -220,26 +272,49 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     int vertical = 0;
     Grid().GetCellAlignment(0, kType, &horizontal, &vertical);
     EXPECT_EQ(horizontal, wxALIGN_LEFT);
-    for (const wxSize size : {wxSize(560, 420), wxSize(800, 600), wxSize(1200, 500)}) {
-        SCOPED_TRACE(size.x);
+    const auto fit = [&](wxSize size) {
         frame_->SetClientSize(size);
         frame_->Layout();
-        ASSERT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= size.x; }));
+        EXPECT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= size.x; }));
         PumpUntil([] { return false; }, 200ms);
-        int used = 0;
-        for (int col = 0; col < Grid().GetNumberCols(); ++col) {
-            used += Grid().GetColSize(col);
-            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
-        }
-        for (const int col : {kNextRun, kLastRun}) EXPECT_GT(Grid().GetColSize(col), timeWidth) << col;
-        // Below what the titles and times take the list scrolls instead.
-        if (size.x >= 1200) {
-            EXPECT_LE(used, Grid().GetGridWindow()->GetClientSize().x);
+    };
+    const auto used = [&] {
+        int sum = 0;
+        for (int col = 0; col < Grid().GetNumberCols(); ++col) sum += Grid().GetColSize(col);
+        return sum;
+    };
+    for (const wxSize size : {wxSize(560, 420), wxSize(805, 600), wxSize(1200, 500)}) {
+        SCOPED_TRACE(size.x);
+        fit(size);
+        // The header's own margins come on top of its title: below them it shows "Progr...".
+        for (int col = 0; col < Grid().GetNumberCols(); ++col)
+            EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x + 24) << col;
+        EXPECT_GT(Grid().GetColSize(kLastRun), timeWidth);
+        EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "no row shows a next run";
+        // Below what the titles and the last run take the list scrolls instead.
+        if (size.x >= 805) {
+            EXPECT_LE(used(), Grid().GetGridWindow()->GetClientSize().x);
+            for (const int col : {kType, kType + 1}) {
+                const int widest = col == kType ? Grid().GetTextExtent("Back up to SQL files").x
+                                                : Grid().GetTextExtent("Manually").x;
+                EXPECT_GT(Grid().GetColSize(col), widest) << "column " << col << " is cut";
+            }
         }
         EXPECT_LE(Grid().GetScreenRect().GetRight(),
                   frame_->GetClientAreaOrigin().x + frame_->GetScreenPosition().x + frame_->GetClientSize().x)
             << "the grid stands out of the window";
     }
+
+    // A task that waits for its next run: the column takes the whole time.
+    GetTaskListItem(ids[1])->State = 0;
+    GetTaskListItem(ids[1])->NextRunTime = 1764547199;
+    view.RefreshAllRows();
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_GT(Grid().GetColSize(kNextRun), timeWidth);
+    GetTaskListItem(ids[1])->State = 1;
+    view.RefreshAllRows();
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "and gives it back";
 }
 
 TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {
@@ -258,13 +333,7 @@ TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {
 // A thousand tasks, twenty of them running with a hundred progress changes a second: the
 // window still serves its events, and the rows follow.
 TEST_F(TaskListRunTest, ABusyTableLeavesTheWindowAnswering) {
-    for (int n = 0; n < 1000; ++n) {
-        TTask task;
-        task.Name = L"task " + std::to_wstring(n);
-        task.Type = n % 7;
-        CTaskListItem fresh;
-        ASSERT_NE(manager_.AddTask(fresh, task), nullptr);
-    }
+    AddManyTasks(1000);
     std::vector<CTaskListItem*> busy;
     {
         const auto table = LockTaskTable();

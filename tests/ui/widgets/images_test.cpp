@@ -10,6 +10,7 @@
 #include "WidgetTest.h"
 #include "ui/controls/widgets/EmbeddedImages.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/TextScale.h"
 
 namespace {
 
@@ -94,6 +95,29 @@ TEST(Images, ProgramIconIsRenderedAt48) {
     ASSERT_TRUE(icon.IsOk());
     EXPECT_EQ(icon.GetWidth(), 48);
     EXPECT_EQ(icon.GetHeight(), 48);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures beside text follow the desktop's text scale: a font resolution becomes a scale in
+// quarter steps, never below 1, and a strip drawn at a scale is sharp at its new size.
+TEST(Images, PicturesBesideTextFollowTheTextScale) {
+    const struct {
+        double Resolution;
+        double Scale;
+    } cases[] = {{96, 1.0}, {192, 2.0}, {144, 1.5}, {120, 1.25}, {100, 1.0}, {72, 1.0}, {0, 1.0}, {-1, 1.0}};
+    for (const auto& c : cases) EXPECT_EQ(tw::ui::TextScaleOf(c.Resolution), c.Scale) << c.Resolution;
+    EXPECT_EQ(tw::ui::ScaledSide(16, 1.5), 24);
+    EXPECT_EQ(tw::ui::ScaledSide(32, 2.0), 64);
+
+    const wxBitmap strip = LoadImageBitmap(kImageRibbonTasksSmall, 2.0);
+    ASSERT_TRUE(strip.IsOk());
+    EXPECT_EQ(strip.GetSize(), wxSize(272 * 2, 16 * 2));
+    const std::vector<wxBitmap> squares = CutImageStrip(strip, tw::ui::ScaledSide(16, 2.0));
+    ASSERT_EQ(squares.size(), 17u);
+    EXPECT_EQ(squares.front().GetSize(), wxSize(32, 32));
 }
 
 }  // namespace

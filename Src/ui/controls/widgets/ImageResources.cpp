@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "EmbeddedImages.h"
@@ -14,7 +15,7 @@ namespace {
 const std::array kImageSets{
     TImageSet{kImageApplicationIcon, {128, 128}},   TImageSet{kImageErrorReportsButton, {96, 24}},
     TImageSet{kImageDeleteButton, {96, 24}},        TImageSet{kImageTaskLogsButton, {96, 24}},
-    TImageSet{kImageRefreshButton, {96, 24}},       TImageSet{kImageSharedList, {96, 16}},
+    TImageSet{kImageRefreshButton, {96, 24}},       TImageSet{kImageSharedList, {112, 16}},
     TImageSet{kImageTreeItems, {224, 16}},          TImageSet{kImageDialogToolBar, {224, 32}},
     TImageSet{kImageTreeChecks, {60, 15}},          TImageSet{kImageSplash, {626, 358}},
     TImageSet{kImageHeaderBand, {640, 60}},         TImageSet{kImageTaskTypes, {336, 48}},
@@ -57,6 +58,14 @@ wxBitmapBundle LoadImageBundle(int id) {
 wxBitmap LoadImageBitmap(int id) {
     const wxBitmapBundle bundle = LoadImageBundle(id);
     return bundle.IsOk() ? bundle.GetBitmap(bundle.GetDefaultSize()) : wxBitmap();
+}
+
+wxBitmap LoadImageBitmap(int id, double scale) {
+    const wxBitmapBundle bundle = LoadImageBundle(id);
+    if (!bundle.IsOk()) return wxBitmap();
+    const wxSize size = bundle.GetDefaultSize();
+    return bundle.GetBitmap(wxSize(static_cast<int>(std::lround(size.x * scale)),
+                                   static_cast<int>(std::lround(size.y * scale))));
 }
 
 std::vector<wxBitmap> CutImageStrip(const wxBitmap& strip, int side) {

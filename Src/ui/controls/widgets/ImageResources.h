@@ -19,7 +19,7 @@ enum : int {
     kImageDeleteButton = 181,
     kImageTaskLogsButton = 182,
     kImageRefreshButton = 183,
-    kImageSharedList = 185,        // 16 x 16 images of the grids and buttons (5: restore)
+    kImageSharedList = 185,        // 16 x 16 images of the grids and buttons (5: restore, 6: stopped)
     kImageSplash = 189,            // the splash window's picture, stretched to the window
     kImageTaskTypes = 187,         // seven 48 x 48 task-type icons, in type order
     kImageTaskTypesSmall = 188,    // the same seven at 16 x 16, for the task list's rows
@@ -55,6 +55,8 @@ std::span<const TImageSet> ImageSets();
 // The image at its size; not ok when the id has no image.
 wxBitmapBundle LoadImageBundle(int id);
 wxBitmap LoadImageBitmap(int id);
+// Drawn from its source at `scale` times its size (sharp, not stretched).
+wxBitmap LoadImageBitmap(int id, double scale);
 
 // The squares of `side` pixels of a strip, left to right (an incomplete last one left out).
 std::vector<wxBitmap> CutImageStrip(const wxBitmap& strip, int side);

@@ -104,6 +104,12 @@ bool CVexaGridCtrl::PressDefaultButton() {
 }
 
 void CVexaGridCtrl::OnKeyDown(wxKeyEvent& event) {
+    // Ctrl+A takes every row, as in any list that selects several: the grid alone would only
+    // move its cursor.
+    if (event.GetModifiers() == wxMOD_CONTROL && (event.GetKeyCode() == 'A' || event.GetKeyCode() == 'a')) {
+        if (GetNumberRows() > 0) SelectAll();
+        return;
+    }
     event.Skip();
     // The grid moves its cursor on these keys but leaves the selection behind; with Shift or
     // Ctrl it extends or keeps the selection itself.

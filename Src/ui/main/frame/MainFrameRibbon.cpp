@@ -20,6 +20,7 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/TextScale.h"
 #include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/notices/NotifyDlg.h"
@@ -41,10 +42,12 @@ tw::frame::TCommandText CommandText(int id) {
     return tw::frame::SplitCommandText(g_UiStringTable.GetGroup(L"RibbonBar").GetText(id));
 }
 
-// The squares of a strip; an empty bitmap for an index the strip lacks.
+// The squares of a strip, drawn at the text scale so that they keep their size beside the
+// captions; an empty bitmap for an index the strip lacks.
 class CStrip {
 public:
-    CStrip(int id, int side) : squares_(CutImageStrip(LoadImageBitmap(id), side)) {}
+    CStrip(int id, int side, double scale = tw::ui::TextScale())
+        : squares_(CutImageStrip(LoadImageBitmap(id, scale), tw::ui::ScaledSide(side, scale))) {}
     wxBitmap At(int index) const {
         return index >= 0 && static_cast<std::size_t>(index) < squares_.size() ? squares_[index] : wxBitmap();
     }
@@ -99,6 +102,11 @@ void CMainFrame::ForgetPointer(wxWindow* bar, bool taken) {
     if (taken || !wxRect(bar->GetClientSize()).Contains(pointer)) {
         wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
         leave.SetEventObject(bar);
+        // The panel around the bar lights its header while the pointer is within it, and judges
+        // that by the position a leave carries: one at the bar's corner left it lit after the
+        // dialog had closed. A dialog over the bar takes the pointer wherever it stands.
+        const wxPoint away(-bar->GetPosition().x - 1, -bar->GetPosition().y - 1);
+        leave.SetPosition(taken ? away : pointer);
         bar->GetEventHandler()->ProcessEvent(leave);
     }
     bar->UnsetToolTip();
@@ -172,10 +180,9 @@ void CMainFrame::BuildTopRow() {
                                wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_PLAIN_BACKGROUND);
     const CStrip menuImages(kImageMenuSmall, kSmallSide);
     const wxString mainCaption = L"Main";
-    topRow_->AddTool(
-        kMainMenuTool, mainCaption,
-        LoadImageBitmap(kImageMainButton).ConvertToImage().Scale(kSmallSide, kSmallSide, wxIMAGE_QUALITY_HIGH),
-        RibbonText(kMainMenuTool));
+    const int smallSide = tw::ui::ScaledSide(kSmallSide, tw::ui::TextScale());
+    topRow_->AddTool(kMainMenuTool, mainCaption, LoadImageBundle(kImageMainButton).GetBitmap(wxSize(smallSide, smallSide)),
+                     RibbonText(kMainMenuTool));
     topRow_->SetToolDropDown(kMainMenuTool, true);
     captions_[kMainMenuTool] = mainCaption;
     topRow_->AddSeparator();

@@ -19,6 +19,8 @@ namespace tw::ui {
 inline constexpr int kErrorImage = 2;
 inline constexpr int kGeneralImage = 3;
 inline constexpr int kRunLogImage = 4;
+// A run the user stopped: it made nothing.
+inline constexpr int kStoppedImage = 6;
 // The background of every cell of an error row.
 wxColour ErrorRowColour();
 

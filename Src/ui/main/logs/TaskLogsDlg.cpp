@@ -85,7 +85,9 @@ void CTaskLogsDlg::OnInitDialog() {
 void CTaskLogsDlg::FillList() {
     list_->Freeze();
     list_->DeleteAllItems();
-    for (int i = 0; i < runs_.Count(); ++i) list_->InsertItem(i, wxString(runs_.RunText(i)), tw::ui::kRunLogImage);
+    for (int i = 0; i < runs_.Count(); ++i)
+        list_->InsertItem(i, wxString(runs_.RunText(i)),
+                          runs_.StoppedRun(i) ? tw::ui::kStoppedImage : tw::ui::kRunLogImage);
     list_->Thaw();
     SelectShown();
     ShowEntries();

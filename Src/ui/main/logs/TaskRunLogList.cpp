@@ -30,7 +30,16 @@ void CTaskRunLogList::Reload() {
     runs_.clear();
     shown_ = -1;
     entries_.clear();
+    lastRunTime_ = 0;
+    lastRunStopped_ = false;
     if (taskId_ < 0) return;
+    {
+        const auto table = tw::LockTaskTable();
+        if (const CTaskListItem* item = GetTaskListItem(taskId_)) {
+            lastRunTime_ = item->Task.LastRunTime;
+            lastRunStopped_ = item->Task.LastRunStopped != 0 && item->State != 2;
+        }
+    }
     const int count = GetTaskRunLogCount(taskId_);
     for (int i = 0; i < count; ++i) {
         TLogIndexEntry run;
@@ -46,6 +55,12 @@ std::wstring CTaskRunLogList::RunText(int index) const {
     std::wstring text;
     FormatDisplayTime(text, RunTime(index));
     return text;
+}
+
+bool CTaskRunLogList::StoppedRun(int index) const {
+    // A run's log begins once the run has taken its start time: only the last run's log starts
+    // at or after it.
+    return lastRunStopped_ && lastRunTime_ > 0 && index >= 0 && index < Count() && RunTime(index) >= lastRunTime_;
 }
 
 bool CTaskRunLogList::Show(int index) {

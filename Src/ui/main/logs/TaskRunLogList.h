@@ -22,6 +22,9 @@ public:
     std::int64_t RunTime(int index) const;
     // The text of the list item: the start time as the display options show it.
     std::wstring RunText(int index) const;
+    // True for the task's last run when the user stopped it (as read at the last Reload): the
+    // list marks it until a later run ends, as the task list does.
+    bool StoppedRun(int index) const;
 
     // -1 when none is shown.
     int Shown() const { return shown_; }
@@ -47,6 +50,8 @@ private:
     void SetOldestRunTime(std::int64_t time) const;
 
     int taskId_;
+    std::int64_t lastRunTime_ = 0;
+    bool lastRunStopped_ = false;
     std::vector<TLogIndexEntry> runs_;
     int shown_ = -1;
     std::vector<TLogEntry> entries_;

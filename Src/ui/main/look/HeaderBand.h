@@ -16,6 +16,10 @@ struct THeaderTexts {
 // The two lines of the ribbon command's text (group "RibbonBar").
 THeaderTexts CommandHeaderTexts(int commandId);
 
+// The height the band needs: the icon's, or its texts' in its dialog's fonts with the rule below
+// them.
+int HeaderBandHeight(const wxWindow& band, const THeaderTexts& texts);
+
 // Gives `band` its height and paints it from now on.
 void MakeHeaderBand(wxWindow* band, const THeaderTexts& texts);
 

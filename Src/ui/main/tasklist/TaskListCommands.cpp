@@ -25,6 +25,7 @@
 #include "ui/main/logs/TaskLogsDlg.h"
 #include "ui/main/tasklist/TaskListDlg.h"
 #include "ui/main/tasklist/TaskListStores.h"
+#include "ui/main/tasklist/TaskSteps.h"
 
 namespace {
 
@@ -49,18 +50,18 @@ bool CTaskListDlg::OnViewCommand(int id) {
             if (!editSheet_) return false;
             EditCurrentTask();
             return true;
-        case 40104:
-            if (Confirm("Do you want to remove the selected task(s) now?\n\nIf Yes, the task(s) will be stopped.\n\n"
-                        "You can find them in Deleted Tasks later.",
-                        wxYES_NO | wxCANCEL))
+        case 40104: {
+            const int count = static_cast<int>(WalkRows(TWalk::Selection).size());
+            if (count > 0 && Confirm(wxString(tw::RemoveSelectedQuestion(count)), wxYES_NO | wxCANCEL))
                 RemoveSelectedTasks();
             return true;
-        case 40105:
-            if (Confirm("Do you want to remove all of tasks in the current category now?\n\nIf Yes, these tasks will "
-                        "be stopped.\n\nYou can find them in Deleted Tasks later.",
-                        wxYES_NO | wxCANCEL))
+        }
+        case 40105: {
+            const int count = grid_->GetNumberRows();
+            if (count > 0 && Confirm(wxString(tw::RemoveCategoryQuestion(count)), wxYES_NO | wxCANCEL))
                 RemoveCategoryTasks();
             return true;
+        }
         case 40107:
             CopySelectedTasks();
             return true;
@@ -201,65 +202,72 @@ void CTaskListDlg::RunCategoryTasksNow() {
                 [this](CTaskListItem& item, const tw::TTaskRowFacts&) { return tasks_.RunTaskNow(item); });
 }
 
-void CTaskListDlg::RemoveWalk(TWalk walk) {
-    const wxBusyCursor wait;
+std::vector<int> CTaskListDlg::TaskIdsOf(TWalk walk) const {
     std::vector<int> ids;
     for (const int row : WalkRows(walk)) {
         const int id = TaskIdOfRow(row);
-        if (!GetTaskListItem(id)) continue;
-        tasks_.DeleteTask(id);
-        RemoveRow(row);
-        ids.push_back(id);
+        if (GetTaskListItem(id)) ids.push_back(id);
     }
-    if (!ids.empty()) SetTasksDeletedFlag(L"1", tw::TaskListFilePath(), ids);
-    grid_->RecolorRows();
-    OnGridSelection();
+    return ids;
 }
 
-void CTaskListDlg::RemoveSelectedTasks() { RemoveWalk(TWalk::Selection); }
-void CTaskListDlg::RemoveCategoryTasks() { RemoveWalk(TWalk::Category); }
-
-void CTaskListDlg::OnRestore() {
-    const wxBusyCursor wait;
-    std::vector<int> ids;
-    for (const int row : WalkRows(TWalk::Selection)) {
-        const int id = TaskIdOfRow(row);
-        if (!GetTaskListItem(id)) continue;
-        tasks_.RestoreTask(id);
-        ids.push_back(id);
-        RemoveRow(row);
-    }
-    if (!ids.empty()) SetTasksDeletedFlag(L"0", tw::TaskListFilePath(), ids);
-    grid_->RecolorRows();
-    OnGridSelection();
+void CTaskListDlg::MarkTasksDeleted(std::vector<int> ids, bool deleted) {
+    if (ids.empty()) return;
+    // A removed task is stopped first, which may take a while for one that runs: the worker
+    // does it, and the file learns of every task done, also after a cancel, in one write.
+    int saved = 0;
+    const int done = tw::ui::RunTaskSteps(
+        host_.FrameWindow(), deleted ? "Removing the tasks" : "Restoring the tasks", static_cast<int>(ids.size()),
+        [this, &ids, deleted](int i) {
+            const int id = ids[static_cast<std::size_t>(i)];
+            if (deleted)
+                tasks_.DeleteTask(id);
+            else
+                tasks_.RestoreTask(id);
+        },
+        [&ids, &saved, deleted](int count) {
+            const std::vector<int> marked(ids.begin(), ids.begin() + count);
+            if (!marked.empty()) saved = SetTasksDeletedFlag(deleted ? L"1" : L"0", tw::TaskListFilePath(), marked);
+        });
+    ids.resize(static_cast<std::size_t>(done));
+    RemoveRowsOfTasks(ids);
+    if (saved != 0) Tell(kSaveFailed, wxICON_ERROR);
 }
+
+void CTaskListDlg::RemoveSelectedTasks() { MarkTasksDeleted(TaskIdsOf(TWalk::Selection), true); }
+void CTaskListDlg::RemoveCategoryTasks() { MarkTasksDeleted(TaskIdsOf(TWalk::Category), true); }
+void CTaskListDlg::OnRestore() { MarkTasksDeleted(TaskIdsOf(TWalk::Selection), false); }
 
 void CTaskListDlg::OnPermanentlyDelete() {
-    if (!Confirm("Do you want to permanently delete the selected task(s)?\n\nThe deleted task(s) can not be restored.",
-                 wxYES_NO))
-        return;
-    const wxBusyCursor wait;
-    std::vector<int> ids;
-    for (const int row : WalkRows(TWalk::Selection)) {
-        const int id = TaskIdOfRow(row);
-        TTask task;
-        int logSetId = 0;
-        {
-            const auto table = tw::LockTaskTable();
-            const CTaskListItem* item = GetTaskListItem(id);
-            if (!item) continue;
-            task = item->Task;
-            logSetId = item->LogSetId;
-        }
-        tasks_.PurgeTask(id);
-        ids.push_back(id);
-        RemoveRow(row);
-        tw::PurgeTaskStores(task, logSetId);
-    }
-    if (!ids.empty()) DeleteTasks(tw::TaskListFilePath(), ids);
+    std::vector<int> ids = TaskIdsOf(TWalk::Selection);
+    if (ids.empty() || !Confirm(wxString(tw::DeleteForGoodQuestion(static_cast<int>(ids.size()))), wxYES_NO)) return;
+    int saved = 0;
+    const int done = tw::ui::RunTaskSteps(
+        host_.FrameWindow(), "Deleting the tasks", static_cast<int>(ids.size()),
+        [this, &ids](int i) {
+            const int id = ids[static_cast<std::size_t>(i)];
+            TTask task;
+            int logSetId = 0;
+            {
+                const auto table = tw::LockTaskTable();
+                const CTaskListItem* item = GetTaskListItem(id);
+                if (!item) return;
+                task = item->Task;
+                logSetId = item->LogSetId;
+            }
+            tasks_.PurgeTask(id);
+            tw::PurgeTaskFolders(task, logSetId);
+        },
+        [&ids, &saved](int count) {
+            const std::vector<int> deleted(ids.begin(), ids.begin() + count);
+            if (!deleted.empty()) saved = DeleteTasks(tw::TaskListFilePath(), deleted);
+        });
+    ids.resize(static_cast<std::size_t>(done));
+    // The reports are the window's: they go here, in one write of their file.
+    tw::RemoveTaskErrorReports(ids);
     host_.ErrorReportsChanged();
-    grid_->RecolorRows();
-    OnGridSelection();
+    RemoveRowsOfTasks(ids);
+    if (saved != 0) Tell(kSaveFailed, wxICON_ERROR);
 }
 
 void CTaskListDlg::CopySelectedTasks() {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <mutex>
+#include <unordered_set>
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
@@ -44,7 +45,7 @@ constexpr int kColumnLastRun = 4;
 constexpr int kColumnType = 5;
 constexpr int kColumnRecurrence = 6;
 // The least width of the name column when the others take the grid's width.
-constexpr int kLeastNameWidth = 160;
+constexpr int kLeastNameWidth = 110;
 constexpr int kProgressWidth = 96;
 constexpr int kFurtherColumnWidth = 100;
 constexpr int kExtraRowHeight = 8;
@@ -185,6 +186,8 @@ void CTaskListDlg::ConfigureGrid() {
     // The small images were loaded for the buttons (BuildControls runs first).
     if (tw::ui::kErrorImage < buttonImages_.GetImageCount())
         failedImage_ = typeImages_.Add(buttonImages_.GetBitmap(tw::ui::kErrorImage));
+    if (tw::ui::kStoppedImage < buttonImages_.GetImageCount())
+        stoppedImage_ = typeImages_.Add(buttonImages_.GetBitmap(tw::ui::kStoppedImage));
     grid_->SetImageList(&typeImages_);
     const std::vector<std::wstring> titles =
         tw::SplitString(g_UiStringTable.GetDialogGroup(kTaskListDialog).GetText(kTaskListGridId), L";");
@@ -204,33 +207,41 @@ void CTaskListDlg::ConfigureGrid() {
 void CTaskListDlg::FitColumns() {
     const int cols = grid_->GetNumberCols();
     if (cols <= kColumnName) return;
-    // Each column wants the longest text it can show, title included, in this font; it needs
-    // at least its title.
-    const auto title = [this](int col) { return grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(24); };
-    const auto widest = [this, &title](int col, std::initializer_list<std::wstring> texts) {
+    // Each column wants the longest text it shows, title included, in this font; it needs at
+    // least its title with the header's margins.
+    const auto title = [this](int col) { return grid_->GetTextExtent(grid_->GetColLabelValue(col)).x + FromDIP(28); };
+    const auto widest = [this, &title](int col, const std::vector<std::wstring>& texts) {
         int width = title(col);
-        for (const std::wstring& text : texts) width = std::max(width, grid_->GetTextExtent(wxString(text)).x);
-        return width + FromDIP(10);
+        for (const std::wstring& text : texts)
+            width = std::max(width, grid_->GetTextExtent(wxString(text)).x + FromDIP(10));
+        return width;
     };
     std::wstring time;
     FormatDisplayTime(time, 1764547199);  // a Wednesday in late November: long names
     std::vector<int> wanted(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
     std::vector<int> least(static_cast<std::size_t>(cols), FromDIP(kFurtherColumnWidth));
-    for (int col = 0; col < cols; ++col) least[static_cast<std::size_t>(col)] = title(col) + FromDIP(10);
+    for (int col = 0; col < cols; ++col) least[static_cast<std::size_t>(col)] = title(col);
     const auto set = [&](int col, int width) {
         if (col < cols) wanted[static_cast<std::size_t>(col)] = width;
     };
     set(kColumnState,
         widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
-    set(kColumnProgress, FromDIP(kProgressWidth));
-    set(kColumnNextRun, widest(kColumnNextRun, {time, L"Base on starting time", L"Termination"}));
-    set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
-    std::vector<std::wstring> types;
-    for (int type = 0; type < kTaskTypeCount; ++type) types.push_back(tw::TaskTypeText(type));
-    int typeWidth = 0;
-    for (const std::wstring& type : types) typeWidth = std::max(typeWidth, widest(kColumnType, {type}));
-    set(kColumnType, typeWidth);
-    set(kColumnRecurrence, widest(kColumnRecurrence, {L"No Recurrences", L"Manually", L"Monthly"}));
+    // The bar wants its room only while a task runs.
+    set(kColumnProgress,
+        shownColumns_.Progress ? std::max(FromDIP(kProgressWidth), title(kColumnProgress)) : title(kColumnProgress));
+    // A time column wants room only for what its rows show: an empty one keeps its title.
+    std::vector<std::wstring> nextRuns;
+    if (shownColumns_.NextRunTime) nextRuns.push_back(time);
+    if (shownColumns_.NextRunBase) nextRuns.emplace_back(L"Base on starting time");
+    if (shownColumns_.NextRunTermination) nextRuns.emplace_back(L"Termination");
+    set(kColumnNextRun, widest(kColumnNextRun, nextRuns));
+    if (shownColumns_.LastRunTime)
+        set(kColumnLastRun, widest(kColumnLastRun, {time}) + FromDIP(20));  // and the failed mark
+    else
+        set(kColumnLastRun, widest(kColumnLastRun, {}));
+    // The type and the recurrence want room for the texts their rows show, not for every one.
+    set(kColumnType, widest(kColumnType, shownColumns_.TypeTexts()));
+    set(kColumnRecurrence, widest(kColumnRecurrence, shownColumns_.RecurrenceTexts()));
     least[kColumnName] = FromDIP(kLeastNameWidth);
     // A time without its hour says too little: the other columns give way (a cut text shows
     // whole as its tip), and below their least the list scrolls sideways.
@@ -246,6 +257,14 @@ void CTaskListDlg::FitColumns() {
             grid_->SetColSize(col, widths[static_cast<std::size_t>(col)]);
     }
     grid_->EndBatch();
+}
+
+void CTaskListDlg::FollowShownColumns() {
+    tw::TShownColumns shown;
+    for (const auto& [id, facts] : shown_) shown.Add(facts);
+    if (shown == shownColumns_) return;
+    shownColumns_ = shown;
+    FitColumns();
 }
 
 tw::TTaskRowFacts CTaskListDlg::FactsOf(const CTaskListItem& item) {
@@ -314,7 +333,9 @@ void CTaskListDlg::WriteCells(int row, const tw::TTaskRowFacts& facts, const tw:
     set(kColumnNextRun, texts.NextRun, old.NextRun);
     set(kColumnLastRun, texts.LastRun, old.LastRun);
     if (TVexaGridCell* cell = grid_->Cell(row, kColumnLastRun)) {
-        const int image = texts.LastRunFailed ? failedImage_ : -1;
+        const int image = texts.LastRunMark == tw::TLastRunMark::Failed    ? failedImage_
+                          : texts.LastRunMark == tw::TLastRunMark::Stopped ? stoppedImage_
+                                                                           : -1;
         if (cell->Image != image) {
             cell->Image = image;
             grid_->RefreshBlock(row, kColumnLastRun, row, kColumnLastRun);
@@ -325,6 +346,13 @@ void CTaskListDlg::WriteCells(int row, const tw::TTaskRowFacts& facts, const tw:
 }
 
 bool CTaskListDlg::FillRow(const CTaskListItem& item, int row, bool update) {
+    const bool filled = WriteRow(item, row, update);
+    // A refill follows the columns once, at its end.
+    if (refilling_ == 0) FollowShownColumns();
+    return filled;
+}
+
+bool CTaskListDlg::WriteRow(const CTaskListItem& item, int row, bool update) {
     const tw::TTaskRowFacts facts = FactsOf(item);
     if (!tw::PassesCategoryFilter(facts, category_)) {
         if (update) RemoveRow(row);
@@ -351,6 +379,34 @@ void CTaskListDlg::RemoveRow(int row) {
     if (row >= 0 && row < grid_->GetNumberRows()) grid_->DeleteRows(row, 1);
 }
 
+void CTaskListDlg::RemoveRowsOfTasks(const std::vector<int>& taskIds) {
+    const std::unordered_set<int> gone(taskIds.begin(), taskIds.end());
+    const auto goes = [this, &gone](int row) { return gone.count(TaskIdOfRow(row)) != 0; };
+    grid_->BeginBatch();
+    // From the last row to the first, each run of neighbouring rows in one call: the grid lays
+    // itself out once per call, and a row at a time made a long removal take seconds.
+    for (int row = grid_->GetNumberRows() - 1; row >= 0;) {
+        if (!goes(row)) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && goes(first - 1)) --first;
+        for (int each = first; each <= row; ++each) {
+            const auto shown = shown_.find(TaskIdOfRow(each));
+            if (shown == shown_.end()) continue;
+            counters_.Uncount(shown->second);
+            shown_.erase(shown);
+        }
+        grid_->DeleteRows(first, row - first + 1);
+        row = first - 1;
+    }
+    grid_->EndBatch();
+    FollowShownColumns();
+    grid_->RecolorRows();
+    OnGridSelection();
+}
+
 int CTaskListDlg::AppendRow(const CTaskListItem& item) {
     const auto table = tw::LockTaskTable();
     return grid_->AddRow(static_cast<wxUIntPtr>(item.Task.ID));
@@ -361,6 +417,7 @@ void CTaskListDlg::RefillGrid(int category) {
     ++refills_;
     if (category >= 0) category_ = category;
     grid_->BeginBatch();
+    ++refilling_;
     grid_->DeleteAllRows();
     shown_.clear();
     counters_ = {};
@@ -377,7 +434,9 @@ void CTaskListDlg::RefillGrid(int category) {
             FillRow(*item, AppendRow(*item), true);
         }
     }
+    --refilling_;
     grid_->EndBatch();
+    FollowShownColumns();
     grid_->RecolorRows();
     lastSelectedTask_ = -2;
     OnGridSelection();
@@ -409,6 +468,7 @@ void CTaskListDlg::RefreshAllRows() {
         shown_[id] = facts;
     }
     grid_->EndBatch();
+    FollowShownColumns();
 }
 
 void CTaskListDlg::RefreshTaskRow(int taskId) {

@@ -132,8 +132,16 @@ private:
     // Fills the row from the item and counts it; with `update` a task that left the category
     // loses its row. False when the row is gone (or none was filled).
     bool FillRow(const CTaskListItem& item, int row, bool update);
+    bool WriteRow(const CTaskListItem& item, int row, bool update);
+    // Fits the columns again when what the time columns show changed.
+    void FollowShownColumns();
     void WriteCells(int row, const tw::TTaskRowFacts& facts, const tw::TTaskRowFacts* before);
     void RemoveRow(int row);
+    // The rows of those tasks go, in one batch; then the rows are striped and the commands
+    // follow the selection left.
+    void RemoveRowsOfTasks(const std::vector<int>& taskIds);
+    // The tasks of the walk's rows that are still in the table, in the walk's order.
+    std::vector<int> TaskIdsOf(TWalk walk) const;
     int AppendRow(const CTaskListItem& item);
     int TaskIdOfRow(int row) const;
     // Row indices, largest first.
@@ -144,7 +152,8 @@ private:
     tw::TTaskListSelection SelectionSnapshot() const;
     bool Confirm(const wxString& question, long buttons);
     void Tell(const wxString& text, long icon);
-    void RemoveWalk(TWalk walk);
+    // Removes the tasks to the deleted ones, or restores them from there, on a worker.
+    void MarkTasksDeleted(std::vector<int> ids, bool deleted);
     void ServeRefresh();
     void OnGridSelection();
     void OnContextMenu(wxContextMenuEvent& event);
@@ -161,8 +170,9 @@ private:
     wxButton* restore_ = nullptr;
     wxButton* purge_ = nullptr;
     wxButton* saveAs_ = nullptr;
-    wxImageList typeImages_;  // the task types, then the failed run's mark
+    wxImageList typeImages_;  // the task types, then the marks of a failed and a stopped run
     int failedImage_ = -1;
+    int stoppedImage_ = -1;
     CLastRunResults results_;
     wxImageList buttonImages_;
     int category_ = 0;
@@ -172,6 +182,8 @@ private:
     std::chrono::steady_clock::time_point lastRefresh_{};
     int lastSelectedTask_ = -2;
     int refills_ = 0;
+    int refilling_ = 0;
+    tw::TShownColumns shownColumns_;
     TEditSheet editSheet_;
     THistoryDialog historyDialog_;
     TFileChooser chooser_;

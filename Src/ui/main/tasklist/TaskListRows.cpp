@@ -60,6 +60,7 @@ TTaskRowFacts RowFactsOf(const CTaskListItem& item) {
     facts.Type = task.Type;
     facts.LastRunTime = task.LastRunTime;
     facts.LastRunFailed = task.LastRunFailed != 0;
+    facts.LastRunStopped = task.LastRunStopped != 0;
     facts.Automatic = task.UseScheduler != 0;
     facts.SchedulerType = task.SchedulerData.SchedulerType;
     facts.Enable = task.Enable;
@@ -73,7 +74,8 @@ std::wstring TaskStateText(const TTaskRowFacts& facts) {
         case 0:
             return L"Waiting...";
         case 1:
-            if (facts.Automatic || facts.LastRunTime <= 0) return L"Stopped";
+            // A run the user stopped must not read as one that finished.
+            if (facts.Automatic || facts.LastRunTime <= 0 || facts.LastRunStopped) return L"Stopped";
             return facts.LastRunFailed ? L"Failed" : L"Finished";
         case 2:
             return L"Running...";
@@ -105,6 +107,46 @@ std::wstring NextRunText(const TTaskRowFacts& facts) {
     return text;
 }
 
+void TShownColumns::Add(const TTaskRowFacts& facts) {
+    // As NextRunText decides, without writing the time.
+    if (facts.State != 1 && facts.Deleted != 1) {
+        if (facts.NextRunTime == kNoFurtherRun)
+            NextRunTermination = true;
+        else if (facts.NextRunTime > 0)
+            NextRunTime = true;
+        else if (facts.Automatic)
+            NextRunBase = true;
+    }
+    if (facts.LastRunTime > 0) LastRunTime = true;
+    if (facts.State == 2 && facts.Deleted != 1) Progress = true;  // as RowTextsOf shows the bar
+    // Bit 7 stands for every type without a text of its own ("Unknown"); bit 0 for a manual
+    // task, 1 + the kind for a schedule, 7 for a kind without a name ("Error").
+    Types |= 1u << (IsTaskType(facts.Type) ? facts.Type : 7);
+    const int kind = facts.SchedulerType;
+    Recurrences |= 1u << (!facts.Automatic                                          ? 0
+                          : kind >= 0 && kind < static_cast<int>(kRecurrenceTexts.size()) ? 1 + kind
+                                                                                          : 7);
+}
+
+std::vector<std::wstring> TShownColumns::TypeTexts() const {
+    std::vector<std::wstring> texts;
+    for (int bit = 0; bit < 8; ++bit)
+        if (Types & (1u << bit)) texts.push_back(TaskTypeText(bit < 7 ? bit : -1));
+    return texts;
+}
+
+std::vector<std::wstring> TShownColumns::RecurrenceTexts() const {
+    std::vector<std::wstring> texts;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (!(Recurrences & (1u << bit))) continue;
+        TTaskRowFacts facts;
+        facts.Automatic = bit != 0;
+        facts.SchedulerType = bit == 7 ? -1 : bit - 1;
+        texts.push_back(RecurrenceText(facts));
+    }
+    return texts;
+}
+
 std::wstring LastRunText(const TTaskRowFacts& facts) {
     std::wstring text;
     if (facts.LastRunTime <= 0) return text;
@@ -121,7 +163,12 @@ TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts) {
     texts.Progress = facts.Progress;
     texts.NextRun = NextRunText(facts);
     texts.LastRun = LastRunText(facts);
-    texts.LastRunFailed = facts.LastRunFailed && facts.LastRunTime > 0 && facts.State != 2;
+    if (facts.LastRunTime > 0 && facts.State != 2) {
+        if (facts.LastRunStopped)
+            texts.LastRunMark = TLastRunMark::Stopped;
+        else if (facts.LastRunFailed)
+            texts.LastRunMark = TLastRunMark::Failed;
+    }
     texts.Type = TaskTypeText(facts.Type);
     texts.Recurrence = RecurrenceText(facts);
     return texts;
@@ -152,6 +199,30 @@ void TTaskCounters::Uncount(const TTaskRowFacts& facts) {
     Running -= added.Running;
     Waiting -= added.Waiting;
     AutomaticStopped -= added.AutomaticStopped;
+}
+
+std::wstring RemoveSelectedQuestion(int count) {
+    if (count == 1)
+        return L"Do you want to remove the selected task now?\n\nIf Yes, the task will be stopped.\n\n"
+               L"You can find it in Deleted Tasks later.";
+    return L"Do you want to remove the " + std::to_wstring(count) +
+           L" selected tasks now?\n\nIf Yes, the tasks will be stopped.\n\nYou can find them in Deleted Tasks later.";
+}
+
+std::wstring RemoveCategoryQuestion(int count) {
+    if (count == 1)
+        return L"Do you want to remove the task in the current category now?\n\nIf Yes, the task will be "
+               L"stopped.\n\nYou can find it in Deleted Tasks later.";
+    return L"Do you want to remove all " + std::to_wstring(count) +
+           L" tasks in the current category now?\n\nIf Yes, these tasks will be stopped.\n\nYou can find them in "
+           L"Deleted Tasks later.";
+}
+
+std::wstring DeleteForGoodQuestion(int count) {
+    if (count == 1)
+        return L"Do you want to permanently delete the selected task?\n\nThe deleted task can not be restored.";
+    return L"Do you want to permanently delete the " + std::to_wstring(count) +
+           L" selected tasks?\n\nThe deleted tasks can not be restored.";
 }
 
 bool PassesCategoryFilter(const TTaskRowFacts& facts, int category) {

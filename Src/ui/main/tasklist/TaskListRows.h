@@ -33,12 +33,17 @@ struct TTaskRowFacts {
     // The task is marked failed (its last run that ended failed), or the run whose entries
     // its log set holds logged an error.
     bool LastRunFailed = false;
+    // The last run that ended was stopped: it made nothing, whatever came before it.
+    bool LastRunStopped = false;
 
     bool operator==(const TTaskRowFacts&) const = default;
 };
 
 // Reads the item: State, Progress and NextRunTime as they are, the task under the table lock.
 TTaskRowFacts RowFactsOf(const CTaskListItem& item);
+
+// The picture beside the last run's time.
+enum class TLastRunMark { None, Failed, Stopped };
 
 // The seven cells of a row.
 struct TTaskRowTexts {
@@ -50,7 +55,7 @@ struct TTaskRowTexts {
     int Progress = 0;
     std::wstring NextRun;
     std::wstring LastRun;
-    bool LastRunFailed = false;  // the last run's cell carries the error picture
+    TLastRunMark LastRunMark = TLastRunMark::None;
     std::wstring Type;
     std::wstring Recurrence;
 };
@@ -76,6 +81,25 @@ struct TTaskCounters {
     bool operator==(const TTaskCounters&) const = default;
 };
 
+// What the columns that are often empty show over the rows: a column that shows no time or bar
+// keeps no room for one.
+struct TShownColumns {
+    bool Progress = false;            // a bar
+    bool NextRunTime = false;         // a time
+    bool NextRunBase = false;         // "Base on starting time"
+    bool NextRunTermination = false;  // "Termination"
+    bool LastRunTime = false;
+    // The type and recurrence texts shown, each as a bit of the text's own (TextBit).
+    std::uint32_t Types = 0;
+    std::uint32_t Recurrences = 0;
+
+    void Add(const TTaskRowFacts& facts);
+    // The type and recurrence texts of the bits set, in no particular order.
+    std::vector<std::wstring> TypeTexts() const;
+    std::vector<std::wstring> RecurrenceTexts() const;
+    bool operator==(const TShownColumns&) const = default;
+};
+
 // The widths of the list's columns in `client` pixels: each column wants a width (its longest
 // text) and needs at least another (its title); `stretch` takes what is left, at least its own
 // least. When the wanted widths do not fit, every other column gives up the same share of what
@@ -83,6 +107,11 @@ struct TTaskCounters {
 // client (and the list scrolls).
 std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int stretch,
                                     int client);
+
+// The questions before tasks are removed or deleted for good, counting the tasks they name.
+std::wstring RemoveSelectedQuestion(int count);
+std::wstring RemoveCategoryQuestion(int count);
+std::wstring DeleteForGoodQuestion(int count);
 
 bool PassesCategoryFilter(const TTaskRowFacts& facts, int category);
 // The title of the category in the panel's label; empty for a number that is no category.

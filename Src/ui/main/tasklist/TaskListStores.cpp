@@ -50,12 +50,13 @@ std::wstring HistoryFolderOf(const std::wstring& historyFilePath) {
     return historyFilePath.substr(0, historyFilePath.size() - fileName);
 }
 
-int RemoveTaskErrorReports(int taskId) {
+int RemoveTaskErrorReports(const std::vector<int>& taskIds) {
+    const std::set<int> tasks(taskIds.begin(), taskIds.end());
     std::vector<int> rows;
     {
         const std::lock_guard lock(g_ErrorReportsLock);
         for (std::size_t row = 0; row < g_ErrorReports.size(); ++row) {
-            if (g_ErrorReports[row].CurrentTaskID == taskId) rows.push_back(static_cast<int>(row));
+            if (tasks.count(g_ErrorReports[row].CurrentTaskID) != 0) rows.push_back(static_cast<int>(row));
         }
     }
     // Only the user-interface thread puts reports at the front, so the rows still hold.
@@ -71,8 +72,7 @@ void RemoveTaskLogSet(int logSetId) {
     }
 }
 
-void PurgeTaskStores(const TTask& task, int logSetId) {
-    RemoveTaskErrorReports(task.ID);
+void PurgeTaskFolders(const TTask& task, int logSetId) {
     DeleteOwnTaskFolder(HistoryFolder(), task.ID, HistoryFolderOf(task.HistoryFilePath));
     DeleteOwnTaskFolder(LogsFolder(), task.ID, task.LogPath);
     RemoveTaskLogSet(logSetId);

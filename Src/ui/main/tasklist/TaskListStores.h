@@ -22,15 +22,16 @@ bool DeleteOwnTaskFolder(const std::wstring& base, int taskId, const std::wstrin
 // name; empty when the path is no longer than the file name.
 std::wstring HistoryFolderOf(const std::wstring& historyFilePath);
 
-// Removes the task's error reports from the list and from "errors.rpt". The number removed.
-int RemoveTaskErrorReports(int taskId);
+// Removes the tasks' error reports from the list and from "errors.rpt", which is written once.
+// The number removed. On the user-interface thread: only it puts reports at the front.
+int RemoveTaskErrorReports(const std::vector<int>& taskIds);
 
 // Removes the log set of that id (the last one when, against the rule, two share it).
 void RemoveTaskLogSet(int logSetId);
 
-// What stays of a permanently deleted task once the task manager has let it go: its error
-// reports, its history and log folders, its log set.
-void PurgeTaskStores(const TTask& task, int logSetId);
+// What stays of a permanently deleted task once the task manager has let it go, but its error
+// reports: its history and log folders, its log set. Any thread.
+void PurgeTaskFolders(const TTask& task, int logSetId);
 
 // Reads a task-list file for loading. Refuses (false, `tasks` unspecified) a file that cannot
 // be read, that counts no task, or whose ids the table cannot take as they are (out of
