@@ -49,33 +49,31 @@ const TDatabaseObjectItem* FindObject(const TDatabaseItem& db, int kind, const s
 }
 
 const NameMatch kExact = [](const std::wstring& a, const std::wstring& b) { return a == b; };
-const NameMatch kNoCase = [](const std::wstring& a, const std::wstring& b) { return tw::EqualsNoCase(a, b); };
 
-// Whether a server that tells the case of names apart holds objects of this kind under names
-// that differ in case only: databases, tables, views and triggers; never routines or events.
-bool KindTellsCase(int kind) { return kind <= OBJECT_KIND_TRIGGER; }
+NameMatch ServerMatch(tw::NameKind kind, tw::NameCase names) {
+    return
+        [kind, names](const std::wstring& a, const std::wstring& b) { return tw::SameServerName(a, b, kind, names); };
+}
 
-// Two servers on Linux hold `Foo` and `foo` as two tables, so an exact name wins; the
-// case-blind match only serves names the selection holds in another case, and not at all
-// where the names are compared as such a server does.
+// Selections made against another server may hold `Foo` and `foo` as two entries, so an exact
+// name wins; otherwise the entry the server takes for the same name.
 const TDatabaseObjectItem* FindObjectExactFirst(const TDatabaseItem& db, int kind, const std::wstring& name,
-                                                bool exactNames) {
+                                                tw::NameCase names) {
     if (const auto* found = FindObject(db, kind, name, kExact)) return found;
-    if (exactNames && KindTellsCase(kind)) return nullptr;
-    return FindObject(db, kind, name, kNoCase);
+    return FindObject(db, kind, name, ServerMatch(tw::NameKindOfObject(kind), names));
 }
 
 // The walk over the selected databases; returns 1 or 0 when decided, -1 when no entry
 // matched the database name.
 int WalkDatabases(const std::wstring& objectName, const std::wstring& databaseName, int kind,
-                  const TBackupOptions& options, int takeDefaults, const NameMatch& match, bool exactNames) {
+                  const TBackupOptions& options, int takeDefaults, const NameMatch& match, tw::NameCase names) {
     bool databaseFound = false;
     for (const auto& db : options.arrDatabase) {
         if (!match(db.Name, databaseName)) continue;
         databaseFound = true;
         if (kind == -1) return db.SelectState > 1 ? 1 : 0;
         if (kind < OBJECT_KIND_TABLE || kind > OBJECT_KIND_EVENT) continue;
-        if (const auto* object = FindObjectExactFirst(db, kind, objectName, exactNames))
+        if (const auto* object = FindObjectExactFirst(db, kind, objectName, names))
             return object->SelectState > 1 ? 1 : 0;
         if (takeDefaults == 1 && db.BackupNewContents != 0) return 1;
     }
@@ -85,21 +83,23 @@ int WalkDatabases(const std::wstring& objectName, const std::wstring& databaseNa
 }  // namespace
 
 int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
-                     const TBackupOptions& options, int takeDefaults, bool exactNames) {
-    int result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, kExact, exactNames);
-    if (result < 0 && !exactNames)
-        result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, kNoCase, false);
+                     const TBackupOptions& options, int takeDefaults, tw::NameCase names) {
+    int result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults, kExact, names);
+    if (result < 0)
+        result = WalkDatabases(objectName, databaseName, kind, options, takeDefaults,
+                               ServerMatch(tw::NameKind::Database, names), names);
     if (result >= 0) return result;
     return (takeDefaults == 1 && options.BackupNewDatabases != 0) ? 1 : 0;
 }
 
-bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options, bool exactNames) {
+bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options, tw::NameCase names) {
     const auto& list = options.arrDatabase;
     auto found =
         std::find_if(list.begin(), list.end(), [&](const TDatabaseItem& db) { return db.Name == databaseName; });
-    if (found == list.end() && !exactNames)
-        found = std::find_if(list.begin(), list.end(),
-                             [&](const TDatabaseItem& db) { return tw::EqualsNoCase(db.Name, databaseName); });
+    if (found == list.end())
+        found = std::find_if(list.begin(), list.end(), [&](const TDatabaseItem& db) {
+            return tw::SameServerName(db.Name, databaseName, tw::NameKind::Database, names);
+        });
     if (found == list.end() || found->SelectState != 3) return false;
     for (int kind = OBJECT_KIND_TABLE; kind <= OBJECT_KIND_EVENT; ++kind)
         for (const auto& object : *ListOfKind(*found, kind))

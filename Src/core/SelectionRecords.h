@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ServerNames.h"
+
 constexpr int OBJECT_KIND_TABLE = 0;
 constexpr int OBJECT_KIND_VIEW = 1;
 constexpr int OBJECT_KIND_TRIGGER = 2;
@@ -116,15 +118,14 @@ struct TBackupOptions {
 
 // 1 when the database (kind -1) or the object of that kind belongs to the selection, else 0.
 // takeDefaults 1 lets databases and objects unknown to the selection follow its defaults.
-// Names match exactly first, then without regard to case; with exactNames, as a server with
-// lower_case_table_names=0 tells them apart: databases, tables, views and triggers exactly,
-// routines and events still without regard to case.
+// Names are compared as the server that holds them does (`names`, see SameServerName); an
+// entry of the exact name wins over one the server takes for the same name.
 int IsObjectSelected(const std::wstring& objectName, const std::wstring& databaseName, int kind,
-                     const TBackupOptions& options, int takeDefaults, bool exactNames = false);
+                     const TBackupOptions& options, int takeDefaults, tw::NameCase names);
 
 // True when the database is chosen whole: its SelectState is 3 and none of the objects it lists
 // is left out. Only such a choice may drop or replace the database.
-bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options, bool exactNames = false);
+bool IsDatabaseWhollySelected(const std::wstring& databaseName, const TBackupOptions& options, tw::NameCase names);
 
 // Unchecks the database with its options and every object in it.
 void DeselectDatabaseItem(TDatabaseItem& item);

@@ -68,17 +68,26 @@ TEST(IsObjectSelected, DecisionTable) {
         {L"", L"CASE", -1, 0, 0, "exact database name wins (other case)"},
         {L"", L"Case", -1, 0, 0, "no exact database: first case-blind match"},
     };
+    // As a server that folds names (lower_case_table_names 1 or 2) compares them.
     for (const auto& c : cases) {
-        EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, c.takeDefaults), c.expected) << c.why;
+        EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, c.takeDefaults, tw::NameCase::Folded),
+                  c.expected)
+            << c.why;
     }
 }
 
-// As a server with lower_case_table_names=0 compares them: databases, tables, views and
-// triggers by their exact names; routines and events without regard to case, as every server.
-TEST(IsObjectSelected, ExactNamesAsAServerThatTellsCaseApart) {
+// As a server with lower_case_table_names=0 compares them, and as one whose setting could not
+// be read: databases, tables, views and triggers by their exact names; routines, events and
+// the server's own schemas without regard to case, as every server.
+TEST(IsObjectSelected, NamesKeptApartByAServerThatTellsCaseApartOrIsNotKnown) {
     TBackupOptions options = Selection();
     options.arrDatabase[0].arrFunctions = {Object(4, L"Twice", 3)};
     options.arrDatabase[0].arrEvents = {Object(5, L"Nightly", 3)};
+    TDatabaseItem own;
+    own.Name = L"mysql";
+    own.SelectState = 2;
+    own.arrTableList = {Object(0, L"user", 3)};
+    options.arrDatabase.push_back(own);
     const struct {
         const wchar_t* object;
         const wchar_t* database;
@@ -90,18 +99,26 @@ TEST(IsObjectSelected, ExactNamesAsAServerThatTellsCaseApart) {
         {L"ORDERS", L"Shop", 0, 0, "a table in another case is another table"},
         {L"orders", L"shop", 0, 0, "a database in another case is another database"},
         {L"REPORT", L"Shop", 1, 0, "a view in another case"},
+        {L"AUDIT", L"Shop", 2, 0, "a trigger in another case"},
         {L"", L"SHOP", -1, 0, "the database alone, in another case"},
+        {L"", L"Case", -1, 0, "no entry of that exact name"},
         {L"twice", L"Shop", 4, 1, "a function's name has no case"},
         {L"NIGHTLY", L"Shop", 5, 1, "an event's name has no case"},
         {L"twice", L"shop", 4, 0, "but its database has"},
+        {L"user", L"MYSQL", 0, 1, "the server's own schema has no case"},
+        {L"USER", L"mysql", 0, 0, "but its tables have"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, 0, true), c.expected) << c.why;
-    EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, true));
+    for (const tw::NameCase names : {tw::NameCase::Exact, tw::NameCase::Unknown}) {
+        SCOPED_TRACE(names == tw::NameCase::Exact ? "lower_case_table_names=0" : "not known");
+        for (const auto& c : cases)
+            EXPECT_EQ(IsObjectSelected(c.object, c.database, c.kind, options, 0, names), c.expected) << c.why;
+        EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, names));
+        EXPECT_FALSE(IsDatabaseWhollySelected(L"Case", options, names));
+    }
     options.arrDatabase[2].Name = L"upper";
     options.arrDatabase[3].Name = L"Case";
-    EXPECT_FALSE(IsDatabaseWhollySelected(L"case", options, true));
-    EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, false));
+    EXPECT_FALSE(IsDatabaseWhollySelected(L"case", options, tw::NameCase::Exact));
+    EXPECT_TRUE(IsDatabaseWhollySelected(L"case", options, tw::NameCase::Folded));
 }
 
 TEST(IsDatabaseWhollySelected, OnlyAWholeChoiceWithNothingLeftOut) {
@@ -130,15 +147,16 @@ TEST(IsDatabaseWhollySelected, OnlyAWholeChoiceWithNothingLeftOut) {
         {L"CASE", false, "the exact name wins (other case)"},
         {L"NewDb", false, "not in the selection"},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsDatabaseWhollySelected(c.database, options), c.expected) << c.why;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDatabaseWhollySelected(c.database, options, tw::NameCase::Folded), c.expected) << c.why;
 }
 
 TEST(IsObjectSelected, EmptySelection) {
     TBackupOptions options;
-    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1), 1);
-    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 0), 0);
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1, tw::NameCase::Exact), 1);
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 0, tw::NameCase::Exact), 0);
     options.BackupNewDatabases = 0;
-    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1), 0);
+    EXPECT_EQ(IsObjectSelected(L"t", L"db", 0, options, 1, tw::NameCase::Exact), 0);
 }
 
 }  // namespace

@@ -693,8 +693,17 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
         const std::filesystem::path file = temp_.path() / "case.sql";
         WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);
         const std::vector<std::wstring> files{PathToWide(file)};
+        // The analysis shows the file's T beside its t, as the target holds them: T is left out,
+        // as a user who chose t alone leaves it.
+        std::vector<TDatabaseItem> choice = Choose(files);
+        for (TDatabaseItem& database : choice)
+            for (TDatabaseObjectItem& table : database.arrTableList)
+                if (database.Name == Utf8ToWide(chosen_) && table.Name == L"T") {
+                    table.SelectState = 1;
+                    database.SelectState = 2;
+                }
         std::vector<std::wstring> log;
-        Restore(files, Choose(files), log, c.goOn);
+        Restore(files, choice, log, c.goOn);
         EXPECT_EQ(outside(), before) << Joined(log);
         EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", chosen_), c.rows + "\n") << Joined(log);
         std::size_t lines = 0;

@@ -116,6 +116,7 @@ int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options
         session_.Receiver->OnProgress(DUMP_PROGRESS_TOTAL, static_cast<int>(static_cast<uint32_t>(end - start)));
     session_.BinlogReachedFile.clear();
     session_.BinlogReachedPosition = 0;
+    if (session_.Receiver) session_.Receiver->FollowServerNames(session_.ServerNameCase());
     tw::BinlogRun run(session_, source, start, end);
     const int result = run.Run();
     // The replica started again here reports its own failure; every other exit restarts it

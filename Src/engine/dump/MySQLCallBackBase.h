@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "core/ServerNames.h"
+
 // Failure codes, passed to OnReport below 0. The text is the step's name unless noted.
 constexpr int DUMP_FAIL_CHARSET = -1;
 constexpr int DUMP_FAIL_TIME_ZONE = -2;
@@ -109,6 +111,10 @@ public:
     // Whether the rows that a binary-log dump reads of this table belong in the output (names
     // are the server's bytes). Rows of the other tables are left out of the row statements.
     virtual bool TakesRowsOf(const std::string& /*database*/, const std::string& /*table*/) { return true; }
+    // How the server a binary-log dump reads compares names of databases and tables, told
+    // before the dump hands over anything of the log: a receiver that keeps chosen objects
+    // matches their names so.
+    virtual void FollowServerNames(tw::NameCase /*names*/) {}
     // The server's error number and message, handed over just before the failure report they
     // explain (only when the connection holds an error). A receiver that names the reason in
     // its failure line keeps them; the others ignore them.

@@ -78,6 +78,15 @@ int CMySQLDumpSession::QueryFirstValue(std::string_view statement, FirstValue& v
     return 0;
 }
 
+tw::NameCase CMySQLDumpSession::ServerNameCase() {
+    if (!KnownNameCase) {
+        FirstValue value;
+        const bool read = Handle && QueryFirstValue("SELECT @@lower_case_table_names", value) == 0 && value.Row;
+        KnownNameCase = read ? tw::NameCaseOfSetting(value.Text) : tw::NameCase::Unknown;
+    }
+    return *KnownNameCase;
+}
+
 int CMySQLDumpSession::GetConnectionCharset(std::string& name) {
     FirstValue value;
     const int result = QueryFirstValue("SELECT @@CHARACTER_SET_CONNECTION", value);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/SelectionRecords.h"
+#include "core/ServerNames.h"
 #include "engine/dump/BinlogChainEnd.h"
 #include "platform/ConnectionStopper.h"
 
@@ -45,6 +46,12 @@ public:
     // Runs the statement and takes the first column of its first row; returns the
     // statement's result.
     int QueryFirstValue(std::string_view statement, FirstValue& value);
+
+    // How the server compares names of databases and tables (its lower_case_table_names),
+    // asked on the first call after a connect; Unknown when it could not be read.
+    tw::NameCase ServerNameCase();
+    // What ServerNameCase found on this connection; the engine forgets it at every connect.
+    std::optional<tw::NameCase> KnownNameCase;
 
     int GetConnectionCharset(std::string& name);
     int GetConnectionCollation(std::string& name);

@@ -36,6 +36,7 @@ int CMySQLEngine::Connect(TConnection connection) {
     DumpSession.Handle = nullptr;
     DumpSession.ConnectionAborted = false;
     DumpSession.ConnectionLost.reset();
+    DumpSession.KnownNameCase.reset();
     Stopper->Rearm();
     Connection.Connection = std::move(connection);
     if (Connection.Connect() != 0) return -1;

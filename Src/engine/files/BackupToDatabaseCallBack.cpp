@@ -202,7 +202,8 @@ int CBackupToDatabaseCallBack::Refuse() {
 }
 
 bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (!(wording_ == Wording::Backup && Incremental) || tw::IsRowTableSelected(database, table, options_, 1))
+    if (!(wording_ == Wording::Backup && Incremental) ||
+        tw::IsRowTableSelected(database, table, options_, 1, Parser.Reading.names))
         return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();

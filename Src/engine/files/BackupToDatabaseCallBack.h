@@ -37,6 +37,8 @@ public:
     int OnProgress(int kind, int n) override;
     // An incremental copy keeps the rows of selected tables only.
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
+    // Its statements, rows and catalogue match names as the source does.
+    void FollowServerNames(tw::NameCase names) override { Parser.Reading.names = names; }
 
     // Executes the queued statements in order and commits what the destination ran (each
     // batch of the buffer mode is a transaction of its own): 0 done (or nothing queued), 1

@@ -263,7 +263,7 @@ int CBackupToFileCallBack::Keep(const std::string& text) {
 }
 
 bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (BackupKind == 0 || tw::IsRowTableSelected(database, table, task_.Options, 1)) return true;
+    if (BackupKind == 0 || tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names)) return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();
     return false;

@@ -40,6 +40,8 @@ public:
     int OnProgress(int kind, int n) override;
     // An incremental or differential run keeps the rows of selected tables only.
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
+    // Its statements, rows and catalogue match names as the source does.
+    void FollowServerNames(tw::NameCase names) override { Parser.Reading.names = names; }
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
     void SetPerDatabaseOutput(const std::wstring& folder, const std::wstring& fileNamePattern);

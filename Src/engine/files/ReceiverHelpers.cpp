@@ -81,19 +81,20 @@ bool IsScriptReaderCommand(std::string_view statement) {
 }
 
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
-                        int takeDefaults, bool exactNames) {
+                        int takeDefaults, NameCase names) {
     return IsObjectSelected(Cp437ToWide(table), Cp437ToWide(database), OBJECT_KIND_TABLE, options, takeDefaults,
-                            exactNames) != 0;
+                            names) != 0;
 }
 
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults) {
+    const NameCase names = parser.Reading.names;
     // Row events name their own tables; the default database has nothing to do with them.
     if (IsBinlogStatement(statement)) {
         BinlogStatementParts parts;
         if (!ReadBinlogStatement(statement, parts) || !parts.HasNames) return false;
         for (const BinlogTableName& table : parts.Tables)
-            if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults)) return false;
+            if (IsRowTableSelected(table.Database, table.Table, options, takeDefaults, names)) return false;
         return true;
     }
     // They frame or read the statements after them, whatever those belong to: judged by the
@@ -108,14 +109,16 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
     if (objectName.empty() && databaseName.empty()) {
         const std::string* current = parser.CurrentDatabaseName();
         if (!current || IsSessionStatement(statement)) return false;
-        return IsObjectSelected(Cp437ToWide(*current), Cp437ToWide(*current), SQL_KIND_DATABASE, options,
-                                takeDefaults) == 0;
+        return IsObjectSelected(Cp437ToWide(*current), Cp437ToWide(*current), SQL_KIND_DATABASE, options, takeDefaults,
+                                names) == 0;
     }
-    return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults) == 0;
+    return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, takeDefaults, names) ==
+           0;
 }
 
 bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
                                const std::string* defaultDatabase, const TBackupOptions& options) {
+    const NameCase names = parser.Reading.names;
     int kind = 0;
     std::string objectName;
     std::string databaseName;
@@ -127,15 +130,15 @@ bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& stat
         // It ran in no database and names none: accounts, grants and the like, which live in the
         // server's own database (a USE earlier in the file says nothing of where it ran).
         if (objectName.empty() && databaseName.empty())
-            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1) == 0;
-        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1) == 0;
+            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1, names) == 0;
+        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1, names) == 0;
     }
     const bool placed = classified == 0;
     if (IsSessionStatement(statement)) return false;
     const std::wstring database = Cp437ToWide(*defaultDatabase);
-    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1) == 0) return true;
-    if (placed && !objectName.empty() && databaseName == *defaultDatabase)
-        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1) == 0;
+    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1, names) == 0) return true;
+    if (placed && !objectName.empty() && SameServerName(databaseName, *defaultDatabase, NameKind::Database, names))
+        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1, names) == 0;
     return false;
 }
 

@@ -57,19 +57,21 @@ bool IsScriptReaderCommand(std::string_view statement);
 // statements (SET, transaction control) and the script reader's own commands (DELIMITER, the
 // character-set command) are kept wherever they stand.
 // A BINLOG statement of row events is dropped only when none of the tables it names is
-// selected (one that names none, a format description, is kept).
+// selected (one that names none, a format description, is kept). Names are compared as the
+// parser's Reading says the server compares them.
 bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement, const TBackupOptions& options,
                             int takeDefaults);
-// Whether the rows of a table (names as the server's bytes) are selected; exactNames as
-// IsObjectSelected has it.
+// Whether the rows of a table (names as the server's bytes) are selected, names compared as
+// that server does.
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
-                        int takeDefaults, bool exactNames = false);
+                        int takeDefaults, NameCase names);
 
 // The same filter for a statement of a statement-format event of the binary log: judged by
 // the database it ran in, as the server's own replication filter does. A statement in an
 // unselected database is dropped whatever it names, and one in a selected database is kept
 // even where it names a table of another; within its own database the tables chosen still
-// count. A statement that ran without a default database is judged by what it names.
+// count. A statement that ran without a default database is judged by what it names. Names
+// are compared as the parser's Reading says the server compares them.
 bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
                                const std::string* defaultDatabase, const TBackupOptions& options);
 

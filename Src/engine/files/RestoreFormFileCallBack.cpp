@@ -78,6 +78,8 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Binl
         server.version = mysql_get_server_version(handle);
         const char* info = mysql_get_server_info(handle);
         server.mariaDb = info && std::string_view(info).find("MariaDB") != std::string_view::npos;
+        // Names are compared as the destination compares them.
+        server.names = engine.GetDumpSession().ServerNameCase();
     }
     const auto session = [&engine]() -> std::optional<tw::RestoreChoice::Session> {
         CMySQLDumpSession::FirstValue value;
@@ -98,23 +100,17 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Binl
     choice.FollowViews([&engine](const std::string& database, const std::string& name) {
         return ViewDefinitionOn(engine, database, name);
     });
-    // Names are compared as the destination compares them.
-    if (!choice.NamesTellCase) {
-        CMySQLDumpSession::FirstValue value;
-        if (engine.GetDumpSession().QueryFirstValue("SELECT @@lower_case_table_names", value) == 0 && value.Row)
-            choice.NamesTellCase = value.Text == "0";
-    }
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
 // beyond them is named in the log.
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
                      tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
-    const bool exact = choice.NamesTellCase.value_or(false);
-    const auto chosen = [&selection, exact](const std::string& name, const std::string& database, int kind) {
+    const tw::NameCase names = choice.Names();
+    const auto chosen = [&selection, names](const std::string& name, const std::string& database, int kind) {
         if (kind == tw::RestoreChoice::kWholeDatabase)
-            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection, exact);
-        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0, exact) == 1;
+            return IsDatabaseWhollySelected(tw::Cp437ToWide(database), selection, names);
+        return IsObjectSelected(tw::Cp437ToWide(name), tw::Cp437ToWide(database), kind, selection, 0, names) == 1;
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
         CMySQLDumpSession::FirstValue value;
@@ -188,9 +184,8 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     if (!rowEvents) rowEvents = &ownEditor.emplace();
     runner->StopAtFailure = !switches.ContinueOnError;
     if (switches.OnlySelected && item) FollowDestination(runner->Choice, engine, *rowEvents);
-    const bool exactNames = runner->Choice.NamesTellCase.value_or(false);
     const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
-        return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0, exactNames);
+        return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0, runner->Choice.Names());
     };
     const auto afterFailures = [&](bool rows) {
         // A stop ends the connection under a running statement: its failure is the stop's.

@@ -27,6 +27,14 @@ bool EndsWithClause(const SqlToken& token) {
     return IsAnyWord(token, {"SELECT", "INSERT", "REPLACE", "UPDATE", "DELETE", "TABLE", "VALUES"});
 }
 
+// Whether a table reference names a common table expression of the statement. MariaDB takes
+// their names without case whatever its lower_case_table_names; another server, or one not
+// known, is taken to compare them as it compares table aliases.
+bool NamesCommonTable(std::string_view with, std::string_view name, const SqlReading& reading) {
+    if (reading.version != 0 && reading.mariaDb) return EqualsNoCaseNarrow(with, name);
+    return SameServerName(with, name, NameKind::Alias, reading.names);
+}
+
 }  // namespace
 
 bool IsObjectName(const SqlToken& token) {
@@ -261,7 +269,7 @@ std::vector<ReachedObject> ExpressionReach::Reads() const {
     for (const ReachedObject& read : reads_) {
         bool common = false;
         for (const std::string& with : withNames_)
-            common = common || (!read.name.qualified && EqualsNoCaseNarrow(with, read.name.name));
+            common = common || (!read.name.qualified && NamesCommonTable(with, read.name.name, reader_.Reading()));
         if (common) continue;
         reads.push_back(read);
         // The server's metadata shows every database: what is read of it must be shown to

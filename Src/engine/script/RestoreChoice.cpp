@@ -97,6 +97,9 @@ bool MayRedefine(const StatementReach& reach) {
 void RestoreChoice::Follow(const SqlReading& server, SessionState session, BinlogTables binlog,
                            NoBackslashEscapes statusFlag) {
     server_ = server;
+    // Also before the session could be asked: names are never compared otherwise than the
+    // destination compares them.
+    reading_.names = server.names;
     session_ = std::move(session);
     binlog_ = std::move(binlog);
     statusFlag_ = std::move(statusFlag);
@@ -176,7 +179,9 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
     std::vector<NamedObject> parents;
     if (!PlaceObjects(parser, reach.references, true, parents)) return Verdict::Outside;
     for (const NamedObject& parent : parents)
-        if (parent.database != objects.front().database && !IsChosen(parent, chosen)) return Verdict::Outside;
+        if (!SameServerName(parent.database, objects.front().database, NameKind::Database, server_.names) &&
+            !IsChosen(parent, chosen))
+            return Verdict::Outside;
     // Rows written, locked or kept through a view are those of what the view reads now.
     for (const NamedObject& object : objects) {
         const bool rows = reach.writesRows || reach.locksRows || object.read;

@@ -82,9 +82,9 @@ public:
     // prepared, count only from here on.
     void Ran(unsigned error);
 
-    // Whether the destination tells names of databases and tables apart by their case
-    // (lower_case_table_names=0); nothing until it was asked.
-    std::optional<bool> NamesTellCase;
+    // How the destination compares names of databases and tables, as the server Follow was
+    // given says: the chosen objects are matched with the file's names by it.
+    NameCase Names() const { return server_.names; }
 
 private:
     // A name whose rows a statement writes, locks or reads, and which may be a view.

@@ -1,6 +1,6 @@
 #include "engine/script/ScriptCatalogue.h"
 
-#include "core/NoCase.h"
+#include "core/ServerNames.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
@@ -28,10 +28,17 @@ bool KindMatches(const TScriptObjectEntry& entry, bool tableOrView, int kind) {
     return tableOrView ? (entry.Type == OBJECT_KIND_TABLE || entry.Type == OBJECT_KIND_VIEW) : entry.Type == kind;
 }
 
-TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind) {
+// Whether the server takes the entry for the object of that name: tables and views share
+// their names, as the server's do.
+bool NamedAs(const TScriptObjectEntry& entry, std::string_view name, bool tableOrView, int kind, tw::NameCase names) {
+    const tw::NameKind nameKind = tw::NameKindOfObject(tableOrView ? OBJECT_KIND_TABLE : kind);
+    return KindMatches(entry, tableOrView, kind) && tw::SameServerName(entry.Name, name, nameKind, names);
+}
+
+TScriptObjectEntry* FindIn(std::vector<TScriptObjectEntry>& list, std::string_view name, bool tableOrView, int kind,
+                           tw::NameCase names) {
     for (TScriptObjectEntry& entry : list)
-        if (KindMatches(entry, tableOrView, kind) && tw::EqualsNoCaseNarrow(std::string_view(entry.Name), name))
-            return &entry;
+        if (NamedAs(entry, name, tableOrView, kind, names)) return &entry;
     return nullptr;
 }
 
@@ -43,8 +50,9 @@ std::string UpperName(std::string_view name) {
 }
 
 // FindIn over the node's committed objects, through its index: the same entry, the first
-// that matches.
-TScriptObjectEntry* FindInObjects(TScriptDatabaseNode& node, std::string_view name, bool tableOrView, int kind) {
+// that matches. Names the server takes for one are equal once upper-cased.
+TScriptObjectEntry* FindInObjects(TScriptDatabaseNode& node, std::string_view name, bool tableOrView, int kind,
+                                  tw::NameCase names) {
     if (node.IndexedObjects > node.Objects.size()) {
         node.ObjectIndex.clear();
         node.IndexedObjects = 0;
@@ -55,7 +63,7 @@ TScriptObjectEntry* FindInObjects(TScriptDatabaseNode& node, std::string_view na
     if (found == node.ObjectIndex.end()) return nullptr;
     for (const size_t at : found->second) {
         TScriptObjectEntry& entry = node.Objects[at];
-        if (KindMatches(entry, tableOrView, kind)) return &entry;
+        if (NamedAs(entry, name, tableOrView, kind, names)) return &entry;
     }
     return nullptr;
 }
@@ -82,12 +90,15 @@ std::vector<TDatabaseObjectItem>* ListOfKind(TDatabaseItem& item, int kind) {
 }  // namespace
 
 TScriptDatabaseNode* CSqlScriptParser::FindDatabaseNode(std::string_view name) {
+    const auto same = [this, name](const TScriptDatabaseNode& node) {
+        return tw::SameServerName(node.Name, name, tw::NameKind::Database, Reading.names);
+    };
     if (TransactionMode == 1)
         for (TScriptDatabaseNode& node : PendingCatalogue)
-            if (tw::EqualsNoCaseNarrow(std::string_view(node.Name), name)) return &node;
+            if (same(node)) return &node;
     if (TransactionMode == 0 || TransactionMode == 1)
         for (TScriptDatabaseNode& node : Catalogue)
-            if (tw::EqualsNoCaseNarrow(std::string_view(node.Name), name)) return &node;
+            if (same(node)) return &node;
     return nullptr;
 }
 
@@ -108,15 +119,15 @@ TScriptDatabaseNode* CSqlScriptParser::FindOrAddDatabaseNode(std::string_view na
 
 TScriptObjectEntry* CSqlScriptParser::FindTableOrView(TScriptDatabaseNode& node, std::string_view name) {
     if (TransactionMode == 1)
-        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, true, 0)) return entry;
-    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, true, 0);
+        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, true, 0, Reading.names)) return entry;
+    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, true, 0, Reading.names);
     return nullptr;
 }
 
 TScriptObjectEntry* CSqlScriptParser::FindObjectEntry(TScriptDatabaseNode& node, std::string_view name, int kind) {
     if (TransactionMode == 1)
-        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, false, kind)) return entry;
-    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, false, kind);
+        if (TScriptObjectEntry* entry = FindIn(node.PendingObjects, name, false, kind, Reading.names)) return entry;
+    if (TransactionMode == 0 || TransactionMode == 1) return FindInObjects(node, name, false, kind, Reading.names);
     return nullptr;
 }
 

@@ -86,7 +86,9 @@ public:
     void ExportCatalogue(std::vector<TDatabaseItem>& out) const;
 
     // The database of the last USE as it names it, or null when there is none. The catalogue
-    // holds names that differ in case only as one, which a server on Linux tells apart.
+    // holds names as one where the server of Reading takes them for one (names that differ in
+    // case only, at lower_case_table_names 1 or 2), and apart where it tells them apart or
+    // is not known.
     const std::string* CurrentDatabaseName() const { return CurrentDatabase ? &CurrentDatabaseAsNamed : nullptr; }
 
     // ---- split state ----
@@ -105,7 +107,8 @@ public:
     std::string ClientCharset;
 
     // How the server reads the statements classified: a restore keeps it to its session's
-    // sql_mode and its server's version. By default every executable comment counts.
+    // sql_mode and its server's version, and the catalogue compares names as that server does.
+    // By default every executable comment counts and names are kept apart.
     tw::SqlReading Reading;
 
     // ---- catalogue state ----

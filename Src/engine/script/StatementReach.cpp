@@ -195,11 +195,16 @@ StatementReach ReadSet(SqlTokenReader& reader) {
 
 // The tables of UPDATE or DELETE, single or multi-table, up to the first of `stops`: every
 // name where a table reference stands, without the aliases that the target list of a
-// multi-table DELETE names.
+// multi-table DELETE names. A name stands for another table's alias only when the server takes
+// the two for one, and never for its own alias ("t AS t" is still the table t).
 std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::initializer_list<std::string_view> stops,
                                                ExpressionReach& inner) {
     std::vector<ScriptObjectName> names;
-    std::vector<std::string> aliases;
+    struct Alias {
+        std::string name;
+        std::size_t of = 0;  // the index of its table in `names`
+    };
+    std::vector<Alias> aliases;
     bool atTable = true;      // the next name is a table
     bool afterTable = false;  // a table name just ended: a bare word now is its alias
     int depth = 0;
@@ -237,7 +242,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             if (token.IsWord("AS")) alias = reader.Next();
             const bool keyword = IsAnyWord(alias, {"ON", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "OUTER", "FULL",
                                                    "PARTITION", "USE", "FORCE", "IGNORE", "FOR"});
-            if (IsObjectName(alias) && !keyword) aliases.push_back(KeepNameCharacters(alias));
+            if (IsObjectName(alias) && !keyword) aliases.push_back({KeepNameCharacters(alias), names.size() - 1});
             if (keyword) inner.Take(alias);
         } else {
             // A join's condition is read as any expression is: the functions it calls run.
@@ -245,12 +250,14 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             inner.Take(token);
         }
     }
+    const NameCase rule = reader.Reading().names;
     std::vector<ReachedObject> objects;
-    for (ScriptObjectName& name : names) {
+    for (std::size_t at = 0; at < names.size(); ++at) {
         bool isAlias = false;
-        for (const std::string& alias : aliases)
-            isAlias = isAlias || (!name.qualified && tw::EqualsNoCaseNarrow(alias, name.name));
-        if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(name)});
+        for (const Alias& alias : aliases)
+            isAlias = isAlias || (alias.of != at && !names[at].qualified &&
+                                  SameServerName(alias.name, names[at].name, NameKind::Alias, rule));
+        if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(names[at])});
     }
     return objects;
 }

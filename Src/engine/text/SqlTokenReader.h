@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ServerNames.h"
 #include "engine/text/SqlComments.h"
 
 namespace tw {
@@ -48,6 +49,9 @@ struct SqlReading {
     // 0 while no server is known: every executable comment is then read as code.
     unsigned long version = 0;
     bool mariaDb = true;
+    // How the server compares names of databases, tables and aliases: unknown (kept apart)
+    // until a server is asked.
+    NameCase names = NameCase::Unknown;
 };
 
 // The reading under a session's sql_mode as the server shows it (the combined modes ANSI and

@@ -130,20 +130,44 @@ TEST(Classifier, NeedsADatabaseForAnObject) {
     EXPECT_NE(Entry(parser, "db2", "t"), nullptr);
 }
 
-TEST(Classifier, NamesAreComparedIgnoringCaseButKeptExactly) {
-    CSqlScriptParser parser;
-    Classify(parser, "USE shop");
-    Classify(parser, "CREATE TABLE `Orders` (");
-    EXPECT_EQ(Classify(parser, "use SHOP"), (Result{0, SQL_KIND_DATABASE, "SHOP", "SHOP"}));
-    EXPECT_EQ(Classify(parser, "INSERT INTO orders VALUES (1)"), (Result{0, 0, "orders", "shop"}));
-    // Names that differ only in characters a cut-down name would lose stay apart.
-    Classify(parser, "CREATE TABLE `a-b` (");
-    Classify(parser, "CREATE TABLE `ab` (");
-    Classify(parser, "CREATE TABLE `a b` (");
-    ASSERT_EQ(parser.Catalogue.size(), 1u);
-    std::vector<std::string> names;
-    for (const auto& entry : parser.Catalogue.front().Objects) names.push_back(entry.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Orders", "a-b", "ab", "a b"}));
+// The catalogue holds names as one only where the server takes them for one: databases,
+// tables, views and triggers that differ in case only are two (lower_case_table_names=0, or no
+// server asked, as in the analysis of a file) or one (1 or 2); routines and events are one
+// everywhere. Each keeps the spelling it was first met with.
+TEST(Classifier, NamesAreComparedAsTheServerComparesThemAndKeptExactly) {
+    const struct {
+        tw::NameCase names;
+        std::string insertedInto;  // the database "INSERT INTO orders" after "use SHOP" is placed in
+        std::vector<std::string> databases;
+        std::vector<std::string> shopObjects;
+    } cases[] = {
+        {tw::NameCase::Unknown, "SHOP", {"shop", "SHOP"}, {"Orders", "Twice", "orders", "a-b", "ab", "a b"}},
+        {tw::NameCase::Exact, "SHOP", {"shop", "SHOP"}, {"Orders", "Twice", "orders", "a-b", "ab", "a b"}},
+        {tw::NameCase::Folded, "shop", {"shop"}, {"Orders", "Twice", "a-b", "ab", "a b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.names));
+        CSqlScriptParser parser;
+        parser.Reading.names = c.names;
+        Classify(parser, "USE shop");
+        Classify(parser, "CREATE TABLE `Orders` (");
+        Classify(parser, "CREATE FUNCTION `Twice` (n INT) RETURNS INT RETURN n * 2");
+        EXPECT_EQ(Classify(parser, "use SHOP"), (Result{0, SQL_KIND_DATABASE, "SHOP", "SHOP"}));
+        EXPECT_EQ(Classify(parser, "INSERT INTO orders VALUES (1)"), (Result{0, 0, "orders", c.insertedInto}));
+        EXPECT_EQ(Classify(parser, "INSERT INTO shop.orders VALUES (1)"), (Result{0, 0, "orders", "shop"}));
+        EXPECT_EQ(Classify(parser, "DROP FUNCTION shop.TWICE"), (Result{0, OBJECT_KIND_FUNCTION, "TWICE", "shop"}));
+        // Names that differ only in characters a cut-down name would lose stay apart.
+        for (const char* name : {"a-b", "ab", "a b"})
+            Classify(parser, std::string("CREATE TABLE shop.`") + name + "` (");
+        std::vector<std::string> databases;
+        for (const auto& node : parser.Catalogue) databases.push_back(node.Name);
+        EXPECT_EQ(databases, c.databases);
+        std::vector<std::string> names;
+        for (const auto& entry : parser.Catalogue.front().Objects) names.push_back(entry.Name);
+        EXPECT_EQ(names, c.shopObjects);
+        ASSERT_NE(Entry(parser, "shop", "Twice"), nullptr);
+        EXPECT_EQ(Entry(parser, "shop", "Twice")->IsDelete, CATALOGUE_DROPPED) << "a function's name has no case";
+    }
 }
 
 TEST(Classifier, AnExecutableCommentCountsWhereTheServerRunsItAndQuotesFollowTheMode) {

@@ -19,8 +19,10 @@
 #include "platform/TextCodec.h"
 #include "stores/ScratchFolder.h"
 #include "support/TestSupport.h"
+#include "ui/controls/widgets/TriStateTree.h"
 #include "ui/dialogs/restore/BackupFileAnalysis.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
+#include "ui/dialogs/restore/RestoreFileLists.h"
 
 namespace fs = std::filesystem;
 using tw::test::TempDir;
@@ -229,6 +231,45 @@ TEST_F(BackupAnalysis, OutcomeTable) {
         // Nothing of an archive lands outside its unpack folder.
         EXPECT_FALSE(fs::exists(tw::WideToPath(tw::ScratchFolder()).parent_path() / "x.sql"));
         EXPECT_FALSE(fs::exists(tw::WideToPath(tw::ScratchFolder()) / "x.sql"));
+    }
+}
+
+// Names that differ in case only are other objects on a server that tells case apart: the
+// analysis, which asks no server, shows each as a node of its own, and a choice of one takes
+// nothing of the other, on such a server or one whose rule is not known.
+TEST_F(BackupAnalysis, NamesThatDifferInCaseOnlyAreNodesOfTheirOwn) {
+    Put(dir.path() / "files" / "case.sql",
+        BackupText({},
+                   "CREATE DATABASE Shop;\nUSE Shop;\nCREATE TABLE Mixed (id INT);\nCREATE TABLE mixed (id INT);\n"
+                   "CREATE DATABASE shop;\nUSE shop;\nCREATE TABLE mixed (id INT);\nCREATE TABLE Mixed (id INT);\n"
+                   "INSERT INTO Mixed VALUES (1);\nUSE Shop;\nINSERT INTO mixed VALUES (2);\n"));
+    TAnalyzeContext context;
+    context.Files = {Item("case.sql")};
+    context.FileCount = 1;
+    ASSERT_EQ(AnalyzeBackupFiles(context), kAnalyzeDone);
+    EXPECT_EQ(Names(context.Selection), (std::vector<std::wstring>{L"Shop", L"Shop.Mixed", L"Shop.mixed", L"shop",
+                                                                   L"shop.mixed", L"shop.Mixed"}));
+
+    // The user ticks shop.mixed alone.
+    std::vector<TRecoveryNode> nodes = RecoveryTreeNodes(context.Selection);
+    std::wstring database;
+    for (TRecoveryNode& node : nodes) {
+        EXPECT_TRUE(node.HasCheckBox) << tw::WideToUtf8(node.Text);
+        if (node.Level == 0) database = node.Text;
+        if (database != L"shop")
+            node.State = kCheckUnchecked;
+        else if (node.Level < 2)
+            node.State = kCheckPartly;
+        else
+            node.State = node.Text == L"mixed" ? kCheckChecked : kCheckUnchecked;
+    }
+    TBackupOptions choice;
+    choice.arrDatabase = DatabasesFromRecoveryNodes(nodes);
+    for (const tw::NameCase names : {tw::NameCase::Exact, tw::NameCase::Unknown}) {
+        EXPECT_EQ(IsObjectSelected(L"mixed", L"shop", OBJECT_KIND_TABLE, choice, 0, names), 1);
+        EXPECT_EQ(IsObjectSelected(L"Mixed", L"shop", OBJECT_KIND_TABLE, choice, 0, names), 0);
+        EXPECT_EQ(IsObjectSelected(L"mixed", L"Shop", OBJECT_KIND_TABLE, choice, 0, names), 0);
+        EXPECT_EQ(IsObjectSelected(L"Mixed", L"Shop", OBJECT_KIND_TABLE, choice, 0, names), 0);
     }
 }
 

@@ -184,7 +184,7 @@ TEST(SelectDbsPage, NamesMatchByTheServersCaseRule) {
     CPlainTree tree;
     CSelectDbsLogic page(true);
     page.Enter(task, tree);
-    page.LowerCaseTableNames = 0;
+    page.Names = tw::NameCase::Exact;
     EXPECT_TRUE(page.FindListed(L"Shop"));
     EXPECT_FALSE(page.FindListed(L"shop"));
     EXPECT_FALSE(page.FindTopItem(tree, L"SHOP"));
@@ -194,7 +194,7 @@ TEST(SelectDbsPage, NamesMatchByTheServersCaseRule) {
     EXPECT_EQ(page.FindTopItem(tree, L"shop"), added);
     EXPECT_NE(page.FindTopItem(tree, L"Shop"), added);
     EXPECT_EQ(page.TypedNames, std::vector<std::wstring>{L"shop"});
-    page.LowerCaseTableNames = 1;
+    page.Names = tw::NameCase::Folded;
     EXPECT_EQ(page.FindListed(L"SHOP"), 0u);
 
     // A name entered on an empty list replaces the placeholder, with the node of later

@@ -39,7 +39,7 @@ TEST(SelectionWork, RefreshKeepsTypedNamesAndEnteringPicksTheExactDatabase) {
     refresh.Connection = PeerConnection(db);
     refresh.TypedNames = {L"no_such_database_here", tw::Utf8ToWide(twins.upper)};
     ASSERT_EQ(RunSelectionRefresh(refresh), 0) << tw::WideToUtf8(refresh.ErrorText);
-    EXPECT_EQ(refresh.LowerCaseTableNames, 0);
+    EXPECT_EQ(refresh.Names, tw::NameCase::Exact);
     ASSERT_TRUE(Find(refresh.Databases, twins.upper));
     ASSERT_TRUE(Find(refresh.Databases, twins.lower));
     EXPECT_TRUE(refresh.TypedNames.empty());  // listed already, or gone
@@ -47,7 +47,7 @@ TEST(SelectionWork, RefreshKeepsTypedNamesAndEnteringPicksTheExactDatabase) {
     CSelectDbsLogic page(true);
     CPlainTree tree;
     page.Enter(TBackupOptions{}, tree);
-    page.LowerCaseTableNames = refresh.LowerCaseTableNames;
+    page.Names = refresh.Names;
     page.ApplyRefresh(tree, refresh.Databases, refresh.TypedNames);
     for (const TDatabaseItem& item : page.Working)
         EXPECT_EQ(item.SelectState, IsSystemSchemaName(item.Name) ? 1 : 3) << tw::WideToUtf8(item.Name);

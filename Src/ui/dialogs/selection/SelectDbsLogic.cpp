@@ -1,13 +1,9 @@
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 
-#include "core/NoCase.h"
+#include "core/ServerNames.h"
 #include "ui/dialogs/selection/SelectionTreeMapping.h"
 
 using Item = ITriStateTree::Item;
-
-bool SameDatabaseName(const std::wstring& a, const std::wstring& b, int lowerCaseTableNames) {
-    return lowerCaseTableNames == 0 ? a == b : tw::EqualsNoCase(a, b);
-}
 
 void CSelectDbsLogic::ResetDefaults() {
     const TBackupOptions fresh;
@@ -100,14 +96,15 @@ void CSelectDbsLogic::RefreshFailed(IDatabaseTree& tree) {
 
 std::optional<std::size_t> CSelectDbsLogic::FindListed(const std::wstring& name) const {
     for (std::size_t i = 0; i < Working.size(); ++i) {
-        if (SameDatabaseName(Working[i].Name, name, LowerCaseTableNames)) return i;
+        if (tw::SameServerName(Working[i].Name, name, tw::NameKind::Database, Names)) return i;
     }
     return std::nullopt;
 }
 
 Item CSelectDbsLogic::FindTopItem(const IDatabaseTree& tree, const std::wstring& name) const {
     for (Item item : tree.TopItems()) {
-        if (tree.ImageOf(item) == kTreeImageDatabase && SameDatabaseName(tree.TextOf(item), name, LowerCaseTableNames))
+        if (tree.ImageOf(item) == kTreeImageDatabase &&
+            tw::SameServerName(tree.TextOf(item), name, tw::NameKind::Database, Names))
             return item;
     }
     return nullptr;

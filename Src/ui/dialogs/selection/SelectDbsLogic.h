@@ -9,10 +9,6 @@
 #include "core/SelectionRecords.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
-// Whether two database names are the same database on a server whose
-// lower_case_table_names is `lowerCaseTableNames`: 0 keeps "Shop" and "shop" apart.
-bool SameDatabaseName(const std::wstring& a, const std::wstring& b, int lowerCaseTableNames);
-
 enum class TSelectionSave {
     Saved,        // the selection is in the task
     KeptEmpty,    // only the placeholder shows and the editor is not validating: the list stays empty
@@ -33,8 +29,9 @@ public:
     int BackupNewDatabases = 1;
     int DefaultBackupStruct = 1;
     int DefaultBackupRecords = 1;
-    // As the server last reported it.
-    int LowerCaseTableNames = 0;
+    // How the server last asked compares database names ("Shop" and "shop" kept apart until
+    // it was asked).
+    tw::NameCase Names = tw::NameCase::Unknown;
 
     bool IsBackup() const { return isBackup_; }
     const wchar_t* SelectAllLabel() const { return SelectAllNext == 1 ? L"Select All" : L"Deselect All"; }

@@ -148,7 +148,7 @@ int CWizardSelectDbsPage::RunWork(TSelectionWork& work, bool refresh, int errorK
     work.Connection = GetTaskRecord().SourceServer;
     work.IsBackup = logic_.IsBackup() ? 1 : 0;
     if (RunSelectionWait(this, work, refresh) == wxID_OK) {
-        logic_.LowerCaseTableNames = work.LowerCaseTableNames;
+        logic_.Names = work.Names;
         return 0;
     }
     if (!work.Cancelled) ShowErrorBox(this, DatabaseErrorText(work.ErrorNo, work.ErrorText, errorKind));

@@ -2,7 +2,6 @@
 
 #include <mysql.h>
 
-#include <charconv>
 #include <functional>
 
 #include "engine/dump/MySQLEngine.h"
@@ -11,28 +10,16 @@
 
 namespace {
 
-// 0 when the server cannot say: names are then compared exactly, which never picks another
-// database than the one typed.
-int ReadLowerCaseTableNames(CMySQLEngine& engine) {
-    CMySQLDumpSession::FirstValue value;
-    if (engine.GetDumpSession().QueryFirstValue("SELECT @@lower_case_table_names", value) != 0 || !value.Row ||
-        value.Null)
-        return 0;
-    int number = 0;
-    std::from_chars(value.Text.data(), value.Text.data() + value.Text.size(), number);
-    return number;
-}
-
 int Connected(TSelectionWork& work, const std::function<int(CMySQLEngine&)>& step) {
     return RunServerWork(work, [&work, &step](CMySQLEngine& engine) {
-        work.LowerCaseTableNames = ReadLowerCaseTableNames(engine);
+        work.Names = engine.GetDumpSession().ServerNameCase();
         return step(engine);
     });
 }
 
 bool Listed(const TSelectionWork& work, const std::wstring& name) {
     for (const TDatabaseItem& item : work.Databases) {
-        if (SameDatabaseName(item.Name, name, work.LowerCaseTableNames)) return true;
+        if (tw::SameServerName(item.Name, name, tw::NameKind::Database, work.Names)) return true;
     }
     return false;
 }
@@ -97,7 +84,7 @@ void TakeSelectionResults(TSelectionWork& from, TSelectionWork& to, const TWaitE
     if (!TakeServerResults(from, to, end)) return;
     to.Databases = std::move(from.Databases);
     to.TypedNames = std::move(from.TypedNames);
-    to.LowerCaseTableNames = from.LowerCaseTableNames;
+    to.Names = from.Names;
 }
 
 std::wstring DatabaseErrorText(int errorNo, const std::wstring& errorText, int kind) {

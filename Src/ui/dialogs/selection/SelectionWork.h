@@ -21,7 +21,7 @@ struct TSelectionWork : TServerWork {
     std::vector<std::wstring> TypedNames;  // in: names typed in; out: those the server still has
 
     std::vector<TDatabaseItem> Databases;
-    int LowerCaseTableNames = 0;
+    tw::NameCase Names = tw::NameCase::Unknown;  // how the server compares database names
 };
 
 // Lists the databases (backup pages: names only, every one selected; restore pages: with their
