@@ -227,6 +227,49 @@ TEST_F(TargetDefinitions, AViewHiddenByTheFilesLockIsNoTable) {
     }
 }
 
+// A login that may hold one connection only: the second session is refused, the line says so
+// with the server's reason, and what the lock hides is skipped.
+TEST_F(TargetDefinitions, WhatTheLockHidesIsSkippedWhenNoSecondSessionOpens) {
+    TW_REQUIRE_TARGET_SERVERS();
+    MariaDbPeer login = *target_;
+    login.user = "tw_tdone_" + std::to_string(::getpid());
+    login.password = "one-connection";
+    const std::string account = "'" + login.user + "'@'%'";
+    Sql(*target_, "DROP USER IF EXISTS " + account + "; CREATE USER " + account + " IDENTIFIED BY '" + login.password +
+                      "' WITH MAX_USER_CONNECTIONS 1; GRANT ALL ON " + Quoted(chosen_) + ".* TO " + account + ";");
+    struct DropUser {
+        const MariaDbPeer& peer;
+        std::string account;
+        ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + account + ";"); }
+    } dropUser{*target_, account};
+    const std::vector<std::string> hidden = {"DELETE FROM v WHERE id = 5", "INSERT INTO v VALUES (66, 'planted')"};
+    std::string script = "USE " + Quoted(chosen_) + ";\nLOCK TABLES t WRITE;\nINSERT INTO t VALUES (1);\n";
+    for (const std::string& statement : hidden) script += statement + ";\n";
+    script += "UNLOCK TABLES;\nINSERT INTO t VALUES (2);\n";
+    const std::filesystem::path file = temp_.path() / "one.sql";
+    WriteFileBytes(file, script);
+    const std::vector<std::wstring> files{PathToWide(file)};
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "going on after errors" : "stopping at an error");
+        Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(chosen_) + ";");
+        ResetOther(*target_);
+        Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE TABLE " + Quoted(chosen_) +
+                          ".t (id INT PRIMARY KEY); CREATE VIEW " + Quoted(chosen_) + ".v AS SELECT * FROM " +
+                          Quoted(other_) + ".x;");
+        const std::string before = Outside(*target_);
+        std::vector<std::wstring> log;
+        EXPECT_EQ(Restore(login, files, Choose(files), log, goOn), 0) << Joined(log);
+        EXPECT_EQ(Outside(*target_), before) << Joined(log);
+        EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", chosen_), "1,2\n") << Joined(log);
+        for (const std::string& statement : hidden)
+            EXPECT_TRUE(Logged(log, std::wstring(kSkipped) + L": \"" + StatementForLog(statement) + L"\""))
+                << statement << "\n"
+                << Joined(log);
+        EXPECT_TRUE(Logged(log, L"Could not open a second connection to the destination")) << Joined(log);
+        EXPECT_TRUE(Logged(log, L"Error NO. 1226")) << Joined(log);
+    }
+}
+
 // The same view made by the file itself, while a lock of a chosen table holds.
 TEST_F(TargetDefinitions, AViewTheFileMadeStaysAViewUnderItsLock) {
     TW_REQUIRE_TARGET_SERVERS();

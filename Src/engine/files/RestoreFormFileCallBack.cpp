@@ -88,9 +88,10 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Dest
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
-// beyond them is named in the log.
+// beyond them is named in the log, and so, once, is a second session that cannot be opened.
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
-                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+                     tw::RestoreStatementRunner& runner, const std::string& statement, TLogEntry& logEntry) {
+    tw::RestoreChoice& choice = runner.Choice;
     const bool exact = choice.NamesTellCase.value_or(false);
     const auto chosen = [&selection, exact](const std::string& name, const std::string& database, int kind) {
         if (kind == tw::RestoreChoice::kWholeDatabase)
@@ -105,6 +106,8 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
         return value.Text;
     };
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
+    if (const std::string failure = runner.Definitions.TakeConnectFailure(); !failure.empty())
+        SecondSessionLine(logEntry, failure);
     if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement);
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
@@ -218,12 +221,9 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         }
         const std::string& toRun = edited.empty() ? statement : edited;
         // What the editor kept is judged by the events it really holds, as any other statement.
-        if (switches.OnlySelected && item) {
-            const bool runs = RunsInSelection(switches.Selection, parser, engine, runner->Choice, toRun, logEntry);
-            if (const std::string failure = runner->Definitions.TakeConnectFailure(); !failure.empty())
-                SecondSessionLine(logEntry, failure);
-            if (!runs) continue;
-        }
+        if (switches.OnlySelected && item &&
+            !RunsInSelection(switches.Selection, parser, engine, *runner, toRun, logEntry))
+            continue;
         runner->Execute(toRun);
         if (switches.OnlySelected && item)
             if (const std::optional<unsigned> outcome = runner->LastOutcome()) runner->Choice.Ran(*outcome);
