@@ -49,6 +49,12 @@ int CMySQLEngine::Connect(TConnection connection) {
     return 0;
 }
 
+int CMySQLEngine::ConnectLike(const CMySQLEngine& other) {
+    Connection.ReadTimeoutSeconds = other.Connection.ReadTimeoutSeconds;
+    Connection.Tunnel.SetKnownHostsPath(other.Connection.Tunnel.GetKnownHostsPath());
+    return Connect(other.Connection.Connection);
+}
+
 void CMySQLEngine::SettleUtf8Charset() {
     if (Connection.WantsUtf8() && DumpSession.ServerVersion < kFirstUtf8mb4Version)
         mysql_set_character_set(&Handle, "utf8");

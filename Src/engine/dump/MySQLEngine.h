@@ -24,6 +24,9 @@ public:
 
     // 0 when connected, -1 with the reason on the handle (mysql_errno, GetLastErrorText).
     int Connect(TConnection connection);
+    // Opens a connection of its own as `other` opened its last one: the same server, login,
+    // TLS, tunnel (checked against the same known hosts) and time limits. As Connect.
+    int ConnectLike(const CMySQLEngine& other);
     // For the connects after this: a read that waits longer than this for the server fails, and
     // so does a write that the server takes nothing of for as long (0, the default: no limit).
     // Set it where a stalled server must not hold the caller.

@@ -4,13 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include <mysqld_error.h>
-
 #include "core/SelectionRecords.h"
 #include "core/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogStatementEditor.h"
-#include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
@@ -25,6 +22,16 @@ void SkippedLine(TLogEntry& logEntry, const std::string& statement) {
     tw::PostGeneralLine(&logEntry,
                         tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
                                           {tw::StatementForLog(statement)}));
+}
+
+// Once a run: what the restore's own session could not show is asked of a second session.
+void SecondSessionLine(TLogEntry& logEntry, const std::string& reason) {
+    tw::PostGeneralLine(&logEntry,
+                        tw::FormatLogText(L"Could not open a second connection to the destination to read what it "
+                                          L"holds under the names that the file's locks hide: %s. Statements that "
+                                          L"use such names are skipped; let the login open one more connection to "
+                                          L"restore them.",
+                                          {tw::Cp437ToWide(reason)}));
 }
 
 struct RestoreSwitches {
@@ -43,36 +50,10 @@ RestoreSwitches ReadSwitches(const CTaskListItem* item) {
     return switches;
 }
 
-// The CREATE VIEW statement of the destination's view of that name as it shows it now; an
-// empty text when the name is a table or names nothing; nothing when it cannot be told.
-std::optional<std::string> ViewDefinitionOn(CMySQLEngine& engine, const std::string& database,
-                                            const std::string& name) {
-    CMySQLDumpSession& session = engine.GetDumpSession();
-    MYSQL* handle = engine.GetHandle();
-    if (session.ExecuteQuery("SHOW CREATE TABLE " + tw::QuoteIdentifier(database) + "." + tw::QuoteIdentifier(name)) !=
-        0) {
-        // Nothing of that name, or nothing the session may use under its LOCK TABLES: the
-        // statement that uses it fails as well.
-        const unsigned error = mysql_errno(handle);
-        if (error == ER_NO_SUCH_TABLE || error == ER_BAD_DB_ERROR || error == ER_TABLE_NOT_LOCKED)
-            return std::string();
-        return std::nullopt;
-    }
-    std::optional<std::string> definition;
-    {
-        tw::MySqlResult rows(mysql_use_result(handle));
-        MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
-        // A view is shown with its character sets beside its statement, a table without.
-        const unsigned fields = rows ? mysql_num_fields(rows.get()) : 0;
-        if (row && fields == 2) definition.emplace();
-        if (row && fields == 4 && row[1]) definition.emplace(row[1], mysql_fetch_lengths(rows.get())[1]);
-    }
-    return definition;
-}
-
 // The destination as the choice of statements reads it: its server, its session's sql_mode and
 // client character set, and the reading of BINLOG statements that edits them.
-void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::BinlogStatementEditor& rowEvents) {
+void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::DestinationDefinitions& definitions,
+                       tw::BinlogStatementEditor& rowEvents) {
     tw::SqlReading server;
     if (MYSQL* handle = engine.GetHandle()) {
         server.version = mysql_get_server_version(handle);
@@ -97,15 +78,16 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Binl
     choice.Follow(
         server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); },
         noBackslashEscapes);
-    choice.FollowViews([&engine](const std::string& database, const std::string& name) {
-        return ViewDefinitionOn(engine, database, name);
+    choice.FollowDefinitions([&definitions](const std::string& database, const std::string& name) {
+        return definitions.Ask(database, name);
     });
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
-// beyond them is named in the log.
+// beyond them is named in the log, and so, once, is a second session that cannot be opened.
 bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, CMySQLEngine& engine,
-                     tw::RestoreChoice& choice, const std::string& statement, TLogEntry& logEntry) {
+                     tw::RestoreStatementRunner& runner, const std::string& statement, TLogEntry& logEntry) {
+    tw::RestoreChoice& choice = runner.Choice;
     const tw::NameCase names = choice.Names();
     const auto chosen = [&selection, names](const std::string& name, const std::string& database, int kind) {
         if (kind == tw::RestoreChoice::kWholeDatabase)
@@ -120,6 +102,8 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
         return value.Text;
     };
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
+    if (const std::string failure = runner.Definitions.TakeConnectFailure(); !failure.empty())
+        SecondSessionLine(logEntry, failure);
     if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement);
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
@@ -183,7 +167,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
     std::optional<tw::BinlogStatementEditor> ownEditor;
     if (!rowEvents) rowEvents = &ownEditor.emplace();
     runner->StopAtFailure = !switches.ContinueOnError;
-    if (switches.OnlySelected && item) FollowDestination(runner->Choice, engine, *rowEvents);
+    if (switches.OnlySelected && item) FollowDestination(runner->Choice, engine, runner->Definitions, *rowEvents);
     const tw::BinlogStatementEditor::TableFilter selected = [&](const tw::BinlogTableName& table) {
         return tw::IsRowTableSelected(table.Database, table.Table, switches.Selection, 0, runner->Choice.Names());
     };
@@ -233,7 +217,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         const std::string& toRun = edited.empty() ? statement : edited;
         // What the editor kept is judged by the events it really holds, as any other statement.
         if (switches.OnlySelected && item &&
-            !RunsInSelection(switches.Selection, parser, engine, runner->Choice, toRun, logEntry))
+            !RunsInSelection(switches.Selection, parser, engine, *runner, toRun, logEntry))
             continue;
         runner->Execute(toRun);
         if (switches.OnlySelected && item)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/binlog/PreparedXaList.h"
+#include "engine/files/DestinationDefinitions.h"
 #include "engine/script/RestoreChoice.h"
 
 class CMySQLEngine;
@@ -39,7 +40,7 @@ public:
         std::string Xid;
     };
 
-    explicit RestoreStatementRunner(CMySQLEngine& engine) : engine_(engine) {}
+    explicit RestoreStatementRunner(CMySQLEngine& engine) : Definitions(engine), engine_(engine) {}
     RestoreStatementRunner(const RestoreStatementRunner&) = delete;
     RestoreStatementRunner& operator=(const RestoreStatementRunner&) = delete;
 
@@ -68,6 +69,9 @@ public:
     // The choice of statements of a restore limited to chosen objects: it knows what each
     // statement prepared on this connection was prepared from.
     RestoreChoice Choice;
+    // What the destination holds under the names the choice asks about; a second session it
+    // opens for them lives as long as the runner.
+    DestinationDefinitions Definitions;
     // Whether row statements are gathered into transactions and joined, as a full backup's
     // rows are. Off for an incremental or differential fragment: its own BEGIN, COMMIT,
     // ROLLBACK, XA statements and savepoints are the transaction boundaries, and every

@@ -133,7 +133,7 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
         ((reach.kind != Kind::Objects && reach.kind != Kind::Session) || reach.xa != StatementReach::Xa::None))
         return Verdict::Outside;
 
-    if (!prepared && MayRedefine(reach)) viewCache_.clear();
+    if (!prepared && MayRedefine(reach)) definitionCache_.clear();
     switch (reach.kind) {
         case Kind::Session:
             if (reach.xa != StatementReach::Xa::None) return JudgeXa(reach);
@@ -182,9 +182,10 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
         if (!SameServerName(parent.database, objects.front().database, NameKind::Database, server_.names) &&
             !IsChosen(parent, chosen))
             return Verdict::Outside;
-    // Rows written, locked or kept through a view are those of what the view reads now.
+    // Rows written, locked, emptied, worked on or read are those of what the destination holds
+    // under the name now.
     for (const NamedObject& object : objects) {
-        const bool rows = reach.writesRows || reach.locksRows || object.read;
+        const bool rows = reach.writesRows || reach.locksRows || reach.worksOnStorage || object.read;
         if (rows && (object.kind == OBJECT_KIND_TABLE || object.kind == OBJECT_KIND_VIEW) &&
             !Uses({object.database, object.name}, chosen))
             return Verdict::Outside;
@@ -195,18 +196,21 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
 bool RestoreChoice::UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen,
                                    int depth) {
     // Told nothing of the destination: no name is known to be a view.
-    if (!views_) return true;
-    const std::optional<std::string>& definition = ViewOf(database, name);
+    if (!definitions_) return true;
+    const std::optional<TargetDefinition> definition = DefinitionAt(database, name);
     if (!definition) return false;
-    if (definition->empty()) return true;
+    using DefinitionKind = TargetDefinition::Kind;
+    // Nothing there: the statement that uses it fails.
+    if (definition->kind == DefinitionKind::Nothing) return true;
     if (depth >= kViewDepth) return false;
-    const StatementReach view = ReadStatementReach(*definition, reading_);
+    if (definition->kind == DefinitionKind::Table) return TableStaysInside(database, definition->text, chosen, depth);
+    const StatementReach view = ReadStatementReach(definition->text, reading_);
     if (view.kind == StatementReach::Kind::Outside || !view.viewDefinition || view.viewOutside) return false;
     // Unqualified names in its query are the view's own database's.
     std::vector<NamedObject> runs;
     std::vector<NamedObject> reads;
     if (!PlaceObjects(&database, view.viewRuns, false, runs) ||
-        !PlaceObjects(&database, OwnFunctionsCalled(*definition, reading_), false, runs) ||
+        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, reading_), false, runs) ||
         !PlaceObjects(&database, view.viewSources, true, reads))
         return false;
     for (const NamedObject& run : runs)
@@ -216,17 +220,43 @@ bool RestoreChoice::UseStaysInside(const std::string& database, const std::strin
     return true;
 }
 
+bool RestoreChoice::TableStaysInside(const std::string& database, const std::string& definition, const Chosen& chosen,
+                                     int depth) {
+    // The reading of the statement that made it: an engine not known to keep rows in the
+    // table's own files, CONNECTION, DATA or INDEX DIRECTORY reach past every object.
+    const StatementReach table = ReadStatementReach(definition, reading_);
+    if (table.kind != StatementReach::Kind::Objects || !table.reads.empty() || table.objects.empty()) return false;
+    std::vector<NamedObject> reached;
+    std::vector<NamedObject> parents;
+    if (!PlaceObjects(&database, table.objects, false, reached) ||
+        !PlaceObjects(&database, table.references, true, parents))
+        return false;
+    // The first is the table itself; the others are the tables of a MERGE table, whose rows
+    // its rows are, and the sequences its defaults move: each must be chosen.
+    for (std::size_t at = 1; at < reached.size(); ++at) {
+        const NamedObject& object = reached[at];
+        if (!IsChosen(object, chosen) || !UseStaysInside(object.database, object.name, chosen, depth + 1)) return false;
+    }
+    for (const NamedObject& parent : parents)
+        if (parent.database != database && !IsChosen(parent, chosen)) return false;
+    return true;
+}
+
 bool RestoreChoice::Uses(ViewUse use, const Chosen& chosen) {
     const bool inside = UseStaysInside(use.database, use.name, chosen, 0);
     uses_.push_back(std::move(use));
     return inside;
 }
 
-const std::optional<std::string>& RestoreChoice::ViewOf(const std::string& database, const std::string& name) {
-    const auto key = std::make_pair(database, name);
-    const auto found = viewCache_.find(key);
-    if (found != viewCache_.end()) return found->second;
-    return viewCache_.emplace(key, views_(database, name)).first->second;
+std::optional<RestoreChoice::TargetDefinition> RestoreChoice::DefinitionAt(const std::string& database,
+                                                                           const std::string& name) {
+    auto key = std::make_pair(database, name);
+    const auto found = definitionCache_.find(key);
+    if (found != definitionCache_.end()) return found->second;
+    std::optional<TargetDefinition> definition = definitions_(database, name);
+    // What could not be told may be told once the lock or the wait that hid it is over.
+    if (definition) definitionCache_.emplace(std::move(key), *definition);
+    return definition;
 }
 
 Verdict RestoreChoice::JudgeXa(const StatementReach& reach) {

@@ -12,9 +12,12 @@
 // prepared from, reading the text of "PREPARE s FROM @v" from the destination itself, so that
 // EXECUTE runs only what was allowed; and the XA transactions the file started. What it
 // believes of the destination changes only once the destination has run the statement that
-// changes it (see Ran), never when a statement is merely judged. Rows written, locked or read
-// into chosen objects through a view are judged by what the view reads and runs as the
-// destination defines it at that moment, asked of it, whatever the file made of the view.
+// changes it (see Ran), never when a statement is merely judged. Rows written, locked, emptied
+// or read into chosen objects are judged by what the destination holds under their names at
+// that moment, asked of it, whatever the file made of them: a view by what it reads and runs, a
+// table by where it keeps its rows (its engine, the tables of a MERGE table, another server,
+// a folder of its own) and what its rows reach (foreign keys, sequences of its defaults). What
+// cannot be asked is not known to stay inside.
 #pragma once
 
 #include <functional>
@@ -56,10 +59,16 @@ public:
     // The tables whose rows the events of a BINLOG statement's Base64 text change, read as the
     // destination will read them; nothing when they cannot be read so.
     using BinlogTables = std::function<std::optional<std::vector<BinlogTableName>>(std::string_view base64)>;
-    // The CREATE VIEW statement of the destination's view of that name, an empty text when
-    // the name is no view there (a table, or nothing), nothing when it cannot be asked.
-    using ViewDefinition =
-        std::function<std::optional<std::string>(const std::string& database, const std::string& name)>;
+    // What the destination holds under a name, as SHOW CREATE TABLE shows it.
+    struct TargetDefinition {
+        enum class Kind { Nothing, Table, View };
+        Kind kind = Kind::Nothing;
+        std::string text;  // its CREATE TABLE or CREATE VIEW statement
+    };
+    // The destination's definition of that name; nothing when it cannot be told (an error
+    // answer, a lock that hides it, a missing right).
+    using DefinitionOf =
+        std::function<std::optional<TargetDefinition>(const std::string& database, const std::string& name)>;
 
     // Whether the server's status flags of its last answer say NO_BACKSLASH_ESCAPES.
     using NoBackslashEscapes = std::function<bool()>;
@@ -72,8 +81,9 @@ public:
     void Follow(const SqlReading& server, SessionState session, BinlogTables binlog,
                 NoBackslashEscapes statusFlag = nullptr);
 
-    // How the destination's views are asked for; until it is given, no name is taken for a view.
-    void FollowViews(ViewDefinition views) { views_ = std::move(views); }
+    // How the destination's definitions are asked for; until it is given, every name is taken
+    // for a table that keeps its rows.
+    void FollowDefinitions(DefinitionOf definitions) { definitions_ = std::move(definitions); }
 
     Verdict Decide(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
                    const VariableValue& value);
@@ -103,13 +113,18 @@ private:
                        std::string_view statement);
     // The text a statement takes from a literal or from user variables (joined), if it can be had.
     static std::optional<std::string> SourceText(const StatementReach& reach, const VariableValue& value);
-    // Whether what is used of the object stays inside the chosen objects: a table's rows do; a
-    // view's are what its query reads and what it runs, each of which must be chosen, as the
-    // destination defines it now.
+    // Whether what is used of the object stays inside the chosen objects, as the destination
+    // defines it now: a view's rows are what its query reads and what it runs, each of which
+    // must be chosen; a table's are its own when TableStaysInside.
     bool UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen, int depth);
+    // Whether a table of the destination, as `definition` shows it, keeps its rows itself and
+    // what they reach stays inside: an engine that keeps rows in the table's own files, no
+    // other server or folder, the tables of a MERGE table and the sequences its defaults move
+    // chosen, and the parents of its foreign keys chosen where they lie in another database.
+    bool TableStaysInside(const std::string& database, const std::string& definition, const Chosen& chosen, int depth);
     // The same for a name the statement being judged uses, which is kept with it.
     bool Uses(ViewUse use, const Chosen& chosen);
-    const std::optional<std::string>& ViewOf(const std::string& database, const std::string& name);
+    std::optional<TargetDefinition> DefinitionAt(const std::string& database, const std::string& name);
 
     // What the destination holds prepared under a name: the verdict of its text, and the names
     // it uses, which are asked about again whenever it runs (a view may be other by then).
@@ -138,9 +153,10 @@ private:
         std::vector<ViewUse> uses;
     };
     Pending pending_;
-    ViewDefinition views_;
-    // What the destination showed of each name since the last statement that may redefine one.
-    std::map<std::pair<std::string, std::string>, std::optional<std::string>> viewCache_;
+    DefinitionOf definitions_;
+    // What the destination showed of each name since the last statement that may redefine one;
+    // an answer that told nothing is asked again.
+    std::map<std::pair<std::string, std::string>, TargetDefinition> definitionCache_;
 };
 
 }  // namespace tw

@@ -437,6 +437,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
     }
     if (objects.front().name.name.empty()) return Reach(Kind::Outside);
     view.objects = std::move(objects);
+    view.worksOnStorage = kind == OBJECT_KIND_TABLE;
     return WithRest(std::move(view), rest, false);
 }
 
@@ -637,7 +638,9 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
     if (first.IsWord("DELETE")) return ReadRowChange(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"});
     if (first.IsWord("TRUNCATE")) {
         if (reader.Peek().IsWord("TABLE")) reader.Next();
-        return ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
+        reach.writesRows = true;
+        return reach;
     }
     if (IsAnyWord(first, {"RENAME", "LOCK", "ANALYZE", "OPTIMIZE", "REPAIR", "CHECK"})) {
         SqlToken next = reader.Next();
@@ -646,6 +649,7 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
         StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));
         reach.renamesPairs = first.IsWord("RENAME");
         reach.locksRows = first.IsWord("LOCK");
+        reach.worksOnStorage = IsAnyWord(first, {"ANALYZE", "OPTIMIZE", "REPAIR", "CHECK"});
         return reach;
     }
     if (first.IsWord("PREPARE")) return ReadPrepare(reader);

@@ -51,8 +51,12 @@ struct StatementReach {
     // The parent tables of the foreign keys of a table made or altered: one in another
     // database must be chosen, or its rows are held by a table it was not chosen with.
     std::vector<ReachedObject> references;
-    // INSERT, REPLACE, UPDATE, DELETE: rows of `objects` are written, through a view too.
+    // INSERT, REPLACE, UPDATE, DELETE, TRUNCATE: rows of `objects` are written, through a view
+    // too (and a MERGE table's are its tables').
     bool writesRows = false;
+    // ALTER TABLE, OPTIMIZE, REPAIR, ANALYZE, CHECK: the rows and keys of `objects` are copied
+    // or worked on where the table keeps them.
+    bool worksOnStorage = false;
     // RENAME TABLE: `objects` are pairs, each name and the name it gets.
     bool renamesPairs = false;
     // SET: the session's sql_mode or character set may be other afterwards.

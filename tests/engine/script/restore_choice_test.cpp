@@ -65,8 +65,22 @@ public:
         if (verdict == Verdict::Run) choice_.Ran(error);
         return verdict;
     }
+    // From here on the definitions in `target` ("database.name") are what the target holds;
+    // a name not there is nothing, one held as nullopt cannot be told.
+    void FollowTarget() {
+        choice_.FollowDefinitions(
+            [this](const std::string& database,
+                   const std::string& name) -> std::optional<tw::RestoreChoice::TargetDefinition> {
+                ++asked;
+                const auto found = target.find(database + "." + name);
+                if (found == target.end()) return tw::RestoreChoice::TargetDefinition{};
+                return found->second;
+            });
+    }
     std::map<std::string, std::string> variables;
     tw::RestoreChoice::Session session;
+    std::map<std::string, std::optional<tw::RestoreChoice::TargetDefinition>> target;
+    int asked = 0;
 
 private:
     tw::RestoreChoice::Chosen chosen_;
@@ -647,6 +661,134 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
     EXPECT_STREQ(Name(choice.Decide("BINLOG @binlog_fragment_0, @binlog_fragment_1")), "Run");
     choice.variables.erase("binlog_fragment_1");
     EXPECT_STREQ(Name(choice.Decide("BINLOG @binlog_fragment_0, @binlog_fragment_1")), "Outside");
+}
+
+// A table of the target as SHOW CREATE TABLE shows it: its columns and what follows them.
+tw::RestoreChoice::TargetDefinition ShownTable(const std::string& name, const std::string& columns,
+                                               const std::string& options) {
+    return {tw::RestoreChoice::TargetDefinition::Kind::Table,
+            "CREATE TABLE `" + name + "` (\n  `id` int(11) NOT NULL" + columns + "\n) " + options};
+}
+
+// Rows written, locked, emptied, worked on or read are judged by what the target holds under
+// the name: a table by where it keeps its rows and what they reach, as the server shows it.
+TEST(RestoreChoice, ATableOfTheTargetIsJudgedByItsDefinition) {
+    const std::string innodb = "ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci";
+    const struct {
+        const char* what;
+        tw::RestoreChoice::TargetDefinition table;
+        Verdict verdict;
+    } tables[] = {
+        {"InnoDB", ShownTable("m", "", innodb), Verdict::Run},
+        {"partitioned",
+         ShownTable("m", "",
+                    innodb + "\n PARTITION BY RANGE (`id`)\n(PARTITION `p0` VALUES LESS THAN (10) ENGINE = InnoDB,\n"
+                             " PARTITION `p1` VALUES LESS THAN MAXVALUE ENGINE = InnoDB)"),
+         Verdict::Run},
+        {"system-versioned", ShownTable("m", "", innodb + " WITH SYSTEM VERSIONING"), Verdict::Run},
+        {"generated and computed defaults",
+         ShownTable("m",
+                    ",\n  `w` int(11) GENERATED ALWAYS AS (`id` * 2) VIRTUAL,\n  `v` varchar(9) DEFAULT "
+                    "concat('a',trim(leading 'x' from 'xa')),\n  `e` int(11) DEFAULT extract(year from "
+                    "current_timestamp()),\n  CONSTRAINT `CONSTRAINT_1` CHECK (`id` > 0)",
+                    innodb),
+         Verdict::Run},
+        {"a sequence", ShownTable("m", ",\n  `cycle_count` bigint(21) NOT NULL", "ENGINE=InnoDB SEQUENCE=1"),
+         Verdict::Run},
+        {"Aria", ShownTable("m", "", "ENGINE=Aria DEFAULT CHARSET=utf8mb4 PAGE_CHECKSUM=1"), Verdict::Run},
+        {"a foreign key in its database",
+         ShownTable("m", ",\n  CONSTRAINT `f` FOREIGN KEY (`id`) REFERENCES `orders` (`id`)", innodb), Verdict::Run},
+        {"a sequence of its database", ShownTable("m", ",\n  `n` int(11) DEFAULT nextval(`shop`.`s`)", innodb),
+         Verdict::Run},
+        {"a MERGE table over chosen tables",
+         ShownTable("m", "", "ENGINE=MRG_MyISAM DEFAULT CHARSET=latin1 INSERT_METHOD=LAST UNION=(`a`,`shop`.`b`)"),
+         Verdict::Run},
+        {"a MERGE table over another database",
+         ShownTable("m", "", "ENGINE=MRG_MyISAM DEFAULT CHARSET=latin1 INSERT_METHOD=LAST UNION=(`a`,`other`.`x`)"),
+         Verdict::Outside},
+        {"a MERGE table over a table not chosen",
+         ShownTable("m", "", "ENGINE=MRG_MyISAM DEFAULT CHARSET=latin1 UNION=(`secret`)"), Verdict::Outside},
+        {"a sequence of another database", ShownTable("m", ",\n  `n` int(11) DEFAULT nextval(`other`.`s`)", innodb),
+         Verdict::Outside},
+        {"a foreign key into another database",
+         ShownTable("m", ",\n  CONSTRAINT `f` FOREIGN KEY (`id`) REFERENCES `other`.`p` (`id`)", innodb),
+         Verdict::Outside},
+        {"FEDERATED", ShownTable("m", "", "ENGINE=FEDERATED DEFAULT CHARSET=latin1 CONNECTION='mysql://u@h/d/t'"),
+         Verdict::Outside},
+        {"CONNECT", ShownTable("m", "", "ENGINE=CONNECT DEFAULT CHARSET=latin1 `TABLE_TYPE`='MYSQL' `DBNAME`='other'"),
+         Verdict::Outside},
+        {"SPIDER", ShownTable("m", "", "ENGINE=SPIDER DEFAULT CHARSET=latin1 COMMENT='wrapper \"mysql\", srv \"s\"'"),
+         Verdict::Outside},
+        {"S3", ShownTable("m", "", "ENGINE=S3 DEFAULT CHARSET=latin1"), Verdict::Outside},
+        {"an engine of no known kind", ShownTable("m", "", "ENGINE=Whatever"), Verdict::Outside},
+        {"CONNECTION", ShownTable("m", "", innodb + " CONNECTION='mysql://u@h/d/t'"), Verdict::Outside},
+        {"DATA DIRECTORY", ShownTable("m", "", innodb + " DATA DIRECTORY='/tmp/x/'"), Verdict::Outside},
+        {"INDEX DIRECTORY", ShownTable("m", "", "ENGINE=MyISAM INDEX DIRECTORY='/tmp/x/'"), Verdict::Outside},
+        {"a partition's DATA DIRECTORY",
+         ShownTable("m", "",
+                    innodb + "\n PARTITION BY HASH (`id`)\n(PARTITION `a` DATA DIRECTORY = '/tmp/x' ENGINE = InnoDB)"),
+         Verdict::Outside},
+    };
+    const tw::RestoreChoice::TargetDefinition table = ShownTable("a", "", "ENGINE=MyISAM");
+    // What uses the rows where the table keeps them; what makes, drops or renames it does not.
+    const std::vector<std::string> rows = {"INSERT INTO m VALUES (1)",
+                                           "REPLACE INTO shop.m VALUES (1)",
+                                           "UPDATE m SET id = 2",
+                                           "DELETE FROM m",
+                                           "TRUNCATE TABLE m",
+                                           "LOCK TABLES orders WRITE, m WRITE",
+                                           "ALTER TABLE m DISABLE KEYS",
+                                           "OPTIMIZE TABLE m",
+                                           "INSERT INTO orders SELECT * FROM m",
+                                           "CREATE TABLE c AS SELECT * FROM m"};
+    const std::vector<std::string> definitions = {"DROP TABLE m", "CREATE OR REPLACE TABLE m (id INT)",
+                                                  "RENAME TABLE m TO m2"};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.what);
+        for (const std::string& statement : rows) {
+            Choice choice;
+            choice.FollowTarget();
+            choice.target = {{"shop.m", t.table}, {"shop.a", table}, {"shop.b", table}};
+            EXPECT_STREQ(Name(choice.Decide(statement)), Name(t.verdict)) << statement;
+        }
+        for (const std::string& statement : definitions) {
+            Choice choice;
+            choice.FollowTarget();
+            choice.target = {{"shop.m", t.table}};
+            EXPECT_STREQ(Name(choice.Decide(statement)), "Run") << statement;
+        }
+    }
+
+    // Through a view of the target, and through a MERGE table's table in turn.
+    Choice choice;
+    choice.FollowTarget();
+    choice.target = {{"shop.m", ShownTable("m", "", "ENGINE=MRG_MyISAM UNION=(`other`.`x`)")},
+                     {"shop.v",
+                      tw::RestoreChoice::TargetDefinition{
+                          tw::RestoreChoice::TargetDefinition::Kind::View,
+                          "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW "
+                          "`v` AS select `m`.`id` AS `id` from `m`"}},
+                     {"shop.n", ShownTable("n", "", "ENGINE=MRG_MyISAM UNION=(`m`)")}};
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO v VALUES (1)")), "Outside");
+    EXPECT_STREQ(Name(choice.Decide("DELETE FROM n")), "Outside");
+}
+
+// An answer of the target that tells nothing (a lock hides the name, a right is missing) is no
+// table: what uses the name is left out, and the name is asked again next time.
+TEST(RestoreChoice, WhatTheTargetCannotTellIsNoTable) {
+    Choice choice;
+    choice.FollowTarget();
+    choice.target = {{"shop.v", std::nullopt}};
+    EXPECT_STREQ(Name(choice.Decide("LOCK TABLES v WRITE")), "Outside");
+    EXPECT_STREQ(Name(choice.Decide("DELETE FROM v WHERE id = 5")), "Outside");
+    const int asked = choice.asked;
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO v VALUES (66)")), "Outside");
+    EXPECT_EQ(choice.asked, asked + 1);
+    choice.target["shop.v"] = ShownTable("v", "", "ENGINE=InnoDB");
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO v VALUES (66)")), "Run");
+    // A definition told is kept until a statement may change it.
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO v VALUES (67)")), "Run");
+    EXPECT_EQ(choice.asked, asked + 2);
 }
 
 TEST(StringLiteralValue, ReadsEscapesAsTheServerDoes) {

@@ -1,0 +1,115 @@
+#include "engine/files/DestinationDefinitions.h"
+
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <utility>
+
+#include "engine/connection/LostConnection.h"
+#include "engine/connection/MySQLResult.h"
+#include "engine/connection/SqlQuoting.h"
+#include "engine/dump/MySQLEngine.h"
+
+namespace tw {
+namespace {
+
+using Definition = RestoreChoice::TargetDefinition;
+
+// What one session made of the question.
+enum class Answer { Shown, Missing, Unknown };
+
+Answer ShowCreate(CMySQLEngine& engine, const std::string& database, const std::string& name, Definition& definition) {
+    MYSQL* handle = engine.GetHandle();
+    if (engine.GetDumpSession().ExecuteQuery("SHOW CREATE TABLE " + QuoteIdentifier(database) + "." +
+                                             QuoteIdentifier(name)) != 0) {
+        const unsigned error = mysql_errno(handle);
+        return error == ER_NO_SUCH_TABLE || error == ER_BAD_DB_ERROR ? Answer::Missing : Answer::Unknown;
+    }
+    const MySqlResult rows(mysql_use_result(handle));
+    MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
+    if (!row || !row[1]) return Answer::Unknown;
+    // A view is shown with its character sets beside its statement, a table without.
+    const unsigned fields = mysql_num_fields(rows.get());
+    if (fields != 2 && fields != 4) return Answer::Unknown;
+    definition.kind = fields == 4 ? Definition::Kind::View : Definition::Kind::Table;
+    definition.text.assign(row[1], mysql_fetch_lengths(rows.get())[1]);
+    return Answer::Shown;
+}
+
+// The text of a column, or SQL's NULL.
+std::string LiteralOrNull(const char* value, unsigned long length) {
+    return value ? QuoteStringLiteral(std::string_view(value, length)) : std::string("NULL");
+}
+
+}  // namespace
+
+DestinationDefinitions::DestinationDefinitions(CMySQLEngine& engine) : engine_(engine) {}
+
+DestinationDefinitions::~DestinationDefinitions() = default;
+
+std::optional<Definition> DestinationDefinitions::Ask(const std::string& database, const std::string& name) {
+    Definition definition;
+    if (ShowCreate(engine_, database, name, definition) == Answer::Shown) return definition;
+    // A second session that was lost meanwhile (the server ends idle ones) is opened again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CMySQLEngine* second = Second();
+        if (!second || !MirrorSettings(*second)) return std::nullopt;
+        switch (ShowCreate(*second, database, name, definition)) {
+            case Answer::Shown:
+                return definition;
+            case Answer::Missing:
+                return Definition{};
+            case Answer::Unknown:
+                if (!IsLostConnection(mysql_errno(second->GetHandle()))) return std::nullopt;
+                second_.reset();
+                mirrored_.clear();
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string DestinationDefinitions::TakeConnectFailure() { return std::exchange(connectFailure_, {}); }
+
+CMySQLEngine* DestinationDefinitions::Second() {
+    if (second_) return second_.get();
+    if (secondRefused_) return nullptr;
+    auto second = std::make_unique<CMySQLEngine>();
+    // A question waits this long at most for a lock that the restore's own session holds, and
+    // then tells nothing.
+    if (second->ConnectLike(engine_) != 0 ||
+        second->GetDumpSession().ExecuteQuery("SET SESSION lock_wait_timeout = 5") != 0) {
+        MYSQL* handle = second->GetHandle();
+        secondRefused_ = true;
+        connectFailure_ = "Error NO. " + std::to_string(mysql_errno(handle)) + " \"" + mysql_error(handle) + "\"";
+        return nullptr;
+    }
+    second_ = std::move(second);
+    return second_.get();
+}
+
+bool DestinationDefinitions::MirrorSettings(CMySQLEngine& second) {
+    MYSQL* handle = engine_.GetHandle();
+    if (engine_.GetDumpSession().ExecuteQuery(
+            "SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, @@SESSION.collation_connection, "
+            "@@SESSION.character_set_results") != 0)
+        return false;
+    std::string set;
+    {
+        const MySqlResult rows(mysql_store_result(handle));
+        MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
+        if (!row || mysql_num_fields(rows.get()) != 4 || !row[0] || !row[1] || !row[2]) return false;
+        const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+        set = "SET SESSION sql_mode = " + LiteralOrNull(row[0], lengths[0]) +
+              ", character_set_client = " + LiteralOrNull(row[1], lengths[1]) +
+              ", collation_connection = " + LiteralOrNull(row[2], lengths[2]) +
+              ", character_set_results = " + LiteralOrNull(row[3], lengths[3]);
+    }
+    if (set == mirrored_) return true;
+    mirrored_.clear();
+    if (second.GetDumpSession().ExecuteQuery(set) != 0) return false;
+    mirrored_ = std::move(set);
+    return true;
+}
+
+}  // namespace tw
