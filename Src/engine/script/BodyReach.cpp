@@ -360,8 +360,10 @@ bool BodyReader::ReadStatement(int depth) {
         if (!Take("CURRENT")) Take("STACKED");
         return Take("DIAGNOSTICS") && ReadExpressionToStatementEnd();
     }
-    // What compound statements end with never starts one.
-    if (IsAnyWord(first, {"END", "ELSE", "ELSEIF", "WHEN", "UNTIL", "THEN", "DO"})) return false;
+    // What compound statements end with never starts one. What SHOW shows (grants with their
+    // password hashes, other databases' definitions) goes to whoever calls the procedure, read
+    // with its definer's rights.
+    if (IsAnyWord(first, {"END", "ELSE", "ELSEIF", "WHEN", "UNTIL", "THEN", "DO", "SHOW"})) return false;
     return ReadSimpleStatement();
 }
 

@@ -9,8 +9,9 @@
 // LEAVE, ITERATE, RETURN, OPEN, FETCH, CLOSE, SIGNAL, RESIGNAL, GET DIAGNOSTICS, SET of local
 // variables and of NEW columns) and hands on every other statement whole, and every expression
 // they compute as "DO expression". A body in a form it does not follow (the ORACLE mode's, a FOR
-// loop, text after the body, blocks nested deeper than it follows) is not readable: its object
-// is not shown to stay inside anything.
+// loop, a parameter's default, text after the body, blocks nested deeper than it follows), or
+// with a SHOW, whose rows go to the caller, is not readable: its object is not shown to stay
+// inside anything.
 #pragma once
 
 #include <string>

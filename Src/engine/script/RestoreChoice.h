@@ -21,7 +21,7 @@
 // chosen; a trigger, a stored procedure or function or an event only when every statement and
 // expression of its body (and an event's schedule) stays inside the chosen objects, read with
 // the same reader (see BodyReach). A body that runs a procedure (CALL), dynamic SQL, an XA
-// statement or another body, or that the body reader cannot follow, is not shown to.
+// statement, a SHOW or another body, or that the body reader cannot follow, is not shown to.
 #pragma once
 
 #include <functional>

@@ -773,6 +773,8 @@ TEST(RestoreChoice, TheBodyOfWhatTheFileMakesIsJudgedStatementByStatement) {
         {"CREATE PROCEDURE p() BEGIN END; DELETE FROM other.x", Verdict::Outside},
         {"CREATE PROCEDURE p(IN a INT DEFAULT 1) SELECT a", Verdict::Outside},
         {"CREATE PROCEDURE p() BEGIN INSERT INTO audit VALUES (1) END", Verdict::Outside},
+        // What a procedure shows goes to its caller, read with its definer's rights.
+        {"CREATE PROCEDURE p() SHOW GRANTS FOR 'root'@'localhost'", Verdict::Outside},
     });
     // Under ORACLE a body is another language.
     ExpectVerdicts({{"CREATE PROCEDURE p AS BEGIN NULL; END", Verdict::Outside}}, "ORACLE");
