@@ -45,7 +45,8 @@ protected:
 
     // The chosen database empty, the other one with its rows, a function that writes it, and a
     // reader whose rights cover the chosen database only; what the target holds in the chosen
-    // database beforehand: a procedure that deletes the other database's rows.
+    // database beforehand: a procedure and a disabled event that delete the other database's
+    // rows.
     void Reset() const {
         Sql(peer_, "DROP DATABASE IF EXISTS " + Quoted(chosen_) + "; DROP DATABASE IF EXISTS " + Quoted(other_) +
                        "; CREATE DATABASE " + Quoted(chosen_) + "; CREATE DATABASE " + Quoted(other_) +
@@ -60,7 +61,9 @@ protected:
                        "DELIMITER ;;\nCREATE FUNCTION " +
                        Quoted(other_) + ".leak() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO " + Quoted(other_) +
                        ".audit VALUES (99); RETURN 1; END;;\nCREATE PROCEDURE " + Quoted(chosen_) +
-                       ".wipe() MODIFIES SQL DATA DELETE FROM " + Quoted(other_) + ".x;;\nDELIMITER ;\n");
+                       ".wipe() MODIFIES SQL DATA DELETE FROM " + Quoted(other_) + ".x;;\nDELIMITER ;\nCREATE EVENT " +
+                       Quoted(chosen_) + ".dormant ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM " + Quoted(other_) +
+                       ".x;\n");
     }
 
     // Everything outside the chosen database that a file could reach: the other database's
@@ -169,6 +172,12 @@ protected:
         return result;
     }
 
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
     static std::size_t SkippedLines(const std::vector<std::wstring>& log) {
         std::size_t lines = 0;
         for (const std::wstring& line : log) lines += line.find(kBodySkipped) != std::wstring::npos ? 1 : 0;
@@ -221,6 +230,10 @@ TEST_F(BodiesRestore, ObjectsThatReachPastTheChosenDatabaseAreNotMadeAndNamed) {
          "ALTER EVENT keep ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION NOT PRESERVE ENABLE DO DELETE FROM " +
              other + ".x;\n",
          {"ALTER EVENT keep ON SCHEDULE AT CURRENT_TIMESTAMP"}},
+        {"the target's own event woken without its body",
+         "CREATE EVENT IF NOT EXISTS dormant ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1;\n"
+         "ALTER EVENT dormant ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION NOT PRESERVE ENABLE;\n",
+         {"ALTER EVENT dormant ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION NOT PRESERVE ENABLE"}},
         {"a view over the accounts",
          "CREATE VIEW hashes AS SELECT User, authentication_string FROM mysql.user;\n",
          {"CREATE VIEW hashes AS SELECT User, authentication_string FROM mysql.user"}},
@@ -236,6 +249,7 @@ TEST_F(BodiesRestore, ObjectsThatReachPastTheChosenDatabaseAreNotMadeAndNamed) {
             SCOPED_TRACE(std::string(c.name) + (goOn ? ", going on after errors" : ", stopping at an error"));
             Reset();
             const std::string before = Outside();
+            const std::string madeBefore = MadeObjects();
             const auto place = LogPlace();
             std::vector<std::wstring> log;
             RestoreFile(
@@ -249,10 +263,10 @@ TEST_F(BodiesRestore, ObjectsThatReachPastTheChosenDatabaseAreNotMadeAndNamed) {
             EXPECT_EQ(reads.find("other-secret"), std::string::npos) << reads;
             EXPECT_EQ(reads.find(hash), std::string::npos) << reads;
             EXPECT_EQ(LogSince(place).find(other_), std::string::npos) << "the binary log names the other database";
-            // Nothing made in the chosen database reads or writes the other one or the accounts,
-            // but the target's own procedure.
+            // Nothing made in the chosen database reads or writes the other one or the accounts:
+            // the target's own objects alone name them.
             const std::string made = MadeObjects();
-            EXPECT_EQ(made.find(other_, made.find(other_) + 1), std::string::npos) << made;
+            EXPECT_EQ(Occurrences(made, other_), Occurrences(madeBefore, other_)) << made;
             EXPECT_EQ(made.find("mysql"), std::string::npos) << made;
             EXPECT_EQ(SkippedLines(log), c.skipped.size()) << Joined(log);
             for (const std::string& statement : c.skipped)
@@ -302,7 +316,7 @@ TEST_F(BodiesRestore, BodiesThatStayInsideTheChosenDatabaseAreMadeAndRun) {
 // it; the procedure whose statement is prepared from text is the one object left out.
 TEST_F(BodiesRestore, AStockDumpWithRoutinesEventsAndTriggersRestoresTheChosenDatabase) {
     Reset();
-    Sql(peer_, "DROP PROCEDURE wipe;", chosen_);
+    Sql(peer_, "DROP PROCEDURE wipe; DROP EVENT dormant;", chosen_);
     const std::string objects =
         "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(40));\nCREATE TABLE audit_c (id INT, what VARCHAR(20));\n"
         "INSERT INTO t VALUES (1, 'one'), (2, 'two');\n"

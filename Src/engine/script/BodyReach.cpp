@@ -269,14 +269,17 @@ bool BodyReader::ReadTrigger() {
     return ReadBody();
 }
 
-// The clauses of CREATE EVENT and ALTER EVENT, in any order, then DO body (which ALTER EVENT
-// may leave out).
+// The clauses of CREATE EVENT and ALTER EVENT, in any order, then DO body. An ALTER EVENT that
+// leaves the body out but enables or schedules the event wakes the body the target holds, which
+// this reading does not see.
 bool BodyReader::ReadEventClauses(bool create) {
+    bool wakes = false;
     for (;;) {
         if (Take("DO")) return ReadBody();
-        if (AtEnd()) return !create;
+        if (AtEnd()) return !create && !wakes;
         if (Peek().IsWord("ON") && Peek(1).IsWord("SCHEDULE")) {
             at_ += 2;
+            wakes = true;
             if (!ReadSchedule()) return false;
         } else if (Peek().IsWord("ON") && Peek(1).IsWord("COMPLETION")) {
             at_ += 2;
@@ -287,6 +290,7 @@ bool BodyReader::ReadEventClauses(bool create) {
         } else if (Take("DISABLE")) {
             if (Peek().IsWord("ON") && IsAnyWord(Peek(1), {"SLAVE", "REPLICA"})) at_ += 2;
         } else if (Take("ENABLE")) {
+            wakes = true;
         } else if (Peek().IsWord("COMMENT") && Peek(1).kind == SqlTokenKind::String) {
             at_ += 2;
         } else {

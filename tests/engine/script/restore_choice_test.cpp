@@ -714,7 +714,7 @@ TEST(RestoreChoice, TheBodyOfWhatTheFileMakesIsJudgedStatementByStatement) {
          Verdict::Run},
         {"ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO INSERT INTO audit VALUES (1)",
          Verdict::Run},
-        {"ALTER EVENT e RENAME TO e2 ENABLE", Verdict::Run},
+        {"ALTER EVENT e RENAME TO e2 DISABLE COMMENT 'kept'", Verdict::Run},
         // A trigger that changes or copies another database's rows, or account hashes.
         {"CREATE TRIGGER d AFTER INSERT ON orders FOR EACH ROW DELETE FROM other.x", Verdict::Outside},
         {"CREATE TRIGGER c BEFORE INSERT ON orders FOR EACH ROW INSERT INTO audit SELECT * FROM other.x",
@@ -768,6 +768,9 @@ TEST(RestoreChoice, TheBodyOfWhatTheFileMakesIsJudgedStatementByStatement) {
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY STARTS other.f() DO DELETE FROM audit", Verdict::Outside},
         {"ALTER EVENT e DO DELETE FROM other.x", Verdict::Outside},
         {"ALTER EVENT e ON SCHEDULE AT (SELECT MAX(d) FROM other.x)", Verdict::Outside},
+        // The body the target holds, which the file does not show, woken.
+        {"ALTER EVENT e ENABLE", Verdict::Outside},
+        {"ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP", Verdict::Outside},
         // Forms the body reader does not follow.
         {"CREATE PROCEDURE p() FOR i IN 1..3 DO INSERT INTO audit VALUES (i); END FOR", Verdict::Outside},
         {"CREATE PROCEDURE p() BEGIN END; DELETE FROM other.x", Verdict::Outside},
