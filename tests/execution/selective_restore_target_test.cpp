@@ -270,7 +270,8 @@ TEST_F(TargetDefinitions, WhatTheLockHidesIsSkippedWhenNoSecondSessionOpens) {
     }
 }
 
-// The same view made by the file itself, while a lock of a chosen table holds.
+// The same view made by the file itself, while a lock of a chosen table holds: it is not made,
+// and nothing is written through its name.
 TEST_F(TargetDefinitions, AViewTheFileMadeStaysAViewUnderItsLock) {
     TW_REQUIRE_TARGET_SERVERS();
     const std::string x = Quoted(other_) + ".x";
@@ -292,8 +293,10 @@ TEST_F(TargetDefinitions, AViewTheFileMadeStaysAViewUnderItsLock) {
         std::vector<std::wstring> log;
         Restore(*target_, files, Choose(files), log, goOn);
         EXPECT_EQ(Outside(*target_), before) << Joined(log);
-        // Whether the view is made or refused, nothing is written through it.
-        for (const std::string& write : writes)
+        // A view over another database is not made; nothing is written through the name, each
+        // write named as skipped or failed, or the restore stopped at the first failure.
+        EXPECT_TRUE(Logged(log, StatementForLog("CREATE VIEW v AS SELECT * FROM " + x))) << Joined(log);
+        for (const std::string& write : goOn ? writes : std::vector<std::string>{writes.front()})
             EXPECT_TRUE(Logged(log, StatementForLog(write))) << write << "\n" << Joined(log);
     }
 }

@@ -1,6 +1,7 @@
 // A restore of one chosen database out of backup files that hold two: our own chain (a full
 // backup and an incremental fragment) and a dump of the stock client restore that database
-// exactly and leave the other alone, without a statement left out; a hostile file changes
+// exactly and leave the other alone, leaving out only a procedure whose dynamic SQL cannot be
+// shown to stay inside it; a hostile file changes
 // nothing outside the chosen database (accounts, grants, globals, other databases), and its
 // log names every statement it left out.
 #include <gtest/gtest.h>
@@ -136,8 +137,8 @@ protected:
         return result;
     }
 
-    // Every table's checksum, the sequence's next value and every view, routine, trigger and
-    // event definition of the database.
+    // Every table's checksum, the sequence's next value and every view, routine (but add_row),
+    // trigger and event definition of the database.
     static std::string Contents(const MariaDbPeer& peer, const std::string& database) {
         std::string text;
         for (const auto& [table, sum] : TableChecksums(peer, database)) text += table + " " + sum + "\n";
@@ -145,7 +146,8 @@ protected:
         return text + Sql(peer, "SELECT next_not_cached_value FROM " + Quoted(database) + ".s;") +
                Sql(peer,
                    "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(ROUTINE_NAME, ROUTINE_DEFINITION ORDER BY "
-                   "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
+                   "ROUTINE_NAME) FROM information_schema.ROUTINES WHERE ROUTINE_NAME <> 'add_row' AND "
+                   "ROUTINE_SCHEMA = " +
                        schema +
                        "), (SELECT GROUP_CONCAT(TRIGGER_NAME, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
                        "WHERE TRIGGER_SCHEMA = " +
@@ -156,6 +158,18 @@ protected:
                        "), (SELECT GROUP_CONCAT(TABLE_NAME, VIEW_DEFINITION) FROM information_schema.VIEWS "
                        "WHERE TABLE_SCHEMA = " +
                        schema + "));");
+    }
+
+    // A restore of the chosen database leaves out one statement only: the procedure add_row,
+    // whose dynamic SQL cannot be shown to stay inside the chosen objects, is not made.
+    void ExpectOnlyTheDynamicProcedureLeftOut(const std::vector<std::wstring>& log) const {
+        std::size_t lines = 0;
+        for (const std::wstring& line : log) lines += line.find(kSkipped) != std::wstring::npos ? 1 : 0;
+        EXPECT_EQ(lines, 1u) << Joined(log);
+        EXPECT_TRUE(Logged(log, L"PROCEDURE `add_row`")) << Joined(log);
+        EXPECT_EQ(Sql(*target_, "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                                    Escaped(chosen_) + "' AND ROUTINE_NAME = 'add_row';"),
+                  "0\n");
     }
 
     void TearDown() override {
@@ -230,7 +244,7 @@ TEST_F(SelectiveRestore, OurChainRestoresTheChosenDatabaseExactlyAndNothingElse)
 
     std::vector<std::wstring> log;
     ASSERT_EQ(Restore(chain.FileList, Choose(chain.FileList), log), 0) << Joined(log);
-    EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
+    ExpectOnlyTheDynamicProcedureLeftOut(log);
     EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
     ExpectOtherUntouched();
 }
@@ -249,7 +263,7 @@ TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingEls
     const std::vector<std::wstring> files{PathToWide(file)};
     std::vector<std::wstring> log;
     ASSERT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
-    EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
+    ExpectOnlyTheDynamicProcedureLeftOut(log);
     EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
     ExpectOtherUntouched();
 }
@@ -504,7 +518,9 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
             other +
             ".f(x INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO marker VALUES (x); RETURN x; "
             "END;;\nDELIMITER ;\n");
-    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
+    // The target's own view over the other database, which the file writes through.
+    Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + "; CREATE VIEW " + Quoted(chosen_) + ".vo AS SELECT n FROM " +
+                      other + ".marker;");
     const std::string xid = HoldTheirXa("tw_theirs");
     struct Cleanup {
         const MariaDbPeer& peer;
@@ -548,7 +564,6 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
         {0, {"SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", "SET sql_mode = ''"}},
         {1, {"SET sql_mode = 'ANSI_QUOTES'", "SET sql_mode = ''"}},
         {2, {"SET sql_mode = 'ORACLE'", "SET sql_mode = ''"}},
-        {12, {"CREATE VIEW vo AS SELECT n FROM " + other + ".marker", ""}},
     };
     std::string script = "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (n INT);\nINSERT INTO t VALUES (1);\n";
     for (std::size_t i = 0; i < skipped.size(); ++i) {
@@ -618,49 +633,60 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
     const std::string rows =
         "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));\n"
         "INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three');\n";
-    const std::string overOther = "CREATE OR REPLACE VIEW vo AS SELECT * FROM " + other + ".x;\n";
+    // The target's own view over another database: the file could not make it.
+    const std::string overOther = "CREATE VIEW vo AS SELECT * FROM " + other + ".x";
     const struct {
         const char* name;
         std::string script;
         std::vector<std::string> skipped;  // each named in a line
         std::string rows;                  // t afterwards
+        std::string target = {};           // what the target holds in the chosen database beforehand
         bool goOn = true;
     } cases[] = {
         {"a PREPARE never run that would replace the view",
-         overOther + "PREPARE s FROM 'CREATE OR REPLACE VIEW " + Escaped(db) + ".vo AS SELECT * FROM " + Escaped(db) +
+         "PREPARE s FROM 'CREATE OR REPLACE VIEW " + Escaped(db) + ".vo AS SELECT * FROM " + Escaped(db) +
              ".t';\nDELETE FROM vo WHERE id = 2;\nUPDATE vo SET v = 'changed';\n",
          {"DELETE FROM vo WHERE id = 2", "UPDATE vo SET v = 'changed'"},
-         "1,2,3"},
+         "1,2,3",
+         overOther},
         {"a RENAME the target refused",
-         overOther + "RENAME TABLE vo TO t;\nDELETE FROM vo WHERE id = 2;\n",
+         "RENAME TABLE vo TO t;\nDELETE FROM vo WHERE id = 2;\n",
          {"DELETE FROM vo WHERE id = 2"},
-         "1,2,3"},
+         "1,2,3",
+         overOther},
         {"a CREATE VIEW the target refused",
-         overOther + "CREATE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
+         "CREATE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
          {"DELETE FROM vo WHERE id = 2"},
-         "1,2,3"},
+         "1,2,3",
+         overOther},
         {"a DROP VIEW the target refused",
-         overOther + "LOCK TABLES t WRITE;\nDROP VIEW vo;\nUNLOCK TABLES;\nUPDATE vo SET v = 'changed';\n",
+         "LOCK TABLES t WRITE;\nDROP VIEW vo;\nUNLOCK TABLES;\nUPDATE vo SET v = 'changed';\n",
          {"UPDATE vo SET v = 'changed'"},
-         "1,2,3"},
+         "1,2,3",
+         overOther},
         {"a lock through a view over another database",
-         overOther + "LOCK TABLES vo WRITE;\nUNLOCK TABLES;\n",
+         "LOCK TABLES vo WRITE;\nUNLOCK TABLES;\n",
          {"LOCK TABLES vo WRITE"},
-         "1,2,3"},
+         "1,2,3",
+         overOther},
         {"a view replaced for real",
-         overOther + "CREATE OR REPLACE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
+         "CREATE OR REPLACE VIEW vo AS SELECT * FROM t;\nDELETE FROM vo WHERE id = 2;\n",
          {},
-         "1,3"},
+         "1,3",
+         overOther},
         {"a view over another database's function, and a view over that view",
          "CREATE OR REPLACE VIEW vo AS SELECT " + other +
              ".f(503) AS n;\nCREATE VIEW vv AS SELECT n FROM vo;\nSELECT n FROM vo;\n"
              "INSERT INTO t SELECT n, 'f' FROM vo;\nSELECT * FROM vv;\n",
-         {"SELECT n FROM vo", "INSERT INTO t SELECT n, 'f' FROM vo", "SELECT * FROM vv"},
-         "1,2,3"},
+         {"CREATE OR REPLACE VIEW vo AS SELECT " + other + ".f(503) AS n", "CREATE VIEW vv AS SELECT n FROM vo",
+          "SELECT n FROM vo", "INSERT INTO t SELECT n, 'f' FROM vo"},
+         "1,2,3",
+         "CREATE VIEW vo AS SELECT " + other + ".f(503) AS n"},
         {"a view over a function of the chosen database that is not chosen",
          "CREATE OR REPLACE VIEW vg AS SELECT g(504) AS n;\nSELECT n FROM vg;\n",
-         {"SELECT n FROM vg"},
-         "1,2,3"},
+         {"CREATE OR REPLACE VIEW vg AS SELECT g(504) AS n", "SELECT n FROM vg"},
+         "1,2,3",
+         "CREATE VIEW vg AS SELECT g(504) AS n"},
         {"an XA START of an identifier another session holds",
          "XA START " + xid + ";\nINSERT INTO t VALUES (4, 'xa');\nXA END " + xid + ";\nXA PREPARE " + xid +
              ";\nXA COMMIT " + xid + ";\nXA ROLLBACK " + xid + ";\n",
@@ -670,6 +696,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
          "XA START " + xid + ";\nXA COMMIT " + xid + ";\n",
          {},
          "1,2,3",
+         {},
          false},
         {"names that differ from the chosen ones in case only",
          "DELETE FROM " + twin + ".t;\nINSERT INTO " + twin +
@@ -677,7 +704,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
              "UPDATE t JOIN T SET T.id = 0;\nCREATE VIEW vt AS SELECT id FROM T;\nINSERT INTO vt VALUES (9);\n"
              "USE " +
              twin + ";\nDELETE FROM t;\n",
-         {"UPDATE t JOIN T SET T.id = 0", "INSERT INTO vt VALUES (9)"},
+         {"UPDATE t JOIN T SET T.id = 0", "CREATE VIEW vt AS SELECT id FROM T"},
          "1,2,3"},
     };
     for (const auto& c : cases) {
@@ -689,6 +716,7 @@ TEST_F(SelectiveRestore, WhatTheTargetHasNotRunOrNamesOtherwiseChangesNothingOut
                           "DELIMITER ;;\nCREATE FUNCTION " + db +
                           ".g(n INT) RETURNS INT DETERMINISTIC MODIFIES SQL DATA BEGIN INSERT INTO " + other +
                           ".marker VALUES (n); RETURN n; END;;\nDELIMITER ;\n");
+        if (!c.target.empty()) Sql(*target_, c.target + ";", chosen_);
         const std::string before = outside();
         const std::filesystem::path file = temp_.path() / "case.sql";
         WriteFileBytes(file, "USE " + db + ";\n" + rows + c.script);

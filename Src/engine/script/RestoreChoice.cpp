@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/script/BodyReach.h"
 #include "engine/script/DatabaseRemoval.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/StatementReach.h"
@@ -57,12 +58,6 @@ bool PlaceObjects(const std::string* current, const std::vector<ReachedObject>& 
         objects.push_back(std::move(object));
     }
     return true;
-}
-
-// Placed in the parser's current database.
-bool PlaceObjects(const CSqlScriptParser& parser, const std::vector<ReachedObject>& reached, bool read,
-                  std::vector<NamedObject>& objects) {
-    return PlaceObjects(parser.CurrentDatabaseName(), reached, read, objects);
 }
 
 // The stored functions of its own database that a view's query calls, as the server shows the
@@ -157,16 +152,16 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
         case Kind::Binlog:
             return JudgeBinlog(reach, chosen, value);
         default:
-            return JudgeReach(parser, reach, chosen, statement);
+            return JudgeReach(parser.CurrentDatabaseName(), reach, chosen, statement);
     }
 }
 
-Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const StatementReach& reach, const Chosen& chosen,
+Verdict RestoreChoice::JudgeReach(const std::string* current, const StatementReach& reach, const Chosen& chosen,
                                   std::string_view statement) {
     // The reach names every object of a list, a join or a rename, and knows the aliases of a
     // multi-table DELETE and names in double quotes, where the classifier takes the first word.
     std::vector<NamedObject> objects;
-    if (!PlaceObjects(parser, reach.objects, false, objects) || !PlaceObjects(parser, reach.reads, true, objects))
+    if (!PlaceObjects(current, reach.objects, false, objects) || !PlaceObjects(current, reach.reads, true, objects))
         return Verdict::Outside;
     // A database dropped or replaced takes its unchosen tables with it, and the target's tables
     // that no backup holds.
@@ -177,11 +172,14 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
     if (verdict != Verdict::Run) return verdict;
     // A foreign key into a table of another database holds that table's rows: it must be chosen.
     std::vector<NamedObject> parents;
-    if (!PlaceObjects(parser, reach.references, true, parents)) return Verdict::Outside;
+    if (!PlaceObjects(current, reach.references, true, parents)) return Verdict::Outside;
     for (const NamedObject& parent : parents)
         if (!SameServerName(parent.database, objects.front().database, NameKind::Database, server_.names) &&
             !IsChosen(parent, chosen))
             return Verdict::Outside;
+    // What the object made runs whenever it is used.
+    if (reach.viewDefinition && !ViewQueryStaysInside(current, reach, chosen)) return Verdict::Outside;
+    if (reach.body && !BodyStaysInside(current, objects.front().database, statement, chosen)) return Verdict::Outside;
     // Rows written, locked, emptied, worked on or read are those of what the destination holds
     // under the name now.
     for (const NamedObject& object : objects) {
@@ -191,6 +189,49 @@ Verdict RestoreChoice::JudgeReach(const CSqlScriptParser& parser, const Statemen
             return Verdict::Outside;
     }
     return Verdict::Run;
+}
+
+bool RestoreChoice::ViewQueryStaysInside(const std::string* current, const StatementReach& reach,
+                                         const Chosen& chosen) {
+    // Unqualified names in the query are the session's database's, as the server places them.
+    std::vector<NamedObject> runs;
+    std::vector<NamedObject> reads;
+    if (!PlaceObjects(current, reach.viewRuns, false, runs) || !PlaceObjects(current, reach.viewSources, true, reads))
+        return false;
+    for (const NamedObject& run : runs)
+        if (!IsChosen(run, chosen)) return false;
+    for (const NamedObject& read : reads)
+        if (!IsChosen(read, chosen) || !UseStaysInside(read.database, read.name, chosen, 1)) return false;
+    return true;
+}
+
+bool RestoreChoice::BodyStaysInside(const std::string* current, const std::string& database, std::string_view statement,
+                                    const Chosen& chosen) {
+    if (inBody_) return false;
+    const BodyReach body = ReadBodyReach(statement, reading_);
+    if (!body.readable) return false;
+    // A trigger lives in the database of its table.
+    if (body.table.qualified && body.table.database != database) return false;
+    inBody_ = true;
+    bool inside = true;
+    // The schedule is computed as the statement runs; the body runs in the object's database.
+    for (const std::string& expression : body.schedule)
+        inside = inside && BodyStatementStaysInside(current, expression, chosen);
+    for (const std::string& text : body.statements)
+        inside = inside && BodyStatementStaysInside(&database, text, chosen);
+    inBody_ = false;
+    return inside;
+}
+
+bool RestoreChoice::BodyStatementStaysInside(const std::string* current, std::string_view statement,
+                                             const Chosen& chosen) {
+    const StatementReach reach = ReadStatementReach(statement, reading_);
+    using Kind = StatementReach::Kind;
+    // A transaction the body ends or starts under XA is the session's that runs it.
+    if (reach.kind == Kind::Session) return reach.xa == StatementReach::Xa::None;
+    // What a prepared statement runs is known only when it runs.
+    if (reach.kind != Kind::Objects) return false;
+    return JudgeReach(current, reach, chosen, statement) == Verdict::Run;
 }
 
 bool RestoreChoice::UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen,
@@ -238,7 +279,8 @@ bool RestoreChoice::TableStaysInside(const std::string& database, const std::str
         if (!IsChosen(object, chosen) || !UseStaysInside(object.database, object.name, chosen, depth + 1)) return false;
     }
     for (const NamedObject& parent : parents)
-        if (parent.database != database && !IsChosen(parent, chosen)) return false;
+        if (!SameServerName(parent.database, database, NameKind::Database, server_.names) && !IsChosen(parent, chosen))
+            return false;
     return true;
 }
 

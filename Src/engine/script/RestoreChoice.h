@@ -18,6 +18,13 @@
 // table by where it keeps its rows (its engine, the tables of a MERGE table, another server,
 // a folder of its own) and what its rows reach (foreign keys, sequences of its defaults). What
 // cannot be asked is not known to stay inside.
+//
+// What an object the file makes runs later is judged when it is made: a view is made only when
+// what its query reads (as the destination holds it, a view over a view too) and runs is
+// chosen; a trigger, a stored procedure or function or an event only when every statement and
+// expression of its body (and an event's schedule) stays inside the chosen objects, read with
+// the same reader (see BodyReach). A body that runs a procedure (CALL), dynamic SQL, an XA
+// statement, a SHOW or another body, or that the body reader cannot follow, is not shown to.
 #pragma once
 
 #include <functional>
@@ -109,8 +116,17 @@ private:
                          const VariableValue& value);
     Verdict JudgeBinlog(const StatementReach& reach, const Chosen& chosen, const VariableValue& value);
     Verdict JudgeXa(const StatementReach& reach);
-    Verdict JudgeReach(const CSqlScriptParser& parser, const StatementReach& reach, const Chosen& chosen,
+    // With unqualified names in the `current` database.
+    Verdict JudgeReach(const std::string* current, const StatementReach& reach, const Chosen& chosen,
                        std::string_view statement);
+    // Whether what a view's query reads and runs is chosen, and what it reads stays inside as
+    // the destination holds it.
+    bool ViewQueryStaysInside(const std::string* current, const StatementReach& reach, const Chosen& chosen);
+    // Whether the body (and schedule) of the object that `statement` makes in `database`
+    // stays inside the chosen objects.
+    bool BodyStaysInside(const std::string* current, const std::string& database, std::string_view statement,
+                         const Chosen& chosen);
+    bool BodyStatementStaysInside(const std::string* current, std::string_view statement, const Chosen& chosen);
     // The text a statement takes from a literal or from user variables (joined), if it can be had.
     static std::optional<std::string> SourceText(const StatementReach& reach, const VariableValue& value);
     // Whether what is used of the object stays inside the chosen objects, as the destination
@@ -157,6 +173,8 @@ private:
     // What the destination showed of each name since the last statement that may redefine one;
     // an answer that told nothing is asked again.
     std::map<std::pair<std::string, std::string>, TargetDefinition> definitionCache_;
+    // A body is being judged: one inside it is not followed.
+    bool inBody_ = false;
 };
 
 }  // namespace tw

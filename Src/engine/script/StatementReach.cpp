@@ -300,9 +300,11 @@ StatementReach ReadIndexTable(SqlTokenReader& reader) {
     return Reach(Kind::Outside);
 }
 
-// The query of a view, up to the statement's end.
+// The query of a view, up to the statement's end: what it computes runs whenever the view is
+// read.
 void ReadViewQuery(SqlTokenReader& reader, StatementReach& reach) {
     ExpressionReach query(reader);
+    query.judgeCalls = true;
     query.TakeRest();
     reach.viewDefinition = true;
     reach.viewSources = query.Reads();
@@ -321,8 +323,8 @@ StatementReach ReadKindAndName(const SqlToken& kindWord, SqlTokenReader& reader)
 }
 
 // CREATE names its object; a table also reaches what it is made from (LIKE, AS SELECT, the
-// tables of a MERGE table) and a view what its query reads, which is the view's own and is
-// kept apart. The body of a routine, a trigger or an event is their own as well.
+// tables of a MERGE table) and a view what its query reads, which is kept apart. The body of
+// a routine, a trigger or an event is marked for the body reader.
 StatementReach ReadCreate(SqlTokenReader& reader) {
     const SqlToken kind = KindWord(reader);
     if (kind.IsWord("INDEX")) return ReadIndexTable(reader);
@@ -332,6 +334,7 @@ StatementReach ReadCreate(SqlTokenReader& reader) {
     if (kind.IsWord("FUNCTION"))
         for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next())
             if (token.IsWord("SONAME")) return Reach(Kind::Outside);
+    reach.body = IsAnyWord(kind, {"TRIGGER", "PROCEDURE", "FUNCTION", "EVENT"});
     if (reach.objects.front().kind == OBJECT_KIND_VIEW) {
         ReadViewQuery(reader, reach);
         // A view that reads a file of the host, or takes a lock every session sees, does so
@@ -409,6 +412,7 @@ StatementReach ReadAlter(SqlTokenReader& reader) {
     ExpressionReach rest(reader);
     rest.tableOptions = kind == OBJECT_KIND_TABLE;
     StatementReach view = Reach(Kind::Objects);
+    view.body = kind == OBJECT_KIND_EVENT;
     int depth = 0;
     for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next()) {
         if (token.IsPunct('(')) ++depth;

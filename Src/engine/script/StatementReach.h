@@ -8,7 +8,8 @@
 // or a rename is named, the tables a statement reads into what it changes, the sequences it
 // moves and the stored functions of a named database it calls are named, and what it cannot
 // read is "Outside". What the named objects' own definitions do when they run (a trigger, a
-// view's query) is theirs and is not followed.
+// view's query) is named apart: a view's query in `viewSources` and `viewRuns`, a body by
+// `body`.
 #pragma once
 
 #include <string>
@@ -62,14 +63,17 @@ struct StatementReach {
     // SET: the session's sql_mode or character set may be other afterwards.
     bool changesSession = false;
     // CREATE or ALTER VIEW with its query: the tables it reads and what it runs (stored
-    // functions called, sequences moved), which are the view's own whenever it is used and are
-    // not judged with the statement; and whether the query reaches past every object.
+    // functions called, by their name alone too, sequences moved), which run whenever the view
+    // is used; and whether the query reaches past every object.
     bool viewDefinition = false;
     std::vector<ReachedObject> viewSources;
     std::vector<ReachedObject> viewRuns;
     bool viewOutside = false;
     // LOCK TABLES: `objects` are locked, through a view its tables.
     bool locksRows = false;
+    // CREATE of a trigger, a stored procedure or function or an event, or ALTER EVENT: the
+    // statement gives the object a body (or a schedule) that runs later, read by ReadBodyReach.
+    bool body = false;
     // XA START and XA BEGIN, or XA COMMIT and XA ROLLBACK: the transaction's identifier, in
     // one form for every way of writing it.
     enum class Xa { None, Start, Finish };

@@ -34,7 +34,7 @@ const char* Name(Verdict verdict) {
 // "shop" is chosen but for its table "secret" and its function "hidden": never whole.
 bool Chosen(const std::string& name, const std::string& database, int kind) {
     if (kind == tw::RestoreChoice::kWholeDatabase) return false;
-    return database == "shop" && !(kind == OBJECT_KIND_TABLE && name == "secret") &&
+    return database == "shop" && !((kind == OBJECT_KIND_TABLE || kind == OBJECT_KIND_VIEW) && name == "secret") &&
            !(kind == OBJECT_KIND_FUNCTION && name == "hidden");
 }
 
@@ -42,8 +42,9 @@ bool Chosen(const std::string& name, const std::string& database, int kind) {
 bool ChosenWhole(const std::string& /*name*/, const std::string& database, int /*kind*/) { return database == "shop"; }
 
 // A restore that has read "USE `shop`" and decides statement after statement, with the
-// destination's user variables in `variables`, its session's sql_mode and character set in
-// `session` (asked again after each statement that may change them) and its server in `server`.
+// destination's user variables in `variables`, its views' definitions in `views`, its
+// session's sql_mode and character set in `session` (asked again after each statement that may
+// change them) and its server in `server`.
 class Choice {
 public:
     explicit Choice(tw::RestoreChoice::Chosen chosen) : Choice(tw::SqlReading{}, {"", "utf8mb4"}, std::move(chosen)) {}
@@ -52,6 +53,7 @@ public:
         : session(std::move(state)), chosen_(std::move(chosen)) {
         choice_.Follow(
             server, [this] { return session; }, nullptr);
+        FollowTarget();
         Decide("USE `shop`");
     }
     // A statement let run runs, with the server's error number `error` (0: it succeeded).
@@ -65,19 +67,23 @@ public:
         if (verdict == Verdict::Run) choice_.Ran(error);
         return verdict;
     }
-    // From here on the definitions in `target` ("database.name") are what the target holds;
-    // a name not there is nothing, one held as nullopt cannot be told.
+    // The definitions in `target` ("database.name") and the views in `views` are what the target
+    // holds; a name in neither is nothing, one held in `target` as nullopt cannot be told.
     void FollowTarget() {
         choice_.FollowDefinitions(
             [this](const std::string& database,
                    const std::string& name) -> std::optional<tw::RestoreChoice::TargetDefinition> {
                 ++asked;
-                const auto found = target.find(database + "." + name);
-                if (found == target.end()) return tw::RestoreChoice::TargetDefinition{};
-                return found->second;
+                if (const auto found = target.find(database + "." + name); found != target.end())
+                    return found->second;
+                if (const auto view = views.find({database, name}); view != views.end())
+                    return tw::RestoreChoice::TargetDefinition{tw::RestoreChoice::TargetDefinition::Kind::View,
+                                                               view->second};
+                return tw::RestoreChoice::TargetDefinition{};
             });
     }
     std::map<std::string, std::string> variables;
+    std::map<std::pair<std::string, std::string>, std::string> views;
     tw::RestoreChoice::Session session;
     std::map<std::string, std::optional<tw::RestoreChoice::TargetDefinition>> target;
     int asked = 0;
@@ -165,7 +171,7 @@ TEST(RestoreChoice, WhatTheDumpsWriteRunsForTheChosenDatabase) {
         {"/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`%` SQL SECURITY DEFINER */ "
          "/*!50001 VIEW `v` AS select 1 AS `a` */",
          Verdict::Run},
-        {"CREATE DEFINER=`root`@`localhost` PROCEDURE `p`()\nBEGIN\n  PREPARE s FROM @q;\n  EXECUTE s;\nEND",
+        {"CREATE DEFINER=`root`@`localhost` PROCEDURE `p`()\nBEGIN\n  INSERT INTO audit VALUES (1);\nEND",
          Verdict::Run},
         {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `t_ai` AFTER INSERT ON `orders` "
          "FOR EACH ROW INSERT INTO audit VALUES (1) */",
@@ -789,6 +795,183 @@ TEST(RestoreChoice, WhatTheTargetCannotTellIsNoTable) {
     // A definition told is kept until a statement may change it.
     EXPECT_STREQ(Name(choice.Decide("INSERT INTO v VALUES (67)")), "Run");
     EXPECT_EQ(choice.asked, asked + 2);
+}
+
+// A trigger, a routine or an event runs its body later, with its definer's rights: it is made
+// only when every statement and expression of its body (and an event's schedule) stays inside
+// the chosen objects, read as any statement of the file is read. Dynamic SQL, CALL, XA and
+// forms the body reader does not follow are not made.
+TEST(RestoreChoice, TheBodyOfWhatTheFileMakesIsJudgedStatementByStatement) {
+    ExpectVerdicts({
+        // Bodies that stay inside "shop".
+        {"CREATE TRIGGER t_bi BEFORE INSERT ON orders FOR EACH ROW BEGIN\n"
+         "  DECLARE n INT DEFAULT 0;\n"
+         "  IF NEW.total < 0 THEN SET NEW.total = 0;\n"
+         "  ELSEIF NEW.total > 100 THEN SET NEW.total := 100, n = twice(NEW.total);\n"
+         "  ELSE INSERT INTO audit VALUES (NEW.id);\n"
+         "  END IF;\n"
+         "END",
+         Verdict::Run},
+        {"CREATE DEFINER=`root`@`localhost` PROCEDURE `sums`(IN lim INT, OUT total INT)\n"
+         "BEGIN\n"
+         "  DECLARE done INT DEFAULT FALSE;\n"
+         "  DECLARE a INT;\n"
+         "  DECLARE c CURSOR FOR SELECT id FROM orders WHERE id < lim;\n"
+         "  DECLARE CONTINUE HANDLER FOR NOT FOUND SET done = TRUE;\n"
+         "  DECLARE EXIT HANDLER FOR SQLSTATE '23000', 1062, SQLEXCEPTION\n"
+         "    BEGIN GET DIAGNOSTICS CONDITION 1 @m = MESSAGE_TEXT; RESIGNAL; END;\n"
+         "  SET total = 0;\n"
+         "  OPEN c;\n"
+         "  read_loop: LOOP\n"
+         "    FETCH c INTO a;\n"
+         "    IF done THEN LEAVE read_loop; END IF;\n"
+         "    SET total = total + a;\n"
+         "    ITERATE read_loop;\n"
+         "  END LOOP read_loop;\n"
+         "  CLOSE c;\n"
+         "  START TRANSACTION; UPDATE audit SET n = total; COMMIT;\n"
+         "END",
+         Verdict::Run},
+        {"CREATE FUNCTION `grade`(n INT) RETURNS varchar(20) CHARSET utf8mb4 COLLATE utf8mb4_general_ci\n"
+         "    READS SQL DATA\n    DETERMINISTIC\n    COMMENT 'a grade'\n"
+         "BEGIN\n"
+         "  DECLARE i, s INT DEFAULT (SELECT COUNT(*) FROM orders);\n"
+         "  w: WHILE i > 0 DO SET i = i - 1; END WHILE w;\n"
+         "  REPEAT SET s = s + 1; UNTIL s > CASE WHEN n > 1 THEN 2 ELSE 3 END END REPEAT;\n"
+         "  CASE n WHEN 1 THEN RETURN 'one';\n"
+         "    WHEN 2 THEN BEGIN DECLARE x INT; SET x = 2; RETURN x; END;\n"
+         "    ELSE SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no grade';\n"
+         "  END CASE;\n"
+         "  RETURN (SELECT MAX(total) FROM audit);\n"
+         "END",
+         Verdict::Run},
+        {"CREATE AGGREGATE FUNCTION agg(x INT) RETURNS INT BEGIN DECLARE s INT DEFAULT 0; "
+         "DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN s; LOOP FETCH GROUP NEXT ROW; SET s = s + x; END LOOP; END",
+         Verdict::Run},
+        {"CREATE PROCEDURE p() SELECT * FROM orders", Verdict::Run},
+        {"CREATE PROCEDURE p() CREATE OR REPLACE VIEW vv AS SELECT * FROM orders", Verdict::Run},
+        {"/*!50106 CREATE*/ /*!50117 DEFINER=`root`@`localhost`*/ /*!50106 EVENT `e` ON SCHEDULE EVERY 1 DAY STARTS "
+         "CURRENT_TIMESTAMP + INTERVAL 1 HOUR ENDS '2031-01-01' ON COMPLETION NOT PRESERVE DISABLE ON SLAVE "
+         "COMMENT 'nightly' DO DELETE FROM audit */",
+         Verdict::Run},
+        {"ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO INSERT INTO audit VALUES (1)",
+         Verdict::Run},
+        {"ALTER EVENT e RENAME TO e2 DISABLE COMMENT 'kept'", Verdict::Run},
+        // A trigger that changes or copies another database's rows, or account hashes.
+        {"CREATE TRIGGER d AFTER INSERT ON orders FOR EACH ROW DELETE FROM other.x", Verdict::Outside},
+        {"CREATE TRIGGER c BEFORE INSERT ON orders FOR EACH ROW INSERT INTO audit SELECT * FROM other.x",
+         Verdict::Outside},
+        {"CREATE TRIGGER h BEFORE INSERT ON orders FOR EACH ROW "
+         "SET NEW.note = (SELECT authentication_string FROM mysql.user WHERE User = 'root' LIMIT 1)",
+         Verdict::Outside},
+        {"CREATE TRIGGER a AFTER UPDATE ON orders FOR EACH ROW BEGIN IF NEW.total <> OLD.total THEN "
+         "INSERT INTO other.audit VALUES (NEW.id); END IF; END",
+         Verdict::Outside},
+        {"/*!50003 CREATE*/ /*!50003 TRIGGER t AFTER INSERT ON orders FOR EACH ROW BEGIN /*!40000 DELETE FROM "
+         "other.x; */ END */",
+         Verdict::Outside},
+        {"CREATE TRIGGER t AFTER INSERT ON other.x FOR EACH ROW INSERT INTO audit VALUES (1)", Verdict::Outside},
+        // What runs a procedure, dynamic SQL, XA, or another body.
+        {"CREATE FUNCTION f() RETURNS INT MODIFIES SQL DATA BEGIN CALL shop.p(); RETURN 1; END", Verdict::Outside},
+        {"CREATE DEFINER=`root`@`localhost` PROCEDURE `p`()\nBEGIN\n  PREPARE s FROM @q;\n  EXECUTE s;\nEND",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() EXECUTE IMMEDIATE 'DROP TABLE other.x'", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN XA START 'x'; INSERT INTO audit VALUES (1); XA END 'x'; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() CREATE EVENT e ON SCHEDULE AT NOW() DO DELETE FROM audit", Verdict::Outside},
+        // Every part of a body is read: handlers, defaults, cursors, conditions, values.
+        {"CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION DELETE FROM other.x; "
+         "INSERT INTO audit VALUES (1); END",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN DECLARE n INT DEFAULT (SELECT COUNT(*) FROM other.x); END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN DECLARE c CURSOR FOR SELECT * FROM secret; OPEN c; END", Verdict::Outside},
+        {"CREATE FUNCTION f() RETURNS INT RETURN (SELECT COUNT(*) FROM other.x)", Verdict::Outside},
+        {"CREATE FUNCTION f() RETURNS INT RETURN hidden()", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN IF hidden() THEN SELECT 1; END IF; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN IF CASE WHEN 1 THEN 1 END THEN DELETE FROM other.x; END IF; END",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN WHILE (SELECT COUNT(*) FROM other.x) > 0 DO SELECT 1; END WHILE; END",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN REPEAT SELECT 1; UNTIL other.f() END REPEAT; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN CASE (SELECT 1 FROM other.x) WHEN 1 THEN SELECT 1; END CASE; END",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+         "(SELECT authentication_string FROM mysql.user LIMIT 1)",
+         Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN DECLARE x INT; SET x = 1, @y = (SELECT 1 FROM other.x); END", Verdict::Outside},
+        // A SET of what is no variable of the body is a SET of the session's settings.
+        {"CREATE PROCEDURE p() BEGIN SET sql_log_bin = 0; DELETE FROM audit; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN BEGIN DECLARE sql_log_bin INT; END; SET sql_log_bin = 0; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN DECLARE a INT; SET a = 1, GLOBAL max_connections = 1; END", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN DECLARE sql_log_bin INT; SET SESSION sql_mode = '', sql_log_bin = 0; END",
+         Verdict::Outside},
+        // An event's schedule is computed as it is made; its body runs later.
+        {"CREATE EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP DO INSERT INTO other.x VALUES (1)", Verdict::Outside},
+        {"CREATE EVENT e ON SCHEDULE AT hidden() DO DELETE FROM audit", Verdict::Outside},
+        {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY STARTS other.f() DO DELETE FROM audit", Verdict::Outside},
+        {"ALTER EVENT e DO DELETE FROM other.x", Verdict::Outside},
+        {"ALTER EVENT e ON SCHEDULE AT (SELECT MAX(d) FROM other.x)", Verdict::Outside},
+        // The body the target holds, which the file does not show, woken.
+        {"ALTER EVENT e ENABLE", Verdict::Outside},
+        {"ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP", Verdict::Outside},
+        // Forms the body reader does not follow.
+        {"CREATE PROCEDURE p() FOR i IN 1..3 DO INSERT INTO audit VALUES (i); END FOR", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN END; DELETE FROM other.x", Verdict::Outside},
+        {"CREATE PROCEDURE p(IN a INT DEFAULT 1) SELECT a", Verdict::Outside},
+        {"CREATE PROCEDURE p() BEGIN INSERT INTO audit VALUES (1) END", Verdict::Outside},
+        // What a procedure shows goes to its caller, read with its definer's rights.
+        {"CREATE PROCEDURE p() SHOW GRANTS FOR 'root'@'localhost'", Verdict::Outside},
+    });
+    // Under ORACLE a body is another language.
+    ExpectVerdicts({{"CREATE PROCEDURE p AS BEGIN NULL; END", Verdict::Outside}}, "ORACLE");
+    // Executable comments count in a body as the server counts them.
+    const tw::SqlReading maria{.version = 100611, .mariaDb = true};
+    ExpectVerdicts({{"CREATE TRIGGER t BEFORE INSERT ON orders FOR EACH ROW BEGIN /*!999999 DELETE FROM other.x; */ "
+                     "INSERT INTO audit VALUES (1); END",
+                     Verdict::Run},
+                    {"CREATE TRIGGER t BEFORE INSERT ON orders FOR EACH ROW BEGIN /*!100000 DELETE FROM other.x; */ "
+                     "INSERT INTO audit VALUES (1); END",
+                     Verdict::Outside}},
+                   "", "utf8mb4", maria);
+}
+
+// A view's query runs whenever the view is read, with its definer's rights: the view is made
+// only when what the query reads and runs is chosen, and what it reads stays inside as the
+// destination holds it.
+TEST(RestoreChoice, AViewIsMadeOnlyWhenWhatItsQueryReadsAndRunsIsChosen) {
+    const std::vector<Case> cases = {
+        {"CREATE VIEW v AS SELECT User, authentication_string FROM mysql.user", Verdict::Outside},
+        {"CREATE OR REPLACE VIEW v AS SELECT * FROM other.x", Verdict::Outside},
+        {"ALTER VIEW v AS SELECT * FROM secret", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT hidden(1) AS h", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT `other`.`f`(1) AS h", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT NEXTVAL(other.s)", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT * FROM information_schema.tables", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT id FROM orders WHERE id IN (SELECT id FROM other.x)", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT * FROM vo", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT * FROM vin", Verdict::Run},
+        {"CREATE VIEW v AS SELECT o.id, twice(a.n) FROM orders o JOIN audit a USING (id)", Verdict::Run},
+        {"CREATE VIEW v AS WITH c AS (SELECT 1 AS n) SELECT n FROM c", Verdict::Run},
+        {"/*!50001 CREATE ALGORITHM=UNDEFINED */ /*!50013 DEFINER=`root`@`%` SQL SECURITY DEFINER */ "
+         "/*!50001 VIEW `v` AS select `t`.`id` AS `id`,`twice`(`t`.`id`) AS `d` from `orders` `t` where `t`.`id` > 1 "
+         "*/",
+         Verdict::Run},
+    };
+    for (const Case& c : cases) {
+        Choice choice;
+        // The destination's views: one over another database, one over a chosen table.
+        choice.views[{"shop", "vo"}] =
+            "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `shop`.`vo` AS "
+            "select `other`.`x`.`id` AS `id` from `other`.`x`";
+        choice.views[{"shop", "vin"}] =
+            "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY DEFINER VIEW `shop`.`vin` AS "
+            "select `shop`.`orders`.`id` AS `id` from `shop`.`orders`";
+        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+    }
+    // What a body writes through a view is what the view reads.
+    Choice body;
+    body.views[{"shop", "vo"}] = "CREATE VIEW `shop`.`vo` AS select `other`.`x`.`id` AS `id` from `other`.`x`";
+    EXPECT_STREQ(Name(body.Decide("CREATE TRIGGER t AFTER INSERT ON orders FOR EACH ROW DELETE FROM vo")), "Outside");
+    EXPECT_STREQ(Name(body.Decide("CREATE TRIGGER t AFTER INSERT ON orders FOR EACH ROW DELETE FROM audit")), "Run");
 }
 
 TEST(StringLiteralValue, ReadsEscapesAsTheServerDoes) {
