@@ -327,7 +327,8 @@ public:
 bool AnyDatabaseSelected(const std::vector<TDatabaseItem>& selection);
 // Every entry of the list taken whole (SelectState 3).
 void SelectWholeObjectList(std::vector<TDatabaseObjectItem>& list);
-// One entry per live object, in the live order: the task's entry of that name (exact name
-// first, then ignoring letter case) for its selection, else the object taken whole.
+// One entry per live object, in the live order: the task's entry of that name (the exact name
+// first, then one the server takes for the same, see SameServerName) for its selection, else
+// the object taken whole, as new objects are.
 void MergeObjectList(const std::vector<TDatabaseObjectItem>& live, const std::vector<TDatabaseObjectItem>& task,
-                     std::vector<TDatabaseObjectItem>& out);
+                     std::vector<TDatabaseObjectItem>& out, tw::NameKind kind, tw::NameCase names);

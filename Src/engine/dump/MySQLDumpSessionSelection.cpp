@@ -1,27 +1,31 @@
 // The task's selection matched with the server's live catalogue: what the task lists keeps its
-// choices, what appeared since follows the task's defaults. Names match exactly first, and
-// ignoring letter case only where no exact match exists, since a server on Linux may hold both
-// `T` and `t`.
+// choices, what appeared since follows the task's defaults. Names are compared as the server
+// compares them, exactly as the fragments of a chain compare them: a task entry `Shop` never
+// takes the live `shop` of a server that tells case apart, which then counts as new, and where
+// the server's rule could not be read the two are kept apart as well.
 #include <string>
 #include <vector>
 
-#include "core/NoCase.h"
+#include "core/ServerNames.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 
 namespace {
 
+// The entry of `items` that the server takes for `name`: the one of that exact name, else one
+// the server's rule makes the same. An entry whose own name is among `heldNames` belongs to the
+// object of that exact name alone, so that one object never takes two entries, nor one entry
+// two objects.
 template <typename Item>
 const Item* FindByName(const std::vector<Item>& items, const std::wstring& name,
-                       const std::vector<std::wstring>& liveNames) {
+                       const std::vector<std::wstring>& heldNames, tw::NameKind kind, tw::NameCase names) {
     for (const Item& item : items) {
         if (item.Name == name) return &item;
     }
-    // An entry whose exact name lives on the server belongs to that object alone.
     for (const Item& item : items) {
-        if (!tw::EqualsNoCase(item.Name, name)) continue;
+        if (!tw::SameServerName(item.Name, name, kind, names)) continue;
         bool heldExactly = false;
-        for (const std::wstring& live : liveNames) heldExactly = heldExactly || live == item.Name;
+        for (const std::wstring& held : heldNames) heldExactly = heldExactly || held == item.Name;
         if (!heldExactly) return &item;
     }
     return nullptr;
@@ -35,13 +39,15 @@ std::vector<std::wstring> NamesOf(const std::vector<Item>& items) {
     return names;
 }
 
-void MergeAllLists(const TDatabaseItem& live, TDatabaseItem& item) {
-    MergeObjectList(live.arrTableList, item.arrTableList, item.arrTableList);
-    MergeObjectList(live.arrViewList, item.arrViewList, item.arrViewList);
-    MergeObjectList(live.arrTriggerList, item.arrTriggerList, item.arrTriggerList);
-    MergeObjectList(live.arrFunctions, item.arrFunctions, item.arrFunctions);
-    MergeObjectList(live.arrStoredProcedures, item.arrStoredProcedures, item.arrStoredProcedures);
-    MergeObjectList(live.arrEvents, item.arrEvents, item.arrEvents);
+void MergeAllLists(const TDatabaseItem& live, TDatabaseItem& item, tw::NameCase names) {
+    using tw::NameKind;
+    MergeObjectList(live.arrTableList, item.arrTableList, item.arrTableList, NameKind::Table, names);
+    MergeObjectList(live.arrViewList, item.arrViewList, item.arrViewList, NameKind::View, names);
+    MergeObjectList(live.arrTriggerList, item.arrTriggerList, item.arrTriggerList, NameKind::Trigger, names);
+    MergeObjectList(live.arrFunctions, item.arrFunctions, item.arrFunctions, NameKind::Routine, names);
+    MergeObjectList(live.arrStoredProcedures, item.arrStoredProcedures, item.arrStoredProcedures, NameKind::Routine,
+                    names);
+    MergeObjectList(live.arrEvents, item.arrEvents, item.arrEvents, NameKind::Event, names);
 }
 
 // The server's own views of itself: they cannot be restored, so a database that appeared
@@ -68,14 +74,14 @@ void SelectWholeObjectList(std::vector<TDatabaseObjectItem>& list) {
 }
 
 void MergeObjectList(const std::vector<TDatabaseObjectItem>& live, const std::vector<TDatabaseObjectItem>& task,
-                     std::vector<TDatabaseObjectItem>& out) {
+                     std::vector<TDatabaseObjectItem>& out, tw::NameKind kind, tw::NameCase names) {
     const std::vector<std::wstring> liveNames = NamesOf(live);
     std::vector<TDatabaseObjectItem> merged;
     merged.reserve(live.size());
     for (const TDatabaseObjectItem& object : live) {
         TDatabaseObjectItem entry = object;
         entry.SelectState = 3;
-        if (const TDatabaseObjectItem* chosen = FindByName(task, object.Name, liveNames)) {
+        if (const TDatabaseObjectItem* chosen = FindByName(task, object.Name, liveNames, kind, names)) {
             // The server's spelling of the name is what gets dumped.
             entry.SelectState = chosen->SelectState;
             entry.IsDelete = chosen->IsDelete;
@@ -104,14 +110,16 @@ int CMySQLDumpSession::ResolveSelection(const TBackupOptions& options, std::vect
         return item;
     };
 
+    const tw::NameCase names = ServerNameCase();
     std::vector<TDatabaseItem> working;
     if (backupNewDatabases) {
         listLive();
         for (const std::wstring& serverName : liveNames) {
-            if (const TDatabaseItem* task = FindByName(options.arrDatabase, serverName, liveNames)) {
+            if (const TDatabaseItem* task =
+                    FindByName(options.arrDatabase, serverName, liveNames, tw::NameKind::Database, names)) {
                 TDatabaseItem item = *task;
                 item.Name = serverName;
-                if (item.BackupNewContents) MergeAllLists(liveObjects(serverName), item);
+                if (item.BackupNewContents) MergeAllLists(liveObjects(serverName), item, names);
                 working.push_back(std::move(item));
             } else if (!IsVirtualSchema(serverName)) {
                 TDatabaseItem item = liveObjects(serverName);
@@ -128,9 +136,10 @@ int CMySQLDumpSession::ResolveSelection(const TBackupOptions& options, std::vect
             TDatabaseItem item = task;
             if (item.BackupNewContents) {
                 listLive();
-                if (const TDatabaseItem* server = FindByName(live, task.Name, NamesOf(options.arrDatabase))) {
+                if (const TDatabaseItem* server =
+                        FindByName(live, task.Name, NamesOf(options.arrDatabase), tw::NameKind::Database, names)) {
                     item.Name = server->Name;
-                    MergeAllLists(liveObjects(server->Name), item);
+                    MergeAllLists(liveObjects(server->Name), item, names);
                 }
             }
             working.push_back(std::move(item));

@@ -87,31 +87,57 @@ protected:
     }
 };
 
-TEST(MergeObjectList, ExactNamesWinOverNamesThatDifferInCase) {
+TEST(MergeObjectList, TaskEntriesTakeTheLiveObjectsTheServerTakesForTheirNames) {
     const auto object = [](const wchar_t* name, int state) {
         TDatabaseObjectItem item;
         item.Name = name;
         item.SelectState = state;
         return item;
     };
-    const std::vector<TDatabaseObjectItem> live = {object(L"T", 3), object(L"t", 3), object(L"U", 3)};
+    using tw::NameCase;
+    using tw::NameKind;
     struct Case {
+        NameCase names;
+        NameKind kind;
+        std::vector<TDatabaseObjectItem> live;
         std::vector<TDatabaseObjectItem> task;
-        std::vector<int> states;  // of T, t, U after the merge
+        std::vector<int> states;  // of the live objects after the merge; 3 for a new one
     };
     const Case cases[] = {
-        {{object(L"T", 3), object(L"t", 1)}, {3, 1, 3}},
-        {{object(L"t", 1), object(L"T", 3)}, {3, 1, 3}},
-        // `T` is held exactly, so `t` is new and taken whole; `u` only differs in case from `U`.
-        {{object(L"T", 1), object(L"u", 1)}, {1, 3, 1}},
+        // An exact name wins, whatever the order of the entries.
+        {NameCase::Exact,
+         NameKind::Table,
+         {object(L"T", 3), object(L"t", 3)},
+         {object(L"T", 3), object(L"t", 1)},
+         {3, 1}},
+        {NameCase::Exact,
+         NameKind::Table,
+         {object(L"T", 3), object(L"t", 3)},
+         {object(L"t", 1), object(L"T", 3)},
+         {3, 1}},
+        {NameCase::Folded, NameKind::Table, {object(L"T", 3)}, {object(L"t", 1), object(L"T", 3)}, {3}},
+        // A server that tells case apart holds `Shop` as a table the entry `shop` is not; where
+        // its rule is not known, the two are kept apart as well.
+        {NameCase::Exact,
+         NameKind::Table,
+         {object(L"Shop", 3), object(L"U", 3)},
+         {object(L"shop", 1), object(L"u", 1)},
+         {3, 3}},
+        {NameCase::Unknown, NameKind::Table, {object(L"Shop", 3)}, {object(L"shop", 1)}, {3}},
+        {NameCase::Folded, NameKind::Table, {object(L"Shop", 3)}, {object(L"shop", 1)}, {1}},
+        {NameCase::Folded, NameKind::Trigger, {object(L"Shop", 3)}, {object(L"shop", 1)}, {1}},
+        // Routines and events have no case on any server.
+        {NameCase::Exact, NameKind::Routine, {object(L"Calc", 3)}, {object(L"calc", 1)}, {1}},
+        {NameCase::Unknown, NameKind::Event, {object(L"Nightly", 3)}, {object(L"NIGHTLY", 1)}, {1}},
     };
     for (const Case& c : cases) {
         std::vector<TDatabaseObjectItem> merged;
-        MergeObjectList(live, c.task, merged);
-        ASSERT_EQ(merged.size(), 3u);
-        for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(merged[i].Name, live[i].Name);
-            EXPECT_EQ(merged[i].SelectState, c.states[i]) << i;
+        MergeObjectList(c.live, c.task, merged, c.kind, c.names);
+        ASSERT_EQ(merged.size(), c.live.size());
+        for (std::size_t i = 0; i < c.live.size(); ++i) {
+            EXPECT_EQ(merged[i].Name, c.live[i].Name);
+            EXPECT_EQ(merged[i].SelectState, c.states[i])
+                << tw::WideToUtf8(c.live[i].Name) << " with names " << static_cast<int>(c.names);
         }
     }
 }
