@@ -89,6 +89,8 @@ std::optional<ReachedObject> HeldMetadataRead(std::string_view statement, const 
     int depth = 0;
     SqlToken token = reader.Next();
     for (; token.kind != SqlTokenKind::End && !(depth == 0 && token.IsWord("WHERE")); token = reader.Next()) {
+        // A condition after the statement's end holds nothing of what the statement reads.
+        if (token.IsPunct(';')) return std::nullopt;
         if (token.IsPunct('(')) ++depth;
         if (token.IsPunct(')')) --depth;
     }
@@ -198,8 +200,13 @@ StatementReach ReadSet(SqlTokenReader& reader) {
 // multi-table DELETE names.
 std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::initializer_list<std::string_view> stops,
                                                ExpressionReach& inner) {
-    std::vector<ScriptObjectName> names;
-    std::vector<std::string> aliases;
+    // Each name with the alias it is given: a name is left out only as another's alias (the
+    // target list of a multi-table DELETE), never for the alias it gives itself.
+    struct Named {
+        ScriptObjectName name;
+        std::string alias;
+    };
+    std::vector<Named> names;
     bool atTable = true;      // the next name is a table
     bool afterTable = false;  // a table name just ended: a bare word now is its alias
     int depth = 0;
@@ -228,7 +235,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
         } else if (atTable && IsAnyWord(token, {"LOW_PRIORITY", "QUICK", "IGNORE"})) {
             continue;
         } else if (atTable && IsObjectName(token)) {
-            names.push_back(ReadNameFrom(token, reader));
+            names.push_back({ReadNameFrom(token, reader), {}});
             atTable = false;
             afterTable = true;
         } else if (afterTable) {
@@ -237,7 +244,7 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
             if (token.IsWord("AS")) alias = reader.Next();
             const bool keyword = IsAnyWord(alias, {"ON", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "OUTER", "FULL",
                                                    "PARTITION", "USE", "FORCE", "IGNORE", "FOR"});
-            if (IsObjectName(alias) && !keyword) aliases.push_back(KeepNameCharacters(alias));
+            if (IsObjectName(alias) && !keyword) names.back().alias = KeepNameCharacters(alias);
             if (keyword) inner.Take(alias);
         } else {
             // A join's condition is read as any expression is: the functions it calls run.
@@ -246,11 +253,12 @@ std::vector<ReachedObject> ReadTableReferences(SqlTokenReader& reader, std::init
         }
     }
     std::vector<ReachedObject> objects;
-    for (ScriptObjectName& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         bool isAlias = false;
-        for (const std::string& alias : aliases)
-            isAlias = isAlias || (!name.qualified && tw::EqualsNoCaseNarrow(alias, name.name));
-        if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(name)});
+        for (std::size_t j = 0; j < names.size(); ++j)
+            isAlias = isAlias || (j != i && !names[i].name.qualified && !names[j].alias.empty() &&
+                                  tw::EqualsNoCaseNarrow(names[j].alias, names[i].name.name));
+        if (!isAlias) objects.push_back({OBJECT_KIND_TABLE, std::move(names[i].name)});
     }
     return objects;
 }
@@ -542,63 +550,15 @@ StatementReach ReadXa(SqlTokenReader& reader) {
     return reach.xid.empty() ? Reach(Kind::Outside) : reach;
 }
 
-}  // namespace
-
-std::string StringLiteralValue(std::string_view literal, bool backslashEscapes) {
-    if (literal.empty()) return {};
-    const char quote = literal.front();
-    std::string value;
-    for (std::size_t i = 1; i < literal.size(); ++i) {
-        const char c = literal[i];
-        if (c == quote) {
-            if (i + 1 < literal.size() && literal[i + 1] == quote) {
-                value += quote;
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (c != '\\' || !backslashEscapes || i + 1 >= literal.size()) {
-            value += c;
-            continue;
-        }
-        const char escaped = literal[++i];
-        switch (escaped) {
-            case '0':
-                value += '\0';
-                break;
-            case 'b':
-                value += '\b';
-                break;
-            case 'n':
-                value += '\n';
-                break;
-            case 'r':
-                value += '\r';
-                break;
-            case 't':
-                value += '\t';
-                break;
-            case 'Z':
-                value += '\x1a';
-                break;
-            // Kept with their backslash: they mean themselves only in a LIKE pattern.
-            case '%':
-            case '_':
-                value += '\\';
-                value += escaped;
-                break;
-            default:
-                value += escaped;
-                break;
-        }
-    }
-    return value;
+// CREATE or ALTER of a routine, a trigger or an event, whose body holds statements of its own,
+// each ended by a ";". `reader` stands after the first word.
+bool TakesBody(const SqlToken& first, SqlTokenReader reader) {
+    if (!IsAnyWord(first, {"CREATE", "ALTER"})) return false;
+    return IsAnyWord(KindWord(reader), {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"});
 }
 
-StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading) {
-    SqlTokenReader reader(statement, reading);
-    const SqlToken first = reader.Next();
+StatementReach ReadStatementFrom(const SqlToken& first, SqlTokenReader& reader, std::string_view statement,
+                                 const SqlReading& reading) {
     // Nothing but comments and blanks: nothing runs.
     if (first.kind == SqlTokenKind::End) return Reach(Kind::Session);
     if (first.kind != SqlTokenKind::Word) return Reach(Kind::Outside);
@@ -657,6 +617,71 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
     }
     if (first.IsWord("BINLOG")) return ReadBinlog(reader);
     return Reach(Kind::Outside);
+}
+
+}  // namespace
+
+std::string StringLiteralValue(std::string_view literal, bool backslashEscapes) {
+    if (literal.empty()) return {};
+    const char quote = literal.front();
+    std::string value;
+    for (std::size_t i = 1; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == quote) {
+            if (i + 1 < literal.size() && literal[i + 1] == quote) {
+                value += quote;
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (c != '\\' || !backslashEscapes || i + 1 >= literal.size()) {
+            value += c;
+            continue;
+        }
+        const char escaped = literal[++i];
+        switch (escaped) {
+            case '0':
+                value += '\0';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'Z':
+                value += '\x1a';
+                break;
+            // Kept with their backslash: they mean themselves only in a LIKE pattern.
+            case '%':
+            case '_':
+                value += '\\';
+                value += escaped;
+                break;
+            default:
+                value += escaped;
+                break;
+        }
+    }
+    return value;
+}
+
+StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading) {
+    SqlTokenReader reader(statement, reading);
+    const SqlToken first = reader.Next();
+    const SqlTokenReader afterFirst = reader;
+    StatementReach reach = ReadStatementFrom(first, reader, statement, reading);
+    // The server is sent one statement at a time and refuses text after its ";", but in a body:
+    // what was read there is no part of the statement, and may have hidden what it reaches.
+    if (reader.ReadPastSemicolon() && !TakesBody(first, afterFirst)) return Reach(Kind::Outside);
+    return reach;
 }
 
 }  // namespace tw
