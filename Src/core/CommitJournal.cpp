@@ -43,8 +43,10 @@ bool IsCommitMark(const std::string& mark) {
 std::string CommitJournalHead(const std::string& mark) { return mark + '\0'; }
 
 std::string CommitJournalRecordText(const CommitJournalRecord& record) {
-    const std::string identity = record.Placed ? record.Placed->ToText() : std::string();
-    return (record.Existed ? kReplaced : kCreated) + identity + ' ' + record.Target.string() + '\0';
+    // A record without the identity of the file put there has the form of earlier versions: an
+    // 'R' or 'C' record without one is no record to the reader, and would make the journal unreadable.
+    if (!record.Placed) return (record.Existed ? kExistedBefore : kNewBefore) + record.Target.string() + '\0';
+    return (record.Existed ? kReplaced : kCreated) + record.Placed->ToText() + ' ' + record.Target.string() + '\0';
 }
 
 std::optional<CommitJournalContent> ParseCommitJournal(const std::string& bytes) {

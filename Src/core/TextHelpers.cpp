@@ -157,7 +157,8 @@ int SanitizeFileName(std::wstring& text) {
     }
     int replaced = 0;
     for (wchar_t& ch : text) {
-        if (std::wstring_view(L"\\/\":*<>|?").find(ch) != std::wstring_view::npos || ch == L'\0') {
+        // A control character would also break the line of a backup-file header that names the file.
+        if (std::wstring_view(L"\\/\":*<>|?").find(ch) != std::wstring_view::npos || ch < L' ' || ch == 0x7F) {
             ch = L'_';
             ++replaced;
         }

@@ -27,7 +27,8 @@ int AppendTextToFile(int fd, std::string_view bytes);
 std::wstring AppendBackslash(std::wstring_view path);
 
 // Makes a name from outside (a server, a user) safe as one file name: every "\", "/", '"', ":",
-// "*", "<", ">", "|", "?" and NUL becomes "_", and the names "." and ".." become "_" and "__".
+// "*", "<", ">", "|", "?" and control character (NUL, line breaks, ...) becomes "_", and the names
+// "." and ".." become "_" and "__".
 // Returns the number of characters replaced.
 int SanitizeFileName(std::wstring& text);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/DecimalText.h"
 #include "core/FieldTree.h"
@@ -293,12 +294,15 @@ int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry
         const tw::StoreFilesGuard guard;
         if (doc.Load(path, tw::StorePassword(), kRoot) != 0) return -1;
     }
+    // Without its count the file is no history: read as one without entries, it would tell a
+    // killed run's commit that nothing was recorded, and the commit would be rolled back.
     int count = 0;
-    ReadTotal(doc, count);
-    TBackupHistoryEntry record;
+    if (!ReadTotal(doc, count)) return -1;
     for (int i = 0; i < count; ++i) {
+        // Each entry from the defaults: a key it lacks never takes the value of the entry before.
+        TBackupHistoryEntry record;
         if (const int read = ReadHistoryEntry(record, doc, i); read != 0) return read;
-        entries.push_back(record);
+        entries.push_back(std::move(record));
     }
     return 0;
 }

@@ -47,7 +47,9 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
 // Reads the newest entry. 0; -1 when the file cannot be loaded or "Count"/"Total" is missing.
 int ReadLastHistoryEntry(const std::wstring& path, TBackupHistoryEntry& entry);
 
-// Appends every entry, oldest first, to `entries` (not emptied first). 0, or -1.
+// Appends every entry, oldest first, to `entries` (not emptied first), each read from a default
+// record. 0; -1 when the file cannot be loaded, "Count"/"Total" is missing or an entry it counts
+// is not there.
 int LoadHistoryEntries(const std::wstring& path, std::vector<TBackupHistoryEntry>& entries);
 
 namespace tw {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/AtomicFile.h"
+#include "core/CommitJournal.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {
@@ -71,6 +72,36 @@ protected:
     fs::path out_ = temp_.path() / "out";
     fs::path journal_ = temp_.path() / "history" / "commit.journal";
 };
+
+// Whatever record the journal is given, its reader reads it back: a journal that a resume cannot
+// read leaves the commit undecided.
+TEST(CommitJournal, EveryRecordWrittenReadsBack) {
+    FileIdentity identity;
+    identity.Device = 2049;
+    identity.Inode = 1234567;
+    identity.Size = 42;
+    identity.ModifiedSeconds = 1700000000;
+    identity.ModifiedNanoseconds = 5;
+    identity.ContentMark = "0a1b";
+    const std::string mark = "0123456789abcdef";
+    for (const bool existed : {true, false}) {
+        for (const std::optional<FileIdentity>& placed : {std::optional<FileIdentity>(identity),
+                                                           std::optional<FileIdentity>()}) {
+            SCOPED_TRACE(testing::Message() << "existed " << existed << ", identity " << placed.has_value());
+            const CommitJournalRecord record{existed, "/backups/a name.sql", placed};
+            const auto read = ParseCommitJournal(CommitJournalHead(mark) + CommitJournalRecordText(record));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->Mark, mark);
+            ASSERT_EQ(read->Records.size(), 1u);
+            EXPECT_EQ(read->Records[0].Existed, existed);
+            EXPECT_EQ(read->Records[0].Target, record.Target);
+            ASSERT_EQ(read->Records[0].Placed.has_value(), placed.has_value());
+            if (placed) {
+                EXPECT_TRUE(read->Records[0].Placed->SameFileAs(identity));
+            }
+        }
+    }
+}
 
 const std::map<std::string, std::string> kBefore = {{"fixed.sql", "old"}};
 const std::map<std::string, std::string> kAfter = {{"fixed.sql", "new"}, {"fresh.sql", "fresh"}};

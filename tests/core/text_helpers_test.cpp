@@ -132,6 +132,9 @@ TEST(SanitizeFileName, ReplacesUnsafeCharactersAndDotNames) {
         {L"a:b?c", L"a_b_c", 2},
         {L"\\/\":*<>|?", L"_________", 9},
         {std::wstring(L"a\0b", 3), L"a_b", 1},
+        // A line break would break the line of a backup-file header that names the file.
+        {L"shop\nDROP DATABASE x;\r\t\x7f", L"shop_DROP DATABASE x;___", 4},
+        {L"Копия ä", L"Копия ä", 0},
         {L".", L"_", 1},
         {L"..", L"__", 2},
         {L"...", L"...", 0},

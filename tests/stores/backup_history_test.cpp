@@ -118,6 +118,50 @@ TEST_F(BackupHistoryTest, OldEntriesTakeTheirDefaults) {
     EXPECT_EQ(entries[1].BackupPath, L"only a path");
 }
 
+// An entry that lacks keys takes the defaults, never the values of the entry read before it: an
+// expiry of the second entry would otherwise delete the first one's files.
+TEST_F(BackupHistoryTest, AnEntryTakesNothingFromTheEntryBeforeIt) {
+    TBackupHistoryEntry first = Entry(100, L"one");
+    first.Incomplete = 1;
+    first.CommitMark = L"0123456789abcdef";
+    WriteStore(path_, L"BackupHistory", [&first](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"2");
+        doc.MoveToRoot(1);
+        WriteHistoryEntry(doc, first);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"Date", L"5");
+    });
+    TBackupHistoryEntry second;
+    second.Date = 5;
+    second.ServerDate = 5;
+    GetTimeZoneOffsetHours(second.TimeZone);
+    EXPECT_EQ(All(), (std::vector<TBackupHistoryEntry>{first, second}));
+    TBackupHistoryEntry newest;
+    ASSERT_EQ(ReadLastHistoryEntry(path_, newest), 0);
+    EXPECT_EQ(newest, second);
+}
+
+// A history without its count holds entries nobody can count: it is unreadable, not empty, so
+// that the commit of a run killed after it was recorded is not rolled back as never recorded.
+TEST_F(BackupHistoryTest, AHistoryWithoutItsCountIsUnreadable) {
+    TBackupHistoryEntry recorded = Entry(100, L"one");
+    recorded.CommitMark = L"0123456789abcdef";
+    for (const wchar_t* count : {L"", L"Count"}) {
+        SCOPED_TRACE(*count ? "Count without Total" : "no Count");
+        WriteStore(path_, L"BackupHistory", [&](CEncryptedXmlDocument& doc) {
+            if (*count) doc.AddChildAndEnter(count);
+            doc.MoveToRoot(1);
+            WriteHistoryEntry(doc, recorded);
+        });
+        std::vector<TBackupHistoryEntry> entries;
+        EXPECT_EQ(LoadHistoryEntries(path_, entries), -1);
+        EXPECT_FALSE(HistoryCommitRecords(path_).Readable);
+        TBackupHistoryEntry newest;
+        EXPECT_EQ(ReadLastHistoryEntry(path_, newest), -1);
+    }
+}
+
 // An entry written before log positions were kept leaves the chain to the clock, even when the
 // record it is read into held the position of an entry read before it.
 TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {

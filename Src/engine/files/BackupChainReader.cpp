@@ -252,15 +252,20 @@ int CBackupChainReader::FindEntry(const TBackupChainEntry& entry) const {
 }
 
 std::wstring CBackupChainReader::ParentPath(const TBackupChainEntry& entry) const {
-    const std::wstring& name = entry.BehindFile;
-    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\") != std::wstring::npos ||
-        name.find(L'\0') != std::wstring::npos)
-        return {};
-    const std::wstring path = entry.Folder + name;
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(tw::WideToPath(path), error);
-    if (error || !std::filesystem::is_regular_file(status)) return {};
-    return path;
+    const auto regularFile = [&entry](const std::wstring& name) -> std::wstring {
+        if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\") != std::wstring::npos ||
+            name.find(L'\0') != std::wstring::npos)
+            return {};
+        const std::wstring path = entry.Folder + name;
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(tw::WideToPath(path), error);
+        if (error || !std::filesystem::is_regular_file(status)) return {};
+        return path;
+    };
+    if (std::wstring path = regularFile(entry.BehindFile); !path.empty()) return path;
+    // A name that code page 437 cannot write stands in the header as its UTF-8 bytes.
+    const std::optional<std::wstring> utf8 = tw::HeaderFileNameAsUtf8(entry.BehindFile);
+    return utf8 ? regularFile(*utf8) : std::wstring();
 }
 
 std::wstring CBackupChainReader::MissingEarlierFile(const TBackupChainEntry& entry) const {

@@ -32,7 +32,33 @@ std::wstring LastPathPart(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// A value from outside (a task, a server, a file name) on a header line: a line break in it would
+// end the comment and let the rest of the value run as a statement of every restore.
+std::wstring HeaderValue(std::wstring value) {
+    for (wchar_t& ch : value)
+        if (ch < L' ' || ch == 0x7F) ch = L'?';
+    return value;
+}
+
 }  // namespace
+
+namespace tw {
+
+std::wstring HeaderFileName(const std::wstring& name) {
+    // Names that code page 437 can write, as every header before had them; any other name
+    // (a task named in another script) as its UTF-8 bytes, which the chain reader tries next.
+    if (Cp437ToWide(WideToCp437(name)) == name) return HeaderValue(name);
+    return HeaderValue(Cp437ToWide(WideToUtf8(name)));
+}
+
+std::optional<std::wstring> HeaderFileNameAsUtf8(const std::wstring& read) {
+    const std::string bytes = WideToCp437(read);
+    const std::wstring name = Utf8ToWide(bytes);
+    if (name == read || WideToUtf8(name) != bytes) return std::nullopt;
+    return name;
+}
+
+}  // namespace tw
 
 void CBackupToFileCallBack::FormatFileName(std::wstring& out, const std::wstring& pattern, std::int64_t time,
                                            int addExtension) const {
@@ -60,9 +86,9 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     out.clear();
     line(tw::kHeaderProductLine);
     line(tw::kHeaderSeparatorLine);
-    line(std::wstring(tw::kHeaderHostPrefix) + task_.Host + L":" + std::to_wstring(task_.Port));
+    line(std::wstring(tw::kHeaderHostPrefix) + HeaderValue(task_.Host) + L":" + std::to_wstring(task_.Port));
     line(tw::kHeaderSeparatorLine);
-    line(std::wstring(tw::kHeaderServerVersionPrefix) + ServerVersionText);
+    line(std::wstring(tw::kHeaderServerVersionPrefix) + HeaderValue(ServerVersionText));
     line(tw::kHeaderSeparatorLine);
     line(L"-- " + FormattedTime(L"%Y-%m-%d %H:%M:%S", Now()));
     line(tw::kHeaderSeparatorLine);
@@ -81,7 +107,7 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     // fragment's chain can find every file of the full backup.
     const std::wstring behind =
         fragment ? BehindFile : (CreatedFiles.empty() ? std::wstring() : LastPathPart(CreatedFiles.back()));
-    line(std::wstring(tw::kHeaderBehindFilePrefix) + behind);
+    line(std::wstring(tw::kHeaderBehindFilePrefix) + tw::HeaderFileName(behind));
     line(tw::kHeaderSeparatorLine);
     if (withTimeCodes) line(std::wstring(tw::kHeaderEndsWithPrefix) + CompletionLine());
     if (withTimeCodes && SingleFile == 0 && FileCount > 0)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tw {
@@ -49,6 +51,13 @@ constexpr int kHeaderMinLineFeeds = 16;
 
 // The pattern of time codes: 14 digits, so that they order in time when compared as text.
 inline constexpr const wchar_t* kTimeCodePattern = L"%Y%m%d%H%M%S";
+
+// The "Behind File" line's form of a file name: the name itself when code page 437 holds every
+// character of it, else its UTF-8 bytes read as code page 437; control characters become '?'.
+std::wstring HeaderFileName(const std::wstring& name);
+// The name that a "Behind File" value read as code page 437 stands for when the header holds its
+// UTF-8 bytes; nothing when the bytes are no UTF-8 or hold only ASCII.
+std::optional<std::wstring> HeaderFileNameAsUtf8(const std::wstring& read);
 
 }  // namespace tw
 

@@ -89,6 +89,8 @@ std::optional<ReachedObject> HeldMetadataRead(std::string_view statement, const 
     int depth = 0;
     SqlToken token = reader.Next();
     for (; token.kind != SqlTokenKind::End && !(depth == 0 && token.IsWord("WHERE")); token = reader.Next()) {
+        // A condition after the statement's end holds nothing of what the statement reads.
+        if (token.IsPunct(';')) return std::nullopt;
         if (token.IsPunct('(')) ++depth;
         if (token.IsPunct(')')) --depth;
     }
@@ -554,63 +556,15 @@ StatementReach ReadXa(SqlTokenReader& reader) {
     return reach.xid.empty() ? Reach(Kind::Outside) : reach;
 }
 
-}  // namespace
-
-std::string StringLiteralValue(std::string_view literal, bool backslashEscapes) {
-    if (literal.empty()) return {};
-    const char quote = literal.front();
-    std::string value;
-    for (std::size_t i = 1; i < literal.size(); ++i) {
-        const char c = literal[i];
-        if (c == quote) {
-            if (i + 1 < literal.size() && literal[i + 1] == quote) {
-                value += quote;
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (c != '\\' || !backslashEscapes || i + 1 >= literal.size()) {
-            value += c;
-            continue;
-        }
-        const char escaped = literal[++i];
-        switch (escaped) {
-            case '0':
-                value += '\0';
-                break;
-            case 'b':
-                value += '\b';
-                break;
-            case 'n':
-                value += '\n';
-                break;
-            case 'r':
-                value += '\r';
-                break;
-            case 't':
-                value += '\t';
-                break;
-            case 'Z':
-                value += '\x1a';
-                break;
-            // Kept with their backslash: they mean themselves only in a LIKE pattern.
-            case '%':
-            case '_':
-                value += '\\';
-                value += escaped;
-                break;
-            default:
-                value += escaped;
-                break;
-        }
-    }
-    return value;
+// CREATE or ALTER of a routine, a trigger or an event, whose body holds statements of its own,
+// each ended by a ";". `reader` stands after the first word.
+bool TakesBody(const SqlToken& first, SqlTokenReader reader) {
+    if (!IsAnyWord(first, {"CREATE", "ALTER"})) return false;
+    return IsAnyWord(KindWord(reader), {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"});
 }
 
-StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading) {
-    SqlTokenReader reader(statement, reading);
-    const SqlToken first = reader.Next();
+StatementReach ReadStatementFrom(const SqlToken& first, SqlTokenReader& reader, std::string_view statement,
+                                 const SqlReading& reading) {
     // Nothing but comments and blanks: nothing runs.
     if (first.kind == SqlTokenKind::End) return Reach(Kind::Session);
     if (first.kind != SqlTokenKind::Word) return Reach(Kind::Outside);
@@ -672,6 +626,71 @@ StatementReach ReadStatementReach(std::string_view statement, const SqlReading& 
     }
     if (first.IsWord("BINLOG")) return ReadBinlog(reader);
     return Reach(Kind::Outside);
+}
+
+}  // namespace
+
+std::string StringLiteralValue(std::string_view literal, bool backslashEscapes) {
+    if (literal.empty()) return {};
+    const char quote = literal.front();
+    std::string value;
+    for (std::size_t i = 1; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == quote) {
+            if (i + 1 < literal.size() && literal[i + 1] == quote) {
+                value += quote;
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (c != '\\' || !backslashEscapes || i + 1 >= literal.size()) {
+            value += c;
+            continue;
+        }
+        const char escaped = literal[++i];
+        switch (escaped) {
+            case '0':
+                value += '\0';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'Z':
+                value += '\x1a';
+                break;
+            // Kept with their backslash: they mean themselves only in a LIKE pattern.
+            case '%':
+            case '_':
+                value += '\\';
+                value += escaped;
+                break;
+            default:
+                value += escaped;
+                break;
+        }
+    }
+    return value;
+}
+
+StatementReach ReadStatementReach(std::string_view statement, const SqlReading& reading) {
+    SqlTokenReader reader(statement, reading);
+    const SqlToken first = reader.Next();
+    const SqlTokenReader afterFirst = reader;
+    StatementReach reach = ReadStatementFrom(first, reader, statement, reading);
+    // The server is sent one statement at a time and refuses text after its ";", but in a body:
+    // what was read there is no part of the statement, and may have hidden what it reaches.
+    if (reader.ReadPastSemicolon() && !TakesBody(first, afterFirst)) return Reach(Kind::Outside);
+    return reach;
 }
 
 }  // namespace tw

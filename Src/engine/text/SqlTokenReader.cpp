@@ -129,7 +129,9 @@ SqlToken SqlTokenReader::Next() {
     SqlToken token;
     const std::string_view t = text_;
     if (pos_ >= t.size()) return token;
+    pastSemicolon_ = pastSemicolon_ || semicolon_;
     const char c = t[pos_];
+    semicolon_ = semicolon_ || c == ';';
     if (c == '`' || (c == '"' && reading_.ansiQuotes)) {
         // A quoted name: no escapes but the doubled quote.
         token.kind = SqlTokenKind::QuotedName;
@@ -160,9 +162,11 @@ SqlToken SqlTokenReader::Next() {
 SqlToken SqlTokenReader::Peek() {
     const size_t saved = pos_;
     const bool inCode = inCode_;
+    const bool semicolon = semicolon_;
     SqlToken token = Next();
     pos_ = saved;
     inCode_ = inCode;
+    semicolon_ = semicolon;
     return token;
 }
 

@@ -76,6 +76,9 @@ public:
     SqlToken Next();
     SqlToken Peek();
     const SqlReading& Reading() const { return reading_; }
+    // Whether a token after a ";" was read (or peeked at): the text went on past where the
+    // server, sent one statement at a time, ends a statement outside a compound body.
+    bool ReadPastSemicolon() const { return pastSemicolon_; }
 
 private:
     void SkipBlanksAndComments();
@@ -87,6 +90,8 @@ private:
     // Inside an executable comment that was opened: its "*/" closes it. The server keeps one
     // such state, not a depth: a nested one's "*/" closes both.
     bool inCode_ = false;
+    bool semicolon_ = false;  // a ";" was read
+    bool pastSemicolon_ = false;
 };
 
 }  // namespace tw

@@ -12,6 +12,7 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupFileHeader.h"
 #include "engine/files/BackupToFileCallBack.h"
+#include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +92,29 @@ TEST(BackupHeader, CustomLineTerminatorEndsEveryLine) {
     writer.BuildHeader(header, 1, 1);
     EXPECT_EQ(header.find(L'\r'), std::wstring::npos);
     EXPECT_EQ(std::count(header.begin(), header.end(), L'\n'), 18);
+}
+
+// A host, a server's version or a parent's name may hold a line break: each stays on its own line
+// of the comment, where no restore runs it, and the lines the chain reader counts stay in place.
+TEST(BackupHeader, ValuesFromOutsideStayOnTheirLine) {
+    HeaderWriter fragment;
+    fragment.item.Task.SourceServer.Host = L"db\nDROP DATABASE shop;\n-- ";
+    fragment.writer = std::make_unique<CBackupToFileCallBack>(&fragment.errors, &fragment.item, &fragment.entry);
+    fragment.writer->ServerVersionText = L"10.6\r\nDROP DATABASE other;\x7f";
+    fragment.writer->BackupKind = 1;
+    fragment.writer->TimeCode = Utc(2013, 11, 20, 9, 15, 0);
+    fragment.writer->SetParentBackup(L"shop_full.sql\nDROP DATABASE x;", Utc(2013, 11, 19, 8, 30, 0));
+    std::wstring wide;
+    fragment.writer->BuildHeader(wide, 1, 1);
+    const std::string header = tw::WideToCp437(wide);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 18);
+    EXPECT_NE(header.find("-- Host: db?DROP DATABASE shop;?-- :3307\r\n"), std::string::npos);
+    EXPECT_NE(header.find("-- MySQL Server Version: 10.6??DROP DATABASE other;?\r\n"), std::string::npos);
+    EXPECT_NE(header.find("-- Behind File: shop_full.sql?DROP DATABASE x;\r\n"), std::string::npos);
+    CSqlScriptParser parser;
+    ASSERT_GE(parser.SplitText(nullptr, header + "\r\n\r\n"), 0);
+    ASSERT_GE(parser.FinishText(), 0);
+    EXPECT_EQ(parser.Statements, std::vector<std::string>{});
 }
 
 TEST(BackupFileEnd, OnlyAFileThatEndsWithTheLineItsHeaderNamesIsWhole) {
@@ -368,6 +392,44 @@ TEST_F(ChainFolder, ParentMustBeAPlainFileOfTheSameFolder) {
     for (const char* name : {"up.sql", "abs.sql", "down.sql", "back.sql", "dots.sql", "link-child.sql"})
         EXPECT_EQ(Add(reader, name), -2) << name;
     EXPECT_TRUE(reader.Entries.empty());
+}
+
+// A task named in another script names its files so: the header that names such a file as a
+// fragment's parent, or as the file written before in a backup in one file per database, leads
+// back to it. Names that code page 437 holds are written as they always were.
+TEST_F(ChainFolder, ParentsNamedInAnyScriptAreFound) {
+    const std::string full = "Копия_full.sql";
+    Write(full, {0, "20130101000000", "", ""});
+    const auto written = [this](const std::string& name, int kind, const std::wstring& parent) {
+        HeaderWriter file;
+        file.writer->BackupKind = kind;
+        file.writer->TimeCode = Utc(2013, 1, kind == 0 ? 1 : 2);
+        if (kind != 0) {
+            file.writer->SetParentBackup(parent, Utc(2013, 1, 1));
+        } else {
+            file.writer->SingleFile = 0;
+            file.writer->CreatedFiles.push_back(Path("earlier/") + parent);
+        }
+        std::wstring header;
+        file.writer->BuildHeader(header, 1, 1);
+        Write(name, tw::WideToCp437(header) + "\r\n\r\nSELECT 1;\r\n");
+        return tw::WideToCp437(header);
+    };
+    written("Копия_inc001.sql", 1, tw::Utf8ToWide(full));
+    CBackupChainReader reader;
+    EXPECT_EQ(Add(reader, "Копия_inc001.sql"), 1);
+    EXPECT_EQ(Order(reader), (Names{full, "Копия_inc001.sql"}));
+
+    written("Данные.sql", 0, tw::Utf8ToWide(full));
+    CBackupChainReader databases;
+    ASSERT_EQ(Add(databases, "Данные.sql"), 0);
+    EXPECT_EQ(databases.MissingEarlierFile(databases.Entries[0]), L"");
+
+    Write("Täglich.sql", {0, "20130101000000", "", ""});
+    const std::string header = written("Täglich_inc001.sql", 1, L"Täglich.sql");
+    EXPECT_NE(header.find("-- Behind File: T\x84glich.sql\r\n"), std::string::npos);
+    CBackupChainReader latin;
+    EXPECT_EQ(Add(latin, "Täglich_inc001.sql"), 1);
 }
 
 TEST_F(ChainFolder, VeryLongChainIsFollowedToItsBase) {

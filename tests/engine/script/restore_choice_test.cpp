@@ -280,6 +280,14 @@ TEST(RestoreChoice, WhatReachesBeyondTheChosenObjectsIsLeftOutAndTold) {
         {"UPDATE LOW_PRIORITY orders JOIN other.t USING (id) SET orders.a = other.t.a", Verdict::Outside},
         {"DELETE orders, t FROM orders JOIN other.t AS t", Verdict::Outside},
         {"DELETE FROM o USING orders AS o JOIN other.t ON t.id = o.id", Verdict::Outside},
+        // A table that is given its own name as alias is still the table written.
+        {"UPDATE orders AS o, secret AS secret SET secret.a = 1", Verdict::Outside},
+        {"UPDATE orders JOIN secret secret USING (id) SET secret.a = 1", Verdict::Outside},
+        {"DELETE secret FROM orders, secret AS secret", Verdict::Outside},
+        // What follows the statement's ";" the server refuses; nothing of it is taken for the
+        // statement's own (the alias here would hide "secret").
+        {"UPDATE orders, secret; JOIN audit AS secret SET orders.a = 1", Verdict::Outside},
+        {"SELECT 1; DROP DATABASE other", Verdict::Outside},
         {"(SELECT 1)", Verdict::Outside},
     });
     // Before any USE, an unqualified object cannot be placed (after one it runs, above).
@@ -471,6 +479,7 @@ TEST(RestoreChoice, WhatActsThroughTheServerBeyondTheChosenObjectsIsLeftOut) {
         {"SELECT @x := column_type FROM information_schema.columns WHERE table_schema = 'shop'", Verdict::Run},
         {"SELECT table_name FROM information_schema.tables", Verdict::Outside},
         {"SELECT table_name FROM information_schema.tables WHERE table_schema = 'shop'", Verdict::Run},
+        {"SELECT table_name FROM information_schema.tables; WHERE table_schema = 'shop'", Verdict::Outside},
         {"SELECT * FROM other.t FOR UPDATE", Verdict::Outside},
         {"SELECT n FROM other.t LOCK IN SHARE MODE", Verdict::Outside},
         {"SELECT * FROM orders JOIN other.t FOR SHARE", Verdict::Outside},
