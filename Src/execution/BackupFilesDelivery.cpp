@@ -57,9 +57,7 @@ void BackupToFilesRun::ReportRefusedDelete(const std::wstring& path) {
 
 int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath) {
     const TBackupFilesOptions& files = Files();
-    const bool newArchive =
-        newChain_ || files.Compress.SelfExtracting || entry_.FileList.empty() || entry_.LastIsRealZip == 0;
-    if (!newArchive) {
+    if (!newChain_ && AddsToChainArchive()) {
         // The chain is kept in one archive: this run's files join it.
         archivePath = entry_.FileList.back();
         if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0)

@@ -15,6 +15,7 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
+#include "execution/ChainArchiveCheck.h"
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskThread.h"
 #include "platform/FolderCreation.h"
@@ -112,6 +113,11 @@ int BackupToFilesRun::PrepareChain() {
     if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
     newChain_ = !ContinuesChain() || !ChainFilesWhole();
+    if (!newChain_ && AddsToChainArchive()) {
+        const ArchiveCheck archive = ChainArchiveWhole();
+        if (archive == ArchiveCheck::Cancelled) return CancelRun(target_);
+        newChain_ = archive == ArchiveCheck::Damaged;
+    }
     if (newChain_) {
         StartNewChain();
     } else if (start_ <= entry_.LastDate) {
@@ -160,6 +166,32 @@ bool BackupToFilesRun::ChainFilesWhole() {
         return false;
     }
     return true;
+}
+
+bool BackupToFilesRun::AddsToChainArchive() const {
+    return Files().UseCompress != 0 && Files().Compress.SelfExtracting == 0 && !entry_.FileList.empty() &&
+           entry_.LastIsRealZip != 0;
+}
+
+BackupToFilesRun::ArchiveCheck BackupToFilesRun::ChainArchiveWhole() {
+    const std::wstring& archive = entry_.FileList.back();
+    PostGeneralLine(&target_,
+                    FormatLogText(L"Checking the archive of the backup chain: %s.", {ShortenPathForLog(archive)}));
+    const ChainArchiveCheck check =
+        CheckChainArchive(archive, Files().Compress, entry_.LastBackupName, stop_.AsCheck());
+    switch (check.State) {
+        case ChainArchiveState::Whole:
+            return ArchiveCheck::Whole;
+        case ChainArchiveState::Stopped:
+            return ArchiveCheck::Cancelled;
+        case ChainArchiveState::Damaged:
+            break;
+    }
+    // The damaged archive stays until the new chain's backup is recorded.
+    PostGeneralLine(&target_, FormatLogText(L"The backup chain cannot go on: its archive %s is damaged: %s. This run "
+                                            L"makes a full backup that begins a new chain.",
+                                            {ShortenPathForLog(archive), check.Reason}));
+    return ArchiveCheck::Damaged;
 }
 
 void BackupToFilesRun::StartNewChain() {
@@ -412,7 +444,7 @@ void BackupToFilesRun::CleanUpPartialOutput() {
 
 int BackupToFilesRun::Run() {
     errorText_.clear();
-    if (PrepareChain() != 0) return -1;
+    if (const int prepared = PrepareChain(); prepared != 0) return prepared;
     RemoveAbandonedFiles();
     RemoveExpiredLeftovers();
     const TaskStopScope stopScope(item_, engine_.GetStopper());

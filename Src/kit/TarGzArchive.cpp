@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -49,6 +51,42 @@ std::string ErrorOf(archive* a) {
         if (error.find(reason) == std::string::npos) error += ": " + reason;
     }
     return error;
+}
+
+// The gzip stream of an archive read through zlib, which checks each member's checksum and
+// length at its end, for the tar reader.
+struct GzCloser {
+    void operator()(gzFile_s* f) const { gzclose(f); }
+};
+struct GzipStream {
+    std::unique_ptr<gzFile_s, GzCloser> File;
+    std::vector<char> Block = std::vector<char>(kBlock);
+    std::string Error;
+
+    // The bytes read into Block, 0 at the end, or -1 with Error set.
+    la_ssize_t Read() {
+        const int n = gzread(File.get(), Block.data(), static_cast<unsigned>(Block.size()));
+        int code = Z_OK;
+        const char* text = gzerror(File.get(), &code);
+        if (n < 0 || (n == 0 && code != Z_OK)) {
+            // zlib puts the name of the descriptor ("<fd:5>: ") before its reason.
+            std::string_view reason = text ? text : "";
+            if (reason.starts_with("<fd:") && reason.find(": ") != std::string_view::npos)
+                reason.remove_prefix(reason.find(": ") + 2);
+            Error =
+                "it is cut short or damaged: " + std::string(reason.empty() ? "its gzip stream ends early" : reason);
+            return -1;
+        }
+        return n;
+    }
+};
+
+la_ssize_t ReadGzip(archive* a, void* state, const void** buffer) {
+    auto* stream = static_cast<GzipStream*>(state);
+    const la_ssize_t n = stream->Read();
+    if (n < 0) archive_set_error(a, 0, "%s", stream->Error.c_str());
+    *buffer = stream->Block.data();
+    return n;
 }
 
 std::string EntryName(archive_entry* entry) {
@@ -177,6 +215,54 @@ bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, s
         if (!target->EndFile()) return Fail(target->LastError());
     }
     if (count == 0) return Fail(archivePath.string() + " holds no tar archive.");
+    return true;
+}
+
+bool TarGzArchive::ReadEachEntry(const fs::path& archivePath, const EntryVisitor& visit) {
+    const Utf8CharacterLocale utf8;
+    UniqueFd raw(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!raw) return Fail("cannot open it: " + std::generic_category().message(errno));
+    // zlib would read a file without the gzip magic as it stands.
+    unsigned char magic[2] = {0, 0};
+    if (::pread(raw.get(), magic, 2, 0) != 2 || magic[0] != 0x1f || magic[1] != 0x8b)
+        return Fail("it is not a gzip file");
+    GzipStream stream;
+    stream.File.reset(gzdopen(raw.release(), "rb"));
+    if (!stream.File) return Fail("cannot open it: out of memory");
+    ReadArchive in(archive_read_new());
+    if (!in) return Fail("Out of memory.");
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_gnutar(in.get());
+    // A damaged gzip stream is the reason, not what the tar reader made of it.
+    const auto readFailure = [&] {
+        return !stream.Error.empty() ? stream.Error : "cannot read it: " + ErrorOf(in.get());
+    };
+    if (archive_read_open(in.get(), &stream, nullptr, ReadGzip, nullptr) != ARCHIVE_OK) return Fail(readFailure());
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail(readFailure());
+        const std::string name = EntryName(entry);
+        const auto type = archive_entry_filetype(entry);
+        if (type == AE_IFDIR) continue;
+        if (type != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+            return Fail("its entry \"" + name + "\" is a link or device");
+        const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+            const la_ssize_t n = archive_read_data(in.get(), data, size);
+            if (n < 0)
+                text =
+                    !stream.Error.empty() ? stream.Error : "cannot read its entry " + name + ": " + ErrorOf(in.get());
+            return n < 0 ? -1 : n;
+        };
+        std::string text;
+        if (!visit(name, read, text)) return Fail(std::move(text));
+    }
+    // The tar ends before the gzip stream does: its checksum and length come last.
+    for (la_ssize_t n = stream.Read(); n != 0; n = stream.Read()) {
+        if (n < 0) return Fail(stream.Error);
+        if (StopRequested(stop_)) return Fail("Stopped");
+    }
     return true;
 }
 

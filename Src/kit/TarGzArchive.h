@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/ExtractionTarget.h"
+#include "kit/PartFile.h"
 #include "kit/StopCheck.h"
 
 namespace tw {
@@ -21,6 +22,12 @@ public:
     // kept when the files would leave less than the margin free on the disk, when an entry
     // holds more than its declared size, or on any other failure.
     bool ExtractTo(const std::filesystem::path& archivePath, const std::filesystem::path& folder);
+    // Reads the archive entry by entry (folders left out), each one whole, handing each to
+    // `visit`; the gzip stream is read to its end and checked against its checksum and length,
+    // which the tar reader alone does not do. False with LastError set (in words that leave the
+    // archive's path to the caller) when it is not a gzip file, is cut short or damaged, holds
+    // a link or device, when `visit` refuses an entry, or on a stop.
+    bool ReadEachEntry(const std::filesystem::path& archivePath, const EntryVisitor& visit);
     // The free space, in bytes, that an extraction must leave on the target's file system.
     void SetFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 

@@ -321,6 +321,44 @@ bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, Extr
     return target.EndFile() || Fail(target.LastError());
 }
 
+bool ZipArchive::ReadEachEntry(const fs::path& path, const EntryVisitor& visit) {
+    Discard();
+    int code = 0;
+    // Each entry's local header is checked against the central directory as well.
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive_) return Fail(OpenErrorText(code));
+    if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
+    bool ok = true;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        const char* named = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!named) {
+            ok = FailFromArchive("cannot read the name of entry " + std::to_string(i + 1));
+            break;
+        }
+        const std::string name = named;
+        if (name.empty() || name.back() == '/' || name.back() == '\\') continue;
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (!file) {
+            ok = FailFromArchive("cannot open its entry " + name);
+            break;
+        }
+        const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+            const zip_int64_t n = zip_fread(file, data, size);
+            if (n < 0) text = "cannot read its entry " + name + ": " + zip_file_strerror(file);
+            if (n != 0) return n < 0 ? -1 : n;
+            const int closed = zip_fclose(std::exchange(file, nullptr));
+            if (closed != 0) text = "the checksum of its entry " + name + " does not match";
+            return closed != 0 ? -1 : 0;
+        };
+        std::string text;
+        ok = visit(name, read, text) || Fail(std::move(text));
+        if (file) zip_fclose(file);
+    }
+    zip_discard(std::exchange(archive_, nullptr));
+    return ok;
+}
+
 std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {
     if (!archive_) return Fail("No archive is open."), -1;
     if (!ValidateEntries()) return -1;

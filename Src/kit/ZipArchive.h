@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/ExtractionTarget.h"
+#include "kit/PartFile.h"
 #include "kit/StopCheck.h"
 
 struct zip;
@@ -64,6 +65,13 @@ public:
     // read whole (cut, or its data damaged): asking for another password helps only in the first case.
     enum class PasswordFit { Fits, Wrong, Damaged };
     PasswordFit TestPassword(const std::string& password);
+
+    // Reads the archive at `path` entry by entry (folders left out), each one whole and checked
+    // against its checksum with the reading password, handing each to `visit`. False with
+    // LastError set (in words that leave the archive's path to the caller) when the archive
+    // cannot be opened, is inconsistent, or an entry cannot be read whole, when `visit` refuses
+    // an entry, or on a stop. The archive is closed again either way.
+    bool ReadEachEntry(const std::filesystem::path& path, const EntryVisitor& visit);
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
