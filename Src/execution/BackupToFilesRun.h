@@ -47,8 +47,8 @@ private:
     // Starts the journal of this run's commit. False (after the error line and the clean-up).
     bool StartCommit();
     std::filesystem::path CommitJournal() const;
-    // Removes the ".part" files in the task's backup folder (and the folders directly below it)
-    // that no running write holds.
+    // Removes the unfinished files of the task's own names in its backup folder (and the run
+    // folders directly below it) that no running write holds.
     void RemoveAbandonedFiles();
     bool ContinuesChain() const;
     // Whether every file of the chain to continue is there and whole; when one is not, says which.

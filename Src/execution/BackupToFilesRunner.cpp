@@ -17,6 +17,7 @@
 #include "execution/BackupToFilesRun.h"
 #include "execution/ChainArchiveCheck.h"
 #include "execution/ScriptsBeforeAfter.h"
+#include "execution/TaskBackupFiles.h"
 #include "execution/TaskThread.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
@@ -82,12 +83,15 @@ int BackupToFilesRun::Fail(const std::wstring& line) {
 
 void BackupToFilesRun::RemoveAbandonedFiles() {
     // A run of this task that was killed left its unfinished files behind; a write still running
-    // (another task's, in the same folder) holds its file and keeps it.
+    // holds its file and keeps it. Only the task's own names go: the folder may be another task's
+    // or the user's too.
     std::error_code error;
     const std::filesystem::path scratch = std::filesystem::canonical(WideToPath(ScratchFolder()), error);
+    const TaskBackupFiles own(run_.Task, false);
+    const PartFileOwner owned = [&own](const std::filesystem::path& target) { return own.Names(target); };
     for (const std::filesystem::path& folder : DeletableFolders()) {
         if (folder == scratch) continue;
-        if (const int removed = RemoveAbandonedPartFiles(folder); removed > 0)
+        if (const int removed = RemoveAbandonedPartFiles(folder, owned); removed > 0)
             PostGeneralLine(&target_, FormatLogText(L"Removed %d unfinished files that an ended run left behind.",
                                                     {std::to_wstring(removed)}));
     }

@@ -995,8 +995,9 @@ TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
     EXPECT_TRUE(History(item).empty());
 }
 
-// The next run of a task removes what a killed run left unfinished in the task's folders, but
-// never a file that a running write still holds, nor a file of another kind.
+// The next run of a task removes what a killed run of it left unfinished in the task's folders
+// (its own ".part" files, and the ZIP library's temporary files beside them), but never a file
+// that a running write still holds, nor another task's or the user's file in the same folder.
 TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     REQUIRE_SERVERS();
     TTask task = BackupTask(0);
@@ -1004,30 +1005,52 @@ TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     CTaskListItem item = MakeItem(task);
     const fs::path chain = out_ / "2026-01-01_00-00-00";
     fs::create_directories(chain);
-    const fs::path killed = out_ / "backup.sql.a1B2c3.part";
-    const fs::path killedBelow = chain / "backup.sql.Zz9yX8.part";
-    const fs::path notOurs = out_ / "download.part";  // not a name this program makes
-    for (const fs::path& file : {killed, killedBelow, notOurs}) WriteFileBytes(file, "unfinished");
-    // A write in progress: a file being written for another task in the same folder.
+    // Names the task gives its files.
+    const auto own = [&task](const std::string& time) {
+        return WideToUtf8(task.Name) + "_" + WideToUtf8(task.SourceServer.Host) + "_2026-01-01_" + time + ".sql";
+    };
+    const std::vector<fs::path> killed = {
+        out_ / (own("00-00-01") + ".a1B2c3.part"),
+        chain / (own("00-00-02") + ".Zz9yX8.part"),
+        // The ZIP library's file, its ".part" file gone or left unheld.
+        out_ / (own("00-00-03") + ".zip.Qw3Er4.part.5kzjem"),
+        out_ / (own("00-00-04") + ".zip.Ty5Ui6.part"),
+        out_ / (own("00-00-04") + ".zip.Ty5Ui6.part.p0o9i8"),
+    };
+    const std::vector<fs::path> others = {
+        out_ / "download.part",  // not a name this program makes
+        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.a1B2c3.part",
+        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.zip.Ab1Cd2.part.x7y6z5",
+    };
+    for (const fs::path& file : killed) WriteFileBytes(file, "unfinished");
+    for (const fs::path& file : others) WriteFileBytes(file, "not this task's");
+    // Writes in progress: a file of the task's, and an archive the ZIP library is writing.
     DurableFile running;
-    ASSERT_TRUE(running.Create(out_ / "other.sql"));
+    ASSERT_TRUE(running.Create(out_ / own("00-00-05")));
     ASSERT_TRUE(running.Write("still being written"));
     const fs::path held = running.TemporaryPath();
+    UniqueFd zipHeld;
+    const fs::path zipPart = TemporaryPathBeside(out_ / (own("00-00-06") + ".zip"), zipHeld);
+    ASSERT_FALSE(zipPart.empty());
+    const fs::path zipWriting = fs::path(zipPart.string() + ".m4n5b6");
+    WriteFileBytes(zipWriting, "being written by the library");
     // A file that points elsewhere is never followed nor removed.
     const fs::path outside = temp_.path() / "elsewhere.txt";
     WriteFileBytes(outside, "keep");
-    fs::create_symlink(outside, out_ / "link.sql.Qq1Ww2.part");
+    const fs::path link = out_ / (own("00-00-07") + ".Qq1Ww2.part");
+    fs::create_symlink(outside, link);
 
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
-    EXPECT_FALSE(fs::exists(killed));
-    EXPECT_FALSE(fs::exists(killedBelow));
-    EXPECT_TRUE(fs::exists(notOurs));
+    for (const fs::path& file : killed) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : others) EXPECT_EQ(ReadFileBytes(file), "not this task's") << file;
     EXPECT_EQ(ReadFileBytes(held), "still being written");
-    EXPECT_TRUE(fs::is_symlink(out_ / "link.sql.Qq1Ww2.part"));
+    EXPECT_EQ(ReadFileBytes(zipWriting), "being written by the library");
+    EXPECT_TRUE(fs::exists(zipPart));
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(outside), "keep");
     ASSERT_TRUE(running.Commit());
-    EXPECT_EQ(ReadFileBytes(out_ / "other.sql"), "still being written");
+    EXPECT_EQ(ReadFileBytes(out_ / own("00-00-05")), "still being written");
 }
 
 // A run that went on after errors keeps what it got, yet its file names what it lacks where the
