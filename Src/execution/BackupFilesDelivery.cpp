@@ -65,7 +65,10 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
         entry_.LastIsRealZip = 1;
         return 0;
     }
-    // The name is expanded again without ".sql", so that x.sql gives x.sql.zip.
+    // The name is expanded again without ".sql", so that x.sql gives x.sql.zip. A set of one file
+    // per database is named after the first database it holds, as a name made from a pattern is:
+    // without one the name would be ".zip", hidden, and shared by every such task in the folder.
+    if (perDatabaseFiles_) sink_.DatabaseName = sink_.FirstDatabaseName;
     std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
     SanitizeFileName(archiveName);
     // A run that went on after errors never takes the name of a new file already there (a run that

@@ -716,6 +716,41 @@ void AddManyRows(const MariaDbPeer& peer, const std::string& database, int rows)
         database);
 }
 
+// A backup in one file per database, archived under a name made of "%DATABASE%", is named after
+// the first database it holds (not ".zip", a hidden name that every such task in the folder
+// would share), and restores every database.
+TEST_F(BackupRunner, AnArchivedSetOfDatabaseFilesIsNamedAfterItsFirstDatabase) {
+    REQUIRE_SERVERS();
+    const std::string second = drop_->Add(UniqueDatabaseName("tw_bk2"));
+    drop2_->Add(second);
+    MakeSampleDatabase(*peer_, second);
+    for (const int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        fs::remove_all(out_);
+        TTask task = BackupTask(0);
+        task.ID = 30 + format;
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(second));
+        task.BackupFilesOptions.SplitFileWith = 1;
+        task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
+        task.BackupFilesOptions.CreateNewFolderStoringFiles = 0;
+        task.BackupFilesOptions.UseCompress = 1;
+        task.BackupFilesOptions.Compress.CompressFormat = format;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const TBackupHistoryEntry entry = Newest(item);
+        ASSERT_EQ(entry.FileList.size(), 1u);
+        const fs::path archive = out_ / (database_ + (format == 0 ? ".zip" : ".tar.gz"));
+        EXPECT_EQ(entry.FileList[0], PathToWide(archive));
+        EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{archive});
+        for (const std::string& name : {database_, second})
+            Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+        ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], format == 0 ? 1 : 3)}), 0) << Joined(Log());
+        EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+        EXPECT_EQ(TableChecksums(*peer2_, second), TableChecksums(*peer_, second));
+    }
+}
+
 TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     REQUIRE_SERVERS();
     AddManyRows(*peer_, database_, 5000);
