@@ -87,7 +87,8 @@ bool IsPartFileName(const std::string& name) {
 std::string PartTarget(const std::string& name) { return name.substr(0, name.size() - kPartSuffix.size() - 7); }
 
 // The ".part" file that the ZIP library writes "<part>.xxxxxx" for before it renames that over the
-// ".part" file; empty for any other name.
+// ".part" file (the self-extracting archive's "<part>.twpart" has the same shape); empty for any
+// other name.
 std::string LibraryTemporaryOwner(const std::string& name) {
     constexpr std::size_t kRandom = 6;
     if (name.size() <= kRandom + 1 || name[name.size() - kRandom - 1] != '.') return {};

@@ -19,6 +19,7 @@
 #include "execution/ScriptsBeforeAfter.h"
 #include "execution/TaskBackupFiles.h"
 #include "execution/TaskThread.h"
+#include "execution/WriteFailureAdvice.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -103,9 +104,12 @@ std::filesystem::path BackupToFilesRun::CommitJournal() const {
 
 bool BackupToFilesRun::StartCommit() {
     const std::filesystem::path journal = CommitJournal();
+    errno = 0;
     if (!FolderCreationSucceeded(CreatePrivateFolderTree(journal.parent_path())) || !commit_.StartJournal(journal)) {
         const int error = errno;
-        Fail(WithReason(L"Failed to back up!", SystemErrorText(error)));
+        std::wstring reason = L"Cannot write the commit journal " + ShortenPathForLog(PathToWide(journal));
+        if (error != 0) reason += L": " + SystemErrorText(error);
+        Fail(WithWriteAdvice(WithReason(L"Failed to back up!", reason), error));
         return false;
     }
     return true;

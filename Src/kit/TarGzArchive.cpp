@@ -108,16 +108,26 @@ bool TarGzArchive::Refuse(std::string text) {
     return Fail(std::move(text));
 }
 
-bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
+bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath, const fs::path& shownAs) {
     const Utf8CharacterLocale utf8;
+    const std::string shown = (shownAs.empty() ? archivePath : shownAs).string();
+    systemError_ = 0;
     const UniqueFd file = OpenPrivateFile(archivePath, O_WRONLY | O_TRUNC);
-    if (!file) return Fail("Cannot create " + archivePath.string() + ": " + std::generic_category().message(errno));
+    if (!file) {
+        systemError_ = errno;
+        return Fail("Cannot create " + shown + ": " + std::generic_category().message(systemError_));
+    }
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
+    // A failure to write the archive, with the system's reason when it gave one.
+    const auto writeFailure = [&](const std::string& what) {
+        systemError_ = std::max(archive_errno(out.get()), 0);
+        return Fail(what + shown + ": " + ErrorOf(out.get()));
+    };
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
         archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
         archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
-        return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
+        return writeFailure("Cannot create ");
 
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
@@ -141,7 +151,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
         archive_entry_set_size(entry.get(), st.st_size);
         archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
         if (archive_write_header(out.get(), entry.get()) != ARCHIVE_OK) {
-            ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+            ok = writeFailure("Cannot write ");
             break;
         }
         for (;;) {
@@ -151,7 +161,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
             } else if (n == 0) {
                 break;
             } else if (archive_write_data(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-                ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+                ok = writeFailure("Cannot write ");
             } else if (StopRequested(stop_)) {
                 ok = Fail("Stopped");
             }
@@ -159,8 +169,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
         }
     }
     if (ok && ec) ok = Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
-    if (archive_write_close(out.get()) != ARCHIVE_OK && ok)
-        ok = Fail("Cannot write " + archivePath.string() + ": " + ErrorOf(out.get()));
+    if (archive_write_close(out.get()) != ARCHIVE_OK && ok) ok = writeFailure("Cannot write ");
     if (!ok) fs::remove(archivePath, ec);
     return ok;
 }

@@ -16,7 +16,10 @@ namespace tw {
 class TarGzArchive {
 public:
     // Writes every regular file below `folder` (links skipped) under its relative path.
-    bool WriteFolder(const std::filesystem::path& folder, const std::filesystem::path& archivePath);
+    // `shownAs` (when given) is the name the errors give the archive: the one it will take, when
+    // `archivePath` is a temporary file.
+    bool WriteFolder(const std::filesystem::path& folder, const std::filesystem::path& archivePath,
+                     const std::filesystem::path& shownAs = {});
     // Unpacks below `folder`. Nothing is written when an entry's name is absolute or has
     // "..", or the entry is a link or device; the archive is then refused whole. Nothing is
     // kept when the files would leave less than the margin free on the disk, when an entry
@@ -33,6 +36,9 @@ public:
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
+    // The system's error number of the last failure to write an archive; 0 when the system gave
+    // none (or the failure was another's, such as a file that could not be read).
+    int SystemError() const { return systemError_; }
     // True when the last extraction failed on a refused entry (rather than on no tar at all).
     bool Refused() const { return refused_; }
 
@@ -46,6 +52,7 @@ private:
     StopCheck stop_;
     std::string error_;
     bool refused_ = false;
+    int systemError_ = 0;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
 };
 

@@ -77,30 +77,37 @@ bool ZipArchive::FailFromArchive(const std::string& what) {
     return Fail(what + ": " + (archive_ ? zip_strerror(archive_) : "no archive"));
 }
 
-bool ZipArchive::Create(const fs::path& path) {
+bool ZipArchive::Create(const fs::path& path, const fs::path& shownAs) {
     Discard();
+    shownPath_ = shownAs.empty() ? path : shownAs;
+    systemError_ = 0;
     // The library writes the archive beside the file and gives it the mode of the file it
     // replaces, or a mode readable by everybody when there is none: a private file must be
     // there first.
     bool created = false;
-    if (!OpenPrivateFile(path, O_WRONLY, &created))
-        return Fail("Cannot create the archive " + path.string() + ": " + std::generic_category().message(errno));
+    if (!OpenPrivateFile(path, O_WRONLY, &created)) {
+        systemError_ = errno;
+        return Fail("Cannot create the archive " + shownPath_.string() + ": " +
+                    std::generic_category().message(systemError_));
+    }
     if (created) createdPath_ = path;
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive_) {
         Discard();
-        return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+        return Fail("Cannot create the archive " + shownPath_.string() + ": " + OpenErrorText(code));
     }
     zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     return true;
 }
 
-bool ZipArchive::Open(const fs::path& path, bool readOnly) {
+bool ZipArchive::Open(const fs::path& path, bool readOnly, const fs::path& shownAs) {
     Discard();
+    shownPath_ = shownAs.empty() ? path : shownAs;
+    systemError_ = 0;
     int code = 0;
     archive_ = zip_open(path.c_str(), readOnly ? ZIP_RDONLY : 0, &code);
-    if (!archive_) return Fail("Cannot open the archive " + path.string() + ": " + OpenErrorText(code));
+    if (!archive_) return Fail("Cannot open the archive " + shownPath_.string() + ": " + OpenErrorText(code));
     zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
     return true;
@@ -170,7 +177,10 @@ bool ZipArchive::AddFolder(const fs::path& folder) {
 bool ZipArchive::Close() {
     if (!archive_) return Fail("No archive is open.");
     if (zip_close(archive_) != 0) {
-        const bool ok = FailFromArchive(StopRequested(stop_) ? "Stopped" : "Cannot write the archive");
+        const zip_error_t* error = zip_get_error(archive_);
+        systemError_ = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+        const bool ok =
+            FailFromArchive(StopRequested(stop_) ? "Stopped" : "Cannot write the archive " + shownPath_.string());
         Discard();
         return ok;
     }

@@ -24,10 +24,12 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // A new, empty archive at `path` (an existing file there is replaced at Close).
-    bool Create(const std::filesystem::path& path);
-    // An existing archive, to read, extract or extend.
-    bool Open(const std::filesystem::path& path, bool readOnly = false);
+    // A new, empty archive at `path` (an existing file there is replaced at Close). `shownAs`
+    // (when given) is the name the errors give the archive: the one it will take, when `path` is
+    // a temporary file.
+    bool Create(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
+    // An existing archive, to read, extract or extend; `shownAs` as for Create.
+    bool Open(const std::filesystem::path& path, bool readOnly = false, const std::filesystem::path& shownAs = {});
     bool IsOpen() const { return archive_ != nullptr; }
 
     // 0 stores; 1 to 9 deflate at that level; other values use 6.
@@ -75,6 +77,9 @@ public:
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
+    // The system's error number of the last failure to create, open or write the archive; 0 when
+    // the system gave none.
+    int SystemError() const { return systemError_; }
 
 private:
     bool Fail(std::string text);
@@ -96,6 +101,8 @@ private:
     std::string error_;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
     std::filesystem::path createdPath_;  // made by Create, until the archive is written
+    std::filesystem::path shownPath_;    // the archive's name in errors
+    int systemError_ = 0;
 };
 
 }  // namespace tw

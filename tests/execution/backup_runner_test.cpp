@@ -1,7 +1,9 @@
 #include "execution/BackupToFilesRunner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "core/AtomicFile.h"
@@ -873,6 +876,96 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
     }
 }
 
+// Fills the file system of `file` up to its last byte, then gives `room` bytes back.
+void FillDisk(const fs::path& file, std::uintmax_t room) {
+    {
+        const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(fd);
+        for (const std::size_t size : {std::size_t{1} << 16, std::size_t{1}}) {
+            const std::string block(size, 'x');
+            while (::write(fd.get(), block.data(), block.size()) > 0) {}
+        }
+    }
+    fs::resize_file(file, fs::file_size(file) - room);
+}
+
+// A write that fails names the file it was writing (an archive by its own name, never by the
+// temporary one it was written under; the commit journal by its path), the system's reason, and
+// what the user can do; the recorded backup stays as it was.
+TEST_F(BackupRunner, AWriteThatFailsNamesItsFileItsCauseAndTheWayOut) {
+    REQUIRE_SERVERS();
+    enum class Cause { FullDisk, ReadOnlyBackupFolder, ReadOnlyHistoryFolder };
+    const struct {
+        const char* what;
+        int compress;  // 0 none, 1 ZIP, 2 tar.gz
+        int backupType;
+        Cause cause;
+        bool halfRoom;      // room for half of the recorded archive: a copy of it stops half way
+        const char* named;  // the file the line names, in the backup folder or (the journal) the history's
+        const wchar_t* reason;
+        const wchar_t* advice;
+    } cases[] = {
+        {"a chain's ZIP extended on a full disk", 1, 1, Cause::FullDisk, false, "fixed.sql.zip",
+         L"No space left on device", L"Free space on that disk"},
+        {"a chain's ZIP extended on a disk that fills half way", 1, 1, Cause::FullDisk, true, "fixed.sql.zip",
+         L"No space left on device", L"Free space on that disk"},
+        {"a new ZIP on a full disk", 1, 0, Cause::FullDisk, false, "fixed.sql.zip", L"No space left on device",
+         L"Free space on that disk"},
+        {"a chain's tar.gz extended on a full disk", 2, 1, Cause::FullDisk, false, "fixed.sql.tar.gz",
+         L"No space left on device", L"Free space on that disk"},
+        {"a ZIP in a read-only folder", 1, 0, Cause::ReadOnlyBackupFolder, false, "fixed.sql.zip",
+         L"Read-only file system", L"mount it writable"},
+        {"a tar.gz in a read-only folder", 2, 1, Cause::ReadOnlyBackupFolder, false, "fixed.sql.tar.gz",
+         L"Read-only file system", L"mount it writable"},
+        {"the journal in a read-only history folder", 0, 0, Cause::ReadOnlyHistoryFolder, false, "commit.journal",
+         L"Read-only file system", L"mount it writable"},
+    };
+    // Rows that no compression makes small: an archive of many pages.
+    Sql(*peer_, "CREATE TABLE pad (id INT PRIMARY KEY, v CHAR(32)) SELECT seq AS id, MD5(seq) AS v FROM seq_1_to_3000;",
+        database_);
+    int id = 50;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallDisk disk(out_, "800k");
+        TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
+        TTask task = BackupTask(c.backupType);
+        task.ID = ++id;
+        task.BackupFilesOptions.DataToNew = 1;
+        task.BackupFilesOptions.DataToSameFilePath = PathToWide(out_ / "fixed.sql");
+        task.BackupFilesOptions.UseCompress = c.compress != 0 ? 1 : 0;
+        task.BackupFilesOptions.Compress.CompressFormat = c.compress == 2 ? 1 : 0;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const std::vector<fs::path> files = FilesBelow(out_);
+        ASSERT_EQ(files.size(), 1u);
+        const std::string good = ReadFileBytes(files[0]);
+        const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath)).parent_path();
+        const fs::path named = (c.cause == Cause::ReadOnlyHistoryFolder ? history : out_) / c.named;
+        Change(++round);
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.cause == Cause::FullDisk) FillDisk(out_ / "filler", c.halfRoom ? good.size() / 2 : 0);
+            if (c.cause != Cause::FullDisk) {
+                readOnly.emplace(c.cause == Cause::ReadOnlyBackupFolder ? out_ : history);
+                ASSERT_TRUE(readOnly->ReadOnly());
+            }
+            EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+        }
+        EXPECT_NE(errors.find(ShortenPathForLog(PathToWide(named))), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(c.reason), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(c.advice), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L".part"), std::wstring::npos) << WideToUtf8(errors);
+        fs::remove(out_ / "filler");
+        EXPECT_EQ(FilesBelow(out_), files);
+        EXPECT_EQ(ReadFileBytes(files[0]) == good, true);
+        EXPECT_EQ(History(item).size(), 1u);
+        EXPECT_EQ(History(item).back().BackupTimes, 1);
+    }
+}
+
 TEST_F(BackupRunner, KeepCountsBelowOneOrHugeAlwaysKeepTheNewestChain) {
     REQUIRE_SERVERS();
     const int keeps[] = {0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
@@ -1213,7 +1306,12 @@ TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedNameItsRecordedCont
             TW_REQUIRE_DONE_AS_ROOT(pinned.Mounted(), "bind a file over itself");
             EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
         }
-        EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
+        // The line names the history and the system's reason.
+        EXPECT_NE(
+            errors.find(L"Failed to write the backup history! Reason: Cannot write " +
+                        ShortenPathForLog(HistoryPathOf(item.Task.HistoryFilePath)) + L": Device or resource busy."),
+            std::wstring::npos)
+            << WideToUtf8(errors);
         EXPECT_EQ(ReadFileBytes(kept) == good, true);
         EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{kept});
         EXPECT_EQ(History(item).size(), 1u);
