@@ -1389,10 +1389,16 @@ TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     TBackupFilesOptions& files = task.BackupFilesOptions;
     files.DataToNew = 1;
     files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_KILLED_FILE"));
-    // 0 a plain file, 1 ZIP, 2 tar.gz.
+    // 0 a plain file, 1 ZIP, 2 tar.gz; a ZIP with a password is AES.
     if (const char* compress = std::getenv("TW_KILLED_COMPRESS")) {
         files.UseCompress = std::atoi(compress) != 0 ? 1 : 0;
         files.Compress.CompressFormat = std::atoi(compress) == 2 ? 1 : 0;
+    }
+    if (const char* password = std::getenv("TW_KILLED_PASSWORD"); password && *password) {
+        files.Compress.UseEncrypt = 1;
+        files.Compress.EncryptMethod = 4;
+        files.Compress.Strength = 256;
+        files.Compress.Password = Utf8ToWide(password);
     }
     files.UseUpload = 1;
     files.UseFTP = 1;

@@ -1,7 +1,7 @@
-// A chain kept in one archive (ZIP with AES, tar.gz; a fixed name or new files) whose archive is
-// damaged: the next run reads the archive before it adds to it, says what is wrong, and makes a
-// full backup that begins a new chain, which restores exactly and grows by the run after it. A
-// stop during that check cancels the run and leaves the chain as it was.
+// A chain kept in one archive (ZIP, ZIP with AES, tar.gz; a fixed name or new files) whose
+// archive is damaged: the next run reads the archive before it adds to it, says what is wrong,
+// and makes a full backup that begins a new chain, which restores exactly and grows by the run
+// after it. A stop during that check cancels the run and leaves the chain as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t kPassword[] = L"geh eim!";
 
-enum class Format { ZipAes, TarGz };
+enum class Format { Zip, ZipAes, TarGz };
 enum class Layout { FixedName, NewFiles };
 
 TCompress CompressOf(Format format, const std::wstring& password = kPassword) {
@@ -222,6 +222,8 @@ TEST_P(SpoiltChainArchive, BeginsANewChainThatRestoresAndGrows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpoiltChainArchive,
     ::testing::Values(
+        Spoil{"ZipCut", Format::Zip, Layout::NewFiles, CutInHalf, nullptr},
+        Spoil{"ZipChecksumWrong", Format::Zip, Layout::FixedName, ChecksumWrong, nullptr},
         Spoil{"ZipAesCut", Format::ZipAes, Layout::FixedName, CutInHalf, nullptr},
         Spoil{"ZipAesRandomBytes", Format::ZipAes, Layout::NewFiles, RandomBytes, nullptr},
         Spoil{"ZipAesEmpty", Format::ZipAes, Layout::FixedName, Emptied, L"it is empty"},
