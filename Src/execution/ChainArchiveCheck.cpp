@@ -91,7 +91,8 @@ ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress
     }
     if (StopRequested(stop)) return {ChainArchiveState::Stopped, {}};
     if (!read) return {ChainArchiveState::Damaged, Reason(error)};
-    if (!holdsContinued)
+    // A history that names no such file (an earlier version's) leaves that to the restore.
+    if (!holdsContinued && !continued.empty())
         return {ChainArchiveState::Damaged, L"it does not hold " + continued + L", which the next backup continues"};
     return {};
 }

@@ -24,7 +24,7 @@ struct ChainArchiveCheck {
 
 // Opens the archive (ZIP or tar.gz as `settings` say, with their password), reads every entry
 // whole with its checksum, checks that every backup file in it ends with its completion line,
-// and that it holds `continued`, the file the next fragment continues.
+// and that it holds `continued`, the file the next fragment continues (when it is given).
 ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
                                     const std::wstring& continued, const StopCheck& stop);
 
