@@ -51,10 +51,33 @@ std::wstring Reason(const std::string& text) {
     return reason;
 }
 
+// Reads every entry of the archive as `settings` say (ZIP or tar.gz, and the password); false
+// with `error` set.
+bool ReadEachEntry(const std::filesystem::path& archive, const TCompress& settings, const EntryVisitor& visit,
+                   const StopCheck& stop, std::string& error) {
+    if (settings.CompressFormat != 0) {
+        TarGzArchive tar;
+        tar.SetStopCheck(stop);
+        const bool read = tar.ReadEachEntry(archive, visit);
+        error = tar.LastError();
+        return read;
+    }
+    ZipArchive zip;
+    zip.SetStopCheck(stop);
+    if (settings.UseEncrypt) zip.SetPassword(WideToUtf8(settings.Password));
+    const bool read = zip.ReadEachEntry(archive, visit);
+    error = zip.LastError();
+    return read;
+}
+
 }  // namespace
 
 ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
                                     const std::wstring& continued, const StopCheck& stop) {
+    const std::filesystem::path path = WideToPath(archive);
+    std::error_code sizeError;
+    if (std::filesystem::file_size(path, sizeError) == 0 && !sizeError)
+        return {ChainArchiveState::Damaged, L"it is empty"};
     const std::string wanted = WideToUtf8(continued);
     bool holdsContinued = false;
     const EntryVisitor visit = [&](const std::string& name, const BlockReader& read, std::string& error) {
@@ -72,23 +95,8 @@ ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress
         holdsContinued = holdsContinued || BaseName(name) == wanted;
         return true;
     };
-    bool read = false;
     std::string error;
-    const std::filesystem::path path = WideToPath(archive);
-    std::error_code empty;
-    if (std::filesystem::file_size(path, empty) == 0 && !empty) return {ChainArchiveState::Damaged, L"it is empty"};
-    if (settings.CompressFormat == 0) {
-        ZipArchive zip;
-        zip.SetStopCheck(stop);
-        if (settings.UseEncrypt) zip.SetPassword(WideToUtf8(settings.Password));
-        read = zip.ReadEachEntry(path, visit);
-        error = zip.LastError();
-    } else {
-        TarGzArchive tar;
-        tar.SetStopCheck(stop);
-        read = tar.ReadEachEntry(path, visit);
-        error = tar.LastError();
-    }
+    const bool read = ReadEachEntry(path, settings, visit, stop, error);
     if (StopRequested(stop)) return {ChainArchiveState::Stopped, {}};
     if (!read) return {ChainArchiveState::Damaged, Reason(error)};
     // A history that names no such file (an earlier version's) leaves that to the restore.

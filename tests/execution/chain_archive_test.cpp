@@ -37,26 +37,24 @@ TCompress CompressOf(Format format, const std::wstring& password = kPassword) {
     return compress;
 }
 
-// The archive's files, unpacked with `from` and packed again with `to` at the same path;
-// `rename` changes their names on the way.
+// The archive's files, unpacked with `from` into a folder that `alter` may change, and packed
+// again with `to` at the same path.
 void Repack(const fs::path& archive, const TCompress& from, const TCompress& to,
-            const std::function<std::string(const std::string&)>& rename) {
+            const std::function<void(const fs::path& folder)>& alter) {
     TempDir work;
     const std::wstring base = PathToWide(work.path()) + L"/";
     {
         CArchiveBuilder reader(from, base, L"");
         ASSERT_GE(reader.Extract(PathToWide(archive), base + L"files"), 0) << WideToUtf8(reader.GetErrorText());
     }
-    fs::create_directories(work.path() / "renamed");
-    for (const fs::directory_entry& file : fs::directory_iterator(work.path() / "files"))
-        fs::rename(file.path(), work.path() / "renamed" / rename(file.path().filename().string()));
+    alter(work.path() / "files");
     fs::remove(archive);
     std::wstring stem = PathToWide(archive);
     stem.resize(stem.size() - (to.CompressFormat == 1 ? 7 : 4));  // ".tar.gz", ".zip"
     CArchiveBuilder writer(to, base, L"");
     std::wstring written;
     ASSERT_EQ(writer.Begin(stem), 0) << WideToUtf8(writer.GetErrorText());
-    ASSERT_EQ(writer.AddFolder(base + L"renamed"), 0) << WideToUtf8(writer.GetErrorText());
+    ASSERT_EQ(writer.AddFolder(base + L"files"), 0) << WideToUtf8(writer.GetErrorText());
     ASSERT_EQ(to.CompressFormat == 1 ? writer.WriteTarGz(written) : writer.WriteZip(written), 0)
         << WideToUtf8(writer.GetErrorText());
     ASSERT_EQ(written, PathToWide(archive));
@@ -94,12 +92,26 @@ void ChecksumWrong(const fs::path& archive, Format format) {
 }
 
 void AnotherPassword(const fs::path& archive, Format format) {
-    Repack(archive, CompressOf(format), CompressOf(format, L"another one"),
-           [](const std::string& name) { return name; });
+    Repack(archive, CompressOf(format), CompressOf(format, L"another one"), [](const fs::path&) {});
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) files.push_back(file.path());
+    return files;
 }
 
 void WithoutTheContinuedFile(const fs::path& archive, Format format) {
-    Repack(archive, CompressOf(format), CompressOf(format), [](const std::string& name) { return "renamed_" + name; });
+    Repack(archive, CompressOf(format), CompressOf(format), [](const fs::path& folder) {
+        for (const fs::path& file : FilesIn(folder)) fs::rename(file, folder / ("renamed_" + file.filename().string()));
+    });
+}
+
+// Whole archives of backup files cut short before they were packed.
+void WithFilesCutShort(const fs::path& archive, Format format) {
+    Repack(archive, CompressOf(format), CompressOf(format), [](const fs::path& folder) {
+        for (const fs::path& file : FilesIn(folder)) fs::resize_file(file, fs::file_size(file) - 40);
+    });
 }
 
 class ChainArchive : public TwoServerRunnerTest {
@@ -238,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"TarGzEmpty", Format::TarGz, Layout::NewFiles, Emptied, L"it is empty"},
         Spoil{"TarGzNotAnArchive", Format::TarGz, Layout::FixedName, NotAnArchive, L"it is not a gzip file"},
         Spoil{"TarGzChecksumWrong", Format::TarGz, Layout::FixedName, ChecksumWrong, L"it is cut short or damaged"},
+        Spoil{"ZipAesWithFilesCutShort", Format::ZipAes, Layout::NewFiles, WithFilesCutShort, L"its backup file "},
+        Spoil{"TarGzWithFilesCutShort", Format::TarGz, Layout::FixedName, WithFilesCutShort, L"its backup file "},
         Spoil{"TarGzWithoutTheContinuedFile", Format::TarGz, Layout::NewFiles, WithoutTheContinuedFile,
               L"it does not hold "}),
     [](const auto& info) { return std::string(info.param.name); });
