@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -82,6 +83,21 @@ bool IsPartFileName(const std::string& name) {
     return true;
 }
 
+// The name a ".part" file was to take: "<name>" of "<name>.XXXXXX.part".
+std::string PartTarget(const std::string& name) { return name.substr(0, name.size() - kPartSuffix.size() - 7); }
+
+// The ".part" file that the ZIP library writes "<part>.xxxxxx" for before it renames that over the
+// ".part" file (the self-extracting archive's "<part>.twpart" has the same shape); empty for any
+// other name.
+std::string LibraryTemporaryOwner(const std::string& name) {
+    constexpr std::size_t kRandom = 6;
+    if (name.size() <= kRandom + 1 || name[name.size() - kRandom - 1] != '.') return {};
+    for (std::size_t i = name.size() - kRandom; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return {};
+    std::string owner = name.substr(0, name.size() - kRandom - 1);
+    return IsPartFileName(owner) ? owner : std::string();
+}
+
 // A new temporary file beside the target, locked for as long as this process holds it: a
 // start-up clean-up removes only the unlocked ones, which a killed save left behind.
 int CreateLockedTempFile(const std::filesystem::path& path, std::string& tempPath) {
@@ -124,6 +140,22 @@ bool RemoveIfUnheld(const std::filesystem::path& file) {
         removed = ::unlink(file.c_str()) == 0;
     ::close(fd);
     return removed;
+}
+
+// Whether a running write holds the file's lock (a file that is not there is held by none).
+bool IsHeld(const std::filesystem::path& file) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
+    return errno == EWOULDBLOCK;
+}
+
+// Removes the ZIP library's temporary file when no write holds the ".part" file it belongs to:
+// the library does not lock it, but the writer holds that ".part" file for as long as it writes.
+bool RemoveIfOwnerUnheld(const std::filesystem::path& file, const std::filesystem::path& owner) {
+    struct stat st {};
+    if (IsHeld(owner) || ::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::unlink(file.c_str()) == 0;
 }
 
 }  // namespace
@@ -339,16 +371,24 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, U
     return created;
 }
 
-int RemoveAbandonedPartFiles(const std::filesystem::path& folder) {
+int RemoveAbandonedPartFiles(const std::filesystem::path& folder, const PartFileOwner& owned) {
     namespace fs = std::filesystem;
     int removed = 0;
-    const auto removeIn = [&removed](const fs::path& level, std::vector<fs::path>* subfolders) {
+    const auto ownedTarget = [&owned](const fs::path& level, const std::string& part) {
+        return !owned || owned(level / PartTarget(part));
+    };
+    const auto removeIn = [&](const fs::path& level, std::vector<fs::path>* subfolders) {
         std::error_code ec;
         for (fs::directory_iterator it(level, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_symlink(ec)) continue;
             if (subfolders && it->is_directory(ec)) subfolders->push_back(it->path());
-            if (it->is_regular_file(ec) && IsPartFileName(it->path().filename().string()) && RemoveIfUnheld(it->path()))
-                ++removed;
+            if (!it->is_regular_file(ec)) continue;
+            const std::string name = it->path().filename().string();
+            if (IsPartFileName(name)) {
+                if (ownedTarget(level, name) && RemoveIfUnheld(it->path())) ++removed;
+            } else if (const std::string owner = LibraryTemporaryOwner(name); !owner.empty()) {
+                if (ownedTarget(level, owner) && RemoveIfOwnerUnheld(it->path(), level / owner)) ++removed;
+            }
         }
     };
     std::vector<fs::path> subfolders;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -108,9 +109,15 @@ UniqueFd HoldFileLock(const std::filesystem::path& file);
 // to flush.
 int SyncFolder(const std::filesystem::path& folder);
 
+// Whether an unfinished file is one the caller may clear: it gets the path the file was to take
+// (the ".part" file's target).
+using PartFileOwner = std::function<bool(const std::filesystem::path& target)>;
+
 // Removes, in the folder and in the folders directly below it, the ".part" files of backups that
-// no running write holds (their program was killed). Links and other files are never touched.
-// The number removed.
-int RemoveAbandonedPartFiles(const std::filesystem::path& folder);
+// no running write holds (their program was killed), and the ZIP library's temporary files
+// beside them ("<name>.XXXXXX.part.xxxxxx", into which it writes an archive before renaming it
+// over the ".part" file) whose ".part" file no write holds. With `owned`, only those whose
+// target it accepts. Links and other files are never touched. The number removed.
+int RemoveAbandonedPartFiles(const std::filesystem::path& folder, const PartFileOwner& owned = {});
 
 }  // namespace tw

@@ -1,8 +1,13 @@
 #include "execution/ArchiveDriver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "kit/GzipFile.h"
@@ -12,6 +17,7 @@
 #include "platform/FolderRemoval.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "platform/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +60,7 @@ fs::path CArchiveBuilder::TemporaryBeside(const fs::path& target) {
     tw::UniqueFd held;
     fs::path temporary = tw::TemporaryPathBeside(target, held);
     if (temporary.empty())
-        SetError("Cannot create " + target.string() + ": " + std::generic_category().message(errno));
+        SetSystemError("Cannot create " + target.string(), errno);
     else {
         m_Temporary.push_back(temporary);
         m_Held.push_back(std::move(held));
@@ -67,18 +73,25 @@ bool CArchiveBuilder::PutInPlace(const fs::path& written, const fs::path& target
     for (std::size_t i = 0; i < m_Temporary.size(); ++i)
         if (m_Temporary[i] == written) held = std::move(m_Held[i]);
     tw::DurableFile file;
-    const auto fail = [this, &target](const std::string& reason) {
-        SetError("Cannot write " + target.string() + ": " + reason);
+    const auto fail = [this, &target](int error) {
+        SetSystemError("Cannot write " + target.string(), error);
         return false;
     };
-    if (!file.Adopt(written, target, std::move(held))) return fail(file.ErrorText());
-    if (!m_Commit) return file.Commit() || fail(file.ErrorText());
-    if (!m_Commit->Put(file)) return fail(std::generic_category().message(errno));
-    if (const int error = m_Commit->SyncFolders(); error != 0) return fail(std::generic_category().message(error));
+    if (!file.Adopt(written, target, std::move(held))) return fail(file.Error());
+    if (!m_Commit) return file.Commit() || fail(file.Error());
+    if (!m_Commit->Put(file)) return fail(errno);
+    if (const int error = m_Commit->SyncFolders(); error != 0) return fail(error);
     return true;
 }
 
-void CArchiveBuilder::SetError(const std::string& text) { m_ErrorText = tw::Utf8ToWide(text); }
+void CArchiveBuilder::SetError(const std::string& text, int systemError) {
+    m_ErrorText = tw::Utf8ToWide(text);
+    m_ErrorCode = systemError;
+}
+
+void CArchiveBuilder::SetSystemError(const std::string& what, int systemError) {
+    SetError(systemError != 0 ? what + ": " + std::generic_category().message(systemError) : what, systemError);
+}
 
 void CArchiveBuilder::SetStopCheck(tw::StopCheck stop) {
     m_Stop = std::move(stop);
@@ -121,15 +134,16 @@ int CArchiveBuilder::Begin(const std::wstring& basePath) {
 
 int CArchiveBuilder::BeginZip() {
     const fs::path target = P(m_BasePath + (m_Settings.SelfExtracting ? L".exe" : L".zip"));
+    errno = 0;
     if (!tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(target.parent_path()))) {
-        SetError("Cannot create the folder of " + target.string());
+        SetSystemError("Cannot create the folder of " + target.string(), errno);
         return -1;
     }
     const fs::path temporary = TemporaryBeside(target);
     if (temporary.empty()) return -1;
     m_ZipPath = tw::PathToWide(temporary);
-    if (!m_Zip.Create(temporary)) {
-        SetError(m_Zip.LastError());
+    if (!m_Zip.Create(temporary, target)) {
+        SetError(m_Zip.LastError(), m_Zip.SystemError());
         return -1;
     }
     m_Zip.SetEncryption(m_Encryption, tw::WideToUtf8(m_Settings.Password));
@@ -139,8 +153,9 @@ int CArchiveBuilder::BeginZip() {
 
 int CArchiveBuilder::BeginTarGz() {
     const fs::path parent = P(m_BasePath).parent_path();
+    errno = 0;
     if (!parent.empty() && !tw::FolderCreationSucceeded(tw::CreatePrivateFolderTree(parent))) {
-        SetError("Cannot create the folder " + parent.string());
+        SetSystemError("Cannot create the folder " + parent.string(), errno);
         return -1;
     }
     return 0;
@@ -189,7 +204,7 @@ int CArchiveBuilder::WriteZip(std::wstring& outPath) {
     if (!m_Settings.SelfExtracting) {
         outPath = m_BasePath + L".zip";
         if (!m_Zip.Close()) {
-            SetError(m_Zip.LastError());
+            SetError(m_Zip.LastError(), m_Zip.SystemError());
             return 1;
         }
         // libzip writes no file at all for an archive without entries.
@@ -206,16 +221,18 @@ int CArchiveBuilder::WriteZip(std::wstring& outPath) {
         return 1;
     }
     if (!m_Zip.Close()) {
-        SetError(m_Zip.LastError());
+        SetError(m_Zip.LastError(), m_Zip.SystemError());
         return 1;
     }
     const fs::path program = TemporaryBeside(P(outPath));
     if (program.empty()) return 1;
     std::string error;
-    const bool ok = tw::WriteSelfExtractor(P(m_IconFile), P(m_ZipPath), program, &error);
+    errno = 0;
+    const bool ok = tw::WriteSelfExtractor(P(m_IconFile), P(m_ZipPath), program, &error, P(outPath));
+    const int systemError = errno;
     fs::remove(P(m_ZipPath), ec);
     if (!ok) {
-        SetError(error);
+        SetError(error, systemError);
         return 1;
     }
     return PutInPlace(program, P(outPath)) ? 0 : 1;
@@ -224,16 +241,16 @@ int CArchiveBuilder::WriteZip(std::wstring& outPath) {
 int CArchiveBuilder::WriteTarGz(std::wstring& outPath) {
     outPath = m_BasePath + L".tar.gz";
     const fs::path temporary = TemporaryBeside(P(outPath));
-    bool ok = !temporary.empty() && m_Tar.WriteFolder(P(m_TempFolder), temporary);
-    if (!ok && !temporary.empty()) SetError(m_Tar.LastError());
+    bool ok = !temporary.empty() && m_Tar.WriteFolder(P(m_TempFolder), temporary, P(outPath));
+    if (!ok && !temporary.empty()) SetError(m_Tar.LastError(), m_Tar.SystemError());
     if (ok) ok = PutInPlace(temporary, P(outPath));
     ResetTempFolder();
     return ok ? 0 : 1;
 }
 
-int CArchiveBuilder::OpenZipFile(const std::wstring& archivePath, bool readOnly) {
-    if (!m_Zip.Open(P(archivePath), readOnly)) {
-        SetError(m_Zip.LastError());
+int CArchiveBuilder::OpenZipFile(const std::wstring& archivePath, bool readOnly, const std::wstring& shownAs) {
+    if (!m_Zip.Open(P(archivePath), readOnly, P(shownAs))) {
+        SetError(m_Zip.LastError(), m_Zip.SystemError());
         return -1;
     }
     m_Zip.SetEncryption(m_Encryption, tw::WideToUtf8(m_Settings.Password));
@@ -246,31 +263,59 @@ int CArchiveBuilder::Open(const std::wstring& archivePath) {
         // The archive is extended in a copy beside it, which replaces it only when whole.
         const fs::path copy = TemporaryBeside(P(archivePath));
         if (copy.empty()) return -1;
-        std::error_code ec;
-        fs::copy_file(P(archivePath), copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            SetError("Cannot copy " + tw::WideToUtf8(archivePath) + ": " + ec.message());
-            return -1;
-        }
+        if (!CopyArchive(P(archivePath), copy)) return -1;
         m_ZipPath = tw::PathToWide(copy);
-        return OpenZipFile(m_ZipPath, false);
+        return OpenZipFile(m_ZipPath, false, archivePath);
     }
     ResetTempFolder();
     return ExtractTarGz(archivePath, m_TempFolder) == 0 ? 0 : -1;
 }
 
+bool CArchiveBuilder::CopyArchive(const fs::path& archive, const fs::path& copy) {
+    // Block by block, so that a disk that fills up half way says so (a library copy reports a
+    // short write as an input/output error).
+    const tw::UniqueFd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) {
+        SetSystemError("Cannot read " + archive.string(), errno);
+        return false;
+    }
+    const tw::UniqueFd out(::open(copy.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (!out) {
+        SetSystemError("Cannot write " + archive.string(), errno);
+        return false;
+    }
+    std::vector<char> block(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t n = ::read(in.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetSystemError("Cannot read " + archive.string(), errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (!tw::WriteAllBytes(out.get(), std::string_view(block.data(), static_cast<std::size_t>(n)))) {
+            SetSystemError("Cannot write " + archive.string(), errno);
+            return false;
+        }
+        if (tw::StopRequested(m_Stop)) {
+            SetError("Stopped");
+            return false;
+        }
+    }
+}
+
 int CArchiveBuilder::Close() {
     if (IsZip()) {
         if (!m_Zip.Close()) {
-            SetError(m_Zip.LastError());
+            SetError(m_Zip.LastError(), m_Zip.SystemError());
             return -1;
         }
         return PutInPlace(P(m_ZipPath), P(m_BasePath)) ? 0 : -1;
     }
     // Written beside the old archive first, so that a failure keeps the old one.
     const fs::path part = TemporaryBeside(P(m_BasePath));
-    bool ok = !part.empty() && m_Tar.WriteFolder(P(m_TempFolder), part);
-    if (!ok && !part.empty()) SetError(m_Tar.LastError());
+    bool ok = !part.empty() && m_Tar.WriteFolder(P(m_TempFolder), part, P(m_BasePath));
+    if (!ok && !part.empty()) SetError(m_Tar.LastError(), m_Tar.SystemError());
     if (ok) ok = PutInPlace(part, P(m_BasePath));
     ResetTempFolder();
     return ok ? 0 : -1;

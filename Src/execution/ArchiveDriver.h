@@ -56,7 +56,11 @@ public:
 
     // Asked between blocks of every archive operation.
     void SetStopCheck(tw::StopCheck stop);
+    // What failed: an archive being written is named by the name it takes, never by the
+    // temporary file it is written under.
     const std::wstring& GetErrorText() const { return m_ErrorText; }
+    // The system's error number of that failure (a full disk, a read-only file system), 0 when
+    // the system gave none.
     int GetErrorCode() const { return m_ErrorCode; }
 
 private:
@@ -66,17 +70,23 @@ private:
     int BeginTarGz();
     int AddFolderZip(const std::wstring& folder);
     int AddFolderTarGz(const std::wstring& folder);
-    int OpenZipFile(const std::wstring& archivePath, bool readOnly);
+    // `shownAs`: the archive's name in errors, when `archivePath` is a copy of it.
+    int OpenZipFile(const std::wstring& archivePath, bool readOnly, const std::wstring& shownAs = {});
     void ResetTempFolder();
     // A new temporary file beside `target` for an archive to be written into; empty (with the
     // error set) when none could be made. The builder removes the ones never put in place.
     std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+    // Copies an archive to extend into `copy` (a temporary file beside it). False with the
+    // error set.
+    bool CopyArchive(const std::filesystem::path& archive, const std::filesystem::path& copy);
     // Puts a whole written archive in place of `target` durably: flushed to disk, renamed over
     // the target (through the run's commit when it joined one), the folder flushed. False with
     // the error set (the target then keeps what it held, or the commit gives it back).
     bool PutInPlace(const std::filesystem::path& written, const std::filesystem::path& target);
     bool IsZip() const { return m_Settings.CompressFormat == 0; }
-    void SetError(const std::string& text);
+    void SetError(const std::string& text, int systemError = 0);
+    // "<what>: <the system's reason>" (`what` alone when the system gave none).
+    void SetSystemError(const std::string& what, int systemError);
 
     TCompress m_Settings;
     tw::ZipArchive m_Zip;

@@ -1,6 +1,7 @@
 // The delivery side of a backup to SQL files: the archive of the run's files, the upload, the
 // mail, the deletion of what was sent, the history record and the keep-the-newest-N rule.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "execution/BackupToFilesRun.h"
 #include "execution/MailDriver.h"
 #include "execution/UploadDriver.h"
+#include "execution/WriteFailureAdvice.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
@@ -57,9 +59,7 @@ void BackupToFilesRun::ReportRefusedDelete(const std::wstring& path) {
 
 int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath) {
     const TBackupFilesOptions& files = Files();
-    const bool newArchive =
-        newChain_ || files.Compress.SelfExtracting || entry_.FileList.empty() || entry_.LastIsRealZip == 0;
-    if (!newArchive) {
+    if (!newChain_ && AddsToChainArchive()) {
         // The chain is kept in one archive: this run's files join it.
         archivePath = entry_.FileList.back();
         if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0)
@@ -67,7 +67,10 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
         entry_.LastIsRealZip = 1;
         return 0;
     }
-    // The name is expanded again without ".sql", so that x.sql gives x.sql.zip.
+    // The name is expanded again without ".sql", so that x.sql gives x.sql.zip. A set of one file
+    // per database is named after the first database it holds, as a name made from a pattern is:
+    // without one the name would be ".zip", hidden, and shared by every such task in the folder.
+    if (perDatabaseFiles_) sink_.DatabaseName = sink_.FirstDatabaseName;
     std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
     SanitizeFileName(archiveName);
     // A run that went on after errors never takes the name of a new file already there (a run that
@@ -108,12 +111,13 @@ int BackupToFilesRun::Compress() {
     const bool selfExtracting = Files().Compress.CompressFormat == 0 && Files().Compress.SelfExtracting != 0;
     const std::wstring icon = selfExtracting ? GetProgramFolderCached() + L"resource.dll" : std::wstring();
     // The staged files, and an archive that took its name, go; an earlier archive gets its name back.
-    const auto fail = [this](const std::wstring& reason) {
+    const auto fail = [this](const std::wstring& reason, int systemError) {
         CleanUpPartialOutput();
-        PostErrorLine(&target_, &errorText_, WithReason(L"Failed to create compress file.", reason));
+        PostErrorLine(&target_, &errorText_,
+                      WithWriteAdvice(WithReason(L"Failed to create compress file.", reason), systemError));
         return -1;
     };
-    if (selfExtracting && !FileOpensForReading(icon)) return fail(L"The extractor \"resource.dll\" is missing.");
+    if (selfExtracting && !FileOpensForReading(icon)) return fail(L"The extractor \"resource.dll\" is missing.", 0);
     std::wstring archivePath;
     {
         CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);
@@ -124,7 +128,7 @@ int BackupToFilesRun::Compress() {
                 CleanUpPartialOutput();
                 return CancelRun(target_);
             }
-            return fail(builder.GetErrorText());
+            return fail(builder.GetErrorText(), builder.GetErrorCode());
         }
     }
     staging_.Remove();
@@ -249,10 +253,16 @@ bool BackupToFilesRun::Record() {
     ++entry_.BackupTimes;
     if (wentOnAfterErrors_) entry_.Incomplete = 1;
     entry_.CommitMark = Utf8ToWide(commit_.Mark());
+    errno = 0;
     const int written = newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path, replacedChain_)
                                   : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     if (written == 0) return true;
-    PostErrorLine(&target_, &errorText_, L"Failed to write the backup history!");
+    // The system's reason when the save met one; the path alone when it did not.
+    const int error = errno;
+    std::wstring reason = L"Cannot write " + ShortenPathForLog(history_.Path);
+    if (error != 0) reason += L": " + SystemErrorText(error);
+    PostErrorLine(&target_, &errorText_,
+                  WithWriteAdvice(WithReason(L"Failed to write the backup history!", reason), error));
     return false;
 }
 

@@ -33,6 +33,8 @@ public:
 
 private:
     // Dump side.
+    // Whether the run goes on with its chain or begins a new one: 0, -1 (after the error line),
+    // or 2 when a stop came.
     int PrepareChain();
     // Finishes the commit of a run of this task that ended between its commit and its history
     // entry, and says what it did. False (after the error line) when that cannot be done now.
@@ -45,12 +47,18 @@ private:
     // Starts the journal of this run's commit. False (after the error line and the clean-up).
     bool StartCommit();
     std::filesystem::path CommitJournal() const;
-    // Removes the ".part" files in the task's backup folder (and the folders directly below it)
-    // that no running write holds.
+    // Removes the unfinished files of the task's own names in its backup folder (and the run
+    // folders directly below it) that no running write holds.
     void RemoveAbandonedFiles();
     bool ContinuesChain() const;
     // Whether every file of the chain to continue is there and whole; when one is not, says which.
     bool ChainFilesWhole();
+    // Whether this run adds its files to the archive that keeps the chain it continues.
+    bool AddsToChainArchive() const;
+    // Before a run adds to it: whether the chain's archive reads whole (when it does not, says
+    // why). Cancelled when a stop came meanwhile.
+    enum class ArchiveCheck { Whole, Damaged, Cancelled };
+    ArchiveCheck ChainArchiveWhole();
     void StartNewChain();
     int Connect();
     void SetUpSink();

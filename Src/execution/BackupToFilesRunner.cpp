@@ -15,8 +15,11 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/BackupToFilesRun.h"
+#include "execution/ChainArchiveCheck.h"
 #include "execution/ScriptsBeforeAfter.h"
+#include "execution/TaskBackupFiles.h"
 #include "execution/TaskThread.h"
+#include "execution/WriteFailureAdvice.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -81,12 +84,15 @@ int BackupToFilesRun::Fail(const std::wstring& line) {
 
 void BackupToFilesRun::RemoveAbandonedFiles() {
     // A run of this task that was killed left its unfinished files behind; a write still running
-    // (another task's, in the same folder) holds its file and keeps it.
+    // holds its file and keeps it. Only the task's own names go: the folder may be another task's
+    // or the user's too.
     std::error_code error;
     const std::filesystem::path scratch = std::filesystem::canonical(WideToPath(ScratchFolder()), error);
+    const TaskBackupFiles own(run_.Task, false);
+    const PartFileOwner owned = [&own](const std::filesystem::path& target) { return own.Names(target); };
     for (const std::filesystem::path& folder : DeletableFolders()) {
         if (folder == scratch) continue;
-        if (const int removed = RemoveAbandonedPartFiles(folder); removed > 0)
+        if (const int removed = RemoveAbandonedPartFiles(folder, owned); removed > 0)
             PostGeneralLine(&target_, FormatLogText(L"Removed %d unfinished files that an ended run left behind.",
                                                     {std::to_wstring(removed)}));
     }
@@ -98,9 +104,12 @@ std::filesystem::path BackupToFilesRun::CommitJournal() const {
 
 bool BackupToFilesRun::StartCommit() {
     const std::filesystem::path journal = CommitJournal();
+    errno = 0;
     if (!FolderCreationSucceeded(CreatePrivateFolderTree(journal.parent_path())) || !commit_.StartJournal(journal)) {
         const int error = errno;
-        Fail(WithReason(L"Failed to back up!", SystemErrorText(error)));
+        std::wstring reason = L"Cannot write the commit journal " + ShortenPathForLog(PathToWide(journal));
+        if (error != 0) reason += L": " + SystemErrorText(error);
+        Fail(WithWriteAdvice(WithReason(L"Failed to back up!", reason), error));
         return false;
     }
     return true;
@@ -112,6 +121,11 @@ int BackupToFilesRun::PrepareChain() {
     if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
     newChain_ = !ContinuesChain() || !ChainFilesWhole();
+    if (!newChain_ && AddsToChainArchive()) {
+        const ArchiveCheck archive = ChainArchiveWhole();
+        if (archive == ArchiveCheck::Cancelled) return CancelRun(target_);
+        newChain_ = archive == ArchiveCheck::Damaged;
+    }
     if (newChain_) {
         StartNewChain();
     } else if (start_ <= entry_.LastDate) {
@@ -160,6 +174,32 @@ bool BackupToFilesRun::ChainFilesWhole() {
         return false;
     }
     return true;
+}
+
+bool BackupToFilesRun::AddsToChainArchive() const {
+    return Files().UseCompress != 0 && Files().Compress.SelfExtracting == 0 && !entry_.FileList.empty() &&
+           entry_.LastIsRealZip != 0;
+}
+
+BackupToFilesRun::ArchiveCheck BackupToFilesRun::ChainArchiveWhole() {
+    const std::wstring& archive = entry_.FileList.back();
+    PostGeneralLine(&target_,
+                    FormatLogText(L"Checking the archive of the backup chain: %s.", {ShortenPathForLog(archive)}));
+    const ChainArchiveCheck check =
+        CheckChainArchive(archive, Files().Compress, entry_.LastBackupName, stop_.AsCheck());
+    switch (check.State) {
+        case ChainArchiveState::Whole:
+            return ArchiveCheck::Whole;
+        case ChainArchiveState::Stopped:
+            return ArchiveCheck::Cancelled;
+        case ChainArchiveState::Damaged:
+            break;
+    }
+    // The damaged archive stays until the new chain's backup is recorded.
+    PostGeneralLine(&target_, FormatLogText(L"The backup chain cannot go on: its archive %s is damaged: %s. This run "
+                                            L"makes a full backup that begins a new chain.",
+                                            {ShortenPathForLog(archive), check.Reason}));
+    return ArchiveCheck::Damaged;
 }
 
 void BackupToFilesRun::StartNewChain() {
@@ -412,7 +452,7 @@ void BackupToFilesRun::CleanUpPartialOutput() {
 
 int BackupToFilesRun::Run() {
     errorText_.clear();
-    if (PrepareChain() != 0) return -1;
+    if (const int prepared = PrepareChain(); prepared != 0) return prepared;
     RemoveAbandonedFiles();
     RemoveExpiredLeftovers();
     const TaskStopScope stopScope(item_, engine_.GetStopper());

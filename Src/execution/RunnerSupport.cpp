@@ -1,8 +1,10 @@
 #include "execution/RunnerSupport.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "execution/TaskManager.h"
+#include "execution/WriteFailureAdvice.h"
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
@@ -19,6 +21,7 @@
 #include "stores/BackupHistory.h"
 #include "stores/ScratchFolder.h"
 #include "stores/StorePaths.h"
+#include "stores/TaskFolderNames.h"
 
 namespace tw {
 
@@ -44,20 +47,31 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
                          HistoryFiles& files) {
     if (task.HistoryFilePath.empty()) {
         std::wstring relative;
-        if (MakeHistoryIndexPath(task.ID, relative) == 0) {
-            task.HistoryFilePath = relative;
-            {
-                const auto table = LockTaskTable();
-                item.Task.HistoryFilePath = relative;
-            }
-            // The service program never writes the task-list file: the history path reaches it
-            // through the program, which the status message tells.
-            if (!g_TaskManager.IsService()) UpdateTask(TaskListFilePath(), task);
+        errno = 0;
+        if (MakeHistoryIndexPath(task.ID, relative) != 0) {
+            const int error = errno;
+            std::wstring reason =
+                L"Cannot create the folder " + ShortenPathForLog(HistoryFolder() + TaskFolderNameForId(task.ID));
+            if (error != 0) reason += L": " + SystemErrorText(error);
+            PostErrorLine(&target, &errorText,
+                          WithWriteAdvice(WithReason(L"Failed to write the backup history!", reason), error));
+            return false;
         }
+        task.HistoryFilePath = relative;
+        {
+            const auto table = LockTaskTable();
+            item.Task.HistoryFilePath = relative;
+        }
+        // The service program never writes the task-list file: the history path reaches it
+        // through the program, which the status message tells.
+        if (!g_TaskManager.IsService()) UpdateTask(TaskListFilePath(), task);
     }
-    files.Path = task.HistoryFilePath.empty() ? std::wstring() : HistoryPathOf(task.HistoryFilePath);
+    files.Path = HistoryPathOf(task.HistoryFilePath);
     if (files.Path.empty()) {
-        PostErrorLine(&target, &errorText, L"Failed to write the backup history!");
+        const std::wstring reason = L"The task's history path " + task.HistoryFilePath +
+                                    L" does not lie in the program's history folder " +
+                                    ShortenPathForLog(HistoryFolder()) + L".";
+        PostErrorLine(&target, &errorText, WithReason(L"Failed to write the backup history!", reason));
         return false;
     }
     files.Folder = DropSuffix(files.Path, kHistoryFileName);

@@ -117,7 +117,12 @@ bool TaskBackupFiles::NameIsOwn(const std::wstring& name) const {
 
 bool TaskBackupFiles::Holds(const fs::path& file) const {
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error)) || error || !file.has_parent_path()) return false;
+    return fs::is_regular_file(fs::symlink_status(file, error)) && !error && Names(file);
+}
+
+bool TaskBackupFiles::Names(const fs::path& file) const {
+    std::error_code error;
+    if (!file.has_parent_path()) return false;
     const fs::path folder = fs::canonical(file.parent_path(), error);
     if (error) return false;
     if (!scratch_.empty() && IsWithin(folder, scratch_)) return true;

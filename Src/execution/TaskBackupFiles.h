@@ -25,6 +25,9 @@ public:
     // Whether `file` is one of them: a regular file (not a link) that is not a kept file of a
     // commit, in one of the folders (their links resolved), with one of the names.
     bool Holds(const std::filesystem::path& file) const;
+    // Whether `path` is one of the task's own names in one of its folders, whatever is there
+    // (nothing, or an unfinished file's target).
+    bool Names(const std::filesystem::path& path) const;
 
 private:
     bool NameIsOwn(const std::wstring& name) const;

@@ -19,6 +19,10 @@ using BlockReader = std::function<std::int64_t(char* buffer, std::size_t size, s
 // Takes one block whole; false with `error` set.
 using BlockWriter = std::function<bool(const char* data, std::size_t size, std::string& error)>;
 
+// Takes one entry of an archive: its name and a reader of its bytes (which fails on a checksum
+// that does not match once the entry is read to its end). False with `error` set to stop the walk.
+using EntryVisitor = std::function<bool(const std::string& name, const BlockReader& read, std::string& error)>;
+
 // The one copy loop of the archive code: reads blocks until the end and hands each to `write`,
 // asking `stop` between blocks. false with `error` set on a failure of either side or a stop.
 bool PumpBlocks(const BlockReader& read, const BlockWriter& write, const StopCheck& stop, std::string& error);

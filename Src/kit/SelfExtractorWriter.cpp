@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "platform/PrivateFile.h"
@@ -107,8 +109,15 @@ bool ShiftTail(std::vector<char>& tail, std::uint64_t tailStart, std::uint64_t s
 
 }  // namespace
 
-bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, const fs::path& outPath,
-                        std::string* error) {
+bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, const fs::path& outPath, std::string* error,
+                        const fs::path& shownAs) {
+    const std::string shown = (shownAs.empty() ? outPath : shownAs).string();
+    // "Cannot <what> <the file>", with the system's reason when it gave one (errno stays set).
+    const auto writeFailure = [&](const char* what, int system) {
+        errno = system;
+        return Fail(error,
+                    std::string(what) + shown + (system != 0 ? ": " + std::generic_category().message(system) : ""));
+    };
     std::error_code ec;
     const std::uint64_t shift = fs::file_size(extractor, ec);
     if (ec || shift == 0) return Fail(error, "Cannot read the extractor " + extractor.string());
@@ -160,10 +169,13 @@ bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, cons
     const fs::path part = outPath.string() + ".twpart";
     {
         // The stream keeps the mode of a file that is there: a private one.
-        if (!OpenPrivateFile(part, O_WRONLY | O_TRUNC)) return Fail(error, "Cannot create " + outPath.string());
+        if (!OpenPrivateFile(part, O_WRONLY | O_TRUNC)) return writeFailure("Cannot create ", errno);
+        errno = 0;
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return writeFailure("Cannot create ", errno);
         std::ifstream stub(extractor, std::ios::binary);
-        if (!out || !stub) return Fail(error, "Cannot create " + outPath.string());
+        if (!stub) return Fail(error, "Cannot read the extractor " + extractor.string());
+        errno = 0;
         out << stub.rdbuf();
         zip.clear();
         zip.seekg(0);
@@ -178,16 +190,26 @@ bool WriteSelfExtractor(const fs::path& extractor, const fs::path& zipPath, cons
         out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
         out.flush();
         if (left != 0 || !out) {
+            const int system = left != 0 ? 0 : errno;
             out.close();
             fs::remove(part, ec);
-            return Fail(error, "Cannot write " + outPath.string());
+            if (left == 0) return writeFailure("Cannot write ", system);
+            errno = 0;
+            return Fail(error, "Cannot read " + zipPath.string());
+        }
+        out.close();
+        if (!out) {
+            const int system = errno;
+            fs::remove(part, ec);
+            return writeFailure("Cannot write ", system);
         }
     }
     ::chmod(part.c_str(), 0755);
     fs::rename(part, outPath, ec);
     if (ec) {
+        const int system = ec.value();
         fs::remove(part, ec);
-        return Fail(error, "Cannot write " + outPath.string());
+        return writeFailure("Cannot write ", system);
     }
     return true;
 }

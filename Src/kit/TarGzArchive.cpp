@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +53,42 @@ std::string ErrorOf(archive* a) {
     return error;
 }
 
+// The gzip stream of an archive read through zlib, which checks each member's checksum and
+// length at its end, for the tar reader.
+struct GzCloser {
+    void operator()(gzFile_s* f) const { gzclose(f); }
+};
+struct GzipStream {
+    std::unique_ptr<gzFile_s, GzCloser> File;
+    std::vector<char> Block = std::vector<char>(kBlock);
+    std::string Error;
+
+    // The bytes read into Block, 0 at the end, or -1 with Error set.
+    la_ssize_t Read() {
+        const int n = gzread(File.get(), Block.data(), static_cast<unsigned>(Block.size()));
+        int code = Z_OK;
+        const char* text = gzerror(File.get(), &code);
+        if (n < 0 || (n == 0 && code != Z_OK)) {
+            // zlib puts the name of the descriptor ("<fd:5>: ") before its reason.
+            std::string_view reason = text ? text : "";
+            if (reason.starts_with("<fd:") && reason.find(": ") != std::string_view::npos)
+                reason.remove_prefix(reason.find(": ") + 2);
+            Error =
+                "it is cut short or damaged: " + std::string(reason.empty() ? "its gzip stream ends early" : reason);
+            return -1;
+        }
+        return n;
+    }
+};
+
+la_ssize_t ReadGzip(archive* a, void* state, const void** buffer) {
+    auto* stream = static_cast<GzipStream*>(state);
+    const la_ssize_t n = stream->Read();
+    if (n < 0) archive_set_error(a, 0, "%s", stream->Error.c_str());
+    *buffer = stream->Block.data();
+    return n;
+}
+
 std::string EntryName(archive_entry* entry) {
     const char* utf8 = archive_entry_pathname_utf8(entry);
     if (utf8) return utf8;
@@ -70,16 +108,26 @@ bool TarGzArchive::Refuse(std::string text) {
     return Fail(std::move(text));
 }
 
-bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath) {
+bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePath, const fs::path& shownAs) {
     const Utf8CharacterLocale utf8;
+    const std::string shown = (shownAs.empty() ? archivePath : shownAs).string();
+    systemError_ = 0;
     const UniqueFd file = OpenPrivateFile(archivePath, O_WRONLY | O_TRUNC);
-    if (!file) return Fail("Cannot create " + archivePath.string() + ": " + std::generic_category().message(errno));
+    if (!file) {
+        systemError_ = errno;
+        return Fail("Cannot create " + shown + ": " + std::generic_category().message(systemError_));
+    }
     WriteArchive out(archive_write_new());
     if (!out) return Fail("Out of memory.");
+    // A failure to write the archive, with the system's reason when it gave one.
+    const auto writeFailure = [&](const std::string& what) {
+        systemError_ = std::max(archive_errno(out.get()), 0);
+        return Fail(what + shown + ": " + ErrorOf(out.get()));
+    };
     if (archive_write_set_format_gnutar(out.get()) != ARCHIVE_OK ||
         archive_write_add_filter_gzip(out.get()) != ARCHIVE_OK ||
         archive_write_open_fd(out.get(), file.get()) != ARCHIVE_OK)
-        return Fail("Cannot create " + archivePath.string() + ": " + ErrorOf(out.get()));
+        return writeFailure("Cannot create ");
 
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
@@ -103,7 +151,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
         archive_entry_set_size(entry.get(), st.st_size);
         archive_entry_set_mtime(entry.get(), st.st_mtime, 0);
         if (archive_write_header(out.get(), entry.get()) != ARCHIVE_OK) {
-            ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+            ok = writeFailure("Cannot write ");
             break;
         }
         for (;;) {
@@ -113,7 +161,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
             } else if (n == 0) {
                 break;
             } else if (archive_write_data(out.get(), buffer.data(), static_cast<std::size_t>(n)) != n) {
-                ok = Fail("Cannot write the archive: " + ErrorOf(out.get()));
+                ok = writeFailure("Cannot write ");
             } else if (StopRequested(stop_)) {
                 ok = Fail("Stopped");
             }
@@ -121,8 +169,7 @@ bool TarGzArchive::WriteFolder(const fs::path& folder, const fs::path& archivePa
         }
     }
     if (ok && ec) ok = Fail("Cannot read the folder " + folder.string() + ": " + ec.message());
-    if (archive_write_close(out.get()) != ARCHIVE_OK && ok)
-        ok = Fail("Cannot write " + archivePath.string() + ": " + ErrorOf(out.get()));
+    if (archive_write_close(out.get()) != ARCHIVE_OK && ok) ok = writeFailure("Cannot write ");
     if (!ok) fs::remove(archivePath, ec);
     return ok;
 }
@@ -177,6 +224,54 @@ bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, s
         if (!target->EndFile()) return Fail(target->LastError());
     }
     if (count == 0) return Fail(archivePath.string() + " holds no tar archive.");
+    return true;
+}
+
+bool TarGzArchive::ReadEachEntry(const fs::path& archivePath, const EntryVisitor& visit) {
+    const Utf8CharacterLocale utf8;
+    UniqueFd raw(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!raw) return Fail("cannot open it: " + std::generic_category().message(errno));
+    // zlib would read a file without the gzip magic as it stands.
+    unsigned char magic[2] = {0, 0};
+    if (::pread(raw.get(), magic, 2, 0) != 2 || magic[0] != 0x1f || magic[1] != 0x8b)
+        return Fail("it is not a gzip file");
+    GzipStream stream;
+    stream.File.reset(gzdopen(raw.release(), "rb"));
+    if (!stream.File) return Fail("cannot open it: out of memory");
+    ReadArchive in(archive_read_new());
+    if (!in) return Fail("Out of memory.");
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_gnutar(in.get());
+    // A damaged gzip stream is the reason, not what the tar reader made of it.
+    const auto readFailure = [&] {
+        return !stream.Error.empty() ? stream.Error : "cannot read it: " + ErrorOf(in.get());
+    };
+    if (archive_read_open(in.get(), &stream, nullptr, ReadGzip, nullptr) != ARCHIVE_OK) return Fail(readFailure());
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail(readFailure());
+        const std::string name = EntryName(entry);
+        const auto type = archive_entry_filetype(entry);
+        if (type == AE_IFDIR) continue;
+        if (type != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+            return Fail("its entry \"" + name + "\" is a link or device");
+        const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+            const la_ssize_t n = archive_read_data(in.get(), data, size);
+            if (n < 0)
+                text =
+                    !stream.Error.empty() ? stream.Error : "cannot read its entry " + name + ": " + ErrorOf(in.get());
+            return n < 0 ? -1 : n;
+        };
+        std::string text;
+        if (!visit(name, read, text)) return Fail(std::move(text));
+    }
+    // The tar ends before the gzip stream does: its checksum and length come last.
+    for (la_ssize_t n = stream.Read(); n != 0; n = stream.Read()) {
+        if (n < 0) return Fail(stream.Error);
+        if (StopRequested(stop_)) return Fail("Stopped");
+    }
     return true;
 }
 

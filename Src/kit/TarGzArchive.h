@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/ExtractionTarget.h"
+#include "kit/PartFile.h"
 #include "kit/StopCheck.h"
 
 namespace tw {
@@ -15,17 +16,29 @@ namespace tw {
 class TarGzArchive {
 public:
     // Writes every regular file below `folder` (links skipped) under its relative path.
-    bool WriteFolder(const std::filesystem::path& folder, const std::filesystem::path& archivePath);
+    // `shownAs` (when given) is the name the errors give the archive: the one it will take, when
+    // `archivePath` is a temporary file.
+    bool WriteFolder(const std::filesystem::path& folder, const std::filesystem::path& archivePath,
+                     const std::filesystem::path& shownAs = {});
     // Unpacks below `folder`. Nothing is written when an entry's name is absolute or has
     // "..", or the entry is a link or device; the archive is then refused whole. Nothing is
     // kept when the files would leave less than the margin free on the disk, when an entry
     // holds more than its declared size, or on any other failure.
     bool ExtractTo(const std::filesystem::path& archivePath, const std::filesystem::path& folder);
+    // Reads the archive entry by entry (folders left out), each one whole, handing each to
+    // `visit`; the gzip stream is read to its end and checked against its checksum and length,
+    // which the tar reader alone does not do. False with LastError set (in words that leave the
+    // archive's path to the caller) when it is not a gzip file, is cut short or damaged, holds
+    // a link or device, when `visit` refuses an entry, or on a stop.
+    bool ReadEachEntry(const std::filesystem::path& archivePath, const EntryVisitor& visit);
     // The free space, in bytes, that an extraction must leave on the target's file system.
     void SetFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
+    // The system's error number of the last failure to write an archive; 0 when the system gave
+    // none (or the failure was another's, such as a file that could not be read).
+    int SystemError() const { return systemError_; }
     // True when the last extraction failed on a refused entry (rather than on no tar at all).
     bool Refused() const { return refused_; }
 
@@ -39,6 +52,7 @@ private:
     StopCheck stop_;
     std::string error_;
     bool refused_ = false;
+    int systemError_ = 0;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
 };
 

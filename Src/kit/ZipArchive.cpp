@@ -77,30 +77,37 @@ bool ZipArchive::FailFromArchive(const std::string& what) {
     return Fail(what + ": " + (archive_ ? zip_strerror(archive_) : "no archive"));
 }
 
-bool ZipArchive::Create(const fs::path& path) {
+bool ZipArchive::Create(const fs::path& path, const fs::path& shownAs) {
     Discard();
+    shownPath_ = shownAs.empty() ? path : shownAs;
+    systemError_ = 0;
     // The library writes the archive beside the file and gives it the mode of the file it
     // replaces, or a mode readable by everybody when there is none: a private file must be
     // there first.
     bool created = false;
-    if (!OpenPrivateFile(path, O_WRONLY, &created))
-        return Fail("Cannot create the archive " + path.string() + ": " + std::generic_category().message(errno));
+    if (!OpenPrivateFile(path, O_WRONLY, &created)) {
+        systemError_ = errno;
+        return Fail("Cannot create the archive " + shownPath_.string() + ": " +
+                    std::generic_category().message(systemError_));
+    }
     if (created) createdPath_ = path;
     int code = 0;
     archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive_) {
         Discard();
-        return Fail("Cannot create the archive " + path.string() + ": " + OpenErrorText(code));
+        return Fail("Cannot create the archive " + shownPath_.string() + ": " + OpenErrorText(code));
     }
     zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     return true;
 }
 
-bool ZipArchive::Open(const fs::path& path, bool readOnly) {
+bool ZipArchive::Open(const fs::path& path, bool readOnly, const fs::path& shownAs) {
     Discard();
+    shownPath_ = shownAs.empty() ? path : shownAs;
+    systemError_ = 0;
     int code = 0;
     archive_ = zip_open(path.c_str(), readOnly ? ZIP_RDONLY : 0, &code);
-    if (!archive_) return Fail("Cannot open the archive " + path.string() + ": " + OpenErrorText(code));
+    if (!archive_) return Fail("Cannot open the archive " + shownPath_.string() + ": " + OpenErrorText(code));
     zip_register_cancel_callback_with_state(archive_, (GuardedCallback<&CancelRequested, 1>), nullptr, &stop_);
     if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
     return true;
@@ -170,7 +177,10 @@ bool ZipArchive::AddFolder(const fs::path& folder) {
 bool ZipArchive::Close() {
     if (!archive_) return Fail("No archive is open.");
     if (zip_close(archive_) != 0) {
-        const bool ok = FailFromArchive(StopRequested(stop_) ? "Stopped" : "Cannot write the archive");
+        const zip_error_t* error = zip_get_error(archive_);
+        systemError_ = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+        const bool ok =
+            FailFromArchive(StopRequested(stop_) ? "Stopped" : "Cannot write the archive " + shownPath_.string());
         Discard();
         return ok;
     }
@@ -319,6 +329,44 @@ bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, Extr
     if (file) zip_fclose(file);
     if (!ok) return Fail(std::move(text));
     return target.EndFile() || Fail(target.LastError());
+}
+
+bool ZipArchive::ReadEachEntry(const fs::path& path, const EntryVisitor& visit) {
+    Discard();
+    int code = 0;
+    // Each entry's local header is checked against the central directory as well.
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive_) return Fail(OpenErrorText(code));
+    if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
+    bool ok = true;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        const char* named = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!named) {
+            ok = FailFromArchive("cannot read the name of entry " + std::to_string(i + 1));
+            break;
+        }
+        const std::string name = named;
+        if (name.empty() || name.back() == '/' || name.back() == '\\') continue;
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
+        if (!file) {
+            ok = FailFromArchive("cannot open its entry " + name);
+            break;
+        }
+        const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
+            const zip_int64_t n = zip_fread(file, data, size);
+            if (n < 0) text = "cannot read its entry " + name + ": " + zip_file_strerror(file);
+            if (n != 0) return n < 0 ? -1 : n;
+            const int closed = zip_fclose(std::exchange(file, nullptr));
+            if (closed != 0) text = "the checksum of its entry " + name + " does not match";
+            return closed != 0 ? -1 : 0;
+        };
+        std::string text;
+        ok = visit(name, read, text) || Fail(std::move(text));
+        if (file) zip_fclose(file);
+    }
+    zip_discard(std::exchange(archive_, nullptr));
+    return ok;
 }
 
 std::int64_t ZipArchive::ExtractTo(const fs::path& folder) {

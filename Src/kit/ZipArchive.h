@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/ExtractionTarget.h"
+#include "kit/PartFile.h"
 #include "kit/StopCheck.h"
 
 struct zip;
@@ -23,10 +24,12 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // A new, empty archive at `path` (an existing file there is replaced at Close).
-    bool Create(const std::filesystem::path& path);
-    // An existing archive, to read, extract or extend.
-    bool Open(const std::filesystem::path& path, bool readOnly = false);
+    // A new, empty archive at `path` (an existing file there is replaced at Close). `shownAs`
+    // (when given) is the name the errors give the archive: the one it will take, when `path` is
+    // a temporary file.
+    bool Create(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
+    // An existing archive, to read, extract or extend; `shownAs` as for Create.
+    bool Open(const std::filesystem::path& path, bool readOnly = false, const std::filesystem::path& shownAs = {});
     bool IsOpen() const { return archive_ != nullptr; }
 
     // 0 stores; 1 to 9 deflate at that level; other values use 6.
@@ -65,8 +68,18 @@ public:
     enum class PasswordFit { Fits, Wrong, Damaged };
     PasswordFit TestPassword(const std::string& password);
 
+    // Reads the archive at `path` entry by entry (folders left out), each one whole and checked
+    // against its checksum with the reading password, handing each to `visit`. False with
+    // LastError set (in words that leave the archive's path to the caller) when the archive
+    // cannot be opened, is inconsistent, or an entry cannot be read whole, when `visit` refuses
+    // an entry, or on a stop. The archive is closed again either way.
+    bool ReadEachEntry(const std::filesystem::path& path, const EntryVisitor& visit);
+
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
+    // The system's error number of the last failure to create, open or write the archive; 0 when
+    // the system gave none.
+    int SystemError() const { return systemError_; }
 
 private:
     bool Fail(std::string text);
@@ -88,6 +101,8 @@ private:
     std::string error_;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
     std::filesystem::path createdPath_;  // made by Create, until the archive is written
+    std::filesystem::path shownPath_;    // the archive's name in errors
+    int systemError_ = 0;
 };
 
 }  // namespace tw

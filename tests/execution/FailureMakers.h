@@ -1,7 +1,8 @@
 // What makes a run fail for real: a MariaDB server of one test alone, started from the installed
 // data folder the test peers are copied from, which a test may kill under a running backup
-// without touching the shared peers; a small disk that fills up; a file that no save can
-// replace; and a program of its own that a test kills at a chosen point of a run.
+// without touching the shared peers; a small disk that fills up; a folder mounted read-only; a
+// file that no save can replace; and a program of its own that a test kills at a chosen point of
+// a run.
 #pragma once
 
 #include <arpa/inet.h>
@@ -165,6 +166,21 @@ private:
         std::filesystem::create_directories(folder);
         return folder;
     }
+};
+
+// A folder bound over itself read-only, as a file system mounted read-only: it reads as ever,
+// but nothing in it can be made, written or renamed (EROFS).
+class ReadOnlyFolder : public ScopedMount {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& folder)
+        : ScopedMount(folder.c_str(), folder, nullptr, MS_BIND, {}) {
+        readOnly_ =
+            Mounted() && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    bool ReadOnly() const { return readOnly_; }
+
+private:
+    bool readOnly_ = false;
 };
 
 // A file bound over itself: it reads as ever, but a rename over it fails (EBUSY), as a save of

@@ -1,7 +1,9 @@
 #include "execution/BackupToFilesRunner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "core/AtomicFile.h"
@@ -716,6 +719,41 @@ void AddManyRows(const MariaDbPeer& peer, const std::string& database, int rows)
         database);
 }
 
+// A backup in one file per database, archived under a name made of "%DATABASE%", is named after
+// the first database it holds (not ".zip", a hidden name that every such task in the folder
+// would share), and restores every database.
+TEST_F(BackupRunner, AnArchivedSetOfDatabaseFilesIsNamedAfterItsFirstDatabase) {
+    REQUIRE_SERVERS();
+    const std::string second = drop_->Add(UniqueDatabaseName("tw_bk2"));
+    drop2_->Add(second);
+    MakeSampleDatabase(*peer_, second);
+    for (const int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        fs::remove_all(out_);
+        TTask task = BackupTask(0);
+        task.ID = 30 + format;
+        task.BackupOptions.arrDatabase.push_back(WholeDatabase(second));
+        task.BackupFilesOptions.SplitFileWith = 1;
+        task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
+        task.BackupFilesOptions.CreateNewFolderStoringFiles = 0;
+        task.BackupFilesOptions.UseCompress = 1;
+        task.BackupFilesOptions.Compress.CompressFormat = format;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const TBackupHistoryEntry entry = Newest(item);
+        ASSERT_EQ(entry.FileList.size(), 1u);
+        const fs::path archive = out_ / (database_ + (format == 0 ? ".zip" : ".tar.gz"));
+        EXPECT_EQ(entry.FileList[0], PathToWide(archive));
+        EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{archive});
+        for (const std::string& name : {database_, second})
+            Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+        ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList[0], format == 0 ? 1 : 3)}), 0) << Joined(Log());
+        EXPECT_EQ(TableChecksums(*peer2_, database_), TableChecksums(*peer_, database_));
+        EXPECT_EQ(TableChecksums(*peer2_, second), TableChecksums(*peer_, second));
+    }
+}
+
 TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     REQUIRE_SERVERS();
     AddManyRows(*peer_, database_, 5000);
@@ -835,6 +873,96 @@ TEST_F(BackupRunner, AFixedFileKeepsItsLastGoodBackupWhenTheNextRunFails) {
             ASSERT_EQ(RestoreOnSecondServer({FileItem(PathToWide(fixed), 0)}), 0) << Joined(Log());
             EXPECT_EQ(TableChecksums(*peer2_, database_), goodSums);
         }
+    }
+}
+
+// Fills the file system of `file` up to its last byte, then gives `room` bytes back.
+void FillDisk(const fs::path& file, std::uintmax_t room) {
+    {
+        const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(fd);
+        for (const std::size_t size : {std::size_t{1} << 16, std::size_t{1}}) {
+            const std::string block(size, 'x');
+            while (::write(fd.get(), block.data(), block.size()) > 0) {}
+        }
+    }
+    fs::resize_file(file, fs::file_size(file) - room);
+}
+
+// A write that fails names the file it was writing (an archive by its own name, never by the
+// temporary one it was written under; the commit journal by its path), the system's reason, and
+// what the user can do; the recorded backup stays as it was.
+TEST_F(BackupRunner, AWriteThatFailsNamesItsFileItsCauseAndTheWayOut) {
+    REQUIRE_SERVERS();
+    enum class Cause { FullDisk, ReadOnlyBackupFolder, ReadOnlyHistoryFolder };
+    const struct {
+        const char* what;
+        int compress;  // 0 none, 1 ZIP, 2 tar.gz
+        int backupType;
+        Cause cause;
+        bool halfRoom;      // room for half of the recorded archive: a copy of it stops half way
+        const char* named;  // the file the line names, in the backup folder or (the journal) the history's
+        const wchar_t* reason;
+        const wchar_t* advice;
+    } cases[] = {
+        {"a chain's ZIP extended on a full disk", 1, 1, Cause::FullDisk, false, "fixed.sql.zip",
+         L"No space left on device", L"Free space on that disk"},
+        {"a chain's ZIP extended on a disk that fills half way", 1, 1, Cause::FullDisk, true, "fixed.sql.zip",
+         L"No space left on device", L"Free space on that disk"},
+        {"a new ZIP on a full disk", 1, 0, Cause::FullDisk, false, "fixed.sql.zip", L"No space left on device",
+         L"Free space on that disk"},
+        {"a chain's tar.gz extended on a full disk", 2, 1, Cause::FullDisk, false, "fixed.sql.tar.gz",
+         L"No space left on device", L"Free space on that disk"},
+        {"a ZIP in a read-only folder", 1, 0, Cause::ReadOnlyBackupFolder, false, "fixed.sql.zip",
+         L"Read-only file system", L"mount it writable"},
+        {"a tar.gz in a read-only folder", 2, 1, Cause::ReadOnlyBackupFolder, false, "fixed.sql.tar.gz",
+         L"Read-only file system", L"mount it writable"},
+        {"the journal in a read-only history folder", 0, 0, Cause::ReadOnlyHistoryFolder, false, "commit.journal",
+         L"Read-only file system", L"mount it writable"},
+    };
+    // Rows that no compression makes small: an archive of many pages.
+    Sql(*peer_, "CREATE TABLE pad (id INT PRIMARY KEY, v CHAR(32)) SELECT seq AS id, MD5(seq) AS v FROM seq_1_to_3000;",
+        database_);
+    int id = 50;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallDisk disk(out_, "800k");
+        TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
+        TTask task = BackupTask(c.backupType);
+        task.ID = ++id;
+        task.BackupFilesOptions.DataToNew = 1;
+        task.BackupFilesOptions.DataToSameFilePath = PathToWide(out_ / "fixed.sql");
+        task.BackupFilesOptions.UseCompress = c.compress != 0 ? 1 : 0;
+        task.BackupFilesOptions.Compress.CompressFormat = c.compress == 2 ? 1 : 0;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        WaitForNextServerSecond(*peer_);
+        ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+        const std::vector<fs::path> files = FilesBelow(out_);
+        ASSERT_EQ(files.size(), 1u);
+        const std::string good = ReadFileBytes(files[0]);
+        const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath)).parent_path();
+        const fs::path named = (c.cause == Cause::ReadOnlyHistoryFolder ? history : out_) / c.named;
+        Change(++round);
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.cause == Cause::FullDisk) FillDisk(out_ / "filler", c.halfRoom ? good.size() / 2 : 0);
+            if (c.cause != Cause::FullDisk) {
+                readOnly.emplace(c.cause == Cause::ReadOnlyBackupFolder ? out_ : history);
+                ASSERT_TRUE(readOnly->ReadOnly());
+            }
+            EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+        }
+        EXPECT_NE(errors.find(ShortenPathForLog(PathToWide(named))), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(c.reason), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(c.advice), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L".part"), std::wstring::npos) << WideToUtf8(errors);
+        fs::remove(out_ / "filler");
+        EXPECT_EQ(FilesBelow(out_), files);
+        EXPECT_EQ(ReadFileBytes(files[0]) == good, true);
+        EXPECT_EQ(History(item).size(), 1u);
+        EXPECT_EQ(History(item).back().BackupTimes, 1);
     }
 }
 
@@ -995,8 +1123,9 @@ TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
     EXPECT_TRUE(History(item).empty());
 }
 
-// The next run of a task removes what a killed run left unfinished in the task's folders, but
-// never a file that a running write still holds, nor a file of another kind.
+// The next run of a task removes what a killed run of it left unfinished in the task's folders
+// (its own ".part" files, and the ZIP library's temporary files beside them), but never a file
+// that a running write still holds, nor another task's or the user's file in the same folder.
 TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     REQUIRE_SERVERS();
     TTask task = BackupTask(0);
@@ -1004,30 +1133,52 @@ TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     CTaskListItem item = MakeItem(task);
     const fs::path chain = out_ / "2026-01-01_00-00-00";
     fs::create_directories(chain);
-    const fs::path killed = out_ / "backup.sql.a1B2c3.part";
-    const fs::path killedBelow = chain / "backup.sql.Zz9yX8.part";
-    const fs::path notOurs = out_ / "download.part";  // not a name this program makes
-    for (const fs::path& file : {killed, killedBelow, notOurs}) WriteFileBytes(file, "unfinished");
-    // A write in progress: a file being written for another task in the same folder.
+    // Names the task gives its files.
+    const auto own = [&task](const std::string& time) {
+        return WideToUtf8(task.Name) + "_" + WideToUtf8(task.SourceServer.Host) + "_2026-01-01_" + time + ".sql";
+    };
+    const std::vector<fs::path> killed = {
+        out_ / (own("00-00-01") + ".a1B2c3.part"),
+        chain / (own("00-00-02") + ".Zz9yX8.part"),
+        // The ZIP library's file, its ".part" file gone or left unheld.
+        out_ / (own("00-00-03") + ".zip.Qw3Er4.part.5kzjem"),
+        out_ / (own("00-00-04") + ".zip.Ty5Ui6.part"),
+        out_ / (own("00-00-04") + ".zip.Ty5Ui6.part.p0o9i8"),
+    };
+    const std::vector<fs::path> others = {
+        out_ / "download.part",  // not a name this program makes
+        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.a1B2c3.part",
+        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.zip.Ab1Cd2.part.x7y6z5",
+    };
+    for (const fs::path& file : killed) WriteFileBytes(file, "unfinished");
+    for (const fs::path& file : others) WriteFileBytes(file, "not this task's");
+    // Writes in progress: a file of the task's, and an archive the ZIP library is writing.
     DurableFile running;
-    ASSERT_TRUE(running.Create(out_ / "other.sql"));
+    ASSERT_TRUE(running.Create(out_ / own("00-00-05")));
     ASSERT_TRUE(running.Write("still being written"));
     const fs::path held = running.TemporaryPath();
+    UniqueFd zipHeld;
+    const fs::path zipPart = TemporaryPathBeside(out_ / (own("00-00-06") + ".zip"), zipHeld);
+    ASSERT_FALSE(zipPart.empty());
+    const fs::path zipWriting = fs::path(zipPart.string() + ".m4n5b6");
+    WriteFileBytes(zipWriting, "being written by the library");
     // A file that points elsewhere is never followed nor removed.
     const fs::path outside = temp_.path() / "elsewhere.txt";
     WriteFileBytes(outside, "keep");
-    fs::create_symlink(outside, out_ / "link.sql.Qq1Ww2.part");
+    const fs::path link = out_ / (own("00-00-07") + ".Qq1Ww2.part");
+    fs::create_symlink(outside, link);
 
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
-    EXPECT_FALSE(fs::exists(killed));
-    EXPECT_FALSE(fs::exists(killedBelow));
-    EXPECT_TRUE(fs::exists(notOurs));
+    for (const fs::path& file : killed) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : others) EXPECT_EQ(ReadFileBytes(file), "not this task's") << file;
     EXPECT_EQ(ReadFileBytes(held), "still being written");
-    EXPECT_TRUE(fs::is_symlink(out_ / "link.sql.Qq1Ww2.part"));
+    EXPECT_EQ(ReadFileBytes(zipWriting), "being written by the library");
+    EXPECT_TRUE(fs::exists(zipPart));
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(outside), "keep");
     ASSERT_TRUE(running.Commit());
-    EXPECT_EQ(ReadFileBytes(out_ / "other.sql"), "still being written");
+    EXPECT_EQ(ReadFileBytes(out_ / own("00-00-05")), "still being written");
 }
 
 // A run that went on after errors keeps what it got, yet its file names what it lacks where the
@@ -1155,7 +1306,12 @@ TEST_F(BackupRunner, AHistoryThatCannotBeWrittenGivesTheFixedNameItsRecordedCont
             TW_REQUIRE_DONE_AS_ROOT(pinned.Mounted(), "bind a file over itself");
             EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
         }
-        EXPECT_NE(errors.find(L"Failed to write the backup history!"), std::wstring::npos) << WideToUtf8(errors);
+        // The line names the history and the system's reason.
+        EXPECT_NE(
+            errors.find(L"Failed to write the backup history! Reason: Cannot write " +
+                        ShortenPathForLog(HistoryPathOf(item.Task.HistoryFilePath)) + L": Device or resource busy."),
+            std::wstring::npos)
+            << WideToUtf8(errors);
         EXPECT_EQ(ReadFileBytes(kept) == good, true);
         EXPECT_EQ(FilesBelow(out_), std::vector<fs::path>{kept});
         EXPECT_EQ(History(item).size(), 1u);
@@ -1233,10 +1389,16 @@ TEST(BackupRunnerKilledChild, DISABLED_RunsUntilKilled) {
     TBackupFilesOptions& files = task.BackupFilesOptions;
     files.DataToNew = 1;
     files.DataToSameFilePath = Utf8ToWide(std::getenv("TW_KILLED_FILE"));
-    // 0 a plain file, 1 ZIP, 2 tar.gz.
+    // 0 a plain file, 1 ZIP, 2 tar.gz; a ZIP with a password is AES.
     if (const char* compress = std::getenv("TW_KILLED_COMPRESS")) {
         files.UseCompress = std::atoi(compress) != 0 ? 1 : 0;
         files.Compress.CompressFormat = std::atoi(compress) == 2 ? 1 : 0;
+    }
+    if (const char* password = std::getenv("TW_KILLED_PASSWORD"); password && *password) {
+        files.Compress.UseEncrypt = 1;
+        files.Compress.EncryptMethod = 4;
+        files.Compress.Strength = 256;
+        files.Compress.Password = Utf8ToWide(password);
     }
     files.UseUpload = 1;
     files.UseFTP = 1;

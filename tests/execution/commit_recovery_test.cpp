@@ -20,20 +20,28 @@ namespace tw::test::commit_recovery {
 
 namespace fs = std::filesystem;
 
-// How a fixed file is kept: its name and the kind a restore takes it for.
+// How a fixed file is kept: its name, the kind a restore takes it for and its password (AES).
 struct Form {
     const char* what;
     int compress;  // 0 none, 1 ZIP, 2 tar.gz
     const char* name;
     int restoreType;
+    const wchar_t* password = nullptr;
 };
 constexpr Form kPlain{"plain file", 0, "fixed.sql", 0};
 constexpr Form kZip{"ZIP", 1, "fixed.sql.zip", 1};
+constexpr Form kZipAes{"AES ZIP", 1, "fixed.sql.zip", 1, L"geh eim!"};
 constexpr Form kTarGz{"tar.gz", 2, "fixed.sql.tar.gz", 3};
 
 void SetForm(TBackupFilesOptions& files, const Form& form) {
     files.UseCompress = form.compress != 0 ? 1 : 0;
     files.Compress.CompressFormat = form.compress == 2 ? 1 : 0;
+    if (form.password) {
+        files.Compress.UseEncrypt = 1;
+        files.Compress.EncryptMethod = 4;
+        files.Compress.Strength = 256;
+        files.Compress.Password = form.password;
+    }
 }
 
 class CommitRecovery : public TwoServerRunnerTest {
@@ -99,6 +107,7 @@ protected:
         if (entries.empty() || entries.back().FileList.empty()) return {};
         TTask task = RestoreTask(90, PeerConnection(*peer2_), {entries.back().FileList.front()});
         task.SoureBackupList.front().Type = form.restoreType;
+        if (form.password) task.SoureBackupList.front().Password = form.password;
         CTaskListItem restore = MakeItem(task);
         std::wstring errors;
         EXPECT_EQ(RunRestoreFromFilesTask(errors, g_TaskManager, restore), 0) << WideToUtf8(errors) << Joined(Log());
@@ -208,7 +217,7 @@ TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
     ChangeSampleDatabase(*peer_, other, 7);
     int id = 84;
     int round = 0;
-    for (const Form& form : {kPlain, kTarGz}) {
+    for (const Form& form : {kPlain, kZip, kZipAes, kTarGz}) {
         SCOPED_TRACE(form.what);
         fs::remove_all(out_);
         const fs::path fixed = out_ / form.name;
@@ -229,6 +238,7 @@ TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
             {"TW_KILLED_PORT", std::to_string(upload.port())},
             {"TW_KILLED_ID", std::to_string(a.Task.ID)},
             {"TW_KILLED_COMPRESS", std::to_string(form.compress)},
+            {"TW_KILLED_PASSWORD", form.password ? WideToUtf8(form.password) : std::string()},
         };
         ASSERT_TRUE(KillAtItsUpload(upload, settings, "BackupRunnerKilledChild.DISABLED_RunsUntilKilled", childLog))
             << ReadFileBytes(childLog);

@@ -1,9 +1,9 @@
 // Backups that a run records restore as recorded, by our restore and by the stock client:
 // objects that depend on one another come in an order that creates them (a sequence before the
 // tables whose defaults take from it), a database without tables is a backup like any other,
-// statements and bodies that end in a comment replay alike, a file that a history names but that
-// holds another backup of the task is refused by name, and a binary log that cannot be read is
-// named with its reason.
+// statements and bodies that end in a comment or need a long delimiter replay alike, a file that
+// a history names but that holds another backup of the task is refused by name, and a binary log
+// that cannot be read is named with its reason.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -269,6 +269,41 @@ TEST_F(ChainFilesRestore, StatementsEndingInACommentReplayByEitherClient) {
 
     std::wstring errors;
     EXPECT_EQ(Restore(chain.FileList, &errors), 0) << last_;
+    EXPECT_EQ(Fingerprint(*target_, database_), expected) << "our restore";
+
+    Sql(*target_, "DROP DATABASE " + Quoted(database_) + ";");
+    for (const std::wstring& file : chain.FileList) {
+        std::string error;
+        EXPECT_TRUE(RunClientKeepingComments(*target_, ReadFileBytes(WideToPath(file)), {}, &error))
+            << WideToUtf8(file) << ": " << error;
+    }
+    EXPECT_EQ(Fingerprint(*target_, database_), expected) << "the stock client";
+}
+
+// Bodies that hold fifteen "$" (the stock client keeps 15 characters of a delimiter) with every
+// shorter delimiter tried before, and bodies that end in a "$" (a "$$" after them would match one
+// character early), made before the full backup and in a fragment's window: both files replay by
+// our restore and, file by file, by the stock client.
+TEST_F(ChainFilesRestore, BodiesThatNeedAnotherDelimiterReplayByEitherClient) {
+    REQUIRE_TWO_SERVERS();
+    const std::string fifteen(15, '$');
+    const auto routines = [&fifteen](const std::string& suffix) {
+        return "DELIMITER ~~\n"
+               "CREATE PROCEDURE long_" + suffix + "() BEGIN SELECT '" + fifteen + " ;; // $$$$ ;;;;;;;;' AS v; "
+               "SELECT 1 AS a$; END~~\n"
+               "CREATE FUNCTION ends_" + suffix + "() RETURNS INT DETERMINISTIC RETURN (SELECT 1 AS a$)~~\n"
+               "DELIMITER ;\n";
+    };
+    Write("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB;\n" + routines("full"));
+    CTaskListItem item = ChainTask(1);
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Write("SET SESSION binlog_format = 'STATEMENT';\nINSERT INTO t VALUES (1);\n" + routines("fragment"));
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const TBackupHistoryEntry chain = Newest(item);
+    ASSERT_EQ(chain.FileList.size(), 2u);
+    const std::string expected = Fingerprint(*source_, database_);
+
+    EXPECT_EQ(Restore(chain.FileList), 0) << last_;
     EXPECT_EQ(Fingerprint(*target_, database_), expected) << "our restore";
 
     Sql(*target_, "DROP DATABASE " + Quoted(database_) + ";");

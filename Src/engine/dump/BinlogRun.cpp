@@ -12,6 +12,7 @@
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/ScriptDelimiter.h"
 
 namespace tw {
 namespace {
@@ -30,16 +31,10 @@ bool PositionBefore(const std::string& log, uint64_t position, const std::string
 
 // The delimiter that frames a statement in a script: ";" unless the statement holds one (the
 // body of a stored program, even on one line: the stock client ends a statement at any ";"
-// outside quotes, our restore at a line that ends with it), then the first it does not hold.
+// outside quotes), then one that frames it whole.
 std::string ChooseDelimiter(const std::string& statement) {
     if (statement.find(';') == std::string::npos) return ";";
-    static constexpr const char* kCandidates[] = {";;", "$$", "//", "$$$$", ";;;;;;;;"};
-    for (const char* candidate : kCandidates) {
-        if (statement.find(candidate) == std::string::npos) return candidate;
-    }
-    std::string delimiter(16, '$');
-    while (statement.find(delimiter) != std::string::npos) delimiter += delimiter;
-    return delimiter;
+    return ScriptDelimiterFor(statement, ";;");
 }
 
 // A character-set name the stock client's charset command takes (a collation the table does

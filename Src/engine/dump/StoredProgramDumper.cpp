@@ -13,6 +13,7 @@
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/NamedRow.h"
+#include "engine/dump/ScriptDelimiter.h"
 #include "engine/dump/StoredProgramDumper.h"
 #include "engine/text/WideTextHelpers.h"
 
@@ -134,14 +135,6 @@ std::vector<std::string> ContextRestores(const ProgramContext& context) {
     return statements;
 }
 
-// "$$", lengthened until the body does not hold it: a body line ending in the delimiter would
-// end the statement early for every script reader.
-std::string DelimiterFor(const std::string& body) {
-    std::string delimiter = "$$";
-    while (body.find(delimiter) != std::string::npos) delimiter += '$';
-    return delimiter;
-}
-
 // "DELIMITER " + the text in script output (1 to go on, 0 stopped); nothing otherwise.
 int EmitDelimiter(CMySQLDumpSession& session, const std::string& delimiter) {
     if (session.ScriptOutput != 1) return 1;
@@ -158,11 +151,13 @@ int EmitAll(CMySQLDumpSession& session, const std::vector<std::string>& statemen
 int EmitProgram(CMySQLDumpSession& session, const ProgramText& program) {
     if (session.EmitVersioned(program.Drop, 0) == 0) return 2;
     if (EmitAll(session, ContextSettings(program.Context)) != 0) return 2;
-    const std::string delimiter = DelimiterFor(program.Create);
-    if (EmitDelimiter(session, delimiter) == 0) return 2;
     // A body holding "*/" would end a version comment early.
     const int version = program.Create.find("*/") == std::string::npos ? program.Version : 0;
-    if (session.EmitStatement(session.FormatStatement(program.Create, version, delimiter)) == 0) return 2;
+    const std::string statement = session.FormatStatement(program.Create, version, "");
+    // A body line ending in the delimiter would end the statement early for every script reader.
+    const std::string delimiter = tw::ScriptDelimiterFor(statement, "$$");
+    if (EmitDelimiter(session, delimiter) == 0) return 2;
+    if (session.EmitStatement(session.ScriptOutput == 1 ? statement + delimiter : statement) == 0) return 2;
     if (EmitDelimiter(session, ";") == 0) return 2;
     return EmitAll(session, ContextRestores(program.Context));
 }

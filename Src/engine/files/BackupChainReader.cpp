@@ -101,14 +101,13 @@ bool HeaderIsWhole(std::string_view head, const std::vector<std::wstring>& lines
            (StartsWith(closing, tw::kHeaderEndsWithPrefix) || StartsWith(closing, L"-- -"));
 }
 
+// How many of a file's last bytes hold its last line: the completion line, the mark of what the
+// file lacks and the line ends after them.
+std::size_t EndBytesNeeded(std::size_t completionLine) { return completionLine + tw::kIncompleteMarkMaxBytes + 4096; }
+
 }  // namespace
 
-BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing) {
-    const tw::UniqueFd fd(::open(tw::WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return BackupFileEnd::Unreadable;
-    std::string head;
-    if (!ReadAt(fd.get(), 0, 65536, head)) return BackupFileEnd::Unreadable;
+BackupFileEnd BackupFileEndOf(std::string_view head, std::string_view tail, std::wstring* missing) {
     if (OpensOurHeader(head) && !HeaderIsWhole(head, HeaderLines(head))) return BackupFileEnd::HeaderCut;
     if (!HasDumpHeaderLines(head)) return BackupFileEnd::NotNamed;
     const std::vector<std::wstring> lines = HeaderLines(head);
@@ -118,12 +117,7 @@ BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing
         return BackupFileEnd::NotNamed;
     const std::string expected = tw::WideToCp437(RestOf(lines[tw::kHeaderEndsWithLine], tw::kHeaderEndsWithPrefix));
     // The completion line is the file's last line, followed by the line terminator alone.
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    const std::size_t length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, expected.size() + tw::kIncompleteMarkMaxBytes + 4096));
-    std::string tail;
-    if (!ReadAt(fd.get(), size - length, length, tail)) return BackupFileEnd::Unreadable;
-    std::string_view end = tail;
+    std::string_view end = tail.substr(tail.size() - std::min(tail.size(), EndBytesNeeded(expected.size())));
     while (!end.empty() && IsLineEndOrBlank(end.back())) end.remove_suffix(1);
     if (expected.empty()) return BackupFileEnd::CutShort;
     // The last line: the completion line alone, or followed by the mark of what the file lacks.
@@ -135,6 +129,19 @@ BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing
     if (!last.starts_with(expected) || !last.substr(expected.size()).starts_with(mark)) return BackupFileEnd::CutShort;
     if (missing) *missing = tw::Cp437ToWide(last.substr(expected.size() + mark.size()));
     return BackupFileEnd::Incomplete;
+}
+
+BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing) {
+    const tw::UniqueFd fd(::open(tw::WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return BackupFileEnd::Unreadable;
+    std::string head;
+    if (!ReadAt(fd.get(), 0, kBackupFileHeadBytes, head)) return BackupFileEnd::Unreadable;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kBackupFileTailBytes));
+    std::string tail;
+    if (!ReadAt(fd.get(), size - length, length, tail)) return BackupFileEnd::Unreadable;
+    return BackupFileEndOf(head, tail, missing);
 }
 
 int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring& expected) const {

@@ -7,11 +7,14 @@
 // fails as a broken chain.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/BackupFileRecords.h"
+#include "engine/files/BackupFileHeader.h"
 
 // Whether a backup file is whole. The files this program writes name in their header the
 // completion line they end with; a file that names one and does not end with it was cut short.
@@ -23,6 +26,11 @@
 // written but lacks what the mark names (Incomplete; `missing` receives the names).
 enum class BackupFileEnd { NotNamed, Complete, CutShort, HeaderCut, Unreadable, Incomplete };
 BackupFileEnd CheckBackupFileEnd(const std::wstring& path, std::wstring* missing = nullptr);
+// The same judgement from the file's first kBackupFileHeadBytes (or all of it) and its last
+// kBackupFileTailBytes (or all of it), for a file read as a stream (an archive's entry).
+inline constexpr std::size_t kBackupFileHeadBytes = 65536;
+inline constexpr std::size_t kBackupFileTailBytes = tw::kIncompleteMarkMaxBytes + 8192;
+BackupFileEnd BackupFileEndOf(std::string_view head, std::string_view tail, std::wstring* missing = nullptr);
 
 struct TBackupChainEntry {
     std::wstring Path;

@@ -333,6 +333,7 @@ void CBackupToFileCallBack::LogEvent(int code, const std::wstring& text) {
             break;
         case DUMP_EVT_FILE_BEGIN:
             DatabaseName = text;
+            if (FirstDatabaseName.empty()) FirstDatabaseName = text;
             OpenDatabaseFile();
             return;
         case DUMP_EVT_FILE_END:

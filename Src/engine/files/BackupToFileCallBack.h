@@ -97,6 +97,8 @@ public:
     int TotalSteps = 0;
     int DoneSteps = 0;
     std::wstring DatabaseName;
+    // The database of the first file of a backup in one file per database, once it is made.
+    std::wstring FirstDatabaseName;
     std::wstring ObjectName;
     std::wstring LineTerminator;
     std::wstring ServerVersionText;

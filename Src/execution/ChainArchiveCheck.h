@@ -1,0 +1,31 @@
+// Whether the archive that keeps a backup chain can take the chain's next fragment: read whole
+// with the task's settings and password, as a restore would read it. A fragment added to an
+// archive that cannot be read (cut, overwritten, emptied, under another password) could never be
+// restored, and every later run would fail on it; the run begins a new chain instead.
+#pragma once
+
+#include <string>
+
+#include "core/BackupFileRecords.h"
+#include "kit/StopCheck.h"
+
+namespace tw {
+
+enum class ChainArchiveState {
+    Whole,    // every entry reads whole with its checksum and ends as a backup file ends
+    Damaged,  // Reason says what is wrong
+    Stopped,  // a stop came during the check: nothing is known
+};
+
+struct ChainArchiveCheck {
+    ChainArchiveState State = ChainArchiveState::Whole;
+    std::wstring Reason;
+};
+
+// Opens the archive (ZIP or tar.gz as `settings` say, with their password), reads every entry
+// whole with its checksum, checks that every backup file in it ends with its completion line,
+// and that it holds `continued`, the file the next fragment continues (when it is given).
+ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
+                                    const std::wstring& continued, const StopCheck& stop);
+
+}  // namespace tw
