@@ -2,6 +2,7 @@
 // a button as a click sends it, and press real keys and click as the user does.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/toplevel.h>
@@ -49,6 +50,18 @@ inline void PressKeys(const std::vector<std::string>& keys) {
         ASSERT_EQ(RunCommand({"xdotool", "type", key.substr(5)}), 0);
     }
     press();
+}
+
+// Asks the window manager to bring the top-level window forward and give it the keys, as a
+// desktop does for the window the user opened (xdotool windowactivate).
+inline void ActivateLikeTheDesktop(wxWindow& window) {
+    using TWindowOf = void* (*)(void*);
+    using TIdOf = unsigned long (*)(void*);
+    const auto windowOf = reinterpret_cast<TWindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto idOf = reinterpret_cast<TIdOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* shown = windowOf && window.GetHandle() ? windowOf(window.GetHandle()) : nullptr;
+    ASSERT_TRUE(idOf && shown) << "the window has no X window";
+    ASSERT_EQ(RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(idOf(shown))}), 0);
 }
 
 // A real click in the middle of the window.

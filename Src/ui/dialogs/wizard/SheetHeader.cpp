@@ -1,12 +1,15 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
 #include <wx/combo.h>
+#include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <string>
@@ -137,6 +140,8 @@ void FitSheetHeader(wxWindow& band, const TSheetHeader& header) {
 }  // namespace
 
 void BindSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    // A picture with texts: Tab passes it by, where it took the keys and showed no focus.
+    band.SetCanFocus(false);
     band.SetMinSize(wxSize(-1, SheetHeaderHeight(band, header, 0)));
     band.SetBackgroundStyle(wxBG_STYLE_PAINT);
     band.Bind(wxEVT_PAINT, [&band, header](wxPaintEvent&) { PaintSheetHeader(band, header); });
@@ -294,6 +299,39 @@ bool CloseOpenDropDown(wxWindow& root) {
 void KeepEscapeForDropDowns(wxWindow& sheet) {
     sheet.Bind(wxEVT_CHAR_HOOK, [&sheet](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && CloseOpenDropDown(sheet)) return;
+        event.Skip();
+    });
+}
+
+namespace {
+
+// A field of one line, where Return has nothing of its own to do: not a field of several lines,
+// nor the field of a combo control whose list is open (Return picks from the list there).
+bool IsOneLineField(const wxWindow* focus) {
+    if (const auto* text = dynamic_cast<const wxTextCtrl*>(focus)) {
+        const auto* combo = dynamic_cast<const wxComboCtrl*>(focus->GetParent());
+        return !text->IsMultiLine() && !(combo && combo->IsPopupShown());
+    }
+    return dynamic_cast<const wxComboBox*>(focus) != nullptr;
+}
+
+}  // namespace
+
+void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet) {
+    sheet.Bind(wxEVT_CHAR_HOOK, [&sheet](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        // The window the key went to: the toolkit's focus, whatever the last click told.
+        auto* field = dynamic_cast<wxWindow*>(event.GetEventObject());
+        wxWindow* button = sheet.GetDefaultItem();
+        const bool returnKey = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
+        // Only the sheet's own fields: a dialog it opened has its own default button.
+        const bool ownField = field && wxGetTopLevelParent(field) == &sheet && IsOneLineField(field);
+        if (returnKey && ownField && button && button->IsEnabled() && button->IsShownOnScreen()) {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            return;
+        }
         event.Skip();
     });
 }
