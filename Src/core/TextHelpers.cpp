@@ -95,7 +95,7 @@ std::wstring TimeText(int timeStyle, int hour, int minute, int second) {
         case 1: {
             const int shown = hour >= 12 ? hour - 12 : hour;
             return TwoDigits(shown) + L":" + TwoDigits(minute) + L":" + TwoDigits(second) +
-                   (hour >= 12 ? L" P.M" : L" A.M");
+                   (hour >= 12 ? L" PM" : L" AM");
         }
         default:
             return {};

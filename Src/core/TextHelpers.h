@@ -46,7 +46,7 @@ void FormatDisplayTime(std::wstring& out, std::int64_t time, int dateStyle, int 
 void FormatDisplayTime(std::wstring& out, std::int64_t time);
 
 // Weekday, date and time as the user's styles show them. dateStyle 1 "05 Jan, 2013", 2
-// "2013-01-05", else "Jan 05, 2013"; timeStyle 0 "14:03:09", 1 "02:03:09 P.M", else empty.
+// "2013-01-05", else "Jan 05, 2013"; timeStyle 0 "14:03:09", 1 "02:03:09 PM", else empty.
 // dayOfWeek 1 (Sunday) to 7, or negative to leave the weekday out.
 void FormatDateTimeText(int dateStyle, int hour, std::wstring& out, int year, int month, int day, int minute,
                         int second, int dayOfWeek, int timeStyle);

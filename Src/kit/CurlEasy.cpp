@@ -56,6 +56,10 @@ void CurlEasy::ApplyShared() {
     curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION,
                      (GuardedCallback<&CurlEasy::OnSslContext, CURLE_ABORTED_BY_CALLBACK>));
     curl_easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, this);
+    // Without callbacks of its own libcurl writes what a request answers to standard output: an
+    // FTP size query's "Content-Length" lines, say. A request that wants the bytes sets its own.
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CurlEasy::DiscardBytes);
+    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &CurlEasy::DiscardBytes);
     // A peer that stops answering must not hold the task forever.
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, 120L);
@@ -96,6 +100,8 @@ int CurlEasy::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_of
     }
     return 0;
 }
+
+std::size_t CurlEasy::DiscardBytes(char*, std::size_t size, std::size_t count, void*) noexcept { return size * count; }
 
 CURLcode CurlEasy::OnSslContext(CURL*, void* sslContext, void* self) {
     const auto* me = static_cast<CurlEasy*>(self);

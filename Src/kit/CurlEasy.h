@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,7 @@ private:
     void ApplyShared();
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static CURLcode OnSslContext(CURL*, void* sslContext, void* self);
+    static std::size_t DiscardBytes(char*, std::size_t size, std::size_t count, void*) noexcept;
 
     CURL* handle_ = nullptr;
     char buffer_[CURL_ERROR_SIZE] = {};

@@ -158,10 +158,10 @@ TEST(FormatDateTimeText, StylesAndOutOfRangeParts) {
         {2, 14, 1, 7, 0, L"Sat, 2013-01-05 14:03:09"},
         {0, 14, 1, 7, 0, L"Sat, Jan 05, 2013 14:03:09"},
         {9, 14, 1, 7, 0, L"Sat, Jan 05, 2013 14:03:09"},
-        {1, 14, 1, 7, 1, L"Sat, 05 Jan, 2013 02:03:09 P.M"},
-        {2, 0, 1, 7, 1, L"Sat, 2013-01-05 00:03:09 A.M"},
-        {1, 12, 1, 7, 1, L"Sat, 05 Jan, 2013 00:03:09 P.M"},
-        {1, 11, 1, 7, 1, L"Sat, 05 Jan, 2013 11:03:09 A.M"},
+        {1, 14, 1, 7, 1, L"Sat, 05 Jan, 2013 02:03:09 PM"},
+        {2, 0, 1, 7, 1, L"Sat, 2013-01-05 00:03:09 AM"},
+        {1, 12, 1, 7, 1, L"Sat, 05 Jan, 2013 00:03:09 PM"},
+        {1, 11, 1, 7, 1, L"Sat, 05 Jan, 2013 11:03:09 AM"},
         {1, 14, 1, 7, 2, L"Sat, 05 Jan, 2013 "},
         {1, 14, 1, -1, 0, L"05 Jan, 2013 14:03:09"},
         {1, 14, 1, 0, 0, L"Unknown, 05 Jan, 2013 14:03:09"},
@@ -190,7 +190,7 @@ TEST(LocalTime, FormatTime64AndFormatDisplayTimeUseTheLocalZone) {
     FormatDisplayTime(out, time, 1, 0);
     EXPECT_EQ(out, L"Sat, 05 Jan, 2013 14:03:09");
     FormatDisplayTime(out, time, 2, 1);
-    EXPECT_EQ(out, L"Sat, 2013-01-05 02:03:09 P.M");
+    EXPECT_EQ(out, L"Sat, 2013-01-05 02:03:09 PM");
 }
 
 TEST(LocalTime, FormatDisplayTimeReadsTheGlobalOptions) {
@@ -203,7 +203,7 @@ TEST(LocalTime, FormatDisplayTimeReadsTheGlobalOptions) {
     std::wstring out;
     FormatDisplayTime(out, 1357394589);  // 2013-01-05 14:03:09 UTC
     tw::ReplaceOptions(saved);
-    EXPECT_EQ(out, L"Sat, 2013-01-05 02:03:09 P.M");
+    EXPECT_EQ(out, L"Sat, 2013-01-05 02:03:09 PM");
 }
 
 TEST(LocalTime, CurrentLocalTimeIsTheClockNotTheCalendar) {

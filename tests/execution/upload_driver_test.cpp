@@ -110,9 +110,16 @@ TEST_P(FtpUpload, CreatesTheMissingLevelAndStoresTheFile) {
     s.Protocol = c.protocol;
     s.ConnectType = c.connectType;
     CRemoteUploader up(s);
-    ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    ASSERT_EQ(up.UploadFtp(PathToWide(tmp.path() / "b.sql"), L"b ä.sql"), 0) << WideToUtf8(up.GetErrorText());
-    EXPECT_EQ(up.Disconnect(), 0);
+    // The program's standard output is the user's (a terminal, the service's journal): the
+    // transfer's replies stay out of it.
+    ::testing::internal::CaptureStdout();
+    const int connected = up.Connect();
+    const int uploaded = connected == 0 ? up.UploadFtp(PathToWide(tmp.path() / "b.sql"), L"b ä.sql") : -1;
+    const int disconnected = up.Disconnect();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(connected, 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(uploaded, 0) << WideToUtf8(up.GetErrorText());
+    EXPECT_EQ(disconnected, 0);
     EXPECT_EQ(ReadFileBytes(root / level1 / "sub two" / "b ä.sql"), payload);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / level1), fs::directory_iterator()), 1)
         << "no folder made in the wrong place";
@@ -237,9 +244,13 @@ TEST_P(SftpUpload, LogsInCreatesBothLevelsAndStoresTheFile) {
     if (c.useKey) s.PrivateKey = W(PeerEnv("TW_SSH_KEY"));
     if (c.type == 1) s.Password.clear();
     CRemoteUploader up(s);
-    ASSERT_EQ(up.Connect(), 0) << WideToUtf8(up.GetErrorText());
-    ASSERT_EQ(up.UploadSftp(PathToWide(tmp.path() / "s.sql"), L"s.sql"), 0) << WideToUtf8(up.GetErrorText());
+    ::testing::internal::CaptureStdout();
+    const int connected = up.Connect();
+    const int uploaded = connected == 0 ? up.UploadSftp(PathToWide(tmp.path() / "s.sql"), L"s.sql") : -1;
     up.Disconnect();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(connected, 0) << WideToUtf8(up.GetErrorText());
+    ASSERT_EQ(uploaded, 0) << WideToUtf8(up.GetErrorText());
     const fs::path stored = fs::path(peer.root) / top / "inner" / "s.sql";
     EXPECT_EQ(ReadFileBytes(stored), payload);
     // The login's only, as the backups and their folders are here.

@@ -285,4 +285,36 @@ TEST(FtpDialog, KindRuleAndChecks) {
     EXPECT_EQ(ftp.Ok()->FocusId, IDC_PROXY_OPTIONS);
 }
 
+// The kinds say in words what each is, in the order of their stored numbers; choosing one moves
+// the port between the two standard ones and leaves any other alone.
+TEST(FtpDialog, KindsInWordsAndThePortFollowsTheKind) {
+    TemplateForm form(FtpTemplate());
+    CFtpLogic ftp(form.impl);
+    ftp.Load();
+    EXPECT_EQ(form.view[IDC_FTP_TYPE].Items,
+              (std::vector<std::wstring>{L"FTP", L"SFTP (key)", L"SFTP (password)", L"SFTP (password and key)"}));
+    EXPECT_EQ(form.view[IDC_FTP_PROTOCOL].Items,
+              (std::vector<std::wstring>{L"FTP (standard)", L"FTPS (implicit SSL/TLS)", L"FTPS (explicit SSL/TLS)"}));
+    EXPECT_EQ(form.view[IDC_PORT].Text, L"21");
+
+    struct Step {
+        int kind;
+        const wchar_t* typed;  // the port the user types before choosing, or nullptr
+        const wchar_t* port;   // the port after the choice
+    };
+    const Step steps[] = {
+        {2, nullptr, L"22"},   {3, nullptr, L"22"},   {0, nullptr, L"21"},  // FTP's 21 to SFTP's 22 and back
+        {1, L"2222", L"2222"}, {0, nullptr, L"2222"},                       // a typed port stays
+        {0, L"22", L"22"},                                                  // FTP chosen again: no change of kind
+        {2, L"21", L"22"},     {1, L"21", L"21"},                           // 21 typed for SFTP stays while SFTP
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.kind << " " << (step.typed ? "typed" : ""));
+        if (step.typed) form.view[IDC_PORT].Text = step.typed;
+        form.view[IDC_FTP_TYPE].Selection = step.kind;
+        ftp.KindChosen();
+        EXPECT_EQ(form.view[IDC_PORT].Text, step.port);
+    }
+}
+
 }  // namespace

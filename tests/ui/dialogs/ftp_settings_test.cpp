@@ -54,9 +54,11 @@ TEST(FtpConnectionTest, EveryKindReportsAMissingFolderAndCreatesNothing) {
         settings.RemoteFloder = tw::Utf8ToWide((sftp ? base.string() : std::string()) + "/" + top + "/inner/");
         std::wstring error;
         EXPECT_EQ(TestFtpConnection(settings, error), 1) << tw::WideToUtf8(error);
-        const std::string shown = tw::WideToUtf8(FtpTestMessage(1, error, settings.RemoteFloder));
+        const std::string shown = tw::WideToUtf8(FtpTestMessage(1, error, settings));
         EXPECT_NE(shown.find("the remote folder \"" + tw::WideToUtf8(settings.RemoteFloder) + "\" cannot be opened"),
                   std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.rfind(sftp ? "Connected to the SFTP Server, " : "Connected to the FTP Server, ", 0), 0u)
             << shown;
         EXPECT_FALSE(fs::exists(base / top));
         EXPECT_FALSE(fs::exists(fs::path(peer.root) / top));
@@ -66,6 +68,8 @@ TEST(FtpConnectionTest, EveryKindReportsAMissingFolderAndCreatesNothing) {
         fs::permissions(base / top / "inner", fs::perms::all);
         error.clear();
         EXPECT_EQ(TestFtpConnection(settings, error), 0) << tw::WideToUtf8(error);
+        EXPECT_EQ(FtpTestMessage(0, error, settings),
+                  sftp ? L"Successfully connected to the SFTP Server!" : L"Successfully connected to the FTP Server!");
         fs::remove_all(base / top);
     }
 }
@@ -94,8 +98,8 @@ TEST(FtpConnectionTest, RefusedHostKeyAndWrongPasswordAreShownWhole) {
     sftp.Password = tw::Utf8ToWide(ssh.password);
     std::wstring error;
     ASSERT_EQ(TestFtpConnection(sftp, error), -1);
-    const std::string shown = tw::WideToUtf8(FtpTestMessage(-1, error));
-    EXPECT_EQ(shown.rfind("Failed to connect to the FTP server!\n\nError: SFTP connect failed!\n", 0), 0u) << shown;
+    const std::string shown = tw::WideToUtf8(FtpTestMessage(-1, error, sftp));
+    EXPECT_EQ(shown.rfind("Failed to connect to the SFTP server!\n\nError: SFTP connect failed!\n", 0), 0u) << shown;
     EXPECT_NE(shown.find(print), std::string::npos) << shown;
 
     TFTPConnect wrong;

@@ -2,6 +2,7 @@
 // not end the wait, its worker does (OK on success, Cancel on failure) and its dots go round;
 // Cancel after a successful FTP Test leaves the caller's record as it was.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/spinbutt.h>
@@ -15,6 +16,7 @@
 
 #include "GuiTest.h"
 #include "WindowDriving.h"
+#include "WizardDriving.h"
 #include "core/ProgramGlobals.h"
 #include "execution/upload_test_peers.h"
 #include "platform/TextCodec.h"
@@ -138,6 +140,86 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
     ASSERT_FALSE(answered.empty());
     EXPECT_EQ(answered.back().Text, "Successfully connected to the FTP Server!");
     std::filesystem::remove_all(std::filesystem::path(peer.root) / top);
+    EXPECT_EQ(record, before);
+}
+
+// Real keys and clicks: choosing SFTP takes the port from FTP's 21 to 22, choosing FTP again
+// gives 21 back, a port the user typed stays; the kinds say what each is; the test of an SFTP
+// server names the "SFTP Server"; Escape leaves the caller's record as it was.
+TEST(FtpSettingsWindow, SftpTakesItsPortAndItsTestNamesIt) {
+    TW_REQUIRE_PEER(peer, tw::test::FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME",
+                                                     "TW_SSH_HOST"));
+    tw::test::TestDataFolder data(false);
+    TFTPConnect record;
+    record.Host = tw::Utf8ToWide(peer.host);
+    record.Username = tw::Utf8ToWide(peer.user);
+    record.Password = tw::Utf8ToWide(peer.password);
+    const TFTPConnect before = record;
+    ASSERT_EQ(record.Port, 21);
+
+    std::string faults;
+    const auto check = [&faults](bool held, const std::string& what) {
+        if (!held) faults += what + "; ";
+        return held;
+    };
+    COptionFtpDlg* ftp = nullptr;
+    wxComboBox* kind = nullptr;
+    wxTextCtrl* port = nullptr;
+    const auto shows = [&](int chosen, const char* portText) {
+        return kind->GetSelection() == chosen && port->GetValue() == portText;
+    };
+    const std::size_t answered = tw::test::AnsweredMessages().size();
+    tw::test::CUserScript script({
+        [&] {
+            ftp = OpenModal<COptionFtpDlg>();
+            if (!ftp) return false;
+            if (!ftp->IsActive()) {
+                ftp->Raise();
+                return false;
+            }
+            kind = dynamic_cast<wxComboBox*>(ftp->FormView().Window(IDC_FTP_TYPE));
+            port = dynamic_cast<wxTextCtrl*>(ftp->FormView().Window(IDC_PORT));
+            check(kind->GetString(1) == "SFTP (key)" && kind->GetString(2) == "SFTP (password)" &&
+                      kind->GetString(3) == "SFTP (password and key)",
+                  "the kinds are not said in words");
+            tw::test::ClickOn(*kind);
+            tw::test::PressKeys({"Down"});
+            return true;
+        },
+        [&] { return shows(1, "22"); },
+        [&] {
+            tw::test::PressKeys({"Down", "Up", "Up"});  // to SFTP (password) and back to FTP
+            return true;
+        },
+        [&] { return shows(0, "21"); },
+        [&] {
+            // A port of the user's own stays whatever the kind.
+            tw::test::ClickOn(*port);
+            tw::test::PressKeys({"ctrl+a", "type:" + std::to_string(peer.port)});
+            return true;
+        },
+        [&] { return port->GetValue() == std::to_string(peer.port); },
+        [&] {
+            tw::test::ClickOn(*kind);
+            tw::test::PressKeys({"Down", "Down"});
+            return true;
+        },
+        [&] { return shows(2, std::to_string(peer.port).c_str()); },
+        [&] {
+            tw::test::ClickOn(*ftp->FindWindow(IDC_TEST_CONNECTION));
+            return true;
+        },
+        [&] { return tw::test::AnsweredMessages().size() > answered; },
+        [&] {
+            check(tw::test::AnsweredMessages().back().Text == "Successfully connected to the SFTP Server!",
+                  "the test said: " + tw::test::AnsweredMessages().back().Text.ToStdString());
+            tw::test::PressKeys({"Escape"});
+            return true;
+        },
+    });
+    EXPECT_FALSE(EditFtpSettings(nullptr, record));
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Step();
+    EXPECT_EQ(faults, "");
     EXPECT_EQ(record, before);
 }
 

@@ -3,6 +3,8 @@
 // on OK, the recovery row and the change notice of a restore from files, and the editor
 // opened through its entry function as the task list opens it.
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -10,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -37,6 +40,7 @@
 #include "ui/dialogs/pages/SheetMessages.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "ui/dialogs/wizard/SheetHeader.h"
 
 namespace edit_sheet_window_test {
 
@@ -189,6 +193,72 @@ TEST_F(EditSheetWindow, TheHeadersRuleRunsUnderItsTextsAtAnyTextSize) {
             << header->GetSize().GetHeight() << " for " << titleHeight << " + " << lineHeight;
         sheet->Destroy();
     }
+}
+
+// Where the header band's texts stand on the screen: the columns and rows of its pixels in the
+// texts' own colour.
+struct TTextPixels {
+    int Right = -1;
+    int Bottom = -1;
+};
+
+TTextPixels HeaderTextPixels(const wxWindow& band) {
+    const wxRect area = band.GetScreenRect();
+    wxBitmap picture(area.GetSize(), 24);
+    {
+        wxMemoryDC target(picture);
+        wxScreenDC screen;
+        target.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    const wxImage image = picture.ConvertToImage();
+    TTextPixels found;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.GetRed(x, y) == 0x20 && image.GetGreen(x, y) == 0x20 && image.GetBlue(x, y) == 0x20) {
+                found.Right = std::max(found.Right, x);
+                found.Bottom = std::max(found.Bottom, y);
+            }
+        }
+    }
+    return found;
+}
+
+// Text scale 2: the long title of the destination page breaks into lines that end left of the
+// task type's icon, and the rule at the band's bottom runs under every line.
+TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUnderIt) {
+    const DesktopTextScale large(2.0);
+    CEditSheet* sheet = new CEditSheet(2, frame_);
+    sheet->Task = TaskOfType(2);
+    sheet->Show();
+    ChooseRow(*sheet, 3);
+    ASSERT_EQ(sheet->HeaderTitle(), L"Destination MySQL Server and Database");
+    wxWindow* header = sheet->FindWindow(IDC_WIZARD_HEADER);
+    ASSERT_NE(header, nullptr);
+    bool painted = false;
+    header->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    });
+    wxFont title = sheet->GetFont();
+    title.SetWeight(wxFONTWEIGHT_BOLD);
+    title.SetPointSize(title.GetPointSize() + 1);
+    int titleWidth = 0;
+    header->GetTextExtent(wxString(sheet->HeaderTitle()), &titleWidth, nullptr, nullptr, nullptr, &title);
+    // The icon stands in a square of the band's first height at its right end; the texts end a
+    // margin before it.
+    const auto iconLeft = [header] { return header->GetSize().x - (2 * kSheetIconSide + header->FromDIP(16)) / 2; };
+    // The title starts a margin in and would end past a margin before the icon.
+    ASSERT_TRUE(PumpUntil([&] { return header->IsShownOnScreen() && iconLeft() < titleWidth + header->FromDIP(20); }))
+        << "the title fits on one line: " << titleWidth << " before " << iconLeft();
+    // Read from the screen once the band has drawn itself at its size.
+    painted = false;
+    header->Refresh();
+    ASSERT_TRUE(PumpUntil([&painted] { return painted; }));
+    TTextPixels text;
+    ASSERT_TRUE(PumpUntil([&] { return (text = HeaderTextPixels(*header)).Right >= 0; })) << "no text seen";
+    EXPECT_LT(text.Right, iconLeft()) << "a line runs under the icon";
+    EXPECT_LT(text.Bottom, header->GetSize().y - 2) << "the rule strikes through the last line";
+    sheet->Destroy();
 }
 
 TEST_F(EditSheetWindow, AnotherTasksNameIsRefusedInAnyCaseAndItsOwnAcceptedInAnother) {

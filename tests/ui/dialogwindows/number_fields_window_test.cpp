@@ -132,4 +132,33 @@ INSTANTIATE_TEST_SUITE_P(EveryField, NumberFieldWindow, testing::ValuesIn(AllNum
                              return name;
                          });
 
+// At text scale 2 a field keeps its text whole: a number field, a field beside a "..." button
+// (both keep their own height beside their helper) and a plain field are as tall as a line of
+// their text and its margins.
+TEST(TextFieldsWindow, FieldsFollowTheTextScale) {
+    ASSERT_TRUE(tw::test::LoadProgramUiTexts());
+    const tw::test::DesktopTextScale large(2.0);
+    const struct {
+        const char* what;
+        std::function<wxDialog*()> open;
+        int id;
+    } fields[] = {
+        {"ftp port", [] { return new COptionFtpDlg(nullptr); }, IDC_PORT},
+        {"ftp key", [] { return new COptionFtpDlg(nullptr); }, IDC_PRIVATE_KEY},
+        {"ftp host", [] { return new COptionFtpDlg(nullptr); }, IDC_FTP_HOST},
+        {"general sleep", [] { return new COptionGeneralDlg(nullptr); }, IDC_SLEEP},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.what);
+        wxDialog* dialog = field.open();
+        dialog->Show();
+        ASSERT_TRUE(PumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+        wxWindow* edit = dialog->FindWindow(field.id);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->GetSize().y, edit->GetCharHeight() + 8) << "its text stands cut";
+        dialog->Destroy();
+        Settle();
+    }
+}
+
 }  // namespace number_fields_window_test

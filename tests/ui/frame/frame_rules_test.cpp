@@ -190,7 +190,7 @@ TEST(FrameClockTest, TextFollowsTheDisplayStyles) {
     const tw::test::ZoneScope zone("UTC");
     const std::int64_t time = tw::test::Utc(2013, 1, 5, 14, 3, 9);
     EXPECT_EQ(CFrameClock::Text(time, 2, 0), L"Sat, 2013-01-05 14:03:09");
-    EXPECT_EQ(CFrameClock::Text(time, 0, 1), L"Sat, Jan 05, 2013 02:03:09 P.M");
+    EXPECT_EQ(CFrameClock::Text(time, 0, 1), L"Sat, Jan 05, 2013 02:03:09 PM");
     EXPECT_EQ(CFrameClock::Text(time, 1, 0), L"Sat, 05 Jan, 2013 14:03:09");
 }
 

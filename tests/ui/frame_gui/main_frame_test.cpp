@@ -408,6 +408,24 @@ TEST_F(MainFrameTest, ClickedCategoryShowsItsHighlightedPicture) {
     EXPECT_EQ(frame.CurrentCategory(), 1);
 }
 
+// Large text: the category pane is as wide as its captions need, so that none is cut.
+TEST_F(MainFrameTest, CategoryCaptionsShowWholeUnderLargeText) {
+    const DesktopTextScale large(2.0);
+    CMainFrame& frame = Open();
+    wxListCtrl* list = frame.Categories()->List();
+    ASSERT_TRUE(PumpUntil([&] { return list->IsShownOnScreen() && list->GetColumnWidth(0) > 1; }));
+    PumpUntil([] { return !wxTheApp->Pending(); });
+    int picture = 0;
+    int height = 0;
+    ASSERT_NE(list->GetImageList(wxIMAGE_LIST_SMALL), nullptr);
+    list->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, picture, height);
+    for (int item = 0; item < list->GetItemCount(); ++item) {
+        const wxString caption = list->GetItemText(item);
+        EXPECT_GE(list->GetColumnWidth(0), picture + list->GetTextExtent(caption).x + list->FromDIP(8))
+            << caption << " is cut";
+    }
+}
+
 TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {
     CMainFrame& frame = Open();
     frame.RunCommand(kCommandShowErrorReports);  // only the task logs are visible when it hides

@@ -99,6 +99,19 @@ private:
     ChildProcess process_;
 };
 
+// While it lives, the desktop's text scale is `scale`, as GDK_DPI_SCALE or a desktop's text
+// scaling sets it (the toolkit's font resolution): windows made meanwhile take text that large.
+class DesktopTextScale {
+public:
+    explicit DesktopTextScale(double scale);
+    ~DesktopTextScale();
+    DesktopTextScale(const DesktopTextScale&) = delete;
+    DesktopTextScale& operator=(const DesktopTextScale&) = delete;
+
+private:
+    int before_ = -1;
+};
+
 // While it lives, the program's xdg-open is a script with `body`, found first on PATH (none at
 // all when empty: PATH names only an empty folder), and the messages of the libraries below the windows (the one
 // that says no browser could be started among them) reach the answered boxes.

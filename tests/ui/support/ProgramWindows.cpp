@@ -10,6 +10,7 @@
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -162,6 +163,35 @@ DesktopOpenerStandIn::DesktopOpenerStandIn(const std::string& body)
 DesktopOpenerStandIn::~DesktopOpenerStandIn() {
     SetMessageBoxHook({});
     ::setenv("PATH", path_.c_str(), 1);
+}
+
+namespace {
+
+// The toolkit's settings object and its accessors; the toolkit is in the process already.
+struct TToolkitSettings {
+    using TDefault = void* (*)();
+    using TAccess = void (*)(void*, const char*, ...);
+    TDefault Default = reinterpret_cast<TDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    TAccess Get = reinterpret_cast<TAccess>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    TAccess Set = reinterpret_cast<TAccess>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    void* Settings() const { return Default && Get && Set ? Default() : nullptr; }
+};
+
+constexpr int kStandardDpi = 96 * 1024;  // the toolkit counts 1024ths of a dot per inch
+
+}  // namespace
+
+DesktopTextScale::DesktopTextScale(double scale) {
+    const TToolkitSettings toolkit;
+    void* settings = toolkit.Settings();
+    if (!settings) return;
+    toolkit.Get(settings, "gtk-xft-dpi", &before_, nullptr);
+    toolkit.Set(settings, "gtk-xft-dpi", static_cast<int>(kStandardDpi * scale), nullptr);
+}
+
+DesktopTextScale::~DesktopTextScale() {
+    const TToolkitSettings toolkit;
+    if (void* settings = toolkit.Settings()) toolkit.Set(settings, "gtk-xft-dpi", before_, nullptr);
 }
 
 bool LoadProgramUiTexts() {

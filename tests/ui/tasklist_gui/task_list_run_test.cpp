@@ -15,6 +15,7 @@
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "platform/PathText.h"
+#include "res/templates/TaskListTemplate.h"
 #include "stores/StorePaths.h"
 #include "ui/main/startup/StartupLoader.h"
 
@@ -295,8 +296,8 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
         if (size.x >= 805) {
             EXPECT_LE(used(), Grid().GetGridWindow()->GetClientSize().x);
             for (const int col : {kType, kType + 1}) {
-                const int widest = col == kType ? Grid().GetTextExtent("Back up to SQL files").x
-                                                : Grid().GetTextExtent("Manually").x;
+                const int widest =
+                    col == kType ? Grid().GetTextExtent("Back up to SQL files").x : Grid().GetTextExtent("Manually").x;
                 EXPECT_GT(Grid().GetColSize(col), widest) << "column " << col << " is cut";
             }
         }
@@ -315,6 +316,46 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     view.RefreshAllRows();
     PumpUntil([] { return false; }, 200ms);
     EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "and gives it back";
+}
+
+// Large text in a narrow window: the header's buttons go under its caption instead of over
+// it, and stay in the window, the deleted tasks' four too; in a wide one they stand beside it.
+TEST_F(TaskListRunTest, TheHeaderPutsItsButtonsUnderACaptionTheyDoNotFitBeside) {
+    const DesktopTextScale large(2.0);
+    CTaskListDlg& view = Open();
+    const wxWindow* title = view.FindWindow(kTaskListCategoryTitle);
+    ASSERT_NE(title, nullptr);
+    const auto fit = [&](int width) {
+        frame_->SetClientSize(width, 500);
+        frame_->Layout();
+        ASSERT_TRUE(PumpUntil([&] { return view.GetSize().x == width; }));
+        PumpUntil([&] { return !wxTheApp->Pending(); });
+    };
+    const auto faults = [&](bool under) {
+        std::string found;
+        for (const int id : {kTaskListSaveAs, kTaskListLoadFrom, kTaskListRestore, kTaskListPurge}) {
+            const wxWindow* button = view.FindWindow(id);
+            if (!button || !button->IsShown()) continue;
+            const wxRect place = button->GetRect();
+            const std::string name = button->GetLabel().ToStdString();
+            if (place.GetRight() >= view.GetClientSize().x) found += name + " stands out of the window; ";
+            if (place.Intersects(title->GetRect())) found += name + " covers the caption; ";
+            if (under != (place.GetTop() > title->GetRect().GetBottom()))
+                found += name + (under ? " is not under the caption; " : " is not beside the caption; ");
+        }
+        return found;
+    };
+    const struct {
+        int category;
+        int width;
+        bool under;
+    } cases[] = {{0, 700, true}, {0, 1270, false}, {kCategoryDeleted, 700, true}, {0, 700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << " at " << c.width);
+        view.ShowCategory(c.category);
+        fit(c.width);
+        EXPECT_EQ(faults(c.under), "");
+    }
 }
 
 TEST_F(TaskListRunTest, ErrorEntriesGoToTheFrontOfTheReports) {

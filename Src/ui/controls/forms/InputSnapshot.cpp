@@ -66,6 +66,7 @@ void AddValue(std::wstring& out, const wxWindow& window) {
 }
 
 void Walk(std::wstring& out, const wxWindow& window) {
+    if (window.GetName() == kFollowsOtherInput) return;
     AddValue(out, window);
     // A grid's own windows and a combo box's list hold nothing more than the control says.
     if (dynamic_cast<const wxGrid*>(&window) || dynamic_cast<const wxComboCtrl*>(&window)) return;

@@ -8,3 +8,7 @@
 class wxWindow;
 
 std::wstring InputSnapshot(const wxWindow& root);
+
+// The name of a window that only shows what other fields hold (a list that names the saved
+// connection the fields are): it is left out, since the fields tell the change themselves.
+inline constexpr char kFollowsOtherInput[] = "follows-other-input";

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "ui/controls/forms/WxFormView.h"
+#include "ui/controls/widgets/TextField.h"
 #include "ui/controls/widgets/VexaNumberEdit.h"
 
 namespace {
@@ -53,8 +54,7 @@ wxWindow* CreateControl(wxWindow* parent, const TTemplateControl& control) {
                 return WithoutSelectionWhenLeft(
                     new CVexaLimitNumberEdit(parent, id, control.Minimum, control.Maximum, text));
             {
-                auto* edit =
-                    new wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, EditStyle(control.Style));
+                auto* edit = new CTextField(parent, id, text, EditStyle(control.Style));
                 // A box of many lines draws its text against its frame without a margin of its own.
                 if (control.Style & kStyleMultiLine) {
                     edit->SetMargins(edit->FromDIP(6), edit->FromDIP(4));

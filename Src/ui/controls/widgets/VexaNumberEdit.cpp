@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "NumberTrim.h"
+#include "TextField.h"
 
 CVexaLimitNumberEdit::CVexaLimitNumberEdit(wxWindow* parent, wxWindowID id, int minimum, int maximum,
                                            const wxString& value)
@@ -15,6 +16,8 @@ CVexaLimitNumberEdit::CVexaLimitNumberEdit(wxWindow* parent, wxWindowID id, int 
     // Taken here: the owner sees the value only once it is within the maximum.
     Bind(wxEVT_TEXT, &CVexaLimitNumberEdit::OnChange, this);
     Bind(wxEVT_KEY_DOWN, &CVexaLimitNumberEdit::OnKeyDown, this);
+    // The toolkit's field measured itself while it was made, before this class could.
+    InvalidateBestSize();
 }
 
 void CVexaLimitNumberEdit::SetRange(int minimum, int maximum) {
@@ -53,6 +56,8 @@ void CVexaLimitNumberEdit::Step(int direction) {
     // field's value once that is done.
     CallAfter([this] { SyncUpDown(); });
 }
+
+wxSize CVexaLimitNumberEdit::DoGetBestSize() const { return SizeForTextOf(*this, wxTextCtrl::DoGetBestSize()); }
 
 void CVexaLimitNumberEdit::DoSetValue(const wxString& value, int flags) {
     wxTextCtrl::DoSetValue(value, flags);

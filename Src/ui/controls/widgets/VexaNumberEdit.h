@@ -29,6 +29,8 @@ public:
 protected:
     // Text set by code (the bindings) moves the up-down control too.
     void DoSetValue(const wxString& value, int flags) override;
+    // As tall as its text needs under a text scale too.
+    wxSize DoGetBestSize() const override;
 
 private:
     void OnChange(wxCommandEvent& event);

@@ -20,13 +20,14 @@ int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {
     return 0;
 }
 
-std::wstring FtpTestMessage(int result, const std::wstring& error, const std::wstring& folder) {
-    if (result == 0) return L"Successfully connected to the FTP Server!";
+std::wstring FtpTestMessage(int result, const std::wstring& error, const TFTPConnect& settings) {
+    const std::wstring server = settings.FTPType != 0 ? L"SFTP" : L"FTP";
+    if (result == 0) return L"Successfully connected to the " + server + L" Server!";
     if (result == 1) {
-        return L"Connected to the FTP Server, but the remote folder \"" + folder +
+        return L"Connected to the " + server + L" Server, but the remote folder \"" + settings.RemoteFloder +
                L"\" cannot be opened: it does not exist yet, or the login may not open it. An upload creates a "
                L"missing folder.\n\nError: " +
                error;
     }
-    return L"Failed to connect to the FTP server!\n\nError: " + error;
+    return L"Failed to connect to the " + server + L" server!\n\nError: " + error;
 }

@@ -11,5 +11,6 @@
 // (`error` then holds the server's reason); -1 with the text the dialog shows after "Error: ".
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error);
 
-// What the dialog shows for the result; `folder` is the remote folder as typed.
-std::wstring FtpTestMessage(int result, const std::wstring& error, const std::wstring& folder = {});
+// What the dialog shows for the result of a test of `settings`: it names the server by its
+// protocol (FTP or SFTP) and the remote folder as typed.
+std::wstring FtpTestMessage(int result, const std::wstring& error, const TFTPConnect& settings);

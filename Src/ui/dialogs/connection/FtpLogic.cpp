@@ -1,11 +1,23 @@
 #include "ui/dialogs/connection/FtpLogic.h"
 
+#include <string>
+
 #include "res/templates/ConnectionDialogIds.h"
+
+namespace {
+
+constexpr int kFtpKind = 0;
+constexpr int kFtpPort = 21;
+constexpr int kSftpPort = 22;
+
+}  // namespace
 
 void CFtpLogic::Load() {
     CFormView& view = impl_.Owner();
-    for (const wchar_t* item : {L"FTP", L"SFTP PK", L"SFTP PW", L"SFTP PWPK"}) view.AppendItem(IDC_FTP_TYPE, item);
-    for (const wchar_t* item : {L"FTP (standard)", L"FTPS (Implint SSL/TLS)", L"FTPS (Explint SSL/TLS )"})
+    // The items stand in the order of the stored values (FTPType, Protocol); each says what it is.
+    for (const wchar_t* item : {L"FTP", L"SFTP (key)", L"SFTP (password)", L"SFTP (password and key)"})
+        view.AppendItem(IDC_FTP_TYPE, item);
+    for (const wchar_t* item : {L"FTP (standard)", L"FTPS (implicit SSL/TLS)", L"FTPS (explicit SSL/TLS)"})
         view.AppendItem(IDC_FTP_PROTOCOL, item);
     for (const wchar_t* item : {L"Passive (PASV)", L"Active (PORT)"}) view.AppendItem(IDC_FTP_DATA_CONNECTION, item);
     impl_.BindInt(IDC_FTP_TYPE, Ftp.FTPType);
@@ -23,6 +35,20 @@ void CFtpLogic::Load() {
     impl_.BindString(IDC_FTP_REMOTE_FOLDER, Ftp.RemoteFloder);
     impl_.AddDependants(IDC_FTP_RESUME, {IDC_FTP_TRY, IDC_FTP_WAIT, kEndOfIds});
     impl_.AddDependant(IDC_USE_PROXY, IDC_PROXY_OPTIONS);
+    sftpShown_ = view.GetSelection(IDC_FTP_TYPE) != kFtpKind;
+    ApplyKindRule();
+}
+
+void CFtpLogic::KindChosen() {
+    CFormView& view = impl_.Owner();
+    const bool sftp = view.GetSelection(IDC_FTP_TYPE) != kFtpKind;
+    // Only a change between FTP and SFTP moves the port, and only from the other protocol's
+    // standard port: a port the user typed stays.
+    if (sftp != sftpShown_) {
+        const std::wstring from = std::to_wstring(sftp ? kFtpPort : kSftpPort);
+        if (view.GetText(IDC_PORT) == from) view.SetText(IDC_PORT, std::to_wstring(sftp ? kSftpPort : kFtpPort));
+        sftpShown_ = sftp;
+    }
     ApplyKindRule();
 }
 

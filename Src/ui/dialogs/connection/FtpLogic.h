@@ -13,6 +13,9 @@ public:
     TFTPConnect Ftp;
 
     void Load();
+    // The user chose another kind: the port follows from FTP's 21 to SFTP's 22 and back, then
+    // the kind rule.
+    void KindChosen();
     // Enables the password, key and FTP lists by the selected kind.
     void ApplyKindRule();
     TCheckResult ValidateFtpSettings() const;
@@ -21,4 +24,5 @@ public:
 
 private:
     CVexaCustomImpl& impl_;
+    bool sftpShown_ = false;  // the kind the port was last set for
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs/connection/MysqlOptionTab.h"
 
+#include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 
@@ -56,7 +57,23 @@ wxWindow* COptionMysqlGeneralDlg::InitialFocus() {
 }
 
 void COptionMysqlGeneralDlg::Changed() {
-    if (initialised_ == 1 && OnConnectionChanged) OnConnectionChanged();
+    if (initialised_ != 1) return;
+    if (OnConnectionChanged) OnConnectionChanged();
+    ShownSettingsChanged();
+}
+
+void COptionMysqlGeneralDlg::ShownSettingsChanged() {
+    if (OnShownSettingsChanged) OnShownSettingsChanged();
+}
+
+void COptionMysqlGeneralDlg::ShowConnection(const TConnection& connection) {
+    // While the fields fill, what they hold is half the old connection and half the new one.
+    initialised_ = 0;
+    if (auto* charsets = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CHARSET))) charsets->Clear();
+    Logic.Connection = connection;
+    Logic.Load();
+    initialised_ = 1;
+    Changed();
 }
 
 int COptionMysqlGeneralDlg::ValidateSettings(int skipUsername) {
@@ -89,12 +106,15 @@ void COptionMysqlGeneralDlg::OnSslSettings() {
     if (dialog.ShowModal() != wxID_OK) return;
     Logic.Connection.SSLOptions = dialog.Logic.Ssl;
     Logic.Connection.SSLVerifyServerCert = dialog.Logic.VerifyServerCert;
+    ShownSettingsChanged();
 }
 
 void COptionMysqlGeneralDlg::OnSshSettings() {
     COptionSshDlg dialog(this);
     dialog.Logic.Ssh = Logic.Connection.SSHOptions;
-    if (dialog.ShowModal() == wxID_OK) Logic.Connection.SSHOptions = dialog.Logic.Ssh;
+    if (dialog.ShowModal() != wxID_OK) return;
+    Logic.Connection.SSHOptions = dialog.Logic.Ssh;
+    ShownSettingsChanged();
 }
 
 CMysqlOptionTab::CMysqlOptionTab(wxWindow* place, const TConnection& connection, std::function<void()> onChanged)

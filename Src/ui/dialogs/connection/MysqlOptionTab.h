@@ -16,6 +16,12 @@ public:
     CMysqlGeneralLogic Logic;
     // Called for every edit after initialisation (the host's WM_CONNECTION_CHANGED).
     std::function<void()> OnConnectionChanged;
+    // Called whenever the settings the page holds change: an edit, the SSL or SSH settings
+    // ended with OK, or another connection shown.
+    std::function<void()> OnShownSettingsChanged;
+
+    // Shows that connection in place of the edited one: one change, not one per field.
+    void ShowConnection(const TConnection& connection);
 
     // 1 when valid; else the warning was shown and its control focused.
     int ValidateSettings(int skipUsername);
@@ -28,6 +34,7 @@ protected:
 
 private:
     void Changed();
+    void ShownSettingsChanged();
     void OnTestConnection();
     void OnSslSettings();
     void OnSshSettings();

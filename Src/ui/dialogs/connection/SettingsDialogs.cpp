@@ -38,7 +38,7 @@ COptionSshDlg::COptionSshDlg(wxWindow* parent) : CLogicDialog(SshTemplate(), par
 
 COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicDialog(FtpTemplate(), parent) {
     Bind(
-        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ApplyKindRule(); }, IDC_FTP_TYPE);
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.KindChosen(); }, IDC_FTP_TYPE);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
     Bind(
@@ -59,6 +59,6 @@ void COptionFtpDlg::OnTestConnection() {
     const std::optional<int> result =
         RunConnectWait(this, [run] { return TestFtpConnection(run->Settings, run->Error); });
     if (!result) return;
-    tw::ui::ShowMessage(wxString(FtpTestMessage(*result, run->Error, run->Settings.RemoteFloder)),
+    tw::ui::ShowMessage(wxString(FtpTestMessage(*result, run->Error, run->Settings)),
                         wxOK | (*result == 0 ? wxICON_INFORMATION : wxICON_WARNING), this);
 }

@@ -46,6 +46,7 @@ CEditSheet::CEditSheet(int taskType, wxWindow* parent)
         },
         kNoticeTimerId);
     KeepEscapeForDropDowns(*this);
+    PressDefaultAtOnceOnReturn(*this);
 }
 
 CEditSheet::~CEditSheet() {

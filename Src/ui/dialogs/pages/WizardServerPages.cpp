@@ -14,6 +14,7 @@
 #include "res/templates/WizardTemplates.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/SavedConnections.h"
+#include "ui/controls/forms/InputSnapshot.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/widgets/ControlEvents.h"
 #include "ui/controls/widgets/MyComboBox.h"
@@ -23,6 +24,7 @@
 #include "ui/dialogs/connection/MyErrorMsBox.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlOptionTab.h"
+#include "ui/dialogs/connection/SavedConnectionMatch.h"
 
 namespace {
 
@@ -75,8 +77,11 @@ void CWizardServerPageBase::OnInitDialog() {
         std::function<void()> changed;
         if (source_) changed = [this] { OwnerSheet().OnConnectionChanged(); };
         tab_ = new CMysqlOptionTab(place, TaskConnection(), changed);
+        tab_->Page().OnShownSettingsChanged = [this] { NameMatchingConnection(); };
         place->GetSizer()->SetSizeHints(place);
     }
+    // The list names what the fields hold: it is no input of its own.
+    if (wxWindow* list = FormView().Window(IDC_CONNECTIONS)) list->SetName(kFollowsOtherInput);
 }
 
 void CWizardServerPageBase::MakeDatabaseList(long style) {
@@ -94,13 +99,30 @@ int CWizardServerPageBase::EnterPage() {
     wxWindow* window = FormView().Window(IDC_CONNECTIONS);
     if (auto* list = dynamic_cast<wxComboBox*>(window)) {
         list->Clear();
-        const std::lock_guard lock(g_ConnectionsLock);
-        for (const TConnectionEntry& entry : g_Connections) list->Append(wxString(entry.Name));
-        if (selectedConnection_ >= 0 && selectedConnection_ < static_cast<int>(list->GetCount())) {
-            list->SetSelection(selectedConnection_);
+        {
+            const std::lock_guard lock(g_ConnectionsLock);
+            for (const TConnectionEntry& entry : g_Connections) list->Append(wxString(entry.Name));
         }
+        NameMatchingConnection();
     }
     return CWizardPage::EnterPage();
+}
+
+void CWizardServerPageBase::NameMatchingConnection() {
+    auto* list = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CONNECTIONS));
+    if (!list || !tab_) return;
+    TConnection shown;
+    tab_->SaveConnection(shown);
+    int index = -1;
+    {
+        const std::lock_guard lock(g_ConnectionsLock);
+        index = MatchingSavedConnection(shown, g_Connections, selectedConnection_);
+    }
+    // The list was filled when the page was entered; it names only what it holds.
+    if (index >= static_cast<int>(list->GetCount())) index = -1;
+    if (index == list->GetSelection() && (index >= 0 || list->GetValue().empty())) return;
+    list->SetSelection(index);
+    if (index < 0) list->ChangeValue(wxString());
 }
 
 wxWindow* CWizardServerPageBase::InitialFocus() {
@@ -117,11 +139,8 @@ void CWizardServerPageBase::ChooseSavedConnection(int index) {
     TConnection copy = *saved;
     copy.ID = -1;
     copy.Name.clear();
-    COptionMysqlGeneralDlg& page = tab_->Page();
-    if (auto* charsets = dynamic_cast<wxComboBox*>(page.FormView().Window(IDC_CHARSET))) charsets->Clear();
-    page.Logic.Connection = copy;
-    page.Logic.Load();
-    if (source_) OwnerSheet().OnConnectionChanged();
+    // One change: the source pages tell the sheet, and the list names the chosen one.
+    tab_->Page().ShowConnection(copy);
 }
 
 void CWizardServerPageBase::SaveShownConnection() {
@@ -134,7 +153,7 @@ void CWizardServerPageBase::SaveShownConnection() {
     if (AddSavedConnection(connection) != 0) return;
     if (auto* list = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CONNECTIONS))) {
         selectedConnection_ = list->Append(wxString(connection.Name));
-        list->SetSelection(selectedConnection_);
+        NameMatchingConnection();
     }
 }
 

@@ -28,6 +28,8 @@ public:
     CMyComboBox* Databases() const { return databases_; }
     // The saved connection at that index of the list replaces the shown settings.
     void ChooseSavedConnection(int index);
+    // The list shows the saved connection whose settings the fields hold, or none.
+    void NameMatchingConnection();
     void SaveShownConnection();
     // Fills the database list from the server (the list's drop-down); false when the
     // settings were refused or the server could not list them.
@@ -56,7 +58,7 @@ protected:
     bool source_;
     CMysqlOptionTab* tab_ = nullptr;
     CMyComboBox* databases_ = nullptr;
-    int selectedConnection_ = -1;
+    int selectedConnection_ = -1;  // the saved connection the user chose last
 };
 
 class CWizardSourceServerPage : public CWizardServerPageBase {

@@ -158,7 +158,7 @@ void CWizardAddBackupFilesPage::UpdateUnlock() {
 
 void CWizardAddBackupFilesPage::OnAddFiles() {
     wxFileDialog chooser(this, wxString(), wxString(), wxString(),
-                         wxString::FromUTF8("All Supported Flies(*.sql;*.zip;*.gz)|*.sql;*.zip;*.gz"),
+                         wxString::FromUTF8("All Supported Files(*.sql;*.zip;*.gz)|*.sql;*.zip;*.gz"),
                          wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() == wxID_OK) {
         wxArrayString paths;

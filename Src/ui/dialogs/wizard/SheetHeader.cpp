@@ -1,12 +1,15 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
 #include <wx/combo.h>
+#include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <string>
@@ -50,12 +53,13 @@ private:
 };
 
 // Where the header's texts stand in a band of some width, in the band's fonts: the title, and
-// under it the description, broken into lines that end left of the icon.
+// under it the description, each broken into lines that end left of the icon.
 struct THeaderLines {
     wxFont TitleFont;
     wxFont TextFont;
     wxPoint Title;
     wxPoint Description;
+    wxString TitleLines;
     wxString DescriptionLines;
     int Bottom = 0;  // below the last line's descenders
 };
@@ -76,20 +80,24 @@ THeaderLines PlaceHeaderLines(const wxWindow& band, const TSheetHeader& header, 
         band.GetTextExtent(text, &size.x, &size.y, nullptr, nullptr, &font);
         return size;
     };
+    // Lines that end left of the icon, once the band's width is known.
+    const auto wrapped = [&](const std::wstring& text, int left, const wxFont& font) {
+        const int room = IconLeft(band, width) - band.FromDIP(8) - left;
+        if (width <= 0 || room <= 0) return wxString(text);
+        return tw::ui::WrapMessageText(wxString(text), room,
+                                       [&](const wxString& line) { return extent(line, font).x; });
+    };
+    const auto count = [](const wxString& text) { return static_cast<int>(text.Freq('\n')) + 1; };
     // The height of a line, accents and descenders included.
     const wxString tallest(L"\u00c9gy");
     const int margin = band.FromDIP(12);
     lines.Title = wxPoint(margin, margin / 2 + band.FromDIP(4));
-    lines.Description =
-        wxPoint(margin + band.FromDIP(12), margin / 2 + band.FromDIP(8) + extent(tallest, lines.TitleFont).y);
-    const int room = IconLeft(band, width) - band.FromDIP(8) - lines.Description.x;
-    lines.DescriptionLines = wxString(header.Description);
-    if (width > 0 && room > 0) {
-        lines.DescriptionLines = tw::ui::WrapMessageText(
-            lines.DescriptionLines, room, [&](const wxString& text) { return extent(text, lines.TextFont).x; });
-    }
-    const int count = static_cast<int>(lines.DescriptionLines.Freq('\n')) + 1;
-    lines.Bottom = lines.Description.y + count * extent(tallest, lines.TextFont).y;
+    lines.TitleLines = wrapped(header.Title, lines.Title.x, lines.TitleFont);
+    const int descriptionLeft = margin + band.FromDIP(12);
+    lines.Description = wxPoint(descriptionLeft, lines.Title.y + band.FromDIP(4) +
+                                                     count(lines.TitleLines) * extent(tallest, lines.TitleFont).y);
+    lines.DescriptionLines = wrapped(header.Description, descriptionLeft, lines.TextFont);
+    lines.Bottom = lines.Description.y + count(lines.DescriptionLines) * extent(tallest, lines.TextFont).y;
     return lines;
 }
 
@@ -112,7 +120,7 @@ void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     const THeaderLines lines = PlaceHeaderLines(band, header, area.GetWidth());
     dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));
     dc.SetFont(lines.TitleFont);
-    dc.DrawText(header.Title, lines.Title);
+    dc.DrawText(lines.TitleLines, lines.Title);
     dc.SetFont(lines.TextFont);
     dc.DrawText(lines.DescriptionLines, lines.Description);
 }
@@ -132,6 +140,8 @@ void FitSheetHeader(wxWindow& band, const TSheetHeader& header) {
 }  // namespace
 
 void BindSheetHeader(wxWindow& band, const TSheetHeader& header) {
+    // A picture with texts: Tab passes it by, where it took the keys and showed no focus.
+    band.SetCanFocus(false);
     band.SetMinSize(wxSize(-1, SheetHeaderHeight(band, header, 0)));
     band.SetBackgroundStyle(wxBG_STYLE_PAINT);
     band.Bind(wxEVT_PAINT, [&band, header](wxPaintEvent&) { PaintSheetHeader(band, header); });
@@ -289,6 +299,39 @@ bool CloseOpenDropDown(wxWindow& root) {
 void KeepEscapeForDropDowns(wxWindow& sheet) {
     sheet.Bind(wxEVT_CHAR_HOOK, [&sheet](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && CloseOpenDropDown(sheet)) return;
+        event.Skip();
+    });
+}
+
+namespace {
+
+// A field of one line, where Return has nothing of its own to do: not a field of several lines,
+// nor the field of a combo control whose list is open (Return picks from the list there).
+bool IsOneLineField(const wxWindow* focus) {
+    if (const auto* text = dynamic_cast<const wxTextCtrl*>(focus)) {
+        const auto* combo = dynamic_cast<const wxComboCtrl*>(focus->GetParent());
+        return !text->IsMultiLine() && !(combo && combo->IsPopupShown());
+    }
+    return dynamic_cast<const wxComboBox*>(focus) != nullptr;
+}
+
+}  // namespace
+
+void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet) {
+    sheet.Bind(wxEVT_CHAR_HOOK, [&sheet](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        // The window the key went to: the toolkit's focus, whatever the last click told.
+        auto* field = dynamic_cast<wxWindow*>(event.GetEventObject());
+        wxWindow* button = sheet.GetDefaultItem();
+        const bool returnKey = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
+        // Only the sheet's own fields: a dialog it opened has its own default button.
+        const bool ownField = field && wxGetTopLevelParent(field) == &sheet && IsOneLineField(field);
+        if (returnKey && ownField && button && button->IsEnabled() && button->IsShownOnScreen()) {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            return;
+        }
         event.Skip();
     });
 }

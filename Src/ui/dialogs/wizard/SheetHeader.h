@@ -12,6 +12,7 @@
 
 class wxScrolledWindow;
 class wxSimplebook;
+class wxTopLevelWindow;
 class wxWindow;
 class CTaskSheet;
 class CWizardPage;
@@ -79,6 +80,11 @@ private:
 // Escape closes an open drop-down list first: only the next one cancels the sheet. Bound to
 // the sheet's key hook.
 void KeepEscapeForDropDowns(wxWindow& sheet);
+
+// Return in a one-line field of the sheet presses its default button (Next, OK) at once. The
+// toolkit would show the button pressed for a moment first, and the keys typed meanwhile for
+// the next page went into the field being left. Bound to the sheet's key hook.
+void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet);
 
 // Asks whether to drop what the user typed (Yes / No, No the default); true for Yes.
 bool AskToDiscard(wxWindow& parent, const std::wstring& question);

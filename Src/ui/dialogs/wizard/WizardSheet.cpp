@@ -40,6 +40,7 @@ CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow*
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
     KeepEscapeForDropDowns(*this);
+    PressDefaultAtOnceOnReturn(*this);
 }
 
 void CWizardSheet::OnInitDialog() {
@@ -116,6 +117,8 @@ void CWizardSheet::ArrangeButtons() {
         ++at;
     }
     row->Insert(at, back, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
+    // Tab goes along the row as it stands: Cancel, Back, Next.
+    back->MoveBeforeInTabOrder(next);
 }
 
 void CWizardSheet::SendToSheet(unsigned message, int value) {

@@ -44,6 +44,9 @@ CMainFrame::CMainFrame()
     SetMinSize(kFrameSize);
     service_.SetParent(this);
     aui_.SetManagedWindow(this);
+    // A side pane may take up to half the window: large text makes the categories' captions
+    // wider than the toolkit's third of the first, smaller window.
+    aui_.SetDockSizeConstraint(0.5, 0.3);
     // Owned by the frame, as every wx child window is.
     client_ = new wxPanel(this);
     client_->SetSizer(new wxBoxSizer(wxVERTICAL));

@@ -17,6 +17,7 @@
 #include "core/TaskTable.h"
 #include "core/TaskType.h"
 #include "core/TextHelpers.h"
+#include "execution/DailyPurge.h"
 #include "execution/TaskControl.h"
 #include "execution/TaskManager.h"
 #include "res/templates/TaskListTemplate.h"
@@ -30,7 +31,6 @@
 #include "ui/main/dialogs/MainWndDialog.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/history/BackupHistoryDlg.h"
-#include "execution/DailyPurge.h"
 #include "ui/main/logs/LogsGrid.h"
 #include "ui/main/logs/TaskLogsDlg.h"
 #include "ui/main/look/LookColours.h"
@@ -109,7 +109,11 @@ void CTaskListDlg::BuildControls() {
     const TDialogTemplate& dialog = TaskListTemplate();
     const TUiStringGroup texts = g_UiStringTable.GetDialogGroup(dialog.Id);
     tw::ui::LoadSmallImages(buttonImages_);
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // The caption, then its buttons at the right end: beside it, or under it when the window is
+    // too narrow for both (large text, a narrow window).
+    auto* caption = new wxBoxSizer(wxHORIZONTAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
     for (const TTemplateControl& control : dialog.Controls) {
         const wxString text(TemplateText(texts, control));
         if (control.Control == TFormControl::Label) {
@@ -118,15 +122,14 @@ void CTaskListDlg::BuildControls() {
                 title_ = label;
                 label->SetFont(label->GetFont().Bold());
             }
-            top->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(6));
+            caption->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(6));
         } else if (control.Control == TFormControl::PushButton) {
             auto* button = new wxButton(this, control.Id, text);
             if (control.Id == kTaskListSpareButton) {
                 button->Hide();
                 continue;
             }
-            if (control.Id == kTaskListSaveAs) top->AddStretchSpacer();
-            top->Add(button, 0, wxALL, FromDIP(3));
+            buttons->Add(button, 0, wxALL, FromDIP(3));
             Bind(
                 wxEVT_BUTTON, [this, id = control.Id](wxCommandEvent&) { OnButton(id); }, control.Id);
             int image = -1;
@@ -157,10 +160,17 @@ void CTaskListDlg::BuildControls() {
     // The grid asks for the width of all its columns; given it, it would stand out of a narrow
     // window with no scroll bar. It takes the window's width instead and scrolls within it.
     grid_->SetMinSize(FromDIP(wxSize(kLeastNameWidth, 80)));
+    header_ = new wxBoxSizer(wxHORIZONTAL);
+    header_->Add(caption, 0, wxEXPAND);
+    header_->Add(buttons, 1, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(top, 0, wxEXPAND | wxBOTTOM, FromDIP(2));
+    column->Add(header_, 0, wxEXPAND | wxBOTTOM, FromDIP(2));
     column->Add(grid_, 1, wxEXPAND);
     SetSizer(column);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceHeaderButtons(event.GetSize().x);
+    });
 
     grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
         event.Skip();
@@ -179,6 +189,15 @@ void CTaskListDlg::BuildControls() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnViewCommand(CommandOfMenuId(event.GetId())); },
         MenuIdOf(kFirstCommand), MenuIdOf(kLastCommand));
+}
+
+void CTaskListDlg::PlaceHeaderButtons(int width) {
+    if (!header_ || header_->GetItemCount() < 2) return;
+    const int wanted = header_->GetItem(std::size_t{0})->CalcMin().x + header_->GetItem(std::size_t{1})->CalcMin().x;
+    const int orientation = wanted > width ? wxVERTICAL : wxHORIZONTAL;
+    if (header_->GetOrientation() == orientation) return;
+    header_->SetOrientation(orientation);
+    Layout();
 }
 
 void CTaskListDlg::ConfigureGrid() {
@@ -292,6 +311,7 @@ void CTaskListDlg::ShowCategoryTitle(int category) {
         restore_->Disable();
         purge_->Disable();
     }
+    PlaceHeaderButtons(GetClientSize().x);
     Layout();
 }
 

@@ -22,6 +22,7 @@
 #include "ui/main/tasklist/LastRunResults.h"
 #include "ui/main/tasklist/TaskListRows.h"
 
+class wxBoxSizer;
 class CTaskControl;
 class CUiBridge;
 class CVexaGridCtrl;
@@ -159,6 +160,8 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnButton(int id);
     void UpdateButtons();
+    // The header's buttons beside its caption, or under it when both do not fit `width`.
+    void PlaceHeaderButtons(int width);
     wxString ChooseFile(bool save, const wxString& defaultName);
     bool LoadTaskListFile(const std::wstring& path);
 
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<CUiBridge> bridge_;
     CVexaGridCtrl* grid_ = nullptr;
     wxStaticText* title_ = nullptr;
+    wxBoxSizer* header_ = nullptr;  // the caption and its buttons
     wxButton* restore_ = nullptr;
     wxButton* purge_ = nullptr;
     wxButton* saveAs_ = nullptr;
