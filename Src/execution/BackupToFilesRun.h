@@ -63,6 +63,9 @@ private:
     int Connect();
     void SetUpSink();
     int PlanOutput();
+    // The database a fragment of a set of one file per database is named after: the one the
+    // set's files name first, read back from their names through the name pattern.
+    std::wstring ChainDatabaseName() const;
     int CreateOutput();
     int DumpData();
     int DumpFragment();

@@ -275,7 +275,14 @@ int BackupToFilesRun::PlanOutput() {
         }
         perDatabaseFiles_ = files.SplitFileWith != 0 && newChain_;
         name_ = files.SplitFileWithNoNameFormat + (newChain_ ? std::wstring() : suffix_);
-        if (!perDatabaseFiles_) name_ = sink_.FormatFileNameNow(name_, 1);
+        if (!perDatabaseFiles_) {
+            // A fragment of a set of one file per database is named after the database the set
+            // is named after: without one, "%DATABASE%" alone named every such fragment
+            // "_inc001.sql", and one task's fragment took the place of another's in the folder.
+            if (!newChain_ && files.SplitFileWith != 0) sink_.DatabaseName = ChainDatabaseName();
+            name_ = sink_.FormatFileNameNow(name_, 1);
+            sink_.DatabaseName.clear();
+        }
     }
     outputFolder_ = realFolder_;
     compress_ = files.UseCompress != 0;
@@ -291,6 +298,13 @@ int BackupToFilesRun::PlanOutput() {
         madeSubfolder_ = newChain_ && !subfolder_.empty() && !FolderExists(realFolder_);
     }
     return 0;
+}
+
+std::wstring BackupToFilesRun::ChainDatabaseName() const {
+    // The set's first file, or its archive, has the name of the database it holds first; once
+    // every file was sent and removed, the newest name the chain recorded has one of its own.
+    const std::wstring& named = entry_.FileList.empty() ? entry_.LastBackupName : entry_.FileList.front();
+    return DatabaseInFileName(run_.Task, LastPathPart(named)).value_or(std::wstring());
 }
 
 int BackupToFilesRun::CreateOutput() {
