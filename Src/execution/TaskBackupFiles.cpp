@@ -112,8 +112,8 @@ std::optional<std::wstring> DatabaseInFileName(const TTask& task, const std::wst
     const std::wstring& pattern = task.BackupFilesOptions.SplitFileWithNoNameFormat;
     if (pattern.find(L"%DATABASE%") == std::wstring::npos) return std::nullopt;
     try {
-        const std::wregex expression(PatternExpression(pattern, task, DatabasePart::Captured) + kFragment +
-                                     L"(\\.sql" + kArchive + L"?|" + kArchive + L")");
+        const std::wregex expression(PatternExpression(pattern, task, DatabasePart::Captured) + kFragment + L"(\\.sql" +
+                                     kArchive + L"?|" + kArchive + L")");
         std::wsmatch found;
         if (!std::regex_match(name, found, expression)) return std::nullopt;
         return found[1].str();

@@ -1327,7 +1327,10 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     const std::string whole = ReadFileBytes(fixed);
     CTaskListItem fixedBad = MakeItem(lacking(fixedTask));
     EXPECT_EQ(Run(fixedBad, errors), -1) << Joined(Log());
-    EXPECT_NE(errors.find(L"does not replace the complete backup"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"does not replace the complete backup in " + ShortenPathForLog(PathToWide(fixed)) +
+                          L", which is kept as it was. The next run without errors replaces it"),
+              std::wstring::npos)
+        << WideToUtf8(errors);
     EXPECT_EQ(ReadFileBytes(fixed), whole);
     EXPECT_EQ(History(fixedBad).size(), 1u);
     EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);
