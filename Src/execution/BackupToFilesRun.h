@@ -63,13 +63,19 @@ private:
     int Connect();
     void SetUpSink();
     int PlanOutput();
+    // The database a fragment of a set of one file per database is named after: the one the
+    // set's files name first, read back from their names through the name pattern.
+    std::wstring ChainDatabaseName() const;
     int CreateOutput();
     int DumpData();
     int DumpFragment();
     int FinishOutput();
-    // Whether this run, which went on after errors, would put its file in place of a fixed-name
-    // backup that is complete.
-    bool WouldReplaceWholeFixedFile() const;
+    // The fixed-name file or archive this run, which went on after errors, would take the place
+    // of and must not: a complete file, or any archive of that name. Empty when there is none.
+    std::wstring FixedBackupInTheWay() const;
+    // Why `kept` stays as it was and this run is not kept: what it is, and what makes a backup
+    // in its place.
+    std::wstring KeptFixedBackupLine(const std::wstring& kept) const;
     // A run that went on after errors never takes the name of a new file already there (a run
     // that began in the same second as the one before it): the first such path, or empty.
     std::wstring TakenNewFileName() const;
@@ -143,6 +149,9 @@ private:
     ReplacingCommit commit_;
     // The files of the previous chain of a fixed file: they go once the new file is in place.
     std::vector<std::wstring> replacedChain_;
+    // The chain's archive that the check found damaged, and why; empty when it was not.
+    std::wstring damagedArchive_;
+    std::wstring archiveDamage_;
 };
 
 }  // namespace tw

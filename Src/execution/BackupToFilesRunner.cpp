@@ -196,6 +196,8 @@ BackupToFilesRun::ArchiveCheck BackupToFilesRun::ChainArchiveWhole() {
             break;
     }
     // The damaged archive stays until the new chain's backup is recorded.
+    damagedArchive_ = archive;
+    archiveDamage_ = check.Reason;
     PostGeneralLine(&target_, FormatLogText(L"The backup chain cannot go on: its archive %s is damaged: %s. This run "
                                             L"makes a full backup that begins a new chain.",
                                             {ShortenPathForLog(archive), check.Reason}));
@@ -275,7 +277,14 @@ int BackupToFilesRun::PlanOutput() {
         }
         perDatabaseFiles_ = files.SplitFileWith != 0 && newChain_;
         name_ = files.SplitFileWithNoNameFormat + (newChain_ ? std::wstring() : suffix_);
-        if (!perDatabaseFiles_) name_ = sink_.FormatFileNameNow(name_, 1);
+        if (!perDatabaseFiles_) {
+            // A fragment of a set of one file per database is named after the database the set
+            // is named after: without one, "%DATABASE%" alone named every such fragment
+            // "_inc001.sql", and one task's fragment took the place of another's in the folder.
+            if (!newChain_ && files.SplitFileWith != 0) sink_.DatabaseName = ChainDatabaseName();
+            name_ = sink_.FormatFileNameNow(name_, 1);
+            sink_.DatabaseName.clear();
+        }
     }
     outputFolder_ = realFolder_;
     compress_ = files.UseCompress != 0;
@@ -291,6 +300,13 @@ int BackupToFilesRun::PlanOutput() {
         madeSubfolder_ = newChain_ && !subfolder_.empty() && !FolderExists(realFolder_);
     }
     return 0;
+}
+
+std::wstring BackupToFilesRun::ChainDatabaseName() const {
+    // The set's first file, or its archive, has the name of the database it holds first; once
+    // every file was sent and removed, the newest name the chain recorded has one of its own.
+    const std::wstring& named = entry_.FileList.empty() ? entry_.LastBackupName : entry_.FileList.front();
+    return DatabaseInFileName(run_.Task, LastPathPart(named)).value_or(std::wstring());
 }
 
 int BackupToFilesRun::CreateOutput() {
@@ -370,22 +386,40 @@ std::wstring BackupToFilesRun::BackupFailureLine() {
                        : L"Failed to back up! " + ServerReason(number, mysql_error(handle));
 }
 
-bool BackupToFilesRun::WouldReplaceWholeFixedFile() const {
-    if (!wentOnAfterErrors_ || !newChain_ || Files().DataToNew != 1) return false;
+std::wstring BackupToFilesRun::FixedBackupInTheWay() const {
+    if (!wentOnAfterErrors_ || !newChain_ || Files().DataToNew != 1) return {};
     const std::wstring& fixed = Files().DataToSameFilePath;
     if (!compress_) {
         std::error_code error;
-        if (!std::filesystem::exists(WideToPath(fixed), error)) return false;
+        if (!std::filesystem::exists(WideToPath(fixed), error)) return {};
         // A file that was cut short, or lacks objects itself, is no better than this run's.
         const BackupFileEnd end = CheckBackupFileEnd(fixed);
-        return end != BackupFileEnd::Incomplete && end != BackupFileEnd::CutShort;
+        return end != BackupFileEnd::Incomplete && end != BackupFileEnd::CutShort ? fixed : std::wstring();
     }
-    // An archive's content is not looked into: any archive of that name is taken for whole.
+    // An archive's content is not looked into here: one the chain's check found damaged may still
+    // hold a whole backup (or be whole under an earlier password), which this run's must not take
+    // the place of either.
     for (const wchar_t* extension : {L".zip", L".exe", L".tar.gz"}) {
+        const std::wstring archive = realFolder_ + name_ + extension;
         std::error_code error;
-        if (std::filesystem::exists(WideToPath(realFolder_ + name_ + extension), error)) return true;
+        if (std::filesystem::exists(WideToPath(archive), error)) return archive;
     }
-    return false;
+    return {};
+}
+
+std::wstring BackupToFilesRun::KeptFixedBackupLine(const std::wstring& kept) const {
+    std::error_code error;
+    if (!damagedArchive_.empty() && std::filesystem::equivalent(WideToPath(kept), WideToPath(damagedArchive_), error))
+        return FormatLogText(
+            L"The archive %s of the backup chain is damaged: %s. This run went on after errors, so "
+            L"its backup was not kept in the archive's place, and the archive is kept as it was. "
+            L"The next run without errors begins a new chain there, or Run Now once the errors "
+            L"are mended.",
+            {ShortenPathForLog(damagedArchive_), archiveDamage_});
+    return FormatLogText(
+        L"The backup is incomplete and does not replace the complete backup in %s, which is kept as "
+        L"it was. The next run without errors replaces it, or Run Now once the errors are mended.",
+        {ShortenPathForLog(kept)});
 }
 
 std::wstring BackupToFilesRun::TakenNewFileName() const {
@@ -405,10 +439,7 @@ int BackupToFilesRun::FinishOutput() {
     if (wentOnAfterErrors_) sink_.NoteIncomplete(L"objects named in the run's errors");
     // A buffer that cannot be written leaves a file without its last statements.
     if (sink_.CloseOutputFile() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
-    if (WouldReplaceWholeFixedFile())
-        return Fail(FormatLogText(
-            L"The backup is incomplete and does not replace the complete backup in %s, which is kept as it was.",
-            {ShortenPathForLog(Files().DataToSameFilePath)}));
+    if (const std::wstring kept = FixedBackupInTheWay(); !kept.empty()) return Fail(KeptFixedBackupLine(kept));
     if (const std::wstring taken = TakenNewFileName(); !taken.empty())
         return Fail(
             FormatLogText(L"The file %s of an earlier run has this run's name (both began in the same "

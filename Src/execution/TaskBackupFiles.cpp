@@ -31,8 +31,14 @@ std::wstring Literal(std::wstring text) {
     return escaped;
 }
 
-// The name pattern with its placeholders as the writer expands them.
-std::wstring PatternExpression(const std::wstring& pattern, const TTask& task) {
+enum class DatabasePart { Any, Captured };
+
+// The name pattern with its placeholders as the writer expands them. Captured: the first
+// database is the expression's first group, as short as the rest of the name allows (so that a
+// fragment's suffix after it is not taken for a part of it), and every later one the same text.
+std::wstring PatternExpression(const std::wstring& pattern, const TTask& task,
+                               DatabasePart database = DatabasePart::Any) {
+    constexpr std::wstring_view kDatabase = L"%DATABASE%";
     const struct {
         const wchar_t* placeholder;
         std::wstring expression;
@@ -41,22 +47,31 @@ std::wstring PatternExpression(const std::wstring& pattern, const TTask& task) {
         {L"%HOST%", Literal(task.SourceServer.Host)},
         {L"%DATE%", kDate},
         {L"%TIME%", kTime},
-        {L"%DATABASE%", L".*"},
     };
     std::wstring expression;
     std::wstring literal;
+    bool databaseSeen = false;
     for (std::size_t at = 0; at < pattern.size();) {
-        bool matched = false;
+        std::wstring placed;
+        std::size_t length = 0;
+        if (pattern.compare(at, kDatabase.size(), kDatabase) == 0) {
+            placed = database == DatabasePart::Any ? L".*" : databaseSeen ? L"\\1" : L"(.*?)";
+            databaseSeen = true;
+            length = kDatabase.size();
+        }
         for (const auto& p : placeholders) {
             const std::wstring_view name(p.placeholder);
-            if (pattern.compare(at, name.size(), name) != 0) continue;
-            expression += Literal(literal) + p.expression;
-            literal.clear();
-            at += name.size();
-            matched = true;
-            break;
+            if (length != 0 || pattern.compare(at, name.size(), name) != 0) continue;
+            placed = p.expression;
+            length = name.size();
         }
-        if (!matched) literal += pattern[at++];
+        if (length == 0) {
+            literal += pattern[at++];
+            continue;
+        }
+        expression += Literal(literal) + placed;
+        literal.clear();
+        at += length;
     }
     return expression + Literal(literal);
 }
@@ -92,6 +107,21 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
 }
 
 }  // namespace
+
+std::optional<std::wstring> DatabaseInFileName(const TTask& task, const std::wstring& name) {
+    const std::wstring& pattern = task.BackupFilesOptions.SplitFileWithNoNameFormat;
+    if (pattern.find(L"%DATABASE%") == std::wstring::npos) return std::nullopt;
+    try {
+        const std::wregex expression(PatternExpression(pattern, task, DatabasePart::Captured) + kFragment + L"(\\.sql" +
+                                     kArchive + L"?|" + kArchive + L")");
+        std::wsmatch found;
+        if (!std::regex_match(name, found, expression)) return std::nullopt;
+        return found[1].str();
+    } catch (const std::regex_error&) {
+        // A name the matcher gives up on (too much to try) is read as one without a database.
+        return std::nullopt;
+    }
+}
 
 TaskBackupFiles::TaskBackupFiles(const TTask& task, bool scratch) {
     const TBackupFilesOptions& files = task.BackupFilesOptions;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,5 +38,10 @@ private:
     std::wregex names_;
     std::filesystem::path scratch_;  // resolved; empty when not asked for
 };
+
+// What stands for "%DATABASE%" in `name`, the name of a file, a fragment ("_inc001" after the
+// pattern's part) or an archive that the task's name pattern made, as the writer put it there;
+// nothing when the pattern names no database or `name` is not one of the pattern's.
+std::optional<std::wstring> DatabaseInFileName(const TTask& task, const std::wstring& name);
 
 }  // namespace tw

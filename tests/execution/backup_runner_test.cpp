@@ -754,6 +754,79 @@ TEST_F(BackupRunner, AnArchivedSetOfDatabaseFilesIsNamedAfterItsFirstDatabase) {
     }
 }
 
+// A fragment of a set of one file per database whose name pattern is "%DATABASE%" alone is named
+// after the set's first database, as the set's files and archive are. Two such tasks in one
+// folder named their fragments "_inc001.sql" alike: the later task's took the place of the
+// earlier's, whose history then named the other task's data and restored it as success. The
+// newest entry of each restores its own databases exactly, by our restore and by the stock client.
+TEST_F(BackupRunner, AFragmentOfASetOfDatabaseFilesIsNamedAfterItsFirstDatabase) {
+    REQUIRE_SERVERS();
+    std::vector<std::string> databases = {database_};
+    for (const char* prefix : {"tw_bk2", "tw_bk3"}) {
+        databases.push_back(drop_->Add(UniqueDatabaseName(prefix)));
+        drop2_->Add(databases.back());
+        MakeSampleDatabase(*peer_, databases.back());
+    }
+    const struct {
+        int id;
+        std::vector<std::string> databases;
+    } sets[] = {{40, {databases[0], databases[1]}}, {41, {databases[2]}}};
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        fs::remove_all(out_);
+        std::vector<CTaskListItem> items;
+        for (const auto& set : sets) {
+            TTask task = BackupTask(type);
+            task.ID = set.id + 10 * type;
+            task.BackupOptions.arrDatabase.clear();
+            for (const std::string& name : set.databases) task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+            task.BackupFilesOptions.SplitFileWith = 1;
+            task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
+            task.BackupFilesOptions.CreateNewFolderStoringFiles = 0;
+            items.push_back(MakeItem(task));
+        }
+        // A full backup and two fragments of each task, the tasks' runs taking turns.
+        for (int round = 0; round <= 2; ++round) {
+            if (round > 0) {
+                for (const std::string& name : databases) ChangeSampleDatabase(*peer_, name, 10 * type + round);
+                WaitForNextServerSecond(*peer_);
+            }
+            for (CTaskListItem& item : items) {
+                std::wstring errors;
+                ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
+                clock_.Step();
+            }
+        }
+
+        for (std::size_t at = 0; at < items.size(); ++at) {
+            const std::vector<std::string>& own = sets[at].databases;
+            const TBackupHistoryEntry entry = Newest(items[at]);
+            std::vector<std::wstring> expected;
+            for (const std::string& name : own) expected.push_back(PathToWide(out_ / (name + ".sql")));
+            for (const char* number : {"001", "002"})
+                expected.push_back(PathToWide(out_ / (own[0] + (type == 1 ? "_inc" : "_diff") + number + ".sql")));
+            ASSERT_EQ(entry.FileList, expected);
+
+            // Ours from the newest fragment, which brings in the files before it.
+            for (const std::string& name : databases) Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+            ASSERT_EQ(RestoreOnSecondServer({FileItem(entry.FileList.back(), 0)}), 0) << Joined(Log());
+            using Sums = std::map<std::string, std::string>;
+            for (const std::string& name : databases) {
+                const bool owned = std::find(own.begin(), own.end(), name) != own.end();
+                EXPECT_EQ(TableChecksums(*peer2_, name), owned ? TableChecksums(*peer_, name) : Sums()) << name;
+            }
+            // The stock client, file by file: the full backup, then every incremental or the
+            // newest differential.
+            for (const std::string& name : own) Sql(*peer2_, "DROP DATABASE IF EXISTS " + Quoted(name) + ";");
+            for (std::size_t file = 0; file < entry.FileList.size(); ++file) {
+                if (type == 2 && file == own.size()) continue;  // the older differential
+                Sql(*peer2_, ReadFileBytes(WideToPath(entry.FileList[file])));
+            }
+            for (const std::string& name : own) EXPECT_EQ(TableChecksums(*peer2_, name), TableChecksums(*peer_, name));
+        }
+    }
+}
+
 TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     REQUIRE_SERVERS();
     AddManyRows(*peer_, database_, 5000);
@@ -1254,7 +1327,10 @@ TEST_F(BackupRunner, ARunThatWentOnAfterErrorsNeverPassesForAWholeBackup) {
     const std::string whole = ReadFileBytes(fixed);
     CTaskListItem fixedBad = MakeItem(lacking(fixedTask));
     EXPECT_EQ(Run(fixedBad, errors), -1) << Joined(Log());
-    EXPECT_NE(errors.find(L"does not replace the complete backup"), std::wstring::npos) << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"does not replace the complete backup in " + ShortenPathForLog(PathToWide(fixed)) +
+                          L", which is kept as it was. The next run without errors replaces it"),
+              std::wstring::npos)
+        << WideToUtf8(errors);
     EXPECT_EQ(ReadFileBytes(fixed), whole);
     EXPECT_EQ(History(fixedBad).size(), 1u);
     EXPECT_EQ(History(fixedBad)[0].Incomplete, 0);

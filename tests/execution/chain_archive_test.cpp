@@ -256,6 +256,60 @@ INSTANTIATE_TEST_SUITE_P(
               L"it does not hold "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run that goes on after errors never takes the place of a fixed-name chain archive that the
+// check found damaged (a damaged archive may still hold a whole backup, or be whole under the
+// password the task had before): it says the archive is damaged and why, that this run had
+// errors and was not kept in its place, and what makes a new chain. The archive and the history
+// stay as they were, and the next run without errors begins a new chain that restores exactly.
+TEST_F(ChainArchive, ARunWithErrorsLeavesADamagedFixedArchiveAndSaysWhatIsTrue) {
+    REQUIRE_SERVERS();
+    const struct {
+        const char* name;
+        Format format;
+        std::function<void(const fs::path& archive, Format format)> apply;
+    } cases[] = {
+        {"ZipAesUnderAnotherPassword", Format::ZipAes, AnotherPassword},
+        {"TarGzCut", Format::TarGz, CutInHalf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out_);
+        TTask task = ChainTask(c.format, Layout::FixedName);
+        const int at = static_cast<int>(&c - cases);
+        task.ID = 63 + at;
+        CTaskListItem item = MakeItem(task);
+        ASSERT_EQ(Run(item, 0), 0) << Joined(lines_);
+        ASSERT_EQ(Run(item, 10 * at + 1), 0) << Joined(lines_);
+        const std::vector<TBackupHistoryEntry> before = History(item);
+        ASSERT_EQ(before.size(), 1u);
+        const std::wstring archive = before[0].FileList.at(0);
+        c.apply(WideToPath(archive), c.format);
+        const std::string damaged = ReadFileBytes(WideToPath(archive));
+
+        AskForAMissingTable(task);
+        CTaskListItem lacking = MakeItem(task);
+        EXPECT_EQ(Run(lacking, 10 * at + 2), -1) << Joined(lines_);
+        EXPECT_TRUE(Said(L"The archive " + ShortenPathForLog(archive) + L" of the backup chain is damaged: "))
+            << Joined(lines_);
+        EXPECT_TRUE(
+            Said(L"This run went on after errors, so its backup was not kept in the archive's place, and the "
+                 L"archive is kept as it was. The next run without errors begins a new chain there, or Run "
+                 L"Now once the errors are mended."))
+            << Joined(lines_);
+        EXPECT_FALSE(Said(L"complete backup")) << Joined(lines_);
+        EXPECT_EQ(ReadFileBytes(WideToPath(archive)) == damaged, true);
+        EXPECT_EQ(History(item), before);
+        EXPECT_EQ(FilesIn(out_), std::vector<fs::path>{WideToPath(archive)});
+
+        ASSERT_EQ(Run(item, 10 * at + 3), 0) << Joined(lines_);
+        const std::vector<TBackupHistoryEntry> after = History(item);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].BackupTimes, 1);
+        EXPECT_EQ(after[0].Incomplete, 0);
+        EXPECT_EQ(RestoreNewest(item, c.format), TableChecksums(*peer_, database_));
+    }
+}
+
 // A stop while the archive is read is no damage: the run is cancelled, says nothing of the
 // archive, and the chain and its archive stay as they were.
 TEST_F(ChainArchive, AStopDuringTheCheckOfItsArchiveCancelsTheRun) {

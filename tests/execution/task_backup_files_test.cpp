@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 namespace tw::test::task_backup_files {
@@ -70,6 +73,40 @@ TEST(TaskBackupFiles, OnlyTheNamesTheProgramGivesTheTasksFilesAreItsOwn) {
     fs::create_symlink(documents / "notes.txt", documents / (run + "_inc009.sql"));
     for (const auto& c : cases) EXPECT_EQ(TaskBackupFiles(c.task, false).Holds(c.file), c.own) << c.what;
     EXPECT_FALSE(TaskBackupFiles(newFiles, false).Holds(documents / (run + "_inc009.sql")));
+}
+
+// The database a name of a set of one file per database was made with, read back through the
+// pattern: from a file, its archive or a fragment, whatever the database's own name looks like.
+TEST(TaskBackupFiles, TheDatabaseOfANameIsReadBackThroughThePattern) {
+    TTask task;
+    task.Name = L"Nightly";
+    task.SourceServer.Host = L"db.example";
+    const struct {
+        const wchar_t* pattern;
+        const wchar_t* name;
+        std::optional<std::wstring> database;
+    } cases[] = {
+        {L"%DATABASE%", L"shop.sql", L"shop"},
+        {L"%DATABASE%", L"shop.zip", L"shop"},
+        {L"%DATABASE%", L"shop.tar.gz", L"shop"},
+        {L"%DATABASE%", L"shop_inc012.sql", L"shop"},
+        {L"%DATABASE%", L"shop_diff001.sql.exe", L"shop"},
+        {L"%DATABASE%", L"shop_2.sql", L"shop_2"},
+        {L"%DATABASE%", L"a.sql.sql", L"a.sql"},
+        {L"%DATABASE%", L"_inc001.sql", L""},
+        {L"%DATABASE%_%DATE%", L"my_shop_2024-05-01.sql", L"my_shop"},
+        {L"%DATABASE%_%DATE%", L"my_shop_2024-05-01_inc001.sql", L"my_shop"},
+        {L"%TASKNAME%-%DATABASE%-%HOST%", L"Nightly-a-b-db.example.zip", L"a-b"},
+        {L"%DATABASE%+%DATABASE%", L"x+x.sql", L"x"},
+        {L"%DATABASE%+%DATABASE%", L"x+y.sql", std::nullopt},
+        {L"%DATABASE%_%DATE%", L"shop.sql", std::nullopt},
+        {L"%DATABASE%", L"shop.txt", std::nullopt},
+        {L"%TASKNAME%_%DATE%", L"Nightly_2024-05-01.sql", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        task.BackupFilesOptions.SplitFileWithNoNameFormat = c.pattern;
+        EXPECT_EQ(DatabaseInFileName(task, c.name), c.database) << WideToUtf8(c.pattern) << " " << WideToUtf8(c.name);
+    }
 }
 
 }  // namespace tw::test::task_backup_files
