@@ -160,10 +160,13 @@ protected:
         Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
         return true;
     }
-    // Shuts the private source down and starts it again on its data, its log under `logName`.
-    void RestartPrivateSource(const std::string& logName) {
+    // Shuts the private source down and starts it again on its data, its log under `logName`;
+    // the item's task follows the server should it have had to move to another port.
+    void RestartPrivateSource(const std::string& logName, CTaskListItem& item) {
         private_->Stop();
         ASSERT_EQ(private_->Start(PrivateFolder(), PrivateOptions(logName)), "");
+        source_ = private_->Peer();
+        item.Task.SourceServer.Port = static_cast<int>(source_->port);
     }
     std::filesystem::path PrivateFolder() const { return temp_.path() / "source"; }
     std::vector<std::string> PrivateOptions(const std::string& logName) const {
@@ -313,7 +316,7 @@ TEST_F(BinlogFidelity, ALogRenamedByARestartEndsTheChain) {
     Full(item);
     EXPECT_EQ(firstLog_.substr(0, 6), L"first.");
     Write("INSERT INTO r VALUES (1, 'before the restart');");
-    RestartPrivateSource("second");
+    RestartPrivateSource("second", item);
     Write("INSERT INTO r VALUES (2, 'after the restart');");
 
     std::vector<std::wstring> lines;
