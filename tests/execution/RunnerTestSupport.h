@@ -65,7 +65,7 @@ class ServerLock {
 public:
     ServerLock(const MariaDbPeer& peer, const std::string& name) {
         held_ = engine_.Connect(PeerConnection(peer)) == 0 &&
-                Value(engine_, "SELECT GET_LOCK('" + name + "', 600)") == "1";
+                Value(engine_, "SELECT GET_LOCK('" + name + "', 31536000)") == "1";
     }
     bool Held() const { return held_; }
 

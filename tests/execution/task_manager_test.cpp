@@ -239,7 +239,7 @@ TEST_F(TaskManagerTest, RunNowOnStoppedWaitingAndRunningTasks) {
     EXPECT_EQ(GetTaskRunLogCount(automatic.Task.ID), 1);  // the older run log went
 
     // Running: a second request changes nothing.
-    CTaskListItem& slow = Add(ScriptTask(peer, db, {L"DO SLEEP(30)"}));
+    CTaskListItem& slow = Add(ScriptTask(peer, db, {L"DO SLEEP(3600)"}));
     ASSERT_EQ(manager_.RunTaskNow(slow), 1);
     ASSERT_TRUE(RunLogHas(slow, L"Executing the MySQL script: 1 statements..."));
     EXPECT_EQ(slow.State, 2);
@@ -253,7 +253,7 @@ TEST_F(TaskManagerTest, RunNowOnStoppedWaitingAndRunningTasks) {
 TEST_F(TaskManagerTest, StopDuringSlowStatementCancelsTheRun) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     ScratchDatabase db(peer);
-    CTaskListItem& item = Add(ScriptTask(peer, db, {L"SELECT SLEEP(30)", L"CREATE TABLE after_sleep (n INT)"}));
+    CTaskListItem& item = Add(ScriptTask(peer, db, {L"SELECT SLEEP(3600)", L"CREATE TABLE after_sleep (n INT)"}));
     ASSERT_EQ(manager_.RunTaskNow(item), 1);
     ASSERT_TRUE(RunLogHas(item, L"Executing the MySQL script: 2 statements..."));
     EXPECT_EQ(manager_.StopTask(item), 1);
