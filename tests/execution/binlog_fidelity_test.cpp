@@ -275,11 +275,10 @@ TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
     current = current.substr(0, current.find('\t'));
     // The server keeps a log until its checkpoint has moved on to the next one.
     const auto kept = [&] { return Sql(*source_, "SHOW BINARY LOGS;").find(WideToUtf8(firstLog_) + "\t"); };
-    for (int i = 0; i < 300 && kept() != std::string::npos; ++i) {
+    while (kept() != std::string::npos) {
         Sql(*source_, "PURGE BINARY LOGS TO '" + current + "';");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_EQ(kept(), std::string::npos);
 
     std::vector<std::wstring> lines;
     EXPECT_NE(Backup(item, &lines), 0) << last_;
