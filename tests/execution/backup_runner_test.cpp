@@ -692,15 +692,22 @@ public:
                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
           }) {}
-    ~WhenWriting() {
-        done_ = true;
-        thread_.join();
-    }
+    ~WhenWriting() { Finish(); }
     WhenWriting(const WhenWriting&) = delete;
     WhenWriting& operator=(const WhenWriting&) = delete;
-    bool Acted() const { return acted_; }
+    // Whether it acted. An action under way is waited for: the run it cut short may end before
+    // the action returns (a killed server is reaped after the client saw it go).
+    bool Acted() {
+        Finish();
+        return acted_;
+    }
 
 private:
+    void Finish() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
     std::atomic<bool> done_{false};
     std::atomic<bool> acted_{false};
     std::thread thread_;
@@ -761,7 +768,7 @@ TEST_F(BackupRunner, AServerKilledMidDumpEndsTheRunSaysSoOnceAndKeepsNothing) {
     std::wstring errors;
     int result = 0;
     {
-        const WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
+        WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
         result = Run(item, errors);
         ASSERT_TRUE(kill.Acted()) << "the dump ended before the server could be killed";
     }
