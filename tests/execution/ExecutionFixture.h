@@ -1,6 +1,5 @@
 // What the task-execution tests share: a data folder of their own (StoresTest), the log lines
-// a run posted, the entries of a task's run log, and a wait for a condition with a generous
-// deadline.
+// a run posted, the entries of a task's run log, and a wait for a condition.
 #pragma once
 
 #include <chrono>
@@ -16,14 +15,11 @@
 
 namespace tw::test {
 
-// Polls `done` every 20 ms until it holds or `seconds` passed; returns its last answer.
+// Polls `done` every 20 ms until it holds, however long that takes on a loaded machine (the
+// test runner's time limit ends a test that waits for what never comes); true then.
 template <class Predicate>
-bool WaitUntil(Predicate done, int seconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+bool WaitUntil(Predicate done) {
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return true;
 }
 

@@ -46,7 +46,10 @@ public:
     PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
 
     // Starts the server in `folder` with `extra` options (a data folder left there by an earlier
-    // start is used again); empty when it runs, else what went wrong.
+    // start is used again); empty when it runs, else what went wrong. It keeps its port from an
+    // earlier start while that is free. A port another process took between its choice and the
+    // server's bind is left to that process: the server moves to another one, as it does when
+    // what answers on its port is another server (another test's, which would let the test in).
     std::string Start(const std::filesystem::path& folder, const std::vector<std::string>& extra = {}) {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -58,43 +61,18 @@ public:
             if (ec) return "cannot copy the data folder: " + ec.message();
             fs::remove(folder / "data" / ".done", ec);
         }
-        if (port_ == 0) port_ = FreePort();
-        if (port_ == 0) return "no free port";
-        std::vector<std::string> args = {"mariadbd", "--no-defaults"};
-        if (::geteuid() == 0) args.push_back("--user=root");
-        for (const std::string& arg :
-             {"--datadir=" + (folder / "data").string(), std::string("--bind-address=127.0.0.1"),
-              "--port=" + std::to_string(port_), "--socket=" + (folder / "s.sock").string(),
-              "--pid-file=" + (folder / "s.pid").string(), "--log-error=" + (folder / "error.log").string(),
-              "--tmpdir=" + (folder / "tmp").string(), std::string("--skip-grant-tables"),
-              std::string("--skip-name-resolve"), std::string("--innodb-buffer-pool-size=64M"),
-              std::string("--innodb-log-file-size=16M"), std::string("--max-allowed-packet=64M")})
-            args.push_back(arg);
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
+        socket_ = (folder / "s.sock").string();
+        for (int tries = 0; tries < kPortTries; ++tries) {
+            if (port_ == 0) port_ = FreePort();
+            if (port_ == 0) return "no free port";
+            if (const std::string failure = Launch(folder, extra); failure != kPortTaken) return failure;
+            port_ = 0;
         }
-        if (pid_ < 0) return "cannot start mariadbd";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (RunStockClient(Peer(), "SELECT 1;")) return {};
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return "mariadbd ended: " + ReadFileBytes(folder / "error.log");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "mariadbd did not answer in time";
+        return "every port tried was taken";
     }
+
+    // The port the next start tries first (a test's way to give it a taken one).
+    void UsePort(unsigned port) { port_ = port; }
 
     MariaDbPeer Peer() const {
         MariaDbPeer peer;
@@ -117,6 +95,57 @@ public:
     void Kill() { KillAndWait(pid_); }
 
 private:
+    static constexpr int kPortTries = 20;
+    static constexpr const char* kPortTaken = "port taken";
+
+    // Starts mariadbd on port_ and waits until it answers as itself or ends: empty when it runs,
+    // kPortTaken when another process holds the port, else what went wrong.
+    std::string Launch(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"mariadbd", "--no-defaults"};
+        if (::geteuid() == 0) args.push_back("--user=root");
+        for (const std::string& arg :
+             {"--datadir=" + (folder / "data").string(), std::string("--bind-address=127.0.0.1"),
+              "--port=" + std::to_string(port_), "--socket=" + socket_,
+              "--pid-file=" + (folder / "s.pid").string(), "--log-error=" + (folder / "error.log").string(),
+              "--tmpdir=" + (folder / "tmp").string(), std::string("--skip-grant-tables"),
+              std::string("--skip-name-resolve"), std::string("--innodb-buffer-pool-size=64M"),
+              std::string("--innodb-log-file-size=16M"), std::string("--max-allowed-packet=64M")})
+            args.push_back(arg);
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::error_code ec;
+        std::filesystem::remove(folder / "error.log", ec);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0) return "cannot start mariadbd";
+        // The server's start takes what it takes: the wait ends when it answers or ends.
+        for (;;) {
+            if (AnswersAsItself()) return {};
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                const std::string log = ReadFileBytes(folder / "error.log");
+                if (log.find("Address already in use") != std::string::npos) return kPortTaken;
+                return "mariadbd ended: " + log;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // Whether the server on port_ is this one (its socket is ours), not another that holds the port.
+    bool AnswersAsItself() const {
+        const auto socket = RunStockClient(Peer(), "SELECT @@socket;");
+        return socket && *socket == socket_ + "\n";
+    }
+
     static unsigned FreePort() {
         const UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
@@ -131,6 +160,7 @@ private:
 
     pid_t pid_ = 0;
     unsigned port_ = 0;
+    std::string socket_;
 };
 
 // A mount on a folder or file for as long as this lives. Mounting needs root, as the test

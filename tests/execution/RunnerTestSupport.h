@@ -65,7 +65,7 @@ class ServerLock {
 public:
     ServerLock(const MariaDbPeer& peer, const std::string& name) {
         held_ = engine_.Connect(PeerConnection(peer)) == 0 &&
-                Value(engine_, "SELECT GET_LOCK('" + name + "', 600)") == "1";
+                Value(engine_, "SELECT GET_LOCK('" + name + "', 31536000)") == "1";
     }
     bool Held() const { return held_; }
 
@@ -151,8 +151,7 @@ inline void AskForAMissingTable(TTask& task) {
 // before fall into an earlier second than anything the next run reads from the binary log.
 inline void WaitForNextServerSecond(const MariaDbPeer& peer) {
     const std::string first = Sql(peer, "SELECT UNIX_TIMESTAMP();");
-    for (int i = 0; i < 400 && Sql(peer, "SELECT UNIX_TIMESTAMP();") == first; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (Sql(peer, "SELECT UNIX_TIMESTAMP();") == first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // The system clock moved on by the seconds a test stepped it. A run that reads it after a step

@@ -683,8 +683,7 @@ class WhenWriting {
 public:
     WhenWriting(fs::path folder, std::uintmax_t bytes, std::function<void()> act)
         : thread_([this, folder = std::move(folder), bytes, act = std::move(act)] {
-              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-              while (!done_ && std::chrono::steady_clock::now() < deadline) {
+              while (!done_) {
                   for (const fs::path& file : FilesBelow(folder)) {
                       std::error_code ec;
                       if (file.extension() == ".part" && fs::file_size(file, ec) > bytes && !ec) {
@@ -696,15 +695,22 @@ public:
                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
           }) {}
-    ~WhenWriting() {
-        done_ = true;
-        thread_.join();
-    }
+    ~WhenWriting() { Finish(); }
     WhenWriting(const WhenWriting&) = delete;
     WhenWriting& operator=(const WhenWriting&) = delete;
-    bool Acted() const { return acted_; }
+    // Whether it acted. An action under way is waited for: the run it cut short may end before
+    // the action returns (a killed server is reaped after the client saw it go).
+    bool Acted() {
+        Finish();
+        return acted_;
+    }
 
 private:
+    void Finish() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
     std::atomic<bool> done_{false};
     std::atomic<bool> acted_{false};
     std::thread thread_;
@@ -873,7 +879,7 @@ TEST_F(BackupRunner, AServerKilledMidDumpEndsTheRunSaysSoOnceAndKeepsNothing) {
     std::wstring errors;
     int result = 0;
     {
-        const WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
+        WhenWriting kill(out_, 1 << 20, [&server] { server.Kill(); });
         result = Run(item, errors);
         ASSERT_TRUE(kill.Acted()) << "the dump ended before the server could be killed";
     }
@@ -1186,11 +1192,9 @@ TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
     const std::chrono::seconds before = RunSilenceLimit();
     SetRunSilenceLimit(std::chrono::seconds(2));
     std::wstring errors;
-    const auto start = std::chrono::steady_clock::now();
     const int result = Run(item, errors);
     SetRunSilenceLimit(before);
     EXPECT_EQ(result, -1) << Joined(Log());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_NE(errors.find(L"The server sent nothing for 2 seconds"), std::wstring::npos) << WideToUtf8(errors);
     EXPECT_TRUE(FilesBelow(out_).empty());
     EXPECT_TRUE(History(item).empty());

@@ -160,10 +160,13 @@ protected:
         Sql(*source_, "CREATE DATABASE " + Quoted(database_) + ";");
         return true;
     }
-    // Shuts the private source down and starts it again on its data, its log under `logName`.
-    void RestartPrivateSource(const std::string& logName) {
+    // Shuts the private source down and starts it again on its data, its log under `logName`;
+    // the item's task follows the server should it have had to move to another port.
+    void RestartPrivateSource(const std::string& logName, CTaskListItem& item) {
         private_->Stop();
         ASSERT_EQ(private_->Start(PrivateFolder(), PrivateOptions(logName)), "");
+        source_ = private_->Peer();
+        item.Task.SourceServer.Port = static_cast<int>(source_->port);
     }
     std::filesystem::path PrivateFolder() const { return temp_.path() / "source"; }
     std::vector<std::string> PrivateOptions(const std::string& logName) const {
@@ -272,11 +275,10 @@ TEST_F(BinlogFidelity, APurgedLogEndsTheChainAndTheNextRunBeginsANewOne) {
     current = current.substr(0, current.find('\t'));
     // The server keeps a log until its checkpoint has moved on to the next one.
     const auto kept = [&] { return Sql(*source_, "SHOW BINARY LOGS;").find(WideToUtf8(firstLog_) + "\t"); };
-    for (int i = 0; i < 300 && kept() != std::string::npos; ++i) {
+    while (kept() != std::string::npos) {
         Sql(*source_, "PURGE BINARY LOGS TO '" + current + "';");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_EQ(kept(), std::string::npos);
 
     std::vector<std::wstring> lines;
     EXPECT_NE(Backup(item, &lines), 0) << last_;
@@ -313,7 +315,7 @@ TEST_F(BinlogFidelity, ALogRenamedByARestartEndsTheChain) {
     Full(item);
     EXPECT_EQ(firstLog_.substr(0, 6), L"first.");
     Write("INSERT INTO r VALUES (1, 'before the restart');");
-    RestartPrivateSource("second");
+    RestartPrivateSource("second", item);
     Write("INSERT INTO r VALUES (2, 'after the restart');");
 
     std::vector<std::wstring> lines;

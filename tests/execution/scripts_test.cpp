@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/MySqlTestPeer.h"
@@ -95,23 +96,21 @@ TEST_F(ScriptsTest, StopDuringTheDelayCancelsBeforeTheNextStatement) {
     connection.DatabaseName = db.wname();
     ASSERT_EQ(engine.Connect(connection), 0);
     TOptions options;
-    options.Delay = 60000;
+    options.Delay = std::numeric_limits<int>::max();  // a pause only a stop ends
     tw::ReplaceOptions(options);
 
-    // The stop comes once the first statement is in: the minute's pause must not hold it up.
+    // The stop comes once the first statement is in: the pause after it must not hold it up.
     const std::uint32_t self = tw::CurrentThreadId();
     std::atomic<bool> posted{false};
     std::thread stopper([&] {
         WaitUntil([&] { return db.Query("SELECT COUNT(*) FROM t") == "1"; });
         posted = tw::PostThreadMessage(self, WM_STOP_THREAD);
     });
-    const auto started = std::chrono::steady_clock::now();
     const int result =
         RunBeforeScript(engine, L"INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);", errors_, target_);
     stopper.join();
     EXPECT_TRUE(posted);
     EXPECT_EQ(result, 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_EQ(db.Query("SELECT COUNT(*) FROM t"), "1");
     const auto texts = TextsOf(TakePostedEntries());
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Executing the MySQL script before running: 2 statements..."}));

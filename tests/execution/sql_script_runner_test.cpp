@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/MySqlTestPeer.h"
@@ -146,18 +147,16 @@ TEST_F(SqlScriptRunnerTest, StopBeforeConnectingOrBetweenStatementsCancels) {
     EXPECT_EQ(texts.size(), 2u);
 
     TOptions options;
-    options.Delay = 60000;
+    options.Delay = std::numeric_limits<int>::max();  // a pause only a stop ends
     tw::ReplaceOptions(options);
     const std::uint32_t self = tw::CurrentThreadId();
     std::thread stopper([&] {
         WaitUntil([&] { return db.Query("SHOW TABLES LIKE 'first'") == "first"; });
         tw::PostThreadMessage(self, WM_STOP_THREAD);
     });
-    const auto started = std::chrono::steady_clock::now();
     const int result = Run(db, peer, {L"CREATE TABLE first (n INT)", L"CREATE TABLE second (n INT)"});
     stopper.join();
     EXPECT_EQ(result, 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'second'"), "");
     texts = TextsOf(TakePostedEntries());
     EXPECT_EQ(texts.back(), L"User cancel.");

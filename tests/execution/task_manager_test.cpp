@@ -131,8 +131,8 @@ protected:
     }
 
     // Waits until the current run log holds `text`.
-    static bool RunLogHas(const CTaskListItem& item, const std::wstring& text, int seconds = 20) {
-        return WaitUntil([&] { return HasText(CurrentRunLog(item.LogSetId), text); }, seconds);
+    static bool RunLogHas(const CTaskListItem& item, const std::wstring& text) {
+        return WaitUntil([&] { return HasText(CurrentRunLog(item.LogSetId), text); });
     }
 
     TestHost host_;
@@ -185,7 +185,7 @@ TEST_F(TaskManagerTest, ScheduledTaskRunsAtItsDueTimeAndWaitsAgain) {
 
     manager_.StartAutomaticTasks();
     EXPECT_TRUE(HasThread(item));
-    ASSERT_TRUE(RunLogHas(item, L"Finished.", 30));
+    ASSERT_TRUE(RunLogHas(item, L"Finished."));
     EXPECT_GE(LastRun(item), due);
     EXPECT_EQ(db.Query("SELECT COUNT(*) FROM t"), "1");
     const auto texts = TextsOf(CurrentRunLog(item.LogSetId));
@@ -217,7 +217,7 @@ TEST_F(TaskManagerTest, RunNowOnStoppedWaitingAndRunningTasks) {
     CTaskListItem& manual = Add(ScriptTask(peer, db, {L"CREATE TABLE m (n INT)"}));
     EXPECT_EQ(manager_.StartTask(manual, 0), 0);
     EXPECT_EQ(manager_.RunTaskNow(manual), 1);
-    ASSERT_TRUE(WaitUntil([&] { return manual.State == 1 && !HasThread(manual); }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return manual.State == 1 && !HasThread(manual); }));
     EXPECT_TRUE(RunLogHas(manual, L"Finished."));
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'm'"), "m");
 
@@ -239,7 +239,7 @@ TEST_F(TaskManagerTest, RunNowOnStoppedWaitingAndRunningTasks) {
     EXPECT_EQ(GetTaskRunLogCount(automatic.Task.ID), 1);  // the older run log went
 
     // Running: a second request changes nothing.
-    CTaskListItem& slow = Add(ScriptTask(peer, db, {L"DO SLEEP(30)"}));
+    CTaskListItem& slow = Add(ScriptTask(peer, db, {L"DO SLEEP(3600)"}));
     ASSERT_EQ(manager_.RunTaskNow(slow), 1);
     ASSERT_TRUE(RunLogHas(slow, L"Executing the MySQL script: 1 statements..."));
     EXPECT_EQ(slow.State, 2);
@@ -253,7 +253,7 @@ TEST_F(TaskManagerTest, RunNowOnStoppedWaitingAndRunningTasks) {
 TEST_F(TaskManagerTest, StopDuringSlowStatementCancelsTheRun) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     ScratchDatabase db(peer);
-    CTaskListItem& item = Add(ScriptTask(peer, db, {L"SELECT SLEEP(30)", L"CREATE TABLE after_sleep (n INT)"}));
+    CTaskListItem& item = Add(ScriptTask(peer, db, {L"SELECT SLEEP(3600)", L"CREATE TABLE after_sleep (n INT)"}));
     ASSERT_EQ(manager_.RunTaskNow(item), 1);
     ASSERT_TRUE(RunLogHas(item, L"Executing the MySQL script: 2 statements..."));
     EXPECT_EQ(manager_.StopTask(item), 1);
@@ -261,7 +261,7 @@ TEST_F(TaskManagerTest, StopDuringSlowStatementCancelsTheRun) {
     EXPECT_EQ(item.Progress, 0);
     EXPECT_FALSE(HasThread(item));
     // The stop reached the query: the cancel is written long before the sleep would end.
-    ASSERT_TRUE(RunLogHas(item, L"User cancel.", 15));
+    ASSERT_TRUE(RunLogHas(item, L"User cancel."));
     EXPECT_FALSE(HasText(CurrentRunLog(item.LogSetId), L"Finished."));
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'after_sleep'"), "");
 }
@@ -350,7 +350,7 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     task.Name = L"night/ly";
     CTaskListItem& failing = Add(task);
     ASSERT_EQ(manager_.RunTaskNow(failing), 1);
-    ASSERT_TRUE(WaitUntil([&] { return failing.State == 1 && !HasThread(failing); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return failing.State == 1 && !HasThread(failing); }));
     ASSERT_TRUE(RunLogHas(failing, L"Successfully sent the email."));
     const auto mails = MailsWith(subject);
     ASSERT_EQ(mails.size(), 1u);
@@ -384,14 +384,14 @@ TEST_F(TaskManagerTest, FailedRunMailsItsErrorsOnce) {
     options.EMail.Subject = tw::Utf8ToWide(subject + "-bare");
     tw::ReplaceOptions(options);
     ASSERT_EQ(manager_.RunTaskNow(failing), 1);
-    ASSERT_TRUE(WaitUntil([&] { return failing.State == 1 && !HasThread(failing); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return failing.State == 1 && !HasThread(failing); }));
     const auto bare = MailsWith(subject + "-bare");
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(bare[0].find("Log of"), std::string::npos);
 
     CTaskListItem& clean = Add(ScriptTask(peer, db, {L"DO 1"}));
     ASSERT_EQ(manager_.RunTaskNow(clean), 1);
-    ASSERT_TRUE(WaitUntil([&] { return clean.State == 1 && !HasThread(clean); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return clean.State == 1 && !HasThread(clean); }));
     EXPECT_EQ(MailsWith(subject).size(), 2u);
 }
 
@@ -425,8 +425,8 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
     for (const Case& c : {Case{&once, 1, false}, Case{&scheduled, 0, true}}) {
         SCOPED_TRACE(c.endState);
         ASSERT_EQ(manager_.RunTaskNow(*c.item), 1);
-        ASSERT_TRUE(RunLogHas(*c.item, L"Successfully sent the email.", 60));
-        ASSERT_TRUE(WaitUntil([&] { return c.item->State == c.endState && HasThread(*c.item) == c.thread; }, 60));
+        ASSERT_TRUE(RunLogHas(*c.item, L"Successfully sent the email."));
+        ASSERT_TRUE(WaitUntil([&] { return c.item->State == c.endState && HasThread(*c.item) == c.thread; }));
         const auto texts = TextsOf(CurrentRunLog(c.item->LogSetId));
         const auto error =
             std::find(texts.begin(), texts.end(), L"The run ended with an unexpected error: broken runner.");
@@ -476,7 +476,7 @@ TEST_F(TaskManagerTest, HowEachRunEndedIsKeptWithTheTask) {
         // Runs start a second apart at least: the file keeps a run's facts by its start.
         ASSERT_TRUE(WaitUntil([&] { return CurrentLocalTime64() > last; }));
         ASSERT_EQ(manager_.RunTaskNow(item), 1);
-        ASSERT_TRUE(WaitUntil([&] { return LastRun(item) > last && !HasThread(item); }, 60));
+        ASSERT_TRUE(WaitUntil([&] { return LastRun(item) > last && !HasThread(item); }));
         last = LastRun(item);
         {
             const auto table = tw::LockTaskTable();
@@ -491,16 +491,19 @@ TEST_F(TaskManagerTest, HowEachRunEndedIsKeptWithTheTask) {
 }
 
 // A host that takes longer to open a run's log than a stop waits for the task thread, as a
-// window busy elsewhere does; it changes its own state after the wait.
+// window busy elsewhere does: it goes on only once the test lets it (after the stop gave the
+// thread up), and then stays a while longer inside the call; it changes its own state after.
 class SlowStartHost : public CHeadlessTaskHost {
 public:
     void OnTaskRunStarted(int taskId, int logSetId) override {
         entered = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(CTaskManager::kTaskThreadStopMs + 1500));
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         CHeadlessTaskHost::OnTaskRunStarted(taskId, logSetId);
         ++finished_;
     }
     std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
 
 private:
     int finished_ = 0;
@@ -521,6 +524,7 @@ TEST_F(TaskManagerTest, AnAbandonedTaskThreadNeverReachesTheHostAfterTheFullStop
     ASSERT_TRUE(WaitUntil([&] { return host->entered.load(); }));
     EXPECT_EQ(manager_.StopTask(item), 1);  // the stop's time-out passes: the thread is abandoned
     EXPECT_FALSE(HasThread(item));
+    host->released = true;
     manager_.Stop(1);
     host.reset();
     // The abandoned thread finishes its run: the log writer wrote its entries while the stop
@@ -542,8 +546,7 @@ TEST_F(TaskManagerTest, UndrainedLogQueueDoesNotHoldTheThread) {
     CTaskListItem& item = Add(task);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(manager_.RunTaskNow(item), 1);
-    const int bound = static_cast<int>(CTaskManager::kRunEntriesWaitMs / 1000);
-    EXPECT_TRUE(WaitUntil([&] { return item.State == 1 && !HasThread(item); }, bound + 30));
+    EXPECT_TRUE(WaitUntil([&] { return item.State == 1 && !HasThread(item); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     host_.drains = true;
 }

@@ -49,7 +49,7 @@ TEST(CallGate, CloseWaitsForTheCallUnderWayAndNoCallFollows) {
             return 0;
         }));
         while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(gate.Close(10000), 0);
+        EXPECT_EQ(gate.Close(kInfinite), 0);
         EXPECT_TRUE(callEnded);
         const int seen = target->calls;
         target.reset();  // the owner frees it: a later call through the gate would use it

@@ -11,18 +11,46 @@ s.close()
 PY
 }
 
-# Waits until a TCP port on 127.0.0.1 accepts connections (at most $2 seconds, default 30).
-wait_port() {
-  local port=$1 limit=${2:-30} i
-  for ((i = 0; i < limit * 10; i++)); do
-    if python3 -c "import socket,sys; s=socket.create_connection(('127.0.0.1',$port),0.2)" 2>/dev/null; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "port $port did not open in ${limit}s" >&2
-  return 1
+# Whether process $1 runs (one that ended and waits to be reaped has ended).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
 }
+
+# The start time of process $1 (clock ticks after boot), empty when there is no such process:
+# with the pid it names the process, where the pid alone may name a later one.
+start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+
+# Records process $2 as peer $1 of run folder $3: its pid and its start time.
+record_pid() {
+  echo "$2 $(start_time "$2")" > "$3/pids/$1.pid"
+}
+
+# Waits until process $1 listens on each port after it (127.0.0.1), however long its start
+# takes: 0 then. 1 when it ended first: another process took a port between its choice and the
+# bind (a caller then starts it again on other ports), or it failed otherwise.
+listens_on() {
+  local pid=$1 port
+  shift
+  for port in "$@"; do
+    until ss -Hltnp "sport = :$port" 2>/dev/null | grep -q "pid=$pid,"; do
+      running "$pid" || return 1
+      sleep 0.1
+    done
+  done
+}
+
+# How often a peer is started on other ports before its start counts as failed.
+PORT_TRIES=10
 
 # The test CA and a server certificate for 127.0.0.1/localhost, made once per run folder.
 make_test_ca() {

@@ -12,35 +12,47 @@ user_args=()
 [ "$(id -u)" -eq 0 ] && user_args=(--user=root)
 
 template="${XDG_CACHE_HOME:-$HOME/.cache}/tarnwell-test/mariadb-$(mariadbd --version | awk '{print $3}')"
-if [ ! -f "$template/.done" ]; then
-  rm -rf "$template"; mkdir -p "$template"
-  mariadb-install-db --no-defaults "${user_args[@]}" --datadir="$template" \
-    --auth-root-authentication-method=normal --skip-test-db >"$run/mariadb-install.log" 2>&1
-  touch "$template/.done"
-fi
+mkdir -p "$(dirname "$template")"
+# Runs side by side make the installed folder once: the first makes it, the others wait for it.
+(
+  flock 9
+  if [ ! -f "$template/.done" ]; then
+    rm -rf "$template"; mkdir -p "$template"
+    mariadb-install-db --no-defaults "${user_args[@]}" --datadir="$template" \
+      --auth-root-authentication-method=normal --skip-test-db >"$run/mariadb-install.log" 2>&1
+    touch "$template/.done"
+  fi
+) 9>"$template.lock"
 
 password=tw-root-pw
 
 start_instance() {
   local name=$1 server_id=$2
-  local dir="$run/$name" port
-  port=$(free_port)
+  local dir="$run/$name" port pid tries=0
   # A temporary folder of its own: a server that starts removes every "#sql" file in its
   # temporary folder, so a shared /tmp loses the internal temporary tables of running ones
   # (an information_schema query then fails with "Error on delete").
   mkdir -p "$dir/tmp"
   cp -a "$template" "$dir/data"
   rm -f "$dir/data/.done"
-  mariadbd --no-defaults "${user_args[@]}" --datadir="$dir/data" --bind-address=127.0.0.1 --port="$port" \
-    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
-    --log-bin="$dir/data/binlog" --server-id="$server_id" --binlog-format=MIXED \
-    --skip-name-resolve --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
-    --max-allowed-packet=64M --event-scheduler=OFF \
-    --ssl-ca="$run/tls/ca.crt" --ssl-cert="$run/tls/server.crt" --ssl-key="$run/tls/server.key" \
-    >/dev/null 2>&1 &
-  echo $! > "$run/pids/$name.pid"
-  wait_port "$port" 60
-  for _ in $(seq 1 100); do [ -S "$dir/mysqld.sock" ] && break; sleep 0.1; done
+  while :; do
+    port=$(free_port)
+    mariadbd --no-defaults "${user_args[@]}" --datadir="$dir/data" --bind-address=127.0.0.1 --port="$port" \
+      --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
+      --log-bin="$dir/data/binlog" --server-id="$server_id" --binlog-format=MIXED \
+      --skip-name-resolve --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+      --max-allowed-packet=64M --event-scheduler=OFF \
+      --ssl-ca="$run/tls/ca.crt" --ssl-cert="$run/tls/server.crt" --ssl-key="$run/tls/server.key" \
+      >/dev/null 2>&1 &
+    pid=$!
+    record_pid "$name" "$pid" "$run"
+    listens_on "$pid" "$port" && break
+    ((++tries < PORT_TRIES)) || { echo "$name did not start:" >&2; tail -5 "$dir/error.log" >&2; exit 1; }
+  done
+  until [ -S "$dir/mysqld.sock" ]; do
+    running "$pid" || { echo "$name ended:" >&2; tail -5 "$dir/error.log" >&2; exit 1; }
+    sleep 0.1
+  done
   mariadb --no-defaults -uroot -S "$dir/mysqld.sock" <<SQL
 ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
 CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';

@@ -7,10 +7,14 @@ run=$1
 
 dir="$run/stall"
 mkdir -p "$dir"
-port=$(free_port)
-/usr/bin/python3 "$here/mysql_stall.py" --port "$port" </dev/null >"$dir/server.log" 2>&1 &
-echo $! > "$run/pids/stall.pid"
-wait_port "$port" 30
+tries=0
+while :; do
+  port=$(free_port)
+  /usr/bin/python3 "$here/mysql_stall.py" --port "$port" </dev/null >"$dir/server.log" 2>&1 &
+  record_pid stall $! "$run"
+  listens_on $! "$port" && break
+  ((++tries < PORT_TRIES)) || { cat "$dir/server.log" >&2; exit 1; }
+done
 
 cat >> "$run/env" <<ENV
 export TW_STALL_PORT=$port

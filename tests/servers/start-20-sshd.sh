@@ -23,10 +23,8 @@ ssh-keygen -q -t ed25519 -N "$passphrase" -C tw-user-locked -f "$dir/user_locked
 cat "$dir/user_ed25519.pub" "$dir/user_locked_ed25519.pub" > "$dir/authorized/$TW_TEST_ACCOUNT"
 chmod 644 "$dir/authorized/$TW_TEST_ACCOUNT"
 
-port=$(free_port)
 cat > "$dir/sshd_config" <<CFG
 ListenAddress 127.0.0.1
-Port $port
 HostKey $dir/host_ed25519
 PidFile $dir/sshd.pid
 UsePAM no
@@ -43,11 +41,16 @@ PrintMotd no
 Subsystem sftp internal-sftp
 LogLevel VERBOSE
 CFG
-
 /usr/sbin/sshd -t -f "$dir/sshd_config"
-/usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log" </dev/null >/dev/null 2>&1 &
-echo $! > "$run/pids/sshd.pid"
-wait_port "$port" 30
+
+tries=0
+while :; do
+  port=$(free_port)
+  /usr/sbin/sshd -D -p "$port" -f "$dir/sshd_config" -E "$dir/sshd.log" </dev/null >/dev/null 2>&1 &
+  record_pid sshd $! "$run"
+  listens_on $! "$port" && break
+  ((++tries < PORT_TRIES)) || { tail -5 "$dir/sshd.log" >&2; exit 1; }
+done
 
 home=$(getent passwd "$TW_TEST_ACCOUNT" | cut -d: -f6)
 cat >> "$run/env" <<ENV

@@ -10,13 +10,16 @@ dir="$run/proxies"
 mkdir -p "$dir"
 user=twproxy
 password=tw-proxy-pw
-socks_port=$(free_port)
-http_port=$(free_port)
-/usr/bin/python3 "$here/tunnel_proxies.py" --socks-port "$socks_port" --http-port "$http_port" \
-  --user "$user" --password "$password" </dev/null >"$dir/proxies.log" 2>&1 &
-echo $! > "$run/pids/proxies.pid"
-wait_port "$socks_port" 30
-wait_port "$http_port" 30
+tries=0
+while :; do
+  socks_port=$(free_port)
+  http_port=$(free_port)
+  /usr/bin/python3 "$here/tunnel_proxies.py" --socks-port "$socks_port" --http-port "$http_port" \
+    --user "$user" --password "$password" </dev/null >"$dir/proxies.log" 2>&1 &
+  record_pid proxies $! "$run"
+  listens_on $! "$socks_port" "$http_port" && break
+  ((++tries < PORT_TRIES)) || { cat "$dir/proxies.log" >&2; exit 1; }
+done
 
 cat >> "$run/env" <<ENV
 export TW_PROXY_HOST=127.0.0.1 TW_SOCKS_PORT=$socks_port TW_HTTP_PROXY_PORT=$http_port

@@ -19,7 +19,8 @@ chown "$TW_TEST_ACCOUNT:" "$dir/root" "$dir/faulty"
 # vsftpd reads the key after dropping nothing, but keep a copy of its own.
 cp "$run/tls/server.crt" "$run/tls/server.key" "$dir/"
 
-start_vsftpd() {
+# Writes the configuration of the vsftpd named $1 on port $2 with TLS $3 (none, explicit, implicit).
+write_vsftpd_conf() {
   local name=$1 port=$2 tls=$3
   local conf="$dir/$name.conf"
   cat > "$conf" <<CFG
@@ -56,22 +57,37 @@ force_local_data_ssl=YES
 require_ssl_reuse=NO
 ssl_ciphers=HIGH
 CFG
-    [ "$tls" = implicit ] && echo "implicit_ssl=YES" >> "$conf"
+    if [ "$tls" = implicit ]; then echo "implicit_ssl=YES" >> "$conf"; fi
   fi
-  /usr/sbin/vsftpd "$conf" </dev/null >"$dir/$name.out" 2>&1 &
-  echo $! > "$run/pids/vsftpd-$name.pid"
-  wait_port "$port" 30
 }
 
-plain=$(free_port); start_vsftpd plain "$plain" none
-explicit=$(free_port); start_vsftpd explicit "$explicit" explicit
-implicit=$(free_port); start_vsftpd implicit "$implicit" implicit
+# Starts the vsftpd named $1 with TLS $2 on a port of its own, which it leaves in $port.
+start_vsftpd() {
+  local name=$1 tls=$2 tries=0
+  while :; do
+    port=$(free_port)
+    write_vsftpd_conf "$name" "$port" "$tls"
+    /usr/sbin/vsftpd "$dir/$name.conf" </dev/null >"$dir/$name.out" 2>&1 &
+    record_pid "vsftpd-$name" $! "$run"
+    listens_on $! "$port" && break
+    ((++tries < PORT_TRIES)) || { cat "$dir/$name.out" >&2; exit 1; }
+  done
+}
 
-faulty=$(free_port)
-/usr/bin/python3 "$here/ftp_faulty.py" --port "$faulty" --root "$dir/faulty" \
-  --user "$TW_TEST_ACCOUNT" --password "$TW_TEST_ACCOUNT_PASSWORD" --log "$dir/faulty.log" </dev/null >"$dir/faulty.out" 2>&1 &
-echo $! > "$run/pids/ftp-faulty.pid"
-wait_port "$faulty" 30
+start_vsftpd plain none; plain=$port
+start_vsftpd explicit explicit; explicit=$port
+start_vsftpd implicit implicit; implicit=$port
+
+tries=0
+while :; do
+  faulty=$(free_port)
+  /usr/bin/python3 "$here/ftp_faulty.py" --port "$faulty" --root "$dir/faulty" \
+    --user "$TW_TEST_ACCOUNT" --password "$TW_TEST_ACCOUNT_PASSWORD" --log "$dir/faulty.log" \
+    </dev/null >"$dir/faulty.out" 2>&1 &
+  record_pid ftp-faulty $! "$run"
+  listens_on $! "$faulty" && break
+  ((++tries < PORT_TRIES)) || { cat "$dir/faulty.out" >&2; exit 1; }
+done
 
 cat >> "$run/env" <<ENV
 export TW_FTP_HOST=127.0.0.1 TW_FTP_USER=$TW_TEST_ACCOUNT TW_FTP_PASSWORD=$TW_TEST_ACCOUNT_PASSWORD

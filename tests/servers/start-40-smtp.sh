@@ -11,14 +11,16 @@ dir="$run/smtp"
 mkdir -p "$dir/mail"
 user=twmail
 password=tw-mail-pw
-port=$(free_port); tls_port=$(free_port); noauth_port=$(free_port)
-/usr/bin/python3 "$here/smtp_sink.py" --port "$port" --tls-port "$tls_port" --noauth-port "$noauth_port" \
-  --folder "$dir/mail" --cert "$run/tls/server.crt" --key "$run/tls/server.key" \
-  --user "$user" --password "$password" </dev/null >"$dir/smtp.log" 2>&1 &
-echo $! > "$run/pids/smtp.pid"
-wait_port "$port" 30
-wait_port "$tls_port" 30
-wait_port "$noauth_port" 30
+tries=0
+while :; do
+  port=$(free_port); tls_port=$(free_port); noauth_port=$(free_port)
+  /usr/bin/python3 "$here/smtp_sink.py" --port "$port" --tls-port "$tls_port" --noauth-port "$noauth_port" \
+    --folder "$dir/mail" --cert "$run/tls/server.crt" --key "$run/tls/server.key" \
+    --user "$user" --password "$password" </dev/null >"$dir/smtp.log" 2>&1 &
+  record_pid smtp $! "$run"
+  listens_on $! "$port" "$tls_port" "$noauth_port" && break
+  ((++tries < PORT_TRIES)) || { cat "$dir/smtp.log" >&2; exit 1; }
+done
 
 cat >> "$run/env" <<ENV
 export TW_SMTP_HOST=127.0.0.1 TW_SMTP_PORT=$port TW_SMTPS_PORT=$tls_port TW_SMTP_NOAUTH_PORT=$noauth_port

@@ -9,11 +9,15 @@ make_test_ca "$run"
 
 dir="$run/https"
 mkdir -p "$dir"
-port=$(free_port)
-/usr/bin/python3 "$here/https_notices.py" --port "$port" --folder "$dir" \
-  --cert "$run/tls/server.crt" --key "$run/tls/server.key" </dev/null >"$dir/https.log" 2>&1 &
-echo $! > "$run/pids/https.pid"
-wait_port "$port" 30
+tries=0
+while :; do
+  port=$(free_port)
+  /usr/bin/python3 "$here/https_notices.py" --port "$port" --folder "$dir" \
+    --cert "$run/tls/server.crt" --key "$run/tls/server.key" </dev/null >"$dir/https.log" 2>&1 &
+  record_pid https $! "$run"
+  listens_on $! "$port" && break
+  ((++tries < PORT_TRIES)) || { cat "$dir/https.log" >&2; exit 1; }
+done
 
 cat >> "$run/env" <<ENV
 export TW_HTTPS_URL=https://localhost:$port TW_HTTPS_DIR=$dir

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,18 +87,15 @@ protected:
         ASSERT_EQ(::posix_spawn(&service_, program.c_str(), nullptr, nullptr, argv, environ), 0);
     }
 
-    // SIGTERM, as systemd stops it; true when it ended cleanly.
+    // SIGTERM, as systemd stops it, and waits for it to end; true when it ended cleanly.
     bool StopService() {
         if (service_ <= 0) return true;
         ::kill(service_, SIGTERM);
         int status = 0;
-        bool ended = WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 30);
-        if (!ended) {
-            ::kill(service_, SIGKILL);
-            ::waitpid(service_, &status, 0);
+        while (::waitpid(service_, &status, 0) < 0 && errno == EINTR) {
         }
         service_ = 0;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Adds a task of this program with its log folder; the id it got.
@@ -138,7 +136,7 @@ protected:
     // running any more.
     static bool RunAndWait(int id) {
         g_TaskManager.RunTaskNow(Item(id));
-        return WaitUntil([&] { return Item(id).State == 2; }, 60) && WaitUntil([&] { return Item(id).State == 1; }, 60);
+        return WaitUntil([&] { return Item(id).State == 2; }) && WaitUntil([&] { return Item(id).State == 1; });
     }
 
     static bool LogHas(int id, const std::wstring& text) {
@@ -225,7 +223,7 @@ TEST_F(ServiceLinkTest, TheBuiltServiceMakesEveryArchiveForm) {
     };
     for (const Form& form : forms) {
         std::string out;
-        EXPECT_TRUE(WaitUntil([&] { return opens(form, out); }, 180)) << form.name << ": " << out;
+        EXPECT_TRUE(WaitUntil([&] { return opens(form, out); })) << form.name << ": " << out;
         EXPECT_NE(out.find(".sql"), std::string::npos) << form.name << ": " << out;
     }
     // The self-extracting archive unpacks itself.
@@ -262,7 +260,7 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     // A run here fails; the list is not saved after it (as when this program is killed), yet
     // the file knows the run and its failure.
     g_TaskManager.RunTaskNow(Item(broken));
-    ASSERT_TRUE(WaitUntil([&] { return Item(broken).State == 1 && Item(broken).Task.LastRunFailed == 1; }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return Item(broken).State == 1 && Item(broken).Task.LastRunFailed == 1; }));
     const std::int64_t firstRun = Item(broken).Task.LastRunTime;
     ASSERT_GT(firstRun, 0);
     EXPECT_EQ(onFile(broken).LastRunTime, firstRun);
@@ -270,10 +268,10 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
 
     // The service asks for the tasks: this program stops its own and becomes the client.
     StartService();
-    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 0; }, 30));
-    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 0; }));
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }));
     // The service started the automatic task itself: its state comes over the link.
-    ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }));
     // What the service reports of the failed task is what this program knew.
     EXPECT_EQ(Item(broken).Task.LastRunTime, firstRun);
     EXPECT_EQ(Item(broken).Task.LastRunFailed, 1);
@@ -285,7 +283,7 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
     EXPECT_TRUE(WaitUntil([&] { return onFile(broken).LastRunTime == secondRun; }));
 
     g_TaskManager.RunTaskNow(Item(manual));
-    ASSERT_TRUE(WaitUntil([&] { return LogHas(manual, L"Finished."); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return LogHas(manual, L"Finished."); }));
     EXPECT_EQ(RowsOf(db, "a"), 1);
     EXPECT_TRUE(LogHas(manual, L"Running..."));
     EXPECT_TRUE(WaitUntil([&] { return Item(manual).Task.LastRunTime > 0; }));
@@ -294,7 +292,7 @@ TEST_F(ServiceLinkTest, ProgramFirstThenServiceTakesOverRunsAndHandsBack) {
 
     // The service stops: this program takes the tasks back and starts its automatic task.
     EXPECT_TRUE(StopService());
-    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 1; }, 30));
+    ASSERT_TRUE(WaitUntil([] { return g_TaskManager.RunsTasksLocally() == 1; }));
     EXPECT_TRUE(WaitUntil([&] { return Item(waiting).ThreadId != 0 && Item(waiting).State == 0; }));
     EXPECT_EQ(Item(manual).State, 1);
     // The facts stay as they were after the hand-back, and a reload of the file gives them too.
@@ -322,7 +320,7 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     ScratchDatabase db(peer);
     db.Query("CREATE TABLE runs (tag VARCHAR(10))");
     StartService();
-    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }));
 
     // The service owns the tasks: the manager starts as its client, connected at once.
     EXPECT_EQ(g_TaskManager.Start(&host_, 1), 0);
@@ -363,7 +361,7 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
 
     // A long run is stopped through the link: the service cancels it.
     // Named apart from what other tests run on the server meanwhile.
-    const std::string sleep = "SELECT SLEEP(60) AS tw_link_" + std::to_string(::getpid());
+    const std::string sleep = "SELECT SLEEP(3600) AS tw_link_" + std::to_string(::getpid());
     TTask slow = changed;
     slow.SQLStatements = {tw::Utf8ToWide(sleep)};
     g_TaskManager.ModifyTask(Item(id), slow);
@@ -373,22 +371,21 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     const auto sleeping = [&] {
         return db.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO = '" + sleep + "'") == "1";
     };
-    ASSERT_TRUE(WaitUntil(sleeping, 60)) << DumpLog(id);
+    ASSERT_TRUE(WaitUntil(sleeping)) << DumpLog(id);
     g_TaskManager.StopTask(Item(id));
-    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"User cancel."); }, 30));
-    EXPECT_TRUE(WaitUntil([&] { return Item(id).State == 1; }, 30));
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"User cancel."); }));
+    EXPECT_TRUE(WaitUntil([&] { return Item(id).State == 1; }));
     // The stop comes back over the link as the task's last run.
     EXPECT_TRUE(WaitUntil(
         [&] {
             const auto table = tw::LockTaskTable();
             return Item(id).Task.LastRunStopped == 1;
-        },
-        30));
+        }));
 
     // An automatic task started here waits there.
     const int waiting = AddTask(WaitingTask(peer, db));
     g_TaskManager.StartTask(Item(waiting), 0);
-    EXPECT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }, 30));
+    EXPECT_TRUE(WaitUntil([&] { return Item(waiting).State == 0 && Item(waiting).NextRunTime > 0; }));
 
     // Purged here and there: later states leave the other task untouched.
     g_TaskManager.PurgeTask(id);
@@ -448,7 +445,7 @@ private:
 
 TEST_F(ServiceLinkTest, AStallingClientHoldsNeitherOtherClientsNorTheStop) {
     StartService();
-    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }, 30));
+    ASSERT_TRUE(WaitUntil([] { return ServiceOwns(); }));
 
     RawLinkClient stalling;
     ASSERT_TRUE(stalling.in && stalling.out);
@@ -465,11 +462,11 @@ TEST_F(ServiceLinkTest, AStallingClientHoldsNeitherOtherClientsNorTheStop) {
     ASSERT_TRUE(last.Served());
     const StallingSender sender(last.in.get());
     // The service is amid the command once it has taken every byte sent so far.
-    ASSERT_TRUE(WaitUntil([&] { return AllTaken(last.in.get()); }, 30));
+    ASSERT_TRUE(WaitUntil([&] { return AllTaken(last.in.get()); }));
     ::kill(service_, SIGTERM);
     int status = 0;
     // The stalling client, which never ends its command, does not hold the stop.
-    EXPECT_TRUE(WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }, 20));
+    EXPECT_TRUE(WaitUntil([&] { return ::waitpid(service_, &status, WNOHANG) == service_; }));
     if (::waitpid(service_, &status, WNOHANG) == 0) {
         ::kill(service_, SIGKILL);
         ::waitpid(service_, &status, 0);

@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +41,81 @@ std::optional<MariaDbPeer> FindMariaDb(const char* prefix) {
     return peer;
 }
 
+namespace {
+
+// While it lives, SIGPIPE is held back from this thread: a write to a program that has ended
+// fails with EPIPE instead of killing the test. The signal the write raised is taken away
+// before the thread's mask is put back.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~SigpipeHeldBack() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&saved_, SIGPIPE) == 0) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t saved_;
+};
+
+// Feeds `input` to `in` and collects `out` at the same time, so that a program that answers
+// before it has read everything never waits on a full pipe while this waits on it; a program
+// that stops reading (or ends) gets no more input. Closes both.
+std::string FeedAndCollect(int in, int out, const std::string& input) {
+    const SigpipeHeldBack held;
+    std::string collected;
+    std::size_t off = 0;
+    if (input.empty()) {
+        ::close(in);
+        in = -1;
+    } else {
+        ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
+    }
+    char buf[65536];
+    while (out >= 0) {
+        pollfd waits[2] = {{out, POLLIN, 0}, {in, POLLOUT, 0}};
+        if (::poll(waits, in >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (in >= 0 && waits[1].revents != 0) {
+            const ssize_t n = ::write(in, input.data() + off, input.size() - off);
+            if (n > 0) off += static_cast<std::size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || off == input.size()) {
+                ::close(in);
+                in = -1;
+            }
+        }
+        if (waits[0].revents != 0) {
+            const ssize_t n = ::read(out, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(out);
+                out = -1;
+            } else {
+                collected.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    if (in >= 0) ::close(in);
+    return collected;
+}
+
+}  // namespace
+
 int RunCommand(const std::vector<std::string>& args, std::string* out, const std::string& input) {
     int inPipe[2], outPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) != 0) return -1;
@@ -57,25 +135,10 @@ int RunCommand(const std::vector<std::string>& args, std::string* out, const std
     }
     close(inPipe[0]);
     close(outPipe[1]);
-    // Feed the input from a thread-free loop: write all, then read all. Inputs here are
-    // small enough for the pipe or are consumed before output is produced.
-    size_t off = 0;
-    while (off < input.size()) {
-        const ssize_t n = write(inPipe[1], input.data() + off, input.size() - off);
-        if (n <= 0) break;
-        off += static_cast<size_t>(n);
-    }
-    close(inPipe[1]);
-    std::string collected;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = read(outPipe[0], buf, sizeof buf);
-        if (n <= 0) break;
-        collected.append(buf, static_cast<size_t>(n));
-    }
-    close(outPipe[0]);
+    std::string collected = FeedAndCollect(inPipe[1], outPipe[0], input);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (out) *out = std::move(collected);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

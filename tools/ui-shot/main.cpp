@@ -1,5 +1,5 @@
 // ui-shot WINDOW OUTPUT.png [--label GROUP/ID]: shows a window of the program on the display,
-// waits until it is drawn and writes it to a PNG file. ui-shot --list names the windows.
+// waits until it is drawn and still, and writes it to a PNG file. ui-shot --list names the windows.
 // Exit status 0 when the picture was written.
 #include <wx/app.h>
 #include <wx/cmdline.h>
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "EditSheetShots.h"
@@ -20,9 +21,15 @@
 
 namespace {
 
-// Drawing settles within a few passes of the event loop; the wait is bounded all the same.
-constexpr int kSettleMs = 700;
-constexpr int kGiveUpMs = 15000;
+// How often the window is looked at while it is shown and drawn. The picture is taken once the
+// window is on the screen, has been painted, and two looks in a row see the same picture: however
+// long a loaded machine takes for that, no time of its own cuts the wait short.
+constexpr int kLookMs = 100;
+
+bool SamePicture(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
 
 int Fail(const char* message) {
     std::fprintf(stderr, "ui-shot: %s\n", message);
@@ -65,9 +72,15 @@ public:
         if (!window_) return Refuse("no such window (see --list)");
         output_ = argv[2];
         window_->Show();
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakePicture(); });
-        timer_.Start(kSettleMs, wxTIMER_ONE_SHOT);
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+        timer_.Start(kLookMs, wxTIMER_ONE_SHOT);
         return true;
+    }
+
+    // A paint of any of its windows: the window alone is shown, and its parts paint themselves.
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_PAINT) painted_ = true;
+        return wxApp::FilterEvent(event);
     }
 
     int OnExit() override { return status_; }
@@ -83,13 +96,19 @@ private:
         return false;
     }
 
-    void TakePicture() {
-        waitedMs_ += kSettleMs;
-        if (!window_->IsShownOnScreen() && waitedMs_ < kGiveUpMs) {
-            timer_.Start(kSettleMs, wxTIMER_ONE_SHOT);
-            return;
+    void Look() {
+        if (window_->IsShownOnScreen() && painted_) {
+            wxImage picture;
+            if (!GrabWindowPicture(window_, picture)) return Finish(Fail("the picture cannot be taken"));
+            if (SamePicture(picture, last_))
+                return Finish(SaveWindowPicture(picture, output_) ? 0 : Fail("the picture cannot be written"));
+            last_ = picture;
         }
-        status_ = SaveWindowPicture(window_, output_) ? 0 : Fail("the picture cannot be taken or written");
+        timer_.Start(kLookMs, wxTIMER_ONE_SHOT);
+    }
+
+    void Finish(int status) {
+        status_ = status;
         window_->Destroy();
         ExitMainLoop();
     }
@@ -97,7 +116,8 @@ private:
     wxTopLevelWindow* window_ = nullptr;
     wxString output_;
     wxTimer timer_;
-    int waitedMs_ = 0;
+    wxImage last_;
+    bool painted_ = false;
     int status_ = 0;
 };
 

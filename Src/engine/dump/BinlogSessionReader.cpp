@@ -1,7 +1,9 @@
 // The entries of a binary-log dump: the engine's, which lends the dump its connection
 // settings for the streams, and the reader's over the session, which prepares the session,
 // places the window in the server's clock and runs it.
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 #include "core/NoCase.h"
 #include "core/TextHelpers.h"
@@ -38,15 +40,17 @@ int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
     if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
         return -1;
     if (tw::EqualsNoCaseNarrow(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
-        std::string local, utc;
-        if (session_.QueryServerNow(local) != 0) return -1;
-        if (session_.ExecuteQuery("SET @GET_TIME_ZONE=@@time_zone") != 0 || session_.DrainResults() != 0) return -1;
-        if (session_.ExecuteQuery("SET time_zone='+00:00'") != 0 || session_.DrainResults() != 0) return -1;
-        const int second = session_.QueryServerNow(utc);
-        if (session_.ExecuteQuery("SET time_zone=@GET_TIME_ZONE") == 0) session_.DrainResults();
-        int64_t localTime = 0, utcTime = 0;
-        if (second != 0 || ParseDateTimeText(local, localTime) != 0 || ParseDateTimeText(utc, utcTime) != 0) return -1;
-        hours = HoursRoundedAway(localTime - utcTime);
+        // Both clocks in one statement read the statement's one instant: read by two statements,
+        // a second ticking between them would count as an hour of offset and move the window.
+        CMySQLDumpSession::FirstValue offset;
+        if (session_.QueryFirstValue("SELECT TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW())", offset) != 0 ||
+            !offset.Row || offset.Null)
+            return -1;
+        int64_t seconds = 0;
+        const char* const end = offset.Text.data() + offset.Text.size();
+        const auto [stop, error] = std::from_chars(offset.Text.data(), end, seconds);
+        if (error != std::errc() || stop != end) return -1;
+        hours = HoursRoundedAway(seconds);
         return 0;
     }
     std::wstring text = FlattenAndTrim(tw::Cp437ToWide(zone.Text));

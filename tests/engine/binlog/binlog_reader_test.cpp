@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
+#include "engine/TickingLink.h"
 #include "engine/dump/BinlogSessionReader.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLEngine.h"
@@ -336,6 +337,19 @@ TEST_F(BinlogReader, ServerTimeZoneOffset) {
         EXPECT_EQ(tw::BinlogSessionReader(engine.GetDumpSession()).GetServerTimeZoneOffset(hours), 0);
         EXPECT_EQ(hours, c.hours) << c.zone;
     }
+    // The system's offset read while the server's clock ticks between any two statements: a
+    // tick between two reads of the clock is no part of the offset.
+    tw::test::TickingLink link(source.port);
+    ASSERT_NE(link.port(), 0u);
+    TConnection ticking = PeerConnection(source);
+    ticking.Port = static_cast<int>(link.port());
+    CMySQLEngine slow;
+    ASSERT_EQ(slow.Connect(ticking), 0);
+    ASSERT_EQ(slow.Execute("SET time_zone = 'SYSTEM'", 1, 0), 0);
+    link.Slow();
+    int hours = 99;
+    EXPECT_EQ(tw::BinlogSessionReader(slow.GetDumpSession()).GetServerTimeZoneOffset(hours), 0);
+    EXPECT_EQ(hours, 0);
 }
 
 }  // namespace

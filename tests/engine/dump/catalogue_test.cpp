@@ -128,11 +128,11 @@ TEST(Catalogue, AnAccountThatCannotOpenADatabaseStillListsIt) {
     EXPECT_EQ(untouched.Name, L"before");
 
     // Other tests create and drop databases meanwhile: the listing counts when the server's list
-    // was the same before and after it.
+    // was the same before and after it, however many tries that takes.
     std::vector<std::wstring> databases;
     std::vector<TDatabaseItem> items;
     int result = -1;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (;;) {
         std::vector<std::wstring> after;
         ASSERT_EQ(session.ListDatabases(databases), 0);
         items.clear();

@@ -55,7 +55,7 @@ protected:
         replica = Connect(replicaPeer);
         lock = Connect(replicaPeer);
         tw::NamedRow locked;
-        ASSERT_EQ(tw::QueryNamedRow(lock->GetDumpSession(), "SELECT GET_LOCK('tw_replica_setup', 300)", locked), 0);
+        ASSERT_EQ(tw::QueryNamedRow(lock->GetDumpSession(), "SELECT GET_LOCK('tw_replica_setup', 31536000)", locked), 0);
         ASSERT_EQ(locked.At(0).value_or("0"), "1");
 
         auto source = Connect(master);
@@ -96,7 +96,7 @@ protected:
         tw::NamedRow waited;
         ASSERT_EQ(tw::QueryNamedRow(replica->GetDumpSession(),
                                     "SELECT MASTER_POS_WAIT('" + Column(position, "File") + "', " +
-                                        Column(position, "Position") + ", 120)",
+                                        Column(position, "Position") + ")",
                                     waited),
                   0);
         ASSERT_NE(waited.At(0).value_or("-1"), "-1");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,20 +48,19 @@ wxDialog* OpenBox() {
 }
 
 // Shows a real box of `style` and ends it the way `end` says, once it is on the screen and
-// has the keyboard; `stuck` is set when the box was still open after the user's end and the
-// test had to take it away.
+// has the keyboard; `stuck` is set when the box was still open after the user's end had been
+// handled (a marker sent behind it came in) and the test had to take it away.
 int AnswerBy(long style, TUserEnd end, bool& stuck) {
     const tw::test::RealMessageBoxes real;
     stuck = false;
     bool acted = false;
-    int ticksAfter = 0;
+    std::unique_ptr<tw::test::InputMarker> behind;
     wxTimer driver;
     driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         wxDialog* box = OpenBox();
         if (!box) return;
         if (acted) {
-            // Three seconds for the key or the close to end the box.
-            if (++ticksAfter > 60) {
+            if (behind && behind->Arrived()) {
                 stuck = true;
                 box->EndModal(wxID_ABORT);
             }
@@ -71,19 +71,20 @@ int AnswerBy(long style, TUserEnd end, bool& stuck) {
             box->EndModal(wxID_CANCEL);
             return;
         }
-        if (end == TUserEnd::CloseButton) {
-            const auto windows = tw::test::FindWindowsByTitle(::getpid(), "Tarnwell for MySQL", 10s);
-            if (windows.size() == 1) tw::test::CloseWindowLikeTheUser(windows.front());
-            return;
-        }
         // Without a window manager the box has the keyboard once it is raised.
         box->Raise();
         tw::test::PumpUntil([box] {
             const wxWindow* focus = wxWindow::FindFocus();
             return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == box;
         });
-        wxUIActionSimulator user;
-        user.Char(end == TUserEnd::Escape ? WXK_ESCAPE : WXK_RETURN);
+        if (end == TUserEnd::CloseButton) {
+            const auto windows = tw::test::FindWindowsByTitle(::getpid(), "Tarnwell for MySQL");
+            if (windows.size() == 1) tw::test::CloseWindowLikeTheUser(windows.front());
+        } else {
+            wxUIActionSimulator user;
+            user.Char(end == TUserEnd::Escape ? WXK_ESCAPE : WXK_RETURN);
+        }
+        behind = std::make_unique<tw::test::InputMarker>();
     });
     driver.Start(50);
     const int answer = tw::ui::ShowMessage("Do you want to go on?", style);

@@ -64,7 +64,7 @@ TEST(UiBridge, ARunStartSentWhileTheWindowWaitsForTheSenderRunsThere) {
         return 0;
     }));
     EXPECT_TRUE(tw::test::PumpUntil([&] { return sent.load(); }));
-    EXPECT_EQ(second.Join(10000), 0);
+    EXPECT_EQ(second.Join(tw::kInfinite), 0);
     EXPECT_EQ(host.runStarts, 2);
     EXPECT_TRUE(host.onUiThread);
 }

@@ -145,15 +145,16 @@ TEST(ConnectWork, AStopEndsAWaitForASilentServer) {
     work.Connection.Port = silent.port();
     std::atomic<int> result{1};
     std::thread worker([&] { result = RunConnectWork(work); });
-    const auto start = std::chrono::steady_clock::now();
-    // As the wait dialog's limit does, until the worker gives up.
-    while (result == 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    // As the wait dialog's Cancel does, until the worker gives up: a stop that comes before the
+    // work's connection exists reaches it at the next one.
+    while (result == 1) {
         StopServerWork(work);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     worker.join();
     EXPECT_EQ(result, -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    // The stop ended it, not the connect's own time limit.
+    EXPECT_NE(tw::WideToUtf8(work.ErrorText).find("Stopped"), std::string::npos) << tw::WideToUtf8(work.ErrorText);
     EXPECT_NE(work.ErrorNo, 0);
     EXPECT_EQ(work.Collecting, 0);
 }

@@ -139,7 +139,7 @@ TEST_F(NewTaskAdderTest, UnscheduledTaskIsOfferedToRunOnceYesRunsItNoLeavesItSto
     ASSERT_EQ(AddNewTask(manager_, run, tw::TaskListFilePath(), g_DataFolder, &list, yes.Prompts()), 0);
     CTaskListItem* ran = Item(run.ID);
     ASSERT_NE(ran, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return HasText(CurrentRunLog(ran->LogSetId), L"Finished."); }, 60));
+    ASSERT_TRUE(WaitUntil([&] { return HasText(CurrentRunLog(ran->LogSetId), L"Finished."); }));
     const auto texts = TextsOf(CurrentRunLog(ran->LogSetId));
     EXPECT_EQ(texts.front(), L"Running...");
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'made'"), "made");

@@ -115,8 +115,9 @@ std::optional<int> StallingServerPort() {
     return std::stoi(port);
 }
 
-// A server that stalls once the client is in holds the pages' reads no longer than their read
-// time-out, and a stop (the wait's Cancel) ends them at once.
+// A server that stalls once the client is in holds the pages' reads until their read time-out
+// (no sooner: nothing else ends them), and a stop (the wait's Cancel) ends them under a read
+// time-out that nothing in the test outlasts.
 TEST(SelectionWork, AServerThatStallsAfterTheLoginEndsAtTheReadTimeOutOrAStop) {
     TW_REQUIRE_PEER(port, StallingServerPort());
     struct Case {
@@ -128,7 +129,7 @@ TEST(SelectionWork, AServerThatStallsAfterTheLoginEndsAtTheReadTimeOutOrAStop) {
     const Case cases[] = {
         {"refresh, read time-out", true, std::chrono::seconds(2), false},
         {"load, read time-out", false, std::chrono::seconds(2), false},
-        {"refresh, stopped", true, kCatalogueReadTimeout, true},
+        {"refresh, stopped", true, std::chrono::hours(24), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,14 +144,15 @@ TEST(SelectionWork, AServerThatStallsAfterTheLoginEndsAtTheReadTimeOutOrAStop) {
         std::atomic<int> result{1};
         std::thread worker([&] { result = c.refresh ? RunSelectionRefresh(work) : RunDatabaseLoad(work); });
         if (c.stop) {
-            while (work.Collecting == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (work.Collecting == 0 && result == 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             StopServerWork(work);
         }
         worker.join();
         EXPECT_EQ(result, -1);
         EXPECT_EQ(work.Collecting, 1);  // it got in: the stall came after the login
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.stop ? 5 : 15));
+        if (!c.stop) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, c.readTimeout);
+        }
         EXPECT_NE(work.ErrorNo, 0);
         EXPECT_FALSE(work.ErrorText.empty());
     }

@@ -63,14 +63,14 @@ TEST(ConnectWaitWindow, OnlyTheWorkerEndsIt) {
         });
         script.Start(150);
         CConnectWaitDlg dialog(nullptr, [&] {
-            // Bounded, so that a dialog that ended too early cannot leave its worker behind.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!release && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return jobResult;
         });
         const int ended = dialog.ShowModal();
         script.Stop();
+        // A dialog that ended too early leaves no worker behind that reads this test's state.
+        release = true;
+        tw::test::PumpUntil([&dialog] { return !dialog.JobRunsOn(); });
         EXPECT_TRUE(stillOpen);
         EXPECT_TRUE(shown.StartsWith("Connecting to the server")) << shown;
         EXPECT_EQ(ended, jobResult == 0 ? wxID_OK : wxID_CANCEL);

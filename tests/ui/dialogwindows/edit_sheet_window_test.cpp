@@ -385,19 +385,20 @@ TEST_F(EditSheetWindow, EntryFunctionGivesTheRecordBackOnlyAfterOk) {
 // the screen; on a screen tall enough nothing scrolls.
 TEST_F(EditSheetWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     CEditSheet* sheet = OpenSheet(TaskOfType(0));
+    PumpUntil([sheet] { return sheet->IsShownOnScreen(); });
     sheet->Presenter()->RowSelected(1);  // the source server, the tallest page
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     CWizardPage& page = *sheet->ShownPage();
     const wxSize whole = sheet->GetSize();
 
     sheet->FitPagesInto(whole.GetHeight() - 150);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
+    Settle();  // the new sizes reach every window
     EXPECT_LE(sheet->GetSize().GetHeight(), whole.GetHeight() - 150);
     EXPECT_LE(sheet->FindWindow(wxID_OK)->GetRect().GetBottom(), sheet->GetClientSize().GetHeight());
     EXPECT_GE(page.GetSize().GetHeight(), page.GetBestSize().GetHeight());
 
     sheet->FitPagesInto(whole.GetHeight() + 400);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     EXPECT_EQ(sheet->GetSize().GetHeight(), whole.GetHeight());
     sheet->Destroy();
 }

@@ -279,8 +279,7 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     const auto logHas = [&](const wchar_t* text) {
         return tw::test::HasText(tw::test::CurrentRunLog(item->LogSetId), text);
     };
-    tw::test::PumpUntil([&] { return logHas(L"Successfully sent the email.") || logHas(L"Failed to send the email!"); },
-                        std::chrono::seconds(60));
+    tw::test::PumpUntil([&] { return logHas(L"Successfully sent the email.") || logHas(L"Failed to send the email!"); });
     const bool sent = logHas(L"Successfully sent the email.");
     std::wstring runLog;
     for (const std::wstring& line : tw::test::TextsOf(tw::test::CurrentRunLog(item->LogSetId))) runLog += line + L"\n";

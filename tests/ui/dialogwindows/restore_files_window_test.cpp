@@ -96,6 +96,14 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
         ASSERT_EQ(builder.AddFolder(tw::PathToWide(temp_.path() / "stage")), 0);
         ASSERT_EQ(builder.WriteZip(out), 0);
     }
+    // The wrong try is one the archive's check refuses: the classic method's one check byte lets
+    // about one wrong password in 256 through (the archive is made anew each run), and a password
+    // it lets through reads as a damaged archive.
+    std::string wrong = "wrong";
+    for (int n = 0; CArchiveBuilder(TCompress(), tw::PathToWide(temp_.path()) + L"/", L"")
+                            .VerifyPassword(tw::PathToWide(backups / "shop.zip"), tw::Utf8ToWide(wrong)) != 0;
+         ++n)
+        wrong = "wrong" + std::to_string(n);
     TOptions options;
     options.DataPath = tw::PathToWide(backups);
     tw::ReplaceOptions(options);
@@ -121,7 +129,7 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
             // What is typed is masked, and the prompt opens empty every time.
             EXPECT_TRUE(edit->HasFlag(wxTE_PASSWORD));
             EXPECT_TRUE(edit->GetValue().empty());
-            edit->SetValue(++passwordPrompts == 1 ? "wrong" : "pw");
+            edit->SetValue(++passwordPrompts == 1 ? wrong : "pw");
             Press(*prompt, wxID_OK);
         }
     });

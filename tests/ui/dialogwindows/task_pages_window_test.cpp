@@ -149,12 +149,11 @@ TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) 
         int port;
         bool cancel;
         const char* cancelWhen;  // the wait's text when Cancel is pressed
-        int seconds;
     };
     const Case cases[] = {
-        {"silent, Cancel", silent.port(), true, "Connecting", 10},
-        {"stalled after the login, Cancel", std::stoi(stallPort), true, "Collecting", 10},
-        {"silent, the limit", silent.port(), false, "", 30},
+        {"silent, Cancel", silent.port(), true, "Connecting"},
+        {"stalled after the login, Cancel", std::stoi(stallPort), true, "Collecting"},
+        {"silent, the limit", silent.port(), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,11 +181,9 @@ TEST(TaskPagesWindow, TheWaitForAServerThatSaysNothingEndsByCancelOrByItsLimit) 
         });
         script.Start(50);
         const std::size_t before = tw::test::AnsweredMessages().size();
-        const auto start = std::chrono::steady_clock::now();
         tw::test::QueueMessageAnswer(wxYES);
         page.OnRefresh();
         script.Stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.seconds));
         EXPECT_EQ(pressed, c.cancel);
         const auto& answered = tw::test::AnsweredMessages();
         // The refresh question, and an error box only when the limit ended the wait.

@@ -305,8 +305,7 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
         if (walk.scheduled) {
             EXPECT_TRUE(PumpUntil([&] { return item->State != 1; }));  // started: waiting for its time
         } else if (walk.runAnswer == wxYES) {
-            ASSERT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item->LogSetId), L"Finished."); },
-                                  std::chrono::seconds(60)));
+            ASSERT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item->LogSetId), L"Finished."); }));
             const auto texts = TextsOf(CurrentRunLog(item->LogSetId));
             EXPECT_EQ(texts.front(), L"Running...");
             EXPECT_EQ(texts.back(), L"Finished.");

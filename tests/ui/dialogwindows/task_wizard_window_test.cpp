@@ -196,8 +196,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
         },
     });
     CreateNewTask(frame_, kNoTaskType);
-    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); },
-                          std::chrono::seconds(60)))
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); }))
         << "stopped at step " << script.Step();
 
     EXPECT_TRUE(WasAsked(L"Do you want to run the task(Purge old rows) immediately?"));
@@ -484,7 +483,7 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
                             wxUIActionSimulator keys;
                             for (const int key : {WXK_TAB, WXK_DOWN}) {
                                 keys.Char(key);
-                                PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                                SettleInput();
                             }
                             EXPECT_EQ(types->Grid()->GetCurrentRow(), 1);
                             EXPECT_TRUE(types->Grid()->IsInSelection(1, 0));
@@ -500,7 +499,7 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
                             return true;
                         }});
     CreateNewTask(frame_, kNoTaskType);
-    PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
+    PumpUntil([&] { return script.Done(); });
     EXPECT_TRUE(checked);
     EXPECT_EQ(chosen, 1);
 }
@@ -550,19 +549,21 @@ TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
     const auto shown = [](CWizardSheet* sheet) {
         sheet->Raise();
         EXPECT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen() && sheet->IsActive(); }));
-        wxUIActionSimulator().MouseMove(sheet->GetScreenRect().GetPosition() + wxPoint(40, 40));
-        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        const wxPoint inside = sheet->GetScreenRect().GetPosition() + wxPoint(40, 40);
+        wxUIActionSimulator().MouseMove(inside);
+        PumpUntil([inside] { return wxGetMousePosition() == inside; });
     };
-    const auto escape = [&input] {
+    // Escape, and the wait for what it does.
+    const auto escape = [&input](const std::function<bool()>& done) {
         input.Char(WXK_ESCAPE);
-        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        PumpUntil(done);
+        Settle();
     };
 
     CWizardSheet* untouched = OpenSheet(6);
     shown(untouched);
     std::size_t before = AnsweredMessages().size();
-    escape();
-    EXPECT_FALSE(untouched->IsShown());
+    escape([untouched] { return !untouched->IsShown(); });
     EXPECT_EQ(untouched->GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(AnsweredMessages().size(), before);
     untouched->Destroy();
@@ -576,7 +577,7 @@ TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
     // The focused name is selected whole: the typed letter takes its place.
     ASSERT_TRUE(PumpUntil([typed] { return TextOf(*typed, IDC_TASK_NAME) == L"x"; }));
     before = AnsweredMessages().size();
-    escape();
+    escape([&before] { return AnsweredMessages().size() > before; });
     EXPECT_TRUE(typed->IsShown());
     ASSERT_EQ(AnsweredMessages().size(), before + 1);
     EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("The new task has not been created yet."));
@@ -593,8 +594,7 @@ TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
     page->Databases()->wxComboCtrl::ShowPopup();
     ASSERT_TRUE(PumpUntil([page] { return page->Databases()->IsPopupShown(); }));
     before = AnsweredMessages().size();
-    escape();
-    EXPECT_FALSE(page->Databases()->IsPopupShown());
+    escape([page] { return !page->Databases()->IsPopupShown(); });
     EXPECT_TRUE(listed->IsShown());
     EXPECT_EQ(AnsweredMessages().size(), before);
     listed->Destroy();
@@ -654,14 +654,17 @@ TEST_F(TaskWizardWindow, TheServerPagesTypeIntoTheFieldThatLooksChosen) {
             return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == sheet;
         }));
         if (c.click) {
-            input.MouseMove(sheet->FindWindow(wxID_OK)->GetScreenRect().GetPosition() + wxPoint(10, 10));
-            PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            const wxPoint next = sheet->FindWindow(wxID_OK)->GetScreenRect().GetPosition() + wxPoint(10, 10);
+            input.MouseMove(next);
+            PumpUntil([next] { return wxGetMousePosition() == next; });
             input.MouseClick();
         } else {
             input.Char(WXK_RETURN);
         }
         ASSERT_TRUE(PumpUntil([&] { return sheet->CurrentPage() == c.server; })) << "at " << sheet->CurrentPage();
-        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        // The page puts the caret into its field once it is shown.
+        PumpUntil([] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; });
+        Settle();
         auto* focus = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
         ASSERT_NE(focus, nullptr) << "the caret is in no text field";
         std::vector<wxTextCtrl*> fields;
@@ -754,14 +757,15 @@ TEST_F(TaskWizardWindow, ExistingDatabaseListFillsFromTheServerWhenTheUserOpensI
     ASSERT_TRUE(page && page->Databases());
     ChooseConnection(*sheet, 0);
     CMyComboBox& list = *page->Databases();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     ASSERT_TRUE(list.IsEnabled());
     ASSERT_EQ(list.GetCount(), 0u);
 
     wxUIActionSimulator input;
     const wxRect arrow = list.GetScreenRect();
-    input.MouseMove(wxPoint(arrow.GetRight() - arrow.GetHeight() / 2, arrow.GetTop() + arrow.GetHeight() / 2));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    const wxPoint onArrow(arrow.GetRight() - arrow.GetHeight() / 2, arrow.GetTop() + arrow.GetHeight() / 2);
+    input.MouseMove(onArrow);
+    PumpUntil([onArrow] { return wxGetMousePosition() == onArrow; });
     input.MouseClick();
     ASSERT_TRUE(PumpUntil([&list] { return list.IsPopupShown(); })) << "the list did not drop down";
     bool listed = false;
@@ -832,16 +836,17 @@ TEST_F(TaskWizardWindow, ANewDatabaseThatExistsIsAskedAboutFirst) {
 // on the screen and no page is squeezed; on a screen tall enough nothing scrolls.
 TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     CWizardSheet* sheet = OpenSheet(2);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // shown on its first page
+    PumpUntil([sheet] { return sheet->IsShownOnScreen(); });  // shown on its first page
+    Settle();
     sheet->ShowPage(4);  // destination server and database, the tallest of type 2
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     CWizardPage& page = *sheet->ShownPage();
     const wxSize whole = sheet->GetSize();
     // The header band is back and the page has all the height it asks for.
     EXPECT_GE(whole.GetHeight(), sheet->ClientToWindowSize(sheet->GetSizer()->GetMinSize()).GetHeight());
 
     sheet->FitPagesInto(whole.GetHeight() - 150);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));  // the new sizes reach every window
+    Settle();  // the new sizes reach every window
     EXPECT_LE(sheet->GetSize().GetHeight(), whole.GetHeight() - 150);
     const wxRect next = sheet->FindWindow(wxID_OK)->GetRect();
     EXPECT_LE(next.GetBottom(), sheet->GetClientSize().GetHeight());
@@ -857,7 +862,7 @@ TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     };
     sheet->ShowPage(3);
     sheet->ShowPage(4);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     EXPECT_EQ(viewTop(), 0);
     auto* server = dynamic_cast<CWizardServerPageBase*>(sheet->ShownPage());
     ASSERT_TRUE(server && server->Tab());
@@ -865,23 +870,23 @@ TEST_F(TaskWizardWindow, PagesScrollInsideASheetTallerThanTheScreen) {
     ASSERT_TRUE(scroller.GetClientRect().Contains(scroller.ScreenToClient(host->GetScreenPosition())));
     host->SetFocus();
     ASSERT_TRUE(PumpUntil([host] { return host->HasFocus(); }));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     EXPECT_EQ(viewTop(), 0);
     wxWindow* below = page.FormView().Window(IDC_NEW_DATABASE_NAME);
     below->Enable();
     below->SetFocus();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     const wxRect shownArea = scroller.GetClientRect();
     const wxRect belowArea(scroller.ScreenToClient(below->GetScreenPosition()), below->GetSize());
     EXPECT_TRUE(shownArea.Contains(belowArea)) << belowArea.y << " in " << shownArea.height;
     EXPECT_GT(viewTop(), 0);
     sheet->ShowPage(3);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     EXPECT_EQ(viewTop(), 0);
     sheet->ShowPage(4);
 
     sheet->FitPagesInto(whole.GetHeight() + 400);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    Settle();
     EXPECT_EQ(sheet->GetSize().GetHeight(), whole.GetHeight());
     sheet->Destroy();
 }

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         frame_->Destroy();
-        PumpUntil([] { return false; }, milliseconds(50));
+        Settle();
         LogsTest::TearDown();
     }
 
@@ -176,10 +176,10 @@ void ClickHeader(CVexaGridCtrl& grid, int col) {
     int scrolled = 0;
     grid.CalcScrolledPosition(x, 0, &scrolled, nullptr);
     wxUIActionSimulator mouse;
-    mouse.MouseMove(header->ClientToScreen(wxPoint(scrolled, header->GetClientSize().y / 2)));
-    PumpUntil([] { return false; }, milliseconds(100));
-    mouse.MouseClick();
-    PumpUntil([] { return false; }, milliseconds(300));
+    const wxPoint at = header->ClientToScreen(wxPoint(scrolled, header->GetClientSize().y / 2));
+    mouse.MouseMove(at);
+    PumpUntil([at] { return wxGetMousePosition() == at; });
+    ClickAndSettle();
 }
 
 std::vector<wxString> Column(CVexaGridCtrl& grid, int col) {
@@ -197,7 +197,7 @@ TEST_F(LogsWindowsTest, ErrorBarActsOnTheRowsItShowsAfterASort) {
     frame_->Show();
     CVexaGridCtrl* grid = bar->Grid();
     ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }));
-    PumpUntil([] { return false; }, milliseconds(200));
+    Settle();
 
     ClickHeader(*grid, 2);  // by message: the oldest report, r0, on top
     ASSERT_EQ(Column(*grid, 2), (std::vector<wxString>{"r0", "r1", "r2", "r3", "r4"}));
@@ -269,10 +269,10 @@ TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
     ASSERT_TRUE(PumpUntil([&] { return list->IsShownOnScreen(); }));
     wxUIActionSimulator mouse;
     const wxRect area = list->GetScreenRect();
-    mouse.MouseMove(area.x + area.width / 2, area.GetBottom() - 10);
-    PumpUntil([] { return false; }, milliseconds(100));
-    mouse.MouseClick();
-    PumpUntil([] { return false; }, milliseconds(300));
+    const wxPoint below(area.x + area.width / 2, area.GetBottom() - 10);
+    mouse.MouseMove(below);
+    PumpUntil([below] { return wxGetMousePosition() == below; });
+    ClickAndSettle();
     EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
     EXPECT_EQ(dialog.Runs().Shown(), 0);
 

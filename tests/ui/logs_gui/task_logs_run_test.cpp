@@ -64,7 +64,7 @@ TEST_F(TaskLogsRunTest, EntriesOfAScriptRunAppearWithTheErrorInRed) {
     bar->OnSelectionChanged(item->Task.ID);
     CVexaGridCtrl& grid = *bar->Grid();
     ASSERT_EQ(manager_.RunTaskNow(*item), 1);
-    ASSERT_TRUE(PumpUntil([&] { return ErrorRows(grid) > 0 && item->State != 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return ErrorRows(grid) > 0 && item->State != 2; }));
     // Every entry of the run is a row, in order, the last one current.
     const std::vector<TLogEntry> logged = CurrentRunLog(item->LogSetId);
     ASSERT_TRUE(PumpUntil([&] { return grid.GetNumberRows() == static_cast<int>(logged.size()); }));

@@ -132,7 +132,7 @@ TEST(OpenUrl, OnlyWebAddressesReachTheBrowserAsOneArgument) {
         EXPECT_EQ(OpenUrl(refused), 0) << refused;
     const std::wstring tricky = L"HTTPS://example.org/a b?x=$(touch pwned)&y=`id`;z";
     EXPECT_EQ(OpenUrl(tricky), 1);
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return fs::exists(out); }, 20s));
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return fs::exists(out); }));
     EXPECT_EQ(FileText(out), "1\nHTTPS://example.org/a b?x=$(touch pwned)&y=`id`;z\n");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_EQ(tw::test::AnsweredMessages().size(), 0u);

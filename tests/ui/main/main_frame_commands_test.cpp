@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override {
         host_.frame->Destroy();
-        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        Settle();
         StoresTest::TearDown();
     }
 

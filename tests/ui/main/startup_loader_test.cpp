@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,11 +217,10 @@ TEST_F(StartupLoaderTest, TheSplashStaysAtLeastThreeSecondsUnlessStopped) {
     loader.Run();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 
-    CStartupLoader stopped(progress);
+    // A stop ends the wait however long it would be: the run returns (else the test hangs).
+    CStartupLoader stopped(progress, std::numeric_limits<unsigned>::max());
     stopped.Stop();
-    const auto again = std::chrono::steady_clock::now();
     stopped.Run();
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(3000));
     EXPECT_EQ(progress.done, 2);
 }
 

@@ -27,10 +27,47 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kTitle = "Tarnwell for MySQL";
-// Start-up shows the splash for three seconds before the window; the build is a sanitised one.
-constexpr auto kWindowLimit = 60s;
 
 std::string Program() { return std::string(tw::test::ProgramFolder()) + "tarnwell"; }
+
+// Whether the window is mapped and all its parents (on the screen, as far as X goes).
+bool Viewable(unsigned long window) {
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    XWindowAttributes attributes{};
+    return display && XGetWindowAttributes(display.get(), window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// Waits until the program that owns the window has taken in the events the display sent it so
+// far: the window manager's ping goes to the window behind them, and the program answers it
+// once it reaches it.
+bool TookItsEvents(unsigned long window) {
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display.get());
+    XSelectInput(display.get(), root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display.get(), "_NET_WM_PING", False);
+    static long serial = 0;
+    const long mark = ++serial + 0x5000000L;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = mark;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display.get(), window, False, NoEventMask, &event);
+    XFlush(display.get());
+    for (;;) {
+        XEvent answer{};
+        XNextEvent(display.get(), &answer);
+        if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+            static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == mark)
+            return true;
+    }
+}
 
 // The position of the window among the top-level windows, bottom first; -1 when absent.
 int StackPosition(unsigned long window) {
@@ -77,40 +114,41 @@ void SeedQuietOptions(const fs::path& desktop) {
 
 // A first start without tasks offers to make one; the user closes the offer.
 void DeclineTheFirstTask(pid_t program) {
-    const auto offer = tw::test::FindWindowsByTitle(program, "Create a task", kWindowLimit);
+    const auto offer = tw::test::FindWindowsByTitle(program, "Create a task");
     ASSERT_EQ(offer.size(), 1u) << "the first start offered no task";
-    // Until the offer has gone, the window's close would wait behind it.
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        tw::test::CloseWindowLikeTheUser(offer[0]);
-        if (tw::test::FindWindowsByTitle(program, "Create a task", 1s).empty()) return;
-    }
-    ADD_FAILURE() << "the offer of a first task stayed open";
+    // Until the offer has gone, the window's close would wait behind it. A close that comes
+    // before the offer listens for one is lost: it is asked again now and then until it goes.
+    auto nextClose = std::chrono::steady_clock::now();
+    tw::test::PumpUntil([&] {
+        if (std::chrono::steady_clock::now() >= nextClose) {
+            tw::test::CloseWindowLikeTheUser(offer[0]);
+            nextClose = std::chrono::steady_clock::now() + 1s;
+        }
+        return tw::test::WindowsByTitleNow(program, "Create a task").empty();
+    });
 }
 
 // Closes the main window as the user does and answers its question with Enter (Yes).
 void CloseAnsweringYes(pid_t program, unsigned long window) {
     // Only a window that the close opened is its question.
-    const auto before = tw::test::FindWindowsByTitle(program, kTitle, 1s);
+    const auto before = tw::test::WindowsByTitleNow(program, kTitle);
     tw::test::CloseWindowLikeTheUser(window);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        for (const unsigned long box : tw::test::FindWindowsByTitle(program, kTitle, 2s)) {
-            if (box == window || std::find(before.begin(), before.end(), box) != before.end()) continue;
-            tw::test::RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(box)});
-            tw::test::RunCommand({"xdotool", "key", "--clearmodifiers", "Return"});
-            return;
+    unsigned long question = 0;
+    tw::test::PumpUntil([&] {
+        for (const unsigned long box : tw::test::WindowsByTitleNow(program, kTitle)) {
+            if (box != window && std::find(before.begin(), before.end(), box) == before.end()) question = box;
         }
-    }
-    ADD_FAILURE() << "the close asked nothing";
+        return question != 0;
+    });
+    tw::test::RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(question)});
+    tw::test::RunCommand({"xdotool", "key", "--clearmodifiers", "Return"});
 }
 
-// The windows of the process with that title, asked again while a search fails on a window
-// that went away during it (the window manager's own come and go).
-std::vector<unsigned long> WindowsTitled(pid_t process, const std::string& title, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        auto found = tw::test::FindWindowsByTitle(process, title, 2s);
-        if (!found.empty() || std::chrono::steady_clock::now() >= deadline) return found;
-    }
+// Looks on for `period` at what the display shows: a change in it would be a fault. A loaded
+// machine may only make it miss one, never fail a program that does right.
+void Observe(std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + period;
+    tw::test::PumpUntil([end] { return std::chrono::steady_clock::now() >= end; });
 }
 
 // "WxH" of the window as the window manager has it.
@@ -142,26 +180,25 @@ TEST(TarnwellProcess, FirstStartOffersItsTaskAboveTheWindowUnderAWindowManager) 
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     SeedQuietOptions(desktop.path());
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
-    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
-    const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
+    const auto offer = tw::test::FindWindowsByTitle(program.Pid(), "Create a task");
     ASSERT_EQ(offer.size(), 1u);
     ASSERT_TRUE(tw::test::PumpUntil(
         [&] {
             return tw::test::ManagedStackPosition(offer[0]) > tw::test::ManagedStackPosition(windows[0]) &&
                    tw::test::ManagedStackPosition(windows[0]) >= 0 && tw::test::ActiveWindow() == offer[0];
-        },
-        20s))
+        }))
         << "offer at " << tw::test::ManagedStackPosition(offer[0]) << ", window at "
         << tw::test::ManagedStackPosition(windows[0]);
-    // And it stays there once the window has settled.
-    tw::test::PumpUntil([] { return false; }, 1500ms);
+    // And it stays there while the window settles.
+    Observe(1500ms);
     EXPECT_GT(tw::test::ManagedStackPosition(offer[0]), tw::test::ManagedStackPosition(windows[0]));
     EXPECT_EQ(tw::test::ActiveWindow(), offer[0]);
     DeclineTheFirstTask(program.Pid());
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 20s));
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }));
     CloseAnsweringYes(program.Pid(), windows[0]);
-    EXPECT_EQ(program.WaitExit(60s), 0);
+    EXPECT_EQ(program.WaitExit(), 0);
 }
 
 // With a login set: asked once at start; after a minimise and a second start asked again, a
@@ -179,49 +216,50 @@ TEST(TarnwellProcess, LoginAfterMinimiseAndSecondStartUnderAWindowManager) {
     const std::string login = "Login - " + kTitle;
 
     tw::test::ChildProcess program({Program()}, environment);
-    auto logins = WindowsTitled(program.Pid(), login, kWindowLimit);
+    auto logins = tw::test::FindWindowsByTitle(program.Pid(), login);
     ASSERT_EQ(logins.size(), 1u);
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
     DeclineTheFirstTask(program.Pid());
-    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 3s).empty()) << "the login was asked twice";
+    // A second login would have come before the window.
+    EXPECT_TRUE(tw::test::WindowsByTitleNow(program.Pid(), login).empty()) << "the login was asked twice";
 
-    ASSERT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 20s));
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }));
     const std::string size = Geometry(windows[0]);
     ASSERT_FALSE(size.empty());
     tw::test::RunCommand({"xdotool", "windowminimize", "--sync", std::to_string(windows[0])});
     ASSERT_TRUE(tw::test::PumpUntil(
-        [&] { return tw::test::ManagedStackPosition(windows[0]) >= 0 && tw::test::ActiveWindow() != windows[0]; },
-        20s));
-    tw::test::PumpUntil([] { return false; }, 1s);
+        [&] { return tw::test::ManagedStackPosition(windows[0]) >= 0 && tw::test::ActiveWindow() != windows[0]; }));
+    // The window manager has taken the window off the screen, and the program knows.
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return !Viewable(windows[0]); }));
+    ASSERT_TRUE(TookItsEvents(windows[0]));
 
     tw::test::ChildProcess second({Program()}, environment);
-    EXPECT_EQ(second.WaitExit(30s), 0);
-    logins = WindowsTitled(program.Pid(), login, 30s);
+    EXPECT_EQ(second.WaitExit(), 0);
+    logins = tw::test::FindWindowsByTitle(program.Pid(), login);
     ASSERT_EQ(logins.size(), 1u) << "the second start asked for no login";
     TypeInto(logins[0], {"admin", "+Tab", "wrong", "+Return"});
     // The wrong password is told in a box of the program's title.
     unsigned long box = 0;
     ASSERT_TRUE(tw::test::PumpUntil(
         [&] {
-            for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
+            for (const unsigned long window : tw::test::WindowsByTitleNow(program.Pid(), kTitle))
                 if (window != windows[0]) box = window;
             return box != 0;
-        },
-        30s))
+        }))
         << "a wrong password was not told";
     TypeInto(box, {"+Return"});
-    logins = WindowsTitled(program.Pid(), login, 30s);
+    logins = tw::test::FindWindowsByTitle(program.Pid(), login);
     ASSERT_EQ(logins.size(), 1u) << "the login did not come again";
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 30s))
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }))
         << "the window did not come back";
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }, 10s))
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return Geometry(windows[0]) == size; }))
         << "back at " << Geometry(windows[0]) << ", was " << size;
-    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty());
+    EXPECT_TRUE(tw::test::WindowsByTitleNow(program.Pid(), login).empty());
     CloseAnsweringYes(program.Pid(), windows[0]);
-    EXPECT_EQ(program.WaitExit(60s), 0);
+    EXPECT_EQ(program.WaitExit(), 0);
 }
 
 // A first start offers a task and asks about starting at logon: one at a time. While the offer
@@ -233,22 +271,22 @@ TEST(TarnwellProcess, RunAtLogonQuestionWaitsForTheWizardAndOpensOnTop) {
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     SeedOptions(desktop.path(), TOptions{});
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
-    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
     const auto questions = [&] {
         std::vector<unsigned long> others;
-        for (const unsigned long window : tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s))
+        for (const unsigned long window : tw::test::WindowsByTitleNow(program.Pid(), kTitle))
             if (window != windows[0]) others.push_back(window);
         return others;
     };
-    const auto offer = WindowsTitled(program.Pid(), "Create a task", kWindowLimit);
+    const auto offer = tw::test::FindWindowsByTitle(program.Pid(), "Create a task");
     ASSERT_EQ(offer.size(), 1u);
     EXPECT_TRUE(questions().empty()) << "the question opened beside the offer";
     // The first type, into its wizard.
     TypeInto(offer[0], {"+Return"});
-    const auto wizard = WindowsTitled(program.Pid(), "Task Wizard", kWindowLimit);
+    const auto wizard = tw::test::FindWindowsByTitle(program.Pid(), "Task Wizard");
     ASSERT_EQ(wizard.size(), 1u);
-    tw::test::PumpUntil([] { return false; }, 2s);
+    Observe(2s);
     EXPECT_TRUE(questions().empty()) << "the question opened beside the wizard";
     TypeInto(wizard[0], {"+Escape"});
 
@@ -258,14 +296,13 @@ TEST(TarnwellProcess, RunAtLogonQuestionWaitsForTheWizardAndOpensOnTop) {
             asked = questions();
             return asked.size() == 1 && tw::test::ActiveWindow() == asked[0] &&
                    tw::test::ManagedStackPosition(asked[0]) > tw::test::ManagedStackPosition(windows[0]);
-        },
-        30s))
+        }))
         << "the question is not on top with the keyboard";
     TypeInto(asked[0], {"+Escape"});
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return questions().empty(); }, 20s));
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return questions().empty(); }));
     EXPECT_FALSE(fs::exists(desktop.path() / "config" / "autostart" / "tarnwell.desktop"));
     CloseAnsweringYes(program.Pid(), windows[0]);
-    EXPECT_EQ(program.WaitExit(60s), 0);
+    EXPECT_EQ(program.WaitExit(), 0);
 }
 
 // A scheduled task hides the window at start; on a desktop without a notification area nothing
@@ -296,23 +333,23 @@ TEST(TarnwellProcess, ScheduledTaskWithoutANotificationAreaStartsShownAfterOneLo
     const std::string login = "Login - " + kTitle;
 
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
-    const auto logins = WindowsTitled(program.Pid(), login, kWindowLimit);
+    const auto logins = tw::test::FindWindowsByTitle(program.Pid(), login);
     ASSERT_EQ(logins.size(), 1u);
     TypeInto(logins[0], {"admin", "+Tab", "pw", "+Return"});
-    const auto windows = WindowsTitled(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
     const auto activeName = [] {
         std::string name;
         tw::test::RunCommand({"xdotool", "getwindowname", std::to_string(tw::test::ActiveWindow())}, &name);
         return name;
     };
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }, 30s))
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return tw::test::ActiveWindow() == windows[0]; }))
         << "the window is not on the screen; active: " << activeName();
-    tw::test::PumpUntil([] { return false; }, 2s);
+    Observe(2s);
     EXPECT_EQ(tw::test::ActiveWindow(), windows[0]) << activeName();
-    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), login, 2s).empty()) << "the login was asked twice";
+    EXPECT_TRUE(tw::test::WindowsByTitleNow(program.Pid(), login).empty()) << "the login was asked twice";
     CloseAnsweringYes(program.Pid(), windows[0]);
-    EXPECT_EQ(program.WaitExit(60s), 0);
+    EXPECT_EQ(program.WaitExit(), 0);
 }
 
 TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
@@ -320,11 +357,11 @@ TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
     SeedQuietOptions(desktop.path());
     tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
     ASSERT_TRUE(program.Started());
-    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u) << "no window titled \"" << kTitle << "\" in time";
     DeclineTheFirstTask(program.Pid());
     CloseAnsweringYes(program.Pid(), windows[0]);
-    EXPECT_EQ(program.WaitExit(60s), 0);
+    EXPECT_EQ(program.WaitExit(), 0);
     // The close wrote the data files of the folder it chose.
     const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
     for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
@@ -333,10 +370,7 @@ TEST(TarnwellProcess, WindowAppearsAndClosingItEndsTheProgramWell) {
 
 // Waits until the process shows at least `count` windows titled `title`.
 bool WaitForWindows(pid_t program, const std::string& title, std::size_t count) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        if (tw::test::FindWindowsByTitle(program, title, 1s).size() >= count) return true;
-    }
-    return false;
+    return tw::test::PumpUntil([&] { return tw::test::WindowsByTitleNow(program, title).size() >= count; });
 }
 
 // SIGTERM (a log-off, a shut-down) with dialogs open: on a first start the offer of a first
@@ -349,10 +383,10 @@ TEST(TarnwellProcess, SigtermWithDialogsOpenEndsTheProgramWell) {
         if (!firstStartQuestions) SeedQuietOptions(desktop.path());
         tw::test::ChildProcess program({Program()}, tw::test::PrivateDesktop(desktop.path().string()));
         ASSERT_TRUE(program.Started());
-        const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle, kWindowLimit);
+        const auto windows = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
         ASSERT_FALSE(windows.empty());
         if (firstStartQuestions) {
-            ASSERT_EQ(tw::test::FindWindowsByTitle(program.Pid(), "Create a task", kWindowLimit).size(), 1u);
+            ASSERT_EQ(tw::test::FindWindowsByTitle(program.Pid(), "Create a task").size(), 1u);
         } else {
             DeclineTheFirstTask(program.Pid());
             tw::test::CloseWindowLikeTheUser(windows[0]);
@@ -362,7 +396,7 @@ TEST(TarnwellProcess, SigtermWithDialogsOpenEndsTheProgramWell) {
             ASSERT_TRUE(WaitForWindows(program.Pid(), kTitle, 2));
         }
         ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
-        EXPECT_EQ(program.WaitExit(60s), 0);
+        EXPECT_EQ(program.WaitExit(), 0);
         const fs::path data(tw::DataRootBelow(tw::PathToWide(desktop.path() / "home" / "Documents")));
         for (const char* file : {"tasks.tsk", "connections.dat", "Logs/errors.rpt", "options.dat"})
             EXPECT_TRUE(fs::exists(data / file)) << file;
@@ -375,12 +409,10 @@ TEST(TarnwellProcess, WithoutItsTextsItShowsTheMessageAndEndsWithFailure) {
     fs::copy_file(fs::path(tw::test::ProgramFolder()) / "tarnwell", copy);
     tw::test::ChildProcess program({copy.string()}, tw::test::PrivateDesktop((folder.path() / "desktop").string()));
     ASSERT_TRUE(program.Started());
-    const auto boxes = tw::test::FindWindowsByTitle(program.Pid(), kTitle, 10s);
-    ASSERT_FALSE(boxes.empty()) << "no message box within 10 s";
+    const auto boxes = tw::test::FindWindowsByTitle(program.Pid(), kTitle);
+    ASSERT_FALSE(boxes.empty());
     for (const unsigned long box : boxes) tw::test::CloseWindowLikeTheUser(box);
-    const auto status = program.WaitExit(60s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_NE(*status, 0);
+    EXPECT_NE(program.WaitExit(), 0);
 }
 
 TEST(TarnwellProcess, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
@@ -388,24 +420,24 @@ TEST(TarnwellProcess, SecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     SeedQuietOptions(desktop.path());
     const auto environment = tw::test::PrivateDesktop(desktop.path().string());
     tw::test::ChildProcess first({Program()}, environment);
-    const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
     DeclineTheFirstTask(first.Pid());
 
     // A window of another program covers it.
     auto* cover = new wxFrame(nullptr, wxID_ANY, "cover " + std::to_string(::getpid()));
     cover->Show();
-    const auto covers = tw::test::FindWindowsByTitle(::getpid(), cover->GetTitle().ToStdString(), 20s);
+    const auto covers = tw::test::FindWindowsByTitle(::getpid(), cover->GetTitle().ToStdString());
     ASSERT_EQ(covers.size(), 1u);
     cover->Raise();
     ASSERT_TRUE(tw::test::PumpUntil([&] { return StackPosition(covers[0]) > StackPosition(windows[0]); }));
 
     tw::test::ChildProcess second({Program()}, environment);
-    EXPECT_EQ(second.WaitExit(30s), 0);
-    EXPECT_TRUE(tw::test::PumpUntil([&] { return StackPosition(windows[0]) > StackPosition(covers[0]); }, 20s));
+    EXPECT_EQ(second.WaitExit(), 0);
+    EXPECT_TRUE(tw::test::PumpUntil([&] { return StackPosition(windows[0]) > StackPosition(covers[0]); }));
     cover->Destroy();
     CloseAnsweringYes(first.Pid(), windows[0]);
-    EXPECT_EQ(first.WaitExit(60s), 0);
+    EXPECT_EQ(first.WaitExit(), 0);
 }
 
 TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
@@ -419,16 +451,16 @@ TEST(TarnwellProcess, SecondStartDuringTheSplashEndsAndTheFirstOpensOneWindow) {
     tw::test::ChildProcess first({Program()}, firstEnvironment);
     const fs::path lock = desktop.path() / "run" / "__Tarnwell_com_Corvane__.lock";
     const fs::path socket = desktop.path() / "run" / "__Tarnwell_Corvane__" / "__Tarnwell_com_Corvane__";
-    ASSERT_TRUE(tw::test::PumpUntil([&] { return tw::LockFile::IsHeldByAnyone(lock) && fs::exists(socket); }, 60s));
+    ASSERT_TRUE(tw::test::PumpUntil([&] { return tw::LockFile::IsHeldByAnyone(lock) && fs::exists(socket); }));
 
     tw::test::ChildProcess second({Program()}, environment);
-    EXPECT_EQ(second.WaitExit(30s), 0);
+    EXPECT_EQ(second.WaitExit(), 0);
     fs::remove(hold);
-    const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle, kWindowLimit);
+    const auto windows = tw::test::FindWindowsByTitle(first.Pid(), kTitle);
     ASSERT_EQ(windows.size(), 1u);
     DeclineTheFirstTask(first.Pid());
     CloseAnsweringYes(first.Pid(), windows[0]);
-    EXPECT_EQ(first.WaitExit(60s), 0);
+    EXPECT_EQ(first.WaitExit(), 0);
 }
 
 TEST(TarnwellProcess, LoginIsAskedWhenSetAndGivingUpEndsWithFailure) {
@@ -440,13 +472,11 @@ TEST(TarnwellProcess, LoginIsAskedWhenSetAndGivingUpEndsWithFailure) {
     SeedOptions(desktop.path(), options);
 
     tw::test::ChildProcess program({Program()}, environment);
-    const auto logins = tw::test::FindWindowsByTitle(program.Pid(), "Login - " + kTitle, kWindowLimit);
+    const auto logins = tw::test::FindWindowsByTitle(program.Pid(), "Login - " + kTitle);
     ASSERT_EQ(logins.size(), 1u);
-    EXPECT_TRUE(tw::test::FindWindowsByTitle(program.Pid(), kTitle, 1s).empty());
+    EXPECT_TRUE(tw::test::WindowsByTitleNow(program.Pid(), kTitle).empty());
     tw::test::CloseWindowLikeTheUser(logins[0]);
-    const auto status = program.WaitExit(60s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_NE(*status, 0);
+    EXPECT_NE(program.WaitExit(), 0);
 }
 
 }  // namespace

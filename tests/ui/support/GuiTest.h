@@ -3,6 +3,7 @@
 // through a hook and guards each test against a modal window that nobody ends.
 #pragma once
 
+#include <wx/mousestate.h>
 #include <wx/string.h>
 
 #include <sys/types.h>
@@ -11,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
+
+class wxTopLevelWindow;
 
 namespace tw::test {
 
@@ -40,9 +44,40 @@ public:
     RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
 };
 
-// Runs the event loop until the condition holds or the time is up; true when it holds.
-bool PumpUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+// Runs the event loop until the condition holds, however long that takes on a loaded machine
+// (the test runner's time limit ends a test that waits for what never comes; a wait that goes
+// on says where it waits, now and then, on standard error); true then.
+bool PumpUntil(const std::function<bool()>& condition, std::source_location where = std::source_location::current());
+
+// Runs what this process has queued until nothing is left: the display's events that have come
+// in, posted events and calls, idle work and the windows waiting to be deleted. What another
+// process (the window manager, a program under test) does is waited for by its own condition.
+void Settle();
+
+// A tap of the Shift key, which no window acts on, sent behind what was simulated so far (keys,
+// clicks, and the messages of this process's other display connections, which are taken before
+// they close): once it has come in, so has everything before it. Needs the keyboard focus in
+// this process.
+class InputMarker {
+public:
+    InputMarker();
+    bool Arrived() const;
+
+private:
+    int seen_;
+};
+
+// Waits until the keys simulated so far have reached this process and been handled (an
+// InputMarker has arrived).
+void SettleInput();
+
+// Clicks `button` where the pointer is and waits until the click has come in and been handled:
+// a window of this process saw the button go up. Needs the pointer over a window of this process.
+void ClickAndSettle(int button = wxMOUSE_BTN_LEFT);
+
+// Whether the window is the active one and the keyboard focus is inside it: keys typed on the
+// display reach it.
+bool HasKeyboardFocus(wxTopLevelWindow& window);
 
 // Where the build put the program, its UI texts and its tools.
 const char* ProgramFolder();
@@ -60,9 +95,9 @@ public:
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
-    // The exit status, 128 + the signal when a signal ended it, or nullopt when it still runs
-    // after the limit.
-    std::optional<int> WaitExit(std::chrono::milliseconds limit);
+    // Waits for the end: the exit status, 128 + the signal when a signal ended it; -1 when it
+    // never started.
+    int WaitExit();
 
 private:
     pid_t pid_ = -1;
@@ -72,10 +107,11 @@ private:
 // home, runtime, settings and all-users folders below `root`, made here.
 std::vector<std::string> PrivateDesktop(const std::string& root);
 
-// The top-level windows of the process titled exactly `title` (xdotool search --sync), waiting
-// up to the limit; empty when none appeared. Other tests' windows share the display, hence the
-// process.
-std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit);
+// The top-level windows of the process titled exactly `title`, once at least one is there,
+// however long that takes. Other tests' windows share the display, hence the process.
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title);
+// The same at this moment: empty when there is none.
+std::vector<unsigned long> WindowsByTitleNow(pid_t process, const std::string& title);
 
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool CloseWindowLikeTheUser(unsigned long window);

@@ -5,6 +5,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -41,6 +43,13 @@ bool IsActivity(const wxEvent& event) {
     return type != wxEVT_TIMER && type != wxEVT_IDLE && type != wxEVT_PAINT && type != wxEVT_ERASE_BACKGROUND &&
            type != wxEVT_UPDATE_UI && type != wxEVT_SET_CURSOR && type != wxEVT_SIZE && type != wxEVT_MOVE;
 }
+
+// Shift taps the application has seen go up; SettleInput waits for its own.
+int g_shiftReleases = 0;
+// Paint events the application has seen; Settle waits for a frame drawn after its call.
+long g_paints = 0;
+// Mouse buttons the application has seen go up; ClickAndSettle waits for its own.
+int g_buttonReleases = 0;
 
 std::vector<tw::test::AnsweredMessage> g_answered;
 std::deque<int> g_answers;
@@ -155,6 +164,12 @@ public:
 
     int FilterEvent(wxEvent& event) override {
         if (IsActivity(event)) g_lastActivity = Clock::now();
+        if (event.GetEventType() == wxEVT_KEY_UP && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_SHIFT)
+            ++g_shiftReleases;
+        if (event.GetEventType() == wxEVT_PAINT) ++g_paints;
+        if (event.GetEventType() == wxEVT_LEFT_UP || event.GetEventType() == wxEVT_RIGHT_UP ||
+            event.GetEventType() == wxEVT_MIDDLE_UP)
+            ++g_buttonReleases;
         return wxApp::FilterEvent(event);
     }
 
@@ -179,14 +194,75 @@ RealMessageBoxes::RealMessageBoxes() { tw::ui::SetMessageAnswerHook({}); }
 
 RealMessageBoxes::~RealMessageBoxes() { tw::ui::SetMessageAnswerHook(AnswerMessage); }
 
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool PumpUntil(const std::function<bool()>& condition, std::source_location where) {
+    constexpr auto kNoteEvery = std::chrono::seconds(60);
+    auto note = std::chrono::steady_clock::now() + kNoteEvery;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
         wxTheApp->Yield(true);
         wxMilliSleep(10);
+        if (std::chrono::steady_clock::now() >= note) {
+            std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(), static_cast<unsigned>(where.line()));
+            note += kNoteEvery;
+        }
     }
     return true;
+}
+
+namespace {
+
+void RunQueued() {
+    // Twice: what the first pass runs may queue more.
+    for (int pass = 0; pass < 2; ++pass) {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+}  // namespace
+
+void Settle() {
+    RunQueued();
+    // The toolkit lays out and draws in frames of its own clock: once a window shown on the
+    // screen has been painted after everything above, the sizes of a frame have reached every
+    // window too.
+    bool shown = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        if (!top || !top->IsShownOnScreen() || top->IsIconized()) continue;
+        top->Refresh();
+        shown = true;
+    }
+    if (!shown) return;
+    const long painted = g_paints;
+    PumpUntil([painted] { return g_paints > painted; });
+    RunQueued();
+}
+
+InputMarker::InputMarker() : seen_(g_shiftReleases) {
+    wxUIActionSimulator input;
+    input.KeyDown(WXK_SHIFT);
+    input.KeyUp(WXK_SHIFT);
+}
+
+bool InputMarker::Arrived() const { return g_shiftReleases > seen_; }
+
+void SettleInput() {
+    const InputMarker marker;
+    PumpUntil([&marker] { return marker.Arrived(); });
+    Settle();
+}
+
+void ClickAndSettle(int button) {
+    const int released = g_buttonReleases;
+    wxUIActionSimulator().MouseClick(button);
+    PumpUntil([released] { return g_buttonReleases > released; });
+    Settle();
+}
+
+bool HasKeyboardFocus(wxTopLevelWindow& window) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return window.IsActive() && focus && wxGetTopLevelParent(focus) == &window;
 }
 
 const char* ProgramFolder() { return TW_PROGRAM_FOLDER; }

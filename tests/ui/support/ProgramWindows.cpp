@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,37 +62,33 @@ ChildProcess::~ChildProcess() {
     ::waitpid(pid_, &status, 0);
 }
 
-std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds limit) {
-    if (pid_ <= 0) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+int ChildProcess::WaitExit() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title, std::chrono::seconds limit) {
-    // xdotool gives up on its first X error: a window that closes while it walks the tree (a
-    // splash going away) ends its search early, so the search is asked again until the limit.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+std::vector<unsigned long> WindowsByTitleNow(pid_t process, const std::string& title) {
+    std::string out;
+    RunCommand({"xdotool", "search", "--all", "--pid", std::to_string(process), "--name", "^" + title + "$"}, &out);
     std::vector<unsigned long> windows;
-    for (;;) {
-        // At least one search, however short the limit; each waits for what is left of it.
-        const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-        std::string out;
-        RunCommand({"timeout", std::to_string(std::max<long long>(left.count(), 1)), "xdotool", "search", "--sync",
-                    "--all", "--pid", std::to_string(process), "--name", "^" + title + "$"},
-                   &out);
-        std::istringstream lines(out);
-        for (unsigned long window = 0; lines >> window;) windows.push_back(window);
-        if (!windows.empty() || std::chrono::steady_clock::now() >= deadline) return windows;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    std::istringstream lines(out);
+    for (unsigned long window = 0; lines >> window;) windows.push_back(window);
+    return windows;
+}
+
+std::vector<unsigned long> FindWindowsByTitle(pid_t process, const std::string& title) {
+    // xdotool gives up on its first X error: a window that closes while it walks the tree (a
+    // splash going away) ends a search early, so the search is asked again until it finds one.
+    std::vector<unsigned long> windows;
+    PumpUntil([&] {
+        windows = WindowsByTitleNow(process, title);
+        return !windows.empty();
+    });
+    return windows;
 }
 
 bool CloseWindowLikeTheUser(unsigned long window) {
@@ -145,7 +142,7 @@ WindowManager::WindowManager(const std::string& home)
 
 bool WindowManager::Running() {
     return process_.Started() &&
-           PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, std::chrono::seconds(30));
+           PumpUntil([] { return !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); });
 }
 
 DesktopOpenerStandIn::DesktopOpenerStandIn(const std::string& body)

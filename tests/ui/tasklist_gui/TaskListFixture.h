@@ -54,7 +54,7 @@ protected:
         if (frame_->View) frame_->View->Destroy();
         manager_.Stop(1);
         frame_->Destroy();
-        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        Settle();
         StoresTest::TearDown();
     }
 
@@ -116,7 +116,7 @@ protected:
             Grid().SetGridCursor(row, 0);
             Grid().SelectRow(row, true);
         }
-        PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        Settle();
     }
 
     // The command as the context menu gives it.

@@ -116,7 +116,7 @@ protected:
         frame_->View->Destroy();
         g_TaskManager.Stop(1);
         frame_->Destroy();
-        PumpUntil([] { return false; }, 50ms);
+        Settle();
         {
             const auto table = LockTaskTable();
             g_TaskList.clear();
@@ -139,7 +139,7 @@ protected:
         Grid().ClearSelection();
         Grid().SetGridCursor(row, 0);
         Grid().SelectRow(row, true);
-        PumpUntil([] { return false; }, 20ms);
+        Settle();
     }
 
     // Walks the wizard of the type with the page actions; returns the new task's id.
@@ -183,8 +183,7 @@ protected:
                 const auto entries = CurrentRunLog(item->LogSetId);
                 return item->State == 1 && !entries.empty() &&
                        (HasText(entries, L"Finished.") || entries.back().LogType == 1);
-            },
-            180s);
+            });
         EXPECT_TRUE(ended);
         return TextsOf(CurrentRunLog(item->LogSetId));
     }
@@ -398,7 +397,7 @@ TEST_F(EveryTaskTypeWindow, EveryTypeMadeByTheWizardRunsFromTheListAndSurvivesAR
         return true;
     }});
     Command(kEditCommand);
-    ASSERT_TRUE(PumpUntil([&] { return editor.Done(); }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return editor.Done(); }));
     ASSERT_TRUE(edited);
     EXPECT_EQ(Record(ids[0]).BackupOptions.BackupType, 1);
     // An incremental chain begins with a full backup of its own: the earlier full runs of the

@@ -22,19 +22,15 @@ protected:
         Grid().CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
         const wxPoint at = Grid().GetGridWindow()->ClientToScreen(wxPoint(x, y));
         input.MouseMove(at);
-        Settle();
+        PumpUntil([at] { return wxGetMousePosition() == at; });
         if (modifiers != wxMOD_NONE) input.KeyDown(0, modifiers);
-        input.MouseClick();
+        ClickAndSettle();
         if (modifiers != wxMOD_NONE) input.KeyUp(0, modifiers);
-        Settle();
     }
     void Key(int key, int modifiers = wxMOD_NONE) {
         wxUIActionSimulator input;
         input.Char(key, modifiers);
-        Settle();
-    }
-    static void Settle() {
-        PumpUntil([] { return false; }, 150ms);
+        SettleInput();
     }
 
     std::vector<int> Selected() { return Grid().GetSelectedRowList(); }

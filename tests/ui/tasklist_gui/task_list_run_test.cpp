@@ -75,8 +75,7 @@ TEST_F(TaskListRunTest, ARunGoesByLiveAndStartsItsOwnRunLog) {
             double shown = 0;
             if (Grid().GetCellValue(row, 2).ToCDouble(&shown) && shown > progress) progress = shown;
             return sawRunning && Grid().GetCellValue(row, 1) == "Finished";
-        },
-        60s));
+        }));
     EXPECT_GT(progress, 0);
     EXPECT_FALSE(Grid().GetCellValue(row, 4).empty()) << "the last run is shown";
     EXPECT_EQ(frame_->View->Counters().Stopped, 1);
@@ -91,7 +90,7 @@ TEST_F(TaskListRunTest, ARunGoesByLiveAndStartsItsOwnRunLog) {
 
 TEST_F(TaskListRunTest, StoppingASelectionAsksOnlyForTheRunningTask) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
-    const int running = AddScript(peer, L"Long", {L"SELECT SLEEP(4)"});
+    const int running = AddScript(peer, L"Long", {L"SELECT SLEEP(3600)"});
     const int waiting = AddTask(L"Scheduled", 6, true);
     CTaskListDlg& view = Open();
     ASSERT_EQ(manager_.StartTask(*GetTaskListItem(waiting), 0), 1);
@@ -145,7 +144,7 @@ TEST_F(TaskListRunTest, AFailedRunShowsInItsRowUntilAGoodOne) {
     frame_->SetSize(1200, 500);
     const int row = Row(id);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Failed"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Failed"; }));
     EXPECT_FALSE(Grid().GetCellValue(row, 4).empty()) << "the last run is shown";
     EXPECT_GE(Grid().Cell(row, 4)->Image, 0) << "the failed mark";
     EXPECT_EQ(Grid().GetCellValue(row, 2), "") << "no progress after the run";
@@ -162,7 +161,7 @@ TEST_F(TaskListRunTest, AFailedRunShowsInItsRowUntilAGoodOne) {
     task.SQLStatements = {L"SELECT 1"};
     manager_.ModifyTask(*GetTaskListItem(id), task);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Finished"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(row, 1) == "Finished"; }));
     EXPECT_LT(Grid().Cell(row, 4)->Image, 0) << "the failed mark goes with a good run";
 }
 
@@ -178,8 +177,8 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     frame_->SetSize(1200, 500);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(good)), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Failed"; }, 60s));
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(good), 1) == "Finished"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Failed"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(good), 1) == "Finished"; }));
     const wxString lastRun = Grid().GetCellValue(Row(id), 4);
     ASSERT_FALSE(lastRun.empty());
 
@@ -203,10 +202,10 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
     int x = 0;
     int y = 0;
     Grid().CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-    input.MouseMove(Grid().GetGridWindow()->ClientToScreen(wxPoint(x, y)));
-    PumpUntil([] { return false; }, 150ms);
-    input.MouseClick();
-    PumpUntil([] { return false; }, 150ms);
+    const wxPoint at = Grid().GetGridWindow()->ClientToScreen(wxPoint(x, y));
+    input.MouseMove(at);
+    PumpUntil([at] { return wxGetMousePosition() == at; });
+    ClickAndSettle();
     input.Char(Row(id) > Row(good) ? WXK_DOWN : WXK_UP);
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetGridCursorRow() == Row(id); }));
     EXPECT_EQ(Grid().GetCellValue(Row(id), 1), "Failed");
@@ -217,16 +216,16 @@ TEST_F(TaskListRunTest, AFailedTaskIsStillFailedAfterARestart) {
 // ends; that one, good, reads "Finished" again.
 TEST_F(TaskListRunTest, AStoppedRunShowsStoppedUntilTheNextEvenAfterARestart) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
-    const int id = AddScript(peer, L"Long", {L"SELECT SLEEP(60)"});
+    const int id = AddScript(peer, L"Long", {L"SELECT SLEEP(3600)"});
     Open();
     frame_->SetSize(1200, 500);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Running..."; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Running..."; }));
     Select({Row(id)});
     QueueMessageAnswer(wxYES);
     Command(40123);
     EXPECT_EQ(MessageTexts().back(), "Do you want to stop the task (Long -- Running) now?");
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Stopped"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Stopped"; }));
     ASSERT_TRUE(PumpUntil([&] { return Grid().Cell(Row(id), 4)->Image >= 0; }));
     const int stopMark = Grid().Cell(Row(id), 4)->Image;
     const wxString lastRun = Grid().GetCellValue(Row(id), 4);
@@ -245,7 +244,7 @@ TEST_F(TaskListRunTest, AStoppedRunShowsStoppedUntilTheNextEvenAfterARestart) {
     task.SQLStatements = {L"SELECT 1"};
     manager_.ModifyTask(*GetTaskListItem(id), task);
     ASSERT_EQ(manager_.RunTaskNow(*GetTaskListItem(id)), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Finished"; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Finished"; }));
     EXPECT_LT(Grid().Cell(Row(id), 4)->Image, 0) << "the stop mark goes with the next run";
 }
 
@@ -277,7 +276,7 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
         frame_->SetClientSize(size);
         frame_->Layout();
         EXPECT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= size.x; }));
-        PumpUntil([] { return false; }, 200ms);
+        Settle();
     };
     const auto used = [&] {
         int sum = 0;
@@ -310,11 +309,11 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     GetTaskListItem(ids[1])->State = 0;
     GetTaskListItem(ids[1])->NextRunTime = 1764547199;
     view.RefreshAllRows();
-    PumpUntil([] { return false; }, 200ms);
+    Settle();
     EXPECT_GT(Grid().GetColSize(kNextRun), timeWidth);
     GetTaskListItem(ids[1])->State = 1;
     view.RefreshAllRows();
-    PumpUntil([] { return false; }, 200ms);
+    Settle();
     EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "and gives it back";
 }
 
@@ -402,7 +401,7 @@ TEST_F(TaskListRunTest, ABusyTableLeavesTheWindowAnswering) {
         std::atomic<bool> back{false};
         const auto asked = std::chrono::steady_clock::now();
         wxTheApp->CallAfter([&] { back = true; });
-        ASSERT_TRUE(PumpUntil([&] { return back.load(); }, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return back.load(); }));
         longest = std::max(longest, std::chrono::steady_clock::now() - asked);
         ++answered;
     }

@@ -72,10 +72,11 @@ TEST(TaskSteps, TheWindowGoesOnShowsProgressAndCancelStopsAfterTheStepUnderWay) 
         wxButton* cancel = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL));
         ASSERT_NE(cancel, nullptr);
         wxUIActionSimulator user;
-        user.MouseMove(cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2);
-        PumpUntil([] { return false; }, 100ms);
+        const wxPoint onCancel = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+        user.MouseMove(onCancel);
+        PumpUntil([onCancel] { return wxGetMousePosition() == onCancel; });
         user.MouseClick();
-        PumpUntil([&] { return !cancel->IsEnabled(); }, 2s);
+        PumpUntil([&] { return !cancel->IsEnabled(); });
         release = true;
     });
     script.Start(30);

@@ -17,11 +17,6 @@
 
 namespace tw::test {
 
-// Lets the display and the toolkit handle what is pending.
-inline void Settle(int passes = 20) {
-    PumpUntil([&passes] { return --passes <= 0; });
-}
-
 class WidgetFrame {
 public:
     WidgetFrame() : frame_(new wxFrame(nullptr, wxID_ANY, "widget test", wxPoint(620, 380), wxSize(560, 500))) {
@@ -59,9 +54,8 @@ private:
 inline void ClickAt(const wxPoint& screen, int button = wxMOUSE_BTN_LEFT) {
     wxUIActionSimulator input;
     input.MouseMove(screen);
-    Settle();
-    input.MouseClick(button);
-    Settle();
+    PumpUntil([screen] { return wxGetMousePosition() == screen; });
+    ClickAndSettle(button);
 }
 
 inline wxPoint CentreOnScreen(const wxWindow* window) {

@@ -1,6 +1,7 @@
 // The combo box filled as it opens, the link text sized to its text, and the HTML pane's links
 // to the dialog.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 #include <wx/dialog.h>
 #include <wx/html/htmlcell.h>
 #include <wx/listbox.h>
@@ -37,7 +38,13 @@ TEST(ComboBox, ItemsAddedWhenItDropsDownAreInTheListThatOpens) {
 
     // The drop-down button is at the right end.
     const wxRect box = combo->GetScreenRect();
-    tw::test::ClickAt(wxPoint(box.GetRight() - 6, box.y + box.height / 2));
+    // The list opens on the press and takes the release itself: the list's opening is what the
+    // click is waited for by.
+    const wxPoint arrow(box.GetRight() - 6, box.y + box.height / 2);
+    wxUIActionSimulator input;
+    input.MouseMove(arrow);
+    PumpUntil([arrow] { return wxGetMousePosition() == arrow; });
+    input.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return combo->IsPopupShown(); }));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(shownWhenAsked);
