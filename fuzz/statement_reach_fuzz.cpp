@@ -81,7 +81,8 @@ bool Holds(const std::vector<ReachedObject>& whole, const std::vector<ReachedObj
 bool SameReach(const StatementReach& a, const StatementReach& b) {
     return a.kind == b.kind && SameList(a.objects, b.objects) && a.prepared == b.prepared && a.text == b.text &&
            a.variables == b.variables && SameList(a.reads, b.reads) && SameList(a.references, b.references) &&
-           a.writesRows == b.writesRows && a.renamesPairs == b.renamesPairs && a.changesSession == b.changesSession &&
+           a.writesRows == b.writesRows && a.rowChanges == b.rowChanges && a.renamesPairs == b.renamesPairs &&
+           a.changesSession == b.changesSession &&
            a.viewDefinition == b.viewDefinition && SameList(a.viewSources, b.viewSources) &&
            SameList(a.viewRuns, b.viewRuns) && a.viewOutside == b.viewOutside && a.locksRows == b.locksRows &&
            a.xa == b.xa && a.xid == b.xid;
@@ -103,6 +104,7 @@ bool Covers(const StatementReach& more, const StatementReach& less) {
            Holds(more.references, less.references) && Holds(more.viewSources, less.viewSources) &&
            Holds(more.viewRuns, less.viewRuns) && more.prepared == less.prepared && more.text == less.text &&
            more.variables == less.variables && (more.writesRows || !less.writesRows) &&
+           (more.rowChanges & less.rowChanges) == less.rowChanges &&
            (more.changesSession || !less.changesSession) && (more.viewDefinition || !less.viewDefinition) &&
            (more.viewOutside || !less.viewOutside) && (more.locksRows || !less.locksRows) &&
            more.renamesPairs == less.renamesPairs && more.xa == less.xa && more.xid == less.xid;

@@ -657,8 +657,11 @@ std::string Format(int header = 19, int mapLength = 8) {
     return Event(15, body + lengths);
 }
 
-std::string Rows(int type = 30) {
-    return Event(type, std::string("\x2a\x00\x00\x00\x00\x00\x01\x00\x02\x00\x01\xff\x00", 13));
+// A rows event of the table mapped as 42, with its flags (1: the statement's end; 2: foreign keys
+// not checked).
+std::string Rows(int type = 30, char flags = 1) {
+    return Event(type, std::string("\x2a\x00\x00\x00\x00\x00", 6) + flags +
+                           std::string("\x00\x02\x00\x01\xff\x00", 6));
 }
 
 TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
@@ -677,6 +680,7 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         {"BINLOG '\n" + tw::EncodeBase64(TableMap("shop", "order")) + "\n" + tw::EncodeBase64(Rows()) + "\n'",
          Verdict::Run},
         {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},   // a query event
+        {statement(Format() + Rows()), Verdict::Outside},                // rows of a table it does not map
         {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},  // cut short
         {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
         {"BINLOG 'not base64 at all!'", Verdict::Outside},
@@ -1216,4 +1220,16 @@ TEST(RestoreChoice, ACascadeReachesOnlyChosenTables) {
     choice.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
     EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (1)")), "Run");
     EXPECT_EQ(choice.askedObjects, 1);  // its triggers only
+
+    // The rows events of a BINLOG statement check foreign keys as their own flags say, whatever
+    // the session's setting.
+    for (const bool checked : {true, false}) {
+        Choice events(sensitive, {"", "utf8mb4", !checked});
+        events.FollowObjects();
+        events.children = keys;
+        events.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
+        const std::string deletes = Format() + TableMap("shop", "orders") + Rows(32, checked ? 1 : 3);
+        EXPECT_STREQ(Name(events.Decide("BINLOG '\n" + tw::EncodeBase64(deletes) + "\n'")),
+                     checked ? "Outside" : "Run");
+    }
 }
