@@ -95,6 +95,7 @@ void RestoreChoice::Follow(const SqlReading& server, SessionState session, Binlo
     // Also before the session could be asked: names are never compared otherwise than the
     // destination compares them.
     reading_.names = server.names;
+    sessionReading_.names = server.names;
     session_ = std::move(session);
     binlog_ = std::move(binlog);
     statusFlag_ = std::move(statusFlag);
@@ -112,6 +113,7 @@ Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view stateme
         const std::optional<Session> session = session_();
         if (session) {
             reading_ = ReadingOfSession(session->sqlMode, session->characterSet, server_);
+            sessionReading_ = reading_;
             characterSet_ = session->characterSet;
         }
         // Not known to be off: on.
@@ -279,13 +281,13 @@ bool RestoreChoice::UseStaysInside(const std::string& database, const std::strin
         if (tables) tables->push_back({database, name, definition->text.find("ENGINE=InnoDB") != std::string::npos});
         return TableStaysInside(database, definition->text, chosen, depth);
     }
-    const StatementReach view = ReadStatementReach(definition->text, reading_);
+    const StatementReach view = ReadStatementReach(definition->text, sessionReading_);
     if (view.kind == StatementReach::Kind::Outside || !view.viewDefinition || view.viewOutside) return false;
     // Unqualified names in its query are the view's own database's.
     std::vector<NamedObject> runs;
     std::vector<NamedObject> reads;
     if (!PlaceObjects(&database, view.viewRuns, false, runs) ||
-        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, reading_), false, runs) ||
+        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, sessionReading_), false, runs) ||
         !PlaceObjects(&database, view.viewSources, true, reads))
         return false;
     // Its query runs with its definer's rights.
@@ -306,7 +308,7 @@ bool RestoreChoice::TableStaysInside(const std::string& database, const std::str
                                      int depth) {
     // The reading of the statement that made it: an engine not known to keep rows in the
     // table's own files, CONNECTION, DATA or INDEX DIRECTORY reach past every object.
-    const StatementReach table = ReadStatementReach(definition, reading_);
+    const StatementReach table = ReadStatementReach(definition, sessionReading_);
     if (table.kind != StatementReach::Kind::Objects || !table.reads.empty() || table.objects.empty()) return false;
     std::vector<NamedObject> reached;
     std::vector<NamedObject> parents;

@@ -281,7 +281,11 @@ private:
     // The names the statement being judged uses.
     std::vector<ViewUse> uses_;
     SqlReading server_;
+    // How statements are read: as the session reads them, or as the body of the destination's
+    // object being judged was read when it was made.
     SqlReading reading_;
+    // How the session reads: the definitions the destination shows it are written for it.
+    SqlReading sessionReading_;
     SessionState session_;
     NoBackslashEscapes statusFlag_;
     BinlogTables binlog_;
