@@ -81,7 +81,8 @@ bool Holds(const std::vector<ReachedObject>& whole, const std::vector<ReachedObj
 bool SameReach(const StatementReach& a, const StatementReach& b) {
     return a.kind == b.kind && SameList(a.objects, b.objects) && a.prepared == b.prepared && a.text == b.text &&
            a.variables == b.variables && SameList(a.reads, b.reads) && SameList(a.references, b.references) &&
-           a.writesRows == b.writesRows && a.renamesPairs == b.renamesPairs && a.changesSession == b.changesSession &&
+           a.writesRows == b.writesRows && a.rowChanges == b.rowChanges && a.renamesPairs == b.renamesPairs &&
+           a.changesSession == b.changesSession &&
            a.viewDefinition == b.viewDefinition && SameList(a.viewSources, b.viewSources) &&
            SameList(a.viewRuns, b.viewRuns) && a.viewOutside == b.viewOutside && a.locksRows == b.locksRows &&
            a.xa == b.xa && a.xid == b.xid;
@@ -103,6 +104,7 @@ bool Covers(const StatementReach& more, const StatementReach& less) {
            Holds(more.references, less.references) && Holds(more.viewSources, less.viewSources) &&
            Holds(more.viewRuns, less.viewRuns) && more.prepared == less.prepared && more.text == less.text &&
            more.variables == less.variables && (more.writesRows || !less.writesRows) &&
+           (more.rowChanges & less.rowChanges) == less.rowChanges &&
            (more.changesSession || !less.changesSession) && (more.viewDefinition || !less.viewDefinition) &&
            (more.viewOutside || !less.viewOutside) && (more.locksRows || !less.locksRows) &&
            more.renamesPairs == less.renamesPairs && more.xa == less.xa && more.xid == less.xid;
@@ -131,27 +133,29 @@ std::string TakePart(std::string_view& rest) {
     return part;
 }
 
-std::string CommentOf(std::string text, bool maria, const tw::SqlReading& reading) {
+std::string CommentText(std::string text, const tw::SqlReading& reading) {
     for (char& c : text) {
         if (c == '*' || c == '/') c = '+';
         if (c == '\\' && reading.backslashInCharacters) c = '+';
     }
-    return std::string(maria ? "/*M!" : "/*!") + "999999" + text + "*/";
+    return text;
 }
 
-void CheckComment(const std::string& statement, const std::string& comment, std::size_t at,
+// `comment` holds `text`.
+void CheckComment(const std::string& statement, const std::string& comment, const std::string& text, std::size_t at,
                   const tw::SqlReading& reading) {
     if (!ReachesNothing(tw::ReadStatementReach(comment, reading))) __builtin_trap();
     if (!SameReach(tw::ReadStatementReach(comment + statement, reading),
                    tw::ReadStatementReach(statement, reading)))
         __builtin_trap();
-    // Between two tokens: where a plain comment (with a line end, so that no comment of the
-    // statement to the line's end can hold it) leaves the tokens as they were.
+    // Between two tokens: where a plain comment of the same text (with a line end after it, so
+    // that no comment of the statement to the line's end can hold it, nor one the text's own
+    // line ends would end) leaves the tokens as they were.
     const std::string before = statement.substr(0, at);
     const std::string after = statement.substr(at);
     const std::string spaced = before + " " + after;
     const std::vector<tw::SqlToken> tokens = Tokens(spaced, reading);
-    if (!SameTokens(Tokens(before + " /*\n*/ " + after, reading), tokens)) return;
+    if (!SameTokens(Tokens(before + " /*" + text + "\n*/ " + after, reading), tokens)) return;
     const std::string inside = before + " " + comment + " " + after;
     if (!SameTokens(Tokens(inside, reading), tokens)) __builtin_trap();
     if (!SameReach(tw::ReadStatementReach(inside, reading), tw::ReadStatementReach(spaced, reading)))
@@ -181,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !Covers(tw::ReadStatementReach(joined, reading), tw::ReadStatementReach(first, reading)))
             __builtin_trap();
     }
-    CheckComment(first, CommentOf(text, (mode & 8) != 0, reading), place % (first.size() + 1), reading);
+    const std::string inComment = CommentText(text, reading);
+    const std::string comment = std::string((mode & 8) != 0 ? "/*M!" : "/*!") + "999999" + inComment + "*/";
+    CheckComment(first, comment, inComment, place % (first.size() + 1), reading);
     return 0;
 }

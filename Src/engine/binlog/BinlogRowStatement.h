@@ -59,6 +59,8 @@ bool IsBinlogStatement(std::string_view statement);
 // Event edits. `event` is one whole event; `checksum` says whether it ends with a CRC32, which
 // each edit computes afresh, together with the size in the header.
 constexpr uint16_t kRowsStatementEnd = 0x0001;
+// The session that wrote the rows had foreign_key_checks off: the server applies them so.
+constexpr uint16_t kRowsNoForeignKeyChecks = 0x0002;
 // Sets the flags of a rows event (after its table id of `idBytes`).
 void SetRowsEventFlags(std::string& event, size_t headerLength, size_t idBytes, uint16_t flags, bool checksum);
 uint16_t RowsEventFlags(const std::string& event, size_t headerLength, size_t idBytes);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -89,14 +90,44 @@ int BinlogStatementEditor::ReadEvents(std::string_view base64, std::string& byte
 }
 
 std::optional<std::vector<BinlogTableName>> BinlogStatementEditor::Tables(std::string_view base64) {
+    const auto rows = TableRows(base64);
+    if (!rows) return std::nullopt;
+    std::vector<BinlogTableName> tables;
+    for (const BinlogTableRows& table : *rows) tables.push_back(table.Name);
+    return tables;
+}
+
+std::optional<std::vector<BinlogTableRows>> BinlogStatementEditor::TableRows(std::string_view base64) {
     std::string bytes;
     std::vector<ReadEvent> events;
     if (ReadEvents(base64, bytes, events) != 1) return std::nullopt;
-    std::vector<BinlogTableName> tables;
+    std::vector<BinlogTableRows> tables;
+    // The table each id maps to, as the server reads the rows events after the map.
+    std::map<uint64_t, std::size_t> mapped;
     for (const ReadEvent& event : events) {
         if (event.type == BINLOG_TABLE_MAP_EVENT) {
-            tables.push_back(event.name);
-        } else if (event.type != BINLOG_FORMAT_DESCRIPTION_EVENT && !IsRowsType(event.type)) {
+            mapped[event.tableId] = tables.size();
+            tables.push_back({event.name});
+        } else if (IsRowsType(event.type)) {
+            const auto found = mapped.find(event.tableId);
+            // Rows of a table that no map of the statement names: which table they change is
+            // not told here.
+            if (found == mapped.end()) return std::nullopt;
+            BinlogTableRows& table = tables[found->second];
+            const int plain = BinlogPlainType(event.type) ? BinlogPlainType(event.type) : event.type;
+            const auto* raw = reinterpret_cast<const unsigned char*>(event.bytes.data());
+            const auto flags = ReadLittleEndian(raw + kBinlogHeaderBytes + format_.TableIdBytes(plain), 2);
+            const bool checked = (flags & kRowsNoForeignKeyChecks) == 0;
+            if (plain == BINLOG_WRITE_ROWS_EVENT_V1 || plain == BINLOG_WRITE_ROWS_EVENT_V2) {
+                table.Adds = true;
+            } else if (plain == BINLOG_UPDATE_ROWS_EVENT_V1 || plain == BINLOG_UPDATE_ROWS_EVENT_V2) {
+                table.Updates = true;
+                table.CheckedUpdates = table.CheckedUpdates || checked;
+            } else {
+                table.Deletes = true;
+                table.CheckedDeletes = table.CheckedDeletes || checked;
+            }
+        } else if (event.type != BINLOG_FORMAT_DESCRIPTION_EVENT) {
             return std::nullopt;  // a statement replays only these
         }
     }

@@ -21,6 +21,19 @@
 
 namespace tw {
 
+// What the rows events of a BINLOG statement do to one table of its table maps: whether they
+// add, update or delete rows, and whether updates or deletes among them leave the foreign-key
+// checks on (their flags say so, whatever the session's setting), so that what references the
+// table changes with it.
+struct BinlogTableRows {
+    BinlogTableName Name;
+    bool Adds = false;
+    bool Updates = false;
+    bool Deletes = false;
+    bool CheckedUpdates = false;
+    bool CheckedDeletes = false;
+};
+
 class BinlogStatementEditor {
 public:
     enum class Outcome { Keep, Drop, Changed, Refused };
@@ -41,6 +54,8 @@ public:
     // not Base64 events, when one is of a kind other than a format description, a table map or
     // rows, or when the format is refused or a table map cannot be read.
     std::optional<std::vector<BinlogTableName>> Tables(std::string_view base64);
+    // The same tables, with what the rows events after their table maps do to them.
+    std::optional<std::vector<BinlogTableRows>> TableRows(std::string_view base64);
 
 private:
     // One event as the reading found it: for a table map or rows event its table id, and for a

@@ -36,6 +36,67 @@ Answer ShowCreate(CMySQLEngine& engine, const std::string& database, const std::
     return Answer::Shown;
 }
 
+// The server's reason for the last failure on the session, as the log shows it.
+std::string FailureText(MYSQL* handle) {
+    return "Error NO. " + std::to_string(mysql_errno(handle)) + " \"" + mysql_error(handle) + "\"";
+}
+
+// The first warning of the session's last statement, as the log shows it.
+std::string FirstWarning(CMySQLEngine& engine) {
+    MYSQL* handle = engine.GetHandle();
+    const unsigned count = mysql_warning_count(handle);
+    if (engine.GetDumpSession().ExecuteQuery("SHOW WARNINGS LIMIT 1") == 0) {
+        const MySqlResult rows(mysql_store_result(handle));
+        MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
+        if (row && mysql_num_fields(rows.get()) == 3 && row[1] && row[2])
+            return std::string(row[0] ? row[0] : "Warning") + " NO. " + row[1] + " \"" + row[2] + "\"";
+    }
+    return std::to_string(count) + " warning(s)";
+}
+
+using Reply = DestinationDefinitions::Reply;
+
+// One session's answer to `query`, read whole.
+Reply QuerySession(CMySQLEngine& engine, std::string_view query, std::initializer_list<unsigned> missing) {
+    MYSQL* handle = engine.GetHandle();
+    Reply reply;
+    if (engine.GetDumpSession().ExecuteQuery(query) != 0) {
+        const unsigned error = mysql_errno(handle);
+        reply.failure = FailureText(handle);
+        for (const unsigned number : missing)
+            if (error == number) reply.kind = Reply::Kind::Missing;
+        return reply;
+    }
+    {
+        const MySqlResult rows(mysql_store_result(handle));
+        if (!rows) {
+            reply.failure = mysql_errno(handle) != 0 ? FailureText(handle) : "no rows";
+            return reply;
+        }
+        const unsigned fields = mysql_num_fields(rows.get());
+        while (MYSQL_ROW row = mysql_fetch_row(rows.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+            std::vector<std::optional<std::string>>& values = reply.rows.emplace_back();
+            for (unsigned at = 0; at < fields; ++at)
+                values.push_back(row[at] ? std::optional<std::string>(std::string(row[at], lengths[at])) : std::nullopt);
+        }
+        if (mysql_errno(handle) != 0) {
+            reply.failure = FailureText(handle);
+            reply.rows.clear();
+            return reply;
+        }
+    }
+    // What the catalogue could not read (a table it could not open, a definition being
+    // changed) it leaves out with a warning.
+    if (mysql_warning_count(handle) != 0) {
+        reply.failure = FirstWarning(engine);
+        reply.rows.clear();
+        return reply;
+    }
+    reply.kind = Reply::Kind::Shown;
+    return reply;
+}
+
 // The text of a column, or SQL's NULL.
 std::string LiteralOrNull(const char* value, unsigned long length) {
     return value ? QuoteStringLiteral(std::string_view(value, length)) : std::string("NULL");
@@ -71,6 +132,30 @@ std::optional<Definition> DestinationDefinitions::Ask(const std::string& databas
 
 std::string DestinationDefinitions::TakeConnectFailure() { return std::exchange(connectFailure_, {}); }
 
+Reply DestinationDefinitions::Query(std::string_view query, std::initializer_list<unsigned> missing) {
+    Reply reply = QuerySession(engine_, query, missing);
+    if (reply.kind != Reply::Kind::Unknown) return reply;
+    // A second session that was lost meanwhile (the server ends idle ones) is opened again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CMySQLEngine* second = Second();
+        if (!second) return reply;
+        if (!MirrorSettings(*second)) {
+            reply.failure = FailureText(second->GetHandle());
+            return reply;
+        }
+        reply = QuerySession(*second, query, missing);
+        if (reply.kind != Reply::Kind::Unknown || !IsLostConnection(mysql_errno(second->GetHandle()))) return reply;
+        second_.reset();
+        mirrored_.clear();
+    }
+    return reply;
+}
+
+bool DestinationDefinitions::NoBackslashEscapes() const {
+    MYSQL* handle = engine_.GetHandle();
+    return handle && (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+}
+
 CMySQLEngine* DestinationDefinitions::Second() {
     if (second_) return second_.get();
     if (secondRefused_) return nullptr;
@@ -81,7 +166,7 @@ CMySQLEngine* DestinationDefinitions::Second() {
         second->GetDumpSession().ExecuteQuery("SET SESSION lock_wait_timeout = 5") != 0) {
         MYSQL* handle = second->GetHandle();
         secondRefused_ = true;
-        connectFailure_ = "Error NO. " + std::to_string(mysql_errno(handle)) + " \"" + mysql_error(handle) + "\"";
+        connectFailure_ = FailureText(handle);
         return nullptr;
     }
     second_ = std::move(second);

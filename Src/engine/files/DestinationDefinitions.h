@@ -10,9 +10,12 @@
 // with this object.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/script/RestoreChoice.h"
 
@@ -32,6 +35,26 @@ public:
     std::optional<RestoreChoice::TargetDefinition> Ask(const std::string& database, const std::string& name);
     // The server's reason why the second session could not be opened, once; empty otherwise.
     std::string TakeConnectFailure();
+
+    // What the destination answered to a question about what it holds: its rows (a NULL as
+    // nothing), that there is nothing of the kind asked (an error among `missing`), or that it
+    // cannot be told (any other error, or a warning: what the catalogue could not read), with
+    // the server's reason.
+    struct Reply {
+        enum class Kind { Shown, Missing, Unknown };
+        Kind kind = Kind::Unknown;
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        std::string failure;
+    };
+    // Asks `query` of the restore's own session and, when it tells nothing, of the second one,
+    // as Ask does. Its literals must be read as the own session reads them (see
+    // NoBackslashEscapes): the second session is given the same sql_mode.
+    Reply Query(std::string_view query, std::initializer_list<unsigned> missing = {});
+    // Whether the restore's session reads literals without backslash escapes, as its last
+    // answer says.
+    bool NoBackslashEscapes() const;
+    // The restore's own session.
+    CMySQLEngine& Engine() { return engine_; }
 
 private:
     // The second session, opened at the first question it must answer; null when it cannot be.

@@ -11,6 +11,7 @@
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/files/DestinationObjects.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/SqlScriptParser.h"
@@ -18,10 +19,59 @@
 
 namespace {
 
-void SkippedLine(TLogEntry& logEntry, const std::string& statement) {
+// `database`.`name` for the log.
+std::wstring NameForLog(const std::string& database, const std::string& name) {
+    return L"`" + tw::Cp437ToWide(database) + L"`.`" + tw::Cp437ToWide(name) + L"`";
+}
+
+// Which of the target's objects takes the statement past the chosen objects, and what to do
+// where it could not be read; empty where the statement itself does.
+std::wstring ReasonForLog(const tw::RestoreChoice::Reason& why) {
+    using Kind = tw::RestoreChoice::Reason::Kind;
+    const std::wstring object = NameForLog(why.database, why.name);
+    const std::wstring table = NameForLog(why.tableDatabase, why.table);
+    const std::wstring failure = tw::Cp437ToWide(why.failure);
+    switch (why.kind) {
+        case Kind::None:
+            return {};
+        case Kind::Trigger:
+            return tw::FormatLogText(L"the target's trigger %s on %s fires on its rows and reaches what is not chosen",
+                                     {object, table});
+        case Kind::Function:
+            return tw::FormatLogText(L"it runs the target's stored function %s, whose body reaches what is not chosen",
+                                     {object});
+        case Kind::Child:
+            return tw::FormatLogText(L"the target's table %s, which is not chosen, references %s with a foreign key "
+                                     L"whose action changes its rows with them",
+                                     {object, table});
+        case Kind::TriggersUnknown:
+            return tw::FormatLogText(L"the target's triggers on %s cannot be read (%s); restore with a login that may "
+                                     L"read them, or without choosing objects",
+                                     {table, failure});
+        case Kind::FunctionUnknown:
+            return tw::FormatLogText(L"the body of the target's stored function %s cannot be read (%s); restore with "
+                                     L"a login that may read it (its definer, or one with SELECT on mysql.proc), or "
+                                     L"without choosing objects",
+                                     {object, failure});
+        case Kind::ChildrenUnknown:
+            return tw::FormatLogText(L"the tables whose foreign keys reference %s cannot all be read (%s); restore "
+                                     L"with a login that has the PROCESS right, or without choosing objects",
+                                     {table, failure});
+    }
+    return {};
+}
+
+void SkippedLine(TLogEntry& logEntry, const std::string& statement, const tw::RestoreChoice::Reason& why) {
+    const std::wstring reason = ReasonForLog(why);
+    if (reason.empty()) {
+        tw::PostGeneralLine(&logEntry,
+                            tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
+                                              {tw::StatementForLog(statement)}));
+        return;
+    }
     tw::PostGeneralLine(&logEntry,
-                        tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\".",
-                                          {tw::StatementForLog(statement)}));
+                        tw::FormatLogText(L"Skipped a statement that reaches beyond the chosen objects: \"%s\": %s.",
+                                          {tw::StatementForLog(statement), reason}));
 }
 
 // Once a run: what the restore's own session could not show is asked of a second session.
@@ -64,23 +114,27 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Dest
     }
     const auto session = [&engine]() -> std::optional<tw::RestoreChoice::Session> {
         CMySQLDumpSession::FirstValue value;
-        if (engine.GetDumpSession().QueryFirstValue(
-                "SELECT CONCAT(@@SESSION.sql_mode, ' ', @@SESSION.character_set_client)", value) != 0 ||
+        if (engine.GetDumpSession().QueryFirstValue("SELECT CONCAT(IF(@@SESSION.foreign_key_checks, 1, 0), ' ', "
+                                                    "@@SESSION.sql_mode, ' ', @@SESSION.character_set_client)",
+                                                    value) != 0 ||
             !value.Row || value.Null)
             return std::nullopt;
-        const std::size_t space = value.Text.rfind(' ');
-        if (space == std::string::npos) return std::nullopt;
-        return tw::RestoreChoice::Session{value.Text.substr(0, space), value.Text.substr(space + 1)};
+        const std::size_t first = value.Text.find(' ');
+        const std::size_t last = value.Text.rfind(' ');
+        if (first == std::string::npos || last == first) return std::nullopt;
+        return tw::RestoreChoice::Session{value.Text.substr(first + 1, last - first - 1), value.Text.substr(last + 1),
+                                          value.Text.substr(0, first) != "0"};
     };
     const auto noBackslashEscapes = [&engine] {
         return (engine.GetHandle()->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
     };
     choice.Follow(
-        server, session, [&rowEvents](std::string_view base64) { return rowEvents.Tables(base64); },
+        server, session, [&rowEvents](std::string_view base64) { return rowEvents.TableRows(base64); },
         noBackslashEscapes);
     choice.FollowDefinitions([&definitions](const std::string& database, const std::string& name) {
         return definitions.Ask(database, name);
     });
+    choice.FollowObjects(tw::DestinationObjects(definitions));
 }
 
 // Whether the statement runs in a restore of the task's chosen objects; one that reaches
@@ -104,7 +158,7 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
     if (const std::string failure = runner.Definitions.TakeConnectFailure(); !failure.empty())
         SecondSessionLine(logEntry, failure);
-    if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement);
+    if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement, choice.Why());
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
 

@@ -95,6 +95,7 @@ void RestoreChoice::Follow(const SqlReading& server, SessionState session, Binlo
     // Also before the session could be asked: names are never compared otherwise than the
     // destination compares them.
     reading_.names = server.names;
+    sessionReading_.names = server.names;
     session_ = std::move(session);
     binlog_ = std::move(binlog);
     statusFlag_ = std::move(statusFlag);
@@ -104,14 +105,24 @@ Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view stateme
                               const VariableValue& value) {
     pending_ = {};
     uses_.clear();
+    why_ = {};
+    sessionMayChange_ = false;
     if (statusFlag_ && statusFlag_() == reading_.backslashEscapes) stale_ = true;
     if (stale_ && session_) {
         // The statements before this one have run: the session is as they left it.
-        if (const std::optional<Session> session = session_())
+        const std::optional<Session> session = session_();
+        if (session) {
             reading_ = ReadingOfSession(session->sqlMode, session->characterSet, server_);
+            sessionReading_ = reading_;
+            characterSet_ = session->characterSet;
+        }
+        // Not known to be off: on.
+        foreignKeyChecks_ = !session || session->foreignKeyChecks;
         stale_ = false;
     }
-    return Judge(parser, statement, chosen, value, false);
+    const Verdict verdict = Judge(parser, statement, chosen, value, false);
+    if (verdict != Verdict::Outside) why_ = {};
+    return verdict;
 }
 
 Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statement, const Chosen& chosen,
@@ -128,7 +139,10 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
         ((reach.kind != Kind::Objects && reach.kind != Kind::Session) || reach.xa != StatementReach::Xa::None))
         return Verdict::Outside;
 
-    if (!prepared && MayRedefine(reach)) definitionCache_.clear();
+    if (!prepared && MayRedefine(reach)) {
+        Forget();
+        pending_.redefines = true;
+    }
     switch (reach.kind) {
         case Kind::Session:
             if (reach.xa != StatementReach::Xa::None) return JudgeXa(reach);
@@ -141,7 +155,7 @@ Verdict RestoreChoice::Judge(CSqlScriptParser& parser, std::string_view statemen
             if (found == prepared_.end()) return Verdict::Outside;
             const Prepared& statement = found->second;
             for (const ViewUse& use : statement.uses)
-                if (!UseStaysInside(use.database, use.name, chosen, 0)) return Verdict::Outside;
+                if (!UseStaysInside(use, chosen)) return Verdict::Outside;
             // What it ran may have been a SET.
             stale_ = stale_ || statement.verdict == Verdict::Run;
             return statement.verdict;
@@ -180,12 +194,18 @@ Verdict RestoreChoice::JudgeReach(const std::string* current, const StatementRea
     // What the object made runs whenever it is used.
     if (reach.viewDefinition && !ViewQueryStaysInside(current, reach, chosen)) return Verdict::Outside;
     if (reach.body && !BodyStaysInside(current, objects.front().database, statement, chosen)) return Verdict::Outside;
+    // A stored function runs the body the destination holds under its name now.
+    for (const NamedObject& object : objects)
+        if (object.call && object.kind == OBJECT_KIND_FUNCTION &&
+            !Uses({object.database, object.name, true}, chosen))
+            return Verdict::Outside;
     // Rows written, locked, emptied, worked on or read are those of what the destination holds
-    // under the name now.
+    // under the name now; rows written fire its triggers and act through its foreign keys.
     for (const NamedObject& object : objects) {
         const bool rows = reach.writesRows || reach.locksRows || reach.worksOnStorage || object.read;
+        const unsigned changes = object.read ? 0 : reach.rowChanges;
         if (rows && (object.kind == OBJECT_KIND_TABLE || object.kind == OBJECT_KIND_VIEW) &&
-            !Uses({object.database, object.name}, chosen))
+            !Uses({object.database, object.name, false, changes}, chosen))
             return Verdict::Outside;
     }
     return Verdict::Run;
@@ -199,7 +219,9 @@ bool RestoreChoice::ViewQueryStaysInside(const std::string* current, const State
     if (!PlaceObjects(current, reach.viewRuns, false, runs) || !PlaceObjects(current, reach.viewSources, true, reads))
         return false;
     for (const NamedObject& run : runs)
-        if (!IsChosen(run, chosen)) return false;
+        if (!IsChosen(run, chosen) ||
+            (run.kind == OBJECT_KIND_FUNCTION && !FunctionStaysInside(run.database, run.name, chosen)))
+            return false;
     for (const NamedObject& read : reads)
         if (!IsChosen(read, chosen) || !UseStaysInside(read.database, read.name, chosen, 1)) return false;
     return true;
@@ -227,37 +249,58 @@ bool RestoreChoice::BodyStatementStaysInside(const std::string* current, std::st
                                              const Chosen& chosen) {
     const StatementReach reach = ReadStatementReach(statement, reading_);
     using Kind = StatementReach::Kind;
-    // A transaction the body ends or starts under XA is the session's that runs it.
-    if (reach.kind == Kind::Session) return reach.xa == StatementReach::Xa::None;
+    if (reach.kind == Kind::Session) {
+        // What the session is (its checks of foreign keys too) is asked again once it ran.
+        if (reach.changesSession) {
+            stale_ = true;
+            sessionMayChange_ = true;
+        }
+        // A transaction the body ends or starts under XA is the session's that runs it.
+        return reach.xa == StatementReach::Xa::None;
+    }
     // What a prepared statement runs is known only when it runs.
     if (reach.kind != Kind::Objects) return false;
     return JudgeReach(current, reach, chosen, statement) == Verdict::Run;
 }
 
 bool RestoreChoice::UseStaysInside(const std::string& database, const std::string& name, const Chosen& chosen,
-                                   int depth) {
+                                   int depth, std::vector<TableName>* tables) {
     // Told nothing of the destination: no name is known to be a view.
-    if (!definitions_) return true;
+    if (!definitions_) {
+        if (tables) tables->push_back({database, name});
+        return true;
+    }
     const std::optional<TargetDefinition> definition = DefinitionAt(database, name);
     if (!definition) return false;
     using DefinitionKind = TargetDefinition::Kind;
     // Nothing there: the statement that uses it fails.
     if (definition->kind == DefinitionKind::Nothing) return true;
     if (depth >= kViewDepth) return false;
-    if (definition->kind == DefinitionKind::Table) return TableStaysInside(database, definition->text, chosen, depth);
-    const StatementReach view = ReadStatementReach(definition->text, reading_);
+    if (definition->kind == DefinitionKind::Table) {
+        // Only InnoDB keeps foreign keys, and the server shows its name so.
+        if (tables) tables->push_back({database, name, definition->text.find("ENGINE=InnoDB") != std::string::npos});
+        return TableStaysInside(database, definition->text, chosen, depth);
+    }
+    const StatementReach view = ReadStatementReach(definition->text, sessionReading_);
     if (view.kind == StatementReach::Kind::Outside || !view.viewDefinition || view.viewOutside) return false;
     // Unqualified names in its query are the view's own database's.
     std::vector<NamedObject> runs;
     std::vector<NamedObject> reads;
     if (!PlaceObjects(&database, view.viewRuns, false, runs) ||
-        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, reading_), false, runs) ||
+        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, sessionReading_), false, runs) ||
         !PlaceObjects(&database, view.viewSources, true, reads))
         return false;
+    // Its query runs with its definer's rights.
+    ++definerDepth_;
+    bool inside = true;
     for (const NamedObject& run : runs)
-        if (!IsChosen(run, chosen)) return false;
+        inside = inside && IsChosen(run, chosen) &&
+                 (run.kind != OBJECT_KIND_FUNCTION || FunctionStaysInside(run.database, run.name, chosen));
+    --definerDepth_;
+    if (!inside) return false;
     for (const NamedObject& read : reads)
-        if (!IsChosen(read, chosen) || !UseStaysInside(read.database, read.name, chosen, depth + 1)) return false;
+        if (!IsChosen(read, chosen) || !UseStaysInside(read.database, read.name, chosen, depth + 1, tables))
+            return false;
     return true;
 }
 
@@ -265,7 +308,7 @@ bool RestoreChoice::TableStaysInside(const std::string& database, const std::str
                                      int depth) {
     // The reading of the statement that made it: an engine not known to keep rows in the
     // table's own files, CONNECTION, DATA or INDEX DIRECTORY reach past every object.
-    const StatementReach table = ReadStatementReach(definition, reading_);
+    const StatementReach table = ReadStatementReach(definition, sessionReading_);
     if (table.kind != StatementReach::Kind::Objects || !table.reads.empty() || table.objects.empty()) return false;
     std::vector<NamedObject> reached;
     std::vector<NamedObject> parents;
@@ -285,9 +328,24 @@ bool RestoreChoice::TableStaysInside(const std::string& database, const std::str
 }
 
 bool RestoreChoice::Uses(ViewUse use, const Chosen& chosen) {
-    const bool inside = UseStaysInside(use.database, use.name, chosen, 0);
+    const bool inside = UseStaysInside(use, chosen);
     uses_.push_back(std::move(use));
     return inside;
+}
+
+bool RestoreChoice::UseStaysInside(const ViewUse& use, const Chosen& chosen) {
+    if (use.call) return FunctionStaysInside(use.database, use.name, chosen);
+    std::vector<TableName> tables;
+    if (!UseStaysInside(use.database, use.name, chosen, 0, use.changes ? &tables : nullptr)) return false;
+    return use.changes == 0 || WritesStayInside(tables, use, chosen);
+}
+
+void RestoreChoice::Forget() {
+    definitionCache_.clear();
+    triggerCache_.clear();
+    functionCache_.clear();
+    childrenCache_.clear();
+    judged_.clear();
 }
 
 std::optional<RestoreChoice::TargetDefinition> RestoreChoice::DefinitionAt(const std::string& database,
@@ -318,6 +376,8 @@ Verdict RestoreChoice::JudgeXa(const StatementReach& reach) {
 
 void RestoreChoice::Ran(unsigned error) {
     const Pending done = std::exchange(pending_, {});
+    // What was asked while it was judged may no longer hold.
+    if (done.redefines) Forget();
     // A transaction the server does not hold (any more) is no longer the file's.
     if (done.xa == StatementReach::Xa::Finish && (error == 0 || error == ER_XAER_NOTA)) xids_.erase(done.xid);
     if (error != 0) return;
@@ -328,16 +388,23 @@ void RestoreChoice::Ran(unsigned error) {
 Verdict RestoreChoice::JudgeBinlog(const StatementReach& reach, const Chosen& chosen, const VariableValue& value) {
     const std::optional<std::string> text = SourceText(reach, value);
     if (!text) return Verdict::Outside;
-    const auto tables = binlog_ ? binlog_(*text) : ownBinlog_.Tables(*text);
+    const auto tables = binlog_ ? binlog_(*text) : ownBinlog_.TableRows(*text);
     if (!tables) return Verdict::Outside;
     // The format description alone changes no table.
     if (tables->empty()) return Verdict::Run;
     std::vector<NamedObject> objects;
-    for (const BinlogTableName& table : *tables) objects.push_back({table.Table, table.Database, OBJECT_KIND_TABLE});
+    for (const BinlogTableRows& table : *tables)
+        objects.push_back({table.Name.Table, table.Name.Database, OBJECT_KIND_TABLE});
     const Verdict verdict = JudgeObjects(objects, chosen);
     if (verdict != Verdict::Run) return verdict;
-    for (const NamedObject& object : objects)
-        if (!Uses({object.database, object.name}, chosen)) return Verdict::Outside;
+    for (const BinlogTableRows& table : *tables) {
+        ViewUse use{table.Name.Database, table.Name.Table};
+        use.changes = (table.Adds ? kRowsAdded : 0u) | (table.Updates ? kRowsUpdated : 0u) |
+                      (table.Deletes ? kRowsDeleted : 0u);
+        use.rowEvents = true;
+        use.checkedChanges = (table.CheckedUpdates ? kRowsUpdated : 0u) | (table.CheckedDeletes ? kRowsDeleted : 0u);
+        if (!Uses(std::move(use), chosen)) return Verdict::Outside;
+    }
     return Verdict::Run;
 }
 

@@ -372,14 +372,23 @@ StatementReach ReadDrop(SqlTokenReader& reader) {
     return ReadKindAndName(kind, reader);
 }
 
+// Whether the rest of an INSERT updates the rows its new ones meet (ON DUPLICATE KEY UPDATE):
+// the word DUPLICATE anywhere, a column of that name too.
+bool UpdatesDuplicates(SqlTokenReader reader) {
+    for (SqlToken token = reader.Next(); token.kind != SqlTokenKind::End; token = reader.Next())
+        if (token.IsWord("DUPLICATE")) return true;
+    return false;
+}
+
 // The table INSERT or REPLACE writes, after its modifiers and INTO, and what its values and
 // its query reach.
-StatementReach ReadInsert(SqlTokenReader& reader) {
+StatementReach ReadInsert(SqlTokenReader& reader, bool replace) {
     SqlToken token = reader.Next();
     while (IsAnyWord(token, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE", "INTO"})) token = reader.Next();
     if (!IsObjectName(token)) return Reach(Kind::Outside);
     StatementReach reach = ObjectsReach({{OBJECT_KIND_TABLE, ReadNameFrom(token, reader)}});
     reach.writesRows = true;
+    reach.rowChanges = kRowsAdded | (replace ? kRowsDeleted : 0u) | (UpdatesDuplicates(reader) ? kRowsUpdated : 0u);
     ExpressionReach rest(reader);
     rest.judgeCalls = true;
     rest.TakeRest();
@@ -387,11 +396,13 @@ StatementReach ReadInsert(SqlTokenReader& reader) {
 }
 
 // UPDATE and DELETE: the tables they name, and what their conditions and values reach.
-StatementReach ReadRowChange(SqlTokenReader& reader, std::initializer_list<std::string_view> stops) {
+StatementReach ReadRowChange(SqlTokenReader& reader, std::initializer_list<std::string_view> stops,
+                             RowChange change) {
     ExpressionReach rest(reader);
     rest.judgeCalls = true;
     StatementReach reach = ObjectsReach(ReadTableReferences(reader, stops, rest));
     reach.writesRows = true;
+    reach.rowChanges = change;
     rest.TakeRest();
     return WithRest(std::move(reach), rest, true);
 }
@@ -588,12 +599,12 @@ StatementReach ReadStatementFrom(const SqlToken& first, SqlTokenReader& reader, 
         if (database.name.empty()) return Reach(Kind::Outside);
         return ObjectsReach({{SQL_KIND_DATABASE, std::move(database)}});
     }
-    if (IsAnyWord(first, {"INSERT", "REPLACE"})) return ReadInsert(reader);
+    if (IsAnyWord(first, {"INSERT", "REPLACE"})) return ReadInsert(reader, first.IsWord("REPLACE"));
     if (first.IsWord("CREATE")) return ReadCreate(reader);
     if (first.IsWord("DROP")) return ReadDrop(reader);
     if (first.IsWord("ALTER")) return ReadAlter(reader);
-    if (first.IsWord("UPDATE")) return ReadRowChange(reader, {"SET"});
-    if (first.IsWord("DELETE")) return ReadRowChange(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"});
+    if (first.IsWord("UPDATE")) return ReadRowChange(reader, {"SET"}, kRowsUpdated);
+    if (first.IsWord("DELETE")) return ReadRowChange(reader, {"WHERE", "ORDER", "LIMIT", "RETURNING"}, kRowsDeleted);
     if (first.IsWord("TRUNCATE")) {
         if (reader.Peek().IsWord("TABLE")) reader.Next();
         StatementReach reach = ObjectsReach(ReadNameList(reader, OBJECT_KIND_TABLE));

@@ -20,6 +20,10 @@
 
 namespace tw {
 
+// What a statement does to the rows it writes, as the triggers and foreign keys of their table
+// see it: bits of a statement's `rowChanges`.
+enum RowChange : unsigned { kRowsAdded = 1, kRowsUpdated = 2, kRowsDeleted = 4 };
+
 struct ReachedObject {
     // SQL_KIND_DATABASE (-1), or an object kind 0 to 5.
     int kind = 0;
@@ -55,6 +59,11 @@ struct StatementReach {
     // INSERT, REPLACE, UPDATE, DELETE, TRUNCATE: rows of `objects` are written, through a view
     // too (and a MERGE table's are its tables').
     bool writesRows = false;
+    // What INSERT, REPLACE, UPDATE and DELETE do to the rows of `objects` (RowChange bits):
+    // INSERT adds, ON DUPLICATE KEY UPDATE updates too, REPLACE deletes the rows it replaces.
+    // TRUNCATE empties a table without a row's own change (no trigger fires, no foreign key
+    // acts): none.
+    unsigned rowChanges = 0;
     // ALTER TABLE, OPTIMIZE, REPAIR, ANALYZE, CHECK: the rows and keys of `objects` are copied
     // or worked on where the table keeps them.
     bool worksOnStorage = false;

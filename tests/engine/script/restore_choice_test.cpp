@@ -82,11 +82,47 @@ public:
                 return tw::RestoreChoice::TargetDefinition{};
             });
     }
+    // The target's own objects: triggers by "database.table", stored functions and the foreign
+    // keys that reference a table by "database.name"; one held as nullopt cannot be told, one
+    // not held is none.
+    void FollowObjects() {
+        tw::RestoreChoice::TargetObjects objects;
+        objects.triggers = [this](const std::string& database, const std::string& table) {
+            ++askedObjects;
+            const auto found = triggers.find(database + "." + table);
+            if (found == triggers.end()) return Answer<std::vector<Trigger>>{std::vector<Trigger>{}, {}};
+            return Answer<std::vector<Trigger>>{found->second, "Error NO. 1 \"unreadable\""};
+        };
+        objects.function = [this](const std::string& database, const std::string& name) {
+            ++askedObjects;
+            const auto found = functions.find(database + "." + name);
+            if (found == functions.end()) return Answer<Function>{Function{}, "does not exist"};
+            return Answer<Function>{found->second, "Error NO. 2 \"unreadable\""};
+        };
+        objects.children = [this](const std::string& database, const std::string& table) {
+            ++askedObjects;
+            const auto found = children.find(database + "." + table);
+            if (found == children.end()) return Answer<std::vector<Child>>{std::vector<Child>{}, {}};
+            return Answer<std::vector<Child>>{found->second, "Error NO. 1227 \"PROCESS\""};
+        };
+        choice_.FollowObjects(std::move(objects));
+    }
+    const tw::RestoreChoice::Reason& Why() const { return choice_.Why(); }
+
+    template <typename T>
+    using Answer = tw::RestoreChoice::TargetAnswer<T>;
+    using Trigger = tw::RestoreChoice::TargetTrigger;
+    using Function = tw::RestoreChoice::TargetFunction;
+    using Child = tw::RestoreChoice::TargetChild;
     std::map<std::string, std::string> variables;
     std::map<std::pair<std::string, std::string>, std::string> views;
     tw::RestoreChoice::Session session;
     std::map<std::string, std::optional<tw::RestoreChoice::TargetDefinition>> target;
+    std::map<std::string, std::optional<std::vector<Trigger>>> triggers;
+    std::map<std::string, std::optional<Function>> functions;
+    std::map<std::string, std::optional<std::vector<Child>>> children;
     int asked = 0;
+    int askedObjects = 0;
 
 private:
     tw::RestoreChoice::Chosen chosen_;
@@ -621,8 +657,11 @@ std::string Format(int header = 19, int mapLength = 8) {
     return Event(15, body + lengths);
 }
 
-std::string Rows(int type = 30) {
-    return Event(type, std::string("\x2a\x00\x00\x00\x00\x00\x01\x00\x02\x00\x01\xff\x00", 13));
+// A rows event of the table mapped as 42, with its flags (1: the statement's end; 2: foreign keys
+// not checked).
+std::string Rows(int type = 30, char flags = 1) {
+    return Event(type, std::string("\x2a\x00\x00\x00\x00\x00", 6) + flags +
+                           std::string("\x00\x02\x00\x01\xff\x00", 6));
 }
 
 TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
@@ -641,6 +680,7 @@ TEST(RestoreChoice, ABinlogStatementIsJudgedByTheTablesOfItsEvents) {
         {"BINLOG '\n" + tw::EncodeBase64(TableMap("shop", "order")) + "\n" + tw::EncodeBase64(Rows()) + "\n'",
          Verdict::Run},
         {statement(Event(2, "DROP TABLE other.t")), Verdict::Outside},   // a query event
+        {statement(Format() + Rows()), Verdict::Outside},                // rows of a table it does not map
         {statement(shop.substr(0, shop.size() - 3)), Verdict::Outside},  // cut short
         {statement(TableMap("shop", "orders").substr(0, 24)), Verdict::Outside},
         {"BINLOG 'not base64 at all!'", Verdict::Outside},
@@ -994,3 +1034,202 @@ TEST(StringLiteralValue, ReadsEscapesAsTheServerDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trigger of the target on `table` of "shop", as the catalogue shows it.
+tw::RestoreChoice::TargetTrigger ShownTrigger(const std::string& table, const std::string& name, unsigned events,
+                                              const std::string& body, const std::string& sqlMode = "") {
+    return {table, name, events, sqlMode,
+            "CREATE TRIGGER `" + name + "` AFTER INSERT ON `" + table + "` FOR EACH ROW " + body};
+}
+
+tw::RestoreChoice::TargetFunction ShownFunction(const std::string& name, const std::string& body) {
+    return {true, "", "CREATE DEFINER=`root`@`localhost` FUNCTION `" + name + "`() RETURNS int(11)\n" + body};
+}
+
+using Why = tw::RestoreChoice::Reason::Kind;
+
+}  // namespace
+
+// The target's triggers on a table whose rows a statement writes run with it: one that fires on
+// what the statement does to the rows must stay inside, read under its own sql_mode; one that
+// cannot be told of leaves the statement out. The cause is told.
+TEST(RestoreChoice, TheTargetsTriggersOnTheRowsWrittenAreJudged) {
+    const auto added = tw::kRowsAdded;
+    const auto deleted = tw::kRowsDeleted;
+    const tw::SqlReading sensitive{.version = 101100, .mariaDb = true, .names = tw::NameCase::Exact};
+    const struct {
+        const char* what;
+        std::vector<tw::RestoreChoice::TargetTrigger> triggers;
+        std::vector<Case> cases;
+    } tables[] = {
+        {"on deletes, reaching another database",
+         {ShownTrigger("orders", "gone", deleted, "DELETE FROM other.x")},
+         {{"INSERT INTO orders VALUES (1)", Verdict::Run},
+          {"UPDATE orders SET id = 2", Verdict::Run},
+          {"TRUNCATE TABLE orders", Verdict::Run},
+          {"DELETE FROM orders", Verdict::Outside},
+          {"REPLACE INTO orders VALUES (1)", Verdict::Outside},
+          {"DELETE o FROM orders AS o JOIN audit USING (id)", Verdict::Outside}}},
+        {"on inserts, through a function that reaches another database",
+         {ShownTrigger("orders", "copy", added, "INSERT INTO audit VALUES (leaky())")},
+         {{"INSERT INTO orders VALUES (1)", Verdict::Outside},
+          {"INSERT INTO orders VALUES (1) ON DUPLICATE KEY UPDATE id = 2", Verdict::Outside},
+          {"DELETE FROM orders", Verdict::Run}}},
+        {"on inserts, writing the chosen database only",
+         {ShownTrigger("orders", "note", added, "BEGIN INSERT INTO audit VALUES (NEW.id); SET NEW.total = twice(1); END")},
+         {{"INSERT INTO orders VALUES (1)", Verdict::Run}, {"INSERT INTO vorders VALUES (1)", Verdict::Run}}},
+        {"on a table the server tells apart",
+         {ShownTrigger("Orders", "other_case", added, "DELETE FROM other.x")},
+         {{"INSERT INTO orders VALUES (1)", Verdict::Run}}},
+        {"made under NO_BACKSLASH_ESCAPES, where the backslash ends the literal",
+         {ShownTrigger("orders", "mode", added, "BEGIN SET @a = 'p\\'; DELETE FROM other.x; SET @b = 2 # '\n; END",
+                       "NO_BACKSLASH_ESCAPES")},
+         {{"INSERT INTO orders VALUES (1)", Verdict::Outside}}},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.what);
+        for (const Case& c : t.cases) {
+            Choice choice(sensitive);
+            choice.FollowTarget();
+            choice.FollowObjects();
+            choice.views[{"shop", "vorders"}] = "CREATE VIEW `vorders` AS select `id` AS `id` from `shop`.`orders`";
+            choice.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
+            choice.triggers["shop.orders"] = t.triggers;
+            choice.functions["shop.leaky"] = ShownFunction("leaky", "RETURN (SELECT COUNT(*) FROM other.x)");
+            choice.functions["shop.twice"] = ShownFunction("twice", "RETURN 2");
+            EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+            if (c.verdict == Verdict::Outside) {
+                EXPECT_EQ(choice.Why().kind, Why::Trigger) << c.statement;
+                EXPECT_EQ(choice.Why().name, t.triggers.front().name) << c.statement;
+            }
+        }
+    }
+
+    // What cannot be read of the triggers is no "none", and is asked again.
+    Choice choice;
+    choice.FollowObjects();
+    choice.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
+    choice.triggers["shop.orders"] = std::nullopt;
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (1)")), "Outside");
+    EXPECT_EQ(choice.Why().kind, Why::TriggersUnknown);
+    EXPECT_EQ(choice.Why().failure, "Error NO. 1 \"unreadable\"");
+    choice.triggers["shop.orders"] = std::vector<tw::RestoreChoice::TargetTrigger>{};
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (1)")), "Run");
+    // Told once, kept until a statement may change the triggers.
+    const int asked = choice.askedObjects;
+    choice.triggers["shop.orders"] = {{ShownTrigger("orders", "late", added, "DELETE FROM other.x")}};
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (2)")), "Run");
+    EXPECT_EQ(choice.askedObjects, asked);
+    EXPECT_STREQ(Name(choice.Decide("CREATE TRIGGER t2 BEFORE INSERT ON audit FOR EACH ROW SET NEW.n = 1")), "Run");
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (3)")), "Outside");
+}
+
+// A chosen stored function runs the body the target holds under its name, with its definer's
+// rights: a call from a statement, a view or a body stays inside only when that body does, all
+// the way down. One the target does not show its body of, or that uses itself, does not.
+TEST(RestoreChoice, TheTargetsStoredFunctionsAreJudgedByTheirBodies) {
+    const std::vector<Case> cases = {
+        {"INSERT INTO orders VALUES (leaky())", Verdict::Outside},
+        {"SELECT calls_leaky() INTO @n", Verdict::Outside},
+        {"INSERT INTO orders SELECT n FROM vleaky", Verdict::Outside},
+        {"CREATE VIEW v AS SELECT calls_leaky() AS n", Verdict::Outside},
+        {"CREATE TRIGGER t BEFORE INSERT ON orders FOR EACH ROW SET NEW.total = leaky()", Verdict::Outside},
+        {"DO loops()", Verdict::Outside},
+        {"DO unshown()", Verdict::Outside},
+        {"INSERT INTO orders VALUES (calls_twice())", Verdict::Run},
+        {"CREATE VIEW v AS SELECT calls_twice() AS n", Verdict::Run},
+        // Not there: the call fails, unless a definition of the target makes it.
+        {"DO nowhere()", Verdict::Run},
+        {"INSERT INTO orders SELECT n FROM vnowhere", Verdict::Outside},
+    };
+    for (const Case& c : cases) {
+        Choice choice;
+        choice.FollowTarget();
+        choice.FollowObjects();
+        choice.functions["shop.leaky"] = ShownFunction("leaky", "BEGIN DELETE FROM other.x; RETURN 1; END");
+        choice.functions["shop.calls_leaky"] = ShownFunction("calls_leaky", "RETURN leaky() + 1");
+        choice.functions["shop.twice"] = ShownFunction("twice", "RETURN (SELECT COUNT(*) * 2 FROM orders)");
+        choice.functions["shop.calls_twice"] = ShownFunction("calls_twice", "RETURN twice() + twice()");
+        choice.functions["shop.loops"] = ShownFunction("loops", "RETURN loops2()");
+        choice.functions["shop.loops2"] = ShownFunction("loops2", "RETURN loops()");
+        choice.functions["shop.unshown"] = std::nullopt;
+        choice.views[{"shop", "vleaky"}] = "CREATE VIEW `vleaky` AS select `leaky`() AS `n`";
+        choice.views[{"shop", "vnowhere"}] = "CREATE VIEW `vnowhere` AS select `nowhere`() AS `n`";
+        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+    }
+    Choice choice;
+    choice.FollowObjects();
+    choice.functions["shop.leaky"] = ShownFunction("leaky", "BEGIN DELETE FROM other.x; RETURN 1; END");
+    choice.functions["shop.calls_leaky"] = ShownFunction("calls_leaky", "RETURN leaky() + 1");
+    EXPECT_STREQ(Name(choice.Decide("DO calls_leaky()")), "Outside");
+    EXPECT_EQ(choice.Why().kind, Why::Function);
+    EXPECT_EQ(choice.Why().name, "calls_leaky");
+    choice.functions["shop.unshown"] = std::nullopt;
+    EXPECT_STREQ(Name(choice.Decide("DO unshown()")), "Outside");
+    EXPECT_EQ(choice.Why().kind, Why::FunctionUnknown);
+    EXPECT_EQ(choice.Why().failure, "Error NO. 2 \"unreadable\"");
+}
+
+// A change of a parent's rows under checked foreign keys changes the rows of the tables that
+// reference it with an action: each must be chosen, and so on along their own keys. What adds
+// rows, or runs with the checks off, asks nothing.
+TEST(RestoreChoice, ACascadeReachesOnlyChosenTables) {
+    using Child = tw::RestoreChoice::TargetChild;
+    const auto deleted = tw::kRowsDeleted;
+    const auto updated = tw::kRowsUpdated;
+    const std::map<std::string, std::optional<std::vector<Child>>> keys = {
+        {"shop.orders", {{{"other", "lines", "shop", "orders", deleted, 0}}}},
+        {"shop.tree", {{{"shop", "tree", "shop", "tree", deleted, updated}}}},
+        {"shop.a", {{{"shop", "b", "shop", "a", deleted, updated}}}},
+        {"shop.b", {{{"shop", "secret", "shop", "b", deleted, 0}}}},
+        {"shop.c", {{{"other", "lines", "shop", "C", deleted, 0}}}},
+        {"shop.unknown", std::nullopt},
+    };
+    const struct {
+        const char* statement;
+        bool checks;
+        Verdict verdict;
+        Why why;
+    } cases[] = {
+        {"DELETE FROM orders", true, Verdict::Outside, Why::Child},
+        {"REPLACE INTO orders VALUES (1)", true, Verdict::Outside, Why::Child},
+        {"UPDATE orders SET id = 2", true, Verdict::Run, Why::None},
+        {"DELETE FROM orders", false, Verdict::Run, Why::None},
+        {"INSERT INTO orders VALUES (1)", true, Verdict::Run, Why::None},
+        {"DELETE FROM tree", true, Verdict::Run, Why::None},
+        {"UPDATE a SET id = 2", true, Verdict::Run, Why::None},
+        {"DELETE FROM a", true, Verdict::Outside, Why::Child},
+        {"DELETE FROM c", true, Verdict::Run, Why::None},
+        {"DELETE FROM unknown", true, Verdict::Outside, Why::ChildrenUnknown},
+        {"CREATE TRIGGER t AFTER INSERT ON audit FOR EACH ROW DELETE FROM orders", false, Verdict::Outside, Why::Child},
+    };
+    const tw::SqlReading sensitive{.version = 101100, .mariaDb = true, .names = tw::NameCase::Exact};
+    for (const auto& c : cases) {
+        Choice choice(sensitive, {"", "utf8mb4", c.checks});
+        choice.FollowObjects();
+        choice.children = keys;
+        for (const char* table : {"orders", "tree", "a", "b", "c", "unknown"})
+            choice.target[std::string("shop.") + table] = ShownTable(table, "", "ENGINE=InnoDB");
+        EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
+        EXPECT_EQ(choice.Why().kind, c.why) << c.statement;
+    }
+    Choice choice;
+    choice.FollowObjects();
+    choice.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
+    EXPECT_STREQ(Name(choice.Decide("INSERT INTO orders VALUES (1)")), "Run");
+    EXPECT_EQ(choice.askedObjects, 1);  // its triggers only
+
+    // The rows events of a BINLOG statement check foreign keys as their own flags say, whatever
+    // the session's setting.
+    for (const bool checked : {true, false}) {
+        Choice events(sensitive, {"", "utf8mb4", !checked});
+        events.FollowObjects();
+        events.children = keys;
+        events.target["shop.orders"] = ShownTable("orders", "", "ENGINE=InnoDB");
+        const std::string deletes = Format() + TableMap("shop", "orders") + Rows(32, checked ? 1 : 3);
+        EXPECT_STREQ(Name(events.Decide("BINLOG '\n" + tw::EncodeBase64(deletes) + "\n'")),
+                     checked ? "Outside" : "Run");
+    }
+}
