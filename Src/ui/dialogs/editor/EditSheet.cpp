@@ -36,8 +36,11 @@ TNoticeParts SplitNotice(const std::wstring& text) {
 
 }  // namespace
 
+// Plain: the pages scroll inside the sheet, which fits itself to the screen.
 CEditSheet::CEditSheet(int taskType, wxWindow* parent)
-    : CVexaCustomDialog(EditSheetTemplate(), parent), type_(taskType), noticeTimer_(this, kNoticeTimerId) {
+    : CVexaCustomDialog(EditSheetTemplate(), parent, TDialogBody::Plain),
+      type_(taskType),
+      noticeTimer_(this, kNoticeTimerId) {
     Task.Type = taskType;
     Bind(
         wxEVT_TIMER,

@@ -32,8 +32,9 @@ TOptions CurrentOptions() {
 
 }  // namespace
 
+// Plain: the pages scroll inside the sheet, which fits itself to the screen.
 CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent)
-    : CVexaCustomDialog(WizardSheetTemplate(), parent),
+    : CVexaCustomDialog(WizardSheetTemplate(), parent, TDialogBody::Plain),
       type_(taskType),
       typeName_(typeName),
       navigator_(taskType, [this] { return Task.NotUseAllSoureFile; }) {
