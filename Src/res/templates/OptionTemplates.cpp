@@ -337,7 +337,8 @@ const TDialogTemplate& OptionRestoreAdvTemplate() {
 const TDialogTemplate& OptionBackupTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except the first time", true, 0),
+            // Across the row below: its long text would widen the column of the next radio alone.
+            Radio(IDC_NO_FULL_BACKUPS, L"Don't make any full backups except the first time", true, 0, 0, 3),
             Radio(IDC_FULL_BACKUP_EVERY, L"Make a full backup every", false, 1),
             Number(IDC_FULL_BACKUP_TIMES, 1, 1, 1, 999999),
             Label(L"Incremental/Differential backups", 1, 2),

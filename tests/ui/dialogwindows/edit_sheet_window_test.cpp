@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -35,6 +36,7 @@
 #include "support/TestSupport.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/controls/widgets/TextScale.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/editor/EditTask.h"
 #include "ui/dialogs/pages/SheetMessages.h"
@@ -202,7 +204,7 @@ struct TTextPixels {
     int Bottom = -1;
 };
 
-TTextPixels HeaderTextPixels(const wxWindow& band) {
+wxImage BandPicture(const wxWindow& band) {
     const wxRect area = band.GetScreenRect();
     wxBitmap picture(area.GetSize(), 24);
     {
@@ -210,7 +212,11 @@ TTextPixels HeaderTextPixels(const wxWindow& band) {
         wxScreenDC screen;
         target.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
     }
-    const wxImage image = picture.ConvertToImage();
+    return picture.ConvertToImage();
+}
+
+TTextPixels HeaderTextPixels(const wxWindow& band) {
+    const wxImage image = BandPicture(band);
     TTextPixels found;
     for (int y = 0; y < image.GetHeight(); ++y) {
         for (int x = 0; x < image.GetWidth(); ++x) {
@@ -223,8 +229,29 @@ TTextPixels HeaderTextPixels(const wxWindow& band) {
     return found;
 }
 
+// The height of the task type's icon in the band: the rows that hold the blue of its databases
+// (fill #5b8fd1, outline #264f86); 0 when none does.
+int IconPixelHeight(const wxWindow& band) {
+    const wxImage image = BandPicture(band);
+    const auto near = [](int value, int wanted) { return std::abs(value - wanted) <= 12; };
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = image.GetWidth() / 2; x < image.GetWidth(); ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            if ((near(r, 0x5b) && near(g, 0x8f) && near(b, 0xd1)) ||
+                (near(r, 0x26) && near(g, 0x4f) && near(b, 0x86))) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
 // Text scale 2: the long title of the destination page breaks into lines that end left of the
-// task type's icon, and the rule at the band's bottom runs under every line.
+// task type's icon, drawn as large as the text, and the rule at the band's bottom runs under
+// every line.
 TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUnderIt) {
     const DesktopTextScale large(2.0);
     CEditSheet* sheet = new CEditSheet(2, frame_);
@@ -245,8 +272,10 @@ TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUn
     int titleWidth = 0;
     header->GetTextExtent(wxString(sheet->HeaderTitle()), &titleWidth, nullptr, nullptr, nullptr, &title);
     // The icon stands in a square of the band's first height at its right end; the texts end a
-    // margin before it.
-    const auto iconLeft = [header] { return header->GetSize().x - (2 * kSheetIconSide + header->FromDIP(16)) / 2; };
+    // margin before it. It follows the text scale, as the pictures beside text do.
+    const int iconSide = tw::ui::ScaledSide(kSheetIconSide, tw::ui::TextScale());
+    ASSERT_GE(iconSide, 2 * kSheetIconSide);
+    const auto iconLeft = [header, iconSide] { return header->GetSize().x - (2 * iconSide + header->FromDIP(16)) / 2; };
     // The title starts a margin in and would end past a margin before the icon.
     ASSERT_TRUE(PumpUntil([&] { return header->IsShownOnScreen() && iconLeft() < titleWidth + header->FromDIP(20); }))
         << "the title fits on one line: " << titleWidth << " before " << iconLeft();
@@ -258,6 +287,8 @@ TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUn
     ASSERT_TRUE(PumpUntil([&] { return (text = HeaderTextPixels(*header)).Right >= 0; })) << "no text seen";
     EXPECT_LT(text.Right, iconLeft()) << "a line runs under the icon";
     EXPECT_LT(text.Bottom, header->GetSize().y - 2) << "the rule strikes through the last line";
+    // The databases of the icon take most of its height: more than the whole icon of small text.
+    EXPECT_GT(IconPixelHeight(*header), kSheetIconSide) << "the icon keeps the size of small text";
     sheet->Destroy();
 }
 

@@ -50,8 +50,7 @@ TEST(AnalyzeFilesWindow, CancelDuringALongFileEndsPromptlyAsCancelled) {
     script.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!dialog.IsModal() || pressed != std::chrono::steady_clock::time_point()) return;
         seen = dialog.FormView().GetText(restore_page::IDC_STATUS_TEXT);
-        for (wxWindow* child : dialog.GetChildren())
-            if (auto* bar = dynamic_cast<wxGauge*>(child)) barAt = bar->GetValue();
+        if (auto* bar = tw::test::FindBelow<wxGauge>(dialog)) barAt = bar->GetValue();
         if (barAt > 0 && seen.find(L"big.sql\n(1/1)") != std::wstring::npos) {
             pressed = std::chrono::steady_clock::now();
             Press(dialog, wxID_CANCEL);

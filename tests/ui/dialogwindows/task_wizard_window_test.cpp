@@ -9,6 +9,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -741,6 +742,37 @@ TEST_F(TaskWizardWindow, RestoreWizardBackThenNextKeepsTheUntickedDatabases) {
     for (const TDatabaseItem& database : sheet->Task.BackupOptions.arrDatabase)
         chosen[database.Name] = database.SelectState;
     EXPECT_EQ(chosen, (std::map<std::wstring, int>{{L"crm", kCheckUnchecked}, {L"shop", kCheckChecked}}));
+    sheet->Destroy();
+}
+
+// Large text: the view of a restore's backup files shows each column's title and cells whole.
+TEST_F(TaskWizardWindow, TheBackupFilesViewShowsEveryColumnWholeInLargeText) {
+    const DesktopTextScale large(2.0);
+    auto* sheet = new CWizardSheet(3, TaskTypeCaption(3), frame_);
+    sheet->Task.NotUseAllSoureFile = 1;
+    TBackupFileItem item;
+    item.FullPath = L"/home/ann/Backups/shop_full.sql";
+    item.FileName = L"shop_full.sql";
+    item.Size = 1536;
+    item.CreateDate = 1765700000;
+    sheet->Task.SoureBackupList = {item};
+    sheet->Show();
+    sheet->ShowPage(4);
+    ASSERT_EQ(sheet->ShownPage()->TemplateId(), IDD_WIZARD_BACKUP_FILES_VIEW);
+    auto* grid = FindBelow<wxGrid>(*sheet->ShownPage());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(PumpUntil([grid] { return grid->GetNumberRows() == 1; }));
+    const wxFont labels = grid->GetLabelFont();
+    const wxFont cells = grid->GetDefaultCellFont();
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        int title = 0;
+        grid->GetTextExtent(grid->GetColLabelValue(col), &title, nullptr, nullptr, nullptr, &labels);
+        EXPECT_GE(grid->GetColSize(col), title + grid->FromDIP(8)) << grid->GetColLabelValue(col) << " is cut";
+        const wxString value = grid->GetCellValue(0, col);
+        int text = 0;
+        grid->GetTextExtent(value, &text, nullptr, nullptr, nullptr, &cells);
+        EXPECT_GE(grid->GetColSize(col), text + grid->FromDIP(4)) << value << " is cut";
+    }
     sheet->Destroy();
 }
 

@@ -21,6 +21,7 @@
 #include <wx/weakref.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -424,6 +425,36 @@ TEST_F(MainFrameTest, CategoryCaptionsShowWholeUnderLargeText) {
         EXPECT_GE(list->GetColumnWidth(0), picture + list->GetTextExtent(caption).x + list->FromDIP(8))
             << caption << " is cut";
     }
+}
+
+// Whether the window's scroll bars are drawn all the time, as a classic bar, and not only while
+// the pointer moves over them (the toolkit's overlay bars, which say nothing about what is cut).
+bool DrawsItsScrollBars(const wxWindow& window) {
+    using TGetOverlay = int (*)(void*);
+    using TGetBar = void* (*)(void*);
+    using TIsVisible = int (*)(void*);
+    const auto overlay =
+        reinterpret_cast<TGetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    const auto bar = reinterpret_cast<TGetBar>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_vscrollbar"));
+    const auto visible = reinterpret_cast<TIsVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    void* handle = window.GetHandle();
+    if (!overlay || !bar || !visible || !handle || !bar(handle)) return false;
+    return !overlay(handle) && visible(bar(handle));
+}
+
+// Large text in a window of 1024 x 768: the categories pass the pane's height, and its bar
+// shows that the last of them lies below.
+TEST_F(MainFrameTest, TheCategoryPaneShowsItsBarWhenTheLastCategoryIsBelowIt) {
+    const DesktopTextScale large(2.0);
+    CMainFrame& frame = Open();
+    frame.SetSize(1024, 768);
+    wxListCtrl* list = frame.Categories()->List();
+    const int last = list->GetItemCount() - 1;
+    wxRect item;
+    ASSERT_TRUE(PumpUntil([&] {
+        return list->IsShownOnScreen() && list->GetItemRect(last, item) && item.GetBottom() >= list->GetClientSize().y;
+    })) << "every category fits the pane";
+    EXPECT_TRUE(DrawsItsScrollBars(*list));
 }
 
 TEST_F(MainFrameTest, RestoreFromTheTrayGoesThroughTheLogin) {

@@ -24,6 +24,18 @@ Dialog* OpenModal() {
     return nullptr;
 }
 
+// The first window of that kind below `root` (a dialog's controls stand in its scrolled body),
+// top-level windows left out; nullptr when there is none.
+template <class Control>
+Control* FindBelow(wxWindow& root) {
+    for (wxWindow* child : root.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (auto* found = dynamic_cast<Control*>(child)) return found;
+        if (auto* found = FindBelow<Control>(*child)) return found;
+    }
+    return nullptr;
+}
+
 inline void Press(wxWindow& window, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(window.FindWindow(id));

@@ -65,6 +65,17 @@ int FacePixels(CVexaPngButton* button, const wxColour& colour) {
     return tw::test::CountPixels(face.ConvertToImage(), colour);
 }
 
+// Large text: a field at the least width it asks for shows its largest value whole.
+TEST(NumberEdit, AsksForTheWidthOfItsLargestValueInLargeText) {
+    const tw::test::DesktopTextScale large(2.0);
+    tw::test::WidgetFrame frame;
+    auto* edit = frame.Add(new CVexaLimitNumberEdit(frame.Panel(), wxID_ANY, 1, 2147483646, "2147483646"));
+    ASSERT_TRUE(frame.Show());
+    edit->SetSize(edit->GetBestSize());
+    // The toolkit pads a field's text by 8 pixels on each side.
+    EXPECT_GE(edit->GetClientSize().x, edit->GetTextExtent(edit->GetValue()).x + 16);
+}
+
 TEST(PictureButton, ShowsItsHotPushedAndDisabledImages) {
     tw::test::WidgetFrame frame;
     auto* button = frame.Add(new CVexaPngButton(frame.Panel(), wxID_ANY, "Refresh", kImageRefreshButton));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "ui/controls/forms/DialogBody.h"
 #include "ui/controls/forms/WxFormView.h"
 #include "ui/controls/widgets/TextField.h"
 #include "ui/controls/widgets/VexaNumberEdit.h"
@@ -166,7 +167,7 @@ int WindowIdOf(int templateId) {
     }
 }
 
-void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view) {
+void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view, TDialogBody body) {
     const int gap = parent->ConvertDialogToPixels(wxSize(kGapDu, 0)).GetWidth();
     // A page inside a window that has its own border needs only a gap around it: borders that
     // add up cost the height a sheet needs on a small screen.
@@ -177,8 +178,10 @@ void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFor
     auto buttons = std::make_unique<wxStdDialogButtonSizer>();
     std::set<int> wideColumns;
     std::set<int> tallRows;
+    CDialogBody* scrolled = parent->IsTopLevel() && body == TDialogBody::Scrolled ? new CDialogBody(parent) : nullptr;
+    wxWindow* place = scrolled ? scrolled : parent;
     for (const TTemplateControl& control : dialog.Controls) {
-        wxWindow* window = CreateControl(parent, control);
+        wxWindow* window = CreateControl(IsDialogButton(control) ? parent : place, control);
         view.AddControl(control, window);
         if (control.Style & kStyleHidden) window->Hide();
         if (IsDialogButton(control)) {
@@ -195,7 +198,7 @@ void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFor
         }
         const wxGBPosition position(control.Row, control.Column);
         const wxGBSpan span(control.RowSpan, control.ColumnSpan);
-        if (wxSizer* row = EditWithHelper(parent, control, window))
+        if (wxSizer* row = EditWithHelper(place, control, window))
             grid->Add(row, position, span, flags);
         else
             grid->Add(window, position, span, flags);
@@ -209,10 +212,19 @@ void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFor
     buttons->Realize();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(grid, 1, wxEXPAND | wxALL, border);
+    const wxSize least = parent->ConvertDialogToPixels(wxSize(dialog.MinWidth, dialog.MinHeight));
+    if (scrolled) {
+        auto* content = new wxBoxSizer(wxVERTICAL);
+        content->Add(grid, 1, wxEXPAND | wxALL, border);
+        scrolled->SetSizer(content);
+        // The body gives the dialog its least size, so that it can be cut to the screen as well.
+        scrolled->SetDialogLeast(least);
+        top->Add(scrolled, 1, wxEXPAND);
+    } else {
+        top->Add(grid, 1, wxEXPAND | wxALL, border);
+        top->SetMinSize(least);
+    }
     // The sizer of the window owns what is added to it.
     if (!buttons->IsEmpty()) top->Add(buttons.release(), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
-    const wxSize least = parent->ConvertDialogToPixels(wxSize(dialog.MinWidth, dialog.MinHeight));
-    top->SetMinSize(least);
     parent->SetSizer(top);
 }

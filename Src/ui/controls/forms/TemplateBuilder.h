@@ -11,6 +11,13 @@ class wxWindow;
 // gets a fresh one, every other id stays (the templates keep clear of the toolkit's range).
 int WindowIdOf(int templateId);
 
-// Creates the controls as children of `parent`, in tab order, registers each with `view`,
-// and gives `parent` its sizer. OK and Cancel go into a button row under the grid.
-void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view);
+// Where the controls of a top-level window go. In a scrolled body above the button row (see
+// CDialogBody), so that the dialog fits the screen whatever the text size; or straight into the
+// window, for one that fits its content to the screen itself or replaces the template's layout.
+enum class TDialogBody { Scrolled, Plain };
+
+// Creates the controls in tab order, registers each with `view`, and gives `parent` its sizer.
+// OK and Cancel go into a button row under the grid, as children of `parent`; the other
+// controls are children of the body when `parent` is a top-level window that has one.
+void BuildDialogTemplate(wxWindow* parent, const TDialogTemplate& dialog, CWxFormView& view,
+                         TDialogBody body = TDialogBody::Scrolled);

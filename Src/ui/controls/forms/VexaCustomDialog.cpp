@@ -4,12 +4,12 @@
 
 wxDEFINE_EVENT(EVT_DIALOG_ACCEPTED, wxCommandEvent);
 
-CVexaCustomDialog::CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent)
+CVexaCustomDialog::CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent, TDialogBody body)
     : wxDialog(parent, wxID_ANY, wxString(dialog.Caption), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       CVexaCustomImpl(view_, dialog.Id),
       view_(this) {
-    WireVexaWindow(this, *this, view_, dialog);
+    WireVexaWindow(this, *this, view_, dialog, body);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include "res/form/DialogTemplate.h"
+#include "ui/controls/forms/TemplateBuilder.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/controls/forms/WxFormView.h"
 
@@ -17,7 +18,9 @@ class CVexaCustomDialog : public wxDialog, public CVexaCustomImpl {
 public:
     using TControlValue = ::TControlValue;
 
-    CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent);
+    // `body` Plain for a dialog that fits its content to the screen itself (the sheets scroll
+    // their pages) or replaces the template's layout.
+    CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* parent, TDialogBody body = TDialogBody::Scrolled);
 
     CWxFormView& FormView() { return view_; }
 

@@ -52,8 +52,9 @@ void ShowSelectionOnlyWithTheCaret(wxWindow& root) {
 
 }  // namespace
 
-void WireVexaWindow(wxWindow* window, CVexaCustomImpl& impl, CWxFormView& view, const TDialogTemplate& dialog) {
-    BuildDialogTemplate(window, dialog, view);
+void WireVexaWindow(wxWindow* window, CVexaCustomImpl& impl, CWxFormView& view, const TDialogTemplate& dialog,
+                    TDialogBody body) {
+    BuildDialogTemplate(window, dialog, view, body);
     ShowSelectionOnlyWithTheCaret(*window);
     FitToTexts(window);
     const auto clicked = [&impl, &view](wxCommandEvent& event) {

@@ -6,6 +6,7 @@
 #include <wx/event.h>
 
 #include "res/form/DialogTemplate.h"
+#include "ui/controls/forms/TemplateBuilder.h"
 
 class CVexaCustomImpl;
 class CWxFormView;
@@ -17,7 +18,8 @@ wxDECLARE_EVENT(EVT_APPLY_UI_STRINGS, wxCommandEvent);
 
 // Builds the template into `window` and binds the clicks of check boxes and radio buttons and
 // EVT_APPLY_UI_STRINGS to `impl`.
-void WireVexaWindow(wxWindow* window, CVexaCustomImpl& impl, CWxFormView& view, const TDialogTemplate& dialog);
+void WireVexaWindow(wxWindow* window, CVexaCustomImpl& impl, CWxFormView& view, const TDialogTemplate& dialog,
+                    TDialogBody body = TDialogBody::Scrolled);
 
 // Sends EVT_APPLY_UI_STRINGS to the window and waits until it was handled.
 void SendApplyUiStrings(wxWindow* window);

@@ -16,7 +16,11 @@ CHtmlCtrl::CHtmlCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, c
 wxWindow* CHtmlCtrl::FindPlaceholder(wxWindow* parent, wxWindowID placeholderId) {
     if (!parent) return nullptr;
     for (wxWindow* child : parent->GetChildren()) {
-        if (child->GetId() == placeholderId) return child;
+        if (!child->IsTopLevel() && child->GetId() == placeholderId) return child;
+    }
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (wxWindow* below = FindPlaceholder(child, placeholderId)) return below;
     }
     return nullptr;
 }

@@ -10,13 +10,14 @@ public:
     CHtmlCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = wxHW_DEFAULT_STYLE);
 
-    // Replaces the parent's child `placeholderId` by a control of this kind in the same place
-    // (and the same sizer slot); nullptr, and nothing changed, when the parent has no such child.
+    // Replaces the window `placeholderId` below the parent (a dialog's controls stand in its
+    // scrolled body) by a control of this kind in the same place (and the same sizer slot);
+    // nullptr, and nothing changed, when the parent has no such window.
     template <class Control = CHtmlCtrl>
     static Control* CreateFromPlaceholder(wxWindow* parent, wxWindowID placeholderId) {
         wxWindow* placeholder = FindPlaceholder(parent, placeholderId);
         if (!placeholder) return nullptr;
-        auto* control = new Control(parent, wxID_ANY);  // owned by the parent
+        auto* control = new Control(placeholder->GetParent(), wxID_ANY);  // owned by the placeholder's parent
         TakePlace(placeholder, control);
         return control;
     }

@@ -78,8 +78,10 @@ std::vector<wxBitmap> CutImageStrip(const wxBitmap& strip, int side) {
     return squares;
 }
 
-bool LoadBitmapImageList(wxImageList& list, int id) {
-    const wxBitmap strip = LoadImageBitmap(id);
+bool LoadBitmapImageList(wxImageList& list, int id) { return LoadBitmapImageList(list, id, 1.0); }
+
+bool LoadBitmapImageList(wxImageList& list, int id, double scale) {
+    const wxBitmap strip = LoadImageBitmap(id, scale);
     if (!strip.IsOk() || strip.GetHeight() <= 0) return false;
     const int side = strip.GetHeight();
     list.Create(side, side, true, 0);

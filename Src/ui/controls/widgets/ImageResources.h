@@ -65,6 +65,8 @@ std::vector<wxBitmap> CutImageStrip(const wxBitmap& strip, int side);
 // strip of N squares becomes N images; transparency comes from the image itself. False, and the
 // list left uncreated, when the id has no image.
 bool LoadBitmapImageList(wxImageList& list, int id);
+// The same with the squares drawn from their source at `scale` times their size.
+bool LoadBitmapImageList(wxImageList& list, int id, double scale);
 
 // Draws the source rectangle of the bitmap into the target rectangle, scaled with high quality;
 // an empty source rectangle (all zero) means the whole bitmap.

@@ -8,6 +8,13 @@
 #include "NumberTrim.h"
 #include "TextField.h"
 
+namespace {
+
+// What a field adds beside its text: the toolkit's padding, its frame and the caret.
+constexpr int kDigitMargins = 22;
+
+}  // namespace
+
 CVexaLimitNumberEdit::CVexaLimitNumberEdit(wxWindow* parent, wxWindowID id, int minimum, int maximum,
                                            const wxString& value)
     : wxTextCtrl(parent, id, value, wxDefaultPosition, wxDefaultSize, 0, wxTextValidator(wxFILTER_DIGITS)),
@@ -23,6 +30,7 @@ CVexaLimitNumberEdit::CVexaLimitNumberEdit(wxWindow* parent, wxWindowID id, int 
 void CVexaLimitNumberEdit::SetRange(int minimum, int maximum) {
     m_Minimum = minimum;
     m_Maximum = maximum;
+    InvalidateBestSize();  // its width holds the digits of the maximum
     if (m_UpDown) {
         m_UpDown->SetRange(minimum, maximum);
         SyncUpDown();
@@ -57,7 +65,14 @@ void CVexaLimitNumberEdit::Step(int direction) {
     CallAfter([this] { SyncUpDown(); });
 }
 
-wxSize CVexaLimitNumberEdit::DoGetBestSize() const { return SizeForTextOf(*this, wxTextCtrl::DoGetBestSize()); }
+wxSize CVexaLimitNumberEdit::DoGetBestSize() const {
+    wxSize best = SizeForTextOf(*this, wxTextCtrl::DoGetBestSize());
+    // Wide enough for the digits of its largest value: the toolkit's width for a field holds
+    // them in small text only.
+    const int digits = static_cast<int>(wxString::Format("%d", std::max(m_Maximum, 0)).length());
+    best.x = std::max(best.x, GetTextExtent(wxString('0', static_cast<size_t>(digits))).x + FromDIP(kDigitMargins));
+    return best;
+}
 
 void CVexaLimitNumberEdit::DoSetValue(const wxString& value, int flags) {
     wxTextCtrl::DoSetValue(value, flags);

@@ -11,6 +11,7 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/controls/widgets/TextScale.h"
 #include "ui/dialogs/pages/SheetMessages.h"
 #include "ui/dialogs/pages/WizardNavigator.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
@@ -36,8 +37,11 @@ TNoticeParts SplitNotice(const std::wstring& text) {
 
 }  // namespace
 
+// Plain: the pages scroll inside the sheet, which fits itself to the screen.
 CEditSheet::CEditSheet(int taskType, wxWindow* parent)
-    : CVexaCustomDialog(EditSheetTemplate(), parent), type_(taskType), noticeTimer_(this, kNoticeTimerId) {
+    : CVexaCustomDialog(EditSheetTemplate(), parent, TDialogBody::Plain),
+      type_(taskType),
+      noticeTimer_(this, kNoticeTimerId) {
     Task.Type = taskType;
     Bind(
         wxEVT_TIMER,
@@ -59,7 +63,9 @@ void CEditSheet::OnInitDialog() {
     // Showing the dialog again initialises it again: the pages exist once.
     if (book_) return;
     CVexaCustomDialog::OnInitDialog();
-    if (LoadBitmapImageList(icons_, kImageTaskTypes)) headerImage_ = LoadImageBitmap(kImageHeaderBand);
+    // The icon stands beside the header's texts: as large as they are.
+    if (LoadBitmapImageList(icons_, kImageTaskTypes, tw::ui::TextScale()))
+        headerImage_ = LoadImageBitmap(kImageHeaderBand);
     typeName_ = TaskTypeCaption(type_);
     SetTitle(wxString(L"Edit Task - " + typeName_));
     Task.Type = type_;

@@ -3,11 +3,13 @@
 #include <wx/grid.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/TextHelpers.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
+#include "ui/controls/widgets/TextScale.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
 
@@ -36,8 +38,17 @@ std::wstring KindText(int type) {
 void SetupBackupFileGrid(CVexaGridCtrl& grid, int pageId, std::span<const int> widths) {
     const std::vector<std::wstring> titles =
         SplitUiTextList(g_UiStringTable.GetGroup(L"MID_" + std::to_wstring(pageId)).GetText(kGridTitlesId));
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        grid.AddColumn(i < titles.size() ? wxString(titles[i]) : wxString(), grid.FromDIP(widths[i]));
+    // The widths hold the texts of a text scale of 1: larger text widens them alike, and a
+    // column is never narrower than its title.
+    const double scale = tw::ui::TextScale();
+    const wxFont labelFont = grid.GetLabelFont();
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const wxString title = i < titles.size() ? wxString(titles[i]) : wxString();
+        int titleWidth = 0;
+        grid.GetTextExtent(title, &titleWidth, nullptr, nullptr, nullptr, &labelFont);
+        grid.AddColumn(title,
+                       std::max(tw::ui::ScaledSide(grid.FromDIP(widths[i]), scale), titleWidth + grid.FromDIP(16)));
+    }
     grid.EnableDragColMove(true);
     for (const int column : {0, 3}) {
         auto* attr = new wxGridCellAttr;

@@ -10,7 +10,8 @@
 class CVexaGridCtrl;
 
 // Columns titled from the page's UI texts (item 40690 of group "MID_<pageId>"), movable but not
-// sorted; the number and size right-aligned, the time (and a kind column) centred.
+// sorted; the number and size right-aligned, the time (and a kind column) centred. The widths
+// (DIP) follow the text scale.
 void SetupBackupFileGrid(CVexaGridCtrl& grid, int pageId, std::span<const int> widths);
 
 // All rows replaced: number from 1, name, path, size text, creation time, and the kind when the

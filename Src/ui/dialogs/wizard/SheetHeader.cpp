@@ -64,10 +64,20 @@ struct THeaderLines {
     int Bottom = 0;  // below the last line's descenders
 };
 
-int IconBandHeight(const wxWindow& band) { return kSheetIconSide + 2 * band.FromDIP(8); }
+// The side of the task type's icon as the sheet loaded it (at the text scale).
+int IconSide(const TSheetHeader& header) {
+    int width = 0;
+    int height = 0;
+    if (header.Icons.GetImageCount() > 0 && header.Icons.GetSize(0, width, height) && height > 0) return height;
+    return kSheetIconSide;
+}
+
+int IconBandHeight(const wxWindow& band, const TSheetHeader& header) { return IconSide(header) + 2 * band.FromDIP(8); }
 
 // The icon's left edge: centred in a square of the icon band's height at the band's right end.
-int IconLeft(const wxWindow& band, int width) { return width - (IconBandHeight(band) + kSheetIconSide) / 2; }
+int IconLeft(const wxWindow& band, const TSheetHeader& header, int width) {
+    return width - (IconBandHeight(band, header) + IconSide(header)) / 2;
+}
 
 THeaderLines PlaceHeaderLines(const wxWindow& band, const TSheetHeader& header, int width) {
     THeaderLines lines;
@@ -82,7 +92,7 @@ THeaderLines PlaceHeaderLines(const wxWindow& band, const TSheetHeader& header, 
     };
     // Lines that end left of the icon, once the band's width is known.
     const auto wrapped = [&](const std::wstring& text, int left, const wxFont& font) {
-        const int room = IconLeft(band, width) - band.FromDIP(8) - left;
+        const int room = IconLeft(band, header, width) - band.FromDIP(8) - left;
         if (width <= 0 || room <= 0) return wxString(text);
         return tw::ui::WrapMessageText(wxString(text), room,
                                        [&](const wxString& line) { return extent(line, font).x; });
@@ -104,7 +114,7 @@ THeaderLines PlaceHeaderLines(const wxWindow& band, const TSheetHeader& header, 
 // The band's height at `width`: the icon's with a margin, or more when large text or a long
 // description needs it, so that the rule at the band's bottom passes under every line.
 int SheetHeaderHeight(const wxWindow& band, const TSheetHeader& header, int width) {
-    return std::max(IconBandHeight(band), PlaceHeaderLines(band, header, width).Bottom + band.FromDIP(8));
+    return std::max(IconBandHeight(band, header), PlaceHeaderLines(band, header, width).Bottom + band.FromDIP(8));
 }
 
 void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
@@ -114,8 +124,8 @@ void PaintSheetHeader(wxWindow& band, const TSheetHeader& header) {
     dc.Clear();
     if (header.Band.IsOk()) StretchDrawBitmap(dc, wxRect(), area, header.Band);
     if (header.Icons.GetImageCount() > header.Type && header.Type >= 0) {
-        header.Icons.Draw(header.Type, dc, IconLeft(band, area.GetWidth()), (area.GetHeight() - kSheetIconSide) / 2,
-                          wxIMAGELIST_DRAW_TRANSPARENT);
+        header.Icons.Draw(header.Type, dc, IconLeft(band, header, area.GetWidth()),
+                          (area.GetHeight() - IconSide(header)) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
     }
     const THeaderLines lines = PlaceHeaderLines(band, header, area.GetWidth());
     dc.SetTextForeground(wxColour(0x20, 0x20, 0x20));

@@ -17,6 +17,8 @@ class wxWindow;
 class CTaskSheet;
 class CWizardPage;
 
+// The side of the task type's icon at a text scale of 1; the sheets draw it at the text scale,
+// as large as the texts beside it.
 inline constexpr int kSheetIconSide = 48;
 
 struct TSheetHeader {

@@ -10,6 +10,7 @@
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/TextScale.h"
 #include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/wizard/SheetHeader.h"
 #include "ui/dialogs/wizard/WizardDefaults.h"
@@ -32,8 +33,9 @@ TOptions CurrentOptions() {
 
 }  // namespace
 
+// Plain: the pages scroll inside the sheet, which fits itself to the screen.
 CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent)
-    : CVexaCustomDialog(WizardSheetTemplate(), parent),
+    : CVexaCustomDialog(WizardSheetTemplate(), parent, TDialogBody::Plain),
       type_(taskType),
       typeName_(typeName),
       navigator_(taskType, [this] { return Task.NotUseAllSoureFile; }) {
@@ -47,7 +49,9 @@ void CWizardSheet::OnInitDialog() {
     // Showing the dialog again initialises it again: the pages exist once.
     if (book_) return;
     CVexaCustomDialog::OnInitDialog();
-    if (LoadBitmapImageList(icons_, kImageTaskTypes)) headerImage_ = LoadImageBitmap(kImageHeaderBand);
+    // The icon stands beside the header's texts: as large as they are.
+    if (LoadBitmapImageList(icons_, kImageTaskTypes, tw::ui::TextScale()))
+        headerImage_ = LoadImageBitmap(kImageHeaderBand);
     LoadHeaderTexts();
     ApplyWizardDefaults(Task, type_, CurrentOptions(), TaskCount());
     CreatePages();

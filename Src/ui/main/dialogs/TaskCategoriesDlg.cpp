@@ -4,6 +4,7 @@
 
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
+#include "ui/controls/widgets/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"
@@ -22,6 +23,8 @@ CTaskCategoriesDlg::CTaskCategoriesDlg(wxWindow* parent, TShow show)
     // second column, cut to a letter or two, or lays them in one row.
     list_ = new wxListCtrl(this, kCategoriesList, wxPoint(kListLeft, 0), wxDefaultSize,
                            wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_NONE);
+    // Large text on a small screen leaves the last categories below the pane: its bar says so.
+    ShowClassicScrollBars(*list_);
     LoadBitmapImageList(images_, kImageCategories);
     list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
     list_->InsertColumn(0, wxString());

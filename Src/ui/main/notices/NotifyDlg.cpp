@@ -30,7 +30,8 @@ wxString ReadPage(const std::wstring& path) {
 
 }  // namespace
 
-CNotifyDlg::CNotifyDlg(wxWindow* parent) : CVexaCustomDialog(NotifyDialogTemplate(), parent) {}
+// The page takes the whole window, which it fits to the work area itself.
+CNotifyDlg::CNotifyDlg(wxWindow* parent) : CVexaCustomDialog(NotifyDialogTemplate(), parent, TDialogBody::Plain) {}
 
 wxRect CNotifyDlg::PlaceInWorkArea(const wxRect& workArea, const wxSize& size) {
     const int width = std::min(size.x, workArea.width);
