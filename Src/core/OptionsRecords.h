@@ -109,6 +109,14 @@ struct TBackupHistoryEntry {
     // a kill of the one that made them tells by it whether that run was recorded (older
     // histories: empty).
     std::wstring CommitMark;
+    // The XA transactions an incremental chain's files prepared and did not end yet, and those
+    // prepared with nothing chosen that they left out, by identifier: the next fragment writes
+    // the XA COMMIT or XA ROLLBACK of the first and drops that of the second. XaFollowed 1: the
+    // chain followed every one since its full backup, so an ending of one it never started is
+    // dropped as well; 0 (histories of earlier versions): such an ending is written.
+    int XaFollowed = 0;
+    std::vector<std::wstring> XaPrepared;
+    std::vector<std::wstring> XaLeftOut;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

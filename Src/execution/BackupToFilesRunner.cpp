@@ -224,6 +224,7 @@ void BackupToFilesRun::StartNewChain() {
     entry_.ServerDate = previous.ServerDate;
     entry_.ServerLastDate = previous.ServerLastDate;
     entry_.TimeZone = previous.TimeZone;
+    BeginChainXa(entry_);
 }
 
 int BackupToFilesRun::Connect() {
@@ -329,6 +330,7 @@ int BackupToFilesRun::DumpFragment() {
                                             {LogTimeText(begin), LogTimeText(end)}));
     NoteMissingConsistentPoint(Options(), target_);
     StartAtChainLogPosition(engine_.GetDumpSession(), entry_);
+    sink_.ChainXa().Carry(CarriedChainXa(entry_));
     const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
     if (result == 0) {
         entry_.ServerLastDate = end;
@@ -439,6 +441,7 @@ int BackupToFilesRun::FinishOutput() {
     if (wentOnAfterErrors_) sink_.NoteIncomplete(L"objects named in the run's errors");
     // A buffer that cannot be written leaves a file without its last statements.
     if (sink_.CloseOutputFile() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
+    if (!newChain_) KeepChainXa(sink_.ChainXa().State(), entry_);
     if (const std::wstring kept = FixedBackupInTheWay(); !kept.empty()) return Fail(KeptFixedBackupLine(kept));
     if (const std::wstring taken = TakenNewFileName(); !taken.empty())
         return Fail(

@@ -135,16 +135,20 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
         sink.Incremental = 1;
         tw::StartAtChainLogPosition(source.GetDumpSession(), entry_);
         tw::NoteMissingConsistentPoint(options, target);
+        sink.ChainXa().Carry(tw::CarriedChainXa(entry_));
         const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
         if (result == 0) {
             entry_.ServerLastDate = end;
             tw::KeepReachedLogPosition(source.GetDumpSession(), entry_);
+            // Recorded only once the run succeeds, as the position is.
+            tw::KeepChainXa(sink.ChainXa().State(), entry_);
         } else if (tw::CloseChainOfPurgedLog(source.GetDumpSession(), entry_, target)) {
             ReplaceLastHistoryEntry(entry_, folder_, path_);
         }
         return result;
     }
     tw::ExplainChainAfterPurgedLog(entry_, target);
+    tw::BeginChainXa(entry_);
     std::int64_t serverTime = 0;
     const bool wantsTime = options.BackupType != 0;
     const int result = source.Dump(wantsTime ? &serverTime : nullptr, 0, &sink, std::wstring(), 0, options);

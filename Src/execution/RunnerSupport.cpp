@@ -232,4 +232,31 @@ void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntr
     entry.ServerLastLogSeen = session.BinlogReachedSeen;
 }
 
+void BeginChainXa(TBackupHistoryEntry& entry) {
+    entry.XaFollowed = 1;
+    entry.XaPrepared.clear();
+    entry.XaLeftOut.clear();
+}
+
+EmptyXaHold::Carried CarriedChainXa(const TBackupHistoryEntry& entry) {
+    EmptyXaHold::Carried carried;
+    if (entry.BackupType == 2) {
+        carried.Followed = true;
+        return carried;
+    }
+    carried.Followed = entry.XaFollowed == 1;
+    for (const std::wstring& xid : entry.XaPrepared) carried.Prepared.push_back(WideToCp437(xid));
+    for (const std::wstring& xid : entry.XaLeftOut) carried.LeftOut.push_back(WideToCp437(xid));
+    return carried;
+}
+
+void KeepChainXa(const EmptyXaHold::Carried& state, TBackupHistoryEntry& entry) {
+    if (entry.BackupType != 1) return;
+    entry.XaFollowed = state.Followed ? 1 : 0;
+    entry.XaPrepared.clear();
+    entry.XaLeftOut.clear();
+    for (const std::string& xid : state.Prepared) entry.XaPrepared.push_back(Cp437ToWide(xid));
+    for (const std::string& xid : state.LeftOut) entry.XaLeftOut.push_back(Cp437ToWide(xid));
+}
+
 }  // namespace tw

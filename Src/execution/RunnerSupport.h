@@ -10,6 +10,7 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
+#include "engine/files/EmptyXaHold.h"
 #include "kit/StopCheck.h"
 
 class CMySQLDumpSession;
@@ -118,6 +119,13 @@ bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryE
                                std::wstring& errorText);
 void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry);
 void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
+
+// The XA transactions of a chain. A new chain follows them from its full backup; a fragment
+// starts from what the chain's last run left (a differential from its full backup, whose point
+// it reads from again), and an incremental one hands on what it leaves.
+void BeginChainXa(TBackupHistoryEntry& entry);
+EmptyXaHold::Carried CarriedChainXa(const TBackupHistoryEntry& entry);
+void KeepChainXa(const EmptyXaHold::Carried& state, TBackupHistoryEntry& entry);
 
 // A full dump fixes the position its chain goes on from only inside a snapshot or under
 // locks; without them the first fragment repeats what changed while the dump ran. A run of

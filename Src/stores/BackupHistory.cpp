@@ -42,6 +42,9 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::TimeField(L"ServerLastLogSeen", &R::ServerLastLogSeen),
         tw::IntField(L"Incomplete", &R::Incomplete),
         tw::TextField(L"CommitMark", &R::CommitMark),
+        tw::IntField(L"XaFollowed", &R::XaFollowed),
+        tw::TextListNode(L"XaPrepared", &R::XaPrepared),
+        tw::TextListNode(L"XaLeftOut", &R::XaLeftOut),
     };
     return fields;
 }
@@ -271,6 +274,16 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
     if (doc.ReadChildContent(L"ServerLastLogMade", text) != 0) entry.ServerLastLogMade = 0;
     if (doc.ReadChildContent(L"ServerLastLogSeen", text) != 0) entry.ServerLastLogSeen = 0;
     if (doc.ReadChildContent(L"CommitMark", text) != 0) entry.CommitMark.clear();
+    // Nor may it take the XA transactions of another chain.
+    if (doc.ReadChildContent(L"XaFollowed", text) != 0) entry.XaFollowed = 0;
+    if (doc.MoveTo(L"XaPrepared") == 0)
+        doc.MoveToParent();
+    else
+        entry.XaPrepared.clear();
+    if (doc.MoveTo(L"XaLeftOut") == 0)
+        doc.MoveToParent();
+    else
+        entry.XaLeftOut.clear();
     doc.MoveToRoot(1);
     return 0;
 }

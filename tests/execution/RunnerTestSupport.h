@@ -82,6 +82,29 @@ inline std::string Sql(const MariaDbPeer& peer, const std::string& sql, const st
     return out ? *out : std::string();
 }
 
+// XA transactions a test prepares on a server, each in a session of its own that then ends, so
+// that any session may end it. Whatever is still prepared when the test ends is rolled back, out
+// of the binary log that other tests read.
+class PreparedXa {
+public:
+    explicit PreparedXa(const MariaDbPeer& peer) : peer_(peer) {}
+    PreparedXa(const PreparedXa&) = delete;
+    PreparedXa& operator=(const PreparedXa&) = delete;
+    ~PreparedXa() {
+        for (const std::string& xid : xids_)
+            RunStockClient(peer_, "SET SESSION sql_log_bin = 0; XA ROLLBACK '" + xid + "';");
+    }
+    // `session` runs first (a setting of the transaction's session).
+    void Prepare(const std::string& xid, const std::string& body, const std::string& session = {}) {
+        xids_.push_back(xid);
+        Sql(peer_, session + "XA START '" + xid + "'; " + body + " XA END '" + xid + "'; XA PREPARE '" + xid + "';");
+    }
+
+private:
+    const MariaDbPeer& peer_;
+    std::vector<std::string> xids_;
+};
+
 // Text for a single-quoted literal.
 inline std::string Escaped(const std::string& text) {
     std::string out;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <ctime>
 
 #include "core/TextHelpers.h"
@@ -824,6 +825,70 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
     EXPECT_TRUE(holds("mine"));
     ExpectBothRestoresEqual(Newest(item));
     EXPECT_EQ(Sql(*target_, "XA RECOVER;").find(tag), std::string::npos);
+}
+
+// Another database's XA transactions ended in a later window than the one they were prepared
+// in: two prepared before the full backup, two in the first fragment's window, all ended in the
+// second's. The chain's files end only what they prepared: another ending would fail where the
+// stock client replays the fragment, which stops there, or end the target's own transaction of
+// that identifier. The commit of one prepared before the chain began is named, since the chain
+// would lack its changes had they been the chosen database's.
+TEST_P(ExactChain, EndsOfXaTransactionsTheChainDidNotPrepareLeaveNoTrace) {
+    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    const std::string other = dropTarget_->Add(dropSource_->Add(UniqueDatabaseName("tw_other_xa")));
+    const std::string o = Quoted(other) + ".o";
+    for (const MariaDbPeer* peer : {&*source_, &*target_})
+        Sql(*peer, "SET SESSION sql_log_bin = 0; CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + o +
+                       " (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    Write("CREATE TABLE x (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(GetParam());
+    const auto xid = [&](const char* name) { return std::string("tw_") + name + "_" + tag; };
+    const char* const names[] = {"early_undone", "early_done", "undone", "done"};
+    PreparedXa onSource(*source_);
+    onSource.Prepare(xid("early_undone"), "INSERT INTO " + o + " VALUES (1);");
+    onSource.Prepare(xid("early_done"), "INSERT INTO " + o + " VALUES (2);");
+    CTaskListItem item = Chain();
+    Full(item);
+    onSource.Prepare(xid("undone"), "INSERT INTO " + o + " VALUES (3);");
+    onSource.Prepare(xid("done"), "INSERT INTO " + o + " VALUES (4);");
+    Write("INSERT INTO x VALUES (1);");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Sql(*source_, "XA ROLLBACK '" + xid("early_undone") + "'; XA COMMIT '" + xid("early_done") + "'; XA ROLLBACK '" +
+                      xid("undone") + "'; XA COMMIT '" + xid("done") + "';");
+    Write("INSERT INTO x VALUES (2);");
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+
+    const auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto named = [&](const char* name) {
+        for (const std::wstring& line : lines) {
+            const std::string text = upper(WideToUtf8(line));
+            if (text.find("PREPARED BEFORE THE BACKUP CHAIN BEGAN") != std::string::npos &&
+                text.find(HexOf(xid(name))) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(named("early_done")) << last_;
+    for (const char* name : {"early_undone", "undone", "done"}) EXPECT_FALSE(named(name)) << name << "\n" << last_;
+    for (const std::wstring& file : Newest(item).FileList) {
+        const std::string bytes = upper(ReadFileBytes(WideToPath(file)));
+        for (const char* name : names)
+            EXPECT_EQ(bytes.find(HexOf(xid(name))), std::string::npos) << WideToUtf8(file) << " holds " << name;
+    }
+
+    // The target holds a transaction of each identifier, prepared by a session of its own.
+    PreparedXa onTarget(*target_);
+    int row = 10;
+    for (const char* name : names)
+        onTarget.Prepare(xid(name), "INSERT INTO " + o + " VALUES (" + std::to_string(++row) + ");",
+                         "SET SESSION sql_log_bin = 0; ");
+    ExpectBothRestoresEqual(Newest(item));
+    const std::string recovered = Sql(*target_, "XA RECOVER;");
+    for (const char* name : names) EXPECT_NE(recovered.find(xid(name)), std::string::npos) << name << " was ended";
 }
 
 // A full backup right after RESET MASTER begins its chain at an empty GTID position. A second

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <thread>
 
 #include "core/TaskStore.h"
@@ -227,40 +228,67 @@ TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
     EXPECT_EQ(Sql(peer2, "XA RECOVER;").find(tag), std::string::npos);
 }
 
-// An XA transaction prepared during one run of an incremental copy and rolled back before the
-// next: the destination holds nothing of it when it was another database's, so there is nothing
-// to roll back there and the run says so instead of failing.
-TEST_F(CopyRunner, AnXaRollbackOfATransactionTheDestinationDoesNotHoldIsPassedOver) {
+// Another database's XA transactions ended in a later run of an incremental copy than the one
+// they were prepared in, or prepared before its full copy: the destination never received them,
+// so their ends are not run there, where they could end the destination's own transaction of
+// that identifier. The commit of one prepared before the copy's chain began is named, since the
+// destination would lack its changes had they been a copied database's.
+TEST_F(CopyRunner, EndsOfXaTransactionsTheCopyDidNotPrepareAreNotRun) {
     TW_REQUIRE_PEER(peer, FindMariaDb());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
+    const std::string early = drop2.Add(drop.Add(UniqueDatabaseName("tw_cp_xa_early")));
+    const std::string e = Quoted(early) + ".o";
+    for (const MariaDbPeer* server : {&peer, &peer2})
+        Sql(*server, "SET SESSION sql_log_bin = 0; CREATE DATABASE " + Quoted(early) + "; CREATE TABLE " + e +
+                         " (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    const std::string tag = early.substr(early.size() - 8);
+    const auto xid = [&](const char* name) { return "x" + tag + "_" + name; };
+    const char* const names[] = {"early_undone", "early_done", "undone", "done"};
+    PreparedXa onSource(peer);
+    onSource.Prepare(xid("early_undone"), "INSERT INTO " + e + " VALUES (1);");
+    onSource.Prepare(xid("early_done"), "INSERT INTO " + e + " VALUES (2);");
     const OneOfTwo copy = CopyOneOfTwo(peer, peer2, drop, drop2, "tw_cp_xa2");
     ASSERT_NE(copy.item, nullptr);
-    const std::string& name = copy.name;
-    CTaskListItem* added = copy.item;
-    std::wstring errors;
-
-    const std::string xid = "'left" + name.substr(name.size() - 8) + "'";
-    // Should the test end early, the transaction is rolled back before its database is dropped,
-    // out of the log that other tests read.
-    struct RolledBack {
-        const MariaDbPeer& peer;
-        std::string xid;
-        ~RolledBack() { RunStockClient(peer, "SET SESSION sql_log_bin = 0; XA ROLLBACK " + xid + ";"); }
-    } left{peer, xid};
-    Sql(peer, "XA START " + xid + "; INSERT INTO " + Quoted(copy.other) + ".o VALUES (1); XA END " + xid +
-                  "; XA PREPARE " + xid + ";");
+    const std::string o = Quoted(copy.other) + ".o";
+    onSource.Prepare(xid("undone"), "INSERT INTO " + o + " VALUES (1);");
+    onSource.Prepare(xid("done"), "INSERT INTO " + o + " VALUES (2);");
     WaitForNextServerSecond(peer);
-    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *copy.item), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
     Log();
-    Sql(peer, "XA ROLLBACK " + xid + "; INSERT INTO " + Quoted(name) + ".t VALUES (1);");
+
+    // The destination holds a transaction of each identifier, prepared by a session of its own.
+    PreparedXa onDestination(peer2);
+    int row = 10;
+    for (const char* name : names)
+        onDestination.Prepare(xid(name), "INSERT INTO " + e + " VALUES (" + std::to_string(++row) + ");",
+                              "SET SESSION sql_log_bin = 0; ");
+    Sql(peer, "XA ROLLBACK '" + xid("early_undone") + "'; XA COMMIT '" + xid("early_done") + "'; XA ROLLBACK '" +
+                  xid("undone") + "'; XA COMMIT '" + xid("done") + "'; INSERT INTO " + Quoted(copy.name) +
+                  ".t VALUES (1);");
     WaitForNextServerSecond(peer);
-    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *added), 0) << Joined(Log());
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *copy.item), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
-    EXPECT_TRUE(Logged(Log(), L"Passed over XA ROLLBACK"));
-    EXPECT_EQ(Sql(peer2, "SELECT GROUP_CONCAT(id) FROM t;", name), "1\n");
+    const std::vector<std::wstring> lines = Log();
+    const auto named = [&](const char* name) {
+        for (const std::wstring& line : lines) {
+            std::string text = WideToUtf8(line);
+            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (text.find("PREPARED BEFORE THIS COPY'S CHAIN BEGAN") != std::string::npos &&
+                text.find(HexOf(xid(name))) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(named("early_done")) << Joined(lines);
+    for (const char* name : {"early_undone", "undone", "done"}) EXPECT_FALSE(named(name)) << name;
+    EXPECT_FALSE(Logged(lines, L"Passed over XA ROLLBACK")) << Joined(lines);
+    EXPECT_EQ(Sql(peer2, "SELECT GROUP_CONCAT(id) FROM t;", copy.name), "1\n");
+    const std::string recovered = Sql(peer2, "XA RECOVER;");
+    for (const char* name : names) EXPECT_NE(recovered.find(xid(name)), std::string::npos) << name << " was ended";
 }
 
 TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {

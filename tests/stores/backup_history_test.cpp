@@ -29,6 +29,9 @@ TBackupHistoryEntry Entry(std::int64_t date, const std::wstring& name) {
     entry.ServerLastLogGtid = L"0-1-" + std::to_wstring(date) + L",1-2-3";
     entry.ServerLastLogMade = date - 86400;
     entry.ServerLastLogSeen = date - 86399;
+    entry.XaFollowed = 1;
+    entry.XaPrepared = {L"X'6C656674',X'',1"};
+    entry.XaLeftOut = {L"X'01',X'02',3", L"X'" + std::to_wstring(date) + L"',X'',1"};
     return entry;
 }
 
@@ -201,6 +204,24 @@ TEST_F(BackupHistoryTest, AnEntryWithoutALogPositionHasNone) {
         EXPECT_EQ(entries[i].CommitMark, L"") << i;
     }
     EXPECT_EQ(entries[0].CommitMark, L"4f1e");
+}
+
+// An entry of an earlier version followed no XA transaction of its chain: read into a record that
+// holds another chain's, it takes none of them, and the next fragment writes every ending of one
+// as those versions did.
+TEST_F(BackupHistoryTest, AnEntryOfAnEarlierVersionFollowsNoXaTransaction) {
+    WriteStore(path_, L"BackupHistory", [](CEncryptedXmlDocument& doc) {
+        doc.AddChildAndEnter(L"Count");
+        doc.AddChild(L"Total", L"1");
+        doc.MoveToRoot(1);
+        doc.AddChildAndEnter(L"BackupHistory");
+        doc.AddChild(L"Date", L"5");
+    });
+    TBackupHistoryEntry entry = Entry(100, L"other");
+    ASSERT_EQ(ReadLastHistoryEntry(path_, entry), 0);
+    EXPECT_EQ(entry.XaFollowed, 0);
+    EXPECT_TRUE(entry.XaPrepared.empty());
+    EXPECT_TRUE(entry.XaLeftOut.empty());
 }
 
 TEST_F(BackupHistoryTest, NewestOfAnEmptyFileIsAClosedFullEntry) {

@@ -58,6 +58,9 @@ public:
     // The destination databases (the server's bytes) that a full copy's DROP DATABASE removed:
     // a copy that ends early leaves each of them partly replaced.
     const std::vector<std::string>& DroppedDatabases() const { return dropped_; }
+    // The XA transactions of the copy's chain: carried in before an incremental dump, read back
+    // after it for the next run.
+    tw::EmptyXaHold& ChainXa() { return xaHold_; }
 
     int BatchSize = 0;
     // Milliseconds to pause before each statement taken (the options' Delay; 0: none).

@@ -87,6 +87,10 @@ public:
     // the objects whose dump failed. Empty for a whole file.
     std::string IncompleteMark() const;
 
+    // The XA transactions of the fragment's chain: carried in once its file is open, read back
+    // once it is closed, for the next run.
+    tw::EmptyXaHold& ChainXa() { return xaHold_; }
+
     // Receives the server's reason of the failure reported next.
     void OnFailureReason(unsigned number, const std::string& message) override;
 

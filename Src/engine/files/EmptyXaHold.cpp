@@ -10,30 +10,45 @@ namespace {
 // Past these the transaction is written as it stands, as it was before anything was held.
 constexpr std::size_t kMostHeldBytes = 1 << 20;
 constexpr std::size_t kMostDropped = 100000;
+// Past this many transactions started and not ended the chain stops following them (Open).
+constexpr std::size_t kMostOpen = 100000;
 
 }  // namespace
 
+void EmptyXaHold::Carry(const Carried& from) {
+    open_.clear();
+    dropped_.clear();
+    followed_ = from.Followed;
+    for (const std::string& key : from.Prepared) Open(key, true);
+    for (const std::string& key : from.LeftOut)
+        if (dropped_.size() < kMostDropped) dropped_.insert(key);
+}
+
+EmptyXaHold::Carried EmptyXaHold::State() const {
+    Carried state;
+    state.Followed = followed_;
+    for (const auto& [key, prepared] : open_)
+        if (prepared) state.Prepared.push_back(key);
+    state.LeftOut.assign(dropped_.begin(), dropped_.end());
+    return state;
+}
+
+void EmptyXaHold::Forget() {
+    Drop();
+    dropped_.clear();
+    open_.clear();
+    followed_ = false;
+}
+
 int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
     const XaStep step = ReadXaStep(text);
-    if (!holding_) {
-        if (step.How == XaStep::Kind::Start) {
-            holding_ = true;
-            leftOut_ = false;
-            key_ = step.Key;
-            held_.push_back(text);
-            heldBytes_ = text.size();
-            return 1;
-        }
-        if ((step.How == XaStep::Kind::Commit || step.How == XaStep::Kind::Rollback) && dropped_.erase(step.Key))
-            return 1;
-        return write(text);
-    }
+    if (!holding_) return Pass(step, text, write);
     if (step.How != XaStep::Kind::None && step.Key == key_) {
         const bool ends = step.How == XaStep::Kind::Prepare || step.How == XaStep::Kind::CommitOnePhase ||
                           step.How == XaStep::Kind::Rollback;
         if (ends && leftOut_) {
             if (step.How == XaStep::Kind::Prepare) {
-                if (dropped_.size() >= kMostDropped) return Release(write) == 0 ? 0 : write(text);
+                if (dropped_.size() >= kMostDropped) return Release(write) == 0 ? 0 : Pass(step, text, write);
                 dropped_.insert(key_);
             }
             return DropAllButCharsets(write);
@@ -53,14 +68,64 @@ int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
         return 1;
     }
     if (Release(write) == 0) return 0;
+    return Pass(step, text, write);
+}
+
+int EmptyXaHold::Pass(const XaStep& step, const std::string& text, const Writer& write) {
+    switch (step.How) {
+        case XaStep::Kind::Start:
+            holding_ = true;
+            leftOut_ = false;
+            key_ = step.Key;
+            held_.push_back(text);
+            heldBytes_ = text.size();
+            return 1;
+        case XaStep::Kind::Commit:
+        case XaStep::Kind::Rollback:
+            return Ending(step, text, write);
+        case XaStep::Kind::Prepare:
+            Open(step.Key, true);
+            break;
+        case XaStep::Kind::CommitOnePhase:
+            open_.erase(step.Key);
+            break;
+        default:
+            break;
+    }
     return write(text);
 }
 
-int EmptyXaHold::Flush(const Writer& write) { return holding_ ? Release(write) : 1; }
+int EmptyXaHold::Ending(const XaStep& step, const std::string& text, const Writer& write) {
+    if (dropped_.erase(step.Key) != 0) return 1;
+    if (open_.erase(step.Key) != 0 || !followed_) return write(text);
+    // Prepared before the chain began: the files hold none of its changes, and the target may
+    // hold another session's transaction of that identifier. A rollback there undoes nothing
+    // the files did.
+    if (step.How == XaStep::Kind::Commit && unseenCommit_) unseenCommit_(step.Xid);
+    return 1;
+}
+
+void EmptyXaHold::Open(const std::string& key, bool prepared) {
+    if (const auto found = open_.find(key); found != open_.end()) {
+        found->second = found->second || prepared;
+        return;
+    }
+    // Past this the chain no longer knows every transaction its files started: from here on
+    // every ending is written as it comes, as the files of an earlier version had it.
+    if (open_.size() >= kMostOpen) {
+        followed_ = false;
+        return;
+    }
+    open_.emplace(key, prepared);
+}
 
 bool EmptyXaHold::Dropped(const std::string& xid) const { return dropped_.count(XaKey(xid)) != 0; }
 
+int EmptyXaHold::Flush(const Writer& write) { return holding_ ? Release(write) : 1; }
+
 int EmptyXaHold::Release(const Writer& write) {
+    // Its XA START goes out: the files now start it.
+    Open(key_, false);
     std::vector<std::string> held = std::move(held_);
     Drop();
     for (const std::string& text : held)

@@ -3,14 +3,25 @@
 // an empty transaction left prepared on the target, under an identifier that may be in use
 // there, and every restore would name it as left prepared. Its first statements are held until one of its own
 // is kept; once it is prepared or ended with none kept, they are dropped, and so is the
-// XA COMMIT or XA ROLLBACK that ends it later in the same run.
+// XA COMMIT or XA ROLLBACK that ends it later, in the same run or, carried by the chain, in a
+// later one.
+//
+// A chain's files end only the XA transactions they prepared: an XA COMMIT or XA ROLLBACK of a
+// transaction they never started (another database's, prepared before the chain's full backup)
+// would fail where the files are replayed, and the stock client stops there, or would end
+// another session's transaction of that identifier on the target. Such an ending is dropped;
+// an XA COMMIT is named through the notice, since its changes, if they were the chosen
+// databases', are in none of the chain's files.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/binlog/PreparedXaList.h"
 
 namespace tw {
 
@@ -18,6 +29,28 @@ class EmptyXaHold {
 public:
     // Writes one statement's text; 1 to go on, 0 to stop.
     using Writer = std::function<int(const std::string&)>;
+    // Told the identifier, as the statement wrote it, of an XA COMMIT left out because the chain
+    // never started its transaction.
+    using Notice = std::function<void(const std::string&)>;
+
+    // What one run of a chain hands to the next, identifiers as XaKey gives them.
+    struct Carried {
+        // Every XA transaction the chain's files started since its full backup was followed:
+        // only then is an ending of one not listed known to be of a transaction they never
+        // started (a chain of an earlier version, or one that met too many, writes it).
+        bool Followed = false;
+        // Prepared by the chain's files and not ended.
+        std::vector<std::string> Prepared;
+        // Prepared with nothing chosen, left out, and not ended.
+        std::vector<std::string> LeftOut;
+        bool operator==(const Carried&) const = default;
+    };
+
+    // Before the run: what the chain's earlier files left. A new file follows nothing until told.
+    void Carry(const Carried& from);
+    // After the run: what its file leaves for the next run of the chain.
+    Carried State() const;
+    void OnUnseenCommit(Notice notice) { unseenCommit_ = std::move(notice); }
 
     // A statement the selection keeps: written now (with what was held before it), held, or
     // dropped. The writer's result, or 1.
@@ -36,16 +69,19 @@ public:
     int Flush(const Writer& write);
     // Forgets what is held (the file is closed or abandoned).
     void Clear() { Drop(); }
-    // Forgets the transactions dropped as well (a new file).
-    void Forget() {
-        Drop();
-        dropped_.clear();
-    }
+    // Forgets every transaction as well (a new file).
+    void Forget();
     // Whether the transaction was prepared with nothing chosen and dropped, and has not ended
     // since: the fragment leaves nothing of it prepared.
     bool Dropped(const std::string& xid) const;
 
 private:
+    // A statement no transaction is held for.
+    int Pass(const XaStep& step, const std::string& text, const Writer& write);
+    // An XA COMMIT or XA ROLLBACK of a prepared transaction.
+    int Ending(const XaStep& step, const std::string& text, const Writer& write);
+    // Takes note that the chain's files started or prepared the transaction.
+    void Open(const std::string& key, bool prepared);
     int Release(const Writer& write);
     int DropAllButCharsets(const Writer& write);
     void Drop();
@@ -56,6 +92,10 @@ private:
     std::vector<std::string> held_;
     std::size_t heldBytes_ = 0;
     std::set<std::string> dropped_;
+    // Started by the chain's files and not ended: whether each was prepared.
+    std::map<std::string, bool> open_;
+    bool followed_ = false;
+    Notice unseenCommit_;
 };
 
 }  // namespace tw
