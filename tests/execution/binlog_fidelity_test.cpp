@@ -189,7 +189,8 @@ protected:
 class FutureTime : public BinlogFidelity, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FutureTime, LaterFragmentsHoldWhatFollowsATransactionWrittenAhead) {
-    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    // The stock replay reads the source's whole log: only this test writes to it.
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20), at DATETIME) ENGINE=InnoDB;");
     CTaskListItem item = ChainTask(GetParam());
     Full(item);
@@ -208,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Chains, FutureTime, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "Incremental" : "Differential"; });
 
 TEST_F(BinlogFidelity, GeneratedColumnsBinaryKeysAndFractionalSeconds) {
-    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    // The stock replay reads the source's whole log: only this test writes to it.
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     Write(
         "CREATE TABLE g (id INT PRIMARY KEY, a INT, v INT AS (a * 2) VIRTUAL, s VARCHAR(30) AS (CONCAT('s', a))"
         " STORED, w INT) ENGINE=InnoDB;"
