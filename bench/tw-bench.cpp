@@ -232,7 +232,7 @@ int Binlog(const Server& server, const std::string& database, std::int64_t start
         chain.ServerLastLogSeen = place.Seen;
         chain.ServerLastLogGtid = tw::Cp437ToWide(place.Gtid);
         chain.ServerDate = chain.ServerLastDate = place.Seen;
-        tw::StartAtChainLogPosition(engine.GetDumpSession(), chain);
+        tw::StartAtChainLogPosition(engine.GetBinlogSession(), chain);
     }
     const TBackupOptions options = WholeDatabase(database);
     FileOutput output(options, 1);

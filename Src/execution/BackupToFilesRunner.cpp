@@ -328,12 +328,12 @@ int BackupToFilesRun::DumpFragment() {
     PostGeneralLine(&target_, FormatLogText(L"Backing up the incremental data between %s and %s.",
                                             {LogTimeText(begin), LogTimeText(end)}));
     NoteMissingConsistentPoint(Options(), target_);
-    StartAtChainLogPosition(engine_.GetDumpSession(), entry_);
+    StartAtChainLogPosition(engine_.GetBinlogSession(), entry_);
     const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
     if (result == 0) {
         entry_.ServerLastDate = end;
-        KeepReachedLogPosition(engine_.GetDumpSession(), entry_);
-    } else if (CloseChainOfPurgedLog(engine_.GetDumpSession(), entry_, target_)) {
+        KeepReachedLogPosition(engine_.GetBinlogSession(), entry_);
+    } else if (CloseChainOfPurgedLog(engine_.GetBinlogSession(), entry_, target_)) {
         ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     }
     return result;

@@ -133,13 +133,13 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
                                                {tw::LogTimeText(begin), tw::LogTimeText(end)}));
         // Only the selected objects' statements may reach the destination.
         sink.Incremental = 1;
-        tw::StartAtChainLogPosition(source.GetDumpSession(), entry_);
+        tw::StartAtChainLogPosition(source.GetBinlogSession(), entry_);
         tw::NoteMissingConsistentPoint(options, target);
         const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
         if (result == 0) {
             entry_.ServerLastDate = end;
-            tw::KeepReachedLogPosition(source.GetDumpSession(), entry_);
-        } else if (tw::CloseChainOfPurgedLog(source.GetDumpSession(), entry_, target)) {
+            tw::KeepReachedLogPosition(source.GetBinlogSession(), entry_);
+        } else if (tw::CloseChainOfPurgedLog(source.GetBinlogSession(), entry_, target)) {
             ReplaceLastHistoryEntry(entry_, folder_, path_);
         }
         return result;

@@ -60,7 +60,6 @@ constexpr unsigned kMariaGtidGroupCommitId = 2;
 constexpr unsigned kMariaGtidPreparedXa = 64;
 constexpr unsigned kMariaGtidCompletedXa = 128;
 constexpr size_t kXaDataMaximum = 128;
-constexpr const char* kUtcZone = "+00:00";
 
 // Servers that append a checksum description to their format description event:
 // MySQL from 5.6.1, MariaDB from 5.3.
