@@ -97,7 +97,7 @@ TEST_P(BrokenUiResource, StartUpShowsTheMessageAndEnds) {
     GetParam().Make(folder.path());
     g_UiStringTable.Clear();
 
-    EXPECT_EQ(StartUpProgram(tw::PathToWide(folder.path()) + L"/"), nullptr);
+    EXPECT_FALSE(StartUiTexts(tw::PathToWide(folder.path()) + L"/"));
     const auto& boxes = tw::test::AnsweredMessages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, "Failed to load the UI resource!");
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(UiResource, BrokenUiResource, testing::ValuesIn(kBroken
 
 TEST(StartUp, OpensAnEmptyFrameTitledFromTheTexts) {
     g_UiStringTable.Clear();
-    CMainFrame* frame = StartUpProgram(ProgramFolderText());
-    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(StartUiTexts(ProgramFolderText()));
+    auto* frame = new CMainFrame();  // a top-level window: wx owns and destroys it
     EXPECT_EQ(frame->GetTitle(), "Tarnwell for MySQL");
     frame->Show();
     EXPECT_TRUE(tw::test::PumpUntil([&] { return frame->IsShownOnScreen(); }));

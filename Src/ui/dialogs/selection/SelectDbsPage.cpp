@@ -41,12 +41,12 @@ void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
 }
 
 CWizardSelectDbsPage::CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
+    : CSelectionPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
 
 CWizardSelectDbsPage::~CWizardSelectDbsPage() = default;
 
 void CWizardSelectDbsPage::OnInitDialog() {
-    CWizardPage::OnInitDialog();
+    CSelectionPage::OnInitDialog();
     tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
     FillArea(tree_);
     view_ = std::make_unique<CWxDatabaseTree>(*tree_);
@@ -106,7 +106,7 @@ void CWizardSelectDbsPage::ShowLabel() { FormView().SetText(IDC_SELECT_ALL, logi
 int CWizardSelectDbsPage::EnterPage() {
     logic_.Enter(GetTaskRecord().BackupOptions, *view_);
     ShowLabel();
-    return CWizardPage::EnterPage();
+    return CSelectionPage::EnterPage();
 }
 
 int CWizardSelectDbsPage::AfterShowPage() {
@@ -121,16 +121,7 @@ int CWizardSelectDbsPage::AfterShowPage() {
 }
 
 int CWizardSelectDbsPage::ValidateAndSave() {
-    switch (logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
-        case TSelectionSave::KeptEmpty:
-            return 1;
-        case TSelectionSave::Saved:
-            return CWizardPage::ValidateAndSave();
-        case TSelectionSave::NoSelection:
-            break;
-    }
-    Warn(kNoSelectionText, IDC_DATABASE_TREE);
-    return 0;
+    return FinishSave(logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating()));
 }
 
 void CWizardSelectDbsPage::OnSelectAll() {
