@@ -164,8 +164,7 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
         }
         const std::wstring name = LastPathPart(file);
         PostGeneralLine(&target_, FormatLogText(L"Upload the file: %s.", {name}));
-        const int sent = settings.FTPType != 0 ? uploader.UploadSftp(file, name) : uploader.UploadFtp(file, name);
-        if (sent != 0) {
+        if (uploader.Upload(file, name) != 0) {
             if (stop_.Requested()) {
                 uploader.Disconnect();
                 return 2;

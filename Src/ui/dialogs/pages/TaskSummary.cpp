@@ -8,6 +8,7 @@
 #include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/NextRunCalculation.h"
+#include "execution/RemoteTransfer.h"
 #include "ui/dialogs/options/CompressionChoice.h"
 #include "ui/dialogs/schedule/ScheduleMasks.h"
 
@@ -202,7 +203,7 @@ std::wstring FolderText(const TBackupFilesOptions& files) {
 
 std::wstring UploadText(const TBackupFilesOptions& files) {
     const TFTPConnect& ftp = files.FtpConnect;
-    const wchar_t* protocol = ftp.FTPType != 0 ? L"SFTP" : ftp.Protocol != 0 ? L"FTPS" : L"FTP";
+    const wchar_t* protocol = tw::ProtocolName(tw::ProtocolOf(ftp));
     std::wstring text = protocol + (L" " + ftp.Host + L":" + std::to_wstring(ftp.Port));
     if (!ftp.RemoteFloder.empty()) text += L", folder " + ftp.RemoteFloder;
     return text;
