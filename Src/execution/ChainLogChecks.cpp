@@ -1,4 +1,5 @@
 // The run-log notes of a backup chain whose binary-log position is not exact or is gone.
+#include "core/BackupKinds.h"
 #include "core/TextHelpers.h"
 #include "engine/dump/BinlogChainEnd.h"
 #include "engine/dump/BinlogSession.h"
@@ -19,7 +20,7 @@ bool LostItsLog(const TBackupHistoryEntry& entry) {
 }  // namespace
 
 void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target) {
-    if (options.BackupType != 1 && options.BackupType != 2) return;
+    if (BackupTypeOf(options.BackupType) == BackupType::Full) return;
     const TAdvancedSettings& settings = options.AdvancedSettings;
     if (settings.SingleTransaction || settings.MakeSSFromMS || settings.LockTables) return;
     PostGeneralLine(&target,

@@ -57,7 +57,7 @@ void PurgeLogSet(TTaskLogSet& set, std::int64_t now, int days) {
 
 bool TakesPart(const TTask& task) {
     const TBackupFilesOptions& files = task.BackupFilesOptions;
-    return WritesFiles(task.Type) && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
+    return WritesFiles(TaskTypeOf(task.Type)) && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
 }
 
 std::vector<TTask> CopyTasks() {

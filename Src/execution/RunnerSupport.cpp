@@ -6,6 +6,7 @@
 #include "execution/TaskManager.h"
 #include "execution/WriteFailureAdvice.h"
 
+#include "core/BackupKinds.h"
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -217,14 +218,18 @@ void StartAtChainLogPosition(BinlogSession& binlog, const TBackupHistoryEntry& e
     binlog.StartMade = known ? entry.ServerLastLogMade : 0;
     binlog.StartSeen = known ? entry.ServerLastLogSeen : 0;
     // The clock of the run that recorded the place: a differential's place is its full backup's.
-    binlog.StartRecorded = !known ? 0 : entry.BackupType == 2 ? entry.ServerDate : entry.ServerLastDate;
+    binlog.StartRecorded = !known                                                      ? 0
+                           : BackupTypeOf(entry.BackupType) == BackupType::Differential ? entry.ServerDate
+                                                                                        : entry.ServerLastDate;
 }
 
 void KeepReachedLogPosition(const BinlogSession& binlog, TBackupHistoryEntry& entry) {
     // A window read by the clock may have passed transactions beyond where it stopped, so
     // only a window read from a position hands its end on; a differential starts again from
     // the full dump's.
-    if (entry.BackupType != 1 || !HasLogPosition(entry) || binlog.ReachedFile.empty()) return;
+    if (BackupTypeOf(entry.BackupType) != BackupType::Incremental || !HasLogPosition(entry) ||
+        binlog.ReachedFile.empty())
+        return;
     entry.ServerLastLogFile = Cp437ToWide(binlog.ReachedFile);
     entry.ServerLastLogPos = binlog.ReachedPosition;
     entry.ServerLastLogGtid = Cp437ToWide(binlog.ReachedGtid);

@@ -111,7 +111,7 @@ protected:
 
     // A sheet of the type, open but not modal, on its first page.
     CWizardSheet* OpenSheet(int type) {
-        auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), frame_);
+        auto* sheet = new CWizardSheet(kTaskTypes[type], TaskTypeCaption(kTaskTypes[type]), frame_);
         sheet->Show();
         return sheet;
     }
@@ -195,7 +195,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
             return true;
         },
     });
-    CreateNewTask(frame_, kNoTaskType);
+    CreateNewTask(frame_, std::nullopt);
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); },
                           std::chrono::seconds(60)))
         << "stopped at step " << script.Step();
@@ -235,7 +235,7 @@ TEST_F(TaskWizardWindow, PreselectedTypeOpensItsWizardWithoutTheListAndCancelLea
         Press(*sheet, wxID_CANCEL);
         return true;
     }});
-    CreateNewTask(frame_, 3);
+    CreateNewTask(frame_, TaskType::RestoreFromFiles);
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(listSeen);
     EXPECT_EQ(FileBytes(tw::TaskListFilePath()), before);
@@ -499,7 +499,7 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
                             Press(*sheet, wxID_CANCEL);
                             return true;
                         }});
-    CreateNewTask(frame_, kNoTaskType);
+    CreateNewTask(frame_, std::nullopt);
     PumpUntil([&] { return script.Done(); }, std::chrono::seconds(5));
     EXPECT_TRUE(checked);
     EXPECT_EQ(chosen, 1);

@@ -34,17 +34,16 @@ std::wstring ProgramFolderText() { return tw::Utf8ToWide(tw::test::ProgramFolder
 TEST(UiResource, EveryTaskTypeHasTextsOfItsOwn) {
     g_UiStringTable.Clear();
     ASSERT_EQ(LoadUiResource(ProgramFolderText()), 1);
-    for (int type = 0; type < kTaskTypeCount; ++type) {
-        SCOPED_TRACE(type);
-        const TTaskTypeTexts* texts = TaskTypeTexts(type);
-        ASSERT_NE(texts, nullptr);
-        EXPECT_EQ(TaskTypeOfCommand(texts->CommandId), type);
-        EXPECT_EQ(TaskTypeCaption(type), texts->ListText);
+    for (const TaskType type : kTaskTypes) {
+        SCOPED_TRACE(StoredTaskType(type));
+        const TTaskTypeTexts& texts = TaskTypeTexts(type);
+        EXPECT_EQ(texts.Type, type);
+        EXPECT_EQ(TaskTypeOfCommand(texts.CommandId), type);
+        EXPECT_EQ(TaskTypeCaption(type), texts.ListText);
         EXPECT_FALSE(TaskTypeDescription(type).empty());
     }
-    EXPECT_EQ(TaskTypeTexts(kTaskTypeCount), nullptr);
     for (const int other : {kRestoreDeletedTasksCommand, kDeleteTasksForGoodCommand})
-        EXPECT_EQ(TaskTypeOfCommand(other), -1);
+        EXPECT_EQ(TaskTypeOfCommand(other), std::nullopt);
 }
 
 TEST(UiResource, PackedTextsMeetEveryManifestRow) {

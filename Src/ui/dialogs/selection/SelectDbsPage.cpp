@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "core/BackupKinds.h"
 #include "core/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
@@ -41,7 +42,7 @@ void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
 }
 
 CWizardSelectDbsPage::CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CSelectionPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
+    : CSelectionPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(TaskTypeOf(sheet.GetTaskRecord().Type))) {}
 
 CWizardSelectDbsPage::~CWizardSelectDbsPage() = default;
 
@@ -60,7 +61,7 @@ void CWizardSelectDbsPage::OnInitDialog() {
     AddButtonGroup({IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP, kEndOfIds});
     // Exactly for incremental and differential backups. Declared as dependants of both radio
     // buttons, the unchecked one would disable what the checked one enabled; the rule is kept here.
-    ApplyBackupKindRule(options.BackupType != 0);
+    ApplyBackupKindRule(BackupTypeOf(options.BackupType) != BackupType::Full);
     for (const int kind : {IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP}) {
         Bind(
             wxEVT_RADIOBUTTON,
@@ -83,7 +84,7 @@ void CWizardSelectDbsPage::OnInitDialog() {
         view.SetText(IDC_TABLESPACES, L"Restore Tablespaces...");
     }
     // A copy to another server keeps no differential chain.
-    if (GetTaskRecord().Type == StoredTaskType(TaskType::BackupToServer)) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
+    if (TaskTypeOf(GetTaskRecord().Type) == TaskType::BackupToServer) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
 
     OnButton(IDC_SELECT_ALL, [this] { OnSelectAll(); });
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });

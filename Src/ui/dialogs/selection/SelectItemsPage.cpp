@@ -14,7 +14,7 @@
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 CWizardSelectItemsPage::CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CSelectionPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
+    : CSelectionPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(IsBackupTask(TaskTypeOf(sheet.GetTaskRecord().Type))) {}
 
 CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
 

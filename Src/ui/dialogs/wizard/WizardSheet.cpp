@@ -32,7 +32,7 @@ TOptions CurrentOptions() {
 
 }  // namespace
 
-CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent)
+CWizardSheet::CWizardSheet(TaskType taskType, const std::wstring& typeName, wxWindow* parent)
     : CVexaCustomDialog(WizardSheetTemplate(), parent),
       type_(taskType),
       typeName_(typeName),
@@ -78,7 +78,8 @@ void CWizardSheet::LoadHeaderTexts() {
 }
 
 void CWizardSheet::CreatePages() {
-    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER),
+                    {headerImage_, icons_, StoredTaskType(type_), title_, description_});
     const std::vector<int> ids(WizardPageIds(type_).begin(), WizardPageIds(type_).end());
     book_ = CreateScrolledPageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), ids, *this, pages_, scroller_);
 }
