@@ -33,7 +33,6 @@ public:
 
     // The statements, settings and receiver the run reads and writes through.
     CMySQLDumpSession& Session() { return session_; }
-    const CMySQLDumpSession& Session() const { return session_; }
 
     // Where a run starts when the caller kept the position the previous one reached (an empty
     // file: search the logs by time), and where this one stopped: the first transaction it left
