@@ -32,6 +32,7 @@
 #include <mysql.h>
 
 #include "SeedTasks.h"
+#include "core/BackupKinds.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskRecord.h"
 #include "engine/binlog/BinlogStream.h"
@@ -107,7 +108,7 @@ int Connect(CMySQLEngine& engine, const Server& server) {
 // The backup runner's receiver: one output file under the header, buffered as the options say.
 class FileOutput {
 public:
-    FileOutput(const TBackupOptions& options, int backupKind) {
+    FileOutput(const TBackupOptions& options, BackupType backupKind) {
         item_.Task.Name = L"bench";
         item_.Task.BackupOptions = options;
         writer_ = std::make_unique<CBackupToFileCallBack>(&errors_, &item_, &log_);
@@ -162,7 +163,7 @@ int FullDump(CMySQLEngine& engine, FileOutput& output, const TBackupOptions& opt
 int Dump(const Server& server, const TBackupOptions& options, const std::string& out) {
     CMySQLEngine engine;
     if (Connect(engine, server) != 0) return 1;
-    FileOutput output(options, 0);
+    FileOutput output(options, BackupType::Full);
     if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "dump: cannot create the file");
     const int result = FullDump(engine, output, options);
     const int closed = output.Close();
@@ -232,10 +233,10 @@ int Binlog(const Server& server, const std::string& database, std::int64_t start
         chain.ServerLastLogSeen = place.Seen;
         chain.ServerLastLogGtid = tw::Cp437ToWide(place.Gtid);
         chain.ServerDate = chain.ServerLastDate = place.Seen;
-        tw::StartAtChainLogPosition(engine.GetDumpSession(), chain);
+        tw::StartAtChainLogPosition(engine.GetBinlogSession(), chain);
     }
     const TBackupOptions options = WholeDatabase(database);
-    FileOutput output(options, 1);
+    FileOutput output(options, BackupType::Incremental);
     output.Receiver()->SetParentBackup(L"full.sql", start);
     if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "binlog: cannot create the file");
     const int result = engine.DumpBinlog(start, end, 0, output.Receiver(), 1, options);

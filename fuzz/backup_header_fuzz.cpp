@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/BackupKinds.h"
 #include "core/TextHelpers.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupFileHeader.h"
@@ -104,7 +105,7 @@ struct Writer {
         writer->LineTerminator = fields.lineEnd;
         writer->ServerVersionText = fields.version;
         writer->TimeCode = timeCode;
-        writer->BackupKind = kind;
+        writer->BackupKind = BackupTypeOf(kind);
     }
 
     // The file as the writer makes it: its header, two line ends, the statements, the completion
@@ -141,7 +142,7 @@ void CheckChain(const Fields& fields, const Writer& written) {
     const int index = reader.AddFile(Path(L"file.sql"), 0, nullptr, std::wstring());
     if (index < 0 || reader.Entries.empty()) Fail();
     const TBackupChainEntry& entry = reader.Entries[static_cast<std::size_t>(index)];
-    if (entry.Type != fields.kind || entry.TimeCode != TimeCodeText(fields.timeCode)) Fail();
+    if (entry.Type != BackupTypeOf(fields.kind) || entry.TimeCode != TimeCodeText(fields.timeCode)) Fail();
     if (fields.kind != 0) {
         if (reader.Entries.size() != 2 || index != 1) Fail();
         if (!Names(entry.BehindFile, fields.name) || entry.BehindTimeCode != TimeCodeText(fields.behindTimeCode)) Fail();

@@ -1,8 +1,8 @@
 // Feeds the BINLOG statement editor of a restore with statements made from the fuzzer's
 // bytes. The events are framed as for the decoder's target (a two-byte length, then that many
 // bytes, the header's size field set to the length); a length with its top bit set ends a
-// statement after that event. The last byte chooses the restore: a choice of tables, a new
-// database name, and a forged names comment before the events. Whatever the editor keeps of a
+// statement after that event. The last byte chooses the restore: a choice of tables (bit 2)
+// and a forged names comment before the events (bit 4). Whatever the editor keeps of a
 // statement for a choice of tables must name no table left out when it is read again.
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ void EditOne(tw::BinlogStatementEditor& editor, const std::string& events, uint8
     tw::BinlogStatementParts parts;
     if (!tw::ReadBinlogStatement(statement, parts)) __builtin_trap();
     const auto tables = editor.Tables(parts.Base64);
-    if (!tables || !filter || !editor.DatabaseRenames.empty()) return;
+    if (!tables || !filter) return;
     for (const tw::BinlogTableName& table : *tables)
         if (!Chosen(table)) __builtin_trap();
 }
@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[size - 1];
     --size;
     tw::BinlogStatementEditor editor;
-    if (mode & 1) editor.DatabaseRenames["db"] = "a_new_name_for_the_database";
     std::string events;
     size_t at = 0;
     while (at + 2 <= size) {

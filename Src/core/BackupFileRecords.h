@@ -111,8 +111,7 @@ struct TBackupFilesOptions {
     bool operator==(const TBackupFilesOptions&) const = default;
 };
 
-// Type: 0 SQL file, 1 ZIP archive that opens with Password or needs none, 2 ZIP archive that
-// needs a password not yet verified, 3 tar.gz, -1 other.
+// Type: the stored number of a BackupFileKind (core/BackupKinds.h), -1 for a file of no kind.
 struct TBackupFileItem {
     std::wstring FileName;
     std::wstring FullPath;

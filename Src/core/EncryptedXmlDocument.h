@@ -63,11 +63,9 @@ private:
 
 namespace tw {
 
-// The password of the data files: the setting when one was made, else the environment
-// variable TW_STORE_PASSWORD when it is set, else the built-in value.
+// The password of the data files: the setting in the environment variable TW_STORE_PASSWORD
+// when it is set, else the built-in value.
 std::wstring StorePassword();
-// Replaces the setting (an empty value restores the default).
-void SetStorePassword(const std::wstring& password);
 // The built-in value, the default of the setting. The UI-text file always uses it: it is packed
 // at build time and holds no secret, so a store password set later must not lock it.
 const std::wstring& BuiltInStorePassword();

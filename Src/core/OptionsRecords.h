@@ -79,7 +79,7 @@ struct TBackupHistoryEntry {
     std::int64_t LastDate = 0;
     int BackupTimes = 0;
     int IsFinish = 1;
-    int BackupType = 0;  // 0 full, 1 incremental, 2 differential
+    int BackupType = 0;  // the stored number of a BackupType (core/BackupKinds.h)
     std::wstring LastBackupName;
     int LastIsRealZip = 0;
     std::int64_t ServerDate = 0;

@@ -107,7 +107,7 @@ struct TBackupOptions {
     int BackupNewDatabases = 1;
     int BackupAll = 0;
     TAdvancedSettings AdvancedSettings;
-    int BackupType = 0;  // 0 full, 1 incremental, 2 differential
+    int BackupType = 0;  // the stored number of a BackupType (core/BackupKinds.h): the form binds it
     int OnlyFirstFullBackupByIncremental = 1;
     int FullBackupTimesByIncremental = 7;
     int OnlyFirstFullBackupByDifferential = 1;

@@ -2,21 +2,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "core/BackupKinds.h"
 #include "platform/PathText.h"
 
 namespace tw {
 
 TCompress DescribeArchive(const TBackupFileItem& file) {
     TCompress compress;
-    if (file.Type == 3) {
+    const std::optional<BackupFileKind> kind = BackupFileKindOf(file.Type);
+    if (kind == BackupFileKind::TarGz) {
         compress.CompressFormat = 1;
         return compress;
     }
     compress.CompressFormat = 0;
     compress.UseEncrypt = 1;
-    if (file.Type == 1) compress.Password = file.Password;
+    if (kind == BackupFileKind::Zip) compress.Password = file.Password;
     return compress;
 }
 

@@ -51,20 +51,34 @@ BackupFileRemoval RemoveBackupFile(const std::wstring& path, const TaskBackupFil
     return fs::remove(file, error) && !error ? BackupFileRemoval::Removed : BackupFileRemoval::Failed;
 }
 
-std::wstring FirstMissingFile(const TBackupHistoryEntry& entry) {
+HistoryFilesOnDisk::HistoryFilesOnDisk(const std::vector<TBackupHistoryEntry>& entries) {
+    for (const TBackupHistoryEntry& entry : entries)
+        for (const std::wstring& file : entry.FileList) IsThere(file);
+}
+
+bool HistoryFilesOnDisk::IsThere(const std::wstring& file) const {
+    const auto known = there_.find(file);
+    if (known != there_.end()) return known->second;
+    return there_.emplace(file, IsRegularFile(file)).first->second;
+}
+
+std::wstring HistoryFilesOnDisk::FirstMissingFile(const TBackupHistoryEntry& entry) const {
     for (const std::wstring& file : entry.FileList)
-        if (!IsRegularFile(file)) return file;
+        if (!IsThere(file)) return file;
     return std::wstring();
 }
 
-bool IsGoodChain(const TBackupHistoryEntry& entry) { return entry.Incomplete == 0 && FirstMissingFile(entry).empty(); }
+bool HistoryFilesOnDisk::IsGoodChain(const TBackupHistoryEntry& entry) const {
+    return entry.Incomplete == 0 && FirstMissingFile(entry).empty();
+}
 
 bool MayExpire(const std::vector<TBackupHistoryEntry>& entries, std::size_t index) {
     const TBackupHistoryEntry& entry = entries[index];
     return entry.IsFinish == 1 || (entry.Incomplete != 0 && index + 1 < entries.size());
 }
 
-std::vector<int> ChainsBeyondTheNewest(const std::vector<TBackupHistoryEntry>& entries, std::size_t keep) {
+std::vector<int> ChainsBeyondTheNewest(const std::vector<TBackupHistoryEntry>& entries, std::size_t keep,
+                                       const HistoryFilesOnDisk& files) {
     std::size_t good = 0;
     std::size_t lacking = 0;
     std::vector<int> positions;
@@ -73,7 +87,7 @@ std::vector<int> ChainsBeyondTheNewest(const std::vector<TBackupHistoryEntry>& e
         // Whatever number the task holds, the newest good chain (the one this run made or
         // continued) always stays, and so does every chain newer than the last one kept.
         if (good < keep) {
-            if (IsGoodChain(entry)) {
+            if (files.IsGoodChain(entry)) {
                 ++good;
                 continue;
             }
@@ -86,6 +100,11 @@ std::vector<int> ChainsBeyondTheNewest(const std::vector<TBackupHistoryEntry>& e
 
 TExpiry ExpireHistoryEntries(const std::wstring& historyPath, const ExpiryRule& rule) {
     TExpiry expiry;
+    // The history as it is now, read without the lock (its saves replace it whole), only to know
+    // which files to look at before taking the lock.
+    std::vector<TBackupHistoryEntry> seen;
+    LoadHistoryEntries(historyPath, seen);
+    const HistoryFilesOnDisk onDisk(seen);
     const StoreFilesGuard guard;
     if (!guard.Held()) {
         expiry.Status = ExpiryStatus::LockBusy;
@@ -96,7 +115,7 @@ TExpiry ExpireHistoryEntries(const std::wstring& historyPath, const ExpiryRule& 
         expiry.Status = ExpiryStatus::Unreadable;
         return expiry;
     }
-    std::vector<int> positions = rule(entries);
+    std::vector<int> positions = rule(entries, onDisk);
     std::sort(positions.begin(), positions.end(), std::greater<>());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     std::erase_if(positions,

@@ -164,8 +164,7 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
         }
         const std::wstring name = LastPathPart(file);
         PostGeneralLine(&target_, FormatLogText(L"Upload the file: %s.", {name}));
-        const int sent = settings.FTPType != 0 ? uploader.UploadSftp(file, name) : uploader.UploadFtp(file, name);
-        if (sent != 0) {
+        if (uploader.Upload(file, name) != 0) {
             if (stop_.Requested()) {
                 uploader.Disconnect();
                 return 2;
@@ -286,7 +285,8 @@ void BackupToFilesRun::RemoveExpiredLeftovers() {
     // A run ended between removing expired entries and deleting their files left those files
     // due: nothing else would ever delete them.
     if (ReadExpiredFiles(history_.Path).empty()) return;
-    const TExpiry leftovers = ExpireHistoryEntries(history_.Path, [](const auto&) { return std::vector<int>(); });
+    const TExpiry leftovers =
+        ExpireHistoryEntries(history_.Path, [](const auto&, const auto&) { return std::vector<int>(); });
     if (leftovers.Status != ExpiryStatus::Done) return;
     if (const int removed = DeleteDueFiles(leftovers.Files); removed > 0)
         PostGeneralLine(&target_, FormatLogText(L"Deleted %d backup files whose history entries an ended run had "
@@ -300,9 +300,10 @@ void BackupToFilesRun::KeepNewestChains() {
     const std::size_t keep = static_cast<std::size_t>(std::max(options.DeleteBuckupFileNumberByTimes, 1));
     // The daily purge edits the same history on another thread and in the other program: the
     // positions are chosen from the history as the store lock holds it.
-    const TExpiry expiry = ExpireHistoryEntries(history_.Path, [keep](const std::vector<TBackupHistoryEntry>& entries) {
-        return ChainsBeyondTheNewest(entries, keep);
-    });
+    const TExpiry expiry = ExpireHistoryEntries(
+        history_.Path, [keep](const std::vector<TBackupHistoryEntry>& entries, const HistoryFilesOnDisk& files) {
+            return ChainsBeyondTheNewest(entries, keep, files);
+        });
     if (expiry.Status == ExpiryStatus::LockBusy) {
         PostGeneralLine(&target_,
                         L"The backups beyond the number to keep were not deleted this time: another program "

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/AtomicFile.h"
+#include "core/BackupKinds.h"
 #include "core/LogQueue.h"
 #include "core/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
@@ -30,9 +31,21 @@ namespace tw {
 
 namespace {
 
-std::wstring FragmentSuffix(int backupType, int number) {
+// The name's mark of a chain's fragment, with its number.
+std::wstring FragmentSuffix(BackupType backupType, int number) {
+    const wchar_t* format = L"";
+    switch (backupType) {
+        case BackupType::Full:
+            return std::wstring();
+        case BackupType::Incremental:
+            format = L"_inc%03d";
+            break;
+        case BackupType::Differential:
+            format = L"_diff%03d";
+            break;
+    }
     wchar_t text[32] = {};
-    std::swprintf(text, 32, backupType == 1 ? L"_inc%03d" : L"_diff%03d", number);
+    std::swprintf(text, 32, format, number);
     return text;
 }
 
@@ -139,14 +152,21 @@ int BackupToFilesRun::PrepareChain() {
 
 bool BackupToFilesRun::ContinuesChain() const {
     const TBackupOptions& options = Options();
-    if (options.BackupType != 1 && options.BackupType != 2) return false;
-    if (options.BackupType != entry_.BackupType) return false;
-    if (options.BackupType == 1 && !options.OnlyFirstFullBackupByIncremental &&
-        options.FullBackupTimesByIncremental < entry_.BackupTimes)
-        return false;
-    if (options.BackupType == 2 && !options.OnlyFirstFullBackupByDifferential &&
-        options.FullBackupTimesByDifferential < entry_.BackupTimes)
-        return false;
+    const BackupType type = BackupTypeOf(options.BackupType);
+    if (type != BackupTypeOf(entry_.BackupType)) return false;
+    switch (type) {
+        case BackupType::Full:
+            return false;
+        case BackupType::Incremental:
+            if (!options.OnlyFirstFullBackupByIncremental && options.FullBackupTimesByIncremental < entry_.BackupTimes)
+                return false;
+            break;
+        case BackupType::Differential:
+            if (!options.OnlyFirstFullBackupByDifferential &&
+                options.FullBackupTimesByDifferential < entry_.BackupTimes)
+                return false;
+            break;
+    }
     if (entry_.IsFinish == 1) return false;
     // A chain kept as loose files cannot go on inside an archive.
     return !(entry_.LastIsRealZip == 0 && Files().UseCompress == 1 && Files().Compress.SelfExtracting == 0);
@@ -219,7 +239,7 @@ void BackupToFilesRun::StartNewChain() {
     entry_ = TBackupHistoryEntry{};
     entry_.Date = entry_.LastDate = start_;
     entry_.IsFinish = 0;
-    entry_.BackupType = Options().BackupType;
+    entry_.BackupType = StoredBackupType(BackupTypeOf(Options().BackupType));
     // The clock bounds stay until a full dump sets them afresh.
     entry_.ServerDate = previous.ServerDate;
     entry_.ServerLastDate = previous.ServerLastDate;
@@ -251,12 +271,13 @@ void BackupToFilesRun::SetUpSink() {
     sink_.BufferLimit = OptionBatchSize();
     sink_.StatementDelay = OptionStatementDelay();
     if (newChain_) {
-        sink_.BackupKind = 0;
+        sink_.BackupKind = BackupType::Full;
         return;
     }
-    sink_.BackupKind = entry_.BackupType;
-    sink_.SetParentBackup(entry_.LastBackupName, entry_.BackupType == 1 ? entry_.LastDate : entry_.Date);
-    suffix_ = FragmentSuffix(entry_.BackupType, entry_.BackupTimes);
+    const BackupType type = BackupTypeOf(entry_.BackupType);
+    sink_.BackupKind = type;
+    sink_.SetParentBackup(entry_.LastBackupName, type == BackupType::Incremental ? entry_.LastDate : entry_.Date);
+    suffix_ = FragmentSuffix(type, entry_.BackupTimes);
 }
 
 int BackupToFilesRun::PlanOutput() {
@@ -325,17 +346,18 @@ int BackupToFilesRun::CreateOutput() {
 int BackupToFilesRun::DumpFragment() {
     std::int64_t end = 0;
     if (engine_.GetDumpSession().GetServerTime(entry_.TimeZone, end) != 0 || end == 0) return 1;
-    const std::int64_t begin = entry_.BackupType == 1 ? entry_.ServerLastDate : entry_.ServerDate;
+    const std::int64_t begin =
+        BackupTypeOf(entry_.BackupType) == BackupType::Incremental ? entry_.ServerLastDate : entry_.ServerDate;
     PostGeneralLine(&target_, FormatLogText(L"Backing up the incremental data between %s and %s.",
                                             {LogTimeText(begin), LogTimeText(end)}));
     NoteMissingConsistentPoint(Options(), target_);
-    StartAtChainLogPosition(engine_.GetDumpSession(), entry_);
+    StartAtChainLogPosition(engine_.GetBinlogSession(), entry_);
     sink_.ChainXa().Carry(CarriedChainXa(entry_));
     const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
     if (result == 0) {
         entry_.ServerLastDate = end;
-        KeepReachedLogPosition(engine_.GetDumpSession(), entry_);
-    } else if (CloseChainOfPurgedLog(engine_.GetDumpSession(), entry_, target_)) {
+        KeepReachedLogPosition(engine_.GetBinlogSession(), entry_);
+    } else if (CloseChainOfPurgedLog(engine_.GetBinlogSession(), entry_, target_)) {
         ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     }
     return result;
@@ -347,7 +369,7 @@ int BackupToFilesRun::DumpData() {
     int result = 0;
     if (newChain_) {
         std::int64_t serverTime = 0;
-        const bool wantsTime = Options().BackupType != 0;
+        const bool wantsTime = BackupTypeOf(Options().BackupType) != BackupType::Full;
         result = engine_.Dump(wantsTime ? &serverTime : nullptr, perDatabaseFiles_ ? 1 : 0, &sink_, std::wstring(), 1,
                               Options());
         if (result == 0 && wantsTime) {
@@ -465,7 +487,8 @@ int BackupToFilesRun::FinishOutput() {
     sink_.GetOutputFiles(created);
     if (created.empty()) return Fail(L"Failed to back up!");
     // A differential fragment always continues the full backup, which stays the parent.
-    if (newChain_ || entry_.BackupType != 2) entry_.LastBackupName = LastPathPart(created.back());
+    if (newChain_ || BackupTypeOf(entry_.BackupType) != BackupType::Differential)
+        entry_.LastBackupName = LastPathPart(created.back());
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The run-log notes of a backup chain whose binary-log position is not exact or is gone.
+#include "core/BackupKinds.h"
 #include "core/TextHelpers.h"
 #include "engine/dump/BinlogChainEnd.h"
-#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/BinlogSession.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/RunnerSupport.h"
 #include "platform/TextCodec.h"
@@ -19,7 +20,7 @@ bool LostItsLog(const TBackupHistoryEntry& entry) {
 }  // namespace
 
 void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target) {
-    if (options.BackupType != 1 && options.BackupType != 2) return;
+    if (BackupTypeOf(options.BackupType) == BackupType::Full) return;
     const TAdvancedSettings& settings = options.AdvancedSettings;
     if (settings.SingleTransaction || settings.MakeSSFromMS || settings.LockTables) return;
     PostGeneralLine(&target,
@@ -27,10 +28,10 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
                     L"locks, so changes made while it ran may be applied again by the chain's next backup.");
 }
 
-bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target) {
-    const wchar_t* why = BinlogChainEndNote(session.BinlogChainEnded);
+bool CloseChainOfPurgedLog(const BinlogSession& binlog, TBackupHistoryEntry& entry, TLogEntry& target) {
+    const wchar_t* why = BinlogChainEndNote(binlog.ChainEnded);
     if (!why) return false;
-    if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = Cp437ToWide(session.BinlogStartFile);
+    if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = Cp437ToWide(binlog.StartFile);
     if (entry.ServerLastLogFile.empty()) entry.ServerLastLogFile = L"?";
     entry.ServerLastLogPos = 0;
     entry.ServerLastLogGtid.clear();

@@ -1,5 +1,8 @@
 #include "execution/CopyRunners.h"
 
+#include <optional>
+
+#include "core/BackupKinds.h"
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
 #include "core/TaskType.h"
@@ -37,17 +40,17 @@ constexpr CopyPlan kRestoreFromServer{TaskType::RestoreFromServer, L"Restoring t
 constexpr CopyPlan kRestoreFromDatabase{TaskType::RestoreFromDatabase,
                                         L"Restoring the selected databases and tables...", L"Failed to restore."};
 
-bool IntoOneDatabase(const CopyPlan& plan) { return ::IntoOneDatabase(StoredTaskType(plan.type)); }
+bool IntoOneDatabase(const CopyPlan& plan) { return ::IntoOneDatabase(plan.type); }
 
 // Only a copy to another server keeps a chain that goes on from the binary log.
-bool KeepsChain(const CopyPlan& plan) { return ReadsBinaryLog(StoredTaskType(plan.type)); }
+bool KeepsChain(const CopyPlan& plan) { return ReadsBinaryLog(plan.type); }
 
 // The selection a copy dumps. The tree of a restore task has no box for what a database gets
 // later, so its items never ask for new contents: a database ticked whole there means
 // everything it holds when the copy runs, the tables made since the task was saved too.
 TBackupOptions DumpedSelection(const TTask& task, const CopyPlan& plan) {
     TBackupOptions options = task.BackupOptions;
-    if (IsRestoreTask(StoredTaskType(plan.type)))
+    if (IsRestoreTask(plan.type))
         for (TDatabaseItem& database : options.arrDatabase)
             if (database.SelectState == 3) database.BackupNewContents = 1;
     return options;
@@ -65,9 +68,9 @@ PlannedCopy PlanCopy(const TTask& task, CTaskListItem& item, const CopyPlan& pla
             IntoOneDatabase(plan) ? tw::DestinationDatabaseName(item, CurrentLocalTime64()) : std::wstring()};
 }
 
-const CopyPlan* PlanOfType(int type) {
+const CopyPlan* PlanOfType(std::optional<TaskType> type) {
     for (const CopyPlan* plan : {&kBackupToServer, &kBackupToDatabase, &kRestoreFromServer, &kRestoreFromDatabase})
-        if (StoredTaskType(plan->type) == type) return plan;
+        if (plan->type == type) return plan;
     return nullptr;
 }
 
@@ -101,10 +104,10 @@ int ServerCopyHistory::Prepare(CTaskListItem& item, TTask& task, TLogEntry& targ
     if (!tw::PrepareHistoryFiles(item, task, target, errorText, files)) return -1;
     path_ = files.Path;
     folder_ = files.Folder;
-    const int type = task.BackupOptions.BackupType;
-    if (ReadLastHistoryEntry(path_, entry_) != 0 || entry_.BackupType != type) {
+    const BackupType type = BackupTypeOf(task.BackupOptions.BackupType);
+    if (ReadLastHistoryEntry(path_, entry_) != 0 || BackupTypeOf(entry_.BackupType) != type) {
         entry_.Date = entry_.LastDate = start_;
-        entry_.BackupType = type;
+        entry_.BackupType = StoredBackupType(type);
         entry_.BackupTimes = 0;
         entry_.FileList.clear();
     }
@@ -112,11 +115,17 @@ int ServerCopyHistory::Prepare(CTaskListItem& item, TTask& task, TLogEntry& targ
 }
 
 bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
-    if (options.BackupType == 0 || entry_.BackupTimes == 0 || entry_.IsFinish == 1) return false;
-    if (options.BackupType == 1)
-        return options.OnlyFirstFullBackupByIncremental || entry_.BackupTimes <= options.FullBackupTimesByIncremental;
-    if (options.BackupType == 2)
-        return options.OnlyFirstFullBackupByDifferential || entry_.BackupTimes <= options.FullBackupTimesByDifferential;
+    if (entry_.BackupTimes == 0 || entry_.IsFinish == 1) return false;
+    switch (BackupTypeOf(options.BackupType)) {
+        case BackupType::Full:
+            return false;
+        case BackupType::Incremental:
+            return options.OnlyFirstFullBackupByIncremental ||
+                   entry_.BackupTimes <= options.FullBackupTimesByIncremental;
+        case BackupType::Differential:
+            return options.OnlyFirstFullBackupByDifferential ||
+                   entry_.BackupTimes <= options.FullBackupTimesByDifferential;
+    }
     return false;
 }
 
@@ -128,21 +137,22 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
         std::int64_t end = 0;
         // Without the server's clock the window has no end: the run fails and keeps no history.
         if (source.GetDumpSession().GetServerTime(entry_.TimeZone, end) != 0 || end == 0) return 1;
-        const std::int64_t begin = options.BackupType == 1 ? entry_.ServerLastDate : entry_.ServerDate;
+        const std::int64_t begin =
+            BackupTypeOf(options.BackupType) == BackupType::Incremental ? entry_.ServerLastDate : entry_.ServerDate;
         PostGeneralLine(&target, FormatLogText(L"Backing up the datas between %s and %s.",
                                                {tw::LogTimeText(begin), tw::LogTimeText(end)}));
         // Only the selected objects' statements may reach the destination.
         sink.Incremental = 1;
-        tw::StartAtChainLogPosition(source.GetDumpSession(), entry_);
+        tw::StartAtChainLogPosition(source.GetBinlogSession(), entry_);
         tw::NoteMissingConsistentPoint(options, target);
         sink.ChainXa().Carry(tw::CarriedChainXa(entry_));
         const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
         if (result == 0) {
             entry_.ServerLastDate = end;
-            tw::KeepReachedLogPosition(source.GetDumpSession(), entry_);
+            tw::KeepReachedLogPosition(source.GetBinlogSession(), entry_);
             // Recorded only once the run succeeds, as the position is.
             tw::KeepChainXa(sink.ChainXa().State(), entry_);
-        } else if (tw::CloseChainOfPurgedLog(source.GetDumpSession(), entry_, target)) {
+        } else if (tw::CloseChainOfPurgedLog(source.GetBinlogSession(), entry_, target)) {
             ReplaceLastHistoryEntry(entry_, folder_, path_);
         }
         return result;
@@ -150,7 +160,7 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
     tw::ExplainChainAfterPurgedLog(entry_, target);
     tw::BeginChainXa(entry_);
     std::int64_t serverTime = 0;
-    const bool wantsTime = options.BackupType != 0;
+    const bool wantsTime = BackupTypeOf(options.BackupType) != BackupType::Full;
     const int result = source.Dump(wantsTime ? &serverTime : nullptr, 0, &sink, std::wstring(), 0, options);
     if (result == 0 && wantsTime) {
         entry_.ServerDate = entry_.ServerLastDate = serverTime;
@@ -169,8 +179,9 @@ void ServerCopyHistory::Record(const TTask& task, TLogEntry& target, std::wstrin
     } else {
         entry_.Date = start_;
         entry_.BackupTimes = 1;
-        entry_.BackupType = task.BackupOptions.BackupType;
-        entry_.IsFinish = entry_.BackupType == 0 ? 1 : 0;
+        const BackupType type = BackupTypeOf(task.BackupOptions.BackupType);
+        entry_.BackupType = StoredBackupType(type);
+        entry_.IsFinish = type == BackupType::Full ? 1 : 0;
     }
     if (ReplaceLastHistoryEntry(entry_, folder_, path_) != 0)
         PostErrorLine(&target, &errorText, L"Failed to write the backup history!");
@@ -363,7 +374,7 @@ std::wstring DestinationDatabaseName(CTaskListItem& item, std::int64_t now) {
 }
 
 std::optional<std::wstring> NewCopyTaskRefusal(const TTask& task, CMySQLEngine& source, CMySQLEngine& destination) {
-    const CopyPlan* plan = PlanOfType(task.Type);
+    const CopyPlan* plan = PlanOfType(TaskTypeOf(task.Type));
     if (!plan) return std::nullopt;
     CTaskListItem item;
     item.Task = task;

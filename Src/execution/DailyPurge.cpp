@@ -57,7 +57,7 @@ void PurgeLogSet(TTaskLogSet& set, std::int64_t now, int days) {
 
 bool TakesPart(const TTask& task) {
     const TBackupFilesOptions& files = task.BackupFilesOptions;
-    return WritesFiles(task.Type) && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
+    return WritesFiles(TaskTypeOf(task.Type)) && files.DataToNew == 0 && files.DeleteBackupFileByDays != 0;
 }
 
 std::vector<TTask> CopyTasks() {
@@ -68,7 +68,8 @@ std::vector<TTask> CopyTasks() {
 }
 
 // The chains that ended `days` days before `today` or earlier, except the newest good one.
-std::vector<int> ChainsExpiredByDays(const std::vector<TBackupHistoryEntry>& entries, int today, int days) {
+std::vector<int> ChainsExpiredByDays(const std::vector<TBackupHistoryEntry>& entries, int today, int days,
+                                     const HistoryFilesOnDisk& files) {
     std::vector<int> positions;
     // The newest complete chain whose files are there is the last good backup: it stays whatever
     // its age, also when something closed it without a successor (a purged log, the user's new
@@ -76,7 +77,7 @@ std::vector<int> ChainsExpiredByDays(const std::vector<TBackupHistoryEntry>& ent
     bool goodKept = false;
     for (std::size_t index = entries.size(); index-- > 0;) {
         const TBackupHistoryEntry& entry = entries[index];
-        if (!goodKept && IsGoodChain(entry)) {
+        if (!goodKept && files.IsGoodChain(entry)) {
             goodKept = true;
             continue;
         }
@@ -93,9 +94,10 @@ void PurgeTaskHistory(const TTask& task, int today) {
     const std::wstring path = HistoryPathOf(task.HistoryFilePath);
     if (path.empty()) return;
     const int days = task.BackupFilesOptions.DeleteBuckupFileNumberByDays;
-    const TExpiry expiry = ExpireHistoryEntries(path, [&](const std::vector<TBackupHistoryEntry>& entries) {
-        return ChainsExpiredByDays(entries, today, days);
-    });
+    const TExpiry expiry =
+        ExpireHistoryEntries(path, [&](const std::vector<TBackupHistoryEntry>& entries, const HistoryFilesOnDisk& files) {
+            return ChainsExpiredByDays(entries, today, days, files);
+        });
     if (expiry.Status != ExpiryStatus::Done) return;
     // The same rule as the run's retention: only the task's own backup files.
     DeleteExpiredFiles(path, expiry.Files, TaskBackupFiles(task, false));

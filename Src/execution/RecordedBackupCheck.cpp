@@ -33,15 +33,23 @@ std::wstring Readable(const std::wstring& code) {
            code.substr(10, 2) + L":" + code.substr(12, 2);
 }
 
-const wchar_t* KindOf(int type) {
-    return type == 1 ? L"an incremental backup" : type == 2 ? L"a differential backup" : L"a full backup";
+const wchar_t* KindOf(BackupType type) {
+    switch (type) {
+        case BackupType::Full:
+            break;
+        case BackupType::Incremental:
+            return L"an incremental backup";
+        case BackupType::Differential:
+            return L"a differential backup";
+    }
+    return L"a full backup";
 }
 
 // What the one file holds, as a restore would take it.
 std::wstring HeldText(const TBackupChainEntry& file) {
     if (file.TimeCode.empty()) return L"it has no backup header";
     std::wstring text = std::wstring(L"it holds ") + KindOf(file.Type) + L" made at " + Readable(file.TimeCode);
-    if (file.Type != 0) text += L" that continues the backup made at " + Readable(file.BehindTimeCode);
+    if (file.Type != BackupType::Full) text += L" that continues the backup made at " + Readable(file.BehindTimeCode);
     return text;
 }
 
@@ -92,10 +100,10 @@ std::wstring RecordedBackupDifference(const TBackupHistoryEntry& entry,
     for (const TBackupChainEntry* file : held) {
         // Time codes have a fixed width: as text they order as times do.
         bool agrees = !file->TimeCode.empty();
-        if (agrees && file->Type == 0) agrees = file->TimeCode == first;
-        if (agrees && file->Type != 0) {
+        if (agrees && file->Type == BackupType::Full) agrees = file->TimeCode == first;
+        if (agrees && file->Type != BackupType::Full) {
             agrees = file->TimeCode > first && file->TimeCode <= last;
-            agrees = agrees && (file->Type == 2 ? file->BehindTimeCode == first
+            agrees = agrees && (file->Type == BackupType::Differential ? file->BehindTimeCode == first
                                                 : file->BehindTimeCode >= first && file->BehindTimeCode < last);
         }
         if (!agrees) return HeldText(*file) + L"; " + recorded;

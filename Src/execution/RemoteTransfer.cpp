@@ -11,6 +11,28 @@ namespace tw {
 
 namespace {
 
+// The stored kinds of FTPType.
+constexpr int kStoredFtp = 0;
+constexpr int kStoredSftpKey = 1;
+constexpr int kStoredSftpPassword = 2;
+constexpr int kStoredSftpKeyAndPassword = 3;
+// The stored TLS of an FTP server (Protocol).
+constexpr int kStoredImplicitTls = 1;
+constexpr int kStoredExplicitTls = 2;
+
+FtpTls TlsOf(TransferProtocol protocol) {
+    switch (protocol) {
+        case TransferProtocol::FtpsImplicit:
+            return FtpTls::Implicit;
+        case TransferProtocol::FtpsExplicit:
+            return FtpTls::Explicit;
+        case TransferProtocol::Ftp:
+        case TransferProtocol::Sftp:
+            break;
+    }
+    return FtpTls::None;
+}
+
 ProxySettings ProxyOf(const TFTPConnect& s) {
     if (!s.UseProxy) return {};
     const auto& p = s.ProxyServer;
@@ -21,7 +43,7 @@ ProxySettings ProxyOf(const TFTPConnect& s) {
 // FTP enters the folder on the server, so names stay bare.
 class FtpTransfer final : public RemoteTransfer {
 public:
-    explicit FtpTransfer(FtpSettings settings) : client_(std::move(settings)) {}
+    FtpTransfer(FtpSettings settings, TransferProtocol protocol) : client_(std::move(settings)), protocol_(protocol) {}
 
     void SetStopCheck(StopCheck stop) override { client_.SetStopCheck(std::move(stop)); }
     bool Connect() override { return client_.Connect(); }
@@ -38,10 +60,11 @@ public:
     bool IsConnected() const override { return client_.IsConnected(); }
     void Disconnect() override { client_.Disconnect(); }
     std::string LastError() const override { return client_.LastError(); }
-    const char* Protocol() const override { return "FTP"; }
+    TransferProtocol Protocol() const override { return protocol_; }
 
 private:
     FtpClient client_;
+    TransferProtocol protocol_;
 };
 
 // SFTP has no current folder: names are joined to the folder entered. A leading "/" makes a
@@ -68,7 +91,7 @@ public:
     bool IsConnected() const override { return client_.IsConnected(); }
     void Disconnect() override { client_.Disconnect(); }
     std::string LastError() const override { return client_.LastError(); }
-    const char* Protocol() const override { return "SFTP"; }
+    TransferProtocol Protocol() const override { return TransferProtocol::Sftp; }
 
 private:
     SftpClient client_;
@@ -77,30 +100,89 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RemoteTransfer> MakeFtpTransfer(const TFTPConnect& settings, const std::filesystem::path& trusted) {
+TransferProtocol ProtocolOf(const TFTPConnect& settings) {
+    if (settings.FTPType != kStoredFtp) return TransferProtocol::Sftp;
+    if (settings.Protocol == kStoredImplicitTls) return TransferProtocol::FtpsImplicit;
+    if (settings.Protocol == kStoredExplicitTls) return TransferProtocol::FtpsExplicit;
+    return TransferProtocol::Ftp;
+}
+
+std::optional<SftpLogin> SftpLoginOf(const TFTPConnect& settings) {
+    switch (settings.FTPType) {
+        case kStoredSftpKey:
+            return SftpLogin::Key;
+        case kStoredSftpPassword:
+            return SftpLogin::Password;
+        case kStoredSftpKeyAndPassword:
+            return SftpLogin::KeyAndPassword;
+        default:
+            return std::nullopt;
+    }
+}
+
+const wchar_t* ProtocolName(TransferProtocol protocol) {
+    switch (protocol) {
+        case TransferProtocol::Ftp:
+            return L"FTP";
+        case TransferProtocol::FtpsImplicit:
+        case TransferProtocol::FtpsExplicit:
+            return L"FTPS";
+        case TransferProtocol::Sftp:
+            return L"SFTP";
+    }
+    return L"FTP";
+}
+
+const char* ServerKindName(TransferProtocol protocol) {
+    switch (protocol) {
+        case TransferProtocol::Ftp:
+        case TransferProtocol::FtpsImplicit:
+        case TransferProtocol::FtpsExplicit:
+            return "FTP";
+        case TransferProtocol::Sftp:
+            return "SFTP";
+    }
+    return "FTP";
+}
+
+std::unique_ptr<RemoteTransfer> MakeTransfer(const TFTPConnect& settings, const std::filesystem::path& trusted) {
+    const TransferProtocol protocol = ProtocolOf(settings);
+    switch (protocol) {
+        case TransferProtocol::Ftp:
+        case TransferProtocol::FtpsImplicit:
+        case TransferProtocol::FtpsExplicit:
+            return ConfigureFtp(settings, protocol, trusted);
+        case TransferProtocol::Sftp:
+            return ConfigureSftp(settings, SftpLoginOf(settings));
+    }
+    return ConfigureFtp(settings, TransferProtocol::Ftp, trusted);
+}
+
+std::unique_ptr<RemoteTransfer> ConfigureFtp(const TFTPConnect& settings, TransferProtocol protocol,
+                                             const std::filesystem::path& trusted) {
     FtpSettings s;
     s.host = WideToUtf8(settings.Host);
     s.port = settings.Port;
     s.user = WideToUtf8(settings.Username);
     s.password = WideToUtf8(settings.Password);
-    s.tls = settings.Protocol == 1 ? FtpTls::Implicit : settings.Protocol == 2 ? FtpTls::Explicit : FtpTls::None;
+    s.tls = TlsOf(protocol);
     s.passive = settings.ConnectType != 1;
     s.proxy = ProxyOf(settings);
     s.trust.extraCaFile = trusted;
-    return std::make_unique<FtpTransfer>(std::move(s));
+    return std::make_unique<FtpTransfer>(std::move(s), protocol);
 }
 
-std::unique_ptr<RemoteTransfer> MakeSftpTransfer(const TFTPConnect& settings) {
+std::unique_ptr<RemoteTransfer> ConfigureSftp(const TFTPConnect& settings, std::optional<SftpLogin> login) {
     SftpSettings s;
     s.host = WideToUtf8(settings.Host);
     s.port = settings.Port;
     s.user = WideToUtf8(settings.Username);
-    s.usePassword = settings.FTPType == 2 || settings.FTPType == 3;
-    s.useKey = settings.FTPType == 1 || settings.FTPType == 3;
+    s.usePassword = login == SftpLogin::Password || login == SftpLogin::KeyAndPassword;
+    s.useKey = login == SftpLogin::Key || login == SftpLogin::KeyAndPassword;
     s.password = WideToUtf8(settings.Password);
     s.privateKey = WideToPath(settings.PrivateKey);
     // With both methods the password also opens a key that has a pass phrase.
-    if (settings.FTPType == 3) s.keyPassphrase = s.password;
+    if (login == SftpLogin::KeyAndPassword) s.keyPassphrase = s.password;
     // The same file that the SSH tunnel of server connections checks host keys against.
     s.hostKeyCheck = [host = s.host, port = s.port, file = KnownHostsFile()](const char* key, std::size_t keyLength,
                                                                              std::string& error) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/BackupKinds.h"
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
@@ -47,7 +48,10 @@ struct RunFile {
     std::vector<bool> partFragments;
 };
 
-bool IsArchive(const TBackupFileItem& file) { return file.Type >= 1 && file.Type <= 3; }
+bool IsArchive(const TBackupFileItem& file) {
+    const std::optional<BackupFileKind> kind = BackupFileKindOf(file.Type);
+    return kind && IsArchive(*kind);
+}
 
 // The line of a backup in one file per database that lacks one of its files: `present` is a file
 // of it that is there, `archive` the archive that holds them (empty for files in a folder).
@@ -208,7 +212,7 @@ int RestoreRun::CollectFiles(std::vector<RunFile>& files) {
     for (std::size_t index = 0; index < ordered.size(); ++index) {
         RunFile& file = files.emplace_back();
         file.item = ordered[index];
-        file.fragment = reader.Entries[index].Type != 0;
+        file.fragment = reader.Entries[index].Type != BackupType::Full;
     }
     // Every archive is unpacked and checked before the first statement of any file runs.
     for (RunFile& file : files) {
@@ -339,7 +343,7 @@ int RestoreRun::UnpackArchive(RunFile& file) {
     if (const int refused = RefuseUnrecordedContent(file.item.FullPath, held); refused != 0) return refused;
     reader.GetFilePaths(file.parts);
     file.partFragments.clear();
-    for (const TBackupChainEntry& entry : reader.Entries) file.partFragments.push_back(entry.Type != 0);
+    for (const TBackupChainEntry& entry : reader.Entries) file.partFragments.push_back(entry.Type != BackupType::Full);
     return 0;
 }
 

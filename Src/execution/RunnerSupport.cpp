@@ -6,6 +6,7 @@
 #include "execution/TaskManager.h"
 #include "execution/WriteFailureAdvice.h"
 
+#include "core/BackupKinds.h"
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
@@ -209,27 +210,31 @@ bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryE
     return true;
 }
 
-void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry) {
+void StartAtChainLogPosition(BinlogSession& binlog, const TBackupHistoryEntry& entry) {
     const bool known = HasLogPosition(entry);
-    session.BinlogStartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
-    session.BinlogStartPosition = known ? entry.ServerLastLogPos : 0;
-    session.BinlogStartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
-    session.BinlogStartMade = known ? entry.ServerLastLogMade : 0;
-    session.BinlogStartSeen = known ? entry.ServerLastLogSeen : 0;
+    binlog.StartFile = known ? WideToCp437(entry.ServerLastLogFile) : std::string();
+    binlog.StartPosition = known ? entry.ServerLastLogPos : 0;
+    binlog.StartGtid = known ? WideToCp437(entry.ServerLastLogGtid) : std::string();
+    binlog.StartMade = known ? entry.ServerLastLogMade : 0;
+    binlog.StartSeen = known ? entry.ServerLastLogSeen : 0;
     // The clock of the run that recorded the place: a differential's place is its full backup's.
-    session.BinlogStartRecorded = !known ? 0 : entry.BackupType == 2 ? entry.ServerDate : entry.ServerLastDate;
+    binlog.StartRecorded = !known                                                      ? 0
+                           : BackupTypeOf(entry.BackupType) == BackupType::Differential ? entry.ServerDate
+                                                                                        : entry.ServerLastDate;
 }
 
-void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry) {
+void KeepReachedLogPosition(const BinlogSession& binlog, TBackupHistoryEntry& entry) {
     // A window read by the clock may have passed transactions beyond where it stopped, so
     // only a window read from a position hands its end on; a differential starts again from
     // the full dump's.
-    if (entry.BackupType != 1 || !HasLogPosition(entry) || session.BinlogReachedFile.empty()) return;
-    entry.ServerLastLogFile = Cp437ToWide(session.BinlogReachedFile);
-    entry.ServerLastLogPos = session.BinlogReachedPosition;
-    entry.ServerLastLogGtid = Cp437ToWide(session.BinlogReachedGtid);
-    entry.ServerLastLogMade = session.BinlogReachedMade;
-    entry.ServerLastLogSeen = session.BinlogReachedSeen;
+    if (BackupTypeOf(entry.BackupType) != BackupType::Incremental || !HasLogPosition(entry) ||
+        binlog.ReachedFile.empty())
+        return;
+    entry.ServerLastLogFile = Cp437ToWide(binlog.ReachedFile);
+    entry.ServerLastLogPos = binlog.ReachedPosition;
+    entry.ServerLastLogGtid = Cp437ToWide(binlog.ReachedGtid);
+    entry.ServerLastLogMade = binlog.ReachedMade;
+    entry.ServerLastLogSeen = binlog.ReachedSeen;
 }
 
 void BeginChainXa(TBackupHistoryEntry& entry) {

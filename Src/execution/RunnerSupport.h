@@ -18,6 +18,8 @@ class CMySQLEngine;
 
 namespace tw {
 
+class BinlogSession;
+
 // The task record and the run's log target, copied once under the task-table lock.
 struct RunTask {
     TTask Task;
@@ -117,8 +119,8 @@ std::wstring LastPathPart(const std::wstring& path);
 // the run and returns false, keeping nothing.
 bool KeepConsistentLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target,
                                std::wstring& errorText);
-void StartAtChainLogPosition(CMySQLDumpSession& session, const TBackupHistoryEntry& entry);
-void KeepReachedLogPosition(const CMySQLDumpSession& session, TBackupHistoryEntry& entry);
+void StartAtChainLogPosition(BinlogSession& binlog, const TBackupHistoryEntry& entry);
+void KeepReachedLogPosition(const BinlogSession& binlog, TBackupHistoryEntry& entry);
 
 // The XA transactions of a chain. A new chain follows them from its full backup; a fragment
 // starts from what the chain's last run left (a differential from its full backup, whose point
@@ -135,7 +137,7 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
 // has been purged, renamed or replaced, is another log of the same name, cannot be told from
 // one, or holds a LOAD DATA that cannot be replayed): the chain is closed in `entry` (to be written back by the caller)
 // so that the next run begins a new one, and the log says why. True when it was closed.
-bool CloseChainOfPurgedLog(const CMySQLDumpSession& session, TBackupHistoryEntry& entry, TLogEntry& target);
+bool CloseChainOfPurgedLog(const BinlogSession& binlog, TBackupHistoryEntry& entry, TLogEntry& target);
 // The run that begins a new chain after such a close says why.
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target);
 

@@ -22,16 +22,17 @@ ReplacedRunner& Replaced() {
 
 }  // namespace
 
-void ReplaceTaskRunnerForTests(int type, TaskRunner runner) {
+void ReplaceTaskRunnerForTests(TaskType type, TaskRunner runner) {
     Replaced().runner = nullptr;
-    Replaced().type = runner ? type : -1;
+    Replaced().type = runner ? StoredTaskType(type) : -1;
     Replaced().runner = runner;
 }
 
-TaskRunner FindTaskRunner(int type) {
-    if (const TaskRunner replaced = Replaced().runner; replaced && Replaced().type == type) return replaced;
-    if (!IsTaskType(type)) return nullptr;
-    switch (static_cast<TaskType>(type)) {
+TaskRunner FindTaskRunner(std::optional<TaskType> type) {
+    if (!type) return nullptr;
+    if (const TaskRunner replaced = Replaced().runner; replaced && Replaced().type == StoredTaskType(*type))
+        return replaced;
+    switch (*type) {
         case TaskType::BackupToFiles:
             return &RunBackupToFilesTask;
         case TaskType::BackupToServer:

@@ -3,17 +3,19 @@
 // WM_STOP_THREAD in the thread's queue and wrote "User cancel.").
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/TaskRecord.h"
+#include "core/TaskType.h"
 
 class CTaskManager;
 
 using TaskRunner = int (*)(std::wstring& errorText, CTaskManager& manager, CTaskListItem& item);
 
-// The runner of a task type, or nullptr for a type that has none (its runs do no work).
-TaskRunner FindTaskRunner(int type);
+// The runner of a task type, or nullptr without a type (a number of no kind: its runs do no work).
+TaskRunner FindTaskRunner(std::optional<TaskType> type);
 
 // For tests: runs of the type call `runner` in place of their own until it is set back with
 // nullptr (a runner that throws, say).
-void ReplaceTaskRunnerForTests(int type, TaskRunner runner);
+void ReplaceTaskRunnerForTests(TaskType type, TaskRunner runner);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
@@ -37,7 +38,7 @@ struct WakeFacts {
 // What a run needs of the task, read once under the table lock.
 struct RunFacts {
     int id = 0;
-    int type = -1;
+    std::optional<TaskType> type;
     int logSetId = 0;
     std::wstring name;
 };
@@ -147,7 +148,7 @@ RunFacts BeginRun(const TTaskThreadParam& param, bool due) {
         if (!due && param.RunOnce == 0 && task.UseScheduler != 0 && task.SchedulerData.SchedulerType == 1)
             task.SchedulerData.MinutelyHMS = RoundDownToMinute(now);
         task.LastRunTime = now;
-        facts = {task.ID, task.Type, item.LogSetId, task.Name};
+        facts = {task.ID, TaskTypeOf(task.Type), item.LogSetId, task.Name};
     }
     SignalTaskStatusChanged();
     RecordRunFacts(item);

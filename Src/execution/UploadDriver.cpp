@@ -92,21 +92,24 @@ int RetryUpload(const TFTPConnect& settings, std::uint64_t localSize, Put put, S
 
 }  // namespace
 
-CRemoteUploader::CRemoteUploader(const TFTPConnect& settings) : m_Settings(settings) {
+CRemoteUploader::CRemoteUploader(const TFTPConnect& settings)
+    : m_Settings(settings), m_Transfer(tw::MakeTransfer(settings, tw::WideToPath(tw::TrustedCertificatesPath()))) {
+    m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, KeepsAbsoluteFolder());
+}
+
+bool CRemoteUploader::KeepsAbsoluteFolder() const {
     // An SFTP folder typed with a leading "/" is the server's own; FTP folders, as stored files
     // have always had them, lie in the login's folder.
-    m_Settings.RemoteFloder = tw::NormaliseRemoteFolder(m_Settings.RemoteFloder, m_Settings.FTPType != 0);
-    if (m_Settings.FTPType != 0)
-        ConfigureSftp();
-    else
-        ConfigureFtp();
+    switch (tw::ProtocolOf(*m_Transfer)) {
+        case tw::TransferProtocol::Ftp:
+        case tw::TransferProtocol::FtpsImplicit:
+        case tw::TransferProtocol::FtpsExplicit:
+            return false;
+        case tw::TransferProtocol::Sftp:
+            return true;
+    }
+    return false;
 }
-
-void CRemoteUploader::ConfigureFtp() {
-    m_Transfer = tw::MakeFtpTransfer(m_Settings, tw::WideToPath(tw::TrustedCertificatesPath()));
-}
-
-void CRemoteUploader::ConfigureSftp() { m_Transfer = tw::MakeSftpTransfer(m_Settings); }
 
 CRemoteUploader::~CRemoteUploader() { Disconnect(); }
 
@@ -132,7 +135,17 @@ void CRemoteUploader::CreateLevels() {
     for (const auto& level : Levels(tw::WideToUtf8(m_Settings.RemoteFloder))) m_Transfer->CreateDir(level);
 }
 
-int CRemoteUploader::Connect() { return m_Settings.FTPType != 0 ? ConnectSftp() : ConnectFtp(); }
+int CRemoteUploader::Connect() {
+    switch (tw::ProtocolOf(*m_Transfer)) {
+        case tw::TransferProtocol::Ftp:
+        case tw::TransferProtocol::FtpsImplicit:
+        case tw::TransferProtocol::FtpsExplicit:
+            return ConnectFtp();
+        case tw::TransferProtocol::Sftp:
+            return ConnectSftp();
+    }
+    return -1;
+}
 
 int CRemoteUploader::ConnectFtp() {
     if (OpenRemoteFolder() != 0) return -1;
@@ -184,6 +197,18 @@ int CRemoteUploader::UploadFtp(const std::wstring& localPath, const std::wstring
 // The transfer joins the name to the folder it opened.
 int CRemoteUploader::UploadSftp(const std::wstring& localPath, const std::wstring& remoteName) {
     return UploadWithRetries(localPath, remoteName);
+}
+
+int CRemoteUploader::Upload(const std::wstring& localPath, const std::wstring& remoteName) {
+    switch (tw::ProtocolOf(*m_Transfer)) {
+        case tw::TransferProtocol::Ftp:
+        case tw::TransferProtocol::FtpsImplicit:
+        case tw::TransferProtocol::FtpsExplicit:
+            return UploadFtp(localPath, remoteName);
+        case tw::TransferProtocol::Sftp:
+            return UploadSftp(localPath, remoteName);
+    }
+    return 1;
 }
 
 int CRemoteUploader::UploadWithRetries(const std::wstring& localPath, const std::wstring& remoteName) {

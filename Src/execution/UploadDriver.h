@@ -1,6 +1,7 @@
 // Sends backup files to a remote server, over whichever protocol its settings name (see
 // RemoteTransfer): connects, makes sure the remote folder exists, uploads files one by one with
-// retries that resume a broken transfer, and disconnects.
+// retries that resume a broken transfer, and disconnects. Its steps for a protocol are chosen by
+// the protocol of its transfer.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ public:
     CRemoteUploader(const CRemoteUploader&) = delete;
     CRemoteUploader& operator=(const CRemoteUploader&) = delete;
 
-    // 0 connected and in the remote folder, -1 failed: ConnectSftp or ConnectFtp by FTPType.
+    // 0 connected and in the remote folder, -1 failed: the connect step of the transfer's
+    // protocol (ConnectFtp, ConnectSftp).
     int Connect();
     // Connects, enters the remote folder (creating its missing levels) and sets binary mode.
     int ConnectFtp();
@@ -34,21 +36,23 @@ public:
     int UploadFtp(const std::wstring& localPath, const std::wstring& remoteName);
     // The same to the normalised remote folder + `remoteName`.
     int UploadSftp(const std::wstring& localPath, const std::wstring& remoteName);
+    // The upload step of the transfer's protocol (UploadFtp, UploadSftp).
+    int Upload(const std::wstring& localPath, const std::wstring& remoteName);
     int Disconnect();
 
     std::wstring GetErrorText() const;
     int GetErrorCode() const { return m_ErrorCode; }
     // The remote folder as normalised by the constructor ("a/b/", or "/" for none).
     const std::wstring& GetRemoteFolder() const { return m_Settings.RemoteFloder; }
-    // The protocol as messages name it ("FTP", "SFTP").
-    const char* Protocol() const { return m_Transfer->Protocol(); }
+    // The server's kind as messages name it ("FTP", "SFTP").
+    const char* Protocol() const { return tw::ServerKindName(tw::ProtocolOf(*m_Transfer)); }
 
     // Asked during every transfer and every wait between two tries.
     void SetStopCheck(tw::StopCheck stop);
 
 private:
-    void ConfigureFtp();
-    void ConfigureSftp();
+    // Whether a remote folder typed with a leading "/" stays the server's own.
+    bool KeepsAbsoluteFolder() const;
     // The part both protocols share: the connection, then the remote folder.
     int OpenRemoteFolder();
     int UploadWithRetries(const std::wstring& localPath, const std::wstring& remoteName);

@@ -76,10 +76,4 @@ bool PostThreadMessage(std::uint32_t threadId, unsigned message, std::uint64_t w
 
 bool PeekThreadMessage(ThreadMessage& message, bool remove) { return CurrentThreadQueue()->Peek(message, remove); }
 
-int SendToThread(std::uint32_t threadId, std::function<void()> call, unsigned timeoutMs) {
-    const auto queue = FindThreadQueue(threadId);
-    if (!queue) return kWaitFailed;
-    return queue->Send(std::move(call), timeoutMs);
-}
-
 }  // namespace tw

@@ -26,7 +26,5 @@ void CloseCurrentThreadQueue();
 bool PostThreadMessage(std::uint32_t threadId, unsigned message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
 // Looks at the calling thread's first message, removing it when `remove` is set.
 bool PeekThreadMessage(ThreadMessage& message, bool remove);
-// Runs `call` on the thread `threadId` (ThreadQueue::Send); kWaitFailed when it has no queue.
-int SendToThread(std::uint32_t threadId, std::function<void()> call, unsigned timeoutMs = kInfinite);
 
 }  // namespace tw

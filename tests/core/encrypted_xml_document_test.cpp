@@ -294,10 +294,6 @@ TEST(EncryptedXmlDocument, StorePasswordIsASettingWithTheBuiltInDefault) {
     unsetenv("TW_STORE_PASSWORD");
     EXPECT_EQ(tw::BuiltInStorePassword().size(), 20u);
     EXPECT_EQ(tw::StorePassword(), tw::BuiltInStorePassword());
-    tw::SetStorePassword(L"another secret");
-    EXPECT_EQ(tw::StorePassword(), L"another secret");
-    tw::SetStorePassword(L"");
-    EXPECT_EQ(tw::StorePassword(), tw::BuiltInStorePassword());
     setenv("TW_STORE_PASSWORD", "from the environment", 1);
     EXPECT_EQ(tw::StorePassword(), L"from the environment");
     unsetenv("TW_STORE_PASSWORD");

@@ -5,6 +5,7 @@
 #include "platform/Wait.h"
 #include "platform/WorkerThread.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSend.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(WaitForThreadExit, ServesASendFromTheWaitedThreadAndLeavesPostsQueued) {
         // A worker reporting to its dialog: a post, then two sends that block until handled.
         tw::PostThreadMessage(waiter, WM_WORKER_PROGRESS, 1);
         for (int i = 0; i < 2; ++i)
-            if (tw::SendToThread(waiter, [&] { ++served; }) != 0) return -1;
+            if (tw::test::SendToThread(waiter, [&] { ++served; }) != 0) return -1;
         tw::PostThreadMessage(waiter, WM_WORKER_DONE);
         return 0;
     }));

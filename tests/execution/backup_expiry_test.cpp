@@ -45,8 +45,11 @@ TEST(BackupExpiry, KeepsTheNewestGoodChainsAndBoundsTheRunsWithErrorsApart) {
         {"L", 1, {}},
         {"", 3, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChainsBeyondTheNewest(History(c.history), c.keep), c.removed) << c.history << " keep " << c.keep;
+    for (const Case& c : cases) {
+        const std::vector<TBackupHistoryEntry> entries = History(c.history);
+        EXPECT_EQ(ChainsBeyondTheNewest(entries, c.keep, HistoryFilesOnDisk(entries)), c.removed)
+            << c.history << " keep " << c.keep;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/AtomicFile.h"
 #include "core/ReplacingCommit.h"
@@ -14,7 +12,7 @@
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
 #include "execution/BackupExpiry.h"
-#include "execution/BackupToFilesRunner.h"
+#include "execution/BackupToFilesRun.h"
 #include "execution/DailyPurge.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
@@ -44,9 +42,11 @@ protected:
         return task;
     }
 
-    static int Run(CTaskListItem& item) {
+    // A run as the task manager starts it, on the test's clock.
+    int Run(CTaskListItem& item) {
         std::wstring errors;
-        return RunBackupToFilesTask(errors, g_TaskManager, item);
+        BackupToFilesRun run(errors, item, clock_.Source());
+        return run.Run();
     }
 
     static std::vector<TBackupHistoryEntry> History(const CTaskListItem& item) {
@@ -56,7 +56,9 @@ protected:
     }
 
     // The next run's files get a folder of their own, named after its second.
-    static void NextSecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+    void NextSecond() { clock_.Step(); }
+
+    SteppedClock clock_;
 };
 
 #define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
@@ -134,7 +136,7 @@ TEST_F(BackupRetention, FilesAnEndedRetentionLeftDueGoAtTheNextRun) {
     const std::vector<TBackupHistoryEntry> before = History(item);
     ASSERT_EQ(before.size(), 2u);
     const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
-    const TExpiry expiry = ExpireHistoryEntries(path, [](const auto&) { return std::vector<int>{0}; });
+    const TExpiry expiry = ExpireHistoryEntries(path, [](const auto&, const auto&) { return std::vector<int>{0}; });
     ASSERT_EQ(expiry.Status, ExpiryStatus::Done);
     EXPECT_EQ(expiry.Files, before[0].FileList);
     ASSERT_TRUE(fs::is_regular_file(WideToPath(before[0].FileList.at(0))));
@@ -148,7 +150,7 @@ TEST_F(BackupRetention, FilesAnEndedRetentionLeftDueGoAtTheNextRun) {
     EXPECT_TRUE(ReadExpiredFiles(path).empty());
     const std::vector<TBackupHistoryEntry> after = History(item);
     ASSERT_EQ(after.size(), 2u);
-    for (const TBackupHistoryEntry& entry : after) EXPECT_EQ(FirstMissingFile(entry), L"");
+    for (const TBackupHistoryEntry& entry : after) EXPECT_EQ(HistoryFilesOnDisk(after).FirstMissingFile(entry), L"");
 }
 
 // While an error lasts, its runs are kept within the number of backups to keep, beside the last
@@ -173,7 +175,7 @@ TEST_F(BackupRetention, RunsWithErrorsAreKeptWithinABoundOfTheirOwn) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].FileList, last.FileList);
     EXPECT_EQ(entries[0].IsFinish, 0);
-    EXPECT_EQ(FirstMissingFile(entries[0]), L"");
+    EXPECT_EQ(HistoryFilesOnDisk(entries).FirstMissingFile(entries[0]), L"");
     EXPECT_EQ(entries[1].FileList, std::vector<std::wstring>{errorRuns[2]});
     EXPECT_EQ(entries[2].FileList, std::vector<std::wstring>{errorRuns[3]});
     for (int run = 0; run < 2; ++run) EXPECT_FALSE(fs::exists(WideToPath(errorRuns[static_cast<std::size_t>(run)])));
@@ -263,7 +265,8 @@ TEST_F(BackupRetention, InADocumentsFolderOnlyTheTasksOwnFilesAreEverDeleted) {
 
     for (const fs::path& file : foreign) EXPECT_EQ(ReadFileBytes(file), "the user's own\n") << file;
     EXPECT_EQ(ReadFileBytes(kept), "-- kept\n");
-    EXPECT_EQ(FirstMissingFile(History(*item).back()), L"");
+    entries = History(*item);
+    EXPECT_EQ(HistoryFilesOnDisk(entries).FirstMissingFile(entries.back()), L"");
     open.Drop();
 }
 

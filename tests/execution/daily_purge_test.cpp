@@ -186,7 +186,7 @@ TEST_F(DailyPurgeTest, TheNewestChainWhoseFilesAreThereIsTheOneKept) {
 TEST_F(DailyPurgeTest, FilesLeftDueByAnEndedPurgeGoAtTheNext) {
     const std::wstring expired = AddChain("expired", kNovember9, 1);
     AddChain("newest", kNow, 0);
-    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&) { return std::vector<int>{0}; });
+    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&, const auto&) { return std::vector<int>{0}; });
     ASSERT_EQ(expiry.Status, ExpiryStatus::Done);
     EXPECT_EQ(expiry.Files, std::vector<std::wstring>{expired});
     EXPECT_EQ(Chains(), std::vector<std::wstring>{L"newest"});
@@ -204,12 +204,32 @@ TEST_F(DailyPurgeTest, ABusyStoreLockSkipsTheRemovalAndChangesNothing) {
     AddChain("newest", kNow, 0);
     LockFile other;
     ASSERT_TRUE(other.TryLock(Data(".store.lock")));
-    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&) { return std::vector<int>{0}; });
+    const TExpiry expiry = ExpireHistoryEntries(HistoryFile(), [](const auto&, const auto&) { return std::vector<int>{0}; });
     EXPECT_EQ(expiry.Status, ExpiryStatus::LockBusy);
     EXPECT_TRUE(expiry.Files.empty());
     other.Unlock();
     EXPECT_EQ(Chains(), (std::vector<std::wstring>{L"expired", L"newest"}));
     EXPECT_TRUE(std::filesystem::exists(WideToPath(expired)));
+}
+
+// The history's files are looked at before the store lock is taken, so that a slow disk never
+// holds the other users of the data files: the rule judges by that look. A file of an entry
+// recorded since is looked at when it is asked about.
+TEST_F(DailyPurgeTest, TheFilesAreLookedAtBeforeTheStoreLock) {
+    const std::wstring file = AddChain("looked", kNovember9, 1);
+    bool good = false;
+    const TExpiry expiry =
+        ExpireHistoryEntries(HistoryFile(), [&](const auto& entries, const HistoryFilesOnDisk& files) {
+            std::filesystem::remove(WideToPath(file));
+            good = files.IsGoodChain(entries.at(0));
+            return std::vector<int>();
+        });
+    EXPECT_EQ(expiry.Status, ExpiryStatus::Done);
+    EXPECT_TRUE(good);
+
+    TBackupHistoryEntry recorded;
+    recorded.FileList = {file};
+    EXPECT_EQ(HistoryFilesOnDisk({}).FirstMissingFile(recorded), file);
 }
 
 TEST_F(DailyPurgeTest, AnOpenDialogHoldsItsPassAndTheDay) {

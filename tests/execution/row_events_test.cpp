@@ -4,16 +4,14 @@
 // system-versioned table survive, and a statement across a selected and an unselected
 // database keeps exactly the selected one's rows. Every chain is restored twice on another
 // server, by this program's restore and by the stock client fed the files one by one, and
-// both are compared with the source. Then the restore's side: chosen tables, a database
-// restored under another name, fragments written by earlier versions, and a user who may not
-// replay row events.
+// both are compared with the source. Then the restore's side: chosen tables, fragments written
+// by earlier versions, and a user who may not replay row events.
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 #include "core/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
-#include "engine/binlog/BinlogStatementEditor.h"
 #include "execution/BackupToFilesRunner.h"
 #include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerSupport.h"
@@ -308,39 +306,6 @@ TEST_F(RowEvents, ARestoreOfChosenTablesKeepsTheirRowEventsOnly) {
     // Table b is not restored, so a row event of it left in would fail the restore.
     ASSERT_EQ(Restore(chain.FileList, nullptr, &task), 0) << last_;
     EXPECT_EQ(Sql(*target_, "SHOW TABLES; SELECT * FROM a ORDER BY id;", database_), "a\n1\t2\n2\t2\n");
-}
-
-// Restored under another name, the row events write the other database (their table maps
-// rewritten, checksums and all), as the stock client's database rewrite does.
-TEST_F(RowEvents, RowEventsRestoredUnderAnotherDatabaseName) {
-    TW_REQUIRE_PEERS();
-    Sql(*source_, "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB; INSERT INTO t VALUES (1, 'a');",
-        database_);
-    CTaskListItem item = ChainTask(1, {database_});
-    Backup(item);
-    Write(
-        "INSERT INTO t VALUES (2, 'b'); UPDATE t SET v = 'c' WHERE id = 1; DELETE FROM t WHERE id = 2;"
-        "INSERT INTO t VALUES (3, 'd');");
-    Backup(item);
-    const std::string renamed = dropTarget_->Add(UniqueDatabaseName("tw_rows_renamed"));
-    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + "; CREATE DATABASE " + Quoted(renamed) +
-                      " CHARACTER SET utf8mb4;" + "USE " + Quoted(renamed) +
-                      "; CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB;"
-                      "INSERT INTO t VALUES (1, 'a');");
-    // The fragment's row statements, edited for the new name, then replayed by the stock client.
-    BinlogStatementEditor editor;
-    editor.DatabaseRenames[database_] = renamed;
-    std::string script = "SET SESSION sql_log_bin = 0;\n";
-    const std::string fragment = ReadFileBytes(WideToPath(Newest(item).FileList.back()));
-    for (size_t at = fragment.find("BINLOG "); at != std::string::npos; at = fragment.find("BINLOG ", at + 1)) {
-        std::string statement = fragment.substr(at, fragment.find("';", at) + 1 - at);
-        ASSERT_NE(editor.Edit(statement, nullptr), BinlogStatementEditor::Outcome::Drop);
-        script += statement + ";\n";
-    }
-    EXPECT_EQ(script.find(database_ + "`"), std::string::npos);
-    std::string error;
-    ASSERT_TRUE(RunStockClient(*target_, script, {}, &error)) << error;
-    EXPECT_EQ(Sql(*target_, "SELECT * FROM t ORDER BY id;", renamed), "1\tc\n3\td\n");
 }
 
 // Fragments an earlier version wrote replay their rows as prepared statements; they still

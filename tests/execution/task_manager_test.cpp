@@ -98,7 +98,7 @@ protected:
     void TearDown() override {
         manager_.ClearAllTasks();
         manager_.Stop(1);
-        ReplaceTaskRunnerForTests(6, nullptr);
+        ReplaceTaskRunnerForTests(TaskType::SqlScript, nullptr);
         StoresTest::TearDown();
     }
 
@@ -404,7 +404,7 @@ TEST_F(TaskManagerTest, RunnerThatThrowsFailsTheRun) {
     REQUIRE_SMTP_SINK();
     const std::string subject = "tw-thrown-" + std::to_string(::getpid());
     tw::ReplaceOptions(ErrorMailOptions(subject));
-    ReplaceTaskRunnerForTests(6, &ThrowingRunner);
+    ReplaceTaskRunnerForTests(TaskType::SqlScript, &ThrowingRunner);
     TTask task;
     task.Name = L"throws";
     task.Type = 6;
@@ -446,7 +446,7 @@ int ScriptedRunner(std::wstring&, CTaskManager&, CTaskListItem&) { return g_Scri
 // run stopped by the user (the runners' cancelled result) shows as stopped until a later run
 // ends, and a failure before it stays for that later run to clear.
 TEST_F(TaskManagerTest, HowEachRunEndedIsKeptWithTheTask) {
-    ReplaceTaskRunnerForTests(6, &ScriptedRunner);
+    ReplaceTaskRunnerForTests(TaskType::SqlScript, &ScriptedRunner);
     TTask task;
     task.Name = L"ends";
     task.Type = 6;

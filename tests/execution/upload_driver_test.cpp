@@ -84,6 +84,41 @@ TEST(RemoteFolder, IsNormalisedToLevelsWithOneTrailingSlash) {
     EXPECT_EQ(CRemoteUploader(s).GetRemoteFolder(), L"tmp/up/");
 }
 
+// The stored kind and TLS choose the protocol and the SFTP login once, where the transfer is
+// made; the summary and the messages name the transfer's protocol.
+TEST(TransferProtocol, TheStoredKindChoosesTheProtocolAndTheLogin) {
+    struct Case {
+        int ftpType;
+        int tls;
+        TransferProtocol protocol;
+        std::optional<SftpLogin> login;
+        const wchar_t* name;
+        const char* server;
+    };
+    const Case cases[] = {
+        {0, 0, TransferProtocol::Ftp, std::nullopt, L"FTP", "FTP"},
+        {0, 1, TransferProtocol::FtpsImplicit, std::nullopt, L"FTPS", "FTP"},
+        {0, 2, TransferProtocol::FtpsExplicit, std::nullopt, L"FTPS", "FTP"},
+        // A TLS no settings page writes: plain FTP, as the upload has always made it.
+        {0, 7, TransferProtocol::Ftp, std::nullopt, L"FTP", "FTP"},
+        {1, 2, TransferProtocol::Sftp, SftpLogin::Key, L"SFTP", "SFTP"},
+        {2, 0, TransferProtocol::Sftp, SftpLogin::Password, L"SFTP", "SFTP"},
+        {3, 0, TransferProtocol::Sftp, SftpLogin::KeyAndPassword, L"SFTP", "SFTP"},
+        // A kind no settings page writes: SFTP that names no login, which fails saying so.
+        {4, 0, TransferProtocol::Sftp, std::nullopt, L"SFTP", "SFTP"},
+    };
+    for (const Case& c : cases) {
+        TFTPConnect s;
+        s.FTPType = c.ftpType;
+        s.Protocol = c.tls;
+        EXPECT_EQ(ProtocolOf(s), c.protocol) << c.ftpType << " " << c.tls;
+        EXPECT_EQ(ProtocolOf(*MakeTransfer(s, {})), c.protocol) << c.ftpType << " " << c.tls;
+        EXPECT_EQ(SftpLoginOf(s), c.login) << c.ftpType;
+        EXPECT_STREQ(ProtocolName(c.protocol), c.name);
+        EXPECT_STREQ(CRemoteUploader(s).Protocol(), c.server);
+    }
+}
+
 struct FtpCase {
     const char* name;
     const char* portVar;

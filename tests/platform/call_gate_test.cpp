@@ -12,8 +12,10 @@
 
 #include "platform/ThreadRegistry.h"
 #include "platform/WorkerThread.h"
+#include "support/ThreadSend.h"
 
 using namespace tw;
+using tw::test::SendToThread;
 
 namespace {
 

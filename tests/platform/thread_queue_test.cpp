@@ -3,6 +3,7 @@
 #include "platform/ThreadRegistry.h"
 #include "platform/Wait.h"
 #include "platform/WorkerThread.h"
+#include "support/ThreadSend.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 using namespace tw;
+using tw::test::SendToThread;
 
 namespace {
 

@@ -1,30 +1,33 @@
 #include "EditSheetShots.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/pages/SheetMessages.h"
 
 namespace {
 
-CEditSheet* OpenSheet(int type) {
+CEditSheet* OpenSheet(TaskType type) {
     auto* sheet = new CEditSheet(type, nullptr);
     TTask& task = sheet->Task;
     task.ID = 3;
-    task.Name = type == 3 ? L"Bring back last week" : L"Nightly shop dump";
+    const bool restore = type == TaskType::RestoreFromFiles;
+    task.Name = restore ? L"Bring back last week" : L"Nightly shop dump";
     task.Comments = L"Kept for a week";
     task.SourceServer.Host = L"db.office.example";
     task.SourceServer.Username = L"backup";
     task.DestinationServer.Host = L"test.office.example";
-    task.NotUseAllSoureFile = type == 3 ? 1 : 0;
+    task.NotUseAllSoureFile = restore ? 1 : 0;
     sheet->InitDialog();
     return sheet;
 }
 
 // The source changed a moment ago: the notice is up.
 wxTopLevelWindow* CreateRestoreWithNotice() {
-    CEditSheet* sheet = OpenSheet(3);
+    CEditSheet* sheet = OpenSheet(TaskType::RestoreFromFiles);
     sheet->SendToSheet(WM_CONNECTION_CHANGED, 0);
     sheet->Presenter()->NoticeTimerEnded();
     sheet->Presenter()->RowSelected(1);
@@ -32,7 +35,7 @@ wxTopLevelWindow* CreateRestoreWithNotice() {
 }
 
 wxTopLevelWindow* CreateBackupOnDatabases() {
-    CEditSheet* sheet = OpenSheet(0);
+    CEditSheet* sheet = OpenSheet(TaskType::BackupToFiles);
     sheet->Presenter()->RowSelected(2);
     return sheet;
 }
@@ -51,7 +54,7 @@ wxTopLevelWindow* CreateBackupToAnotherTasksFile() {
         const auto table = tw::LockTaskTable();
         AddTaskListItem(other);
     }
-    auto* sheet = new CEditSheet(0, nullptr);
+    auto* sheet = new CEditSheet(TaskType::BackupToFiles, nullptr);
     sheet->Task.ID = 3;
     sheet->Task.Name = L"Nightly shop dump";
     sheet->Task.BackupFilesOptions.DataToNew = 1;
@@ -70,8 +73,9 @@ wxTopLevelWindow* CreateEditSheetShot(const std::string& name) {
     int row = -1;
     char end = 0;
     if (std::sscanf(name.c_str(), "edit-sheet-%d-%d%c", &type, &row, &end) != 2) return nullptr;
-    if (type < 0 || type > 6 || row < 0) return nullptr;
-    CEditSheet* sheet = OpenSheet(type);
+    const std::optional<TaskType> kind = TaskTypeOf(type);
+    if (!kind || row < 0) return nullptr;
+    CEditSheet* sheet = OpenSheet(*kind);
     if (row >= static_cast<int>(sheet->Presenter()->Rows().size())) {
         sheet->Destroy();
         return nullptr;

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "ControlsGallery.h"
@@ -13,6 +14,7 @@
 #include "RestoreShots.h"
 #include "TaskListShots.h"
 #include "core/ProgramGlobals.h"
+#include "core/TaskType.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/DialogTemplates.h"
 #include "res/templates/EditSheetTemplate.h"
@@ -96,9 +98,9 @@ wxTopLevelWindow* CreateErrorBox() {
 }
 
 // A wizard of the type at one of its pages, with a task a user might have filled in.
-wxTopLevelWindow* CreateWizardAt(int type, int page) {
+wxTopLevelWindow* CreateWizardAt(TaskType type, int page) {
     auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), nullptr);
-    sheet->Task = SampleWizardTask(type);
+    sheet->Task = SampleWizardTask(StoredTaskType(type));
     sheet->Task.Name = L"Nightly purge";
     sheet->InitDialog();
     sheet->ShowPage(page);
@@ -147,7 +149,7 @@ wxTopLevelWindow* CreateTemplateDialog(const TDialogTemplate& dialog) {
         case IDD_CREATE_TASK:
             return new CCreateTaskDlg(nullptr);
         case IDD_WIZARD_SHEET:
-            return CreateWizardAt(6, 0);
+            return CreateWizardAt(TaskType::SqlScript, 0);
         case kAboutDialog:
             return new CAboutDlg(nullptr);
         case IDD_EDIT_SHEET:
@@ -168,7 +170,7 @@ std::vector<ShotWindow> AllWindows() {
     // by the same kind of name ("wizard-<type>-<page index>") without listing it.
     for (const auto& [type, page] : {std::pair{0, 2}, {2, 4}, {3, 3}, {3, 4}, {6, 5}}) {
         windows.push_back({"wizard-" + std::to_string(type) + "-" + std::to_string(page),
-                           [type, page](const wxString&) { return CreateWizardAt(type, page); }});
+                           [type, page](const wxString&) { return CreateWizardAt(kTaskTypes[type], page); }});
     }
     for (ShotWindow& shot : RestoreShotWindows()) windows.push_back(std::move(shot));
     for (ShotWindow& shot : TaskListShotWindows()) windows.push_back(std::move(shot));
@@ -187,9 +189,9 @@ wxTopLevelWindow* CreateWizardShot(const std::string& name) {
     int page = -1;
     char end = 0;
     if (std::sscanf(name.c_str(), "wizard-%d-%d%c", &type, &page, &end) != 2) return nullptr;
-    if (type < 0 || type >= kTaskTypeCount || page < 0 || page >= static_cast<int>(WizardPageIds(type).size()))
-        return nullptr;
-    return CreateWizardAt(type, page);
+    const std::optional<TaskType> kind = TaskTypeOf(type);
+    if (!kind || page < 0 || page >= static_cast<int>(WizardPageIds(*kind).size())) return nullptr;
+    return CreateWizardAt(*kind, page);
 }
 
 const std::vector<ShotWindow>& ShotWindows() {

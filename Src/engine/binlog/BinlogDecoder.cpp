@@ -60,7 +60,6 @@ constexpr unsigned kMariaGtidGroupCommitId = 2;
 constexpr unsigned kMariaGtidPreparedXa = 64;
 constexpr unsigned kMariaGtidCompletedXa = 128;
 constexpr size_t kXaDataMaximum = 128;
-constexpr const char* kUtcZone = "+00:00";
 
 // Servers that append a checksum description to their format description event:
 // MySQL from 5.6.1, MariaDB from 5.3.
@@ -166,7 +165,9 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
     ClosedPieces.clear();
     // A compressed event was read as its plain form.
     const int type = EventType;
-    if (result == 0) {
+    if (result == 0 && BinlogIsRowsEvent(type)) {
+        result = KeepRowsEvent(statements);
+    } else if (result == 0) {
         switch (type) {
             case BINLOG_QUERY_EVENT:
                 BuildQueryStatements(statements);
@@ -192,14 +193,6 @@ int CMySQLBinlogDecoder::DecodeEvent(std::vector<std::string>& statements, std::
                 break;
             case BINLOG_TABLE_MAP_EVENT:
                 result = KeepTableMap(statements);
-                break;
-            case BINLOG_WRITE_ROWS_EVENT_V1:
-            case BINLOG_UPDATE_ROWS_EVENT_V1:
-            case BINLOG_DELETE_ROWS_EVENT_V1:
-            case BINLOG_WRITE_ROWS_EVENT_V2:
-            case BINLOG_UPDATE_ROWS_EVENT_V2:
-            case BINLOG_DELETE_ROWS_EVENT_V2:
-                result = KeepRowsEvent(statements);
                 break;
             case BINLOG_START_EVENT_V3:
                 result = 1;
@@ -239,6 +232,7 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
         EventType = plain;
     }
     const auto flags = static_cast<unsigned>(ReadLittleEndian(event + kBinlogFlagsOffset, 2));
+    if (BinlogIsRowsEvent(type)) return Decoding ? ParseRowsEvent(type) : 1;
     switch (type) {
         case BINLOG_START_EVENT_V3:
             return ParseStartV3();
@@ -257,13 +251,6 @@ int CMySQLBinlogDecoder::ParseEvent(const unsigned char* event, size_t length, i
             return Decoding ? ParseXid() : 1;
         case BINLOG_TABLE_MAP_EVENT:
             return ParseTableMap();
-        case BINLOG_WRITE_ROWS_EVENT_V1:
-        case BINLOG_UPDATE_ROWS_EVENT_V1:
-        case BINLOG_DELETE_ROWS_EVENT_V1:
-        case BINLOG_WRITE_ROWS_EVENT_V2:
-        case BINLOG_UPDATE_ROWS_EVENT_V2:
-        case BINLOG_DELETE_ROWS_EVENT_V2:
-            return Decoding ? ParseRowsEvent(type) : 1;
         case BINLOG_MARIA_GTID_EVENT:
             return ParseMariaGtid();
         case BINLOG_XA_PREPARE_EVENT:

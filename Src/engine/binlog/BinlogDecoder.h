@@ -12,12 +12,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogRowStatement.h"
 
 #include "core/SelectionRecords.h"
+
+// The time zone of UTC as a session takes it: rows are replayed in it, and so is a statement
+// whose event names no zone.
+inline constexpr std::string_view kUtcZone = "+00:00";
 
 class CMySQLBinlogDecoder {
 public:

@@ -1,5 +1,8 @@
 #include "engine/binlog/BinlogEventTypes.h"
 
+#include <algorithm>
+#include <iterator>
+
 int BinlogEventIsSkipped(int type) {
     switch (type) {
         case BINLOG_UNKNOWN_EVENT:
@@ -59,15 +62,15 @@ const char* BinlogEventRefusal(int type) {
 }
 
 int BinlogIsRowsEvent(int type) {
-    return (type >= BINLOG_WRITE_ROWS_EVENT_V1 && type <= BINLOG_DELETE_ROWS_EVENT_V1) ||
-           (type >= BINLOG_WRITE_ROWS_EVENT_V2 && type <= BINLOG_DELETE_ROWS_EVENT_V2);
+    return std::find(std::begin(kBinlogRowsEvents), std::end(kBinlogRowsEvents), type) != std::end(kBinlogRowsEvents)
+               ? 1
+               : 0;
 }
 
 int BinlogPlainType(int type) {
-    static constexpr int kPlain[] = {BINLOG_QUERY_EVENT,          BINLOG_WRITE_ROWS_EVENT_V1,
-                                     BINLOG_UPDATE_ROWS_EVENT_V1, BINLOG_DELETE_ROWS_EVENT_V1,
-                                     BINLOG_WRITE_ROWS_EVENT_V2,  BINLOG_UPDATE_ROWS_EVENT_V2,
-                                     BINLOG_DELETE_ROWS_EVENT_V2};
+    // MariaDB numbers its compressed events as the query event, then the rows events in order.
+    static_assert(std::size(kBinlogRowsEvents) == BINLOG_DELETE_ROWS_COMPRESSED_EVENT - BINLOG_QUERY_COMPRESSED_EVENT);
     if (type < BINLOG_QUERY_COMPRESSED_EVENT || type > BINLOG_DELETE_ROWS_COMPRESSED_EVENT) return 0;
-    return kPlain[type - BINLOG_QUERY_COMPRESSED_EVENT];
+    if (type == BINLOG_QUERY_COMPRESSED_EVENT) return BINLOG_QUERY_EVENT;
+    return kBinlogRowsEvents[type - BINLOG_QUERY_COMPRESSED_EVENT - 1];
 }

@@ -26,6 +26,11 @@ constexpr int BINLOG_MARIA_GTID_EVENT = 162;
 constexpr int BINLOG_QUERY_COMPRESSED_EVENT = 165;
 constexpr int BINLOG_DELETE_ROWS_COMPRESSED_EVENT = 171;
 
+// The rows events that write, update and delete, of either version.
+inline constexpr int kBinlogRowsEvents[] = {BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
+                                            BINLOG_DELETE_ROWS_EVENT_V1, BINLOG_WRITE_ROWS_EVENT_V2,
+                                            BINLOG_UPDATE_ROWS_EVENT_V2, BINLOG_DELETE_ROWS_EVENT_V2};
+
 // Events that carry nothing a replay needs (bookkeeping, GTID lists, annotations): 1 or 0.
 int BinlogEventIsSkipped(int type);
 // 1 for the events of a LOAD DATA logged as a statement (its file travels in the log).
@@ -35,5 +40,5 @@ int BinlogIsLoadDataEvent(int type);
 const char* BinlogEventRefusal(int type);
 // The plain type of a MariaDB compressed event (query, rows of either version), else 0.
 int BinlogPlainType(int type);
-// 1 for the rows events (either version) that write, update or delete.
+// 1 for the rows events of kBinlogRowsEvents.
 int BinlogIsRowsEvent(int type);

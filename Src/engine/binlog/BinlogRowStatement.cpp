@@ -9,8 +9,6 @@
 namespace tw {
 namespace {
 
-constexpr size_t kMaxNameBytes = 64;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void WriteLittleEndian(std::string& out, size_t at, uint64_t value, size_t count) {
@@ -161,18 +159,6 @@ void SetRowsEventFlags(std::string& event, size_t headerLength, size_t idBytes, 
     if (event.size() < headerLength + idBytes + 2) return;
     WriteLittleEndian(event, headerLength + idBytes, flags, 2);
     SealEvent(event, checksum);
-}
-
-bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBytes, const std::string& database,
-                            bool checksum) {
-    const size_t at = headerLength + idBytes + 2;
-    if (database.size() > kMaxNameBytes || event.size() < at + 1) return false;
-    const size_t old = static_cast<unsigned char>(event[at]);
-    if (event.size() < at + 1 + old + 1 + (checksum ? kBinlogChecksumBytes : 0)) return false;
-    event.replace(at + 1, old, database);
-    event[at] = static_cast<char>(database.size());
-    SealEvent(event, checksum);
-    return true;
 }
 
 void SealEvent(std::string& event, bool checksum) {

@@ -66,10 +66,6 @@ void SetRowsEventFlags(std::string& event, size_t headerLength, size_t idBytes, 
 uint16_t RowsEventFlags(const std::string& event, size_t headerLength, size_t idBytes);
 // The table id of a table map or rows event.
 uint64_t EventTableId(const unsigned char* event, size_t headerLength, size_t idBytes);
-// Replaces the database name of a table-map event; false when the event is malformed or
-// the name longer than the log allows (64 bytes).
-bool RenameTableMapDatabase(std::string& event, size_t headerLength, size_t idBytes, const std::string& database,
-                            bool checksum);
 // Writes the event's size into its header and its checksum over everything before it.
 void SealEvent(std::string& event, bool checksum);
 

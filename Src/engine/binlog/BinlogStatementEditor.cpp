@@ -19,11 +19,6 @@ bool IsRowsType(int type) { return BinlogIsRowsEvent(type) || BinlogIsRowsEvent(
 
 }  // namespace
 
-const std::string* BinlogStatementEditor::RenameOf(const std::string& database) const {
-    const auto found = DatabaseRenames.find(database);
-    return found == DatabaseRenames.end() || found->second == database ? nullptr : &found->second;
-}
-
 bool BinlogStatementEditor::ChecksumOf(std::string_view event) const {
     if (format_.FormatKnown()) return format_.ChecksumCrc32 != 0;
     // Without the file's format description the checksum tells itself.
@@ -39,14 +34,13 @@ bool BinlogStatementEditor::StandardLengths() const {
     if (format_.HeaderLength != static_cast<int>(kBinlogHeaderBytes)) return false;
     // The post-headers every server writes: a table map's and a rows event's table id (6
     // bytes) and flags (2), and a version 2 rows event's extra-data length (2).
-    constexpr int kTypes[] = {BINLOG_TABLE_MAP_EVENT,      BINLOG_WRITE_ROWS_EVENT_V1, BINLOG_UPDATE_ROWS_EVENT_V1,
-                              BINLOG_DELETE_ROWS_EVENT_V1, BINLOG_WRITE_ROWS_EVENT_V2, BINLOG_UPDATE_ROWS_EVENT_V2,
-                              BINLOG_DELETE_ROWS_EVENT_V2};
-    for (const int type : kTypes) {
+    const auto standardLength = [this](int type, int standard) {
         const int length = format_.PostHeaderLength(type);
-        const int standard = type >= BINLOG_WRITE_ROWS_EVENT_V2 ? 10 : 8;
-        if (length >= 0 && length != standard) return false;
-    }
+        return length < 0 || length == standard;
+    };
+    if (!standardLength(BINLOG_TABLE_MAP_EVENT, 8)) return false;
+    for (const int type : kBinlogRowsEvents)
+        if (!standardLength(type, type >= BINLOG_WRITE_ROWS_EVENT_V2 ? 10 : 8)) return false;
     for (int type = BINLOG_QUERY_COMPRESSED_EVENT + 1; type <= BINLOG_DELETE_ROWS_COMPRESSED_EVENT; ++type) {
         const int length = format_.PostHeaderLength(type);
         if (length >= 0 && length != format_.PostHeaderLength(BinlogPlainType(type))) return false;
@@ -149,22 +143,16 @@ BinlogStatementEditor::Outcome BinlogStatementEditor::Edit(std::string& statemen
     bool changed = false;
     bool endDropped = false;
     size_t lastRows = SIZE_MAX;
-    for (ReadEvent& read : events) {
+    for (const ReadEvent& read : events) {
         std::string event(read.bytes);
         const int plain = BinlogPlainType(read.type) ? BinlogPlainType(read.type) : read.type;
         const size_t idBytes = format_.TableIdBytes(plain);
         if (read.type == BINLOG_TABLE_MAP_EVENT) {
-            BinlogTableName& name = read.name;
+            const BinlogTableName& name = read.name;
             if (selected && !selected(name)) {
                 dropped.insert(read.tableId);
                 changed = true;
                 continue;
-            }
-            if (const std::string* rename = RenameOf(name.Database)) {
-                if (!RenameTableMapDatabase(event, kBinlogHeaderBytes, idBytes, *rename, ChecksumOf(read.bytes)))
-                    return Outcome::Refused;
-                name.Database = *rename;
-                changed = true;
             }
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
         } else if (IsRowsType(read.type)) {

@@ -1,7 +1,5 @@
 // What a restore does to the BINLOG statements of a fragment before it runs them: a restore
-// of chosen tables keeps exactly their row events, and a database restored under another
-// name gets that name inside its table maps (and their checksums), as the stock
-// binary-log client's database rewrite does. The events of a statement are read with the
+// of chosen tables keeps exactly their row events. The events of a statement are read with the
 // format description the file gave before them, as the server reads them: never by the names
 // comment a statement may carry, and a format description whose lengths differ from those
 // every server writes (a common header of 19 bytes, the post-headers of table maps and rows
@@ -10,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,14 +36,11 @@ public:
     enum class Outcome { Keep, Drop, Changed, Refused };
     using TableFilter = std::function<bool(const BinlogTableName& table)>;
 
-    // Old database name to new one (the server's bytes).
-    std::map<std::string, std::string> DatabaseRenames;
-
     // `statement` is a BINLOG statement (see IsBinlogStatement). `selected` (may be null: all)
     // says which tables' rows stay. Keep leaves the statement as it is, Drop says nothing of it
     // is to run, Changed put the edited statement in its place. A statement that is not Base64
     // events is kept: the server refuses it. Refused: its events cannot be read as the server
-    // will read them (see above), so neither its tables nor a rename can be trusted.
+    // will read them (see above), so its tables cannot be trusted.
     Outcome Edit(std::string& statement, const TableFilter& selected);
 
     // The tables of the table maps among the events of `base64`, read with the format so far
@@ -73,7 +67,6 @@ private:
     bool StandardLengths() const;
 
     bool ChecksumOf(std::string_view event) const;
-    const std::string* RenameOf(const std::string& database) const;
 
     CMySQLBinlogDecoder format_;
     bool refusedFormat_ = false;  // the last format description was refused

@@ -11,6 +11,7 @@
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/BinlogSession.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/ScriptDelimiter.h"
 
@@ -21,7 +22,6 @@ constexpr unsigned kArtificialFlag = 0x20;
 constexpr int64_t kSecondsPerDay = 86400;
 // ER_MASTER_FATAL_ERROR_READING_BINLOG: what a dump request for a log that is gone gets.
 constexpr unsigned kLogNotFound = 1236;
-constexpr const char* kRowsZone = "+00:00";
 
 // Log names carry a number that grows by one per log; a longer number is a later log.
 bool PositionBefore(const std::string& log, uint64_t position, const std::string& otherLog, uint64_t other) {
@@ -48,12 +48,12 @@ std::string_view LogStem(std::string_view log) { return log.substr(0, log.rfind(
 
 }  // namespace
 
-BinlogRun::BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end)
-    : session_(session), source_(source), start_(start), end_(end), lastEventTime_(start) {
-    decoder_.Settings = session.Settings;
+BinlogRun::BinlogRun(BinlogSession& binlog, CBinlogStreamSource& source, int64_t start, int64_t end)
+    : binlog_(binlog), session_(binlog.Session()), source_(source), start_(start), end_(end), lastEventTime_(start) {
+    decoder_.Settings = session_.Settings;
     // A server fed directly has no reader of the comments.
-    decoder_.WithComments = session.ScriptOutput == 1 ? 1 : 0;
-    if (CMySQLCallBackBase* receiver = session.Receiver) {
+    decoder_.WithComments = session_.ScriptOutput == 1 ? 1 : 0;
+    if (CMySQLCallBackBase* receiver = session_.Receiver) {
         decoder_.TakesRowsOf = [receiver](const std::string& database, const std::string& table) {
             return receiver->TakesRowsOf(database, table);
         };
@@ -80,7 +80,7 @@ int BinlogRun::ReadFailure(const std::string& text, bool always) {
 }
 
 void BinlogRun::EndChain(BinlogChainEnd end) {
-    if (session_.BinlogChainEnded == BinlogChainEnd::None) session_.BinlogChainEnded = end;
+    if (binlog_.ChainEnded == BinlogChainEnd::None) binlog_.ChainEnded = end;
 }
 
 int BinlogRun::ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::string_view> values) {
@@ -89,10 +89,10 @@ int BinlogRun::ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::st
 }
 
 int BinlogRun::CheckStartGtid(const std::string& first) {
-    const uint64_t position = session_.BinlogStartPosition;
+    const uint64_t position = binlog_.StartPosition;
     // Histories of earlier versions kept no identity of the log, and an empty GTID position
     // where none was known: nothing could tell a reset log from the chain's.
-    if (session_.BinlogStartMade == 0 && session_.BinlogStartGtid.empty())
+    if (binlog_.StartMade == 0 && binlog_.StartGtid.empty())
         return ChainCannotGoOn(BinlogChainEnd::StartWithoutIdentity, {first});
     std::string found, error;
     const int read = session_.ReadLogGtidPosition(first, position, found, error);
@@ -102,21 +102,21 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
     }
     // The chain's log had an event there: a log without one is another.
     if (read > 0) found = "no event there";
-    if (found == session_.BinlogStartGtid) return kGoOn;
+    if (found == binlog_.StartGtid) return kGoOn;
     return ChainCannotGoOn(
         BinlogChainEnd::StartReplaced,
         {first, BinlogOtherLogSignText(BinlogOtherLogSign::Gtid,
-                                       {std::to_string(position), session_.BinlogStartGtid, found})});
+                                       {std::to_string(position), binlog_.StartGtid, found})});
 }
 
 int BinlogRun::CheckStartRecorded(const std::string& first) {
-    const int64_t made = session_.BinlogStartMade;
+    const int64_t made = binlog_.StartMade;
     // Histories that kept the GTID position alone are checked by it.
-    if (made == 0 || session_.BinlogStartSeen > made) return kGoOn;
+    if (made == 0 || binlog_.StartSeen > made) return kGoOn;
     // An earlier version kept no clock read before the place, only its run's clock, read at
     // most a second after the place: a place read a second after the log was made or later
     // cannot be repeated by a reset.
-    if (session_.BinlogStartSeen == 0 && session_.BinlogStartRecorded >= made + 2) return kGoOn;
+    if (binlog_.StartSeen == 0 && binlog_.StartRecorded >= made + 2) return kGoOn;
     return ChainCannotGoOn(BinlogChainEnd::StartInItsSecond, {first, LogTimeOfServer(made)});
 }
 
@@ -151,21 +151,21 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
                         : ChainCannotGoOn(BinlogChainEnd::StartRenamed, {first, logs.back().Name});
     }
     // A log never shrinks: one shorter than the place the chain reached is another.
-    if (listed->Size > 0 && session_.BinlogStartPosition > listed->Size)
+    if (listed->Size > 0 && binlog_.StartPosition > listed->Size)
         return ChainCannotGoOn(BinlogChainEnd::StartReplaced,
                                {first, BinlogOtherLogSignText(BinlogOtherLogSign::Length,
                                                               {std::to_string(listed->Size),
-                                                               std::to_string(session_.BinlogStartPosition)})});
+                                                               std::to_string(binlog_.StartPosition)})});
     // A log of the same name may be another one: when the server made it tells, read from the
     // log's start, which any log of that name has.
-    if (session_.BinlogStartMade != 0) {
+    if (binlog_.StartMade != 0) {
         int64_t made = 0;
         std::string error;
         if (ReadLogMadeTime(source_, first, 4, made, error) != 0) {
             Report(DUMP_FAIL_GET_BINLOG, error);
             return kFailed;
         }
-        if (made != session_.BinlogStartMade)
+        if (made != binlog_.StartMade)
             return ChainCannotGoOn(BinlogChainEnd::StartReplaced, {first, MadeDifference(made)});
     }
     if (const int recorded = CheckStartRecorded(first); recorded != kGoOn) return recorded;
@@ -173,7 +173,7 @@ int BinlogRun::ReadEndPosition(const std::string& first) {
 }
 
 std::string BinlogRun::MadeDifference(int64_t made) const {
-    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {LogTimeOfServer(made), LogTimeOfServer(session_.BinlogStartMade)});
+    return BinlogOtherLogSignText(BinlogOtherLogSign::MadeTime, {LogTimeOfServer(made), LogTimeOfServer(binlog_.StartMade)});
 }
 
 bool BinlogRun::LogIsGone(const std::string& log) {
@@ -188,9 +188,9 @@ bool BinlogRun::LogIsGone(const std::string& log) {
 }
 
 int BinlogRun::Run() {
-    fromPosition_ = !session_.BinlogStartFile.empty();
-    std::string first = session_.BinlogStartFile;
-    uint32_t position = static_cast<uint32_t>(session_.BinlogStartPosition < 4 ? 4 : session_.BinlogStartPosition);
+    fromPosition_ = !binlog_.StartFile.empty();
+    std::string first = binlog_.StartFile;
+    uint32_t position = static_cast<uint32_t>(binlog_.StartPosition < 4 ? 4 : binlog_.StartPosition);
     if (!fromPosition_) {
         const int found = FindFirstLog(first);
         if (found != kGoOn) return found;
@@ -209,8 +209,8 @@ int BinlogRun::Run() {
     if (!reachedSet_) {
         // Nothing was left for the next window: it begins where the log ended (a transaction
         // still being collected begins it).
-        session_.BinlogReachedFile = GroupOpen() ? groupLog_ : currentLog_;
-        session_.BinlogReachedPosition = GroupOpen() ? groupPosition_ : nextPosition_;
+        binlog_.ReachedFile = GroupOpen() ? groupLog_ : currentLog_;
+        binlog_.ReachedPosition = GroupOpen() ? groupPosition_ : nextPosition_;
     }
     if (const int known = KnowReached(); known != kGoOn) return known;
     // The window ends while these were prepared and not yet ended on the source.
@@ -227,17 +227,17 @@ int BinlogRun::KnowReached() {
     // the end cannot be told apart from a reset log. A run by the clock hands no end on, so it
     // spares the server the GTID query, which reads the log from its start.
     if (fromPosition_ &&
-        PositionBefore(endLog_, endPosition_, session_.BinlogReachedFile, session_.BinlogReachedPosition)) {
+        PositionBefore(endLog_, endPosition_, binlog_.ReachedFile, binlog_.ReachedPosition)) {
         // Past the end only the log's own events lie (a rotation after the run began): the next
         // run goes on from the end, in a log made before the clock was read.
-        session_.BinlogReachedFile = endLog_;
-        session_.BinlogReachedPosition = endPosition_;
+        binlog_.ReachedFile = endLog_;
+        binlog_.ReachedPosition = endPosition_;
     }
-    const std::string& log = session_.BinlogReachedFile;
+    const std::string& log = binlog_.ReachedFile;
     const auto made = logsMade_.find(log);
     if (!fromPosition_) {
-        session_.BinlogReachedMade = made != logsMade_.end() ? made->second : 0;
-        session_.BinlogReachedGtid.clear();
+        binlog_.ReachedMade = made != logsMade_.end() ? made->second : 0;
+        binlog_.ReachedGtid.clear();
         return kGoOn;
     }
     std::string error = "the server sent no format description of " + log;
@@ -245,14 +245,14 @@ int BinlogRun::KnowReached() {
         // The log was made after the clock was read (a reset or a rotation in between).
         error = "the server made " + log + " in the second this run read where it ends";
     } else if (made != logsMade_.end()) {
-        session_.BinlogReachedMade = made->second;
-        session_.BinlogReachedSeen = seen_;
-        if (session_.ReadLogGtidPosition(log, session_.BinlogReachedPosition, session_.BinlogReachedGtid, error) == 0)
+        binlog_.ReachedMade = made->second;
+        binlog_.ReachedSeen = seen_;
+        if (session_.ReadLogGtidPosition(log, binlog_.ReachedPosition, binlog_.ReachedGtid, error) == 0)
             return kGoOn;
     }
-    session_.BinlogReachedMade = 0;
-    session_.BinlogReachedSeen = 0;
-    session_.BinlogReachedGtid.clear();
+    binlog_.ReachedMade = 0;
+    binlog_.ReachedSeen = 0;
+    binlog_.ReachedGtid.clear();
     return ReadFailure(error + ": where the next backup goes on could not be told apart from a reset log", true);
 }
 
@@ -263,7 +263,7 @@ int BinlogRun::KnowLog(const unsigned char* event) {
     if (startKnown_) return kGoOn;
     startKnown_ = true;
     // The log may have been reset between the check before the dump and the dump itself.
-    if (!fromPosition_ || session_.BinlogStartMade == 0 || made == session_.BinlogStartMade) return kGoOn;
+    if (!fromPosition_ || binlog_.StartMade == 0 || made == binlog_.StartMade) return kGoOn;
     return ChainCannotGoOn(BinlogChainEnd::StartReplaced, {currentLog_, MadeDifference(made)});
 }
 
@@ -477,8 +477,8 @@ int BinlogRun::OpenGroup() {
     }
     // The next window begins with this transaction, written after this run began.
     reachedSet_ = true;
-    session_.BinlogReachedFile = groupLog_;
-    session_.BinlogReachedPosition = groupPosition_;
+    binlog_.ReachedFile = groupLog_;
+    binlog_.ReachedPosition = groupPosition_;
     return kWindowDone;
 }
 
@@ -495,8 +495,8 @@ int BinlogRun::FinishGroup() {
         if (!reachedSet_) {
             // The next window begins with this transaction.
             reachedSet_ = true;
-            session_.BinlogReachedFile = groupLog_;
-            session_.BinlogReachedPosition = groupPosition_;
+            binlog_.ReachedFile = groupLog_;
+            binlog_.ReachedPosition = groupPosition_;
         }
         // Reading goes on to the end of the log: a commit is written behind transactions with
         // later times when it takes long, and a client may set any time (SET TIMESTAMP).
@@ -568,9 +568,9 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
         if (!statement.empty() && (statement.front() == 'X' || statement.front() == 'x')) preparedXa_.Follow(statement);
     }
     // Rows are replayed in UTC, whatever zone the statement before them set.
-    if (event[kBinlogTypeOffset] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kRowsZone) {
-        decoder_.ZoneInEffect = kRowsZone;
-        const int set = EmitStatement(std::string("SET @@session.time_zone='") + kRowsZone + "'");
+    if (event[kBinlogTypeOffset] == BINLOG_TABLE_MAP_EVENT && decoder_.ZoneInEffect != kUtcZone) {
+        decoder_.ZoneInEffect = kUtcZone;
+        const int set = EmitStatement("SET @@session.time_zone='" + std::string(kUtcZone) + "'");
         if (set != kGoOn) return set;
     }
     // The statements of a statement-format event are chosen by the database they ran in; rows

@@ -28,11 +28,14 @@ class CMySQLDumpSession;
 
 namespace tw {
 
+class BinlogSession;
+
 class BinlogRun {
 public:
     // `start` and `end` are already in the server's clock; `source` opens the connections that
-    // stream the log (one per request).
-    BinlogRun(CMySQLDumpSession& session, CBinlogStreamSource& source, int64_t start, int64_t end);
+    // stream the log (one per request). The run reads where it starts from `binlog` and leaves
+    // there where it stopped.
+    BinlogRun(BinlogSession& binlog, CBinlogStreamSource& source, int64_t start, int64_t end);
 
     // 0 finished, 1 failed, 2 stopped by the receiver (or through the stopper).
     int Run();
@@ -93,6 +96,7 @@ private:
     int TellClientCharset();
     void DayReport(int64_t time);
 
+    BinlogSession& binlog_;
     CMySQLDumpSession& session_;
     CBinlogStreamSource& source_;
     int64_t start_;

@@ -13,7 +13,6 @@
 
 #include "core/SelectionRecords.h"
 #include "core/ServerNames.h"
-#include "engine/dump/BinlogChainEnd.h"
 #include "platform/ConnectionStopper.h"
 
 class CMySQLCallBackBase;
@@ -201,36 +200,6 @@ public:
     // failed statement's result (reported). It belongs with the lock and snapshot statements.
     int FlushLogs();
 
-    // Binary-log dump: what tw::BinlogSessionReader starts from and reaches over this session
-public:
-    // Where a dump starts when the caller kept the position the previous one reached (an
-    // empty file: search the logs by time), and where this one stopped: the first
-    // transaction it left to the next window, or the end of the log.
-    std::string BinlogStartFile;
-    uint64_t BinlogStartPosition = 0;
-    std::string BinlogReachedFile;
-    uint64_t BinlogReachedPosition = 0;
-    // Set by a dump that failed because the chain it continues can never go on (the log it was
-    // to start in has been purged, renamed or replaced, is another log of the same name or
-    // cannot be told from one, or holds an event that cannot be replayed): the first reason met.
-    tw::BinlogChainEnd BinlogChainEnded = tw::BinlogChainEnd::None;
-    // The log the chain read, known by when the server made it (the header time of its format
-    // description, which a reset cannot repeat; 0: not recorded, as in histories of earlier
-    // versions) and by the MariaDB GTID position at the start position (empty on servers
-    // without MariaDB's GTIDs). This run's values at the position it reached follow. A log
-    // that differs is not the one the chain read (the server's log was reset or its names were
-    // used again): a dump that finds that fails.
-    int64_t BinlogStartMade = 0;
-    std::string BinlogStartGtid;
-    // The server's clock read before the chain's place was (0: not recorded, as in histories
-    // of earlier versions), and, for those, the clock of the run that recorded it: a place
-    // read in the second its log was made cannot be told from a reset in that second.
-    int64_t BinlogStartSeen = 0;
-    int64_t BinlogStartRecorded = 0;
-    int64_t BinlogReachedMade = 0;
-    std::string BinlogReachedGtid;
-    int64_t BinlogReachedSeen = 0;
-
     // Full dump: driver, database, locks and replication. Each kind of object is written by a
     // class of its own over the session (ViewDumper, StoredProgramDumper, SequenceDumper,
     // TablespaceDumper).
@@ -303,7 +272,8 @@ public:
     int ReadLogGtidPosition(const std::string& file, uint64_t position, std::string& gtid, std::string& error);
     std::string ConsistentLogFile;
     uint64_t ConsistentLogPosition = 0;
-    // The identity of the log there (see BinlogStartMade) and its GTID position. A chain cannot
+    // The identity of the log there (when the server made it, as tw::BinlogSession keeps it for
+    // a chain's start) and its GTID position. A chain cannot
     // begin at a position whose identity is not known: ConsistentLogFailure then says why.
     int64_t ConsistentLogMade = 0;
     std::string ConsistentLogGtid;

@@ -12,6 +12,7 @@
 
 #include "core/ConnectionRecords.h"
 #include "engine/connection/MySQLConnection.h"
+#include "engine/dump/BinlogSession.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "platform/ConnectionStopper.h"
 
@@ -51,6 +52,9 @@ public:
 
     MYSQL* GetHandle() { return &Handle; }
     CMySQLDumpSession& GetDumpSession() { return DumpSession; }
+    // The binary-log run's session: where a chain's next window starts, where the last run
+    // stopped and why a chain cannot go on.
+    tw::BinlogSession& GetBinlogSession() { return Binlog; }
     // For the thread that may have to stop this engine's work: ending the connection makes
     // every read or write on it fail at once.
     std::shared_ptr<tw::ConnectionStopper> GetStopper() const { return Stopper; }
@@ -58,7 +62,7 @@ public:
     // streams) checks and records host keys in; none set, every tunnel is refused.
     void SetKnownHostsFile(std::filesystem::path file) { Connection.Tunnel.SetKnownHostsPath(std::move(file)); }
 
-    // Binary-log dump (tw::BinlogSessionReader): the statements of the window [start, end), read on
+    // Binary-log dump (tw::BinlogSession): the statements of the window [start, end), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.
     int DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput,
                    TBackupOptions options);
@@ -77,5 +81,6 @@ private:
     std::shared_ptr<tw::ConnectionStopper> Stopper = std::make_shared<tw::ConnectionStopper>();
     CMySQLConnection Connection;
     CMySQLDumpSession DumpSession;
+    tw::BinlogSession Binlog{DumpSession};
     int Connected = 0;
 };

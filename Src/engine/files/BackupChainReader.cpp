@@ -166,7 +166,7 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
     const std::wstring& behindFile = lines[tw::kHeaderBehindFileLine];
     const std::wstring& behindTime = lines[tw::kHeaderBehindTimeCodeLine];
     if (kind == tw::kHeaderFullKind) {
-        entry.Type = 0;
+        entry.Type = BackupType::Full;
         entry.BehindTimeCode.clear();
         entry.EarlierFile =
             StartsWith(behindFile, tw::kHeaderBehindFilePrefix) ? RestOf(behindFile, tw::kHeaderBehindFilePrefix) : L"";
@@ -179,7 +179,7 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
         return 0;
     }
     if (kind == tw::kHeaderIncrementalKind || kind == tw::kHeaderDifferentialKind) {
-        entry.Type = kind == tw::kHeaderIncrementalKind ? 1 : 2;
+        entry.Type = kind == tw::kHeaderIncrementalKind ? BackupType::Incremental : BackupType::Differential;
         if (!StartsWith(behindFile, tw::kHeaderBehindFilePrefix) ||
             !StartsWith(behindTime, tw::kHeaderBehindTimeCodePrefix))
             return -1;
@@ -219,7 +219,7 @@ int CBackupChainReader::AddFile(const std::wstring& path, int chunkSize, const T
         const int header = ReadHeader(entry, expected);
         if (header < 0) return first ? -1 : -2;
         if (header == 1) {
-            entry.Type = 0;
+            entry.Type = BackupType::Full;
             placed = AppendEntry(entry);
             break;
         }
@@ -236,13 +236,13 @@ int CBackupChainReader::AddFile(const std::wstring& path, int chunkSize, const T
             if (entry.Item == TBackupFileItem{}) entry.Item = known.Item;
             Entries.erase(Entries.begin() + listed);
         }
-        if (entry.Type == 0 && entry.BehindFile.empty()) {
+        if (entry.Type == BackupType::Full && entry.BehindFile.empty()) {
             placed = AppendEntry(entry);
             break;
         }
         const std::wstring parent = ParentPath(entry);
         if (parent.empty()) return -2;
-        expected = entry.Type == 0 ? entry.TimeCode : entry.BehindTimeCode;
+        expected = entry.Type == BackupType::Full ? entry.TimeCode : entry.BehindTimeCode;
         current = parent;
         waiting.push_back(std::move(entry));
     }
@@ -276,7 +276,7 @@ std::wstring CBackupChainReader::ParentPath(const TBackupChainEntry& entry) cons
 }
 
 std::wstring CBackupChainReader::MissingEarlierFile(const TBackupChainEntry& entry) const {
-    if (entry.Type != 0 || entry.EarlierFile.empty()) return {};
+    if (entry.Type != BackupType::Full || entry.EarlierFile.empty()) return {};
     TBackupChainEntry earlier = entry;
     earlier.BehindFile = entry.EarlierFile;
     earlier.Path = ParentPath(earlier);
@@ -285,7 +285,7 @@ std::wstring CBackupChainReader::MissingEarlierFile(const TBackupChainEntry& ent
 }
 
 std::optional<TMissingSetFile> CBackupChainReader::MissingSetFile(const TBackupChainEntry& entry) const {
-    if (entry.Type != 0 || entry.FileCount <= 0) return std::nullopt;
+    if (entry.Type != BackupType::Full || entry.FileCount <= 0) return std::nullopt;
     // The files of the same backup beside it, by number: those whose header has its time code
     // and numbers the same count. Links and other kinds of file are never followed.
     std::map<int, TBackupChainEntry> found;
@@ -297,7 +297,8 @@ std::optional<TMissingSetFile> CBackupChainReader::MissingSetFile(const TBackupC
         std::error_code ignored;
         if (it->is_symlink(ignored) || !it->is_regular_file(ignored)) continue;
         TBackupChainEntry member = NewEntry(entry.Folder + tw::PathToWide(it->path().filename()), nullptr);
-        if (ReadHeader(member, entry.TimeCode) != 0 || member.Type != 0 || member.FileCount != entry.FileCount)
+        if (ReadHeader(member, entry.TimeCode) != 0 || member.Type != BackupType::Full ||
+            member.FileCount != entry.FileCount)
             continue;
         found.emplace(member.FileNumber, std::move(member));
     }
@@ -314,13 +315,13 @@ std::optional<TMissingSetFile> CBackupChainReader::MissingSetFile(const TBackupC
 }
 
 int CBackupChainReader::PlaceAfterParent(const TBackupChainEntry& entry, int parent) {
-    if (entry.Type == 0) {
+    if (entry.Type == BackupType::Full) {
         Entries.insert(Entries.begin() + parent + 1, entry);
         return parent + 1;
     }
     size_t at = static_cast<size_t>(parent) + 1;
     while (at < Entries.size() && Entries[at].TimeCode == entry.BehindTimeCode) ++at;
-    if (entry.Type == 2) {
+    if (entry.Type == BackupType::Differential) {
         while (at < Entries.size() && Entries[at].BehindTimeCode == entry.BehindTimeCode) {
             if (entry.TimeCode > Entries[at].TimeCode)
                 Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(at));

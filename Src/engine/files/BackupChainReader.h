@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/BackupFileRecords.h"
+#include "core/BackupKinds.h"
 #include "engine/files/BackupFileHeader.h"
 
 // Whether a backup file is whole. The files this program writes name in their header the
@@ -39,7 +40,7 @@ struct TBackupChainEntry {
     std::wstring TimeCode;
     std::wstring BehindFile;
     std::wstring BehindTimeCode;
-    int Type = 0;  // 0 full backup or no header, 1 incremental fragment, 2 differential fragment
+    BackupType Type = BackupType::Full;  // Full also for a file without a header
     // A full backup in one file per database: the file of the same backup written before this
     // one, as its header names it (empty for the first file, and for a backup in one file).
     std::wstring EarlierFile;

@@ -14,6 +14,19 @@ bool HasDumpHeaderLines(std::string_view text) {
 
 namespace {
 
+// The header line that says what the file is.
+std::wstring_view HeaderKindLine(BackupType type) {
+    switch (type) {
+        case BackupType::Full:
+            break;
+        case BackupType::Incremental:
+            return tw::kHeaderIncrementalKind;
+        case BackupType::Differential:
+            return tw::kHeaderDifferentialKind;
+    }
+    return tw::kHeaderFullKind;
+}
+
 std::wstring FormattedTime(const wchar_t* pattern, std::int64_t time) {
     std::wstring out;
     FormatTime64(pattern, out, time);
@@ -78,7 +91,7 @@ std::wstring CBackupToFileCallBack::FormatFileNameNow(const std::wstring& patter
 
 void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator, int withTimeCodes) const {
     const std::wstring end = useLineTerminator ? LineTerminator : std::wstring(L"\n");
-    const bool fragment = BackupKind == 1 || BackupKind == 2;
+    const bool fragment = BackupKind != BackupType::Full;
     const auto line = [&out, &end](std::wstring_view text) {
         out.append(text);
         out.append(end);
@@ -92,9 +105,7 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     line(tw::kHeaderSeparatorLine);
     line(L"-- " + FormattedTime(L"%Y-%m-%d %H:%M:%S", Now()));
     line(tw::kHeaderSeparatorLine);
-    line(BackupKind == 1   ? tw::kHeaderIncrementalKind
-         : BackupKind == 2 ? tw::kHeaderDifferentialKind
-                           : tw::kHeaderFullKind);
+    line(HeaderKindLine(BackupKind));
     line(tw::kHeaderSeparatorLine);
     if (withTimeCodes) {
         line(std::wstring(tw::kHeaderTimeCodePrefix) + FormattedTime(tw::kTimeCodePattern, TimeCode));

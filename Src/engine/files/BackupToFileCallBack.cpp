@@ -242,7 +242,7 @@ int CBackupToFileCallBack::OnSqlTextInPlace(std::string& text) {
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (BackupKind == 0) return Keep(text);
+    if (BackupKind == BackupType::Full) return Keep(text);
     return Chosen(text, tw::IsStatementFilteredOut(Parser, text, task_.Options, 1));
 }
 
@@ -250,7 +250,7 @@ int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::strin
     if (Failed) return 0;
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (BackupKind == 0) return Keep(text);
+    if (BackupKind == BackupType::Full) return Keep(text);
     return Chosen(text, tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options));
 }
 
@@ -273,7 +273,7 @@ int CBackupToFileCallBack::Keep(const std::string& text) {
 }
 
 bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (BackupKind == 0 || tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names)) return true;
+    if (BackupKind == BackupType::Full || tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names)) return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();
     return false;

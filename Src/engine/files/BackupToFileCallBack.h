@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/BackupKinds.h"
 #include "core/OptionsRecords.h"
 #include "core/ReplacingCommit.h"
 #include "core/TaskRecord.h"
@@ -127,7 +128,7 @@ public:
     tw::TimeSource Now = tw::SystemClock();
     std::int64_t BehindTimeCode = 0;
     std::wstring BehindFile;
-    int BackupKind = 0;
+    BackupType BackupKind = BackupType::Full;
     CSqlScriptParser Parser;
 
 private:

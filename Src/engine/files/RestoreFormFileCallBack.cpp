@@ -253,12 +253,12 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
         }
         const bool rows = tw::IsBinlogStatement(statement);
         std::string edited;
-        if (rows && (switches.OnlySelected || !rowEvents->DatabaseRenames.empty())) {
+        if (rows && switches.OnlySelected) {
             edited = statement;
-            const auto outcome = rowEvents->Edit(edited, switches.OnlySelected ? selected : nullptr);
+            const auto outcome = rowEvents->Edit(edited, selected);
             if (outcome == tw::BinlogStatementEditor::Outcome::Drop) continue;
-            // Its events are not read as the server would read them: neither a choice of
-            // tables nor a new database name can be made for them.
+            // Its events are not read as the server would read them: no choice of tables can be
+            // made for them.
             if (outcome == tw::BinlogStatementEditor::Outcome::Refused) {
                 tw::PostGeneralLine(&logEntry,
                                     tw::FormatLogText(L"Skipped a BINLOG statement whose events the server would read "

@@ -14,7 +14,7 @@
 
 #include "engine/MySqlTestPeer.h"
 #include "engine/TickingLink.h"
-#include "engine/dump/BinlogSessionReader.h"
+#include "engine/dump/BinlogSession.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLEngine.h"
 #include "support/TestSupport.h"
@@ -140,18 +140,18 @@ protected:
              const std::string& fromFile = {}, uint64_t fromPosition = 0) {
         CMySQLEngine engine;
         EXPECT_EQ(engine.Connect(PeerConnection(peer)), 0);
-        engine.GetDumpSession().BinlogStartFile = fromFile;
-        engine.GetDumpSession().BinlogStartPosition = fromPosition;
+        engine.GetBinlogSession().StartFile = fromFile;
+        engine.GetBinlogSession().StartPosition = fromPosition;
         // A position is read on from only with the identity of its log, as the run before found it.
-        engine.GetDumpSession().BinlogStartMade = fromFile.empty() ? 0 : reachedMade;
-        engine.GetDumpSession().BinlogStartGtid = fromFile.empty() ? std::string() : reachedGtid;
-        engine.GetDumpSession().BinlogStartSeen = fromFile.empty() ? 0 : reachedSeen;
+        engine.GetBinlogSession().StartMade = fromFile.empty() ? 0 : reachedMade;
+        engine.GetBinlogSession().StartGtid = fromFile.empty() ? std::string() : reachedGtid;
+        engine.GetBinlogSession().StartSeen = fromFile.empty() ? 0 : reachedSeen;
         const int result = engine.DumpBinlog(start, end, 0, &receiver, 1, ScriptOptions());
-        reachedFile = engine.GetDumpSession().BinlogReachedFile;
-        reachedPosition = engine.GetDumpSession().BinlogReachedPosition;
-        reachedMade = engine.GetDumpSession().BinlogReachedMade;
-        reachedGtid = engine.GetDumpSession().BinlogReachedGtid;
-        reachedSeen = engine.GetDumpSession().BinlogReachedSeen;
+        reachedFile = engine.GetBinlogSession().ReachedFile;
+        reachedPosition = engine.GetBinlogSession().ReachedPosition;
+        reachedMade = engine.GetBinlogSession().ReachedMade;
+        reachedGtid = engine.GetBinlogSession().ReachedGtid;
+        reachedSeen = engine.GetBinlogSession().ReachedSeen;
         // A run by the clock hands no GTID position on, nor the clock read before its place; a
         // full backup would record them there.
         if (fromFile.empty() && !reachedFile.empty()) {
@@ -334,7 +334,7 @@ TEST_F(BinlogReader, ServerTimeZoneOffset) {
     for (const Case c : {Case{"+05:30", 5}, Case{"-08:00", -8}, Case{"+00:00", 0}, Case{"SYSTEM", 0}}) {
         ASSERT_EQ(engine.Execute(std::string("SET time_zone = '") + c.zone + "'", 1, 0), 0);
         int hours = 99;
-        EXPECT_EQ(tw::BinlogSessionReader(engine.GetDumpSession()).GetServerTimeZoneOffset(hours), 0);
+        EXPECT_EQ(engine.GetBinlogSession().GetServerTimeZoneOffset(hours), 0);
         EXPECT_EQ(hours, c.hours) << c.zone;
     }
     // The system's offset read while the server's clock ticks between any two statements: a
@@ -348,7 +348,7 @@ TEST_F(BinlogReader, ServerTimeZoneOffset) {
     ASSERT_EQ(slow.Execute("SET time_zone = 'SYSTEM'", 1, 0), 0);
     link.Slow();
     int hours = 99;
-    EXPECT_EQ(tw::BinlogSessionReader(slow.GetDumpSession()).GetServerTimeZoneOffset(hours), 0);
+    EXPECT_EQ(slow.GetBinlogSession().GetServerTimeZoneOffset(hours), 0);
     EXPECT_EQ(hours, 0);
 }
 

@@ -239,7 +239,7 @@ TEST(BinlogRows, NamesThatCannotStandInTheCommentAreLeftToTheEvents) {
 }
 
 // A restore's edit of a statement that wrote two tables: the rows of the table left out go,
-// the last rows kept end the statement; a renamed database is renamed inside its table map.
+// the last rows kept end the statement.
 TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
     CMySQLBinlogDecoder decoder;
     Prime(decoder);
@@ -255,30 +255,17 @@ TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
     struct Case {
         const char* name;
         tw::BinlogStatementEditor::TableFilter selected;
-        bool rename;
         tw::BinlogStatementEditor::Outcome outcome;
         std::vector<std::string> events;
     };
-    std::string renamedA = mapA;
-    ASSERT_TRUE(tw::RenameTableMapDatabase(renamedA, 19, 6, "other", true));
     const Case cases[] = {
-        {"all kept", nullptr, false, tw::BinlogStatementEditor::Outcome::Keep, {}},
-        {"none kept", only("c"), false, tw::BinlogStatementEditor::Outcome::Drop, {}},
-        {"a kept",
-         only("a"),
-         false,
-         tw::BinlogStatementEditor::Outcome::Changed,
-         {mapA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
-        {"b kept", only("b"), false, tw::BinlogStatementEditor::Outcome::Changed, {mapB, rowsB}},
-        {"a kept, renamed",
-         only("a"),
-         true,
-         tw::BinlogStatementEditor::Outcome::Changed,
-         {renamedA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
+        {"all kept", nullptr, tw::BinlogStatementEditor::Outcome::Keep, {}},
+        {"none kept", only("c"), tw::BinlogStatementEditor::Outcome::Drop, {}},
+        {"a kept", only("a"), tw::BinlogStatementEditor::Outcome::Changed, {mapA, WithFlags(rowsA, tw::kRowsStatementEnd)}},
+        {"b kept", only("b"), tw::BinlogStatementEditor::Outcome::Changed, {mapB, rowsB}},
     };
     for (const Case& c : cases) {
         tw::BinlogStatementEditor editor;
-        if (c.rename) editor.DatabaseRenames["d"] = "other";
         std::string format = out[0];
         EXPECT_EQ(editor.Edit(format, c.selected), tw::BinlogStatementEditor::Outcome::Keep) << c.name;
         std::string statement = out[1];
@@ -288,7 +275,7 @@ TEST(BinlogRows, ARestoreEditsTheEventsOfAStatement) {
         tw::BinlogStatementParts parts;
         ASSERT_TRUE(tw::ReadBinlogStatement(statement, parts));
         EXPECT_EQ(parts.Tables.size(), 1u) << c.name;
-        EXPECT_EQ(parts.Tables.at(0).Database, c.rename ? "other" : "d") << c.name;
+        EXPECT_EQ(parts.Tables.at(0).Database, "d") << c.name;
     }
 
     // The stock client writes each event as base64 of its own, padded, one after the other.

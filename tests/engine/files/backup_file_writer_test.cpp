@@ -243,7 +243,7 @@ TEST_F(Writer, IncrementalRunDropsStatementsOfUnselectedObjects) {
     item.Task.BackupOptions.arrDatabase = {shop, hidden};
     item.Task.BackupOptions.BackupNewDatabases = 0;
     Make();
-    writer->BackupKind = 2;
+    writer->BackupKind = BackupType::Differential;
     ASSERT_EQ(writer->CreateOutputFile(Folder(), L"diff.sql", L"", 1), 1);
     const std::vector<std::pair<std::string, bool>> cases = {
         {"SET NAMES utf8mb4;\r\n", true},  // names nothing

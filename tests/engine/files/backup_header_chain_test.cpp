@@ -68,7 +68,7 @@ TEST(BackupHeader, EqualsTheGoldenTexts) {
     EXPECT_EQ(WithFixedClockLine(header, "\r\n"), Fixture("header_full.txt"));
 
     HeaderWriter fragment;
-    fragment.writer->BackupKind = 1;
+    fragment.writer->BackupKind = BackupType::Incremental;
     fragment.writer->TimeCode = Utc(2013, 11, 20, 9, 15, 0);
     fragment.writer->SetParentBackup(L"shop_full.sql", Utc(2013, 11, 19, 8, 30, 0));
     fragment.writer->BuildHeader(header, 1, 1);
@@ -76,7 +76,7 @@ TEST(BackupHeader, EqualsTheGoldenTexts) {
 
     // The mail body: line feeds, no time-code lines.
     HeaderWriter mail;
-    mail.writer->BackupKind = 2;
+    mail.writer->BackupKind = BackupType::Differential;
     mail.writer->SetParentBackup(L"shop_full.sql", Utc(2013, 11, 19, 8, 30, 0));
     mail.writer->BuildHeader(header, 0, 0);
     EXPECT_EQ(WithFixedClockLine(header, "\n"), Fixture("header_mail.txt"));
@@ -101,7 +101,7 @@ TEST(BackupHeader, ValuesFromOutsideStayOnTheirLine) {
     fragment.item.Task.SourceServer.Host = L"db\nDROP DATABASE shop;\n-- ";
     fragment.writer = std::make_unique<CBackupToFileCallBack>(&fragment.errors, &fragment.item, &fragment.entry);
     fragment.writer->ServerVersionText = L"10.6\r\nDROP DATABASE other;\x7f";
-    fragment.writer->BackupKind = 1;
+    fragment.writer->BackupKind = BackupType::Incremental;
     fragment.writer->TimeCode = Utc(2013, 11, 20, 9, 15, 0);
     fragment.writer->SetParentBackup(L"shop_full.sql\nDROP DATABASE x;", Utc(2013, 11, 19, 8, 30, 0));
     std::wstring wide;
@@ -269,7 +269,7 @@ TEST_F(ChainFolder, PlainFilesKeepTheOrderOfAdding) {
     EXPECT_EQ(Order(reader), (Names{"b.sql", "a.sql", "lf.sql", "crlf.sql"}));
     EXPECT_EQ(reader.Entries[2].TimeCode, L"20130101000000");
     EXPECT_EQ(reader.Entries[3].TimeCode, L"20130102000000");
-    EXPECT_EQ(reader.Entries[0].Type, 0);
+    EXPECT_EQ(reader.Entries[0].Type, BackupType::Full);
     EXPECT_EQ(reader.AddFile(Path("missing.sql"), 0, nullptr, L""), -1);
 }
 
@@ -402,7 +402,7 @@ TEST_F(ChainFolder, ParentsNamedInAnyScriptAreFound) {
     Write(full, {0, "20130101000000", "", ""});
     const auto written = [this](const std::string& name, int kind, const std::wstring& parent) {
         HeaderWriter file;
-        file.writer->BackupKind = kind;
+        file.writer->BackupKind = BackupTypeOf(kind);
         file.writer->TimeCode = Utc(2013, 1, kind == 0 ? 1 : 2);
         if (kind != 0) {
             file.writer->SetParentBackup(parent, Utc(2013, 1, 1));

@@ -53,7 +53,7 @@ std::string BackupText(const Backup& backup, const std::string& statements) {
     CBackupToFileCallBack writer(&errors, &item, &entry);
     writer.ServerVersionText = L"10.11.6-MariaDB";
     writer.TimeCode = backup.time;
-    writer.BackupKind = backup.kind;
+    writer.BackupKind = BackupTypeOf(backup.kind);
     if (backup.kind != 0) writer.SetParentBackup(backup.behindFile, backup.behindTime);
     std::wstring header;
     writer.BuildHeader(header, 1, 1);

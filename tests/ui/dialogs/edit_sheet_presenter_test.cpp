@@ -79,7 +79,7 @@ public:
 };
 
 struct TOpenSheet {
-    TOpenSheet(int type, bool recoveryRow) : presenter(type, recoveryRow, sheet) {
+    TOpenSheet(int type, bool recoveryRow) : presenter(kTaskTypes[type], recoveryRow, sheet) {
         sheet.presenter = &presenter;
         presenter.Open();
     }

@@ -25,7 +25,7 @@ struct TWalk {
 };
 
 TWalk Walk(int type, int notUseAll) {
-    const CWizardNavigator navigator(type, [notUseAll] { return notUseAll; });
+    const CWizardNavigator navigator(kTaskTypes[type], [notUseAll] { return notUseAll; });
     TWalk walk;
     int last = -1;
     for (int page = navigator.Next(-1); page < navigator.PageCount(); page = navigator.Next(page)) {
@@ -76,11 +76,9 @@ TEST(WizardNavigator, EveryTypeWalksItsPagesForwardAndBack) {
 }
 
 TEST(WizardNavigator, NextPastTheSummaryFinishesAndBackStopsAtTheFirstPage) {
-    const CWizardNavigator navigator(6, [] { return 0; });
+    const CWizardNavigator navigator(TaskType::SqlScript, [] { return 0; });
     EXPECT_EQ(navigator.Next(navigator.PageCount() - 1), navigator.PageCount());
     EXPECT_EQ(navigator.Back(0), 0);
-    EXPECT_TRUE(WizardPageIds(7).empty());
-    EXPECT_TRUE(WizardPageIds(-1).empty());
 }
 
 TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoices) {
@@ -90,7 +88,7 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
 
     TTask fresh;
     fresh.BackupFilesOptions.DataToNewPath = L"stale";
-    ApplyWizardDefaults(fresh, 0, options, 3);  // three tasks, one of them deleted
+    ApplyWizardDefaults(fresh, TaskType::BackupToFiles, options, 3);  // three tasks, one of them deleted
     EXPECT_EQ(fresh.Name, L"Task 4");
     EXPECT_EQ(fresh.Type, 0);
     EXPECT_EQ(fresh.BackupFilesOptions.DataToNewPath, L"/home/u/Tarnwell/");
@@ -99,7 +97,7 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
     // Without its closing "/", the folder gets one: the file is inside it, not beside it.
     TTask plain;
     options.DataPath = L"/data";
-    ApplyWizardDefaults(plain, 0, options, 0);
+    ApplyWizardDefaults(plain, TaskType::BackupToFiles, options, 0);
     EXPECT_EQ(plain.BackupFilesOptions.DataToSameFilePath, L"/data/Backup.sql");
     options.DataPath = L"/home/u/Tarnwell/";
 
@@ -109,7 +107,7 @@ TEST(WizardDefaults, NewTaskIsNumberedAfterEveryTaskAndAPreparedOneKeepsItsChoic
     prepared.SoureBackupList.resize(2);
     prepared.SoureBackupList[0].FullPath = L"/b/shop.sql";
     prepared.DestinationServer.Host = L"db.example";
-    ApplyWizardDefaults(prepared, 3, options, 9);
+    ApplyWizardDefaults(prepared, TaskType::RestoreFromFiles, options, 9);
     EXPECT_EQ(prepared.Name, L"Recovery of shop");
     EXPECT_EQ(prepared.Type, 3);
     ASSERT_EQ(prepared.SoureBackupList.size(), 2u);
@@ -123,7 +121,7 @@ TEST(WizardDefaults, NewSchedulesStartAtLocalMidnightInEveryZone) {
         SCOPED_TRACE(zone);
         const tw::test::ZoneScope scope(zone);
         TTask fresh;
-        ApplyWizardDefaults(fresh, 0, TOptions{}, 0);
+        ApplyWizardDefaults(fresh, TaskType::BackupToFiles, TOptions{}, 0);
         const TSchedulerData& data = fresh.SchedulerData;
         for (const std::int64_t hms : {data.DailyHMS, data.WeeklyHMS, data.MonthlyHMS, data.YearlyHMS}) {
             const TClockChoice clock = ClockChoiceOf(hms);
@@ -133,7 +131,7 @@ TEST(WizardDefaults, NewSchedulesStartAtLocalMidnightInEveryZone) {
         // A time the prepared task holds is its own.
         TTask prepared;
         prepared.SchedulerData.DailyHMS = tw::test::LocalClock(1970, 1, 1, 7, 5);
-        ApplyWizardDefaults(prepared, 3, TOptions{}, 0);
+        ApplyWizardDefaults(prepared, TaskType::RestoreFromFiles, TOptions{}, 0);
         EXPECT_EQ(ClockChoiceOf(prepared.SchedulerData.DailyHMS).Hour, 7);
     }
 }

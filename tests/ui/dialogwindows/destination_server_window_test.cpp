@@ -26,7 +26,6 @@ namespace destination_server_window_test {
 
 using namespace tw::test;
 
-constexpr int kRestoreFromFiles = 3;
 constexpr int kDatabasesPage = 3;    // the databases of the files, before the destination
 constexpr int kDestinationPage = 5;  // with the databases page in the walk
 
@@ -52,7 +51,7 @@ protected:
 
     // A restore from files whose databases page is in the walk, shown at `page` and active.
     CWizardSheet* OpenRestore(int page) {
-        auto* sheet = new CWizardSheet(kRestoreFromFiles, L"Restore", frame_);
+        auto* sheet = new CWizardSheet(TaskType::RestoreFromFiles, L"Restore", frame_);
         sheet->Task.NotUseAllSoureFile = 1;
         TDatabaseItem shop;
         shop.Name = L"shop";

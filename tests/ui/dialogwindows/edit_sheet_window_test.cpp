@@ -121,7 +121,7 @@ protected:
     }
 
     CEditSheet* OpenSheet(const TTask& task) {
-        auto* sheet = new CEditSheet(task.Type, frame_);
+        auto* sheet = new CEditSheet(kTaskTypes[task.Type], frame_);
         sheet->Task = task;
         sheet->Show();
         return sheet;
@@ -142,7 +142,7 @@ TEST_F(EditSheetWindow, OkWithoutAChangeKeepsEveryTaskOfTheFileFieldByField) {
     for (const TTask& task : tasks_) {
         SCOPED_TRACE(task.Name);
         CEditSheet* sheet = OpenSheet(task);
-        EXPECT_EQ(sheet->GetTitle(), wxString(L"Edit Task - " + TaskTypeCaption(task.Type)));
+        EXPECT_EQ(sheet->GetTitle(), wxString(L"Edit Task - " + TaskTypeCaption(kTaskTypes[task.Type])));
         ASSERT_NE(sheet->Presenter(), nullptr);
         EXPECT_EQ(ListRows(*sheet), sheet->Presenter()->Rows());
         EXPECT_EQ(sheet->PageList()->GetSelection(), 0);
@@ -175,7 +175,7 @@ TEST_F(EditSheetWindow, TheHeadersRuleRunsUnderItsTextsAtAnyTextSize) {
 
     for (const float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(scale);
-        CEditSheet* sheet = new CEditSheet(0, frame_);
+        CEditSheet* sheet = new CEditSheet(TaskType::BackupToFiles, frame_);
         sheet->Task = TaskOfType(0);
         sheet->SetFont(sheet->GetFont().Scaled(scale));
         sheet->Show();
@@ -254,7 +254,7 @@ int IconPixelHeight(const wxWindow& band) {
 // every line.
 TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUnderIt) {
     const DesktopTextScale large(2.0);
-    CEditSheet* sheet = new CEditSheet(2, frame_);
+    CEditSheet* sheet = new CEditSheet(TaskType::BackupToDatabase, frame_);
     sheet->Task = TaskOfType(2);
     sheet->Show();
     ChooseRow(*sheet, 3);

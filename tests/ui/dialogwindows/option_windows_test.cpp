@@ -267,7 +267,7 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     CHeadlessTaskHost host;
     CTaskManager manager;
     ASSERT_EQ(manager.Start(&host, 1), 1);
-    ReplaceTaskRunnerForTests(6, &FailingRunner);
+    ReplaceTaskRunnerForTests(TaskType::SqlScript, &FailingRunner);
     TTask task;
     task.Name = L"typed mail";
     task.Type = 6;
@@ -285,7 +285,7 @@ TEST_F(MailSettingsWindow, TypedSettingsMailTheErrorReportOfAFailingRun) {
     for (const std::wstring& line : tw::test::TextsOf(tw::test::CurrentRunLog(item->LogSetId))) runLog += line + L"\n";
     manager.ClearAllTasks();
     manager.Stop(1);
-    ReplaceTaskRunnerForTests(6, nullptr);
+    ReplaceTaskRunnerForTests(TaskType::SqlScript, nullptr);
     ASSERT_TRUE(sent) << tw::WideToUtf8(runLog);
 
     std::string received;

@@ -204,11 +204,11 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
              [&](CWizardSheet& sheet) { Type(*sheet.ShownPage(), task_page::IDC_SQL_BEGIN, script); }},
         };
         CWizardWalker walker(actions);
-        CreateNewTask(frame_, walk.type);
+        CreateNewTask(frame_, TaskTypeOf(walk.type));
 
         ASSERT_TRUE(walker.Stuck().empty()) << tw::WideToUtf8(walker.Stuck());
         std::vector<int> expected;
-        for (const int id : WizardPageIds(walk.type)) {
+        for (const int id : WizardPageIds(kTaskTypes[walk.type])) {
             if (walk.type == 3 && id == (walk.someItems ? IDD_WIZARD_BACKUP_FILES_VIEW : IDD_WIZARD_RECOVERY_DATABASES))
                 continue;
             expected.push_back(id);
@@ -410,7 +410,7 @@ TEST_F(TaskWizardTypes, TheDestinationPageRefusesWhatTheRunWouldRefuseAndSaysWhy
             {IDD_WIZARD_TASK_INFORMATION, [](CWizardSheet&) { QueueMessageAnswer(wxNO); }},  // not run now
         });
         const std::size_t existing = StoredTasks().size();
-        CreateNewTask(frame_, c.type);
+        CreateNewTask(frame_, TaskTypeOf(c.type));
 
         EXPECT_TRUE(stayed);
         EXPECT_NE(first.find(c.said), std::wstring::npos) << tw::WideToUtf8(first);
@@ -446,7 +446,7 @@ TEST_F(TaskWizardTypes, CancelOnTheLastPageLeavesTheTaskListAsItWas) {
              EXPECT_EQ(AnsweredMessages().size(), asked + 1);
          }},
     });
-    CreateNewTask(frame_, 6);
+    CreateNewTask(frame_, TaskType::SqlScript);
     EXPECT_TRUE(walker.Stuck().empty()) << tw::WideToUtf8(walker.Stuck());
     EXPECT_TRUE(reachedTheEnd);
     EXPECT_EQ(FileBytes(tw::TaskListFilePath()), before);

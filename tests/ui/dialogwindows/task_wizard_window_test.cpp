@@ -112,7 +112,7 @@ protected:
 
     // A sheet of the type, open but not modal, on its first page.
     CWizardSheet* OpenSheet(int type) {
-        auto* sheet = new CWizardSheet(type, TaskTypeCaption(type), frame_);
+        auto* sheet = new CWizardSheet(kTaskTypes[type], TaskTypeCaption(kTaskTypes[type]), frame_);
         sheet->Show();
         return sheet;
     }
@@ -196,7 +196,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
             return true;
         },
     });
-    CreateNewTask(frame_, kNoTaskType);
+    CreateNewTask(frame_, std::nullopt);
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); }))
         << "stopped at step " << script.Step();
 
@@ -235,7 +235,7 @@ TEST_F(TaskWizardWindow, PreselectedTypeOpensItsWizardWithoutTheListAndCancelLea
         Press(*sheet, wxID_CANCEL);
         return true;
     }});
-    CreateNewTask(frame_, 3);
+    CreateNewTask(frame_, TaskType::RestoreFromFiles);
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(listSeen);
     EXPECT_EQ(FileBytes(tw::TaskListFilePath()), before);
@@ -499,7 +499,7 @@ TEST_F(TaskWizardWindow, ListOfTaskTypesWorksWithTheKeyboard) {
                             Press(*sheet, wxID_CANCEL);
                             return true;
                         }});
-    CreateNewTask(frame_, kNoTaskType);
+    CreateNewTask(frame_, std::nullopt);
     PumpUntil([&] { return script.Done(); });
     EXPECT_TRUE(checked);
     EXPECT_EQ(chosen, 1);
@@ -748,7 +748,7 @@ TEST_F(TaskWizardWindow, RestoreWizardBackThenNextKeepsTheUntickedDatabases) {
 // Large text: the view of a restore's backup files shows each column's title and cells whole.
 TEST_F(TaskWizardWindow, TheBackupFilesViewShowsEveryColumnWholeInLargeText) {
     const DesktopTextScale large(2.0);
-    auto* sheet = new CWizardSheet(3, TaskTypeCaption(3), frame_);
+    auto* sheet = new CWizardSheet(TaskType::RestoreFromFiles, TaskTypeCaption(TaskType::RestoreFromFiles), frame_);
     sheet->Task.NotUseAllSoureFile = 1;
     TBackupFileItem item;
     item.FullPath = L"/home/ann/Backups/shop_full.sql";

@@ -36,9 +36,6 @@ TEST_F(ErrorReportListTest, DeletingRowsKeepsListAndFileEqual) {
 // come to the front: deleting by them removes those reports whatever order the rows show.
 TEST_F(ErrorReportListTest, DeletingByPositionKeepsListAndFileEqual) {
     AddFiveErrorReports();
-    EXPECT_EQ(ErrorReportPositionOfRow(0), 4);
-    EXPECT_EQ(ErrorReportPositionOfRow(4), 0);
-    EXPECT_EQ(ErrorReportPositionOfRow(5), -1);
     TLogEntry newest;
     newest.LogType = 1;
     newest.LogInformation = L"r5";

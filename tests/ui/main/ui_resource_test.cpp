@@ -34,17 +34,16 @@ std::wstring ProgramFolderText() { return tw::Utf8ToWide(tw::test::ProgramFolder
 TEST(UiResource, EveryTaskTypeHasTextsOfItsOwn) {
     g_UiStringTable.Clear();
     ASSERT_EQ(LoadUiResource(ProgramFolderText()), 1);
-    for (int type = 0; type < kTaskTypeCount; ++type) {
-        SCOPED_TRACE(type);
-        const TTaskTypeTexts* texts = TaskTypeTexts(type);
-        ASSERT_NE(texts, nullptr);
-        EXPECT_EQ(TaskTypeOfCommand(texts->CommandId), type);
-        EXPECT_EQ(TaskTypeCaption(type), texts->ListText);
+    for (const TaskType type : kTaskTypes) {
+        SCOPED_TRACE(StoredTaskType(type));
+        const TTaskTypeTexts& texts = TaskTypeTexts(type);
+        EXPECT_EQ(texts.Type, type);
+        EXPECT_EQ(TaskTypeOfCommand(texts.CommandId), type);
+        EXPECT_EQ(TaskTypeCaption(type), texts.ListText);
         EXPECT_FALSE(TaskTypeDescription(type).empty());
     }
-    EXPECT_EQ(TaskTypeTexts(kTaskTypeCount), nullptr);
     for (const int other : {kRestoreDeletedTasksCommand, kDeleteTasksForGoodCommand})
-        EXPECT_EQ(TaskTypeOfCommand(other), -1);
+        EXPECT_EQ(TaskTypeOfCommand(other), std::nullopt);
 }
 
 TEST(UiResource, PackedTextsMeetEveryManifestRow) {
@@ -97,7 +96,7 @@ TEST_P(BrokenUiResource, StartUpShowsTheMessageAndEnds) {
     GetParam().Make(folder.path());
     g_UiStringTable.Clear();
 
-    EXPECT_EQ(StartUpProgram(tw::PathToWide(folder.path()) + L"/"), nullptr);
+    EXPECT_FALSE(StartUiTexts(tw::PathToWide(folder.path()) + L"/"));
     const auto& boxes = tw::test::AnsweredMessages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, "Failed to load the UI resource!");
@@ -136,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(UiResource, BrokenUiResource, testing::ValuesIn(kBroken
 
 TEST(StartUp, OpensAnEmptyFrameTitledFromTheTexts) {
     g_UiStringTable.Clear();
-    CMainFrame* frame = StartUpProgram(ProgramFolderText());
-    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(StartUiTexts(ProgramFolderText()));
+    auto* frame = new CMainFrame();  // a top-level window: wx owns and destroys it
     EXPECT_EQ(frame->GetTitle(), "Tarnwell for MySQL");
     frame->Show();
     EXPECT_TRUE(tw::test::PumpUntil([&] { return frame->IsShownOnScreen(); }));

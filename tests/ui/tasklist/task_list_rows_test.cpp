@@ -14,7 +14,7 @@ TTaskRowFacts Task(int state, bool automatic = false, std::int64_t lastRun = 0) 
     TTaskRowFacts facts;
     facts.Id = 1;
     facts.Name = L"Nightly";
-    facts.Type = 0;
+    facts.Type = TaskTypeOf(0);
     facts.State = state;
     facts.Automatic = automatic;
     facts.LastRunTime = lastRun;
@@ -100,8 +100,8 @@ TEST(TaskListRows, NextRunLastRunTypeAndRecurrenceTexts) {
         {7, L"Unknown"},
         {-1, L"Unknown"},
     };
-    for (const auto& [type, text] : types) EXPECT_EQ(TaskTypeText(type), text) << type;
-    facts.Type = 9;
+    for (const auto& [type, text] : types) EXPECT_EQ(TaskTypeText(TaskTypeOf(type)), text) << type;
+    facts.Type = TaskTypeOf(9);
     EXPECT_EQ(RowTextsOf(facts).Image, -1);
 
     EXPECT_EQ(RecurrenceText(facts), L"Manually");
@@ -204,9 +204,9 @@ TEST(TaskListRows, ShownColumnsFollowWhatTheRowsShow) {
     TShownColumns texts;
     EXPECT_TRUE(texts.TypeTexts().empty());
     TTaskRowFacts script = Task(1);
-    script.Type = 6;
+    script.Type = TaskTypeOf(6);
     TTaskRowFacts odd = Task(1, true);
-    odd.Type = 42;
+    odd.Type = TaskTypeOf(42);
     odd.SchedulerType = 9;
     for (const TTaskRowFacts& row : {Task(1), Task(0, true), script, odd}) texts.Add(row);
     std::vector<std::wstring> types = texts.TypeTexts();
@@ -243,9 +243,9 @@ TEST(TaskListRows, CategoriesAdmitTheirTasksOnly) {
         std::vector<int> Admitted;
     };
     TTaskRowFacts restore = Task(1);
-    restore.Type = 4;
+    restore.Type = TaskTypeOf(4);
     TTaskRowFacts script = Task(0);
-    script.Type = 6;
+    script.Type = TaskTypeOf(6);
     TTaskRowFacts disabled = Task(1);
     disabled.Enable = 0;
     const Case cases[] = {
@@ -339,7 +339,7 @@ TEST(TaskListRules, ACursorRowWithoutSelectionEnablesNoTaskCommand) {
 
 TEST(TaskListRules, HistoryOnlyForOneBackupToFilesTaskOutsideTheDeletedTasks) {
     TTaskRowFacts restore = Task(1);
-    restore.Type = 3;
+    restore.Type = TaskTypeOf(3);
     EXPECT_TRUE(Rules(Selecting({Task(1)})).at(40111));
     EXPECT_FALSE(Rules(Selecting({restore})).at(40111));
     EXPECT_FALSE(Rules(Selecting({Task(1), Task(1)})).at(40111));

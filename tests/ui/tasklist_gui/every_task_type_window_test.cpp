@@ -146,7 +146,7 @@ protected:
     int CreateThroughWizard(int type, const std::map<int, TPageAction>& actions) {
         const std::size_t before = StoredCount();
         CWizardWalker walker(actions);
-        CreateNewTask(frame_, type);
+        CreateNewTask(frame_, TaskTypeOf(type));
         EXPECT_TRUE(walker.Stuck().empty()) << WideToUtf8(walker.Stuck());
         std::vector<TTask> stored;
         EXPECT_EQ(LoadTaskList(stored, TaskListFilePath()), 0);

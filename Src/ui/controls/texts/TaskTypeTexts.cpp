@@ -2,19 +2,26 @@
 
 #include <array>
 
-#include "core/TaskType.h"
-
 namespace {
 
 constexpr std::array<TTaskTypeTexts, kTaskTypeCount> kTypeTexts{{
-    {40190, L"Back up to SQL files"},
-    {40191, L"Back up to the other server"},
-    {40192, L"Back up to the other database"},
-    {40193, L"Restore from the backup files"},
-    {40194, L"Restore from the other server"},
-    {40195, L"Restore from the other database"},
-    {40196, L"Execute SQL script"},
+    {TaskType::BackupToFiles, 40190, L"Back up to SQL files"},
+    {TaskType::BackupToServer, 40191, L"Back up to the other server"},
+    {TaskType::BackupToDatabase, 40192, L"Back up to the other database"},
+    {TaskType::RestoreFromFiles, 40193, L"Restore from the backup files"},
+    {TaskType::RestoreFromServer, 40194, L"Restore from the other server"},
+    {TaskType::RestoreFromDatabase, 40195, L"Restore from the other database"},
+    {TaskType::SqlScript, 40196, L"Execute SQL script"},
 }};
+
+// Every type has its row, at the place of its number (a row left out leaves the place of the
+// last type empty, with no text).
+constexpr bool EveryTypeHasItsRow() {
+    for (std::size_t i = 0; i < kTypeTexts.size(); ++i)
+        if (kTypeTexts[i].Type != kTaskTypes[i] || kTypeTexts[i].ListText == nullptr) return false;
+    return true;
+}
+static_assert(EveryTypeHasItsRow(), "a task type lacks its row of texts");
 
 // Every type has a command of its own, and none is a command of the deleted tasks.
 constexpr bool CommandIdsAreFree() {
@@ -30,12 +37,10 @@ static_assert(CommandIdsAreFree(), "a task type's command id is taken");
 
 }  // namespace
 
-const TTaskTypeTexts* TaskTypeTexts(int type) {
-    return IsTaskType(type) ? &kTypeTexts[static_cast<std::size_t>(type)] : nullptr;
-}
+const TTaskTypeTexts& TaskTypeTexts(TaskType type) { return kTypeTexts[static_cast<std::size_t>(StoredTaskType(type))]; }
 
-int TaskTypeOfCommand(int commandId) {
-    for (std::size_t type = 0; type < kTypeTexts.size(); ++type)
-        if (kTypeTexts[type].CommandId == commandId) return static_cast<int>(type);
-    return -1;
+std::optional<TaskType> TaskTypeOfCommand(int commandId) {
+    for (const TTaskTypeTexts& texts : kTypeTexts)
+        if (texts.CommandId == commandId) return texts.Type;
+    return std::nullopt;
 }

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "execution/RemoteTransfer.h"
 #include "execution/UploadDriver.h"
 #include "platform/TextCodec.h"
 
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {
     CRemoteUploader uploader(settings);
     uploader.SetCreateMissingFolder(false);
-    if ((settings.FTPType != 0 ? uploader.ConnectSftp() : uploader.ConnectFtp()) != 0) {
+    if (uploader.Connect() != 0) {
         error = uploader.GetErrorText();
         if (uploader.RemoteFolderMissing()) return 1;
         // The failure is named before its reason (a refused host key shows its fingerprint there).
@@ -21,7 +22,7 @@ int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {
 }
 
 std::wstring FtpTestMessage(int result, const std::wstring& error, const TFTPConnect& settings) {
-    const std::wstring server = settings.FTPType != 0 ? L"SFTP" : L"FTP";
+    const std::wstring server = tw::Utf8ToWide(tw::ServerKindName(tw::ProtocolOf(settings)));
     if (result == 0) return L"Successfully connected to the " + server + L" Server!";
     if (result == 1) {
         return L"Connected to the " + server + L" Server, but the remote folder \"" + settings.RemoteFloder +

@@ -38,11 +38,11 @@ TNoticeParts SplitNotice(const std::wstring& text) {
 }  // namespace
 
 // Plain: the pages scroll inside the sheet, which fits itself to the screen.
-CEditSheet::CEditSheet(int taskType, wxWindow* parent)
+CEditSheet::CEditSheet(TaskType taskType, wxWindow* parent)
     : CVexaCustomDialog(EditSheetTemplate(), parent, TDialogBody::Plain),
       type_(taskType),
       noticeTimer_(this, kNoticeTimerId) {
-    Task.Type = taskType;
+    Task.Type = StoredTaskType(taskType);
     Bind(
         wxEVT_TIMER,
         [this](wxTimerEvent&) {
@@ -68,7 +68,7 @@ void CEditSheet::OnInitDialog() {
         headerImage_ = LoadImageBitmap(kImageHeaderBand);
     typeName_ = TaskTypeCaption(type_);
     SetTitle(wxString(L"Edit Task - " + typeName_));
-    Task.Type = type_;
+    Task.Type = StoredTaskType(type_);
     CreateNotice();
     CreatePageList();
     CreatePages();
@@ -179,7 +179,8 @@ void CEditSheet::AlignNotice() {
 }
 
 void CEditSheet::CreatePages() {
-    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER),
+                    {headerImage_, icons_, StoredTaskType(type_), title_, description_});
     book_ = CreateScrolledPageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), EditSheetPageIds(type_), *this, pages_,
                                    scroller_);
 }

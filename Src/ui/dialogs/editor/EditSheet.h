@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/TaskRecord.h"
+#include "core/TaskType.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/editor/EditSheetPresenter.h"
 #include "ui/dialogs/pages/WizardPage.h"
@@ -27,7 +28,7 @@ class CEditSheet : public CVexaCustomDialog, public CTaskSheet, private CEditShe
 public:
     // A default record of the type; the caller puts the task into Task before the dialog
     // opens and takes it back after wxID_OK.
-    CEditSheet(int taskType, wxWindow* parent);
+    CEditSheet(TaskType taskType, wxWindow* parent);
     ~CEditSheet() override;
 
     TTask Task;
@@ -80,7 +81,7 @@ private:
     void StopNoticeTimer() override;
     void EndWithOk() override;
 
-    int type_;
+    TaskType type_;
     std::wstring typeName_;
     std::unique_ptr<CEditSheetPresenter> presenter_;
     wxImageList icons_;

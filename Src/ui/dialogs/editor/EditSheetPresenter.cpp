@@ -52,7 +52,7 @@ std::wstring EditRowName(int pageId) {
     }
 }
 
-std::vector<int> EditSheetPageIds(int taskType) {
+std::vector<int> EditSheetPageIds(TaskType taskType) {
     std::vector<int> pages;
     for (const int id : WizardPageIds(taskType)) {
         if (EditorShows(id)) pages.push_back(id);
@@ -60,10 +60,10 @@ std::vector<int> EditSheetPageIds(int taskType) {
     return pages;
 }
 
-CEditSheetPresenter::CEditSheetPresenter(int taskType, bool recoveryRow, CEditSheetView& view)
+CEditSheetPresenter::CEditSheetPresenter(TaskType taskType, bool recoveryRow, CEditSheetView& view)
     : type_(taskType), recoveryRow_(recoveryRow), view_(view), pages_(EditSheetPageIds(taskType)) {}
 
-bool CEditSheetPresenter::RestoresFromFiles() const { return type_ == StoredTaskType(TaskType::RestoreFromFiles); }
+bool CEditSheetPresenter::RestoresFromFiles() const { return type_ == TaskType::RestoreFromFiles; }
 
 void CEditSheetPresenter::Open() {
     for (int page = 0; page < static_cast<int>(pages_.size()); ++page) {
@@ -146,7 +146,7 @@ void CEditSheetPresenter::Ok() {
 }
 
 void CEditSheetPresenter::ConnectionChanged() {
-    noticeText_ = type_ == 6 ? std::wstring() : std::wstring(kChangeNoticeText);
+    noticeText_ = type_ == TaskType::SqlScript ? std::wstring() : std::wstring(kChangeNoticeText);
     if (notice_ == TNotice::Shown) {
         view_.SetNotice(noticeText_, true);
         return;
@@ -169,7 +169,7 @@ void CEditSheetPresenter::HideNotice() {
 }
 
 void CEditSheetPresenter::NoticeClicked() {
-    if (type_ == 6) return;
+    if (type_ == TaskType::SqlScript) return;
     RowSelected(2);
     view_.SelectRow(currentRow_);
 }

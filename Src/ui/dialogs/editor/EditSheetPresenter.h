@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/TaskType.h"
+
 // The sheet's list, pages, notice and timer as the rules drive them.
 class CEditSheetView {
 public:
@@ -41,7 +43,7 @@ class CEditSheetPresenter {
 public:
     // `recoveryRow`: the task restores chosen items (its NotUseAllSoureFile), which a restore
     // from files shows as the "Recovery Databases" row.
-    CEditSheetPresenter(int taskType, bool recoveryRow, CEditSheetView& view);
+    CEditSheetPresenter(TaskType taskType, bool recoveryRow, CEditSheetView& view);
 
     // The pages the sheet creates, by template id, in page order.
     const std::vector<int>& PageIds() const { return pages_; }
@@ -79,7 +81,7 @@ private:
     // Puts the list back on the current row; whatever the list reports meanwhile is refused.
     void RestoreSelection();
 
-    int type_;
+    TaskType type_;
     bool recoveryRow_;
     CEditSheetView& view_;
     std::vector<int> pages_;
@@ -95,4 +97,4 @@ private:
 // The name of a page's row in the editor's list.
 std::wstring EditRowName(int pageId);
 // The pages of a task type in the editor, by template id, in page order.
-std::vector<int> EditSheetPageIds(int taskType);
+std::vector<int> EditSheetPageIds(TaskType taskType);

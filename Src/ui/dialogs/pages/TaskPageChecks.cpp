@@ -60,7 +60,7 @@ std::wstring SharedFixedFileNote(const std::vector<TTask>& tasks, int ownId, con
     const fs::path mine = tw::WideToPath(path).lexically_normal();
     for (const TTask& task : tasks) {
         const TBackupFilesOptions& files = task.BackupFilesOptions;
-        if (task.ID == ownId || !WritesFiles(task.Type) || files.DataToNew != 1) continue;
+        if (task.ID == ownId || !WritesFiles(TaskTypeOf(task.Type)) || files.DataToNew != 1) continue;
         const fs::path theirs = tw::WideToPath(files.DataToSameFilePath).lexically_normal();
         std::error_code error;
         if (theirs != mine && !fs::equivalent(theirs, mine, error)) continue;

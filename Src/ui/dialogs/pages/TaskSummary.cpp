@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/BackupKinds.h"
 #include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/NextRunCalculation.h"
+#include "execution/RemoteTransfer.h"
 #include "ui/dialogs/options/CompressionChoice.h"
 #include "ui/dialogs/schedule/ScheduleMasks.h"
 
@@ -167,11 +169,11 @@ std::vector<std::wstring> ChosenDatabases(const TBackupOptions& options) {
 // What a copy or restore writes over on its target: a user who picks the wrong server learns
 // it here, before Finish.
 std::wstring OverwrittenText(const TTask& task) {
-    if (IntoOneDatabase(task.Type)) {
+    if (IntoOneDatabase(TaskTypeOf(task.Type))) {
         const std::wstring& name = task.ToDestinationNewDB == 1 ? task.DestNewDBName : task.DestCurDBName;
         return name + (task.ToDestinationNewDB == 1 ? L" (created when it does not exist)" : L"");
     }
-    if (task.Type == StoredTaskType(TaskType::RestoreFromFiles)) {
+    if (TaskTypeOf(task.Type) == TaskType::RestoreFromFiles) {
         const std::vector<std::wstring> names = ChosenDatabases(task.BackupOptions);
         return names.empty() || task.NotUseAllSoureFile == 0 ? std::wstring(L"Every database the backup files hold")
                                                              : JoinedNames(names);
@@ -181,8 +183,15 @@ std::wstring OverwrittenText(const TTask& task) {
 
 // Whether each run backs up whole, or a full backup starts a chain of the changes after it.
 std::wstring BackupKindText(const TBackupOptions& options) {
-    const bool incremental = options.BackupType == 1;
-    if (!incremental && options.BackupType != 2) return L"Full backup on every run";
+    const BackupType type = BackupTypeOf(options.BackupType);
+    switch (type) {
+        case BackupType::Full:
+            return L"Full backup on every run";
+        case BackupType::Incremental:
+        case BackupType::Differential:
+            break;
+    }
+    const bool incremental = type == BackupType::Incremental;
     const bool onlyFirst =
         (incremental ? options.OnlyFirstFullBackupByIncremental : options.OnlyFirstFullBackupByDifferential) != 0;
     const int times = incremental ? options.FullBackupTimesByIncremental : options.FullBackupTimesByDifferential;
@@ -202,7 +211,7 @@ std::wstring FolderText(const TBackupFilesOptions& files) {
 
 std::wstring UploadText(const TBackupFilesOptions& files) {
     const TFTPConnect& ftp = files.FtpConnect;
-    const wchar_t* protocol = ftp.FTPType != 0 ? L"SFTP" : ftp.Protocol != 0 ? L"FTPS" : L"FTP";
+    const wchar_t* protocol = tw::ProtocolName(tw::ProtocolOf(ftp));
     std::wstring text = protocol + (L" " + ftp.Host + L":" + std::to_wstring(ftp.Port));
     if (!ftp.RemoteFloder.empty()) text += L", folder " + ftp.RemoteFloder;
     return text;
@@ -242,11 +251,11 @@ std::vector<std::wstring> DatabasesListedByNameOnly(const TBackupOptions& option
     return names;
 }
 
-std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, const TSummaryFacts& facts) {
-    CSummary summary;
-    summary.Entry(L"Task name:", task.Name);
-    summary.Entry(L"Task type:", typeName);
-    switch (static_cast<TaskType>(task.Type)) {
+namespace {
+
+// The entries of the task's type.
+void TypeEntries(CSummary& summary, TaskType type, const TTask& task, const TSummaryFacts& facts) {
+    switch (type) {
         case TaskType::BackupToFiles:
             summary.Entry(L"Source MySQL server:", HostAndPort(task.SourceServer));
             summary.RawEntry(L"Backup information:", CountsLine(task.BackupOptions, facts));
@@ -281,10 +290,18 @@ std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, c
             summary.Entry(L"MySQL server:", HostAndPort(task.SourceServer));
             summary.RawEntry(L"SQL script:", kIndent + std::to_wstring(task.SQLStatements.size()) + L" statement(s)");
             break;
-        default:
-            break;
     }
-    if (IsBackupTask(task.Type) || IsRestoreTask(task.Type)) summary.RawEntry(L"SQL scripts:", ScriptsText(task));
+}
+
+}  // namespace
+
+std::wstring BuildTaskSummary(const TTask& task, const std::wstring& typeName, const TSummaryFacts& facts) {
+    CSummary summary;
+    summary.Entry(L"Task name:", task.Name);
+    summary.Entry(L"Task type:", typeName);
+    const std::optional<TaskType> type = TaskTypeOf(task.Type);
+    if (type) TypeEntries(summary, *type, task, facts);
+    if (IsBackupTask(type) || IsRestoreTask(type)) summary.RawEntry(L"SQL scripts:", ScriptsText(task));
     std::wstring text = summary.Take();
     text += std::wstring(L"Task schedule:") + kEnd + kIndent + ScheduleText(task) + kEnd;
     if (task.UseScheduler != 0 && facts.Now > 0) {

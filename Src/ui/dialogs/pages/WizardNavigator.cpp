@@ -14,10 +14,10 @@ constexpr int kFilesViewPage = 4;
 constexpr int kDestinationPage = 5;
 }  // namespace
 
-CWizardNavigator::CWizardNavigator(int taskType, std::function<int()> notUseAllSourceFiles)
+CWizardNavigator::CWizardNavigator(TaskType taskType, std::function<int()> notUseAllSourceFiles)
     : type_(taskType), pages_(WizardPageIds(taskType)), notUseAll_(std::move(notUseAllSourceFiles)) {}
 
-bool CWizardNavigator::RestoresFromFiles() const { return type_ == StoredTaskType(TaskType::RestoreFromFiles); }
+bool CWizardNavigator::RestoresFromFiles() const { return type_ == TaskType::RestoreFromFiles; }
 
 int CWizardNavigator::Next(int current) const {
     int next = current;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/TaskType.h"
+
 class CWizardNavigator {
 public:
     // `notUseAllSourceFiles` is read at every step: the task's choice changes while the user
     // walks the pages.
-    CWizardNavigator(int taskType, std::function<int()> notUseAllSourceFiles);
+    CWizardNavigator(TaskType taskType, std::function<int()> notUseAllSourceFiles);
 
     int PageCount() const { return static_cast<int>(pages_.size()); }
     int PageId(int index) const { return pages_[static_cast<std::size_t>(index)]; }
@@ -29,7 +31,7 @@ public:
 private:
     bool RestoresFromFiles() const;
 
-    int type_;
+    TaskType type_;
     std::span<const int> pages_;
     std::function<int()> notUseAll_;
 };

@@ -27,9 +27,8 @@ constexpr std::array<int, 6> kScript{IDD_WIZARD_WELCOME,   IDD_WIZARD_TASK_NAME,
 
 }  // namespace
 
-std::span<const int> WizardPageIds(int taskType) {
-    if (!IsTaskType(taskType)) return {};
-    switch (static_cast<TaskType>(taskType)) {
+std::span<const int> WizardPageIds(TaskType taskType) {
+    switch (taskType) {
         case TaskType::BackupToFiles:
             return kToFiles;
         case TaskType::BackupToServer:

@@ -7,5 +7,5 @@
 #include "core/TaskType.h"
 #include "res/templates/WizardPageIds.h"
 
-// The pages of a task type (0-6); empty for any other value.
-std::span<const int> WizardPageIds(int taskType);
+// The pages of a task type.
+std::span<const int> WizardPageIds(TaskType taskType);

@@ -5,10 +5,12 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/NoCase.h"
 #include "core/ProgramGlobals.h"
 #include "core/SelectionRecords.h"
+#include "core/TaskType.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"
@@ -44,9 +46,6 @@ constexpr wchar_t kKeepUnchecked[] =
     L"\n\nThe copy could not be checked now; its run checks again before it changes anything. Do you want to "
     L"keep these settings?";
 
-constexpr int kRestoreFromFilesType = 3;
-constexpr int kRestoreFromServerType = 4;
-constexpr int kScriptType = 6;
 
 std::wstring Trimmed(const std::wstring& text) {
     const auto first = text.find_first_not_of(L" \t\r\n");
@@ -214,7 +213,7 @@ bool CWizardServerPageBase::StoreCheckedCopy(const std::function<void()>& store)
     const TTask before = task;
     store();
     // The editor's task has run already: whether its next run dumps whole is the run's to say.
-    if (IsEditMode() || task.Type == kRestoreFromFilesType) return true;
+    if (IsEditMode() || TaskTypeOf(task.Type) == TaskType::RestoreFromFiles) return true;
     TCopyCheckWork work;
     work.Connection = task.SourceServer;
     work.Task = task;
@@ -237,10 +236,11 @@ CWizardSourceServerPage::CWizardSourceServerPage(CTaskSheet& sheet, wxWindow* pa
 
 int CWizardSourceServerPage::ValidateAndSave() {
     if (!tab_ || tab_->ValidateActivePage(0) == 0) return 0;
-    const int type = GetTaskRecord().Type;
-    if (!IsEditMode() && type != kScriptType) {
-        if (type == kRestoreFromServerType && !AskToCollect(kCollectServer)) return 0;
-        if (!ReadCatalogue(L"", type == kRestoreFromServerType ? 0 : 1)) return 0;
+    const std::optional<TaskType> type = TaskTypeOf(GetTaskRecord().Type);
+    if (!IsEditMode() && type != TaskType::SqlScript) {
+        const bool restore = type == TaskType::RestoreFromServer;
+        if (restore && !AskToCollect(kCollectServer)) return 0;
+        if (!ReadCatalogue(L"", restore ? 0 : 1)) return 0;
     }
     StoreConnection();
     return 1;

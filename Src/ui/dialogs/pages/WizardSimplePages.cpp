@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cwctype>
 #include <memory>
+#include <optional>
 
 #include "core/NoCase.h"
 #include "core/TaskTable.h"
@@ -31,6 +32,23 @@ int FindTaskIdByAnyCaseName(const std::wstring& name) {
         if (tw::EqualsNoCase(item.Task.Name, name)) return item.Task.ID;
     }
     return -1;
+}
+
+// Only these read their selection from a source server that the summary may ask.
+bool AsksTheSourceServer(std::optional<TaskType> type) {
+    if (!type) return false;
+    switch (*type) {
+        case TaskType::BackupToFiles:
+        case TaskType::BackupToServer:
+        case TaskType::RestoreFromServer:
+            return true;
+        case TaskType::BackupToDatabase:
+        case TaskType::RestoreFromFiles:
+        case TaskType::RestoreFromDatabase:
+        case TaskType::SqlScript:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -131,10 +149,7 @@ TSummaryFacts CWizardTaskInformationPage::GatherFacts() {
     TSummaryFacts facts;
     facts.Now = static_cast<std::int64_t>(std::time(nullptr));
     const TTask& task = GetTaskRecord();
-    // Only these read their selection from a source server that the summary may ask.
-    if (task.Type != StoredTaskType(TaskType::BackupToFiles) && task.Type != StoredTaskType(TaskType::BackupToServer) &&
-        task.Type != StoredTaskType(TaskType::RestoreFromServer))
-        return facts;
+    if (!AsksTheSourceServer(TaskTypeOf(task.Type))) return facts;
     auto work = std::make_shared<TSummaryObjectsWork>();
     work->Names = DatabasesListedByNameOnly(task.BackupOptions);
     if (work->Names.empty()) return facts;

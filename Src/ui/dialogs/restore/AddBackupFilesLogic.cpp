@@ -1,5 +1,6 @@
 #include "ui/dialogs/restore/AddBackupFilesLogic.h"
 
+#include "core/BackupKinds.h"
 #include "ui/dialogs/restore/RestoreFileLists.h"
 
 int g_RecoveryListRefreshed = 0;
@@ -75,7 +76,7 @@ bool CAddBackupFilesLogic::MoveItem(int row, int delta) {
 void CAddBackupFilesLogic::Unlock(int row, const std::wstring& password) {
     if (row < 0 || row >= static_cast<int>(items_.size())) return;
     items_[static_cast<std::size_t>(row)].Password = password;
-    items_[static_cast<std::size_t>(row)].Type = 1;
+    items_[static_cast<std::size_t>(row)].Type = StoredBackupFileKind(BackupFileKind::Zip);
     ListChanged();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/BackupKinds.h"
 #include "core/ProgramGlobals.h"
 #include "execution/ArchiveDriver.h"
 #include "res/templates/RestoreFileTemplates.h"
@@ -152,7 +153,7 @@ void CWizardAddBackupFilesPage::UpdateUnlock() {
     const int row = SelectedRow();
     const auto& items = logic_.Items();
     const bool locked =
-        row >= 0 && row < static_cast<int>(items.size()) && items[static_cast<std::size_t>(row)].Type == 2;
+        row >= 0 && row < static_cast<int>(items.size()) && BackupFileKindOf(items[static_cast<std::size_t>(row)].Type) == BackupFileKind::LockedZip;
     FormView().Enable(IDC_UNLOCK, locked);
 }
 

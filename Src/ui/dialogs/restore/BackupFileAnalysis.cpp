@@ -1,5 +1,8 @@
 #include "ui/dialogs/restore/BackupFileAnalysis.h"
 
+#include <optional>
+
+#include "core/BackupKinds.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/script/AnalyzeCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
@@ -119,8 +122,8 @@ public:
             if (context_.Stop.load()) return kAnalyzeCancelled;
             const TBackupFileItem& item = ordered[k];
             if (!callback_.BeginFile(static_cast<int>(k) + 1, 0, item.FullPath)) return kAnalyzeCancelled;
-            const int result =
-                item.Type >= 1 && item.Type <= 3 ? AnalyzeArchive(item) : AnalyzeSql(item.FullPath, item);
+            const std::optional<BackupFileKind> kind = BackupFileKindOf(item.Type);
+            const int result = kind && IsArchive(*kind) ? AnalyzeArchive(item) : AnalyzeSql(item.FullPath, item);
             if (result != kAnalyzeDone) return result;
         }
         if (context_.Stop.load()) return kAnalyzeCancelled;

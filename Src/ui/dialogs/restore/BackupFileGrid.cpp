@@ -4,8 +4,10 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "core/BackupKinds.h"
 #include "core/TextHelpers.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
@@ -18,19 +20,19 @@ namespace {
 constexpr int kGridTitlesId = 40690;
 constexpr int kKindColumn = 5;
 
-std::wstring KindText(int type) {
-    switch (type) {
-        case 0:
+std::wstring KindText(std::optional<BackupFileKind> kind) {
+    if (!kind) return L"Unknown";
+    switch (*kind) {
+        case BackupFileKind::Sql:
             return L"SQL";
-        case 1:
+        case BackupFileKind::Zip:
             return L"ZIP";
-        case 2:
+        case BackupFileKind::LockedZip:
             return L"ZIP (password)";
-        case 3:
+        case BackupFileKind::TarGz:
             return L"tar.gz";
-        default:
-            return L"Unknown";
     }
+    return L"Unknown";
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ void FillBackupFileGrid(CVexaGridCtrl& grid, const std::vector<TBackupFileItem>&
         grid.SetCellValue(row, 2, wxString(item.FullPath));
         grid.SetCellValue(row, 3, wxString(FileSizeText(item.Size)));
         grid.SetCellValue(row, 4, wxString(created));
-        if (withKind) grid.SetCellValue(row, kKindColumn, wxString(KindText(item.Type)));
+        if (withKind) grid.SetCellValue(row, kKindColumn, wxString(KindText(BackupFileKindOf(item.Type))));
     }
     grid.RecolorRows();
 }

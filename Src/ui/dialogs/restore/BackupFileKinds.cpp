@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <optional>
 
 #include "execution/ArchiveDriver.h"
 #include "platform/PathText.h"
@@ -17,19 +18,19 @@ std::wstring LowerCase(std::wstring text) {
     return text;
 }
 
-int ZipType(const std::wstring& path) {
+BackupFileKind ZipKind(const std::wstring& path) {
     CArchiveBuilder archive(TCompress(), tw::ScratchFolder(), std::wstring());
-    return archive.OpensWithoutPassword(path) == 1 ? 1 : 2;
+    return archive.OpensWithoutPassword(path) == 1 ? BackupFileKind::Zip : BackupFileKind::LockedZip;
 }
 
-int TypeOfName(const std::wstring& fileName, const std::wstring& path) {
+std::optional<BackupFileKind> KindOfName(const std::wstring& fileName, const std::wstring& path) {
     const std::size_t dot = fileName.rfind(L'.');
-    if (dot == std::wstring::npos) return -1;
+    if (dot == std::wstring::npos) return std::nullopt;
     const std::wstring extension = LowerCase(fileName.substr(dot + 1));
-    if (extension == L"sql") return 0;
-    if (extension == L"gz") return 3;
-    if (extension == L"zip") return ZipType(path);
-    return -1;
+    if (extension == L"sql") return BackupFileKind::Sql;
+    if (extension == L"gz") return BackupFileKind::TarGz;
+    if (extension == L"zip") return ZipKind(path);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void FillBackupFileItem(TBackupFileItem& item, const std::wstring& path) {
     const auto size = std::filesystem::file_size(tw::WideToPath(path), error);
     if (!error) item.Size = size;
     item.CreateDate = FileCreationTime(path);
-    item.Type = TypeOfName(item.FileName, path);
+    item.Type = StoredBackupFileKind(KindOfName(item.FileName, path));
 }
 
 std::wstring FileSizeText(std::uint64_t size) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/BackupFileRecords.h"
+#include "core/BackupKinds.h"
 
 // Fills FileName, FullPath, Size, CreateDate and Type of the item from the file at `path`;
 // Password is left as it is. Type from the last extension, any letter case: "sql" 0, "gz" 3,

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "core/BackupKinds.h"
 #include "ui/controls/widgets/TriStateTree.h"
 
 namespace {
@@ -34,7 +35,7 @@ int FindBackupFile(const std::vector<TBackupFileItem>& list, const std::wstring&
 int AppendFoundFiles(std::vector<TBackupFileItem>& list, const std::vector<TBackupFileItem>& found) {
     int last = -1;
     for (const TBackupFileItem& item : found) {
-        if (item.Type == -1 || FindBackupFile(list, item.FullPath) >= 0) continue;
+        if (!BackupFileKindOf(item.Type) || FindBackupFile(list, item.FullPath) >= 0) continue;
         list.push_back(item);
         last = static_cast<int>(list.size()) - 1;
     }
@@ -51,7 +52,7 @@ bool MoveBackupFile(std::vector<TBackupFileItem>& list, int index, int delta) {
 
 int FirstLockedBackupFile(const std::vector<TBackupFileItem>& list) {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].Type == 2) return static_cast<int>(i);
+        if (BackupFileKindOf(list[i].Type) == BackupFileKind::LockedZip) return static_cast<int>(i);
     return -1;
 }
 

@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "core/BackupKinds.h"
 #include "core/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
@@ -41,12 +42,12 @@ void EditAdvancedSettings(wxWindow* parent, TAdvancedSettings& settings) {
 }
 
 CWizardSelectDbsPage::CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
+    : CSelectionPage(SelectDatabasesPageTemplate(), sheet, parent), logic_(IsBackupTask(TaskTypeOf(sheet.GetTaskRecord().Type))) {}
 
 CWizardSelectDbsPage::~CWizardSelectDbsPage() = default;
 
 void CWizardSelectDbsPage::OnInitDialog() {
-    CWizardPage::OnInitDialog();
+    CSelectionPage::OnInitDialog();
     tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
     FillArea(tree_);
     view_ = std::make_unique<CWxDatabaseTree>(*tree_);
@@ -60,7 +61,7 @@ void CWizardSelectDbsPage::OnInitDialog() {
     AddButtonGroup({IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP, kEndOfIds});
     // Exactly for incremental and differential backups. Declared as dependants of both radio
     // buttons, the unchecked one would disable what the checked one enabled; the rule is kept here.
-    ApplyBackupKindRule(options.BackupType != 0);
+    ApplyBackupKindRule(BackupTypeOf(options.BackupType) != BackupType::Full);
     for (const int kind : {IDC_FULL_BACKUP, IDC_INCREMENTAL_BACKUP, IDC_DIFFERENTIAL_BACKUP}) {
         Bind(
             wxEVT_RADIOBUTTON,
@@ -83,7 +84,7 @@ void CWizardSelectDbsPage::OnInitDialog() {
         view.SetText(IDC_TABLESPACES, L"Restore Tablespaces...");
     }
     // A copy to another server keeps no differential chain.
-    if (GetTaskRecord().Type == StoredTaskType(TaskType::BackupToServer)) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
+    if (TaskTypeOf(GetTaskRecord().Type) == TaskType::BackupToServer) view.Enable(IDC_DIFFERENTIAL_BACKUP, false);
 
     OnButton(IDC_SELECT_ALL, [this] { OnSelectAll(); });
     OnButton(IDC_REFRESH, [this] { OnRefresh(); });
@@ -106,7 +107,7 @@ void CWizardSelectDbsPage::ShowLabel() { FormView().SetText(IDC_SELECT_ALL, logi
 int CWizardSelectDbsPage::EnterPage() {
     logic_.Enter(GetTaskRecord().BackupOptions, *view_);
     ShowLabel();
-    return CWizardPage::EnterPage();
+    return CSelectionPage::EnterPage();
 }
 
 int CWizardSelectDbsPage::AfterShowPage() {
@@ -121,16 +122,7 @@ int CWizardSelectDbsPage::AfterShowPage() {
 }
 
 int CWizardSelectDbsPage::ValidateAndSave() {
-    switch (logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
-        case TSelectionSave::KeptEmpty:
-            return 1;
-        case TSelectionSave::Saved:
-            return CWizardPage::ValidateAndSave();
-        case TSelectionSave::NoSelection:
-            break;
-    }
-    Warn(kNoSelectionText, IDC_DATABASE_TREE);
-    return 0;
+    return FinishSave(logic_.Save(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating()));
 }
 
 void CWizardSelectDbsPage::OnSelectAll() {

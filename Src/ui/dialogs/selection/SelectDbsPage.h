@@ -5,15 +5,15 @@
 #include <functional>
 #include <memory>
 
-#include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/selection/SelectDbsLogic.h"
+#include "ui/dialogs/selection/SelectionPage.h"
 #include "ui/dialogs/selection/SelectionWork.h"
 
 class CDatabaseTreeCtrl;
 class CControlNotifyEvent;
 class CWxDatabaseTree;
 
-class CWizardSelectDbsPage : public CWizardPage {
+class CWizardSelectDbsPage : public CSelectionPage {
 public:
     CWizardSelectDbsPage(CTaskSheet& sheet, wxWindow* parent);
     ~CWizardSelectDbsPage() override;

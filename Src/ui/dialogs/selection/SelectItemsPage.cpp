@@ -14,12 +14,12 @@
 #include "ui/dialogs/selection/WxDatabaseTree.h"
 
 CWizardSelectItemsPage::CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent)
-    : CWizardPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(IsBackupTask(sheet.GetTaskRecord().Type)) {}
+    : CSelectionPage(SelectItemsPageTemplate(), sheet, parent), isBackup_(IsBackupTask(TaskTypeOf(sheet.GetTaskRecord().Type))) {}
 
 CWizardSelectItemsPage::~CWizardSelectItemsPage() = default;
 
 void CWizardSelectItemsPage::OnInitDialog() {
-    CWizardPage::OnInitDialog();
+    CSelectionPage::OnInitDialog();
     tree_ = new CDatabaseTreeCtrl(AreaOf(this, IDC_DATABASE_TREE), wxID_ANY);
     FillArea(tree_);
     view_ = std::make_unique<CWxDatabaseTree>(*tree_);
@@ -41,20 +41,11 @@ int CWizardSelectItemsPage::EnterPage() {
     working_ = GetTaskRecord().BackupOptions.arrDatabase;
     listEmpty_ = working_.empty() ? 1 : 0;
     Fill();
-    return CWizardPage::EnterPage();
+    return CSelectionPage::EnterPage();
 }
 
 int CWizardSelectItemsPage::ValidateAndSave() {
-    switch (SaveItemsTree(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating())) {
-        case TSelectionSave::KeptEmpty:
-            return 1;
-        case TSelectionSave::Saved:
-            return CWizardPage::ValidateAndSave();
-        case TSelectionSave::NoSelection:
-            break;
-    }
-    Warn(kNoSelectionText, IDC_DATABASE_TREE);
-    return 0;
+    return FinishSave(SaveItemsTree(*view_, GetTaskRecord().BackupOptions, IsEditMode(), IsValidating()));
 }
 
 void CWizardSelectItemsPage::OnRefresh() {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/SelectionRecords.h"
-#include "ui/dialogs/pages/WizardPage.h"
+#include "ui/dialogs/selection/SelectionPage.h"
 
 class CDatabaseTreeCtrl;
 class CWxDatabaseTree;
 
-class CWizardSelectItemsPage : public CWizardPage {
+class CWizardSelectItemsPage : public CSelectionPage {
 public:
     CWizardSelectItemsPage(CTaskSheet& sheet, wxWindow* parent);
     ~CWizardSelectItemsPage() override;

@@ -29,20 +29,19 @@ constexpr int kIconRowHeight = 60;
 
 CNewTaskList* g_NewTaskList = nullptr;
 
-std::vector<std::wstring> TypeLines(int type) {
-    const TTaskTypeTexts* texts = TaskTypeTexts(type);
-    if (!texts) return {};
-    return TextLines(g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(texts->CommandId)));
+std::vector<std::wstring> TypeLines(TaskType type) {
+    return TextLines(
+        g_UiStringTable.GetGroup(L"RibbonBar").GetText(static_cast<std::uint32_t>(TaskTypeTexts(type).CommandId)));
 }
 
 }  // namespace
 
-std::wstring TaskTypeCaption(int type) {
+std::wstring TaskTypeCaption(TaskType type) {
     const auto lines = TypeLines(type);
     return lines.empty() ? std::wstring() : lines[0];
 }
 
-std::wstring TaskTypeDescription(int type) {
+std::wstring TaskTypeDescription(TaskType type) {
     const auto lines = TypeLines(type);
     return lines.size() > 1 ? lines[1] : std::wstring();
 }
@@ -76,9 +75,10 @@ void CCreateTaskDlg::OnInitDialog() {
     grid_->HideRowLabels();
     grid_->SetExtraRowHeight(kExtraRowHeight);
     grid_->AddColumn(wxString(), FromDIP(560));
-    for (int type = 0; type < kTaskTypeCount; ++type) {
-        const int row = grid_->AddRow(static_cast<wxUIntPtr>(type));
-        grid_->SetCoolCell(row, 0, type, wxString(TaskTypeCaption(type)), wxString(TaskTypeDescription(type)));
+    for (const TaskType type : kTaskTypes) {
+        const int image = StoredTaskType(type);
+        const int row = grid_->AddRow(static_cast<wxUIntPtr>(image));
+        grid_->SetCoolCell(row, 0, image, wxString(TaskTypeCaption(type)), wxString(TaskTypeDescription(type)));
     }
     const wxColour background = GetBackgroundColour();
     grid_->SetDefaultCellBackgroundColour(background);
@@ -133,8 +133,8 @@ void CCreateTaskDlg::OnSelectionChanged() {
     const int row = grid_->GetCurrentRow();
     // The keys move the grid's cursor only: the highlight follows it.
     if (row >= 0 && !grid_->IsInSelection(row, 0)) grid_->SelectRow(row);
-    if (row >= 0 && row != described_) {
-        FormView().SetText(IDC_TASK_TYPE_DESCRIPTION, TaskTypeDescription(row));
+    if (const std::optional<TaskType> type = TaskTypeOf(row); type && row != described_) {
+        FormView().SetText(IDC_TASK_TYPE_DESCRIPTION, TaskTypeDescription(*type));
         described_ = row;
     }
     FormView().Enable(kIdOk, row >= 0);
@@ -147,24 +147,25 @@ void CCreateTaskDlg::OnOK() {
     CVexaCustomDialog::OnOK();
 }
 
-void CreateNewTask(wxWindow* parent, int type, std::optional<TTask> prepared) {
-    if (prepared) type = prepared->Type;
-    if (IsTaskType(type)) {
-        RunTaskWizard(parent, type, prepared);
+void CreateNewTask(wxWindow* parent, std::optional<TaskType> type, std::optional<TTask> prepared) {
+    if (prepared) type = TaskTypeOf(prepared->Type);
+    if (type) {
+        RunTaskWizard(parent, *type, prepared);
         return;
     }
-    int chosen = -1;
+    std::optional<TaskType> chosen;
     {
         CCreateTaskDlg list(parent);
         if (list.ShowModal() != wxID_OK) return;
         chosen = list.ChosenType();
     }
+    if (!chosen) return;
     // The wizard opens once the list's own events have all run.
     wxWeakRef<wxWindow> owner(parent);
-    wxTheApp->CallAfter([owner, chosen] { RunTaskWizard(owner.get(), chosen, std::nullopt); });
+    wxTheApp->CallAfter([owner, chosen = *chosen] { RunTaskWizard(owner.get(), chosen, std::nullopt); });
 }
 
-void RunTaskWizard(wxWindow* parent, int type, const std::optional<TTask>& prepared) {
+void RunTaskWizard(wxWindow* parent, TaskType type, const std::optional<TTask>& prepared) {
     TTask task;
     {
         CWizardSheet wizard(type, TaskTypeCaption(type), parent);

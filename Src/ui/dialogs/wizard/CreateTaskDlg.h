@@ -8,19 +8,18 @@
 #include <string>
 
 #include "core/TaskRecord.h"
+#include "core/TaskType.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 
 class CVexaGridCtrl;
 class CNewTaskList;
 
-inline constexpr int kNoTaskType = 7;
-
 class CCreateTaskDlg : public CVexaCustomDialog {
 public:
     explicit CCreateTaskDlg(wxWindow* parent);
 
-    // The chosen row after OK (the task type).
-    int ChosenType() const { return chosen_; }
+    // The type of the row chosen with OK; none before.
+    std::optional<TaskType> ChosenType() const { return TaskTypeOf(chosen_); }
     CVexaGridCtrl* Grid() const { return grid_; }
 
 protected:
@@ -37,16 +36,16 @@ private:
 };
 
 // The type's caption and its description (the ribbon's texts of its new-task command).
-std::wstring TaskTypeCaption(int type);
-std::wstring TaskTypeDescription(int type);
+std::wstring TaskTypeCaption(TaskType type);
+std::wstring TaskTypeDescription(TaskType type);
 
 // The task list that receives created tasks; the main window sets it while it has one.
 void SetNewTaskList(CNewTaskList* list);
 CNewTaskList* GetNewTaskList();
 
-// The one road to a new task. Without a type (kNoTaskType) and without a prepared task the
-// list of types is shown first; its wizard opens once the list has closed. A prepared task
-// (a restore from the backup history) opens the wizard of its own type with its values.
-void CreateNewTask(wxWindow* parent, int type, std::optional<TTask> prepared = std::nullopt);
+// The one road to a new task. Without a type and without a prepared task the list of types is
+// shown first; its wizard opens once the list has closed. A prepared task (a restore from the
+// backup history) opens the wizard of its own type with its values.
+void CreateNewTask(wxWindow* parent, std::optional<TaskType> type, std::optional<TTask> prepared = std::nullopt);
 // The wizard of one type, then the adding of its task; what CreateNewTask runs.
-void RunTaskWizard(wxWindow* parent, int type, const std::optional<TTask>& prepared);
+void RunTaskWizard(wxWindow* parent, TaskType type, const std::optional<TTask>& prepared);

@@ -18,8 +18,8 @@ std::int64_t LocalMidnight() {
 
 }  // namespace
 
-void ApplyWizardDefaults(TTask& task, int taskType, const TOptions& options, std::size_t taskCount) {
-    task.Type = taskType;
+void ApplyWizardDefaults(TTask& task, TaskType taskType, const TOptions& options, std::size_t taskCount) {
+    task.Type = StoredTaskType(taskType);
     task.BackupFilesOptions.DataToNewPath = options.DataPath;
     // The single file lies in the data folder: a Windows separator would name a file beside it.
     const std::wstring& folder = options.DataPath;

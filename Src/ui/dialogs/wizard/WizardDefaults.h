@@ -5,6 +5,7 @@
 
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
+#include "core/TaskType.h"
 
 // `taskCount` counts every task of the table, deleted ones included.
-void ApplyWizardDefaults(TTask& task, int taskType, const TOptions& options, std::size_t taskCount);
+void ApplyWizardDefaults(TTask& task, TaskType taskType, const TOptions& options, std::size_t taskCount);

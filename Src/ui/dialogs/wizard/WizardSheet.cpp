@@ -34,7 +34,7 @@ TOptions CurrentOptions() {
 }  // namespace
 
 // Plain: the pages scroll inside the sheet, which fits itself to the screen.
-CWizardSheet::CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent)
+CWizardSheet::CWizardSheet(TaskType taskType, const std::wstring& typeName, wxWindow* parent)
     : CVexaCustomDialog(WizardSheetTemplate(), parent, TDialogBody::Plain),
       type_(taskType),
       typeName_(typeName),
@@ -82,7 +82,8 @@ void CWizardSheet::LoadHeaderTexts() {
 }
 
 void CWizardSheet::CreatePages() {
-    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER), {headerImage_, icons_, type_, title_, description_});
+    BindSheetHeader(*FormView().Window(IDC_WIZARD_HEADER),
+                    {headerImage_, icons_, StoredTaskType(type_), title_, description_});
     const std::vector<int> ids(WizardPageIds(type_).begin(), WizardPageIds(type_).end());
     book_ = CreateScrolledPageBook(*FormView().Window(IDC_WIZARD_PAGE_PLACE), ids, *this, pages_, scroller_);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/TaskRecord.h"
+#include "core/TaskType.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/pages/WizardNavigator.h"
 #include "ui/dialogs/pages/WizardPage.h"
@@ -22,7 +23,7 @@ class CWizardSheet : public CVexaCustomDialog, public CTaskSheet {
 public:
     // A default task of the type; the caller may put a prepared record in Task before the
     // dialog opens. ShowModal ends with wxID_OK after Finish (Task is then complete).
-    CWizardSheet(int taskType, const std::wstring& typeName, wxWindow* parent);
+    CWizardSheet(TaskType taskType, const std::wstring& typeName, wxWindow* parent);
 
     TTask Task;
 
@@ -69,7 +70,7 @@ private:
     void UpdateHeader();
     void KeepPagesHeight();
 
-    int type_;
+    TaskType type_;
     std::wstring typeName_;
     CWizardNavigator navigator_;
     std::wstring firstCaption_;

@@ -3,11 +3,6 @@
 
 #include <string>
 
-class CMainFrame;
-
 // The user's locale, library messages shown as message boxes, the UI texts from
 // programFolder. False when start-up must end; the reason has been shown.
 bool StartUiTexts(const std::wstring& programFolder);
-
-// StartUiTexts, then the main window (not shown yet). nullptr when start-up must end.
-CMainFrame* StartUpProgram(const std::wstring& programFolder);

@@ -60,13 +60,13 @@ void IMainFrameCommandHost::OpenWebPage(const std::wstring& address) { OpenUrl(a
 
 bool CMainFrameCommands::Execute(int id) {
     wxWindow* parent = host_.FrameWindow();
-    if (const int type = TaskTypeOfCommand(id); type >= 0) {
+    if (const std::optional<TaskType> type = TaskTypeOfCommand(id)) {
         CreateNewTask(parent, type);
         return true;
     }
     switch (id) {
         case kNewTask:
-            CreateNewTask(parent, kNoTaskType);
+            CreateNewTask(parent, std::nullopt);
             return true;
         case kGeneralOptions:
             GeneralOptions();

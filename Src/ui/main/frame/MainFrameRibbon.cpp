@@ -248,10 +248,10 @@ wxMenu* CMainFrame::MakeNewTaskMenu() {
     auto* label = menu->Append(wxID_ANY, RibbonText(40189));
     label->Enable(false);
     // The menu strip holds the types' images in type order from its sixth image on.
-    for (int type = 0; type < kTaskTypeCount; ++type) {
-        const int id = TaskTypeTexts(type)->CommandId;
+    for (const TaskType type : kTaskTypes) {
+        const int id = TaskTypeTexts(type).CommandId;
         auto* item = new wxMenuItem(menu, MenuItemIdOf(id), CommandText(id).Caption);
-        item->SetBitmap(images.At(5 + type));
+        item->SetBitmap(images.At(5 + StoredTaskType(type)));
         menu->Append(item);
     }
     return menu;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/TaskTable.h"
+#include "core/TaskType.h"
 #include "core/TextHelpers.h"
 #include "execution/TaskManager.h"
 #include "res/templates/LogsTemplates.h"
@@ -41,7 +42,7 @@ CBackupHistoryDlg::CBackupHistoryDlg(int taskId, wxWindow* parent)
     actions_.ShowFile = [](const std::wstring& file) { return tw::ui::ShowFileInFileManager(file); };
     actions_.ShowFolder = [](const std::wstring& folder) { return tw::ui::ShowFolderInFileManager(folder); };
     actions_.CreateTask = [](wxWindow* parent, const TTask& prepared) {
-        CreateNewTask(parent, prepared.Type, prepared);
+        CreateNewTask(parent, TaskTypeOf(prepared.Type), prepared);
     };
 }
 

@@ -32,18 +32,19 @@ std::vector<std::wstring> CBackupHistoryList::RowTexts(int row) const {
     std::wstring first;
     FormatDisplayTime(last, entry.LastDate);
     FormatDisplayTime(first, entry.Date);
-    return {last, BackupKindText(entry.BackupType), std::to_wstring(entry.FileList.size()), entry.BackupPath, first};
+    return {last, BackupKindText(BackupTypeOf(entry.BackupType)), std::to_wstring(entry.FileList.size()), entry.BackupPath, first};
 }
 
-std::wstring BackupKindText(int backupType) {
+std::wstring BackupKindText(BackupType backupType) {
     switch (backupType) {
-        case 1:
+        case BackupType::Full:
+            break;
+        case BackupType::Incremental:
             return L"Incremental";
-        case 2:
+        case BackupType::Differential:
             return L"Differential";
-        default:
-            return L"Full";
     }
+    return L"Full";
 }
 
 std::wstring BackupFolderOf(const std::wstring& backupPath) {
@@ -84,7 +85,7 @@ TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entr
             if (listed) continue;
             TBackupFileItem item;
             FillBackupFileItem(item, path);
-            if (item.Type >= 0) result.Files.push_back(std::move(item));
+            if (BackupFileKindOf(item.Type)) result.Files.push_back(std::move(item));
         }
     }
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BackupKinds.h"
 #include "core/OptionsRecords.h"
 #include "core/TaskRecord.h"
 
@@ -29,8 +30,8 @@ private:
     std::vector<TBackupHistoryEntry> entries_;
 };
 
-// "Incremental" (1), "Differential" (2), "Full" for every other kind.
-std::wstring BackupKindText(int backupType);
+// "Full", "Incremental", "Differential".
+std::wstring BackupKindText(BackupType backupType);
 
 // The backup path up to and including its last separator ("/" or "\"); empty without one.
 std::wstring BackupFolderOf(const std::wstring& backupPath);

@@ -73,12 +73,6 @@ int DeleteErrorReportsAt(const std::vector<int>& positions) {
     return DeleteRowsLocked(std::move(rows));
 }
 
-int ErrorReportPositionOfRow(int row) {
-    const std::lock_guard lock(g_ErrorReportsLock);
-    // Rows count from the newest, positions from the oldest: the same mirror both ways.
-    return RowOfPositionLocked(row);
-}
-
 int DeleteAllErrorReports() {
     std::vector<int> rows;
     {

@@ -18,9 +18,6 @@ int DeleteErrorReportRows(std::vector<int> rows);
 // bar's rows whatever order a sort shows them in. Positions not in the list are left out.
 int DeleteErrorReportsAt(const std::vector<int>& positions);
 
-// The position from the oldest of the report at that row of the list, -1 when none.
-int ErrorReportPositionOfRow(int row);
-
 // Removes every report from the list and the file.
 int DeleteAllErrorReports();
 

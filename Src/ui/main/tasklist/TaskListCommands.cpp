@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/BackupKinds.h"
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
@@ -44,7 +45,7 @@ bool CTaskListDlg::OnViewCommand(int id) {
     };
     switch (id) {
         case 40102:
-            CreateNewTask(host_.FrameWindow(), kNoTaskType);
+            CreateNewTask(host_.FrameWindow(), std::nullopt);
             return true;
         case 40103:
             if (!editSheet_) return false;
@@ -317,11 +318,12 @@ void CTaskListDlg::EditCurrentTask() {
     TTask edited;
     if (!tw::CopyTaskRecord(id, edited)) return;
     if (editSheet_(host_.FrameWindow(), edited)) {
-        if (ReadsBinaryLog(edited.Type) && !edited.HistoryFilePath.empty()) {
+        if (ReadsBinaryLog(TaskTypeOf(edited.Type)) && !edited.HistoryFilePath.empty()) {
             const std::wstring historyFile = tw::HistoryPathOf(edited.HistoryFilePath);
             TBackupHistoryEntry newest;
             if (!historyFile.empty() && ReadLastHistoryEntry(historyFile, newest) == 0 && newest.IsFinish == 0 &&
-                newest.BackupType != 0 && newest.BackupType == edited.BackupOptions.BackupType &&
+                BackupTypeOf(newest.BackupType) != BackupType::Full &&
+                BackupTypeOf(newest.BackupType) == BackupTypeOf(edited.BackupOptions.BackupType) &&
                 Confirm("You may changed the settings of Incremental / Differential Backup.\n\nDo you want to make a "
                         "full backup again?",
                         wxYES_NO)) {

@@ -30,7 +30,7 @@ struct TSelectionFlags {
     bool AnyStopped = false;
     bool AnyWaitingOrRunning = false;
     bool AnyWaitingOrStopped = false;
-    int FirstType = -1;
+    std::optional<TaskType> FirstType;
 };
 
 TSelectionFlags FlagsOf(const std::vector<TTaskRowFacts>& selected) {
@@ -57,7 +57,7 @@ TTaskRowFacts RowFactsOf(const CTaskListItem& item) {
     const TTask& task = item.Task;
     facts.Id = task.ID;
     facts.Name = task.Name;
-    facts.Type = task.Type;
+    facts.Type = TaskTypeOf(task.Type);
     facts.LastRunTime = task.LastRunTime;
     facts.LastRunFailed = task.LastRunFailed != 0;
     facts.LastRunStopped = task.LastRunStopped != 0;
@@ -84,10 +84,7 @@ std::wstring TaskStateText(const TTaskRowFacts& facts) {
     }
 }
 
-std::wstring TaskTypeText(int type) {
-    const TTaskTypeTexts* texts = TaskTypeTexts(type);
-    return texts ? texts->ListText : L"Unknown";
-}
+std::wstring TaskTypeText(std::optional<TaskType> type) { return type ? TaskTypeTexts(*type).ListText : L"Unknown"; }
 
 std::wstring RecurrenceText(const TTaskRowFacts& facts) {
     if (!facts.Automatic) return L"Manually";
@@ -121,7 +118,7 @@ void TShownColumns::Add(const TTaskRowFacts& facts) {
     if (facts.State == 2 && facts.Deleted != 1) Progress = true;  // as RowTextsOf shows the bar
     // Bit 7 stands for every type without a text of its own ("Unknown"); bit 0 for a manual
     // task, 1 + the kind for a schedule, 7 for a kind without a name ("Error").
-    Types |= 1u << (IsTaskType(facts.Type) ? facts.Type : 7);
+    Types |= 1u << (facts.Type ? StoredTaskType(*facts.Type) : 7);
     const int kind = facts.SchedulerType;
     Recurrences |= 1u << (!facts.Automatic                                          ? 0
                           : kind >= 0 && kind < static_cast<int>(kRecurrenceTexts.size()) ? 1 + kind
@@ -131,7 +128,7 @@ void TShownColumns::Add(const TTaskRowFacts& facts) {
 std::vector<std::wstring> TShownColumns::TypeTexts() const {
     std::vector<std::wstring> texts;
     for (int bit = 0; bit < 8; ++bit)
-        if (Types & (1u << bit)) texts.push_back(TaskTypeText(bit < 7 ? bit : -1));
+        if (Types & (1u << bit)) texts.push_back(TaskTypeText(TaskTypeOf(bit)));
     return texts;
 }
 
@@ -157,7 +154,7 @@ std::wstring LastRunText(const TTaskRowFacts& facts) {
 TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts) {
     TTaskRowTexts texts;
     texts.Name = facts.Name;
-    texts.Image = IsTaskType(facts.Type) ? facts.Type : -1;
+    texts.Image = facts.Type ? StoredTaskType(*facts.Type) : -1;
     texts.State = TaskStateText(facts);
     texts.ShowProgress = facts.State == 2 && facts.Deleted != 1;
     texts.Progress = facts.Progress;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/TaskType.h"
 
 class CTaskListItem;
 
@@ -21,7 +24,7 @@ inline constexpr int kCategoryDeleted = 7;
 struct TTaskRowFacts {
     int Id = -1;
     std::wstring Name;
-    int Type = -1;
+    std::optional<TaskType> Type;  // none for a number of no kind
     int State = 1;  // 0 waiting, 1 stopped, 2 running
     int Progress = 0;
     std::int64_t NextRunTime = 0;
@@ -62,7 +65,7 @@ struct TTaskRowTexts {
 
 TTaskRowTexts RowTextsOf(const TTaskRowFacts& facts);
 std::wstring TaskStateText(const TTaskRowFacts& facts);
-std::wstring TaskTypeText(int type);
+std::wstring TaskTypeText(std::optional<TaskType> type);
 std::wstring RecurrenceText(const TTaskRowFacts& facts);
 std::wstring NextRunText(const TTaskRowFacts& facts);
 std::wstring LastRunText(const TTaskRowFacts& facts);

@@ -1,16 +1,18 @@
-// The entries of a binary-log dump: the engine's, which lends the dump its connection
-// settings for the streams, and the reader's over the session, which prepares the session,
-// places the window in the server's clock and runs it.
+// The entries of a binary-log run: the engine's, which lends the run its connection settings
+// for the streams, and the session's, which prepares the dump session, places the window in the
+// server's clock and runs it.
+#include "engine/dump/BinlogSession.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
 
 #include "core/NoCase.h"
 #include "core/TextHelpers.h"
+#include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/dump/BinlogRun.h"
-#include "engine/dump/BinlogSessionReader.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
@@ -34,7 +36,7 @@ int HoursRoundedAway(int64_t seconds) {
 
 namespace tw {
 
-int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
+int BinlogSession::GetServerTimeZoneOffset(int& hours) {
     hours = 0;
     CMySQLDumpSession::FirstValue zone;
     if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
@@ -63,13 +65,32 @@ int BinlogSessionReader::GetServerTimeZoneOffset(int& hours) {
     return 0;
 }
 
-int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
-                             int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput) {
+bool BinlogSession::PrepareSession() {
+    const TAdvancedSettings& settings = session_.Settings;
+    const auto failed = [this](int result) { return result != 0 && !session_.ContinueOnError; };
+    if (settings.SetConnectionCharacterSet && failed(session_.SetSessionCharset(session_.Charset))) return false;
+    if (settings.SetTimeZoneAsUTC && failed(session_.SetTimeZoneUtc())) return false;
+    if (failed(session_.DisableUniqueChecks()) || failed(session_.DisableForeignKeyChecks()) ||
+        failed(session_.SetSqlModeNoAutoValueOnZero()) || failed(session_.DisableSqlNotes()))
+        return false;
+    if (settings.SetNetBuffer && failed(session_.SetGlobalNetBufferLength(settings.NetBufferLength))) return false;
+    if (settings.SetMaxPacket && failed(session_.SetGlobalMaxAllowedPacket(settings.MaxPacketSize))) return false;
+    if (settings.MakeNewSSFromOriginalSS && failed(session_.StopOrStartSlave(0))) return false;
+    if ((settings.MakeSSFromMS || (settings.SingleTransaction && settings.FlushLog)) &&
+        failed(session_.FlushTablesWithReadLock()))
+        return false;
+    const bool flushAsked =
+        settings.MakeSSFromMS || settings.DelMasterLogs || (settings.SingleTransaction && settings.FlushLog);
+    return !(flushAsked && (settings.FlushLog || settings.DelMasterLogs) && failed(session_.FlushLogs()));
+}
+
+int BinlogSession::RunBinlogDump(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
+                                 int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput) {
     session_.Receiver = receiver;
-    session_.BinlogChainEnded = tw::BinlogChainEnd::None;
-    session_.BinlogReachedMade = 0;
-    session_.BinlogReachedGtid.clear();
-    session_.BinlogReachedSeen = 0;
+    ChainEnded = BinlogChainEnd::None;
+    ReachedMade = 0;
+    ReachedGtid.clear();
+    ReachedSeen = 0;
     int serverOffset = 0;
     if (GetServerTimeZoneOffset(serverOffset) != 0) {
         session_.Report(DUMP_FAIL_SERVER_TIME, "Get server current time");
@@ -100,33 +121,19 @@ int BinlogSessionReader::Run(CBinlogStreamSource& source, TBackupOptions options
         session_.RestoreSessionSettings();
         return session_.Stopper && session_.Stopper->Stopped() ? 2 : result;
     };
-    const auto failed = [this](int result) { return result != 0 && !session_.ContinueOnError; };
-    if (settings.SetConnectionCharacterSet && failed(session_.SetSessionCharset(session_.Charset))) return finish(1);
-    if (settings.SetTimeZoneAsUTC && failed(session_.SetTimeZoneUtc())) return finish(1);
-    if (failed(session_.DisableUniqueChecks()) || failed(session_.DisableForeignKeyChecks()) ||
-        failed(session_.SetSqlModeNoAutoValueOnZero()) || failed(session_.DisableSqlNotes()))
-        return finish(1);
-    if (settings.SetNetBuffer && failed(session_.SetGlobalNetBufferLength(settings.NetBufferLength))) return finish(1);
-    if (settings.SetMaxPacket && failed(session_.SetGlobalMaxAllowedPacket(settings.MaxPacketSize))) return finish(1);
-    if (settings.MakeNewSSFromOriginalSS && failed(session_.StopOrStartSlave(0))) return finish(1);
-    if ((settings.MakeSSFromMS || (settings.SingleTransaction && settings.FlushLog)) &&
-        failed(session_.FlushTablesWithReadLock()))
-        return finish(1);
-    const bool flushAsked =
-        settings.MakeSSFromMS || settings.DelMasterLogs || (settings.SingleTransaction && settings.FlushLog);
-    if (flushAsked && (settings.FlushLog || settings.DelMasterLogs) && failed(session_.FlushLogs())) return finish(1);
+    if (!PrepareSession()) return finish(1);
 
     if (session_.Receiver)
         session_.Receiver->OnProgress(DUMP_PROGRESS_TOTAL, static_cast<int>(static_cast<uint32_t>(end - start)));
-    session_.BinlogReachedFile.clear();
-    session_.BinlogReachedPosition = 0;
+    ReachedFile.clear();
+    ReachedPosition = 0;
     if (session_.Receiver) session_.Receiver->FollowServerNames(session_.ServerNameCase());
-    tw::BinlogRun run(session_, source, start, end);
+    tw::BinlogRun run(*this, source, start, end);
     const int result = run.Run();
     // The replica started again here reports its own failure; every other exit restarts it
     // through RestoreSessionSettings.
     if (result == 0 && settings.MakeNewSSFromOriginalSS && session_.SlaveStopped &&
-        failed(session_.StopOrStartSlave(1) == 0 ? 0 : 1))
+        session_.StopOrStartSlave(1) != 0 && !session_.ContinueOnError)
         return finish(1);
     return finish(result);
 }
@@ -138,8 +145,8 @@ int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, 
     if (!Connected) return 1;
     CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
     source.ReadTimeoutSeconds = Connection.ReadTimeoutSeconds;
-    const int result = tw::BinlogSessionReader(DumpSession)
-                           .Run(source, std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);
+    const int result =
+        Binlog.RunBinlogDump(source, std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);
     // The streams borrowed the stopper; it watches this engine's own connection again.
     Stopper->Attach(static_cast<int>(mysql_get_socket(&Handle)));
     return result;
