@@ -13,7 +13,7 @@
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/DataFolder.h"

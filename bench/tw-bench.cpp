@@ -44,7 +44,7 @@
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/files/RestoreToDatabaseCallBack.h"
 #include "engine/script/SqlScriptParser.h"
-#include "execution/RunnerSupport.h"
+#include "execution/runners/RunnerSupport.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "execution/ServiceChannels.h"
-#include "execution/ServiceLinkMessages.h"
+#include "execution/link/ServiceChannels.h"
+#include "execution/link/ServiceLinkMessages.h"
 #include "platform/UniqueFd.h"
 
 class CServiceLinkServer {

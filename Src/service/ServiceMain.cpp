@@ -11,8 +11,8 @@
 
 #include "core/LogQueue.h"
 #include "core/TaskTable.h"
-#include "execution/ServiceChannels.h"
-#include "execution/TaskManager.h"
+#include "execution/link/ServiceChannels.h"
+#include "execution/manager/TaskManager.h"
 #include "platform/LockFile.h"
 #include "platform/UniqueFd.h"
 #include "service/LinkServer.h"

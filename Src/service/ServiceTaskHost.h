@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "execution/TaskHost.h"
+#include "execution/link/TaskHost.h"
 #include "service/LinkServer.h"
 
 class CServiceTaskHost : public CTaskHost {

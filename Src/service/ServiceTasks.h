@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/TaskRecord.h"
-#include "execution/ServiceLinkMessages.h"
+#include "execution/link/ServiceLinkMessages.h"
 
 // Chooses, makes and seeds the data folder. False when it cannot be had (already reported).
 bool ChooseServiceDataFolder();

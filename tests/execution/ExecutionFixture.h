@@ -9,7 +9,7 @@
 
 #include "core/LogQueue.h"
 #include "core/ProgramGlobals.h"
-#include "execution/HeadlessTaskHost.h"
+#include "execution/link/HeadlessTaskHost.h"
 #include "stores/RunLogs.h"
 #include "stores/StoresFixture.h"
 

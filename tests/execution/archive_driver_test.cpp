@@ -1,4 +1,4 @@
-#include "execution/ArchiveDriver.h"
+#include "execution/delivery/ArchiveDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "execution/BackupExpiry.h"
+#include "execution/delivery/BackupExpiry.h"
 
 #include <gtest/gtest.h>
 

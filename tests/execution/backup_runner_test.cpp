@@ -1,4 +1,4 @@
-#include "execution/BackupToFilesRunner.h"
+#include "execution/runners/BackupToFilesRunner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,13 +20,13 @@
 #include "core/TextHelpers.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
-#include "execution/ArchiveDriver.h"
-#include "execution/BackupToFilesRun.h"
 #include "execution/FailureMakers.h"
-#include "execution/RestoreFromFilesRunner.h"
-#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/delivery/ArchiveDriver.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRun.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
+#include "execution/runners/RunnerSupport.h"
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
 

@@ -12,12 +12,12 @@
 #include <ctime>
 
 #include "core/TextHelpers.h"
-#include "execution/BackupToFilesRunner.h"
 #include "execution/FailureMakers.h"
-#include "execution/RestoreFromFilesRunner.h"
-#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRunner.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
+#include "execution/runners/RunnerSupport.h"
 #include "stores/BackupHistory.h"
 
 using namespace tw;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/ReplacingCommit.h"
-#include "execution/ArchiveDriver.h"
-#include "execution/BackupToFilesRun.h"
-#include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/delivery/ArchiveDriver.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRun.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 #include "stores/BackupHistory.h"
 
 namespace tw::test::chain_archive {

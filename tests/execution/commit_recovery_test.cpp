@@ -9,11 +9,11 @@
 
 #include "core/AtomicFile.h"
 #include "core/ReplacingCommit.h"
-#include "execution/BackupToFilesRun.h"
 #include "execution/FailureMakers.h"
-#include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRun.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 #include "stores/BackupHistory.h"
 
 namespace tw::test::commit_recovery {

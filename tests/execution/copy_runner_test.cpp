@@ -1,4 +1,4 @@
-#include "execution/CopyRunners.h"
+#include "execution/runners/CopyRunners.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "core/TaskStore.h"
 #include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "stores/BackupHistory.h"
 #include "stores/StorePaths.h"
 

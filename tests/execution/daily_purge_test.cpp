@@ -1,4 +1,4 @@
-#include "execution/DailyPurge.h"
+#include "execution/delivery/DailyPurge.h"
 
 #include <atomic>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/StoreLock.h"
-#include "execution/BackupExpiry.h"
+#include "execution/delivery/BackupExpiry.h"
 #include "platform/LockFile.h"
 #include "stores/BackupHistory.h"
 #include "stores/ExpiredFiles.h"

@@ -1,4 +1,4 @@
-#include "execution/MailDriver.h"
+#include "execution/delivery/MailDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // side of the Atlantic and with a half-hour offset. Daily to yearly runs keep the local time of
 // day that was chosen on local calendar days, so the tables are written in local time and hold
 // in every zone; every N minutes is a fixed interval of the count.
-#include "execution/NextRunCalculation.h"
+#include "execution/schedule/NextRunCalculation.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "execution/BackupToFilesRun.h"
-#include "execution/DailyPurge.h"
 #include "execution/RunnerTestSupport.h"
+#include "execution/delivery/DailyPurge.h"
+#include "execution/runners/BackupToFilesRun.h"
 #include "stores/BackupHistory.h"
 #include "support/TestSupport.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine/dump/FullDumpFixture.h"
-#include "execution/BackupToFilesRun.h"
-#include "execution/BackupToFilesRunner.h"
-#include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRun.h"
+#include "execution/runners/BackupToFilesRunner.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 #include "stores/BackupHistory.h"
 
 using namespace tw;

@@ -1,4 +1,4 @@
-#include "execution/RestoreFromFilesRunner.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <optional>
 #include <thread>
 
-#include "execution/ArchiveDriver.h"
-#include "execution/RunnerSupport.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/delivery/ArchiveDriver.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/RunnerSupport.h"
 #include "stores/ScratchFolder.h"
 
 using namespace tw;

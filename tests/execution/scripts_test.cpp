@@ -9,7 +9,7 @@
 #include "engine/MySqlTestPeer.h"
 #include "engine/dump/MySQLEngine.h"
 #include "execution/ExecutionFixture.h"
-#include "execution/ScriptsBeforeAfter.h"
+#include "execution/runners/ScriptsBeforeAfter.h"
 #include "platform/ThreadRegistry.h"
 
 namespace {

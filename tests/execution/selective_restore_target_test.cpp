@@ -13,9 +13,9 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/FailureMakers.h"
-#include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 
 using namespace tw;
 using namespace tw::test;

@@ -15,10 +15,10 @@
 
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
-#include "execution/BackupToFilesRunner.h"
-#include "execution/RestoreFromFilesRunner.h"
 #include "execution/RunnerTestSupport.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/BackupToFilesRunner.h"
+#include "execution/runners/RestoreFromFilesRunner.h"
 #include "kit/Base64.h"
 #include "stores/BackupHistory.h"
 

@@ -9,8 +9,8 @@
 
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
-#include "execution/SqlScriptRunner.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
+#include "execution/runners/SqlScriptRunner.h"
 #include "platform/TextCodec.h"
 #include "platform/ThreadRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "execution/TaskBackupFiles.h"
+#include "execution/delivery/TaskBackupFiles.h"
 
 #include <gtest/gtest.h>
 

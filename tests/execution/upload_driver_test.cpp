@@ -1,4 +1,4 @@
-#include "execution/UploadDriver.h"
+#include "execution/delivery/UploadDriver.h"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "execution/ServiceChannels.h"
+#include "execution/link/ServiceChannels.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "execution/ServiceLinkMessages.h"
+#include "execution/link/ServiceLinkMessages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <wx/aui/auibook.h>
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"

@@ -13,7 +13,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "engine/files/BackupToFileCallBack.h"
-#include "execution/ArchiveDriver.h"
+#include "execution/delivery/ArchiveDriver.h"
 #include "kit/KitTestFiles.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -11,7 +11,7 @@
 #include "core/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"

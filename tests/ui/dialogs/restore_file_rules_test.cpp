@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ProgramGlobals.h"
-#include "execution/ArchiveDriver.h"
+#include "execution/delivery/ArchiveDriver.h"
 #include "kit/KitTestFiles.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -24,7 +24,7 @@
 #include "WindowDriving.h"
 #include "core/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "res/templates/WizardTemplates.h"

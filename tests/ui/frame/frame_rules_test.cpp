@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/TaskTable.h"
-#include "execution/DailyPurge.h"
+#include "execution/delivery/DailyPurge.h"
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"

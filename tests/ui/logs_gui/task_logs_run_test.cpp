@@ -6,7 +6,7 @@
 #include "GuiTest.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "ui/main/logs/LogsGrid.h"
 #include "ui/main/logs/TaskLogsBarDlg.h"
 

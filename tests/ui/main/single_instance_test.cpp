@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GuiTest.h"
-#include "execution/ServiceChannels.h"
+#include "execution/link/ServiceChannels.h"
 #include "support/TestSupport.h"
 #include "ui/main/startup/SingleInstance.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/ErrorReports.h"

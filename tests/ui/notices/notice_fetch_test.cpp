@@ -12,7 +12,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
-#include "execution/UploadDriver.h"
+#include "execution/delivery/UploadDriver.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/StoresFixture.h"

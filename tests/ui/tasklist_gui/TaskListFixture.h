@@ -11,7 +11,7 @@
 #include "GuiTest.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"

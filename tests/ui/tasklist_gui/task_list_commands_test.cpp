@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "TaskListFixture.h"
+#include "execution/delivery/DailyPurge.h"
 #include "stores/TaskFolderNames.h"
 #include "ui/main/frame/FrameClock.h"
-#include "execution/DailyPurge.h"
 #include "ui/main/logs/ErrorReportList.h"
 #include "ui/main/logs/TaskLogsDlg.h"
 

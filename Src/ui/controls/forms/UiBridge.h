@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "execution/TaskHost.h"
+#include "execution/link/TaskHost.h"
 
 class CUiBridge : public CTaskHost {
 public:

@@ -1,6 +1,6 @@
 #include "ui/dialogs/connection/CopyCheckWait.h"
 
-#include "execution/CopyRunners.h"
+#include "execution/runners/CopyRunners.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 
 namespace {

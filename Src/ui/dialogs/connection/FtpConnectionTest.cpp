@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "execution/RemoteTransfer.h"
-#include "execution/UploadDriver.h"
+#include "execution/delivery/RemoteTransfer.h"
+#include "execution/delivery/UploadDriver.h"
 #include "platform/TextCodec.h"
 
 int TestFtpConnection(const TFTPConnect& settings, std::wstring& error) {

@@ -8,8 +8,8 @@
 #include "core/BackupKinds.h"
 #include "core/TaskType.h"
 #include "core/TextHelpers.h"
-#include "execution/NextRunCalculation.h"
-#include "execution/RemoteTransfer.h"
+#include "execution/delivery/RemoteTransfer.h"
+#include "execution/schedule/NextRunCalculation.h"
 #include "ui/dialogs/options/CompressionChoice.h"
 #include "ui/dialogs/schedule/ScheduleMasks.h"
 

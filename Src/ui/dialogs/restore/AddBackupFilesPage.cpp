@@ -8,7 +8,7 @@
 
 #include "core/BackupKinds.h"
 #include "core/ProgramGlobals.h"
-#include "execution/ArchiveDriver.h"
+#include "execution/delivery/ArchiveDriver.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "stores/ScratchFolder.h"
 #include "ui/controls/forms/UiMessageBox.h"

@@ -6,9 +6,9 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/script/AnalyzeCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"
-#include "execution/ArchiveDriver.h"
-#include "execution/ArchiveUnpack.h"
-#include "execution/RunnerSupport.h"
+#include "execution/delivery/ArchiveDriver.h"
+#include "execution/delivery/ArchiveUnpack.h"
+#include "execution/runners/RunnerSupport.h"
 #include "stores/ScratchFolder.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 

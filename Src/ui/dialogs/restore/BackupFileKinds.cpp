@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <optional>
 
-#include "execution/ArchiveDriver.h"
+#include "execution/delivery/ArchiveDriver.h"
 #include "platform/PathText.h"
 #include "stores/ScratchFolder.h"
 

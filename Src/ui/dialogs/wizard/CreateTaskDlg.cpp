@@ -8,7 +8,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "core/TaskType.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"
 #include "ui/controls/forms/UiMessageBox.h"

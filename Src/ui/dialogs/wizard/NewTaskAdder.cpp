@@ -2,8 +2,8 @@
 
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
-#include "execution/TaskControl.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskControl.h"
+#include "execution/manager/TaskManager.h"
 
 std::wstring RunNowQuestion(const std::wstring& taskName) {
     return L"Do you want to run the task(" + taskName + L") immediately?";

@@ -12,7 +12,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskTable.h"
 #include "core/TextHelpers.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "platform/WorkerThread.h"
 #include "stores/DataFolder.h"
 #include "ui/controls/forms/UiMessageBox.h"

@@ -4,7 +4,7 @@
 
 #include "core/ProgramGlobals.h"
 #include "core/TextHelpers.h"
-#include "execution/DailyPurge.h"
+#include "execution/delivery/DailyPurge.h"
 
 int g_LastPurgeDay = 0;
 

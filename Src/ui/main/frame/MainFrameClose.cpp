@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/ProgramGlobals.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/main/frame/FrameSaves.h"
 #include "ui/main/frame/MainFrame.h"

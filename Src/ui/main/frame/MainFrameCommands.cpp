@@ -4,7 +4,7 @@
 #include <wx/utils.h>
 
 #include "core/ProgramGlobals.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"
 #include "ui/controls/forms/UiMessageBox.h"

@@ -5,7 +5,7 @@
 #include <wx/txtstrm.h>
 #include <wx/utils.h>
 
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "ui/controls/forms/UiMessageBox.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/TaskTable.h"
 #include "core/TaskType.h"
 #include "core/TextHelpers.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ProgramGlobals.h"
-#include "execution/UploadDriver.h"
+#include "execution/delivery/UploadDriver.h"
 #include "platform/FolderCreation.h"
 #include "platform/NoDestructor.h"
 #include "platform/PathText.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "execution/ServiceChannels.h"
+#include "execution/link/ServiceChannels.h"
 #include "platform/WorkerThread.h"
 
 namespace tw {

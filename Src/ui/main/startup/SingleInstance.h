@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "execution/ServiceChannels.h"
+#include "execution/link/ServiceChannels.h"
 #include "platform/LockFile.h"
 #include "platform/WorkerThread.h"
 

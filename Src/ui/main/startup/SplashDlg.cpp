@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "res/templates/StartupTemplates.h"
 #include "ui/controls/forms/VexaCustomWindow.h"
 #include "ui/controls/texts/UiStringTable.h"

@@ -7,7 +7,7 @@
 #include "core/ProgramGlobals.h"
 #include "core/TaskStore.h"
 #include "core/TaskTable.h"
-#include "execution/TaskManager.h"
+#include "execution/manager/TaskManager.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/ErrorReports.h"
 #include "stores/OptionsFile.h"

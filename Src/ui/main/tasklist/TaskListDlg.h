@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/TaskRecord.h"
-#include "execution/TaskHost.h"
+#include "execution/link/TaskHost.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/main/frame/MainView.h"
 #include "ui/main/tasklist/LastRunResults.h"

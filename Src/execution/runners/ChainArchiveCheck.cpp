@@ -1,0 +1,108 @@
+#include "execution/runners/ChainArchiveCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "engine/files/BackupChainReader.h"
+#include "kit/PartFile.h"
+#include "kit/TarGzArchive.h"
+#include "kit/ZipArchive.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+namespace tw {
+
+namespace {
+
+// The first bytes of an entry and, in a ring as the entry streams by, its last ones: enough to
+// judge how it ends without keeping it.
+class EntryEnds {
+public:
+    void Take(std::string_view bytes) {
+        head_.append(bytes.substr(0, kBackupFileHeadBytes - head_.size()));
+        if (bytes.size() >= kBackupFileTailBytes) {
+            tail_.assign(bytes.substr(bytes.size() - kBackupFileTailBytes));
+            return;
+        }
+        tail_.append(bytes);
+        if (tail_.size() > 2 * kBackupFileTailBytes) tail_.erase(0, tail_.size() - kBackupFileTailBytes);
+    }
+    BackupFileEnd End() const {
+        const std::string_view tail(tail_);
+        return BackupFileEndOf(head_, tail.substr(tail.size() - std::min(tail.size(), kBackupFileTailBytes)));
+    }
+
+private:
+    std::string head_;
+    std::string tail_;
+};
+
+std::string BaseName(const std::string& entry) {
+    const std::size_t slash = entry.find_last_of("/\\");
+    return slash == std::string::npos ? entry : entry.substr(slash + 1);
+}
+
+// Without a full stop at its end, so that the log line may add its own.
+std::wstring Reason(const std::string& text) {
+    std::wstring reason = Utf8ToWide(text);
+    while (!reason.empty() && (reason.back() == L'.' || reason.back() == L' ')) reason.pop_back();
+    return reason;
+}
+
+// Reads every entry of the archive as `settings` say (ZIP or tar.gz, and the password); false
+// with `error` set.
+bool ReadEachEntry(const std::filesystem::path& archive, const TCompress& settings, const EntryVisitor& visit,
+                   const StopCheck& stop, std::string& error) {
+    if (settings.CompressFormat != 0) {
+        TarGzArchive tar;
+        tar.SetStopCheck(stop);
+        const bool read = tar.ReadEachEntry(archive, visit);
+        error = tar.LastError();
+        return read;
+    }
+    ZipArchive zip;
+    zip.SetStopCheck(stop);
+    if (settings.UseEncrypt) zip.SetPassword(WideToUtf8(settings.Password));
+    const bool read = zip.ReadEachEntry(archive, visit);
+    error = zip.LastError();
+    return read;
+}
+
+}  // namespace
+
+ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
+                                    const std::wstring& continued, const StopCheck& stop) {
+    const std::filesystem::path path = WideToPath(archive);
+    std::error_code sizeError;
+    if (std::filesystem::file_size(path, sizeError) == 0 && !sizeError)
+        return {ChainArchiveState::Damaged, L"it is empty"};
+    const std::string wanted = WideToUtf8(continued);
+    bool holdsContinued = false;
+    const EntryVisitor visit = [&](const std::string& name, const BlockReader& read, std::string& error) {
+        EntryEnds ends;
+        const BlockWriter take = [&ends](const char* data, std::size_t size, std::string&) {
+            ends.Take(std::string_view(data, size));
+            return true;
+        };
+        if (!PumpBlocks(read, take, stop, error)) return false;
+        const BackupFileEnd end = ends.End();
+        if (end == BackupFileEnd::CutShort || end == BackupFileEnd::HeaderCut) {
+            error = "its backup file " + name + " does not end with its completion line (it was cut short)";
+            return false;
+        }
+        holdsContinued = holdsContinued || BaseName(name) == wanted;
+        return true;
+    };
+    std::string error;
+    const bool read = ReadEachEntry(path, settings, visit, stop, error);
+    if (StopRequested(stop)) return {ChainArchiveState::Stopped, {}};
+    if (!read) return {ChainArchiveState::Damaged, Reason(error)};
+    // A history that names no such file (an earlier version's) leaves that to the restore.
+    if (!holdsContinued && !continued.empty())
+        return {ChainArchiveState::Damaged, L"it does not hold " + continued + L", which the next backup continues"};
+    return {};
+}
+
+}  // namespace tw
