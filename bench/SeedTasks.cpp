@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -32,9 +32,9 @@
 #include <mysql.h>
 
 #include "SeedTasks.h"
-#include "core/BackupKinds.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskRecord.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/TaskRecord.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/BackupKinds.h"
-#include "core/TextHelpers.h"
+#include "core/records/BackupKinds.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupFileHeader.h"
 #include "engine/files/BackupToFileCallBack.h"

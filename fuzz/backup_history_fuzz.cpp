@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/ProgramGlobals.h"
-#include "core/XmlCipher.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/xml/EncryptedXmlDocument.h"
+#include "core/xml/XmlCipher.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"

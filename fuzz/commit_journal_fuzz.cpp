@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CommitJournal.h"
+#include "core/files/CommitJournal.h"
 
 namespace {
 

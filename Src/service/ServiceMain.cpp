@@ -9,8 +9,8 @@
 #include <cstring>
 #include <deque>
 
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
 #include "execution/link/ServiceChannels.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/LockFile.h"

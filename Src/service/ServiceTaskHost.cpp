@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
 #include "stores/RunLogs.h"
 
 void CServiceTaskHost::OnTaskRunStarted(int taskId, int logSetId) {

@@ -8,12 +8,12 @@
 #include <mutex>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskListFile.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskListFile.h"
+#include "core/store/TaskStore.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "execution/link/ServiceChannels.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/TextCodec.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "execution/link/ServiceLinkMessages.h"
 
 // Chooses, makes and seeds the data folder. False when it cannot be had (already reported).

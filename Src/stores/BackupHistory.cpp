@@ -5,10 +5,10 @@
 #include <system_error>
 #include <utility>
 
-#include "core/DecimalText.h"
-#include "core/FieldTree.h"
-#include "core/StoreLock.h"
-#include "core/TextHelpers.h"
+#include "core/program/StoreLock.h"
+#include "core/text/DecimalText.h"
+#include "core/text/TextHelpers.h"
+#include "core/xml/FieldTree.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/OptionsRecords.h"
-#include "core/ReplacingCommit.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/records/OptionsRecords.h"
+#include "core/xml/EncryptedXmlDocument.h"
 
 // Makes the task's history folder and gives its file relative to <data>/History/, as the
 // task record stores it ("<name>\history.index"). 0, or the folder's failure code.

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
-#include "core/TaskStore.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/store/TaskStore.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"

@@ -4,10 +4,10 @@
 #include <climits>
 #include <vector>
 
-#include "core/DecimalText.h"
-#include "core/FieldTree.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/text/DecimalText.h"
+#include "core/xml/FieldTree.h"
 #include "platform/FolderCreation.h"
 #include "stores/NumberedEntries.h"
 #include "stores/StoreBlocks.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/ConnectionRecords.h"
-#include "core/EncryptedXmlDocument.h"
+#include "core/records/ConnectionRecords.h"
+#include "core/xml/EncryptedXmlDocument.h"
 
 // Appends the connection block into the cursor's element; the cursor ends at the root. 0.
 int WriteConnection(const TConnectionEntry& entry, CEncryptedXmlDocument& doc);

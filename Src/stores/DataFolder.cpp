@@ -4,10 +4,10 @@
 
 #include <system_error>
 
-#include "core/AtomicFile.h"
-#include "core/DecimalText.h"
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/text/DecimalText.h"
+#include "core/text/TextHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/KnownFolders.h"
 #include "platform/PathText.h"

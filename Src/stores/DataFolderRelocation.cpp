@@ -1,9 +1,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/FolderHelpers.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
+#include "core/files/FolderHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
 #include "platform/FolderCreation.h"
 #include "platform/KnownFolders.h"
 #include "platform/PathText.h"

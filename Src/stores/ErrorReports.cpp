@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/AtomicFile.h"
-#include "core/DecimalText.h"
-#include "core/FieldTree.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/program/TaskTable.h"
+#include "core/text/DecimalText.h"
+#include "core/text/TextHelpers.h"
+#include "core/xml/FieldTree.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
+#include "core/xml/EncryptedXmlDocument.h"
 
 // Appends an "Error" element to the root; the cursor ends at the root. 0, or -1 when the
 // document refuses the element.

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/StoreLock.h"
+#include "core/program/StoreLock.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "stores/StorePaths.h"
 

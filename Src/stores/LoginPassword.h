@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 namespace tw {
 

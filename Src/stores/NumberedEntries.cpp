@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/XmlElement.h"
+#include "core/xml/XmlElement.h"
 
 namespace tw {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/EncryptedXmlDocument.h"
+#include "core/xml/EncryptedXmlDocument.h"
 
 namespace tw {
 

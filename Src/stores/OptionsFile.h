@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 // Writes the options as a new file. 0, or the failure code of making the data folder (then
 // nothing is written), or -1 when the file cannot be written.

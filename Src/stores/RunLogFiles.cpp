@@ -2,12 +2,12 @@
 #include <set>
 #include <system_error>
 
-#include "core/AtomicFile.h"
-#include "core/DecimalText.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/program/TaskTable.h"
+#include "core/text/DecimalText.h"
+#include "core/text/TextHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "core/DecimalText.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/DecimalText.h"
 #include "platform/PathText.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"

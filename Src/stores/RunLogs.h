@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
+#include "core/xml/EncryptedXmlDocument.h"
 
 // Completes a log set for a task at start-up: next log-set id, the task's folder and index
 // (made when missing), its current run-log file (emptied in `task` when the file is gone)

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 
 // The ID of the first saved connection named exactly `name`; -1 when none is.
 int FindConnectionIdByName(const std::wstring& name);

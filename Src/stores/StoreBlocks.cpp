@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/TaskFieldTable.h"
-#include "core/TextHelpers.h"
+#include "core/store/TaskFieldTable.h"
+#include "core/text/TextHelpers.h"
 
 namespace tw {
 namespace {

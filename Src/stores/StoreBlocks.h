@@ -1,9 +1,9 @@
 // Blocks of stored values that the task-list file shares with the other store files: they
 // are taken from the task element's one description, so that a connection or an upload server
-// is stored alike everywhere (the mail and proxy blocks: core/MailFieldTables.h).
+// is stored alike everywhere (the mail and proxy blocks: core/store/MailFieldTables.h).
 #pragma once
 
-#include "core/FieldTree.h"
+#include "core/xml/FieldTree.h"
 
 namespace tw {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 

@@ -1,9 +1,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/DecimalText.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/text/DecimalText.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
 #include "stores/RunLogs.h"

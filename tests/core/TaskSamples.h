@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 namespace tw::test {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/XmlCipher.h"
+#include "core/xml/EncryptedXmlDocument.h"
+#include "core/xml/XmlCipher.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
 

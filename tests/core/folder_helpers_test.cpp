@@ -1,4 +1,4 @@
-#include "core/FolderHelpers.h"
+#include "core/files/FolderHelpers.h"
 #include "platform/Messages.h"
 #include "platform/PathText.h"
 #include "platform/ThreadRegistry.h"

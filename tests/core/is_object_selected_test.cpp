@@ -1,4 +1,4 @@
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/text/TextHelpers.h"
 #include "support/TestSupport.h"
 
 namespace {

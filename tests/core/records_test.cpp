@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ReplacingCommit.h"
+#include "core/files/ReplacingCommit.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/AtomicFile.h"
-#include "core/CommitJournal.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/CommitJournal.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {

@@ -1,4 +1,4 @@
-#include "core/RowSortTree.h"
+#include "core/records/RowSortTree.h"
 
 #include <gtest/gtest.h>
 

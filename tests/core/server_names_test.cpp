@@ -1,4 +1,4 @@
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 
 #include <gtest/gtest.h>
 

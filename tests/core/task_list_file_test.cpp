@@ -3,9 +3,9 @@
 #include <string>
 
 #include "TaskSamples.h"
-#include "core/DecimalText.h"
-#include "core/EncryptedXmlDocument.h"
-#include "core/TaskListFile.h"
+#include "core/store/TaskListFile.h"
+#include "core/text/DecimalText.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "TaskSamples.h"
-#include "core/EncryptedXmlDocument.h"
-#include "core/TaskListFile.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskListFile.h"
+#include "core/store/TaskStore.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include <climits>
 #include <vector>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The kinds of task and what each is: the numbers are those stored in task lists, so a kind
 // keeps its number, and every question answers for exactly the kinds it names.
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 #include <gtest/gtest.h>
 
-#include "core/BackupKinds.h"
+#include "core/records/BackupKinds.h"
 
 namespace {
 

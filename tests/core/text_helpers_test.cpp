@@ -1,5 +1,5 @@
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/text/TextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "core/ConnectionRecords.h"
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/ConnectionRecords.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 #include "engine/dump/MySQLEngine.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

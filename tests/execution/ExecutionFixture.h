@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/link/HeadlessTaskHost.h"
 #include "stores/RunLogs.h"
 #include "stores/StoresFixture.h"

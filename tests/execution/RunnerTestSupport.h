@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
-#include "core/TimeSource.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/text/TextHelpers.h"
+#include "core/text/TimeSource.h"
 #include "engine/MySqlTestPeer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

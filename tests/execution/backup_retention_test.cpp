@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/AtomicFile.h"
-#include "core/ReplacingCommit.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/delivery/BackupExpiry.h"
 #include "execution/delivery/DailyPurge.h"

@@ -16,8 +16,8 @@
 #include <optional>
 #include <thread>
 
-#include "core/AtomicFile.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/FailureMakers.h"

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <ctime>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"

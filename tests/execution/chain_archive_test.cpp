@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReplacingCommit.h"
+#include "core/files/ReplacingCommit.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "execution/manager/TaskManager.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/AtomicFile.h"
-#include "core/ReplacingCommit.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/ReplacingCommit.h"
 #include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"

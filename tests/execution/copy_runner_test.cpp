@@ -6,7 +6,7 @@
 #include <cctype>
 #include <thread>
 
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "execution/FailureMakers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "core/StoreLock.h"
+#include "core/program/StoreLock.h"
 #include "execution/delivery/BackupExpiry.h"
 #include "platform/LockFile.h"
 #include "stores/BackupHistory.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/BackupToFilesRunner.h"

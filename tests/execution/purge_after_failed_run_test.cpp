@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/delivery/DailyPurge.h"
 #include "execution/runners/BackupToFilesRun.h"

@@ -10,7 +10,7 @@
 
 #include <ctime>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/FailureMakers.h"

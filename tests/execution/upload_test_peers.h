@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
 

@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "ServiceProgram.h"
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/link/ServiceChannels.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "stores/ErrorReports.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "stores/BackupHistory.h"
 
 #include "StoresFixture.h"
-#include "core/TaskStore.h"
-#include "core/TextHelpers.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
 

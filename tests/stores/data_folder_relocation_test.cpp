@@ -3,7 +3,7 @@
 #include <future>
 
 #include "StoresFixture.h"
-#include "core/StoreLock.h"
+#include "core/program/StoreLock.h"
 #include "stores/DataFolder.h"
 #include "stores/StorePaths.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "StoresFixture.h"
-#include "core/AtomicFile.h"
-#include "core/TaskStore.h"
+#include "core/files/AtomicFile.h"
+#include "core/store/TaskStore.h"
 #include "platform/LockFile.h"
 #include "platform/TextCodec.h"
 #include "stores/ConnectionsFile.h"

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "StoresFixture.h"
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "platform/TextCodec.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"

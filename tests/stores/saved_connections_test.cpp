@@ -4,7 +4,7 @@
 #include "stores/SavedConnections.h"
 
 #include "StoresFixture.h"
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 

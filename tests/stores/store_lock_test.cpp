@@ -1,10 +1,10 @@
-#include "core/StoreLock.h"
+#include "core/program/StoreLock.h"
 
 #include <chrono>
 #include <future>
 
 #include "StoresFixture.h"
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "platform/LockFile.h"
 
 namespace tw::test {

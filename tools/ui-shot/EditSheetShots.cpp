@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
 #include "ui/dialogs/editor/EditSheet.h"
 #include "ui/dialogs/pages/SheetMessages.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EncryptedXmlDocument.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"
 #include "stores/StorePaths.h"

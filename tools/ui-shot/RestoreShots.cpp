@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class wxTopLevelWindow;
 

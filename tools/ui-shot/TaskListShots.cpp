@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include <wx/aui/auibook.h>
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
 #include "execution/manager/TaskManager.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/main/frame/MainFrame.h"

@@ -14,7 +14,7 @@
 #include "EditSheetShots.h"
 #include "ShotWindows.h"
 #include "WindowPicture.h"
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/main/startup/UiResource.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/EncryptedXmlDocument.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "ui/controls/texts/UiStringTable.h"

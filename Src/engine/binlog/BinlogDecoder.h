@@ -18,7 +18,7 @@
 #include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogRowStatement.h"
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 
 // The time zone of UTC as a session takes it: rows are replayed in it, and so is a statement
 // whose event names no zone.

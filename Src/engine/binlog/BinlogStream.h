@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "engine/connection/MySQLConnection.h"
 #include "engine/connection/MySQLResult.h"
 #include "platform/ConnectionStopper.h"

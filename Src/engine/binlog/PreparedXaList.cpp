@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 namespace tw {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "engine/ssh/SshTunnel.h"
 #include "platform/ConnectionStopper.h"
 

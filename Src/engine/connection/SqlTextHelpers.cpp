@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/NoCase.h"
-#include "core/TextHelpers.h"
+#include "core/text/NoCase.h"
+#include "core/text/TextHelpers.h"
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogStream.h"
 #include "engine/connection/SqlTextHelpers.h"

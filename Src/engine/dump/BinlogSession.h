@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/dump/BinlogChainEnd.h"
 
 class CBinlogStreamSource;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 
 // Failure codes, passed to OnReport below 0. The text is the step's name unless noted.
 constexpr int DUMP_FAIL_CHARSET = -1;

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/SelectionRecords.h"
-#include "core/ServerNames.h"
+#include "core/records/SelectionRecords.h"
+#include "core/records/ServerNames.h"
 #include "platform/ConnectionStopper.h"
 
 class CMySQLCallBackBase;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/binlog/BinlogLogIdentity.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLCallBackBase.h"

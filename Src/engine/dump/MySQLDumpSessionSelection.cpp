@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLDumpSession.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLCallBackBase.h"

@@ -3,7 +3,7 @@
 // daylight saving: it is the value the server's UNIX_TIMESTAMP() gives.
 #include <cstdlib>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/dump/MySQLDumpSession.h"
 

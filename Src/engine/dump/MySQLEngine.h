@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "engine/connection/MySQLConnection.h"
 #include "engine/dump/BinlogSession.h"
 #include "engine/dump/MySQLDumpSession.h"

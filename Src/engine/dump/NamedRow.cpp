@@ -2,7 +2,7 @@
 
 #include <mysql.h>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/dump/MySQLDumpSession.h"
 

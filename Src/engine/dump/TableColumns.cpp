@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/connection/SqlQuoting.h"
 
 namespace tw {

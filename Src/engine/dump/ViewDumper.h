@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 
 class CMySQLDumpSession;
 

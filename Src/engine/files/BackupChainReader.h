@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
-#include "core/BackupKinds.h"
+#include "core/records/BackupFileRecords.h"
+#include "core/records/BackupKinds.h"
 #include "engine/files/BackupFileHeader.h"
 
 // Whether a backup file is whole. The files this program writes name in their header the

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"

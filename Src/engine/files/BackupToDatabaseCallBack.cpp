@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 #include "engine/files/BackupToDatabaseCallBackWorker.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"

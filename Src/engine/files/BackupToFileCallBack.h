@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "core/AtomicFile.h"
-#include "core/BackupKinds.h"
-#include "core/OptionsRecords.h"
-#include "core/ReplacingCommit.h"
-#include "core/TaskRecord.h"
-#include "core/TimeSource.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
+#include "core/text/TimeSource.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/files/EmptyXaHold.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 namespace tw {
 

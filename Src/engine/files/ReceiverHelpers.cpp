@@ -7,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "core/LogQueue.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/text/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/ReadSilence.h"
 #include "engine/dump/MySQLCallBackBase.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/OptionsRecords.h"
-#include "core/SelectionRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/SelectionRecords.h"
+#include "core/records/TaskRecord.h"
 
 class CSqlScriptParser;
 

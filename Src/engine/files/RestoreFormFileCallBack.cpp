@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/SelectionRecords.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/connection/SqlQuoting.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 #include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/AnalyzeCallBackBase.h"

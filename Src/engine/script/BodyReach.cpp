@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/script/ReachAllowlists.h"
 
 namespace tw {

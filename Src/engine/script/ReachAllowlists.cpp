@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 namespace tw {
 namespace {

@@ -3,7 +3,7 @@
 // through foreign keys (see RestoreChoice).
 #include <utility>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/script/BodyReach.h"
 #include "engine/script/RestoreChoice.h"
 

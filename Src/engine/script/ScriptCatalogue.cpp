@@ -1,6 +1,6 @@
 #include "engine/script/ScriptCatalogue.h"
 
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 namespace tw {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/script/ScriptReaderCommands.h"
 
 namespace tw {

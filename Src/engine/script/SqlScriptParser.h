@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/script/AnalyzeCallBackBase.h"
-#include "engine/script/ScriptScanner.h"
 #include "engine/script/ScriptCatalogue.h"
+#include "engine/script/ScriptScanner.h"
 #include "engine/script/StatementClassifier.h"
 
 // The kinds that ClassifyStatement adds to the object kinds 0 to 5.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/script/ExpressionReach.h"
 #include "engine/script/ReachAllowlists.h"
 #include "engine/script/SqlScriptParser.h"

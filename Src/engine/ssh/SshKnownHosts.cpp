@@ -3,7 +3,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "kit/SshKnownHostsFile.h"
 #include "platform/NoDestructor.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "engine/ssh/SshKnownHosts.h"
 #include "engine/ssh/SshPrivateKey.h"
 #include "kit/CurlEasy.h"

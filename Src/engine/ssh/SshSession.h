@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 
 namespace tw {
 

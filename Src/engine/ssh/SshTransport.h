@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "kit/CurlEasy.h"
 #include "kit/StopCheck.h"
 #include "platform/UniqueFd.h"

@@ -1,6 +1,6 @@
 #include "engine/text/SqlTokenReader.h"
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 namespace tw {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 #include "engine/text/SqlComments.h"
 
 namespace tw {

@@ -1,5 +1,5 @@
 #include "engine/text/UnescapeWideText.h"
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
 void UnescapeWideText(std::wstring_view escaped, std::wstring& out) { out = UnescapeText(escaped); }

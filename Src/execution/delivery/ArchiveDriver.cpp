@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "kit/GzipFile.h"
 #include "kit/RandomHex.h"
 #include "kit/SelfExtractorWriter.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
-#include "core/ReplacingCommit.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/records/BackupFileRecords.h"
 #include "kit/StopCheck.h"
 #include "kit/TarGzArchive.h"
 #include "kit/ZipArchive.h"

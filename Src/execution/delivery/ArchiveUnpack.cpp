@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/BackupKinds.h"
+#include "core/records/BackupKinds.h"
 #include "platform/PathText.h"
 
 namespace tw {

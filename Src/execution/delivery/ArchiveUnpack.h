@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <system_error>
 
-#include "core/StoreLock.h"
-#include "core/TaskStore.h"
+#include "core/program/StoreLock.h"
+#include "core/store/TaskStore.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "stores/ExpiredFiles.h"

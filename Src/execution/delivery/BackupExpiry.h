@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 #include "execution/delivery/TaskBackupFiles.h"
 
 namespace tw {

@@ -5,12 +5,12 @@
 #include <system_error>
 #include <vector>
 
-#include "core/DecimalText.h"
-#include "core/ProgramGlobals.h"
-#include "core/StoreLock.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/StoreLock.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
+#include "core/store/TaskStore.h"
+#include "core/text/DecimalText.h"
 #include "execution/delivery/BackupExpiry.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"

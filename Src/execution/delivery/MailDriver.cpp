@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/delivery/UploadDriver.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "kit/SmtpMailer.h"
 #include "kit/StopCheck.h"
 

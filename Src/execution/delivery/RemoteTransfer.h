@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "kit/StopCheck.h"
 
 namespace tw {

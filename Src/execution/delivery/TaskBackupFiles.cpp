@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/ReplacingCommit.h"
-#include "core/TextHelpers.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/text/TextHelpers.h"
 #include "platform/PathText.h"
 #include "stores/ScratchFolder.h"
 

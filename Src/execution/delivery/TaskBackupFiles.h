@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 namespace tw {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 

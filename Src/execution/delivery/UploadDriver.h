@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "execution/delivery/RemoteTransfer.h"
 #include "kit/StopCheck.h"
 

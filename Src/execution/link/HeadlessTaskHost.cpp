@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
 #include "stores/RunLogs.h"
 
 void CHeadlessTaskHost::OnTaskRunStarted(int taskId, int logSetId) {

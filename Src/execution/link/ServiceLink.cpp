@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/link/ServiceLinkMessages.h"
 #include "execution/link/TaskHost.h"

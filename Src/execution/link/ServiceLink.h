@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "execution/link/ServiceChannels.h"
 #include "platform/LockFile.h"
 #include "platform/UniqueFd.h"

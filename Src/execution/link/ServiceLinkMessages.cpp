@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/DecimalText.h"
-#include "core/EncryptedXmlDocument.h"
-#include "core/XmlElement.h"
+#include "core/text/DecimalText.h"
+#include "core/xml/EncryptedXmlDocument.h"
+#include "core/xml/XmlElement.h"
 #include "platform/TextCodec.h"
 
 namespace tw {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 // Commands (this program to the service).
 constexpr int PIPE_CMD_START_TASK = 1;

@@ -1,6 +1,6 @@
 #include "execution/link/ServiceTaskProxy.h"
 
-#include "core/TaskListFile.h"
+#include "core/store/TaskListFile.h"
 #include "execution/link/ServiceLink.h"
 #include "execution/link/ServiceLinkMessages.h"
 

@@ -4,7 +4,7 @@
 // the tasks at that moment.
 #pragma once
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 namespace tw {
 

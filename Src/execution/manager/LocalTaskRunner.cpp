@@ -1,7 +1,7 @@
 #include "execution/manager/LocalTaskRunner.h"
 
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
 #include "execution/manager/TaskManager.h"
 
 namespace tw {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CTaskHost;
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/delivery/MailDriver.h"
 #include "execution/manager/TaskManager.h"

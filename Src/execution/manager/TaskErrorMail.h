@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 // Sends the run's error lines to the recipients of the options' mail, with the run log as a
 // text attachment when the options ask for it, and logs the outcome through `target`.

@@ -1,8 +1,8 @@
 #include <mutex>
 
-#include "core/FolderHelpers.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/files/FolderHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/FolderCreation.h"
 #include "stores/RunLogs.h"

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <iterator>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskListFile.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskListFile.h"
+#include "core/text/TextHelpers.h"
 #include "execution/link/ServiceLink.h"
 #include "execution/schedule/NextRunCalculation.h"
 #include "platform/NoDestructor.h"

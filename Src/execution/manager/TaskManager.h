@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "execution/link/ServiceLink.h"
 #include "execution/link/ServiceTaskProxy.h"
 #include "execution/link/TaskHost.h"

@@ -1,6 +1,6 @@
 // The manager's side of the two modes: whether this process holds the role of running the
 // tasks, the hand-over to the service program and the return from it.
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "execution/manager/TaskManager.h"
 
 int CTaskManager::AcquireRole(int& serviceOwns) {

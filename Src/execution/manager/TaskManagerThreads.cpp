@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/LogQueue.h"
+#include "core/program/LogQueue.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/link/HeadlessTaskHost.h"
 #include "execution/manager/TaskManager.h"

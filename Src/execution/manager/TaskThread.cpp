@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/link/TaskHost.h"
 #include "execution/manager/TaskErrorMail.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/ScheduleRecord.h"
+#include "core/records/ScheduleRecord.h"
 #include "execution/runners/TaskThreadParam.h"
 #include "execution/schedule/TaskTimes.h"
 

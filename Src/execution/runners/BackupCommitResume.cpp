@@ -2,8 +2,8 @@
 // between its commit and its history entry, and saying in the run's log what was done.
 #include <filesystem>
 
-#include "core/LogQueue.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/runners/BackupToFilesRun.h"
 #include "platform/PathText.h"

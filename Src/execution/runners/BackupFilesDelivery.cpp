@@ -6,10 +6,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/LogQueue.h"
-#include "core/StoreLock.h"
-#include "core/TaskStore.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/StoreLock.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "execution/delivery/BackupExpiry.h"

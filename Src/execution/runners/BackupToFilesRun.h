@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/OptionsRecords.h"
-#include "core/ReplacingCommit.h"
-#include "core/TaskRecord.h"
-#include "core/TimeSource.h"
+#include "core/files/ReplacingCommit.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
+#include "core/text/TimeSource.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "execution/runners/RunnerSupport.h"

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <utility>
 
-#include "core/AtomicFile.h"
-#include "core/BackupKinds.h"
-#include "core/LogQueue.h"
-#include "core/TextHelpers.h"
+#include "core/files/AtomicFile.h"
+#include "core/program/LogQueue.h"
+#include "core/records/BackupKinds.h"
+#include "core/text/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"

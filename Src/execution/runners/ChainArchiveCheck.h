@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "kit/StopCheck.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 // The run-log notes of a backup chain whose binary-log position is not exact or is gone.
-#include "core/BackupKinds.h"
-#include "core/TextHelpers.h"
+#include "core/records/BackupKinds.h"
+#include "core/text/TextHelpers.h"
 #include "engine/dump/BinlogChainEnd.h"
 #include "engine/dump/BinlogSession.h"
 #include "engine/files/ReceiverHelpers.h"

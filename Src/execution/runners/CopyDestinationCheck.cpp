@@ -4,7 +4,7 @@
 #include <optional>
 #include <random>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "engine/connection/GrantedRights.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/dump/SessionRows.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
-#include "core/SelectionRecords.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/SelectionRecords.h"
 
 class CMySQLEngine;
 

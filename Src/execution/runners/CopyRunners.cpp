@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "core/BackupKinds.h"
-#include "core/LogQueue.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/TaskTable.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupToDatabaseCallBack.h"
 #include "engine/files/BackupToFileCallBack.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CMySQLEngine;
 class CTaskManager;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "engine/files/BackupFileHeader.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "core/BackupKinds.h"
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/records/BackupKinds.h"
+#include "core/text/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CTaskManager;
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "execution/runners/TaskThreadParam.h"
 
 namespace tw {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 #include "engine/files/EmptyXaHold.h"
 #include "kit/StopCheck.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 class CMySQLEngine;
 

@@ -1,6 +1,6 @@
 #include "execution/runners/SqlScriptRunner.h"
 
-#include "core/LogQueue.h"
+#include "core/program/LogQueue.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/TypedScript.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CTaskManager;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "execution/runners/BackupToFilesRunner.h"
 #include "execution/runners/CopyRunners.h"
 #include "execution/runners/RestoreFromFilesRunner.h"

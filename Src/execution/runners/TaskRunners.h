@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/TaskRecord.h"
-#include "core/TaskType.h"
+#include "core/records/TaskRecord.h"
+#include "core/records/TaskType.h"
 
 class CTaskManager;
 

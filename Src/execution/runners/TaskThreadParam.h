@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "platform/ConnectionStopper.h"
 
 class CTaskManager;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/ScheduleRecord.h"
+#include "core/records/ScheduleRecord.h"
 
 class CScheduleCalculator {
 public:

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 
 enum class TAdvancedKind { Flag, Number, Text, List };
 

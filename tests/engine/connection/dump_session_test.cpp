@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "engine/connection/SqlTextHelpers.h"
 #include "engine/dump/MySQLCallBackBase.h"

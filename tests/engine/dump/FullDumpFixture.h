@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/dump/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 TEST(WideTextHelpers, EqualsNoCase) {
     struct Case {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "GuiTest.h"
-#include "core/FolderHelpers.h"
+#include "core/files/FolderHelpers.h"
 #include "platform/ThreadRegistry.h"
 #include "platform/WorkerThread.h"
 #include "ui/controls/forms/UiBridge.h"

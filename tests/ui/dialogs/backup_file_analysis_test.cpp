@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "engine/files/BackupToFileCallBack.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "kit/KitTestFiles.h"

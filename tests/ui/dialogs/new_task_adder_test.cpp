@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/manager/TaskManager.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TemplateFormView.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "res/templates/AdvancedSettingsFields.h"
 #include "res/templates/ConnectionDialogIds.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "kit/KitTestFiles.h"
 #include "platform/PathText.h"

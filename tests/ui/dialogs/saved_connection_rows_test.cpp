@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EncryptedXmlDocument.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"

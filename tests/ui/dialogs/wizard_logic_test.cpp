@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/pages/TaskNameCheck.h"

@@ -22,7 +22,7 @@
 
 #include "GuiTest.h"
 #include "WindowDriving.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"

@@ -17,7 +17,7 @@
 #include "GuiTest.h"
 #include "WindowDriving.h"
 #include "WizardDriving.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/upload_test_peers.h"
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"

@@ -13,7 +13,7 @@
 #include "GuiTest.h"
 #include "WindowDriving.h"
 #include "WizardDriving.h"
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/WizardPageIds.h"
 #include "stores/StoresFixture.h"

@@ -15,7 +15,7 @@
 #include "ModalScript.h"
 #include "PageControlIds.h"
 #include "WindowDriving.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/delivery/UploadDriver.h"
 #include "execution/link/HeadlessTaskHost.h"

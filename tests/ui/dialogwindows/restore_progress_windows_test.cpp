@@ -12,7 +12,7 @@
 #include "GuiTest.h"
 #include "PageControlIds.h"
 #include "WindowDriving.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"

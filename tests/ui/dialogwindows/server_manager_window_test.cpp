@@ -10,7 +10,7 @@
 
 #include "GuiTest.h"
 #include "WindowDriving.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"

@@ -21,9 +21,9 @@
 
 #include "GuiTest.h"
 #include "WizardDriving.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/link/HeadlessTaskHost.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "execution/delivery/DailyPurge.h"
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"

@@ -32,8 +32,8 @@
 #include <functional>
 
 #include "GuiTest.h"
-#include "core/TaskStore.h"
-#include "core/TextHelpers.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/delivery/DailyPurge.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "stores/StoresFixture.h"

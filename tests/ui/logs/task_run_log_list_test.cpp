@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "stores/LogsFixture.h"
 
 namespace tw::test {

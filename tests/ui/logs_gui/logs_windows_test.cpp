@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "GuiTest.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "res/templates/LogsTemplates.h"
 #include "stores/LogsFixture.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"

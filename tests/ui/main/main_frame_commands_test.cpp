@@ -14,8 +14,8 @@
 
 #include "GuiTest.h"
 #include "ModalScript.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
 #include "platform/PathText.h"
 #include "res/templates/OptionDialogIds.h"
 #include "stores/DataFolder.h"

@@ -9,7 +9,7 @@
 
 #include "GuiTest.h"
 #include "ModalScript.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "stores/OptionsFile.h"
 #include "stores/StoresFixture.h"

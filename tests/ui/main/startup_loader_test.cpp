@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"
 #include "stores/ConnectionsFile.h"

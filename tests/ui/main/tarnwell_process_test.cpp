@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "GuiTest.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TextHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/store/TaskStore.h"
+#include "core/text/TextHelpers.h"
 #include "platform/LockFile.h"
 #include "platform/PathText.h"
 #include "stores/DataFolder.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "GuiTest.h"
-#include "core/EncryptedXmlDocument.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"

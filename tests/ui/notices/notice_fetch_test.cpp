@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/delivery/UploadDriver.h"
 #include "platform/PathText.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "ui/main/tasklist/TaskListRows.h"
 
 namespace tw {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "stores/BackupHistory.h"
 #include "stores/ErrorReports.h"
 #include "stores/RunLogs.h"

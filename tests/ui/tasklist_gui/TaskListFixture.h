@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GuiTest.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "execution/manager/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"

@@ -14,7 +14,7 @@
 
 #include "../dialogwindows/WizardDriving.h"
 #include "TaskListFixture.h"
-#include "core/TaskStore.h"
+#include "core/store/TaskStore.h"
 #include "execution/ExecutionFixture.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/delivery/ArchiveDriver.h"

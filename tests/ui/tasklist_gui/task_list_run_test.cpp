@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "TaskListFixture.h"
-#include "core/LogQueue.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "execution/ExecutionFixture.h"
 #include "platform/PathText.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 #include "ui/controls/texts/UiStringTable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/controls/texts/ApplyUiStrings.h"
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "ui/controls/texts/UiStringTable.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 struct TTaskTypeTexts {
     TaskType Type;

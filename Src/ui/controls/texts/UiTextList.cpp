@@ -1,6 +1,6 @@
 #include "ui/controls/texts/UiTextList.h"
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
 std::vector<std::wstring> SplitUiTextList(const std::wstring& text) {
     if (text.empty()) return {};

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/XmlElement.h"
+#include "core/xml/XmlElement.h"
 
 namespace tw {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
 std::vector<std::wstring> SplitLinkLines(const std::wstring& text) { return tw::SplitBySeparator(text, L"\n"); }
 

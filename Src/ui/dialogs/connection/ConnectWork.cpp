@@ -3,7 +3,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "engine/dump/MySQLEngine.h"
 #include "stores/StorePaths.h"
 

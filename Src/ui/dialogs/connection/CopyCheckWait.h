@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 
 class wxWindow;

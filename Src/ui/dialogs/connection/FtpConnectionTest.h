@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 
 // 0 when connected and in the remote folder; 1 when connected but the folder cannot be opened
 // (`error` then holds the server's reason); -1 with the text the dialog shows after "Error: ".

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "platform/PathText.h"
 #include "ui/controls/widgets/DesktopOpener.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "res/images/ServerToolImages.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/ConnectionTemplates.h"

@@ -2,7 +2,7 @@
 // of SOCKS 4, and the checks of OK.
 #pragma once
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 
 // Whether `shown` holds the settings of `saved`. What the page neither shows nor keeps for
 // the task's connection is left out: the entry's number, name and comment, and the database

@@ -4,8 +4,8 @@
 #include <functional>
 #include <mutex>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/store/TaskStore.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/SavedConnections.h"
 #include "stores/StorePaths.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 
 // Sorts grid rows by index, smallest first when `ascending` is 1, else largest first.
 void SortSelectedRows(std::vector<int>& rows, int ascending);

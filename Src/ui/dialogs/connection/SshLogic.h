@@ -1,7 +1,7 @@
 // The SSH tunnel settings without their window.
 #pragma once
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

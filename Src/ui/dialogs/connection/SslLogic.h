@@ -1,7 +1,7 @@
 // The SSL settings of a connection without their window, with the server-certificate check.
 #pragma once
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/editor/EditSheetPresenter.h"
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "res/templates/WizardPageIds.h"
 #include "ui/dialogs/pages/WizardPageTable.h"
 

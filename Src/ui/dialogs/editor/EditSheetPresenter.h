@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 // The sheet's list, pages, notice and timer as the rules drive them.
 class CEditSheetView {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "ui/dialogs/editor/EditSheet.h"
 
 bool EditTask(wxWindow* parent, TTask& task) {

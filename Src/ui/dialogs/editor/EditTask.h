@@ -1,7 +1,7 @@
 // The one road into the task editor, for the task list's edit command.
 #pragma once
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class wxWindow;
 

@@ -2,7 +2,7 @@
 // bound through the binding table, checked on OK in their order, reset to a default record.
 #pragma once
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

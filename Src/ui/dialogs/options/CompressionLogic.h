@@ -1,7 +1,7 @@
 // The compression settings without their window: the format rule, the encryption list and OK.
 #pragma once
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

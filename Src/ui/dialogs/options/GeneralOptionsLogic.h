@@ -2,7 +2,7 @@
 // password that is never shown, the checks of OK in their order and Reset to default.
 #pragma once
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

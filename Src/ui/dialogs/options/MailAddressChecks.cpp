@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
 namespace {
 

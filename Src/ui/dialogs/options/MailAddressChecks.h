@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "ui/dialogs/options/OptionValidators.h"
 
 // Refuses a list whose pieces are not plain addresses; "what", "field" and "note" fill the

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
-#include "core/SelectionRecords.h"
+#include "core/records/ConnectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "platform/ConnectionStopper.h"
 #include "ui/dialogs/connection/ConnectWork.h"
 

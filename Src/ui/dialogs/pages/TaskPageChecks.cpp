@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "engine/script/TypedScript.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"

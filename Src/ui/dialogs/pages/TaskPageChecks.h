@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
-#include "core/ScheduleRecord.h"
-#include "core/TaskRecord.h"
+#include "core/records/BackupFileRecords.h"
+#include "core/records/ScheduleRecord.h"
+#include "core/records/TaskRecord.h"
 #include "ui/dialogs/options/OptionValidators.h"
 
 // The folder exists or was created with its parents, and is a folder. One trailing "/" is left

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/dialogs/pages/TaskPageChecks.h"

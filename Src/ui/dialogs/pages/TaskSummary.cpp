@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupKinds.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "execution/delivery/RemoteTransfer.h"
 #include "execution/schedule/NextRunCalculation.h"
 #include "ui/dialogs/options/CompressionChoice.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 // What the summary learns beyond the task record.
 struct TSummaryFacts {

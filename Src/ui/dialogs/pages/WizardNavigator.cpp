@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "ui/dialogs/pages/WizardPageTable.h"
 
 namespace {

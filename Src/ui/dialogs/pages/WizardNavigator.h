@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 class CWizardNavigator {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "ui/controls/forms/VexaCustomPage.h"
 #include "ui/dialogs/options/OptionValidators.h"
 #include "ui/dialogs/pages/SheetMessages.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 namespace {
 

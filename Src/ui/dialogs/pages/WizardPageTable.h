@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "res/templates/WizardPageIds.h"
 
 // The pages of a task type.

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/NoCase.h"
-#include "core/ProgramGlobals.h"
-#include "core/SelectionRecords.h"
-#include "core/TaskType.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/records/SelectionRecords.h"
+#include "core/records/TaskType.h"
+#include "core/text/NoCase.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"

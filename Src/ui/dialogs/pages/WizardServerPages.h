@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
+#include "core/records/ConnectionRecords.h"
 #include "ui/dialogs/pages/WizardPage.h"
 
 class CMysqlOptionTab;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/NoCase.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
+#include "core/text/NoCase.h"
 #include "engine/text/WideTextHelpers.h"
 #include "res/templates/WizardPageIds.h"
 #include "res/templates/WizardTemplates.h"

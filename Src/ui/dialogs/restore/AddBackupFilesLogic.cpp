@@ -1,6 +1,6 @@
 #include "ui/dialogs/restore/AddBackupFilesLogic.h"
 
-#include "core/BackupKinds.h"
+#include "core/records/BackupKinds.h"
 #include "ui/dialogs/restore/RestoreFileLists.h"
 
 int g_RecoveryListRefreshed = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/restore/AnalysisReport.h"
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "core/BackupKinds.h"
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/records/BackupKinds.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "stores/ScratchFolder.h"

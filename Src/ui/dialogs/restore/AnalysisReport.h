@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 
 struct TAnalysisReport {
     bool Finished = false;  // the window ended with OK

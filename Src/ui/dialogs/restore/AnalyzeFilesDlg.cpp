@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "res/templates/RestoreFileTemplates.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
 

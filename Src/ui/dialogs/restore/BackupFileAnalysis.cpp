@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/BackupKinds.h"
+#include "core/records/BackupKinds.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/script/AnalyzeCallBackBase.h"
 #include "engine/script/SqlScriptParser.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
-#include "core/SelectionRecords.h"
+#include "core/records/BackupFileRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "ui/dialogs/progress/ProgressBarScale.h"
 
 // What a window shows of a running analysis: it reads the bar and the status on a timer; the

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/BackupKinds.h"
-#include "core/TextHelpers.h"
+#include "core/records/BackupKinds.h"
+#include "core/text/TextHelpers.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/TextScale.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 
 class CVexaGridCtrl;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/BackupFileRecords.h"
-#include "core/BackupKinds.h"
+#include "core/records/BackupFileRecords.h"
+#include "core/records/BackupKinds.h"
 
 // Fills FileName, FullPath, Size, CreateDate and Type of the item from the file at `path`;
 // Password is left as it is. Type from the last extension, any letter case: "sql" 0, "gz" 3,

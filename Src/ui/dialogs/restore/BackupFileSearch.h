@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 
 struct TSearchContext {
     std::wstring Folder;

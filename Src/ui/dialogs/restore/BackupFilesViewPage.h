@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/BackupFileRecords.h"
+#include "core/records/BackupFileRecords.h"
 #include "ui/dialogs/pages/WizardPage.h"
 
 class CVexaGridCtrl;

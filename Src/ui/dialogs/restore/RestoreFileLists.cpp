@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "core/BackupKinds.h"
+#include "core/records/BackupKinds.h"
 #include "ui/controls/widgets/TriStateTree.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupFileRecords.h"
-#include "core/SelectionRecords.h"
+#include "core/records/BackupFileRecords.h"
+#include "core/records/SelectionRecords.h"
 
 // ---- backup files ----
 

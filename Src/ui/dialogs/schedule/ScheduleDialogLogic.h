@@ -2,7 +2,7 @@
 // the caller takes the copy back only after OK, so Cancel leaves the task as it was.
 #pragma once
 
-#include "core/ScheduleRecord.h"
+#include "core/records/ScheduleRecord.h"
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/dialogs/options/OptionValidators.h"
 

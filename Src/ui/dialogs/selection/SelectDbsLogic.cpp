@@ -1,6 +1,6 @@
 #include "ui/dialogs/selection/SelectDbsLogic.h"
 
-#include "core/ServerNames.h"
+#include "core/records/ServerNames.h"
 #include "ui/dialogs/selection/SelectionTreeMapping.h"
 
 using Item = ITriStateTree::Item;

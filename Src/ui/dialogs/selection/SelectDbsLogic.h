@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
 enum class TSelectionSave {

@@ -3,8 +3,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "core/BackupKinds.h"
-#include "core/TaskType.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/selection/SelectItemsPage.h"
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
 #include "ui/controls/widgets/DatabaseTreeCtrl.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "ui/dialogs/selection/SelectionPage.h"
 
 class CDatabaseTreeCtrl;

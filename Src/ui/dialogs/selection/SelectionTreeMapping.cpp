@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "core/NoCase.h"
+#include "core/text/NoCase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/SelectionRecords.h"
+#include "core/records/SelectionRecords.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
 inline constexpr const wchar_t* kServerUpdatesText = L"Always back up all of updates on the source server";

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskType.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/records/TaskType.h"
 #include "execution/manager/TaskManager.h"
 #include "res/templates/WizardTemplates.h"
 #include "stores/StorePaths.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "execution/manager/TaskControl.h"
 #include "execution/manager/TaskManager.h"
 

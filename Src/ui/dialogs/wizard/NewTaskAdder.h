@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CTaskControl;
 

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
-#include "core/TaskType.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
+#include "core/records/TaskType.h"
 
 // `taskCount` counts every task of the table, deleted ones included.
 void ApplyWizardDefaults(TTask& task, TaskType taskType, const TOptions& options, std::size_t taskCount);

@@ -5,8 +5,8 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
-#include "core/TaskType.h"
+#include "core/records/TaskRecord.h"
+#include "core/records/TaskType.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/pages/WizardNavigator.h"
 #include "ui/dialogs/pages/WizardPage.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/text/TextHelpers.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/WorkerThread.h"
 #include "stores/DataFolder.h"

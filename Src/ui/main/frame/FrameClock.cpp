@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/text/TextHelpers.h"
 #include "execution/delivery/DailyPurge.h"
 
 int g_LastPurgeDay = 0;

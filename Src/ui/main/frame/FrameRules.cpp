@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/text/TextHelpers.h"
 
 namespace tw::frame {
 

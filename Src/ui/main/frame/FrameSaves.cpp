@@ -1,6 +1,6 @@
 #include "ui/main/frame/FrameSaves.h"
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"
 #include "stores/StorePaths.h"

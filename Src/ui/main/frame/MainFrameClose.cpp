@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/manager/TaskManager.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/main/frame/FrameSaves.h"

@@ -3,7 +3,7 @@
 
 #include <wx/utils.h>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/manager/TaskManager.h"
 #include "stores/DataFolder.h"
 #include "stores/OptionsFile.h"

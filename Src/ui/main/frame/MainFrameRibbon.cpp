@@ -15,7 +15,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 #include "ui/controls/texts/TaskTypeTexts.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "execution/manager/TaskManager.h"
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"

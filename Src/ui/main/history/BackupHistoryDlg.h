@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/main/history/BackupHistoryList.h"
 

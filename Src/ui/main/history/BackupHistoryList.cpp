@@ -4,9 +4,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BackupKinds.h"
-#include "core/OptionsRecords.h"
-#include "core/TaskRecord.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/OptionsRecords.h"
+#include "core/records/TaskRecord.h"
 
 class CBackupHistoryList {
 public:

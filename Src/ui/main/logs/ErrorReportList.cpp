@@ -4,9 +4,9 @@
 #include <functional>
 #include <mutex>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "stores/StorePaths.h"
 
 namespace tw {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 namespace tw {
 

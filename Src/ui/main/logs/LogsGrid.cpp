@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 #include "ui/controls/widgets/VexaGridCtrl.h"
 
 class CVexaPngButton;

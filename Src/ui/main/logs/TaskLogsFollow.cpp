@@ -1,6 +1,6 @@
 #include "ui/main/logs/TaskLogsFollow.h"
 
-#include "core/TaskTable.h"
+#include "core/program/TaskTable.h"
 #include "stores/RunLogs.h"
 
 namespace tw {

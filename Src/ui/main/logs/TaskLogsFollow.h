@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 class CTaskLogsFollow {
 public:

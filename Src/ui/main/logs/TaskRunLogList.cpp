@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/DecimalText.h"
-#include "core/StoreLock.h"
-#include "core/TaskTable.h"
-#include "core/TextHelpers.h"
+#include "core/program/StoreLock.h"
+#include "core/program/TaskTable.h"
+#include "core/text/DecimalText.h"
+#include "core/text/TextHelpers.h"
 #include "stores/RunLogs.h"
 
 namespace {

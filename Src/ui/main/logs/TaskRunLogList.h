@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 class CTaskRunLogList {
 public:

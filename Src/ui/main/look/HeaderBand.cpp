@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/ImageResources.h"
 

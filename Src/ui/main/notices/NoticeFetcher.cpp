@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "execution/delivery/UploadDriver.h"
 #include "platform/FolderCreation.h"
 #include "platform/NoDestructor.h"

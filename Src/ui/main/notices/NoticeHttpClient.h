@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConnectionRecords.h"
-#include "core/OptionsRecords.h"
+#include "core/records/ConnectionRecords.h"
+#include "core/records/OptionsRecords.h"
 #include "kit/StopCheck.h"
 #include "kit/TransferSettings.h"
 

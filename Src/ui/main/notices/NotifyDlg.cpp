@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "platform/PathText.h"
 #include "res/templates/NoticeTemplate.h"
 #include "stores/OptionsFile.h"

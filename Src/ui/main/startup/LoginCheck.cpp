@@ -2,7 +2,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "stores/LoginPassword.h"
 #include "stores/OptionsFile.h"
 #include "stores/StorePaths.h"

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "core/AtomicFile.h"
+#include "core/files/AtomicFile.h"
 #include "platform/KnownFolders.h"
 
 namespace tw {

@@ -1,7 +1,7 @@
 // What the answer to the run-at-logon question changes in the options.
 #pragma once
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 
 struct TRunAtLogonChange {
     bool TurnOn = false;       // the autostart entry is to be written

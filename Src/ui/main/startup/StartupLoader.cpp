@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "execution/manager/TaskManager.h"
 #include "stores/ConnectionsFile.h"
 #include "stores/ErrorReports.h"

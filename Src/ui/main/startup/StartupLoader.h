@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 
 class CStartupProgress {
 public:

@@ -1,6 +1,6 @@
 #include "ui/main/startup/UiResource.h"
 
-#include "core/EncryptedXmlDocument.h"
+#include "core/xml/EncryptedXmlDocument.h"
 #include "stores/MessageHook.h"
 #include "ui/controls/texts/UiStringTable.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/tasklist/LastRunResults.h"
 
-#include "core/OptionsRecords.h"
+#include "core/records/OptionsRecords.h"
 #include "stores/RunLogs.h"
 #include "ui/main/logs/TaskLogsFollow.h"
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/BackupKinds.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/records/BackupKinds.h"
+#include "core/records/TaskType.h"
+#include "core/store/TaskStore.h"
 #include "execution/manager/TaskControl.h"
 #include "execution/manager/TaskManager.h"
 #include "platform/PathText.h"

@@ -12,11 +12,11 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "core/LogQueue.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/program/LogQueue.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 #include "execution/delivery/DailyPurge.h"
 #include "execution/manager/TaskControl.h"
 #include "execution/manager/TaskManager.h"

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/TaskRecord.h"
+#include "core/records/TaskRecord.h"
 #include "execution/link/TaskHost.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/main/frame/MainView.h"

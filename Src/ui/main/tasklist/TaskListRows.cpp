@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 
-#include "core/TaskRecord.h"
-#include "core/TaskTable.h"
-#include "core/TaskType.h"
-#include "core/TextHelpers.h"
+#include "core/program/TaskTable.h"
+#include "core/records/TaskRecord.h"
+#include "core/records/TaskType.h"
+#include "core/text/TextHelpers.h"
 
 namespace tw {
 

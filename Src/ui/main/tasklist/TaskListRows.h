@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TaskType.h"
+#include "core/records/TaskType.h"
 
 class CTaskListItem;
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <set>
 
-#include "core/FolderHelpers.h"
-#include "core/ProgramGlobals.h"
-#include "core/TaskStore.h"
-#include "core/TaskTable.h"
+#include "core/files/FolderHelpers.h"
+#include "core/program/ProgramGlobals.h"
+#include "core/program/TaskTable.h"
+#include "core/store/TaskStore.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "stores/RunLogs.h"

@@ -1,6 +1,6 @@
 #include "ui/main/tray/TrayLoginGate.h"
 
-#include "core/ProgramGlobals.h"
+#include "core/program/ProgramGlobals.h"
 #include "stores/LoginPassword.h"
 
 bool CTrayLoginGate::Check(bool windowShown, const TAsk& ask, const TTell& tellWrong) {

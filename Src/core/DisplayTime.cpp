@@ -1,9 +1,0 @@
-// Kept apart from the other text helpers so that only users of the global options' display
-// styles link against the program's globals.
-#include "core/ProgramGlobals.h"
-#include "core/TextHelpers.h"
-
-void FormatDisplayTime(std::wstring& out, std::int64_t time) {
-    const tw::DisplayOptions styles = tw::DisplayOptionsSnapshot();
-    FormatDisplayTime(out, time, styles.DataFormat, styles.TimeFormat);
-}
