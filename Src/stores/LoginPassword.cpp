@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/HexText.h"
+#include "kit/text/HexText.h"
 #include "platform/TextCodec.h"
 
 namespace tw {

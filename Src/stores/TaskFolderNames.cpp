@@ -1,6 +1,6 @@
 #include "stores/TaskFolderNames.h"
 
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 #include "platform/TextCodec.h"
 
 void EncodeText(const std::wstring& text, std::wstring& out) {

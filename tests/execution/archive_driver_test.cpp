@@ -6,7 +6,7 @@
 
 #include "execution/FailureMakers.h"
 #include "kit/KitTestFiles.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 

@@ -8,7 +8,7 @@
 
 #include "execution/upload_test_peers.h"
 #include "kit/KitTestFiles.h"
-#include "kit/SmtpMailer.h"
+#include "kit/transfer/SmtpMailer.h"
 #include "platform/TextCodec.h"
 
 namespace fs = std::filesystem;

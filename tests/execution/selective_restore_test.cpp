@@ -19,7 +19,7 @@
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/BackupToFilesRunner.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 #include "stores/BackupHistory.h"
 
 using namespace tw;

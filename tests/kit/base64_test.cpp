@@ -1,5 +1,5 @@
 // Base64 as mail headers, key files and BINLOG statements carry bytes.
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The stop request of a transfer, asked from libcurl's progress callback: a stop ends the
 // transfer as "Stopped", and a stop check that throws ends it too instead of unwinding through
 // the library.
-#include "kit/CurlEasy.h"
+#include "kit/transfer/CurlEasy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Hexadecimal digits of bytes, as stored hashes, random names and SQL literals carry them.
-#include "kit/HexText.h"
+#include "kit/text/HexText.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "kit/KitTestFiles.h"
-#include "kit/TarGzArchive.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/TarGzArchive.h"
+#include "kit/archives/ZipArchive.h"
 
 namespace fs = std::filesystem;
 using namespace tw;

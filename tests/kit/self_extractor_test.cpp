@@ -1,11 +1,11 @@
-#include "kit/SelfExtractorWriter.h"
+#include "kit/archives/SelfExtractorWriter.h"
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "kit/KitTestFiles.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
 
 namespace fs = std::filesystem;
 using namespace tw;

@@ -1,12 +1,12 @@
-#include "kit/TarGzArchive.h"
+#include "kit/archives/TarGzArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <sstream>
 
-#include "kit/GzipFile.h"
 #include "kit/KitTestFiles.h"
+#include "kit/archives/GzipFile.h"
 
 namespace fs = std::filesystem;
 using namespace tw;

@@ -1,4 +1,4 @@
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
 
 #include <zip.h>
 

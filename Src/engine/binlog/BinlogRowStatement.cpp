@@ -4,7 +4,7 @@
 
 #include "engine/binlog/BinlogValueText.h"
 #include "engine/text/SqlComments.h"
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 namespace tw {
 namespace {

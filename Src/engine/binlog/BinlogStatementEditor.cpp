@@ -10,7 +10,7 @@
 #include "engine/binlog/BinlogEventTypes.h"
 #include "engine/binlog/BinlogLayout.h"
 #include "engine/binlog/BinlogValueText.h"
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 namespace tw {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kit/HexText.h"
+#include "kit/text/HexText.h"
 
 namespace tw {
 namespace {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/files/AtomicFile.h"
-#include "kit/SshKnownHostsFile.h"
+#include "kit/transfer/SshKnownHostsFile.h"
 #include "platform/NoDestructor.h"
 
 namespace tw {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 namespace tw {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/files/AtomicFile.h"
 #include "engine/ssh/SshKnownHosts.h"
 #include "engine/ssh/SshPrivateKey.h"
-#include "kit/CurlEasy.h"
+#include "kit/transfer/CurlEasy.h"
 #include "platform/TextCodec.h"
 
 namespace tw {

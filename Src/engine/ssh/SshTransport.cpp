@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "kit/RemotePath.h"
+#include "kit/transfer/RemotePath.h"
 #include "platform/TextCodec.h"
 
 namespace tw {

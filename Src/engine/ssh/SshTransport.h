@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/records/ConnectionRecords.h"
-#include "kit/CurlEasy.h"
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/CurlEasy.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/files/AtomicFile.h"
-#include "kit/GzipFile.h"
-#include "kit/RandomHex.h"
-#include "kit/SelfExtractorWriter.h"
+#include "kit/archives/GzipFile.h"
+#include "kit/archives/SelfExtractorWriter.h"
+#include "kit/text/RandomHex.h"
 #include "platform/FolderCreation.h"
 #include "platform/FolderRemoval.h"
 #include "platform/PathText.h"

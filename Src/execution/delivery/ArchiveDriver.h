@@ -11,9 +11,9 @@
 
 #include "core/files/ReplacingCommit.h"
 #include "core/records/BackupFileRecords.h"
-#include "kit/StopCheck.h"
-#include "kit/TarGzArchive.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/TarGzArchive.h"
+#include "kit/archives/ZipArchive.h"
+#include "kit/text/StopCheck.h"
 #include "platform/UniqueFd.h"
 
 class CArchiveBuilder {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/records/BackupFileRecords.h"
-#include "kit/SmtpMailer.h"
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/SmtpMailer.h"
 
 class CMailSender {
 public:

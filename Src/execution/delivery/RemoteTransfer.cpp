@@ -1,8 +1,8 @@
 #include "execution/delivery/RemoteTransfer.h"
 
 #include "engine/ssh/SshKnownHosts.h"
-#include "kit/FtpClient.h"
-#include "kit/SftpClient.h"
+#include "kit/transfer/FtpClient.h"
+#include "kit/transfer/SftpClient.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "stores/StorePaths.h"

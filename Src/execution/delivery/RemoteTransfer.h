@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/records/BackupFileRecords.h"
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 
 namespace tw {
 

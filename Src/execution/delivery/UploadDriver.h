@@ -10,7 +10,7 @@
 
 #include "core/records/BackupFileRecords.h"
 #include "execution/delivery/RemoteTransfer.h"
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 
 class CRemoteUploader {
 public:

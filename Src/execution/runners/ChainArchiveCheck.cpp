@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "engine/files/BackupChainReader.h"
-#include "kit/PartFile.h"
-#include "kit/TarGzArchive.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/PartFile.h"
+#include "kit/archives/TarGzArchive.h"
+#include "kit/archives/ZipArchive.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 

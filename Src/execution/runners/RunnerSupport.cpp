@@ -14,7 +14,7 @@
 #include "core/text/TextHelpers.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/ReceiverHelpers.h"
-#include "kit/RandomHex.h"
+#include "kit/text/RandomHex.h"
 #include "platform/FolderCreation.h"
 #include "platform/FolderRemoval.h"
 #include "platform/PathText.h"

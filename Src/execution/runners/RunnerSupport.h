@@ -11,7 +11,7 @@
 #include "core/records/OptionsRecords.h"
 #include "core/records/TaskRecord.h"
 #include "engine/files/EmptyXaHold.h"
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 
 class CMySQLDumpSession;
 class CMySQLEngine;

@@ -1,3 +1,3 @@
-#include "kit/SelfExtractor.h"
+#include "kit/archives/SelfExtractor.h"
 
 int main(int argc, char** argv) { return tw::RunSelfExtractor(argc, argv); }

@@ -13,7 +13,7 @@
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/binlog/BinlogStatementEditor.h"
 #include "engine/binlog/binlog_test_events.h"
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/script/RestoreChoice.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/script/StatementReach.h"
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 #include "platform/CallGate.h"
 #include "platform/WorkerThread.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/CurlEasy.h"
+#include "kit/transfer/CurlEasy.h"
 #include "platform/CallbackGuard.h"
 #include "platform/TextCodec.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/records/ConnectionRecords.h"
 #include "core/records/OptionsRecords.h"
-#include "kit/StopCheck.h"
-#include "kit/TransferSettings.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/TransferSettings.h"
 
 class CNoticeHttpClient {
 public:

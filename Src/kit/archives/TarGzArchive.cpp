@@ -1,4 +1,4 @@
-#include "kit/TarGzArchive.h"
+#include "kit/archives/TarGzArchive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,10 +14,10 @@
 #include <system_error>
 #include <vector>
 
-#include "kit/ExtractionTarget.h"
-#include "kit/PartFile.h"
-#include "kit/SafeEntryName.h"
-#include "kit/Utf8Locale.h"
+#include "kit/archives/ExtractionTarget.h"
+#include "kit/archives/PartFile.h"
+#include "kit/archives/SafeEntryName.h"
+#include "kit/text/Utf8Locale.h"
 #include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"
 

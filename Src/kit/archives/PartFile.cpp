@@ -1,4 +1,4 @@
-#include "kit/PartFile.h"
+#include "kit/archives/PartFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

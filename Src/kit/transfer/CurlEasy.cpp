@@ -1,4 +1,4 @@
-#include "kit/CurlEasy.h"
+#include "kit/transfer/CurlEasy.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

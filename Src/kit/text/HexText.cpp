@@ -1,4 +1,4 @@
-#include "kit/HexText.h"
+#include "kit/text/HexText.h"
 
 namespace tw {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "kit/StopCheck.h"
-#include "kit/TransferSettings.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/TransferSettings.h"
 
 namespace tw {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "kit/CurlEasy.h"
-#include "kit/CurlSession.h"
-#include "kit/StopCheck.h"
-#include "kit/TransferSettings.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/CurlEasy.h"
+#include "kit/transfer/CurlSession.h"
+#include "kit/transfer/TransferSettings.h"
 
 namespace tw {
 

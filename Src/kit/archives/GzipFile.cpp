@@ -1,4 +1,4 @@
-#include "kit/GzipFile.h"
+#include "kit/archives/GzipFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "kit/PartFile.h"
+#include "kit/archives/PartFile.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "kit/CurlEasy.h"
-#include "kit/StopCheck.h"
-#include "kit/TransferSettings.h"
-#include "kit/UploadSource.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/CurlEasy.h"
+#include "kit/transfer/TransferSettings.h"
+#include "kit/transfer/UploadSource.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "kit/ExtractionTarget.h"
+#include "kit/archives/ExtractionTarget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

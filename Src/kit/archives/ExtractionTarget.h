@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/PartFile.h"
+#include "kit/archives/PartFile.h"
 #include "platform/UniqueFd.h"
 
 namespace tw {

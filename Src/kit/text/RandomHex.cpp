@@ -1,4 +1,4 @@
-#include "kit/RandomHex.h"
+#include "kit/text/RandomHex.h"
 
 #include <openssl/rand.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/HexText.h"
+#include "kit/text/HexText.h"
 
 namespace tw {
 

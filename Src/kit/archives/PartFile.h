@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 
 namespace tw {
 

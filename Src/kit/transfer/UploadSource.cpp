@@ -1,4 +1,4 @@
-#include "kit/UploadSource.h"
+#include "kit/transfer/UploadSource.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/StopCheck.h"
+#include "kit/text/StopCheck.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "kit/ExtractionTarget.h"
-#include "kit/PartFile.h"
-#include "kit/SafeEntryName.h"
+#include "kit/archives/ExtractionTarget.h"
+#include "kit/archives/PartFile.h"
+#include "kit/archives/SafeEntryName.h"
 #include "platform/CallbackGuard.h"
 #include "platform/PrivateFile.h"
 #include "platform/UniqueFd.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/StopCheck.h"
-#include "kit/TransferSettings.h"
+#include "kit/text/StopCheck.h"
+#include "kit/transfer/TransferSettings.h"
 
 namespace tw {
 

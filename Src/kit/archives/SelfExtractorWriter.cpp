@@ -1,4 +1,4 @@
-#include "kit/SelfExtractorWriter.h"
+#include "kit/archives/SelfExtractorWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

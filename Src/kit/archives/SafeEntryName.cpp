@@ -1,4 +1,4 @@
-#include "kit/SafeEntryName.h"
+#include "kit/archives/SafeEntryName.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "kit/FtpClient.h"
+#include "kit/transfer/FtpClient.h"
 
-#include "kit/RemotePath.h"
+#include "kit/transfer/RemotePath.h"
 
 namespace tw {
 namespace {

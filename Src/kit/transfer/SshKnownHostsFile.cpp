@@ -1,4 +1,4 @@
-#include "kit/SshKnownHostsFile.h"
+#include "kit/transfer/SshKnownHostsFile.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

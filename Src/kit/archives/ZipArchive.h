@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/ExtractionTarget.h"
-#include "kit/PartFile.h"
-#include "kit/StopCheck.h"
+#include "kit/archives/ExtractionTarget.h"
+#include "kit/archives/PartFile.h"
+#include "kit/text/StopCheck.h"
 
 struct zip;
 

@@ -1,9 +1,9 @@
-#include "kit/SftpClient.h"
+#include "kit/transfer/SftpClient.h"
 
 #include <sstream>
 #include <system_error>
 
-#include "kit/RemotePath.h"
+#include "kit/transfer/RemotePath.h"
 #include "platform/CallbackGuard.h"
 
 namespace tw {

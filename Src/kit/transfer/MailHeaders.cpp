@@ -1,11 +1,11 @@
-#include "kit/MailHeaders.h"
+#include "kit/transfer/MailHeaders.h"
 
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
-#include "kit/Base64.h"
-#include "kit/HexText.h"
+#include "kit/text/Base64.h"
+#include "kit/text/HexText.h"
 
 namespace tw {
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/Utf8Locale.h"
+#include "kit/text/Utf8Locale.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "kit/SelfExtractor.h"
+#include "kit/archives/SelfExtractor.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
 
 namespace fs = std::filesystem;
 

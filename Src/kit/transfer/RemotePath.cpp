@@ -1,4 +1,4 @@
-#include "kit/RemotePath.h"
+#include "kit/transfer/RemotePath.h"
 
 #include <curl/curl.h>
 

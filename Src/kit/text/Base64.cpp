@@ -1,4 +1,4 @@
-#include "kit/Base64.h"
+#include "kit/text/Base64.h"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "kit/SmtpMailer.h"
+#include "kit/transfer/SmtpMailer.h"
 
 #include <unistd.h>
 
@@ -8,11 +8,11 @@
 #include <memory>
 #include <system_error>
 
-#include "kit/CurlEasy.h"
-#include "kit/MailHeaders.h"
-#include "kit/RandomHex.h"
-#include "kit/RemotePath.h"
-#include "kit/ZipArchive.h"
+#include "kit/archives/ZipArchive.h"
+#include "kit/text/RandomHex.h"
+#include "kit/transfer/CurlEasy.h"
+#include "kit/transfer/MailHeaders.h"
+#include "kit/transfer/RemotePath.h"
 #include "platform/CallbackGuard.h"
 
 namespace fs = std::filesystem;
