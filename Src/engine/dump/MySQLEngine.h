@@ -12,8 +12,8 @@
 
 #include "core/records/ConnectionRecords.h"
 #include "engine/connection/MySQLConnection.h"
-#include "engine/dump/BinlogSession.h"
-#include "engine/dump/MySQLDumpSession.h"
+#include "engine/dump/binlogrun/BinlogSession.h"
+#include "engine/dump/session/MySQLDumpSession.h"
 #include "platform/ConnectionStopper.h"
 
 class CMySQLEngine {

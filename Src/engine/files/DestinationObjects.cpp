@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/connection/SqlQuoting.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/dump/session/MySQLDumpSession.h"
 
 namespace tw {
 namespace {

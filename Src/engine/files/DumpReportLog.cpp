@@ -1,6 +1,6 @@
 #include "engine/files/DumpReportLog.h"
 
-#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/TextCodec.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 
 class CDumpReportReceiver : public CMySQLCallBackBase {
 public:

@@ -11,7 +11,7 @@
 #include "core/text/TextHelpers.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/connection/ReadSilence.h"
-#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "engine/script/ScriptReaderCommands.h"
 #include "engine/script/SqlScriptParser.h"
 #include "engine/text/SqlTokenReader.h"

@@ -1,8 +1,8 @@
 // The run-log notes of a backup chain whose binary-log position is not exact or is gone.
 #include "core/records/BackupKinds.h"
 #include "core/text/TextHelpers.h"
-#include "engine/dump/BinlogChainEnd.h"
-#include "engine/dump/BinlogSession.h"
+#include "engine/dump/binlogrun/BinlogChainEnd.h"
+#include "engine/dump/binlogrun/BinlogSession.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "execution/runners/RunnerSupport.h"
 #include "platform/TextCodec.h"

@@ -7,7 +7,7 @@
 #include "core/text/NoCase.h"
 #include "engine/connection/GrantedRights.h"
 #include "engine/dump/MySQLEngine.h"
-#include "engine/dump/SessionRows.h"
+#include "engine/dump/session/SessionRows.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/TextCodec.h"
 

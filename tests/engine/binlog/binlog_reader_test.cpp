@@ -14,9 +14,9 @@
 
 #include "engine/MySqlTestPeer.h"
 #include "engine/TickingLink.h"
-#include "engine/dump/BinlogSession.h"
-#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/dump/binlogrun/BinlogSession.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "support/TestSupport.h"
 
 namespace {

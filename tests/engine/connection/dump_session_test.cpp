@@ -14,8 +14,8 @@
 #include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "engine/connection/SqlTextHelpers.h"
-#include "engine/dump/MySQLCallBackBase.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/records/SelectionRecords.h"
-#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dump/BinlogChainEnd.h"
+#include "engine/dump/binlogrun/BinlogChainEnd.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/dump/session/MySQLDumpSession.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

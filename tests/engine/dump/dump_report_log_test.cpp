@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/dump/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
 #include "engine/files/DumpReportLog.h"
 #include "platform/TextCodec.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/dump/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLDumpSession.h"
 #include "engine/text/UnescapeWideText.h"
 #include "support/TestSupport.h"
 

@@ -8,10 +8,10 @@
 
 #include "engine/MySqlTestPeer.h"
 #include "engine/dump/FullDumpFixture.h"
-#include "engine/dump/MySQLCallBackBase.h"
-#include "engine/dump/MySQLDumpSession.h"
 #include "engine/dump/MySQLEngine.h"
-#include "engine/dump/NamedRow.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLDumpSession.h"
+#include "engine/dump/session/NamedRow.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 

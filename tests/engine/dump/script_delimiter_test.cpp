@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/dump/ScriptDelimiter.h"
+#include "engine/dump/objects/ScriptDelimiter.h"
 #include "engine/script/SqlScriptParser.h"
 #include "support/TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dump/TableValueEncoder.h"
+#include "engine/dump/tables/TableValueEncoder.h"
 #include "support/TestSupport.h"
 
 namespace {

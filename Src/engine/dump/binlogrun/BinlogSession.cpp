@@ -1,0 +1,153 @@
+// The entries of a binary-log run: the engine's, which lends the run its connection settings
+// for the streams, and the session's, which prepares the dump session, places the window in the
+// server's clock and runs it.
+#include "engine/dump/binlogrun/BinlogSession.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/text/NoCase.h"
+#include "core/text/TextHelpers.h"
+#include "engine/binlog/BinlogDecoder.h"
+#include "engine/binlog/BinlogStream.h"
+#include "engine/connection/SqlTextHelpers.h"
+#include "engine/dump/MySQLEngine.h"
+#include "engine/dump/binlogrun/BinlogRun.h"
+#include "engine/dump/session/MySQLCallBackBase.h"
+#include "engine/dump/session/MySQLDumpSession.h"
+#include "engine/text/UnescapeWideText.h"
+#include "engine/text/WideTextHelpers.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int64_t kSecondsPerHour = 3600;
+
+// sign(d) times the whole hours in |d|, one more when a part of an hour is left.
+int HoursRoundedAway(int64_t seconds) {
+    const int64_t magnitude = seconds < 0 ? -seconds : seconds;
+    int64_t hours = magnitude / kSecondsPerHour;
+    if (magnitude % kSecondsPerHour != 0) ++hours;
+    return static_cast<int>(seconds < 0 ? -hours : hours);
+}
+
+}  // namespace
+
+namespace tw {
+
+int BinlogSession::GetServerTimeZoneOffset(int& hours) {
+    hours = 0;
+    CMySQLDumpSession::FirstValue zone;
+    if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
+        return -1;
+    if (tw::EqualsNoCaseNarrow(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
+        // Both clocks in one statement read the statement's one instant: read by two statements,
+        // a second ticking between them would count as an hour of offset and move the window.
+        CMySQLDumpSession::FirstValue offset;
+        if (session_.QueryFirstValue("SELECT TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW())", offset) != 0 ||
+            !offset.Row || offset.Null)
+            return -1;
+        int64_t seconds = 0;
+        const char* const end = offset.Text.data() + offset.Text.size();
+        const auto [stop, error] = std::from_chars(offset.Text.data(), end, seconds);
+        if (error != std::errc() || stop != end) return -1;
+        hours = HoursRoundedAway(seconds);
+        return 0;
+    }
+    std::wstring text = FlattenAndTrim(tw::Cp437ToWide(zone.Text));
+    if (text.empty()) return 0;
+    const int sign = text.front() == L'-' ? -1 : 1;
+    text.erase(0, 1);
+    std::wstring head, rest;
+    if (SplitAtFirst(std::wstring_view(text), std::wstring_view(L":"), head, rest) != 0) return 0;
+    hours = sign * static_cast<int>(std::wcstol(head.c_str(), nullptr, 10));
+    return 0;
+}
+
+bool BinlogSession::PrepareSession() {
+    const TAdvancedSettings& settings = session_.Settings;
+    const auto failed = [this](int result) { return result != 0 && !session_.ContinueOnError; };
+    if (settings.SetConnectionCharacterSet && failed(session_.SetSessionCharset(session_.Charset))) return false;
+    if (settings.SetTimeZoneAsUTC && failed(session_.SetTimeZoneUtc())) return false;
+    if (failed(session_.DisableUniqueChecks()) || failed(session_.DisableForeignKeyChecks()) ||
+        failed(session_.SetSqlModeNoAutoValueOnZero()) || failed(session_.DisableSqlNotes()))
+        return false;
+    if (settings.SetNetBuffer && failed(session_.SetGlobalNetBufferLength(settings.NetBufferLength))) return false;
+    if (settings.SetMaxPacket && failed(session_.SetGlobalMaxAllowedPacket(settings.MaxPacketSize))) return false;
+    if (settings.MakeNewSSFromOriginalSS && failed(session_.StopOrStartSlave(0))) return false;
+    if ((settings.MakeSSFromMS || (settings.SingleTransaction && settings.FlushLog)) &&
+        failed(session_.FlushTablesWithReadLock()))
+        return false;
+    const bool flushAsked =
+        settings.MakeSSFromMS || settings.DelMasterLogs || (settings.SingleTransaction && settings.FlushLog);
+    return !(flushAsked && (settings.FlushLog || settings.DelMasterLogs) && failed(session_.FlushLogs()));
+}
+
+int BinlogSession::RunBinlogDump(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
+                                 int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput) {
+    session_.Receiver = receiver;
+    ChainEnded = BinlogChainEnd::None;
+    ReachedMade = 0;
+    ReachedGtid.clear();
+    ReachedSeen = 0;
+    int serverOffset = 0;
+    if (GetServerTimeZoneOffset(serverOffset) != 0) {
+        session_.Report(DUMP_FAIL_SERVER_TIME, "Get server current time");
+        session_.Receiver = nullptr;
+        return session_.Stopper && session_.Stopper->Stopped() ? 2 : 1;
+    }
+    const int64_t shift = static_cast<int64_t>(static_cast<int32_t>((serverOffset - callerOffsetHours) * 3600));
+    start += shift;
+    end += shift;
+
+    session_.ScriptOutput = scriptOutput;
+    session_.Settings = options.AdvancedSettings;
+    const TAdvancedSettings& settings = session_.Settings;
+    session_.QuoteIdentifiers = settings.QuoteWithSimplePoint;
+    session_.ContinueOnError = settings.ContinueEvenIfError;
+    if (settings.UseLinesTerminated) {
+        std::wstring terminator;
+        UnescapeWideText(settings.LinesTerminated, terminator);
+        session_.LineTerminator = tw::WideToCp437(terminator);
+    } else {
+        session_.LineTerminator = "\r\n";
+    }
+    session_.GetConnectionCollation(session_.Collation);
+
+    // Every way out below restores what the session changed; a stop through the stopper
+    // makes the failures it caused a stop.
+    auto finish = [this](int result) {
+        session_.RestoreSessionSettings();
+        return session_.Stopper && session_.Stopper->Stopped() ? 2 : result;
+    };
+    if (!PrepareSession()) return finish(1);
+
+    if (session_.Receiver)
+        session_.Receiver->OnProgress(DUMP_PROGRESS_TOTAL, static_cast<int>(static_cast<uint32_t>(end - start)));
+    ReachedFile.clear();
+    ReachedPosition = 0;
+    if (session_.Receiver) session_.Receiver->FollowServerNames(session_.ServerNameCase());
+    tw::BinlogRun run(*this, source, start, end);
+    const int result = run.Run();
+    // The replica started again here reports its own failure; every other exit restarts it
+    // through RestoreSessionSettings.
+    if (result == 0 && settings.MakeNewSSFromOriginalSS && session_.SlaveStopped &&
+        session_.StopOrStartSlave(1) != 0 && !session_.ContinueOnError)
+        return finish(1);
+    return finish(result);
+}
+
+}  // namespace tw
+
+int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
+                             int scriptOutput, TBackupOptions options) {
+    if (!Connected) return 1;
+    CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
+    source.ReadTimeoutSeconds = Connection.ReadTimeoutSeconds;
+    const int result =
+        Binlog.RunBinlogDump(source, std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);
+    // The streams borrowed the stopper; it watches this engine's own connection again.
+    Stopper->Attach(static_cast<int>(mysql_get_socket(&Handle)));
+    return result;
+}
