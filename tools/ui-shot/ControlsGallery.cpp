@@ -7,13 +7,13 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyComboBox.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
 #include "ui/controls/widgets/VexaDialogToolBar.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/controls/widgets/VexaNumberEdit.h"
 #include "ui/controls/widgets/VexaPngButton.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/program/ProgramGlobals.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"

@@ -7,7 +7,7 @@
 
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/WizardPageIds.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/selection/SelectDbsPage.h"
 #include "ui/dialogs/wizard/TaskPageDialog.h"
 

@@ -10,7 +10,7 @@
 #include "core/program/ProgramGlobals.h"
 #include "core/program/TaskTable.h"
 #include "execution/manager/TaskManager.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/main/frame/MainFrame.h"
 #include "ui/main/logs/ErrorReportBarDlg.h"
 #include "ui/main/look/ApplicationLook.h"

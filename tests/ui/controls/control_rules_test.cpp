@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ui/controls/forms/MessageWrap.h"
+#include "ui/controls/grid/ProgressCellLayout.h"
+#include "ui/controls/trees/TriStateTree.h"
 #include "ui/controls/widgets/LinkAutoSize.h"
 #include "ui/controls/widgets/NumberTrim.h"
-#include "ui/controls/widgets/ProgressCellLayout.h"
-#include "ui/controls/widgets/TriStateTree.h"
 
 namespace {
 

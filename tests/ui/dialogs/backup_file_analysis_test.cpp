@@ -19,7 +19,7 @@
 #include "platform/TextCodec.h"
 #include "stores/ScratchFolder.h"
 #include "support/TestSupport.h"
-#include "ui/controls/widgets/TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 #include "ui/dialogs/restore/BackupFileAnalysis.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
 #include "ui/dialogs/restore/RestoreFileLists.h"

@@ -13,7 +13,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
-#include "ui/controls/widgets/TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 #include "ui/dialogs/progress/DisplayPath.h"
 #include "ui/dialogs/progress/ProgressBarScale.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"

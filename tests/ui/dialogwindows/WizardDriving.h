@@ -28,7 +28,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "res/templates/WizardTemplates.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/wizard/NewTaskAdder.h"
 #include "ui/dialogs/wizard/WizardSheet.h"

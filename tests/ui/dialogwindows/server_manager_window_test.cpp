@@ -15,7 +15,7 @@
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 #include "support/TestSupport.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 #include "ui/dialogs/connection/MysqlManagerDlg.h"
 

@@ -17,7 +17,7 @@
 #include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "support/TestSupport.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/CaseTwinDatabases.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/HelpPages.h"

@@ -34,7 +34,7 @@
 #include "stores/StoresFixture.h"
 #include "stores/TaskFolderNames.h"
 #include "support/TestSupport.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/MyComboBox.h"
 #include "ui/dialogs/pages/WizardPageTable.h"
 #include "ui/dialogs/pages/WizardServerPages.h"

@@ -14,7 +14,7 @@
 #include "execution/manager/TaskManager.h"
 #include "stores/StorePaths.h"
 #include "stores/StoresFixture.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/main/tasklist/TaskListDlg.h"
 
 namespace tw::test {

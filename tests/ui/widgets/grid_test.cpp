@@ -4,7 +4,7 @@
 #include <wx/headerctrl.h>
 
 #include "WidgetTest.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 
 namespace {
 

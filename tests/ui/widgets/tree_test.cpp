@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "WidgetTest.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/ControlEvents.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ui/controls/widgets/ClassicScrollBars.h"
+#include "ui/controls/grid/ClassicScrollBars.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "ui/controls/widgets/TriStateTreeCtrl.h"
+#include "ui/controls/trees/TriStateTreeCtrl.h"
 
 namespace {
 

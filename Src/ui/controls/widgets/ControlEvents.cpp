@@ -1,4 +1,4 @@
-#include "ControlEvents.h"
+#include "ui/controls/widgets/ControlEvents.h"
 
 #include <wx/window.h>
 

@@ -1,4 +1,4 @@
-#include "HtmlCtrl.h"
+#include "ui/controls/widgets/HtmlCtrl.h"
 
 #include <wx/sizer.h>
 

@@ -1,4 +1,4 @@
-#include "ImageResources.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "EmbeddedImages.h"
+#include "ui/controls/widgets/EmbeddedImages.h"
 
 namespace {
 

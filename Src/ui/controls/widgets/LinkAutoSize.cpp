@@ -1,4 +1,4 @@
-#include "LinkAutoSize.h"
+#include "ui/controls/widgets/LinkAutoSize.h"
 
 #include <algorithm>
 

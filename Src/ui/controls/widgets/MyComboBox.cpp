@@ -1,10 +1,10 @@
-#include "MyComboBox.h"
+#include "ui/controls/widgets/MyComboBox.h"
 
 #include <wx/listbox.h>
 
 #include <algorithm>
 
-#include "ControlEvents.h"
+#include "ui/controls/widgets/ControlEvents.h"
 
 // The list of the combo box: a list box that ends the pop-up when an item is clicked.
 class CComboListPopup : public wxListBox, public wxComboPopup {

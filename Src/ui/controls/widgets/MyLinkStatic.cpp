@@ -1,11 +1,11 @@
-#include "MyLinkStatic.h"
+#include "ui/controls/widgets/MyLinkStatic.h"
 
 #include <wx/sizer.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "LinkAutoSize.h"
+#include "ui/controls/widgets/LinkAutoSize.h"
 
 CMyLinkStatic::CMyLinkStatic(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& url, long style)
     : wxGenericHyperlinkCtrl(parent, id, label, url, wxDefaultPosition, wxDefaultSize, style) {

@@ -1,4 +1,4 @@
-#include "NumberTrim.h"
+#include "ui/controls/widgets/NumberTrim.h"
 
 #include <algorithm>
 #include <limits>

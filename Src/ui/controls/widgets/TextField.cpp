@@ -1,4 +1,4 @@
-#include "TextField.h"
+#include "ui/controls/widgets/TextField.h"
 
 #include <algorithm>
 

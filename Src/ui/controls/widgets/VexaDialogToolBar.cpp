@@ -1,4 +1,4 @@
-#include "VexaDialogToolBar.h"
+#include "ui/controls/widgets/VexaDialogToolBar.h"
 
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ImageResources.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 namespace {
 

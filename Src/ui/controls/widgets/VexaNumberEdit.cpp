@@ -1,12 +1,12 @@
-#include "VexaNumberEdit.h"
+#include "ui/controls/widgets/VexaNumberEdit.h"
 
 #include <wx/spinbutt.h>
 #include <wx/valtext.h>
 
 #include <algorithm>
 
-#include "NumberTrim.h"
-#include "TextField.h"
+#include "ui/controls/widgets/NumberTrim.h"
+#include "ui/controls/widgets/TextField.h"
 
 namespace {
 

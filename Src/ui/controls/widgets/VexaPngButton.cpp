@@ -1,4 +1,4 @@
-#include "VexaPngButton.h"
+#include "ui/controls/widgets/VexaPngButton.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ImageResources.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 namespace {
 

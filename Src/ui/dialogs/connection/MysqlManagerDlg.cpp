@@ -12,11 +12,11 @@
 #include "stores/ConnectionsFile.h"
 #include "stores/StorePaths.h"
 #include "ui/controls/forms/UiMessageBox.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/VexaDialogToolBar.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/connection/MysqlConfigDlg.h"
 
 namespace {

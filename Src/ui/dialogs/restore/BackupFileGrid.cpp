@@ -9,10 +9,10 @@
 
 #include "core/records/BackupKinds.h"
 #include "core/text/TextHelpers.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/TextScale.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/restore/BackupFileKinds.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "res/templates/RestoreFileTemplates.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/dialogs/restore/BackupFileGrid.h"
 
 namespace {

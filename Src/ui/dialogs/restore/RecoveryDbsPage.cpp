@@ -3,7 +3,7 @@
 #include <wx/imaglist.h>
 
 #include "res/templates/RestoreFileTemplates.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 

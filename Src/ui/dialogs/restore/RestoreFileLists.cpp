@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/records/BackupKinds.h"
-#include "ui/controls/widgets/TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/widgets/TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 
 // Pictures of the selection trees' items (indexes into the tree's image list).
 enum : int {

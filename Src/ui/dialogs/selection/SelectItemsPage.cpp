@@ -3,7 +3,7 @@
 #include "core/records/TaskType.h"
 #include "res/templates/TaskPageIds.h"
 #include "res/templates/TaskPageTemplates.h"
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/MyErrorMsBox.h"
 #include "ui/dialogs/pages/TaskPagePlaces.h"

@@ -3,7 +3,7 @@
 // without a repaint per item.
 #pragma once
 
-#include "ui/controls/widgets/DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
 class CWxDatabaseTree final : public IDatabaseTree {

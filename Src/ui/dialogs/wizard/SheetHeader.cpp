@@ -18,7 +18,7 @@
 #include "ui/controls/forms/MessageWrap.h"
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/forms/VexaCustomDialog.h"
-#include "ui/controls/widgets/ClassicScrollBars.h"
+#include "ui/controls/grid/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/pages/WizardPage.h"
 #include "ui/dialogs/wizard/WizardPageFactory.h"

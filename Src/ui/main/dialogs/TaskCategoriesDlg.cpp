@@ -2,9 +2,9 @@
 
 #include <wx/listctrl.h>
 
+#include "ui/controls/grid/ClassicScrollBars.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
-#include "ui/controls/widgets/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/main/look/ApplicationLook.h"
 #include "ui/main/look/LookColours.h"

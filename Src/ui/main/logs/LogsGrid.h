@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/records/OptionsRecords.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 
 class CVexaPngButton;
 struct TDialogTemplate;

@@ -4,8 +4,8 @@
 
 #include "res/templates/LogsTemplates.h"
 #include "stores/RunLogs.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/widgets/ImageResources.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
 #include "ui/controls/widgets/VexaPngButton.h"
 #include "ui/main/logs/LogsGrid.h"
 #include "ui/main/logs/TaskLogsDlg.h"

@@ -10,7 +10,7 @@
 
 #include "res/templates/LogsTemplates.h"
 #include "ui/controls/forms/UiMessageBox.h"
-#include "ui/controls/widgets/VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/main/logs/LogsGrid.h"
 #include "ui/main/look/HeaderBand.h"
 

@@ -1,4 +1,4 @@
-#include "VexaGridCtrl.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 
 #include <wx/settings.h>
 #include <wx/toplevel.h>
@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "VexaGridCells.h"
-#include "ui/controls/widgets/ClassicScrollBars.h"
+#include "ui/controls/grid/ClassicScrollBars.h"
+#include "ui/controls/grid/VexaGridCells.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 
 using Item = ITriStateTree::Item;
 

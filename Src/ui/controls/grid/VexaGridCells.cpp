@@ -1,4 +1,4 @@
-#include "VexaGridCells.h"
+#include "ui/controls/grid/VexaGridCells.h"
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "ProgressCellLayout.h"
-#include "VexaGridCtrl.h"
+#include "ui/controls/grid/ProgressCellLayout.h"
+#include "ui/controls/grid/VexaGridCtrl.h"
 
 namespace {
 

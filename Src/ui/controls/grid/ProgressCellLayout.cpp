@@ -1,4 +1,4 @@
-#include "ProgressCellLayout.h"
+#include "ui/controls/grid/ProgressCellLayout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // (WM_TREE_ITEM_EXPANDING, which it may veto).
 #pragma once
 
-#include "TriStateTreeCtrl.h"
+#include "ui/controls/trees/TriStateTreeCtrl.h"
 
 class CDatabaseTreeCtrl : public CTriStateTreeCtrl {
 public:

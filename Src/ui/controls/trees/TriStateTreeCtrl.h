@@ -4,7 +4,7 @@
 
 #include <wx/treectrl.h>
 
-#include "TriStateTree.h"
+#include "ui/controls/trees/TriStateTree.h"
 
 class CTriStateTreeCtrl : public wxTreeCtrl, public ITriStateTree {
 public:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "VexaGridTable.h"
+#include "ui/controls/grid/VexaGridTable.h"
 
 class wxImageList;
 

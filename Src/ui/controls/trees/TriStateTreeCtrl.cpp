@@ -1,4 +1,4 @@
-#include "TriStateTreeCtrl.h"
+#include "ui/controls/trees/TriStateTreeCtrl.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/widgets/ClassicScrollBars.h"
+#include "ui/controls/grid/ClassicScrollBars.h"
 
 #include <dlfcn.h>
 #include <wx/window.h>

@@ -1,4 +1,4 @@
-#include "VexaGridTable.h"
+#include "ui/controls/grid/VexaGridTable.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "DatabaseTreeCtrl.h"
+#include "ui/controls/trees/DatabaseTreeCtrl.h"
 
 #include <wx/imaglist.h>
 
 #include <memory>
 
-#include "ControlEvents.h"
-#include "ImageResources.h"
+#include "ui/controls/widgets/ControlEvents.h"
+#include "ui/controls/widgets/ImageResources.h"
 
 CDatabaseTreeCtrl::CDatabaseTreeCtrl(wxWindow* parent, wxWindowID id) : CTriStateTreeCtrl(parent, id) {
     auto checks = std::make_unique<wxImageList>();
