@@ -24,6 +24,16 @@ CVexaCustomDialog::CVexaCustomDialog(const TDialogTemplate& dialog, wxWindow* pa
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
 }
 
+int CVexaCustomDialog::ShowModal() {
+    const int result = wxDialog::ShowModal();
+    // A question and the dialog that asked it close one right after the other (Yes to dropping
+    // the changes): the window manager then may give the keys to no window at all, and the
+    // user's next key goes nowhere. Ask for the window that opened this one to be brought back.
+    wxWindow* owner = GetParent() ? wxGetTopLevelParent(GetParent()) : nullptr;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(owner); top && top->IsShown() && !top->IsActive()) top->Raise();
+    return result;
+}
+
 void CVexaCustomDialog::OnInitDialog() { SendApplyUiStrings(this); }
 
 void CVexaCustomDialog::OnOK() {

@@ -29,6 +29,9 @@ public:
 
     CWxFormView& FormView() { return view_; }
 
+    // Runs the dialog; when it closes, the window that opened it takes the keys again.
+    int ShowModal() override;
+
 protected:
     // Runs when the dialog opens: the texts of its group. A subclass calls this first, then
     // fills its lists, binds its values and declares its groups and dependants.
