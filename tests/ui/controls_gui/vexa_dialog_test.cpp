@@ -116,16 +116,19 @@ TEST_F(VexaDialog, OpensWithTheTextsOfItsGroupAndTheBoundValuesAndOkStoresTheRec
     EXPECT_EQ(dialog.Record().Charset, L"ascii");
 }
 
+// What the user changed goes only once the question before dropping it was answered Yes.
 TEST_F(VexaDialog, CancelAndEscapeStoreNothing) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Esc" : "Cancel");
         const TSampleRecord record;
         CSampleDialog dialog(record, nullptr);
         CWxFormView& view = dialog.FormView();
+        const std::size_t asked = tw::test::AnsweredMessages().size();
         const int result = RunModal(dialog, [&] {
             Control<wxTextCtrl>(view, kSampleName)->ChangeValue("Changed");
             Click(view.Window(kSampleOverwrite));
             ASSERT_TRUE(tw::test::PumpUntil([&] { return view.GetCheck(kSampleOverwrite) == kChecked; }));
+            tw::test::QueueMessageAnswer(wxYES);
             if (escape)
                 Press(view.Window(kSampleName), WXK_ESCAPE);
             else
@@ -133,6 +136,8 @@ TEST_F(VexaDialog, CancelAndEscapeStoreNothing) {
             EXPECT_TRUE(tw::test::PumpUntil([&] { return !dialog.IsModal(); }));
         });
         EXPECT_EQ(result, wxID_CANCEL);
+        ASSERT_EQ(tw::test::AnsweredMessages().size(), asked + 1);
+        EXPECT_TRUE(tw::test::AnsweredMessages().back().Text.Contains("discard"));
         EXPECT_EQ(dialog.Record().Name, record.Name);
         EXPECT_EQ(dialog.Record().Exists, record.Exists);
     }

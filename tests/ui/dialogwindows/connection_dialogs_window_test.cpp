@@ -130,6 +130,7 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
         auto* folder = dynamic_cast<wxTextCtrl*>(ftp->FormView().Window(IDC_FTP_REMOTE_FOLDER));
         folder->SetValue(wxString::FromUTF8("/" + top + "/inner/"));
         Press(*ftp, IDC_TEST_CONNECTION);
+        tw::test::QueueMessageAnswer(wxYES);  // to drop the typed folder
         Press(*ftp, wxID_CANCEL);
     });
     script.Start(50);
@@ -137,15 +138,17 @@ TEST(FtpSettingsWindow, CancelAfterASuccessfulTestKeepsTheRecord) {
     script.Stop();
     ASSERT_TRUE(done);
     const auto& answered = tw::test::AnsweredMessages();
-    ASSERT_FALSE(answered.empty());
-    EXPECT_EQ(answered.back().Text, "Successfully connected to the FTP Server!");
+    ASSERT_GE(answered.size(), 2u);
+    EXPECT_EQ(answered[answered.size() - 2].Text, "Successfully connected to the FTP Server!");
+    EXPECT_TRUE(answered.back().Text.Contains("discard"));
     std::filesystem::remove_all(std::filesystem::path(peer.root) / top);
     EXPECT_EQ(record, before);
 }
 
 // Real keys and clicks: choosing SFTP takes the port from FTP's 21 to 22, choosing FTP again
 // gives 21 back, a port the user typed stays; the kinds say what each is; the test of an SFTP
-// server names the "SFTP Server"; Escape leaves the caller's record as it was.
+// server names the "SFTP Server"; Escape, once its question is answered Yes, leaves the
+// caller's record as it was.
 TEST(FtpSettingsWindow, SftpTakesItsPortAndItsTestNamesIt) {
     TW_REQUIRE_PEER(peer, tw::test::FindTransferPeer("TW_SSH_PORT", "TW_SSH_USER", "TW_SSH_PASSWORD", "TW_SSH_HOME",
                                                      "TW_SSH_HOST"));
@@ -213,6 +216,7 @@ TEST(FtpSettingsWindow, SftpTakesItsPortAndItsTestNamesIt) {
         [&] {
             check(tw::test::AnsweredMessages().back().Text == "Successfully connected to the SFTP Server!",
                   "the test said: " + tw::test::AnsweredMessages().back().Text.ToStdString());
+            tw::test::QueueMessageAnswer(wxYES);  // to drop the typed port
             tw::test::PressKeys({"Escape"});
             return true;
         },

@@ -144,6 +144,7 @@ TEST(OptionWindows, CancelAfterChangingEverythingKeepsTheSchedule) {
         view.SetSelection(IDC_HOUR, 22);
         view.SetSelection(IDC_MINUTE, 45);
         view.SetCheck(IDC_SECOND_CHOICE, 1);
+        tw::test::QueueMessageAnswer(wxYES);  // to drop the changes
         Press(dialog, wxID_CANCEL);
     });
     script.Start(50);

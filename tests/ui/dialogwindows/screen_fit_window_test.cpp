@@ -152,9 +152,13 @@ TEST_F(ScreenFitWindow, ATallDialogScrollsItsFieldsAboveButtonsThatStayWhole) {
     ASSERT_TRUE(name->HasFocus());
     EXPECT_TRUE(PumpUntil([name] { return InView(*name); }));
 
-    // Escape answers Cancel: the typed comment is not kept.
+    // Escape answers Cancel: once its question is answered Yes, the typed comment is not kept.
+    const std::size_t asked = AnsweredMessages().size();
+    QueueMessageAnswer(wxYES);
     PressKeys({"Escape"});
     ASSERT_TRUE(PumpUntil([dialog] { return !dialog->IsShown(); }));
+    ASSERT_EQ(AnsweredMessages().size(), asked + 1);
+    EXPECT_TRUE(AnsweredMessages().back().Text.Contains("discard"));
     EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(dialog->Connection.Comment, L"");
     dialog->Destroy();

@@ -64,16 +64,22 @@ inline void PressKeys(const std::vector<std::string>& keys) {
     press();
 }
 
-// Asks the window manager to bring the top-level window forward and give it the keys, as a
-// desktop does for the window the user opened (xdotool windowactivate).
-inline void ActivateLikeTheDesktop(wxWindow& window) {
+// The X window of a top-level window that is shown; 0 when it has none.
+inline unsigned long XWindowOf(wxWindow& window) {
     using TWindowOf = void* (*)(void*);
     using TIdOf = unsigned long (*)(void*);
     const auto windowOf = reinterpret_cast<TWindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     const auto idOf = reinterpret_cast<TIdOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
     void* shown = windowOf && window.GetHandle() ? windowOf(window.GetHandle()) : nullptr;
-    ASSERT_TRUE(idOf && shown) << "the window has no X window";
-    ASSERT_EQ(RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(idOf(shown))}), 0);
+    return idOf && shown ? idOf(shown) : 0;
+}
+
+// Asks the window manager to bring the top-level window forward and give it the keys, as a
+// desktop does for the window the user opened (xdotool windowactivate).
+inline void ActivateLikeTheDesktop(wxWindow& window) {
+    const unsigned long id = XWindowOf(window);
+    ASSERT_NE(id, 0u) << "the window has no X window";
+    ASSERT_EQ(RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(id)}), 0);
 }
 
 // A real click in the middle of the window.

@@ -51,6 +51,8 @@ CEditSheet::CEditSheet(TaskType taskType, wxWindow* parent)
         kNoticeTimerId);
     KeepEscapeForDropDowns(*this);
     PressDefaultAtOnceOnReturn(*this);
+    SetDiscardQuestion(
+        L"The changes to the task have not been saved.\n\nDo you want to close the editor and discard them?");
 }
 
 CEditSheet::~CEditSheet() {
@@ -78,16 +80,7 @@ void CEditSheet::OnInitDialog() {
     FitPagesInto(WorkAreaHeight(*this));
     AlignNotice();
     CentreOnParent();
-    changes_.Start(*book_, *this);
-}
-
-void CEditSheet::OnCancel() {
-    if (changes_.Changed() &&
-        !AskToDiscard(*this,
-                      L"The changes to the task have not been saved.\n\nDo you want to close the editor and "
-                      L"discard them?"))
-        return;
-    CVexaCustomDialog::OnCancel();
+    WatchChangesIn(*book_);
 }
 
 void CEditSheet::CreatePageList() {

@@ -57,8 +57,6 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
-    // Cancel, Escape and the window's close ask first when the user changed something.
-    void OnCancel() override;
 
 private:
     void CreatePageList();
@@ -97,5 +95,4 @@ private:
     CMyLinkStatic* link_ = nullptr;
     wxStaticText* noticeAfter_ = nullptr;
     wxTimer noticeTimer_;
-    CSheetChangeWatch changes_;
 };

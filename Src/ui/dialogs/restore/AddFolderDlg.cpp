@@ -22,7 +22,10 @@ void CAddFolderDlg::OnBrowse() {
     if (browser.ShowModal() == wxID_OK) FormView().SetText(IDC_FOLDER, browser.GetPath().ToStdWstring());
 }
 
-CEnterPassword::CEnterPassword(wxWindow* parent) : CVexaCustomDialog(EnterPasswordTemplate(), parent) {}
+// A password typed and then cancelled is no work to keep: the user chose to go without the file.
+CEnterPassword::CEnterPassword(wxWindow* parent) : CVexaCustomDialog(EnterPasswordTemplate(), parent) {
+    CancelWithoutAsking();
+}
 
 void CEnterPassword::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();

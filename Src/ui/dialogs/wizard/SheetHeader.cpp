@@ -14,10 +14,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/controls/forms/InputSnapshot.h"
 #include "ui/controls/forms/MessageWrap.h"
-#include "ui/controls/forms/UiMessageBox.h"
-#include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/controls/grid/ClassicScrollBars.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/dialogs/pages/WizardPage.h"
@@ -281,15 +278,6 @@ void FocusShownPage(CWizardPage& page, wxWindow* fallback, bool always) {
     if (target) target->SetFocus();
 }
 
-void CSheetChangeWatch::Start(wxWindow& pages, wxWindow& sheet) {
-    pages_ = &pages;
-    snapshot_ = InputSnapshot(pages);
-    accepted_ = false;
-    sheet.Bind(EVT_DIALOG_ACCEPTED, [this](wxCommandEvent&) { accepted_ = true; });
-}
-
-bool CSheetChangeWatch::Changed() const { return accepted_ || (pages_ && InputSnapshot(*pages_) != snapshot_); }
-
 namespace {
 
 // Closes the list of a combo box that is open below `root`; true when there was one.
@@ -344,10 +332,6 @@ void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet) {
         }
         event.Skip();
     });
-}
-
-bool AskToDiscard(wxWindow& parent, const std::wstring& question) {
-    return tw::ui::ShowMessage(wxString(question), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &parent) == wxYES;
 }
 
 int WorkAreaHeight(const wxWindow& window) {

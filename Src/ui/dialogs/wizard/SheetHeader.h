@@ -65,20 +65,6 @@ void ShowPageTop(wxScrolledWindow& scroller);
 // focus on a window that is shown (the editor's page list) stays where the user put it.
 void FocusShownPage(CWizardPage& page, wxWindow* fallback, bool always);
 
-// Whether the user changed anything in a sheet since it opened: a control of its pages, or a
-// settings dialog of a page that ended with OK (what it changed lives in no control).
-class CSheetChangeWatch {
-public:
-    // From now on; `pages` holds the pages, `sheet` hears of the dialogs.
-    void Start(wxWindow& pages, wxWindow& sheet);
-    bool Changed() const;
-
-private:
-    const wxWindow* pages_ = nullptr;
-    std::wstring snapshot_;
-    bool accepted_ = false;
-};
-
 // Escape closes an open drop-down list first: only the next one cancels the sheet. Bound to
 // the sheet's key hook.
 void KeepEscapeForDropDowns(wxWindow& sheet);
@@ -87,9 +73,6 @@ void KeepEscapeForDropDowns(wxWindow& sheet);
 // toolkit would show the button pressed for a moment first, and the keys typed meanwhile for
 // the next page went into the field being left. Bound to the sheet's key hook.
 void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet);
-
-// Asks whether to drop what the user typed (Yes / No, No the default); true for Yes.
-bool AskToDiscard(wxWindow& parent, const std::wstring& question);
 
 // The height of the work area of the screen that shows `window`.
 int WorkAreaHeight(const wxWindow& window);

@@ -43,6 +43,9 @@ CWizardSheet::CWizardSheet(TaskType taskType, const std::wstring& typeName, wxWi
         wxEVT_BUTTON, [this](wxCommandEvent&) { Back(); }, IDC_WIZARD_BACK);
     KeepEscapeForDropDowns(*this);
     PressDefaultAtOnceOnReturn(*this);
+    SetDiscardQuestion(
+        L"The new task has not been created yet.\n\nDo you want to close the wizard and discard the settings you "
+        L"entered?");
 }
 
 void CWizardSheet::OnInitDialog() {
@@ -59,16 +62,7 @@ void CWizardSheet::OnInitDialog() {
     Next();
     FitPagesInto(WorkAreaHeight(*this));
     CentreOnParent();
-    changes_.Start(*book_, *this);
-}
-
-void CWizardSheet::OnCancel() {
-    if (changes_.Changed() &&
-        !AskToDiscard(*this,
-                      L"The new task has not been created yet.\n\nDo you want to close the wizard and discard "
-                      L"the settings you entered?"))
-        return;
-    CVexaCustomDialog::OnCancel();
+    WatchChangesIn(*book_);
 }
 
 void CWizardSheet::LoadHeaderTexts() {

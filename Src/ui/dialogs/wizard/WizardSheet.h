@@ -60,8 +60,6 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override { Next(); }
-    // Cancel, Escape and the window's close ask first when the user changed something.
-    void OnCancel() override;
 
 private:
     void LoadHeaderTexts();
@@ -85,5 +83,4 @@ private:
     wxSimplebook* book_ = nullptr;
     std::vector<CWizardPage*> pages_;  // children of the book
     int current_ = -1;
-    CSheetChangeWatch changes_;
 };

@@ -44,6 +44,8 @@ CBackupHistoryDlg::CBackupHistoryDlg(int taskId, wxWindow* parent)
     actions_.CreateTask = [](wxWindow* parent, const TTask& prepared) {
         CreateNewTask(parent, TaskTypeOf(prepared.Type), prepared);
     };
+    // Its commands act at once: the list changes under them, and closing loses nothing.
+    CancelWithoutAsking();
 }
 
 void CBackupHistoryDlg::OnInitDialog() {

@@ -31,6 +31,8 @@ CTaskLogsDlg::CTaskLogsDlg(int taskId, wxWindow* parent)
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
+    // Its commands act at once: the lists change under them, and closing loses nothing.
+    CancelWithoutAsking();
 }
 
 void CTaskLogsDlg::OnInitDialog() {

@@ -2,7 +2,8 @@
 
 #include "res/templates/StartupTemplates.h"
 
-CUserLogin::CUserLogin(wxWindow* parent) : CVexaCustomDialog(LoginDialogTemplate(), parent) {}
+// A password typed and then cancelled is no work to keep: the user chose not to log in.
+CUserLogin::CUserLogin(wxWindow* parent) : CVexaCustomDialog(LoginDialogTemplate(), parent) { CancelWithoutAsking(); }
 
 void CUserLogin::OnInitDialog() {
     CVexaCustomDialog::OnInitDialog();
