@@ -56,6 +56,14 @@ std::recursive_mutex& g_TaskLogSetsLock = s_taskLogSetsLock.get();
 std::vector<TTaskLogSet>& g_TaskLogSets = s_taskLogSets.get();
 CDataFolder& g_DataFolder = s_dataFolder.get();
 std::atomic<int> g_NextTaskId{0};
+
+namespace {
+std::atomic<bool> g_serviceProgram{false};
+}  // namespace
+
+void tw::SetServiceProgram(bool service) { g_serviceProgram = service; }
+
+bool tw::IsServiceProgram() { return g_serviceProgram; }
 std::atomic<int> g_NextLogSetId{0};
 std::atomic<int> g_NextConnectionId{0};
 std::wstring& g_NoticeFilePath = s_noticeFilePath.get();

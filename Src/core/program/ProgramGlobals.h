@@ -82,4 +82,10 @@ struct DisplayOptions {
 // The date and time styles of g_Options as they are now, read under the options lock.
 DisplayOptions DisplayOptionsSnapshot();
 
+// Whether this process is the service program, which never writes the task-list file itself.
+// Set at start before any task runs; a run asks it, also on a thread abandoned after a stop,
+// which no longer has a manager to ask.
+void SetServiceProgram(bool service);
+bool IsServiceProgram();
+
 }  // namespace tw

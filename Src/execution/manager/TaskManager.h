@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program/ProgramGlobals.h"
 #include "core/records/TaskRecord.h"
 #include "execution/link/ServiceLink.h"
 #include "execution/link/ServiceTaskProxy.h"
@@ -68,9 +69,12 @@ public:
     void SendTaskLogReset(int taskId) override;
     // The service program's manager: it runs the tasks itself and, having held the role,
     // signals "servicestop" when it gives the role up. Set before Start.
-    void SetIsService(int isService) { link_.SetIsService(isService); }
+    void SetIsService(int isService) {
+        link_.SetIsService(isService);
+        tw::SetServiceProgram(isService != 0);
+    }
     // The service program never writes the task-list file: this program owns it.
-    int IsService() const override { return link_.IsService(); }
+    int IsService() const { return link_.IsService(); }
     // --- end of service link ---
 
     CTaskListItem* AddTask(CTaskListItem& item, TTask& task) override;

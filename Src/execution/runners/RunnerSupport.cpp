@@ -44,17 +44,6 @@ StopCheck RunStop::AsCheck() {
     return [this] { return Requested(); };
 }
 
-namespace {
-
-// Whether the run's thread was started by the service's task manager. A run without a thread of
-// its own (called directly) is the program's.
-bool RunsInService(const CTaskListItem& item) {
-    const auto table = LockTaskTable();
-    return item.ThreadParam && item.ThreadParam->Owner && item.ThreadParam->Owner->IsService() != 0;
-}
-
-}  // namespace
-
 bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
                          HistoryFiles& files) {
     if (task.HistoryFilePath.empty()) {
@@ -76,7 +65,7 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
         }
         // The service program never writes the task-list file: the history path reaches it
         // through the program, which the status message tells.
-        if (!RunsInService(item)) UpdateTask(TaskListFilePath(), task);
+        if (!IsServiceProgram()) UpdateTask(TaskListFilePath(), task);
     }
     files.Path = HistoryPathOf(task.HistoryFilePath);
     if (files.Path.empty()) {

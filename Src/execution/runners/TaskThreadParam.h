@@ -41,8 +41,6 @@ public:
     // Called by a task thread that ends: when the item still names it, the thread leaves the
     // item and the item's thread fields are cleared.
     virtual void ReleaseThreadOf(TTaskThreadParam& param) = 0;
-    // Non-zero in the service program, which never writes the task-list file itself.
-    virtual int IsService() const = 0;
 
 protected:
     ~TaskThreadOwner() = default;
