@@ -1,5 +1,5 @@
 // The question before a dialog drops what the user typed, on the virtual display with a window
-// manager, real keys, clicks and the program's real question box: the connection dialog and the
+// manager, real keys, the close button and the program's real question box: the connection dialog and the
 // SSL settings it opens ask on Escape, Cancel and the close button once something changed; the
 // question's Escape and close button keep the dialog as it is, Yes closes it and nothing is kept;
 // an untouched dialog closes at once.
@@ -52,6 +52,18 @@ Dialog* ModalWithTheKeys() {
 }
 
 wxTextCtrl& Field(CVexaCustomDialog& dialog, int id) { return *dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id)); }
+
+// Presses `button` with Space once it holds the keys; false until then, so the step is tried
+// again. Keys, not a click: a click can land beside a window that the window manager is still
+// placing under load (it met OK and the check of the SSL settings).
+bool PressWithSpace(wxWindow& button) {
+    if (!button.HasFocus()) {
+        button.SetFocus();
+        return false;
+    }
+    PressKeys({"space"});
+    return true;
+}
 
 class DiscardQuestionWindow : public StoresTest {
 protected:
@@ -157,14 +169,11 @@ TEST_F(DiscardQuestionWindow, TypedWorkGoesOnlyAfterYes) {
                     },
                     [&] {
                         if (!stillTyped() || !ModalWithTheKeys<CMysqlConfigDlg>()) return false;
-                        ClickOn(*dialog.FindWindow(wxID_CANCEL));
-                        return true;
+                        return PressWithSpace(*dialog.FindWindow(wxID_CANCEL));
                     },
                     [&] {
                         wxGenericMessageDialog* box = QuestionWithTheKeys();
-                        if (!box) return false;
-                        ClickOn(*box->FindWindow(wxID_YES));
-                        return true;
+                        return box && PressWithSpace(*box->FindWindow(wxID_YES));
                     },
                 });
     EXPECT_EQ(result, wxID_CANCEL);
@@ -185,18 +194,15 @@ TEST_F(DiscardQuestionWindow, ASettingsDialogOpenedFromAnotherAsksAlike) {
         COptionSslDlg* ssl = nullptr;
         std::vector<std::function<bool()>> steps{
             [&] {
-                if (!ModalWithTheKeys<CMysqlConfigDlg>()) return false;
-                ClickOn(*dialog.FindWindow(IDC_SSL_SETTINGS));
-                return true;
+                return ModalWithTheKeys<CMysqlConfigDlg>() && PressWithSpace(*dialog.FindWindow(IDC_SSL_SETTINGS));
             },
             [&] {
                 ssl = ModalWithTheKeys<COptionSslDlg>();
                 if (!ssl) return false;
-                ClickOn(Field(*ssl, IDC_SSL_CA));
-                return true;
-            },
-            [&] {
-                if (!Field(*ssl, IDC_SSL_CA).HasFocus()) return false;
+                if (wxTextCtrl& field = Field(*ssl, IDC_SSL_CA); !field.HasFocus()) {
+                    field.SetFocus();
+                    return false;
+                }
                 PressKeys({"type:" + certificate});
                 return true;
             },
@@ -228,9 +234,7 @@ TEST_F(DiscardQuestionWindow, ASettingsDialogOpenedFromAnotherAsksAlike) {
                                           },
                                           [&] {
                                               wxGenericMessageDialog* box = QuestionWithTheKeys();
-                                              if (!box) return false;
-                                              ClickOn(*box->FindWindow(wxID_YES));
-                                              return true;
+                                              return box && PressWithSpace(*box->FindWindow(wxID_YES));
                                           },
                                       });
         } else {
@@ -252,9 +256,7 @@ TEST_F(DiscardQuestionWindow, ASettingsDialogOpenedFromAnotherAsksAlike) {
                                           },
                                           [&] {
                                               wxGenericMessageDialog* box = QuestionWithTheKeys();
-                                              if (!box) return false;
-                                              ClickOn(*box->FindWindow(wxID_YES));
-                                              return true;
+                                              return box && PressWithSpace(*box->FindWindow(wxID_YES));
                                           },
                                           [&] {
                                               if (OpenModal<COptionSslDlg>() || !ModalWithTheKeys<CMysqlConfigDlg>())
