@@ -16,6 +16,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/FailureMakers.h"
+#include "execution/ChosenRestoreTest.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
@@ -27,10 +28,10 @@ namespace {
 
 constexpr wchar_t kBodySkipped[] = L"Skipped a statement that reaches beyond the chosen objects";
 
-class BodiesRestore : public RunnerTest {
+class BodiesRestore : public ChosenRestoreTest {
 protected:
     void SetUp() override {
-        RunnerTest::SetUp();
+        ChosenRestoreTest::SetUp();
         if (!PeersUp()) GTEST_SKIP() << "peers not started (run the tests through ./test)";
         const std::filesystem::path folder = temp_.path() / "server";
         const std::string started = server_.Start(
@@ -143,13 +144,7 @@ protected:
     // The file's objects as the restore task's pages list them, the chosen database taken and
     // any other left.
     std::vector<TDatabaseItem> ChooseIn(const std::vector<std::wstring>& files) const {
-        CSqlScriptParser parser;
-        for (const std::wstring& file : files) EXPECT_EQ(parser.AnalyzeFile(file, nullptr, 0), 0) << WideToUtf8(file);
-        std::vector<TDatabaseItem> databases;
-        parser.ExportCatalogue(databases);
-        for (TDatabaseItem& database : databases)
-            if (database.Name != Utf8ToWide(chosen_)) DeselectDatabaseItem(database);
-        return databases;
+        return ChooseDatabase(files, chosen_);
     }
 
     int RestoreFile(const std::string& script, std::vector<std::wstring>& log, bool goOn) {
@@ -161,15 +156,7 @@ protected:
 
     int RestoreFiles(const std::vector<std::wstring>& files, const std::vector<TDatabaseItem>& selection,
                      std::vector<std::wstring>& log, bool goOn) {
-        TTask task = RestoreTask(47, PeerConnection(peer_), files);
-        task.NotUseAllSoureFile = 1;
-        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = goOn ? 1 : 0;
-        task.BackupOptions.arrDatabase = selection;
-        CTaskListItem item = MakeItem(task);
-        std::wstring errors;
-        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
-        log = Log();
-        return result;
+        return RestoreChosen(47, peer_, files, selection, log, goOn);
     }
 
     static std::size_t Occurrences(const std::string& text, const std::string& part) {

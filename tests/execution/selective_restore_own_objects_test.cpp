@@ -17,6 +17,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/FailureMakers.h"
+#include "execution/ChosenRestoreTest.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
@@ -46,10 +47,10 @@ struct Target {
     std::vector<std::string> direct;
 };
 
-class OwnObjects : public RunnerTest {
+class OwnObjects : public ChosenRestoreTest {
 protected:
     void SetUp() override {
-        RunnerTest::SetUp();
+        ChosenRestoreTest::SetUp();
         if (!PeersUp()) GTEST_SKIP() << "peers not started (run the tests through ./test)";
         const std::filesystem::path folder = temp_.path() / "server";
         const std::string started =
@@ -132,32 +133,12 @@ protected:
     // for the objects `unticked`, every other database left.
     std::vector<TDatabaseItem> Choose(const std::vector<std::wstring>& files,
                                       const std::set<std::wstring>& unticked = {}) const {
-        CSqlScriptParser parser;
-        for (const std::wstring& file : files) EXPECT_EQ(parser.AnalyzeFile(file, nullptr, 0), 0) << WideToUtf8(file);
-        std::vector<TDatabaseItem> databases;
-        parser.ExportCatalogue(databases);
-        for (TDatabaseItem& database : databases) {
-            const bool chosen = database.Name == Utf8ToWide(chosen_);
-            if (!chosen) database.SelectState = 1;
-            for (auto* list : {&database.arrTableList, &database.arrViewList, &database.arrTriggerList,
-                               &database.arrStoredProcedures, &database.arrFunctions, &database.arrEvents})
-                for (TDatabaseObjectItem& object : *list)
-                    if (!chosen || unticked.count(object.Name)) object.SelectState = 1;
-        }
-        return databases;
+        return ChooseDatabase(files, chosen_, unticked);
     }
 
     int Restore(const MariaDbPeer& login, const std::vector<std::wstring>& files,
                 const std::vector<TDatabaseItem>& selection, std::vector<std::wstring>& log, bool goOn) {
-        TTask task = RestoreTask(48, PeerConnection(login), files);
-        task.NotUseAllSoureFile = 1;
-        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = goOn ? 1 : 0;
-        task.BackupOptions.arrDatabase = selection;
-        CTaskListItem item = MakeItem(task);
-        std::wstring errors;
-        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
-        log = Log();
-        return result;
+        return RestoreChosen(48, login, files, selection, log, goOn);
     }
 
     // Restores `script` (after "USE" of the chosen database) by `login`, once with "go on after

@@ -13,6 +13,7 @@
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
 #include "execution/FailureMakers.h"
+#include "execution/ChosenRestoreTest.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
@@ -30,10 +31,10 @@ struct Expected {
     bool skipped = true;  // named in a line of its own; false: it runs
 };
 
-class TargetDefinitions : public RunnerTest {
+class TargetDefinitions : public ChosenRestoreTest {
 protected:
     void SetUp() override {
-        RunnerTest::SetUp();
+        ChosenRestoreTest::SetUp();
         source_ = FindMariaDb("MARIADB");
         target_ = FindMariaDb("MARIADB2");
         if (!source_ || !target_) return;
@@ -52,7 +53,7 @@ protected:
 
     void TearDown() override {
         if (target_) RunStockClient(*target_, "DROP USER IF EXISTS " + reader_ + ";");
-        RunnerTest::TearDown();
+        ChosenRestoreTest::TearDown();
     }
 
     // The other database as each case finds it: rows in a MyISAM table (a MERGE table may
@@ -70,34 +71,14 @@ protected:
     // for the objects `unticked`, every other database left.
     std::vector<TDatabaseItem> Choose(const std::vector<std::wstring>& files,
                                       const std::set<std::wstring>& unticked = {}) const {
-        CSqlScriptParser parser;
-        for (const std::wstring& file : files) EXPECT_EQ(parser.AnalyzeFile(file, nullptr, 0), 0) << WideToUtf8(file);
-        std::vector<TDatabaseItem> databases;
-        parser.ExportCatalogue(databases);
-        for (TDatabaseItem& database : databases) {
-            const bool chosen = database.Name == Utf8ToWide(chosen_);
-            if (!chosen) database.SelectState = 1;
-            for (auto* list : {&database.arrTableList, &database.arrViewList, &database.arrTriggerList,
-                               &database.arrStoredProcedures, &database.arrFunctions, &database.arrEvents})
-                for (TDatabaseObjectItem& object : *list)
-                    if (!chosen || unticked.count(object.Name)) object.SelectState = 1;
-        }
-        return databases;
+        return ChooseDatabase(files, chosen_, unticked);
     }
 
     // The run's result; its log lines into `log`. `only` restores the chosen objects only.
     int Restore(const MariaDbPeer& peer, const std::vector<std::wstring>& files,
                 const std::vector<TDatabaseItem>& selection, std::vector<std::wstring>& log, bool goOn,
                 bool only = true) {
-        TTask task = RestoreTask(46, PeerConnection(peer), files);
-        task.NotUseAllSoureFile = only ? 1 : 0;
-        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = goOn ? 1 : 0;
-        task.BackupOptions.arrDatabase = selection;
-        CTaskListItem item = MakeItem(task);
-        std::wstring errors;
-        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
-        log = Log();
-        return result;
+        return RestoreChosen(46, peer, files, selection, log, goOn, only);
     }
 
     // Every table of the other database, its checksum and its rows; the sequence's next

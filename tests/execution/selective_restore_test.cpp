@@ -8,6 +8,7 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <regex>
@@ -15,6 +16,7 @@
 
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/SqlScriptParser.h"
+#include "execution/ChosenRestoreTest.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/BackupToFilesRunner.h"
@@ -29,10 +31,10 @@ namespace {
 
 constexpr wchar_t kSkipped[] = L"Skipped a statement that reaches beyond the chosen objects";
 
-class SelectiveRestore : public RunnerTest {
+class SelectiveRestore : public ChosenRestoreTest {
 protected:
     void SetUp() override {
-        RunnerTest::SetUp();
+        ChosenRestoreTest::SetUp();
         source_ = FindMariaDb("MARIADB");
         target_ = FindMariaDb("MARIADB2");
         if (!source_ || !target_) return;
@@ -95,22 +97,10 @@ protected:
     // The files' objects as the restore task's pages list them, the chosen database taken and
     // the other one, with all it holds, left.
     std::vector<TDatabaseItem> Choose(const std::vector<std::wstring>& files) const {
-        CSqlScriptParser parser;
-        for (const std::wstring& file : files) EXPECT_EQ(parser.AnalyzeFile(file, nullptr, 0), 0) << WideToUtf8(file);
-        std::vector<TDatabaseItem> databases;
-        parser.ExportCatalogue(databases);
-        bool found = false;
-        for (TDatabaseItem& database : databases) {
-            if (database.Name == Utf8ToWide(chosen_)) {
-                found = true;
-                continue;
-            }
-            database.SelectState = 1;
-            for (auto* list : {&database.arrTableList, &database.arrViewList, &database.arrTriggerList,
-                               &database.arrStoredProcedures, &database.arrFunctions, &database.arrEvents})
-                for (TDatabaseObjectItem& object : *list) object.SelectState = 1;
-        }
-        EXPECT_TRUE(found) << "the files hold no " << chosen_;
+        std::vector<TDatabaseItem> databases = ChooseDatabase(files, chosen_);
+        EXPECT_TRUE(std::any_of(databases.begin(), databases.end(),
+                                [this](const TDatabaseItem& database) { return database.Name == Utf8ToWide(chosen_); }))
+            << "the files hold no " << chosen_;
         return databases;
     }
 
@@ -126,15 +116,7 @@ protected:
     // The run's result; its log lines into `log`.
     int Restore(const std::vector<std::wstring>& files, const std::vector<TDatabaseItem>& selection,
                 std::vector<std::wstring>& log, bool goOnAfterErrors = true) {
-        TTask task = RestoreTask(45, PeerConnection(*target_), files);
-        task.NotUseAllSoureFile = 1;
-        task.BackupOptions.AdvancedSettings.ContinueEvenIfError = goOnAfterErrors ? 1 : 0;
-        task.BackupOptions.arrDatabase = selection;
-        CTaskListItem item = MakeItem(task);
-        std::wstring errors;
-        const int result = RunRestoreFromFilesTask(errors, g_TaskManager, item);
-        log = Log();
-        return result;
+        return RestoreChosen(45, *target_, files, selection, log, goOnAfterErrors);
     }
 
     // Every table's checksum, the sequence's next value and every view, routine (but add_row),
@@ -174,7 +156,7 @@ protected:
 
     void TearDown() override {
         for (const std::string& xid : heldXa_) RunStockClient(*target_, "XA ROLLBACK " + xid + ";");
-        RunnerTest::TearDown();
+        ChosenRestoreTest::TearDown();
     }
 
     // Another session's transaction on the target with a row of the other database, prepared
