@@ -36,13 +36,7 @@ protected:
         ASSERT_TRUE(LoadProgramUiTexts());
         // A desktop's window manager stacks, activates and focuses the windows.
         ASSERT_TRUE(manager_.Running()) << "openbox did not start";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
-        frame_->Show();
-        // The main window has the keys before a wizard opens over it, as on a desktop: the window
-        // manager does not hand them to it later, over the wizard.
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
-        ActivateLikeTheDesktop(*frame_);
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsActive(); }));
+        ShowActiveOwner(frame_, "Tarnwell for MySQL");
     }
     void TearDown() override {
         frame_->Destroy();

@@ -71,11 +71,7 @@ protected:
         StoresTest::SetUp();
         ASSERT_TRUE(LoadProgramUiTexts());
         ASSERT_TRUE(manager_.Running()) << "openbox did not start";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "owner");
-        frame_->Show();
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
-        ActivateLikeTheDesktop(*frame_);
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsActive(); }));
+        ShowActiveOwner(frame_, "owner");
     }
     void TearDown() override {
         frame_->Destroy();

@@ -71,11 +71,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(LoadProgramUiTexts());
         ASSERT_TRUE(manager_.Running()) << "openbox did not start";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "Tarnwell for MySQL");
-        frame_->Show();
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsShownOnScreen(); }));
-        ActivateLikeTheDesktop(*frame_);
-        ASSERT_TRUE(PumpUntil([this] { return frame_->IsActive(); }));
+        ShowActiveOwner(frame_, "Tarnwell for MySQL");
     }
     void TearDown() override { frame_->Destroy(); }
 

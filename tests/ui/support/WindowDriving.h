@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/event.h>
+#include <wx/frame.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiTest.h"
 #include "support/TestSupport.h"
 
 namespace tw::test {
@@ -80,6 +82,19 @@ inline void ActivateLikeTheDesktop(wxWindow& window) {
     const unsigned long id = XWindowOf(window);
     ASSERT_NE(id, 0u) << "the window has no X window";
     ASSERT_EQ(RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(id)}), 0);
+}
+
+// Shows a frame that stands for the main window into `frame` and waits until the window manager
+// gave it the keys, as a desktop gives them to the window the user works in: a dialog opened over
+// it then gets the keys from the window manager, which does not hand them to the frame later,
+// over the dialog. The caller destroys it.
+inline void ShowActiveOwner(wxFrame*& frame, const wxString& title) {
+    frame = new wxFrame(nullptr, wxID_ANY, title);
+    wxFrame* shown = frame;
+    shown->Show();
+    ASSERT_TRUE(PumpUntil([shown] { return shown->IsShownOnScreen(); }));
+    ActivateLikeTheDesktop(*shown);
+    ASSERT_TRUE(PumpUntil([shown] { return shown->IsActive(); }));
 }
 
 // A real click in the middle of the window.
