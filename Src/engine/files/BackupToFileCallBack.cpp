@@ -287,6 +287,10 @@ bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::
 int CBackupToFileCallBack::ReportWriteFailure(const std::string& /*text*/) {
     // The file is what the user can act on; the statement that did not fit says nothing of it.
     const std::wstring& file = writeErrorPath_.empty() ? currentPath_ : writeErrorPath_;
+    if (file.empty()) {
+        tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write the backup: no backup file is open to take it.");
+        return 0;
+    }
     tw::PostErrorLine(
         LogEntry, ErrorText,
         tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {ShortenPathForLog(file)}), WriteErrorText()));
