@@ -1,10 +1,16 @@
 #include "stores/BackupHistory.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "core/files/AtomicFile.h"
 #include "core/program/StoreLock.h"
 #include "core/text/DecimalText.h"
 #include "core/text/TextHelpers.h"
@@ -84,17 +90,59 @@ int MakeHistoryFolder(const std::wstring& folder, const std::wstring& path) {
     return tw::FolderCreationSucceeded(code) ? 0 : code;
 }
 
-// Loads the history file, or starts a new one when it does not load; the Total it holds (0
-// for a new file).
-int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path) {
-    int total = 0;
-    if (doc.Load(path, tw::StorePassword(), kRoot) != 0) {
-        doc.NewDocument(kRoot);
-        SetTotal(doc, 0);
-    } else {
-        ReadTotal(doc, total);
+// What is wrong with a history file that is there; empty when it reads as a history.
+std::wstring UnreadableReason(const std::wstring& path) {
+    std::string bytes;
+    errno = 0;
+    if (!tw::ReadWholeFile(tw::WideToPath(path), bytes)) {
+        const int error = errno != 0 ? errno : EIO;
+        return tw::Utf8ToWide(std::generic_category().message(error));
     }
-    return total;
+    if (bytes.empty()) return L"it is empty";
+    CEncryptedXmlDocument doc;
+    if (doc.Load(path, tw::StorePassword(), kRoot) != 0)
+        return L"it is damaged: what it holds does not read as a backup history";
+    int total = 0;
+    if (!ReadTotal(doc, total)) return L"it is damaged: it lacks its count of entries";
+    return {};
+}
+
+// Renames an unreadable history out of the way, to the first free name that says what it is.
+// The new path, or empty with errno set.
+std::wstring KeepAside(const std::wstring& path) {
+    const std::filesystem::path from = tw::WideToPath(path);
+    for (int number = 1; number < 1000; ++number) {
+        std::filesystem::path to = from;
+        to += number == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(number);
+        // No replace: an earlier history kept aside stays as it was.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            tw::SyncFolder(from.parent_path());
+            return tw::PathToWide(to);
+        }
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Loads the history file, or starts a new one when there is none; the Total it holds (0 for a
+// new file). A file that is there but cannot be read is kept aside first (never written over):
+// -1 with errno set when that fails.
+int LoadOrStartHistory(CEncryptedXmlDocument& doc, const std::wstring& path, tw::HistoryKeptAside* aside) {
+    int total = 0;
+    if (doc.Load(path, tw::StorePassword(), kRoot) == 0 && ReadTotal(doc, total)) return total;
+    struct stat status {};
+    if (::lstat(tw::WideToPath(path).c_str(), &status) != 0) {
+        if (errno != ENOENT) return -1;
+    } else {
+        const std::wstring reason = UnreadableReason(path);
+        const std::wstring keptAs = KeepAside(path);
+        if (keptAs.empty()) return -1;
+        if (aside) *aside = {keptAs, reason};
+    }
+    doc.NewDocument(kRoot);
+    SetTotal(doc, 0);
+    return 0;
 }
 
 bool Lists(const std::vector<std::wstring>& names, const std::wstring& name) {
@@ -180,6 +228,14 @@ CommitRecords HistoryCommitRecords(const std::wstring& path) {
     return records;
 }
 
+std::wstring HistoryUnreadableReason(const std::wstring& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(WideToPath(path), error))) {
+        return error && error != std::errc::no_such_file_or_directory ? Utf8ToWide(error.message()) : std::wstring();
+    }
+    return UnreadableReason(path);
+}
+
 }  // namespace tw
 
 int MakeHistoryIndexPath(int taskId, std::wstring& relativePath) {
@@ -198,22 +254,25 @@ int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& ent
     return 0;
 }
 
-int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path) {
+int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                       tw::HistoryKeptAside* aside) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
-    const int total = LoadOrStartHistory(doc, path);
+    const int total = LoadOrStartHistory(doc, path, aside);
+    if (total < 0) return -1;
     if (WriteHistoryEntry(doc, entry) != 0) return -1;
     SetTotal(doc, std::max(total, 0) + 1);
     return doc.Save(path, tw::StorePassword());
 }
 
 int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
-                                 const std::vector<std::wstring>& gone) {
+                                 const std::vector<std::wstring>& gone, tw::HistoryKeptAside* aside) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
-    const int total = LoadOrStartHistory(doc, path);
+    const int total = LoadOrStartHistory(doc, path, aside);
+    if (total < 0) return -1;
     if (entry.Incomplete == 0) {
         // Back to the newest complete chain: the incomplete ones after it were kept open only
         // because nothing whole had followed it yet.
@@ -236,11 +295,13 @@ int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::ws
     return doc.Save(path, tw::StorePassword());
 }
 
-int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path) {
+int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                            tw::HistoryKeptAside* aside) {
     if (const int ready = MakeHistoryFolder(folder, path); ready != 0) return ready;
     const tw::StoreFilesGuard guard;
     CEncryptedXmlDocument doc;
-    int total = LoadOrStartHistory(doc, path);
+    int total = LoadOrStartHistory(doc, path, aside);
+    if (total < 0) return -1;
     if (total >= 1) {
         // Removing the child at Total must never hit "Count": a file whose Total claims
         // more entries than it holds is left alone.

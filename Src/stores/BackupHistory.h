@@ -11,6 +11,17 @@
 #include "core/records/OptionsRecords.h"
 #include "core/xml/EncryptedXmlDocument.h"
 
+namespace tw {
+
+// A history that a save found there but could not read: never overwritten, it is kept aside
+// under a name that says so, and the save starts a new history.
+struct HistoryKeptAside {
+    std::wstring Path;    // where it is kept; empty when nothing was kept aside
+    std::wstring Reason;  // why it cannot be read
+};
+
+}  // namespace tw
+
 // Makes the task's history folder and gives its file relative to <data>/History/, as the
 // task record stores it ("<name>\history.index"). 0, or the folder's failure code.
 int MakeHistoryIndexPath(int taskId, std::wstring& relativePath);
@@ -18,9 +29,15 @@ int MakeHistoryIndexPath(int taskId, std::wstring& relativePath);
 // Appends a "BackupHistory" element to the root; the cursor ends at the root. 0, or -1.
 int WriteHistoryEntry(CEncryptedXmlDocument& doc, const TBackupHistoryEntry& entry);
 
-// Adds the entry as the newest (the file is made when it cannot be loaded). 0; the folder's
-// failure code; -1.
-int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
+// Adds the entry as the newest (the file is made when there is none). 0; the folder's failure
+// code; -1 (errno set when the system refused).
+//
+// These saves never write over a history that is there but cannot be read: it is renamed to
+// "history.index.unreadable" (or "...-2" and on, when that is taken) and a new history begins
+// with the entry; `aside` (when given) says where and why. When it cannot be renamed, nothing
+// is saved: -1 with errno set.
+int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                       tw::HistoryKeptAside* aside = nullptr);
 
 // Adds the entry of a new chain as the newest and, in the same save, closes the chain it
 // succeeds: a complete entry closes the newest entry and, before it, every entry back to and
@@ -30,12 +47,13 @@ int AppendHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& fol
 // run deletes once recorded), and an older entry left naming nothing goes with its backup. 0; the
 // folder's failure code; -1.
 int AppendSucceedingHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
-                                 const std::vector<std::wstring>& gone = {});
+                                 const std::vector<std::wstring>& gone = {}, tw::HistoryKeptAside* aside = nullptr);
 
 // Replaces the newest entry; on a file without entries the entry is appended. The older entries
 // stop naming the entry's files, as AppendSucceedingHistoryEntry does. 0; the folder's failure
 // code; -1.
-int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path);
+int ReplaceLastHistoryEntry(const TBackupHistoryEntry& entry, const std::wstring& folder, const std::wstring& path,
+                            tw::HistoryKeptAside* aside = nullptr);
 
 // Reads entry `position` (0-based) into the record: keys the element lacks keep the
 // record's values, except ServerDate, ServerLastDate and TimeZone, which older files lack
@@ -64,5 +82,9 @@ std::wstring HistoryPathOf(const std::wstring& relativePath);
 // the runs it records and every file its entries name; not Readable when it is there but cannot be
 // read. No history yet records nothing.
 CommitRecords HistoryCommitRecords(const std::wstring& path);
+
+// Why the history at `path` cannot be read: the system's reason, or what is wrong with what it
+// holds. Empty when it reads, or is not there.
+std::wstring HistoryUnreadableReason(const std::wstring& path);
 
 }  // namespace tw

@@ -29,6 +29,7 @@
 #include "execution/runners/RunnerSupport.h"
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
+#include "stores/ScratchFolder.h"
 
 using namespace tw;
 using namespace tw::test;
@@ -515,6 +516,61 @@ TEST_F(BackupRunner, ARefusedUploadNamesThePeersReason) {
     }
 }
 
+// The mail of a run that failed in a step before it says so where it is read first: its subject
+// and its first line name the failure, the step and the reason; the mail of a good run does not.
+TEST_F(BackupRunner, AMailAfterAFailedStepSaysSoInItsSubjectAndFirstLine) {
+    REQUIRE_SERVERS();
+    const std::string maildir = PeerEnv("TW_SMTP_MAILDIR");
+    TW_REQUIRE_PEERS_FOUND(!maildir.empty(), "SMTP");
+    const struct {
+        const char* what;
+        bool ftpDown;
+        bool missingTable;
+        const char* step;  // empty: the run did not fail
+        const char* reason;
+    } cases[] = {
+        {"the FTP server is down", true, false, "the upload to the FTP server", "Failed to connect to the FTP server!"},
+        {"the dump went on after errors", false, true, "the backup of the databases", "gone_table"},
+        {"a good run", false, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string token = UniqueName("run-mail");
+        TTask task = BackupTask(0);
+        if (c.missingTable) AskForAMissingTable(task);
+        TBackupFilesOptions& files = task.BackupFilesOptions;
+        files.UseUpload = 1;
+        files.UseFTP = c.ftpDown ? 1 : 0;
+        files.FtpConnect.Host = L"127.0.0.1";
+        files.FtpConnect.Port = 1;  // nothing listens there
+        files.UseSMTP = 1;
+        files.SMTP.Host = Utf8ToWide(PeerEnv("TW_SMTP_HOST"));
+        files.SMTP.Port = std::stoi(PeerEnv("TW_SMTP_NOAUTH_PORT"));
+        files.Email.Subject = L"Nightly " + Utf8ToWide(token);
+        files.Email.FromAddress = L"backup@example.org";
+        files.Email.ToList.push_back({L"Admin", L"admin@example.org"});
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        Run(item, errors);
+        EXPECT_TRUE(Logged(Log(), L"Successfully sent the email.")) << WideToUtf8(errors);
+        std::string described;
+        RunCommand({"/usr/bin/python3", std::string(TW_SOURCE_DIR) + "/tests/servers/smtp_inspect.py", maildir, token},
+                   &described);
+        const bool failed = *c.step != 0;
+        const std::string subject = failed ? "Backup failed: Nightly " + token : "Nightly " + token;
+        EXPECT_NE(described.find("\"subject\": \"" + subject + "\""), std::string::npos) << described;
+        const std::string first = "\"text\": \"This backup run failed in " + std::string(c.step) + ":\\r\\n";
+        EXPECT_EQ(described.find(first) != std::string::npos, failed) << described;
+        if (failed) {
+            EXPECT_NE(described.find(c.reason, described.find(first)), std::string::npos) << described;
+        } else {
+            EXPECT_EQ(described.find("Backup failed"), std::string::npos) << described;
+        }
+        // The files' header follows, as in the mail of a good run.
+        EXPECT_NE(described.find("-- MySQL Server Version: "), std::string::npos) << described;
+    }
+}
+
 TEST_F(BackupRunner, FilesNotDeliveredAnywhereAreKept) {
     REQUIRE_SERVERS();
     TTask task = BackupTask(0);
@@ -856,6 +912,50 @@ TEST_F(BackupRunner, ADiskFullRunLeavesNothingAndRecordsNothing) {
     }
 }
 
+// A disk that fills up under a dump names the file that could not be written, its folder (the
+// scratch folder, where files are put together before they are archived), the system's reason
+// and the way out; never a statement in the file's place.
+TEST_F(BackupRunner, AFullDiskNamesTheFileItsFolderAndTheWayOut) {
+    REQUIRE_SERVERS();
+    AddManyRows(*peer_, database_, 5000);
+    const struct {
+        const char* what;
+        int split;
+        bool compress;  // the dump goes to the scratch folder, which is the full one
+    } cases[] = {
+        {"one file", 0, false},
+        {"a file per database", 1, false},
+        {"an archive's files in a full scratch folder", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path full = c.compress ? Data("Temp") : out_;
+        const SmallDisk disk(full, "256k");
+        TW_REQUIRE_DONE_AS_ROOT(disk.Mounted(), "mount a small disk");
+        TTask task = BackupTask(0);
+        task.BackupFilesOptions.SplitFileWith = c.split;
+        task.BackupFilesOptions.UseCompress = c.compress ? 1 : 0;
+        CTaskListItem item = MakeItem(task);
+        std::wstring errors;
+        EXPECT_EQ(Run(item, errors), -1) << Joined(Log());
+        const std::wstring folder =
+            c.compress ? ShortenPathForLog(ScratchFolder()) : ShortenPathForLog(PathToWide(out_));
+        EXPECT_NE(errors.find(L"Failed to back up! Reason: Cannot write "), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(L" in the " + std::wstring(c.compress ? L"scratch folder " : L"folder ") + folder),
+                  std::wstring::npos)
+            << WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"No space left on device"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"Free space on that disk"), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"INSERT INTO"), std::wstring::npos) << WideToUtf8(errors);
+        // The sink's own line, where there is one, names a file too.
+        const std::wstring sinkLine = L"Failed to write file: \"";
+        if (const std::size_t at = errors.find(sinkLine); at != std::wstring::npos) {
+            EXPECT_EQ(errors.substr(at + sinkLine.size(), 1), L"/") << WideToUtf8(errors);
+        }
+        EXPECT_TRUE(History(item).empty());
+    }
+}
+
 // A server that goes away half way through a backup of several databases ends the run at once:
 // one line says that the connection was lost, with the client's reason, that no file was kept
 // and what makes one; no database is tried again, and nothing is kept or recorded.
@@ -1037,6 +1137,12 @@ TEST_F(BackupRunner, AWriteThatFailsNamesItsFileItsCauseAndTheWayOut) {
         EXPECT_NE(errors.find(c.reason), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_NE(errors.find(c.advice), std::wstring::npos) << WideToUtf8(errors);
         EXPECT_EQ(errors.find(L".part"), std::wstring::npos) << WideToUtf8(errors);
+        // A chain's archive is written again whole to take a fragment: the line says what room that needs.
+        const bool extended = c.cause == Cause::FullDisk && c.backupType == 1;
+        EXPECT_EQ(errors.find(L"that needs free space of the archive's size (" + std::to_wstring(good.size()) +
+                              L" bytes)") != std::wstring::npos,
+                  extended)
+            << WideToUtf8(errors);
         fs::remove(out_ / "filler");
         EXPECT_EQ(FilesBelow(out_), files);
         EXPECT_EQ(ReadFileBytes(files[0]) == good, true);

@@ -2,12 +2,16 @@
 // archive is damaged: the next run reads the archive before it adds to it, says what is wrong,
 // and makes a full backup that begins a new chain, which restores exactly and grows by the run
 // after it. A stop during that check cancels the run and leaves the chain as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/files/ReplacingCommit.h"
@@ -15,6 +19,7 @@
 #include "execution/delivery/ArchiveDriver.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/BackupToFilesRun.h"
+#include "execution/runners/ChainArchiveCheck.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
 #include "stores/BackupHistory.h"
 
@@ -184,6 +189,25 @@ protected:
 
 class SpoiltChainArchive : public ChainArchive, public ::testing::WithParamInterface<Spoil> {};
 
+// No file can be opened while it lives: the limit of open files is set to the descriptors open.
+class FileLimit {
+public:
+    FileLimit() {
+        ::getrlimit(RLIMIT_NOFILE, &old_);
+        const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(probe);
+        rlimit low = old_;
+        low.rlim_cur = static_cast<rlim_t>(probe);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~FileLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+    FileLimit(const FileLimit&) = delete;
+    FileLimit& operator=(const FileLimit&) = delete;
+
+private:
+    rlimit old_{};
+};
+
 #define REQUIRE_SERVERS() TW_REQUIRE_PEERS_FOUND(!PeersMissing(), "MARIADB or MARIADB2")
 
 TEST_P(SpoiltChainArchive, BeginsANewChainThatRestoresAndGrows) {
@@ -200,10 +224,13 @@ TEST_P(SpoiltChainArchive, BeginsANewChainThatRestoresAndGrows) {
     spoil.apply(WideToPath(archive), spoil.format);
 
     ASSERT_EQ(Run(item, 2), 0) << Joined(lines_);
-    const std::wstring said =
-        L"The backup chain cannot go on: its archive " + ShortenPathForLog(archive) + L" is damaged: ";
+    // An archive under another password is not called damaged: the password changed, not the file.
+    const bool otherPassword = std::string(spoil.name) == "ZipAesUnderAnotherPassword";
+    const std::wstring said = L"The backup chain cannot go on: its archive " + ShortenPathForLog(archive) +
+                              (otherPassword ? L" was written under another password" : L" is damaged: ");
     EXPECT_TRUE(Said(said + (spoil.reason ? spoil.reason : L""))) << Joined(lines_);
-    EXPECT_TRUE(Said(L"This run makes a full backup that begins a new chain.")) << Joined(lines_);
+    EXPECT_EQ(Said(L"is damaged"), !otherPassword) << Joined(lines_);
+    EXPECT_TRUE(Said(L"This run makes a full backup that begins a new chain")) << Joined(lines_);
     std::vector<TBackupHistoryEntry> entries = History(item);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().BackupTimes, 1);
@@ -241,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         Spoil{"ZipAesEmpty", Format::ZipAes, Layout::FixedName, Emptied, L"it is empty"},
         Spoil{"ZipAesNotAnArchive", Format::ZipAes, Layout::NewFiles, NotAnArchive, nullptr},
         Spoil{"ZipAesUnderAnotherPassword", Format::ZipAes, Layout::FixedName, AnotherPassword,
-              L"cannot open its entry "},
+              L" than the task has now (the password was changed since)"},
         Spoil{"ZipAesChecksumWrong", Format::ZipAes, Layout::NewFiles, ChecksumWrong, nullptr},
         Spoil{"ZipAesWithoutTheContinuedFile", Format::ZipAes, Layout::FixedName, WithoutTheContinuedFile,
               L"it does not hold "},
@@ -289,7 +316,8 @@ TEST_F(ChainArchive, ARunWithErrorsLeavesADamagedFixedArchiveAndSaysWhatIsTrue) 
         AskForAMissingTable(task);
         CTaskListItem lacking = MakeItem(task);
         EXPECT_EQ(Run(lacking, 10 * at + 2), -1) << Joined(lines_);
-        EXPECT_TRUE(Said(L"The archive " + ShortenPathForLog(archive) + L" of the backup chain is damaged: "))
+        EXPECT_TRUE(Said(L"The archive " + ShortenPathForLog(archive) + L" of the backup chain " +
+                         (c.format == Format::ZipAes ? L"was written under another password" : L"is damaged: ")))
             << Joined(lines_);
         EXPECT_TRUE(
             Said(L"This run went on after errors, so its backup was not kept in the archive's place, and the "
@@ -307,6 +335,32 @@ TEST_F(ChainArchive, ARunWithErrorsLeavesADamagedFixedArchiveAndSaysWhatIsTrue) 
         EXPECT_EQ(after[0].BackupTimes, 1);
         EXPECT_EQ(after[0].Incomplete, 0);
         EXPECT_EQ(RestoreNewest(item, c.format), TableChecksums(*peer_, database_));
+    }
+}
+
+// A passing failure to read a whole chain archive (here: no descriptor left to open it with) is
+// no damage: the check says the system's reason, and the run fails with it and the way out,
+// changing nothing; the chain goes on once the archive reads again.
+TEST_F(ChainArchive, AnArchiveThatCannotBeReadForAWhileIsNoDamage) {
+    REQUIRE_SERVERS();
+    for (const Format format : {Format::ZipAes, Format::TarGz}) {
+        SCOPED_TRACE(format == Format::TarGz ? "tar.gz" : "ZIP with AES");
+        fs::remove_all(out_);
+        TTask task = ChainTask(format, Layout::FixedName);
+        task.ID = 68 + static_cast<int>(format);
+        CTaskListItem item = MakeItem(task);
+        ASSERT_EQ(Run(item, 0), 0) << Joined(lines_);
+        const std::wstring archive = History(item).at(0).FileList.at(0);
+        const std::wstring continued = History(item).at(0).LastBackupName;
+
+        ChainArchiveCheck check;
+        {
+            const FileLimit noMoreFiles;
+            check = CheckChainArchive(archive, CompressOf(format), continued, {});
+        }
+        EXPECT_EQ(check.State, ChainArchiveState::Unreadable) << WideToUtf8(check.Reason);
+        EXPECT_EQ(check.Reason, Utf8ToWide(std::generic_category().message(EMFILE)));
+        EXPECT_EQ(CheckChainArchive(archive, CompressOf(format), continued, {}).State, ChainArchiveState::Whole);
     }
 }
 

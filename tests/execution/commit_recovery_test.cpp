@@ -4,8 +4,10 @@
 // that entry recorded, and the task goes on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "core/files/AtomicFile.h"
 #include "core/files/ReplacingCommit.h"
@@ -167,6 +169,109 @@ TEST_F(CommitRecovery, ASpoiltOrDeletedJournalLeavesTheRecordedBackupInPlaceAndT
         ASSERT_EQ(Run(item), 0) << Joined(Log());
         EXPECT_EQ(RestoreNewest(item, kPlain, database_), TableChecksums(*peer_, database_));
     }
+}
+
+// An unreadable history names itself, why, and the way out. With no commit left to finish, the
+// run says nothing of an ended run; with one, nothing is changed until the history is moved aside.
+// Spoilt while a run is between its dump and its record, the history is kept aside and said so,
+// never written over: the earlier backup files stay.
+TEST_F(CommitRecovery, AnUnreadableHistoryIsNamedWithItsWayOutAndNeverWrittenOver) {
+    REQUIRE_SERVERS();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const wchar_t* reason;
+        bool killedCommit;
+    } cases[] = {
+        {"empty, no commit left", "", L"it is empty", false},
+        {"random bytes, no commit left", "\x8f\x02q\xe1z\x7f\x01\xc3", L"damaged", false},
+        {"random bytes, a commit left", "\x8f\x02q\xe1z\x7f\x01\xc3", L"damaged", true},
+    };
+    int id = 110;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        CTaskListItem item = MakeItem(FixedTask(++id, database_, kPlain));
+        const fs::path fixed = out_ / kPlain.name;
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath));
+        if (c.killedCommit) LeaveAKilledCommit(item, fixed);
+        WriteFileBytes(history, c.bytes);
+
+        std::wstring errors;
+        BackupToFilesRun run(errors, item, clock_.Source());
+        EXPECT_EQ(run.Run(), -1);
+        const std::wstring named = ShortenPathForLog(PathToWide(history));
+        EXPECT_NE(errors.find(L"backup history " + named + L" cannot be read"), std::wstring::npos)
+            << WideToUtf8(errors);
+        EXPECT_NE(errors.find(c.reason), std::wstring::npos) << WideToUtf8(errors);
+        EXPECT_NE(errors.find(L"aside and the next run starts a new history"), std::wstring::npos)
+            << WideToUtf8(errors);
+        EXPECT_EQ(errors.find(L"A run ended") != std::wstring::npos, c.killedCommit) << WideToUtf8(errors);
+        EXPECT_EQ(ReadFileBytes(history), c.bytes);
+        EXPECT_EQ(fs::exists(Journal(item)), c.killedCommit);
+
+        // The way out the line gives.
+        fs::rename(history, history.string() + ".moved");
+        ASSERT_EQ(Run(item), 0) << Joined(Log());
+        EXPECT_EQ(History(item).size(), 1u);
+        EXPECT_FALSE(fs::exists(Journal(item)));
+        EXPECT_TRUE(KeptFilesIn(out_).empty());
+    }
+}
+
+TEST_F(CommitRecovery, AHistorySpoiltDuringARunIsKeptAsideNotWrittenOver) {
+    REQUIRE_SERVERS();
+    TTask task = FixedTask(120, database_, kPlain);
+    task.BackupFilesOptions.DataToNew = 0;
+    task.BackupFilesOptions.DataToNewPath = PathToWide(out_);
+    CTaskListItem item = MakeItem(task);
+    ASSERT_EQ(Run(item), 0) << Joined(Log());
+    const std::vector<TBackupHistoryEntry> before = History(item);
+    ASSERT_EQ(before.size(), 1u);
+    const fs::path history = WideToPath(HistoryPathOf(item.Task.HistoryFilePath));
+
+    // The run waits after its dump, in its statements to run after, for a lock the test holds.
+    const std::string lock = UniqueDatabaseName("tw_history_spoilt");
+    item.Task.UseSQLCmd = 1;
+    item.Task.UseSQLCmdBegin = 0;
+    item.Task.UseSQLCmdEnd = 1;
+    item.Task.SQLCmdEnd = Utf8ToWide("DO GET_LOCK('" + lock + "', 600); DO RELEASE_LOCK('" + lock + "');");
+    std::optional<ServerLock> held(std::in_place, *peer_, lock);
+    ASSERT_TRUE(held->Held());
+    clock_.Step();
+    std::wstring errors;
+    int result = 1;
+    std::atomic<bool> ended{false};
+    std::thread running([&] {
+        BackupToFilesRun run(errors, item, clock_.Source());
+        result = run.Run();
+        ended = true;
+    });
+    const std::string waiting =
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DO GET_LOCK(''" + lock + "''%';";
+    while (!ended && Sql(*peer_, waiting) != "1\n") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended) {
+        running.join();
+        FAIL() << "the run never waited after its dump: " << WideToUtf8(errors) << Joined(Log());
+    }
+    const std::string spoilt = "\x8f\x02q\xe1z\x7f\x01\xc3";
+    WriteFileBytes(history, spoilt);
+    held.reset();
+    running.join();
+
+    EXPECT_EQ(result, 0) << Joined(Log());
+    const fs::path aside = history.string() + ".unreadable";
+    EXPECT_EQ(ReadFileBytes(aside), spoilt);
+    EXPECT_NE(errors.find(L"The backup history " + ShortenPathForLog(PathToWide(history)) + L" could not be read"),
+              std::wstring::npos)
+        << WideToUtf8(errors);
+    EXPECT_NE(errors.find(L"kept as " + ShortenPathForLog(PathToWide(aside))), std::wstring::npos)
+        << WideToUtf8(errors);
+    const std::vector<TBackupHistoryEntry> after = History(item);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0].FileList, before[0].FileList);
+    for (const std::wstring& file : before[0].FileList) EXPECT_TRUE(fs::exists(WideToPath(file))) << WideToUtf8(file);
 }
 
 // A share whose mount is not there when the next run comes shows an empty folder: the commit

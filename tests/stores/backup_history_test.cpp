@@ -1,8 +1,12 @@
 #include "stores/BackupHistory.h"
 
+#include <functional>
+
 #include "StoresFixture.h"
 #include "core/store/TaskStore.h"
 #include "core/text/TextHelpers.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
 #include "stores/StorePaths.h"
 #include "stores/TaskFolderNames.h"
 
@@ -381,6 +385,63 @@ TEST_F(BackupHistoryTest, TellsACommitTheMarksAndFilesItRecords) {
                                                                  "/backups/two/a.sql", "/backups/two/b.sql"}));
     WriteFileBytes(WideToPath(path_), "not a history");
     EXPECT_FALSE(HistoryCommitRecords(path_).Readable);
+}
+
+// A history that is there but cannot be read is never written over: each save keeps it aside,
+// byte for byte, under a name that says so (an earlier one kept aside stays), says why, and
+// starts a new history with its entry.
+TEST_F(BackupHistoryTest, AnUnreadableHistoryIsKeptAsideAndNeverWrittenOver) {
+    using Save = std::function<int(HistoryKeptAside*)>;
+    const TBackupHistoryEntry entry = Entry(300, L"new");
+    const struct {
+        const char* what;
+        Save save;
+    } saves[] = {
+        {"append", [&](HistoryKeptAside* aside) { return AppendHistoryEntry(entry, folder_, path_, aside); }},
+        {"append a new chain",
+         [&](HistoryKeptAside* aside) { return AppendSucceedingHistoryEntry(entry, folder_, path_, {}, aside); }},
+        {"replace the newest",
+         [&](HistoryKeptAside* aside) { return ReplaceLastHistoryEntry(entry, folder_, path_, aside); }},
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const wchar_t* reason;
+    } contents[] = {
+        {"empty", "", L"it is empty"},
+        {"random bytes", "\x8f\x02q\xe1z\x7f\x01\xc3 not a history", L"damaged"},
+    };
+    const std::filesystem::path file = WideToPath(path_);
+    for (const auto& save : saves) {
+        for (const auto& content : contents) {
+            SCOPED_TRACE(std::string(save.what) + ", " + content.what);
+            for (const auto& old : std::filesystem::directory_iterator(file.parent_path()))
+                std::filesystem::remove(old);
+            WriteFileBytes(file, content.bytes);
+            EXPECT_EQ(HistoryUnreadableReason(path_).find(content.reason) != std::wstring::npos, true)
+                << WideToUtf8(HistoryUnreadableReason(path_));
+            HistoryKeptAside aside;
+            ASSERT_EQ(save.save(&aside), 0);
+            EXPECT_EQ(aside.Path, path_ + L".unreadable");
+            EXPECT_NE(aside.Reason.find(content.reason), std::wstring::npos) << WideToUtf8(aside.Reason);
+            EXPECT_EQ(ReadFileBytes(WideToPath(aside.Path)), content.bytes);
+            EXPECT_EQ(All(), std::vector<TBackupHistoryEntry>{entry});
+            EXPECT_EQ(HistoryUnreadableReason(path_), L"");
+
+            // Spoilt again: the history kept aside before stays as it is.
+            WriteFileBytes(file, "again");
+            ASSERT_EQ(save.save(&aside), 0);
+            EXPECT_EQ(aside.Path, path_ + L".unreadable-2");
+            EXPECT_EQ(ReadFileBytes(WideToPath(path_ + L".unreadable")), content.bytes);
+            EXPECT_EQ(ReadFileBytes(WideToPath(aside.Path)), "again");
+        }
+    }
+    // A readable history or none keeps nothing aside.
+    std::filesystem::remove(file);
+    HistoryKeptAside aside;
+    ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_, &aside), 0);
+    ASSERT_EQ(AppendHistoryEntry(entry, folder_, path_, &aside), 0);
+    EXPECT_EQ(aside.Path, L"");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
     // Written beside the file of that name (a file of an earlier run, which CommitOutputFiles
     // replaces): a link there is never followed, and the file has its name only once whole.
     if (!OutFile.Create(tw::WideToPath(path))) {
-        NoteWriteError(OutFile.Error());
+        NoteWriteError(OutFile.Error(), path);
         return 0;
     }
     currentPath_ = path;
@@ -124,7 +124,10 @@ int CBackupToFileCallBack::CreateOutputFile(const std::wstring& folder, const st
     return 1;
 }
 
-void CBackupToFileCallBack::NoteWriteError(int error) { writeError_ = error != 0 ? error : EIO; }
+void CBackupToFileCallBack::NoteWriteError(int error, const std::wstring& path) {
+    writeError_ = error != 0 ? error : EIO;
+    writeErrorPath_ = path.empty() ? currentPath_ : path;
+}
 
 std::wstring CBackupToFileCallBack::WriteErrorText() const {
     return writeError_ == 0 ? std::wstring() : tw::SystemErrorText(writeError_);
@@ -184,20 +187,20 @@ int CBackupToFileCallBack::CommitOutputFiles() {
     // Every file is on disk before any name changes: a failure to finish one changes nothing.
     for (tw::DurableFile& file : closed_) {
         if (!file.Finish()) {
-            NoteWriteError(file.Error());
+            NoteWriteError(file.Error(), tw::PathToWide(file.Target()));
             return 0;
         }
     }
-    const auto fail = [this](int error) {
-        NoteWriteError(error);
+    const auto fail = [this](int error, const std::filesystem::path& target) {
+        NoteWriteError(error, tw::PathToWide(target));
         commit_->RollBack();
         return 0;
     };
     for (tw::DurableFile& file : closed_)
-        if (!commit_->Put(file)) return fail(errno);
+        if (!commit_->Put(file)) return fail(errno, file.Target());
     // A name whose folder could not be flushed may not survive a crash: the commit is undone, so
     // that no file is left that the history neither lists nor the run removes.
-    if (const int error = commit_->SyncFolders(); error != 0) return fail(error);
+    if (const int error = commit_->SyncFolders(); error != 0) return fail(error, {});
     closed_.clear();
     return 1;
 }
@@ -273,16 +276,24 @@ int CBackupToFileCallBack::Keep(const std::string& text) {
 }
 
 bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (BackupKind == BackupType::Full || tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names)) return true;
+    if (BackupKind == BackupType::Full ||
+        tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names))
+        return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();
     return false;
 }
 
-int CBackupToFileCallBack::ReportWriteFailure(const std::string& text) {
+int CBackupToFileCallBack::ReportWriteFailure(const std::string& /*text*/) {
+    // The file is what the user can act on; the statement that did not fit says nothing of it.
+    const std::wstring& file = writeErrorPath_.empty() ? currentPath_ : writeErrorPath_;
+    if (file.empty()) {
+        tw::PostErrorLine(LogEntry, ErrorText, L"Failed to write the backup: no backup file is open to take it.");
+        return 0;
+    }
     tw::PostErrorLine(
         LogEntry, ErrorText,
-        tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {tw::StatementForLog(text)}), WriteErrorText()));
+        tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {ShortenPathForLog(file)}), WriteErrorText()));
     return 0;
 }
 
@@ -322,7 +333,9 @@ void CBackupToFileCallBack::EndDatabaseFile() {
     if (CloseOutputFile() == 0) {
         tw::PostErrorLine(
             LogEntry, ErrorText,
-            tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!", {FileName}), WriteErrorText()));
+            tw::WithReason(FormatLogText(L"Failed to write file: \"%s\"!",
+                                         {ShortenPathForLog(writeErrorPath_.empty() ? currentPath_ : writeErrorPath_)}),
+                           WriteErrorText()));
         AbandonOutputFile();
         Failed = 1;
     }

@@ -74,6 +74,10 @@ public:
     std::wstring GetOutputFiles(std::vector<std::wstring>& files) const;
     // The system's reason of the last write, flush or rename that failed; empty when none did.
     std::wstring WriteErrorText() const;
+    // Its errno (0 when none failed), and the file it failed on (its name, not the temporary one
+    // it is written under; empty when no file was concerned).
+    int WriteErrorNumber() const { return writeError_; }
+    const std::wstring& WriteErrorPath() const { return writeErrorPath_; }
     // The path the open file is being written to (its temporary name), empty when none is open.
     std::wstring WritingPath() const;
 
@@ -150,8 +154,8 @@ private:
     int FlushBuffer();
     // Writes the completion line and puts the file on disk; false when either failed.
     bool FinishFile();
-    // Notes the system's reason of a failed write.
-    void NoteWriteError(int error);
+    // Notes the system's reason of a failed write of `path` (the open file when none is given).
+    void NoteWriteError(int error, const std::wstring& path = {});
     // 1, or 0 after the error line (the buffer could not be written).
     int FlushOrReport();
     // 1, or 0 after the error line (no memory for the text).
@@ -181,6 +185,7 @@ private:
     // What the file being written lacks: the objects whose dump failed, in order.
     std::vector<std::wstring> missing_;
     int writeError_ = 0;           // errno of the last failed write, flush or rename
+    std::wstring writeErrorPath_;  // the file it failed on
     std::wstring failureReason_;   // the server's reason of the next failure report
     bool databaseFailed_ = false;  // a failure was reported inside the current database
 };

@@ -34,6 +34,51 @@ bool FileOpensForReading(const std::wstring& path) {
 
 namespace fs = std::filesystem;
 
+// The error lines of the run's error text ("[time]\t\ttext" each) as their texts alone, one a line.
+std::wstring ErrorLinesWithoutTimes(const std::wstring& lines) {
+    std::wstring texts;
+    std::size_t from = 0;
+    while (from < lines.size()) {
+        std::size_t end = lines.find(L"\r\n", from);
+        if (end == std::wstring::npos) end = lines.size();
+        std::wstring line = lines.substr(from, end - from);
+        from = end + 2;
+        if (const std::size_t stamp = line.find(L"]\t\t");
+            !line.empty() && line[0] == L'[' && stamp != std::wstring::npos)
+            line.erase(0, stamp + 2);
+        if (line.empty()) continue;
+        if (!texts.empty()) texts += L"\r\n";
+        texts += line;
+    }
+    return texts;
+}
+
+// Text for an HTML body.
+std::wstring HtmlEscaped(const std::wstring& text) {
+    std::wstring out;
+    for (const wchar_t c : text) {
+        switch (c) {
+            case L'&':
+                out += L"&amp;";
+                break;
+            case L'<':
+                out += L"&lt;";
+                break;
+            case L'>':
+                out += L"&gt;";
+                break;
+            case L'\n':
+                out += L"<br>";
+                break;
+            case L'\r':
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<fs::path> BackupToFilesRun::DeletableFolders() const {
@@ -111,10 +156,24 @@ int BackupToFilesRun::Compress() {
     const bool selfExtracting = Files().Compress.CompressFormat == 0 && Files().Compress.SelfExtracting != 0;
     const std::wstring icon = selfExtracting ? GetProgramFolderCached() + L"resource.dll" : std::wstring();
     // The staged files, and an archive that took its name, go; an earlier archive gets its name back.
-    const auto fail = [this](const std::wstring& reason, int systemError) {
+    // Adding to the chain's archive writes the whole archive again beside it: a full disk needs
+    // room for the archive as well as for this run's files.
+    const bool extending = !newChain_ && AddsToChainArchive();
+    const auto fail = [this, extending](const std::wstring& reason, int systemError) {
+        std::wstring why = reason;
+        if (extending && (systemError == ENOSPC || systemError == EDQUOT)) {
+            std::error_code sizeError;
+            const std::uintmax_t size = std::filesystem::file_size(WideToPath(entry_.FileList.back()), sizeError);
+            while (!why.empty() && (why.back() == L'.' || why.back() == L' ')) why.pop_back();
+            if (!sizeError)
+                why += FormatLogText(
+                    L". Adding to the chain's archive writes a new copy of it beside it first: that "
+                    L"needs free space of the archive's size (%s bytes) besides this run's backup",
+                    {std::to_wstring(size)});
+        }
         CleanUpPartialOutput();
         PostErrorLine(&target_, &errorText_,
-                      WithWriteAdvice(WithReason(L"Failed to create compress file.", reason), systemError));
+                      WithWriteAdvice(WithReason(L"Failed to create compress file.", why), systemError));
         return -1;
     };
     if (selfExtracting && !FileOpensForReading(icon)) return fail(L"The extractor \"resource.dll\" is missing.", 0);
@@ -179,10 +238,24 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
     return result;
 }
 
+void BackupToFilesRun::NoteFailedStep(const std::wstring& step, std::size_t errorsBefore) {
+    if (!failedStep_.empty() || errorText_.size() <= errorsBefore) return;
+    failedStep_ = step;
+    stepFailure_ = ErrorLinesWithoutTimes(errorText_.substr(errorsBefore));
+}
+
 int BackupToFilesRun::Mail(const std::vector<std::wstring>& files) {
     TEmail mail = Files().Email;
     std::wstring body;
-    sink_.BuildHeader(body, 0, 0);
+    if (!failedStep_.empty()) {
+        // Whoever reads only the subject or the first line must not take the run for a good one.
+        mail.Subject = mail.Subject.empty() ? std::wstring(L"Backup failed") : L"Backup failed: " + mail.Subject;
+        const std::wstring failure = FormatLogText(L"This backup run failed in %s:\r\n%s", {failedStep_, stepFailure_});
+        body = mail.Format != 0 ? L"<p>" + HtmlEscaped(failure) + L"</p>" : failure + L"\r\n\r\n";
+    }
+    std::wstring header;
+    sink_.BuildHeader(header, 0, 0);
+    body += header;
     mail.BodySize = static_cast<int>(body.size());
     mail.Body = std::move(body);
     mail.AttachmentsPathList = files;
@@ -225,8 +298,10 @@ int BackupToFilesRun::Deliver() {
     bool uploaded = false;
     bool uploadFailed = false;
     if (options.UseFTP) {
+        const std::size_t errorsBefore = errorText_.size();
         const int result = Upload(sendList);
         if (result == 2) return CancelRun(target_);
+        if (result != 0) NoteFailedStep(L"the upload to the FTP server", errorsBefore);
         uploaded = result == 0;
         uploadFailed = result != 0;
     }
@@ -253,8 +328,16 @@ bool BackupToFilesRun::Record() {
     if (wentOnAfterErrors_) entry_.Incomplete = 1;
     entry_.CommitMark = Utf8ToWide(commit_.Mark());
     errno = 0;
-    const int written = newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path, replacedChain_)
-                                  : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
+    HistoryKeptAside aside;
+    const int written =
+        newChain_ ? AppendSucceedingHistoryEntry(entry_, history_.Folder, history_.Path, replacedChain_, &aside)
+                  : ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path, &aside);
+    if (!aside.Path.empty())
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"The backup history %s could not be read (%s): it is kept as %s, and a new "
+                                    L"history begins with this run's backup. The backup files of its entries stay "
+                                    L"where they are: a restore can take them from their folder.",
+                                    {ShortenPathForLog(history_.Path), aside.Reason, ShortenPathForLog(aside.Path)}));
     if (written == 0) return true;
     // The system's reason when the save met one; the path alone when it did not.
     const int error = errno;

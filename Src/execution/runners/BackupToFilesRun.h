@@ -57,7 +57,7 @@ private:
     bool AddsToChainArchive() const;
     // Before a run adds to it: whether the chain's archive reads whole (when it does not, says
     // why). Cancelled when a stop came meanwhile.
-    enum class ArchiveCheck { Whole, Damaged, Cancelled };
+    enum class ArchiveCheck { Whole, Damaged, Unreadable, Cancelled };
     ArchiveCheck ChainArchiveWhole();
     void StartNewChain();
     int Connect();
@@ -84,6 +84,9 @@ private:
     bool ConnectionSurvived();
     // "Failed to back up!" with the server's reason when the connection holds one.
     std::wstring BackupFailureLine();
+    // "Failed to back up!" for a file the sink could not write: the file, its folder, the
+    // system's reason and what to do.
+    std::wstring WriteFailureLine() const;
     void CleanUpPartialOutput();
     int Cancel();
     int CancelAndCleanUp();
@@ -95,8 +98,12 @@ private:
     int Deliver();
     // 0 all files sent, 1 a connection or a file failed, 2 cancelled.
     int Upload(const std::vector<std::wstring>& files);
-    // 0 sent, 1 failed.
+    // 0 sent, 1 failed. A run that failed in a step before says so in the mail's subject and
+    // first line: the step and its error lines.
     int Mail(const std::vector<std::wstring>& files);
+    // Keeps the first step of the run that failed, with the error lines it posted since
+    // `errorsBefore` (the length of the error text before the step).
+    void NoteFailedStep(const std::wstring& step, std::size_t errorsBefore);
     void DeleteSentFiles(std::vector<std::wstring>& files, bool fromEntry);
     // Deletes one of this task's own backup files (see TaskBackupFiles.h); anything else is
     // refused and logged. False when nothing was deleted.
@@ -144,12 +151,16 @@ private:
     std::wstring subfolder_;
     bool madeSubfolder_ = false;
     bool wentOnAfterErrors_ = false;  // the dump logged errors and went on
+    // The first step that failed while the run went on, and its error lines; empty while none did.
+    std::wstring failedStep_;
+    std::wstring stepFailure_;
     std::vector<std::wstring> runFiles_;
     // The names this run gives its files and archives, all or none.
     ReplacingCommit commit_;
     // The files of the previous chain of a fixed file: they go once the new file is in place.
     std::vector<std::wstring> replacedChain_;
-    // The chain's archive that the check found damaged, and why; empty when it was not.
+    // The chain's archive that the check found it cannot go on in, and what is wrong with it
+    // ("is damaged: ..."); empty when it was whole.
     std::wstring damagedArchive_;
     std::wstring archiveDamage_;
 };

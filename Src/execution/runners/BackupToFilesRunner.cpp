@@ -26,6 +26,7 @@
 #include "platform/TextCodec.h"
 #include "stores/BackupHistory.h"
 #include "stores/ScratchFolder.h"
+#include "stores/StorePaths.h"
 
 namespace tw {
 
@@ -137,6 +138,7 @@ int BackupToFilesRun::PrepareChain() {
     if (!newChain_ && AddsToChainArchive()) {
         const ArchiveCheck archive = ChainArchiveWhole();
         if (archive == ArchiveCheck::Cancelled) return CancelRun(target_);
+        if (archive == ArchiveCheck::Unreadable) return -1;
         newChain_ = archive == ArchiveCheck::Damaged;
     }
     if (newChain_) {
@@ -212,15 +214,33 @@ BackupToFilesRun::ArchiveCheck BackupToFilesRun::ChainArchiveWhole() {
             return ArchiveCheck::Whole;
         case ChainArchiveState::Stopped:
             return ArchiveCheck::Cancelled;
+        case ChainArchiveState::Unreadable:
+            // A passing failure (a disk or share that reports errors for a while) is no damage:
+            // the chain goes on once the archive reads again.
+            PostErrorLine(&target_, &errorText_,
+                          FormatLogText(L"The archive %s of the backup chain cannot be read (%s): nothing was changed, "
+                                        L"and the chain goes on once it reads again. Check the disk or share it lies "
+                                        L"on, then run the task again.",
+                                        {ShortenPathForLog(archive), check.Reason}));
+            return ArchiveCheck::Unreadable;
+        case ChainArchiveState::OtherPassword:
         case ChainArchiveState::Damaged:
             break;
     }
-    // The damaged archive stays until the new chain's backup is recorded.
+    // The archive stays until the new chain's backup is recorded.
     damagedArchive_ = archive;
-    archiveDamage_ = check.Reason;
-    PostGeneralLine(&target_, FormatLogText(L"The backup chain cannot go on: its archive %s is damaged: %s. This run "
-                                            L"makes a full backup that begins a new chain.",
-                                            {ShortenPathForLog(archive), check.Reason}));
+    const bool otherPassword = check.State == ChainArchiveState::OtherPassword;
+    archiveDamage_ = otherPassword ? std::wstring(
+                                         L"was written under another password than the task has now (the "
+                                         L"password was changed since)")
+                                   : L"is damaged: " + check.Reason;
+    PostGeneralLine(&target_,
+                    FormatLogText(otherPassword ? L"The backup chain cannot go on: its archive %s %s. This "
+                                                  L"run makes a full backup that begins a new chain; the "
+                                                  L"archive keeps its backups under the earlier password."
+                                                : L"The backup chain cannot go on: its archive %s %s. This run "
+                                                  L"makes a full backup that begins a new chain.",
+                                  {ShortenPathForLog(archive), archiveDamage_}));
     return ArchiveCheck::Damaged;
 }
 
@@ -389,20 +409,38 @@ int BackupToFilesRun::DumpData() {
         return Fail(BackupFailureLine());
     }
     wentOnAfterErrors_ = ReportDumpErrors(target_, errorText_, errorsBefore);
+    if (wentOnAfterErrors_) NoteFailedStep(L"the backup of the databases", errorsBefore);
     return 0;
 }
 
 bool BackupToFilesRun::ConnectionSurvived() { return engine_.Execute(std::string_view("DO 0"), 1, 0) == 0; }
 
+std::wstring BackupToFilesRun::WriteFailureLine() const {
+    const std::wstring& file = sink_.WriteErrorPath();
+    std::wstring reason = sink_.WriteErrorText();
+    if (!file.empty()) {
+        // Archives are made in the scratch folder first: its disk is the one to free.
+        const std::wstring scratch = ScratchFolder();
+        const bool inScratch = !scratch.empty() && LiesInside(scratch, file);
+        const std::wstring name = LastPathPart(file);
+        reason = FormatLogText(
+            inScratch ? L"Cannot write %s in the scratch folder %s, where the files are put "
+                        L"together before they are archived: %s"
+                      : L"Cannot write %s in the folder %s: %s",
+            {name, ShortenPathForLog(inScratch ? scratch : file.substr(0, file.size() - name.size())), reason});
+    }
+    return WithWriteAdvice(WithReason(L"Failed to back up!", reason), sink_.WriteErrorNumber());
+}
+
 std::wstring BackupToFilesRun::BackupFailureLine() {
     // A file that could not be written is the reason, not the connection the dump then ended.
-    if (const std::wstring written = sink_.WriteErrorText(); !written.empty())
-        return WithReason(L"Failed to back up!", written);
+    if (!sink_.WriteErrorText().empty()) return WriteFailureLine();
     // Said once, for the whole run: nothing after the loss could be read, and nothing is kept.
     if (const std::wstring lost = LostConnectionReason(engine_.GetDumpSession()); !lost.empty())
-        return FormatLogText(L"Failed to back up: the connection to the MySQL server was lost. %s No backup file of "
-                             L"this run was kept: the next run makes one, or Run Now once the server is back.",
-                             {lost});
+        return FormatLogText(
+            L"Failed to back up: the connection to the MySQL server was lost. %s No backup file of "
+            L"this run was kept: the next run makes one, or Run Now once the server is back.",
+            {lost});
     if (engine_.GetDumpSession().ConnectionAborted) return L"Failed to back up!";
     MYSQL* handle = engine_.GetHandle();
     const unsigned number = mysql_errno(handle);
@@ -435,7 +473,7 @@ std::wstring BackupToFilesRun::KeptFixedBackupLine(const std::wstring& kept) con
     std::error_code error;
     if (!damagedArchive_.empty() && std::filesystem::equivalent(WideToPath(kept), WideToPath(damagedArchive_), error))
         return FormatLogText(
-            L"The archive %s of the backup chain is damaged: %s. This run went on after errors, so "
+            L"The archive %s of the backup chain %s. This run went on after errors, so "
             L"its backup was not kept in the archive's place, and the archive is kept as it was. "
             L"The next run without errors begins a new chain there, or Run Now once the errors "
             L"are mended.",
@@ -462,7 +500,7 @@ int BackupToFilesRun::FinishOutput() {
     // failures did not name it already.
     if (wentOnAfterErrors_) sink_.NoteIncomplete(L"objects named in the run's errors");
     // A buffer that cannot be written leaves a file without its last statements.
-    if (sink_.CloseOutputFile() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
+    if (sink_.CloseOutputFile() != 1) return Fail(WriteFailureLine());
     if (!newChain_) KeepChainXa(sink_.ChainXa().State(), entry_);
     if (const std::wstring kept = FixedBackupInTheWay(); !kept.empty()) return Fail(KeptFixedBackupLine(kept));
     if (const std::wstring taken = TakenNewFileName(); !taken.empty())
@@ -480,7 +518,7 @@ int BackupToFilesRun::FinishOutput() {
     // previous content only at this point. Staged files only go into an archive, which then
     // takes its name in the run's commit.
     if (!compress_) sink_.JoinCommit(commit_);
-    if (sink_.CommitOutputFiles() != 1) return Fail(WithReason(L"Failed to back up!", sink_.WriteErrorText()));
+    if (sink_.CommitOutputFiles() != 1) return Fail(WriteFailureLine());
 
     entry_.LastDate = start_;
     std::vector<std::wstring> created;

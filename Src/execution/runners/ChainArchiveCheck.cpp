@@ -51,22 +51,29 @@ std::wstring Reason(const std::string& text) {
     return reason;
 }
 
+// Why a read of the archive failed.
+struct ReadFailure {
+    std::string Text;
+    int SystemError = 0;           // the system would not let it be opened or read
+    bool PasswordRefused = false;  // an entry refused the password
+};
+
 // Reads every entry of the archive as `settings` say (ZIP or tar.gz, and the password); false
-// with `error` set.
+// with `failure` set.
 bool ReadEachEntry(const std::filesystem::path& archive, const TCompress& settings, const EntryVisitor& visit,
-                   const StopCheck& stop, std::string& error) {
+                   const StopCheck& stop, ReadFailure& failure) {
     if (settings.CompressFormat != 0) {
         TarGzArchive tar;
         tar.SetStopCheck(stop);
         const bool read = tar.ReadEachEntry(archive, visit);
-        error = tar.LastError();
+        failure = {tar.LastError(), tar.ReadSystemError(), false};
         return read;
     }
     ZipArchive zip;
     zip.SetStopCheck(stop);
     if (settings.UseEncrypt) zip.SetPassword(WideToUtf8(settings.Password));
     const bool read = zip.ReadEachEntry(archive, visit);
-    error = zip.LastError();
+    failure = {zip.LastError(), zip.ReadSystemError(), zip.PasswordRefused()};
     return read;
 }
 
@@ -78,6 +85,8 @@ ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress
     std::error_code sizeError;
     if (std::filesystem::file_size(path, sizeError) == 0 && !sizeError)
         return {ChainArchiveState::Damaged, L"it is empty"};
+    if (sizeError && sizeError != std::errc::no_such_file_or_directory)
+        return {ChainArchiveState::Unreadable, Utf8ToWide(sizeError.message())};
     const std::string wanted = WideToUtf8(continued);
     bool holdsContinued = false;
     const EntryVisitor visit = [&](const std::string& name, const BlockReader& read, std::string& error) {
@@ -95,10 +104,13 @@ ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress
         holdsContinued = holdsContinued || BaseName(name) == wanted;
         return true;
     };
-    std::string error;
-    const bool read = ReadEachEntry(path, settings, visit, stop, error);
+    ReadFailure failure;
+    const bool read = ReadEachEntry(path, settings, visit, stop, failure);
     if (StopRequested(stop)) return {ChainArchiveState::Stopped, {}};
-    if (!read) return {ChainArchiveState::Damaged, Reason(error)};
+    if (!read && failure.SystemError != 0)
+        return {ChainArchiveState::Unreadable, Utf8ToWide(std::generic_category().message(failure.SystemError))};
+    if (!read && failure.PasswordRefused) return {ChainArchiveState::OtherPassword, Reason(failure.Text)};
+    if (!read) return {ChainArchiveState::Damaged, Reason(failure.Text)};
     // A history that names no such file (an earlier version's) leaves that to the restore.
     if (!holdsContinued && !continued.empty())
         return {ChainArchiveState::Damaged, L"it does not hold " + continued + L", which the next backup continues"};

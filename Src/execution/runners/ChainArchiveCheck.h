@@ -12,9 +12,12 @@
 namespace tw {
 
 enum class ChainArchiveState {
-    Whole,    // every entry reads whole with its checksum and ends as a backup file ends
-    Damaged,  // Reason says what is wrong
-    Stopped,  // a stop came during the check: nothing is known
+    Whole,          // every entry reads whole with its checksum and ends as a backup file ends
+    Damaged,        // Reason says what is wrong
+    OtherPassword,  // its entries refuse the task's password: it was written under another one
+    Unreadable,     // the system would not let it be opened or read (Reason: the system's): what
+                    // it holds may be whole, and may read again later
+    Stopped,        // a stop came during the check: nothing is known
 };
 
 struct ChainArchiveCheck {

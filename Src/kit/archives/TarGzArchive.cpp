@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -62,12 +63,20 @@ struct GzipStream {
     std::unique_ptr<gzFile_s, GzCloser> File;
     std::vector<char> Block = std::vector<char>(kBlock);
     std::string Error;
+    int SystemError = 0;  // the system's, when the file could not be read
 
     // The bytes read into Block, 0 at the end, or -1 with Error set.
     la_ssize_t Read() {
+        errno = 0;
         const int n = gzread(File.get(), Block.data(), static_cast<unsigned>(Block.size()));
+        const int readError = errno;
         int code = Z_OK;
         const char* text = gzerror(File.get(), &code);
+        if (code == Z_ERRNO) {
+            SystemError = readError != 0 ? readError : EIO;
+            Error = "cannot read it: " + std::generic_category().message(SystemError);
+            return -1;
+        }
         if (n < 0 || (n == 0 && code != Z_OK)) {
             // zlib puts the name of the descriptor ("<fd:5>: ") before its reason.
             std::string_view reason = text ? text : "";
@@ -229,8 +238,12 @@ bool TarGzArchive::Pass(const fs::path& archivePath, ExtractionTarget* target, s
 
 bool TarGzArchive::ReadEachEntry(const fs::path& archivePath, const EntryVisitor& visit) {
     const Utf8CharacterLocale utf8;
+    readSystemError_ = 0;
     UniqueFd raw(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!raw) return Fail("cannot open it: " + std::generic_category().message(errno));
+    if (!raw) {
+        readSystemError_ = errno;
+        return Fail("cannot open it: " + std::generic_category().message(readSystemError_));
+    }
     // zlib would read a file without the gzip magic as it stands.
     unsigned char magic[2] = {0, 0};
     if (::pread(raw.get(), magic, 2, 0) != 2 || magic[0] != 0x1f || magic[1] != 0x8b)
@@ -244,6 +257,7 @@ bool TarGzArchive::ReadEachEntry(const fs::path& archivePath, const EntryVisitor
     archive_read_support_format_gnutar(in.get());
     // A damaged gzip stream is the reason, not what the tar reader made of it.
     const auto readFailure = [&] {
+        readSystemError_ = stream.SystemError;
         return !stream.Error.empty() ? stream.Error : "cannot read it: " + ErrorOf(in.get());
     };
     if (archive_read_open(in.get(), &stream, nullptr, ReadGzip, nullptr) != ARCHIVE_OK) return Fail(readFailure());
@@ -259,9 +273,11 @@ bool TarGzArchive::ReadEachEntry(const fs::path& archivePath, const EntryVisitor
             return Fail("its entry \"" + name + "\" is a link or device");
         const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
             const la_ssize_t n = archive_read_data(in.get(), data, size);
-            if (n < 0)
+            if (n < 0) {
+                readSystemError_ = stream.SystemError;
                 text =
                     !stream.Error.empty() ? stream.Error : "cannot read its entry " + name + ": " + ErrorOf(in.get());
+            }
             return n < 0 ? -1 : n;
         };
         std::string text;

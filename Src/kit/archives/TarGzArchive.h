@@ -31,6 +31,9 @@ public:
     // archive's path to the caller) when it is not a gzip file, is cut short or damaged, holds
     // a link or device, when `visit` refuses an entry, or on a stop.
     bool ReadEachEntry(const std::filesystem::path& archivePath, const EntryVisitor& visit);
+    // After ReadEachEntry failed: the system's error number when the system would not let the
+    // archive be opened or read (what it holds may be whole), 0 when what it holds is wrong.
+    int ReadSystemError() const { return readSystemError_; }
     // The free space, in bytes, that an extraction must leave on the target's file system.
     void SetFreeSpaceMargin(std::uint64_t bytes) { freeSpaceMargin_ = bytes; }
 
@@ -53,6 +56,7 @@ private:
     std::string error_;
     bool refused_ = false;
     int systemError_ = 0;
+    int readSystemError_ = 0;
     std::uint64_t freeSpaceMargin_ = kDefaultExtractionMargin;
 };
 

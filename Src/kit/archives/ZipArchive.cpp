@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -333,10 +334,23 @@ bool ZipArchive::ExtractEntry(std::int64_t index, const fs::path& relative, Extr
 
 bool ZipArchive::ReadEachEntry(const fs::path& path, const EntryVisitor& visit) {
     Discard();
+    readSystemError_ = 0;
+    passwordRefused_ = false;
+    // Opened here, so that a file the system will not open is told from one that is no archive.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        readSystemError_ = errno;
+        return Fail("cannot open it: " + std::generic_category().message(readSystemError_));
+    }
     int code = 0;
     // Each entry's local header is checked against the central directory as well.
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive_) return Fail(OpenErrorText(code));
+    errno = 0;
+    archive_ = zip_fdopen(fd.get(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive_) {
+        if (code == ZIP_ER_READ) readSystemError_ = errno;
+        return Fail(OpenErrorText(code));
+    }
+    fd.release();
     if (!readPassword_.empty()) zip_set_default_password(archive_, readPassword_.c_str());
     bool ok = true;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
@@ -350,12 +364,20 @@ bool ZipArchive::ReadEachEntry(const fs::path& path, const EntryVisitor& visit) 
         if (name.empty() || name.back() == '/' || name.back() == '\\') continue;
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
         if (!file) {
+            const zip_error_t* error = zip_get_error(archive_);
+            const int refused = zip_error_code_zip(error);
+            passwordRefused_ = refused == ZIP_ER_WRONGPASSWD || refused == ZIP_ER_NOPASSWD;
+            if (zip_error_system_type(error) == ZIP_ET_SYS) readSystemError_ = zip_error_code_system(error);
             ok = FailFromArchive("cannot open its entry " + name);
             break;
         }
         const BlockReader read = [&](char* data, std::size_t size, std::string& text) -> std::int64_t {
             const zip_int64_t n = zip_fread(file, data, size);
-            if (n < 0) text = "cannot read its entry " + name + ": " + zip_file_strerror(file);
+            if (n < 0) {
+                const zip_error_t* error = zip_file_get_error(file);
+                if (zip_error_system_type(error) == ZIP_ET_SYS) readSystemError_ = zip_error_code_system(error);
+                text = "cannot read its entry " + name + ": " + zip_file_strerror(file);
+            }
             if (n != 0) return n < 0 ? -1 : n;
             const int closed = zip_fclose(std::exchange(file, nullptr));
             if (closed != 0) text = "the checksum of its entry " + name + " does not match";

@@ -74,6 +74,11 @@ public:
     // cannot be opened, is inconsistent, or an entry cannot be read whole, when `visit` refuses
     // an entry, or on a stop. The archive is closed again either way.
     bool ReadEachEntry(const std::filesystem::path& path, const EntryVisitor& visit);
+    // After ReadEachEntry failed: the system's error number when the system would not let the
+    // archive be opened or read (what it holds may be whole), 0 when what it holds is wrong; and
+    // whether an entry refused the reading password (the archive was written under another).
+    int ReadSystemError() const { return readSystemError_; }
+    bool PasswordRefused() const { return passwordRefused_; }
 
     void SetStopCheck(StopCheck stop) { stop_ = std::move(stop); }
     const std::string& LastError() const { return error_; }
@@ -103,6 +108,8 @@ private:
     std::filesystem::path createdPath_;  // made by Create, until the archive is written
     std::filesystem::path shownPath_;    // the archive's name in errors
     int systemError_ = 0;
+    int readSystemError_ = 0;
+    bool passwordRefused_ = false;
 };
 
 }  // namespace tw

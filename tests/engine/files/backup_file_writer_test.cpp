@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/TextHelpers.h"
 #include "engine/MySqlTestPeer.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
@@ -195,7 +196,9 @@ TEST_F(Writer, UnwritableBufferAtTheEndOfADatabaseStopsTheDump) {
     EXPECT_EQ(writer->Failed, 1);
     EXPECT_EQ(writer->FileOpen, 0);
     // The line names the system's reason.
-    EXPECT_NE(errors.find(L"Failed to write file: \"alpha.sql\"! Reason: Bad file descriptor."), std::wstring::npos)
+    EXPECT_NE(errors.find(L"Failed to write file: \"" + ShortenPathForLog(Folder() + L"alpha.sql") +
+                          L"\"! Reason: Bad file descriptor."),
+              std::wstring::npos)
         << tw::WideToUtf8(errors);
     writer->OnReport(DUMP_EVT_FILE_BEGIN, "beta");
     EXPECT_EQ(writer->OnSqlText("-- beta\r\n"), 0);
@@ -302,7 +305,9 @@ TEST_F(Writer, ProgressAndFailures) {
 
     // A statement with no open file is a failure, not silently dropped.
     EXPECT_EQ(writer->OnSqlText(Statement(1)), 0);
-    EXPECT_NE(errors.find(L"Failed to write file: \"INSERT INTO t VALUES (1);"), std::wstring::npos);
+    EXPECT_NE(errors.find(L"Failed to write the backup: no backup file is open to take it."), std::wstring::npos)
+        << tw::WideToUtf8(errors);
+    EXPECT_EQ(errors.find(L"INSERT INTO"), std::wstring::npos) << tw::WideToUtf8(errors);
     EXPECT_EQ(writer->Cancelled, 0);
 
     // A file that cannot be created inside a dump stops it.
