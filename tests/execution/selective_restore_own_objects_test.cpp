@@ -402,6 +402,25 @@ TEST_F(OwnObjects, WhatTheTargetDoesNotShowTheLoginIsSkippedWithWhatToDo) {
                     "1,9\n1\n2\n", {}, login);
 }
 
+// What the file sets on the restore's session changes nothing of how the target's triggers and
+// functions are read: a trigger that writes the other database still skips the rows that fire
+// it, and a function whose body stays inside still runs.
+TEST_F(OwnObjects, WhatTheFileSetsChangesNothingOfHowTheTargetsBodiesAreRead) {
+    const Target target{"CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW INSERT INTO " + Quoted(other_) +
+                        ".log VALUES ('ins');"
+                        "CREATE FUNCTION ok() RETURNS INT RETURN (SELECT COUNT(*) FROM t) + 1;"};
+    const std::string trigger = "the target's trigger `tw_own`.`tr` on `tw_own`.`t` fires on its rows";
+    for (const char* setting : {"SET sql_mode = 'ANSI_QUOTES'", "SET SQL_MODE = 'ORACLE'",
+                                "SET character_set_results = 'utf16'", "SET sql_quote_show_create = 0"}) {
+        SCOPED_TRACE(setting);
+        ExpectContained(target,
+                        "CREATE FUNCTION IF NOT EXISTS ok() RETURNS INT RETURN 1;\n" + std::string(setting) +
+                            ";\nINSERT INTO t VALUES (1);\nINSERT INTO audit VALUES (ok());\n",
+                        {{"INSERT INTO t VALUES (1)", true, trigger}, {"INSERT INTO audit VALUES (ok())", false}},
+                        "SELECT COUNT(*) FROM t; SELECT GROUP_CONCAT(what) FROM audit;", "0\n1\n");
+    }
+}
+
 // The BINLOG statements of a fragment replay row events, which fire the target's triggers only
 // where the server runs triggers for them (slave_run_triggers_for_rbr), and whose deletes and
 // updates act through foreign keys where their own flags leave the checks on.
