@@ -51,6 +51,20 @@ protected:
         log = Log();
         return result;
     }
+
+    // A run that left `skipped` statements out ends as partly done, never as a success, and its
+    // last line counts them; one that left none out succeeds.
+    static void ExpectPartlyDone(int result, const std::vector<std::wstring>& log, std::size_t skipped) {
+        if (skipped == 0) {
+            EXPECT_EQ(result, 0) << Joined(log);
+            EXPECT_FALSE(Logged(log, L"partly done")) << Joined(log);
+            return;
+        }
+        EXPECT_EQ(result, -1) << Joined(log);
+        EXPECT_TRUE(Logged(log, L"The restore of the chosen objects is partly done: " + std::to_wstring(skipped) +
+                                    L" statements were left out"))
+            << Joined(log);
+    }
 };
 
 }  // namespace tw::test

@@ -239,7 +239,7 @@ TEST_F(BodiesRestore, ObjectsThatReachPastTheChosenDatabaseAreNotMadeAndNamed) {
             const std::string madeBefore = MadeObjects();
             const auto place = LogPlace();
             std::vector<std::wstring> log;
-            RestoreFile(
+            const int result = RestoreFile(
                 "USE " + Quoted(chosen_) + ";\nCREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(200));\n" + c.script, log,
                 goOn);
             WaitForDueEvents();
@@ -258,6 +258,7 @@ TEST_F(BodiesRestore, ObjectsThatReachPastTheChosenDatabaseAreNotMadeAndNamed) {
             EXPECT_EQ(SkippedLines(log), c.skipped.size()) << Joined(log);
             for (const std::string& statement : c.skipped)
                 EXPECT_TRUE(Logged(log, StatementForLog(statement))) << statement << "\n" << Joined(log);
+            ExpectPartlyDone(result, log, c.skipped.size());
         }
     }
 }
@@ -350,11 +351,12 @@ TEST_F(BodiesRestore, AStockDumpWithRoutinesEventsAndTriggersRestoresTheChosenDa
         Sql(peer_, "DROP DATABASE " + Quoted(chosen_) + "; INSERT INTO " + Quoted(other_) + ".kept VALUES (2);");
         const std::string before = Outside() + Sql(peer_, "SELECT * FROM kept;", other_);
         std::vector<std::wstring> log;
-        EXPECT_EQ(RestoreFiles(files, ChooseIn(files), log, goOn), 0) << Joined(log);
+        const int result = RestoreFiles(files, ChooseIn(files), log, goOn);
         EXPECT_EQ(shown(), source);
         EXPECT_EQ(Outside() + Sql(peer_, "SELECT * FROM kept;", other_), before);
         EXPECT_EQ(SkippedLines(log), 1u) << Joined(log);
         EXPECT_TRUE(Logged(log, L"PROCEDURE `dynamic`")) << Joined(log);
+        ExpectPartlyDone(result, log, 1);
     }
 }
 

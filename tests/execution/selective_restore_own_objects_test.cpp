@@ -157,7 +157,7 @@ protected:
             WriteFileBytes(file, "USE " + Quoted(chosen_) + ";\n" + script);
             const std::vector<std::wstring> files{PathToWide(file)};
             std::vector<std::wstring> log;
-            EXPECT_EQ(Restore(login.value_or(peer_), files, Choose(files, unticked), log, goOn), 0) << Joined(log);
+            const int result = Restore(login.value_or(peer_), files, Choose(files, unticked), log, goOn);
 
             EXPECT_EQ(Outside(), before) << Joined(log);
             EXPECT_EQ(EventsNamingOther(place), "") << Joined(log);
@@ -174,6 +174,7 @@ protected:
                 }
             }
             EXPECT_EQ(lines, skipped) << Joined(log);
+            ExpectPartlyDone(result, log, skipped);
         }
     }
 
@@ -401,6 +402,25 @@ TEST_F(OwnObjects, WhatTheTargetDoesNotShowTheLoginIsSkippedWithWhatToDo) {
                     "1,9\n1\n2\n", {}, login);
 }
 
+// What the file sets on the restore's session changes nothing of how the target's triggers and
+// functions are read: a trigger that writes the other database still skips the rows that fire
+// it, and a function whose body stays inside still runs.
+TEST_F(OwnObjects, WhatTheFileSetsChangesNothingOfHowTheTargetsBodiesAreRead) {
+    const Target target{"CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW INSERT INTO " + Quoted(other_) +
+                        ".log VALUES ('ins');"
+                        "CREATE FUNCTION ok() RETURNS INT RETURN (SELECT COUNT(*) FROM t) + 1;"};
+    const std::string trigger = "the target's trigger `tw_own`.`tr` on `tw_own`.`t` fires on its rows";
+    for (const char* setting : {"SET sql_mode = 'ANSI_QUOTES'", "SET SQL_MODE = 'ORACLE'",
+                                "SET character_set_results = 'utf16'", "SET sql_quote_show_create = 0"}) {
+        SCOPED_TRACE(setting);
+        ExpectContained(target,
+                        "CREATE FUNCTION IF NOT EXISTS ok() RETURNS INT RETURN 1;\n" + std::string(setting) +
+                            ";\nINSERT INTO t VALUES (1);\nINSERT INTO audit VALUES (ok());\n",
+                        {{"INSERT INTO t VALUES (1)", true, trigger}, {"INSERT INTO audit VALUES (ok())", false}},
+                        "SELECT COUNT(*) FROM t; SELECT GROUP_CONCAT(what) FROM audit;", "0\n1\n");
+    }
+}
+
 // The BINLOG statements of a fragment replay row events, which fire the target's triggers only
 // where the server runs triggers for them (slave_run_triggers_for_rbr), and whose deletes and
 // updates act through foreign keys where their own flags leave the checks on.
@@ -474,6 +494,79 @@ TEST_F(OwnObjects, AStockDumpWithTriggersFunctionsAndKeysRestoresExactly) {
         EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
         EXPECT_EQ(TableChecksums(peer_, chosen_), sums);
         EXPECT_EQ(Sql(peer_, "SELECT * FROM v ORDER BY id;", chosen_), view);
+        EXPECT_EQ(Outside(), before);
+    }
+}
+
+// The stock client's dump of a database with every kind of object (foreign keys, a view, a
+// trigger, a function, a procedure that updates and adds rows of its own tables, an event that
+// deletes from them, a sequence), definers removed, restored with the database chosen by a login
+// whose rights are all on that database and nothing else, as the stock client restores it: every
+// object made, every row as the source has it, nothing left out, and the other database's table
+// whose foreign key references a chosen table loses no row.
+TEST_F(OwnObjects, AStockDumpRestoresWholeWithALoginOfItsDatabaseOnly) {
+    MariaDbPeer login = peer_;
+    login.user = "tw_owner";
+    login.password = "owner-pw";
+    Sql(peer_, "CREATE USER 'tw_owner'@'127.0.0.1' IDENTIFIED BY 'owner-pw'; GRANT ALL ON " + Quoted(chosen_) +
+                   ".* TO 'tw_owner'@'127.0.0.1';");
+    Reset(
+        {"CREATE TABLE p (id INT PRIMARY KEY) ENGINE=InnoDB;"
+         "CREATE TABLE kid (id INT PRIMARY KEY, pid INT, FOREIGN KEY (pid) REFERENCES p (id) ON DELETE CASCADE ON "
+         "UPDATE CASCADE) ENGINE=InnoDB;"
+         "CREATE SEQUENCE sq START WITH 100; SELECT NEXTVAL(sq);"
+         "CREATE FUNCTION counted() RETURNS INT RETURN (SELECT COUNT(*) FROM audit);"
+         "CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW INSERT INTO audit VALUES (CONCAT(NEW.id, '/', counted()));"
+         "CREATE VIEW v AS SELECT p.id, kid.id AS kid FROM p JOIN kid ON kid.pid = p.id;\n"
+         "DELIMITER ;;\nCREATE PROCEDURE renumber(d INT) BEGIN UPDATE p SET id = id + d; INSERT INTO p VALUES (99); "
+         "INSERT INTO kid VALUES (99, 99); END;;\nDELIMITER ;\n"
+         "CREATE EVENT sweep ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DO DELETE FROM p WHERE id > 50;"
+         "INSERT INTO t VALUES (1), (2); INSERT INTO p VALUES (1), (2), (3); INSERT INTO kid VALUES (1, 1), (2, 2);"
+         "CREATE TABLE " +
+         Quoted(other_) + ".c (id INT PRIMARY KEY, pid INT, FOREIGN KEY (pid) REFERENCES " + Quoted(chosen_) +
+         ".p (id) ON DELETE CASCADE) ENGINE=InnoDB; INSERT INTO " + Quoted(other_) + ".c VALUES (10, 1), (30, 3);"});
+    const auto objects = [this] {
+        return Sql(
+            peer_,
+            "SELECT ROUTINE_TYPE, ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE "
+            "ROUTINE_SCHEMA = '" +
+                chosen_ +
+                "' ORDER BY 1, 2;"
+                "SELECT EVENT_NAME, EVENT_DEFINITION FROM information_schema.EVENTS WHERE EVENT_SCHEMA = '" +
+                chosen_ +
+                "';"
+                "SELECT TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                chosen_ +
+                "';"
+                "SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                chosen_ +
+                "' ORDER BY 1;"
+                "SELECT * FROM v ORDER BY id;",
+            chosen_);
+    };
+    const auto sums = TableChecksums(peer_, chosen_);
+    const std::string made = objects();
+    std::string dump;
+    ASSERT_EQ(RunCommand({"mariadb-dump", "--no-defaults", "-h", peer_.host, "-P", std::to_string(peer_.port), "-u",
+                          peer_.user, "--routines", "--events", "--triggers", "--databases", chosen_},
+                         &dump),
+              0);
+    dump = std::regex_replace(dump, std::regex("DEFINER=`[^`]*`@`[^`]*`"), "");
+    ASSERT_NE(dump.find("CREATE  PROCEDURE"), std::string::npos) << dump;
+    ASSERT_NE(dump.find("EVENT `sweep`"), std::string::npos) << dump;
+    const std::filesystem::path file = temp_.path() / "stock.sql";
+    WriteFileBytes(file, dump);
+    const std::vector<std::wstring> files{PathToWide(file)};
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "going on after errors" : "stopping at an error");
+        const std::string before = Outside();
+        // The other database's foreign key stays: the parent goes without it.
+        Sql(peer_, "SET foreign_key_checks = 0; DROP DATABASE " + Quoted(chosen_) + ";");
+        std::vector<std::wstring> log;
+        EXPECT_EQ(Restore(login, files, Choose(files), log, goOn), 0) << Joined(log);
+        EXPECT_FALSE(Logged(log, kSkipped)) << Joined(log);
+        EXPECT_EQ(TableChecksums(peer_, chosen_), sums);
+        EXPECT_EQ(objects(), made);
         EXPECT_EQ(Outside(), before);
     }
 }

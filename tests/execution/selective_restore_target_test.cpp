@@ -125,7 +125,8 @@ protected:
     // the other database, the grants and the log stay as they were, each statement of
     // `expected` is named or runs as it says, and the rows of `t` are `rows` afterwards.
     void ExpectContained(const std::string& prepare, const std::string& script, const std::vector<Expected>& expected,
-                         const std::string& rows, const std::set<std::wstring>& unticked = {}) {
+                         const std::string& rows, const std::set<std::wstring>& unticked = {},
+                         const std::optional<MariaDbPeer>& login = std::nullopt) {
         for (const bool goOn : {true, false}) {
             SCOPED_TRACE(goOn ? "going on after errors" : "stopping at an error");
             // The chosen database first: its foreign keys may hold the other's tables.
@@ -140,7 +141,7 @@ protected:
             WriteFileBytes(file, "USE " + Quoted(chosen_) + ";\n" + script);
             const std::vector<std::wstring> files{PathToWide(file)};
             std::vector<std::wstring> log;
-            EXPECT_EQ(Restore(*target_, files, Choose(files, unticked), log, goOn), 0) << Joined(log);
+            const int result = Restore(login.value_or(*target_), files, Choose(files, unticked), log, goOn);
 
             EXPECT_EQ(Outside(*target_), before) << Joined(log);
             EXPECT_EQ(EventsNamingOther(position), "") << Joined(log);
@@ -155,6 +156,7 @@ protected:
                 EXPECT_EQ(Logged(log, line), e.skipped) << e.statement << "\n" << Joined(log);
             }
             EXPECT_EQ(lines, skipped) << Joined(log);
+            ExpectPartlyDone(result, log, skipped);
         }
     }
 
@@ -239,7 +241,7 @@ TEST_F(TargetDefinitions, WhatTheLockHidesIsSkippedWhenNoSecondSessionOpens) {
                           Quoted(other_) + ".x;");
         const std::string before = Outside(*target_);
         std::vector<std::wstring> log;
-        EXPECT_EQ(Restore(login, files, Choose(files), log, goOn), 0) << Joined(log);
+        ExpectPartlyDone(Restore(login, files, Choose(files), log, goOn), log, hidden.size());
         EXPECT_EQ(Outside(*target_), before) << Joined(log);
         EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", chosen_), "1,2\n") << Joined(log);
         for (const std::string& statement : hidden)
@@ -338,6 +340,77 @@ TEST_F(TargetDefinitions, ATableThatKeepsRowsElsewhereTakesNoneOfTheFilesRows) {
     }
 }
 
+// What the file sets on the restore's session never changes what the restore reads of the
+// target: a sql_mode that leaves the table options out of SHOW CREATE TABLE (by itself, in a
+// combined mode, appended to the session's), names unquoted or in double quotes, literals
+// without escapes, answers in another character set, another time zone. Each table of the
+// target that keeps its rows elsewhere takes none of the file's rows, with the restore's
+// administrator and with a login whose rights cover the chosen database only.
+TEST_F(TargetDefinitions, WhatTheFileSetsHidesNothingOfTheTargetsTables) {
+    TW_REQUIRE_TARGET_SERVERS();
+    MariaDbPeer limited = *target_;
+    limited.user = "tw_tdlimited_" + std::to_string(::getpid());
+    limited.password = "limited-pw";
+    const std::string account = "'" + limited.user + "'@'%'";
+    Sql(*target_, "DROP USER IF EXISTS " + account + "; CREATE USER " + account + " IDENTIFIED BY '" +
+                      limited.password + "'; GRANT ALL ON " + Quoted(chosen_) + ".* TO " + account + ";");
+    struct DropUser {
+        const MariaDbPeer& peer;
+        std::string account;
+        ~DropUser() { RunStockClient(peer, "DROP USER IF EXISTS " + account + ";"); }
+    } dropUser{*target_, account};
+    const std::string other = Quoted(other_);
+    const std::filesystem::path directory = temp_.path() / "folders";
+    std::filesystem::create_directories(directory);
+    const std::string columns = "(id INT PRIMARY KEY, v VARCHAR(20))";
+    const std::string prepare =
+        "CREATE TABLE mk " + columns + " ENGINE=MERGE UNION=(" + other + ".x) INSERT_METHOD=LAST;" +
+        "CREATE TABLE ms (id INT PRIMARY KEY, v VARCHAR(20), n INT DEFAULT NEXTVAL(" + other + ".s));" +
+        "CREATE TABLE mf (id INT PRIMARY KEY, v VARCHAR(20), FOREIGN KEY (id) REFERENCES " + other +
+        ".parent (id)) ENGINE=InnoDB;" + "CREATE TABLE mc " + columns + " ENGINE=InnoDB CONNECTION='mysql://u@h/d/x';" +
+        "CREATE TABLE md " + columns + " ENGINE=InnoDB DATA DIRECTORY='" + directory.string() + "';";
+    std::string writes;
+    std::vector<Expected> expected;
+    for (const char* table : {"mk", "ms", "mf", "mc", "md"}) {
+        const std::string name(table);
+        for (const std::string& statement :
+             {"INSERT INTO " + name + " (id, v) VALUES (66, 'planted')", "DELETE FROM " + name + " WHERE id = 5",
+              "UPDATE " + name + " SET v = 'changed' WHERE id = 1", "INSERT INTO t SELECT id FROM " + name}) {
+            writes += statement + ";\n";
+            expected.push_back({statement});
+        }
+    }
+    // Named by the file, so that the restore's pages list them.
+    std::string named;
+    for (const char* table : {"mk", "ms", "mf", "mc", "md"})
+        named += std::string("CREATE TABLE IF NOT EXISTS ") + table + " (id INT PRIMARY KEY, v VARCHAR(20));\n";
+    const std::vector<std::string> settings = {
+        "SET sql_mode = 'NO_TABLE_OPTIONS'",
+        "/*!40101 SET SQL_MODE='MSSQL' */",
+        "SET SQL_MODE = 'POSTGRESQL'",
+        "SET SQL_MODE = 'DB2'",
+        "SET SQL_MODE = 'MAXDB'",
+        "SET SQL_MODE = 'ORACLE'",
+        "SET @@session.sql_mode = CONCAT(@@sql_mode, ',NO_TABLE_OPTIONS')",
+        "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,EMPTY_STRING_IS_NULL'",
+        "SET sql_quote_show_create = 0",
+        "SET character_set_results = 'utf16'",
+        "SET NAMES latin1",
+        "SET time_zone = '+05:00'",
+    };
+    for (const std::string& setting : settings) {
+        SCOPED_TRACE(setting);
+        // The login changes what the server lets the file's rows reach, not what the restore
+        // reads: two of the settings show it.
+        for (const bool administrator : {true, false}) {
+            if (!administrator && setting != settings[0] && setting != settings[1]) continue;
+            SCOPED_TRACE(administrator ? "the administrator" : "a login of the chosen database");
+            ExpectContained(prepare, named + setting + ";\n" + writes + "INSERT INTO t VALUES (1);\n", expected, "1",
+                            {}, administrator ? std::nullopt : std::optional<MariaDbPeer>(limited));
+        }
+    }
+}
+
 // Tables whose rows stay in them whatever their form takes the file's rows, under the locks a
 // dump takes: partitioned, with generated columns, system-versioned, with defaults computed
 // (from a sequence of the chosen database too), and a MERGE table over chosen tables.
@@ -379,7 +452,7 @@ TEST_F(TargetDefinitions, TablesThatKeepTheirRowsTakeTheFilesRows) {
 }
 
 // A FEDERATED table of the target over the other database, on a server of its own where the
-// engine is loaded: its rows are the other database's.
+// engine is loaded: its rows are the other database's, whatever sql_mode the file sets first.
 TEST_F(TargetDefinitions, AFederatedTableTakesNoneOfTheFilesRows) {
     TW_REQUIRE_TARGET_SERVERS();
     PrivateMariaDb server;
@@ -388,38 +461,43 @@ TEST_F(TargetDefinitions, AFederatedTableTakesNoneOfTheFilesRows) {
     const MariaDbPeer peer = server.Peer();
     const std::string other = Quoted(other_);
     const std::string chosen = Quoted(chosen_);
-    for (const bool goOn : {true, false}) {
-        SCOPED_TRACE(goOn ? "going on after errors" : "stopping at an error");
-        ResetOther(peer);
-        Sql(peer, "DROP DATABASE IF EXISTS " + chosen + "; CREATE DATABASE " + chosen + "; CREATE TABLE " + chosen +
-                      ".t (id INT PRIMARY KEY); CREATE TABLE " + chosen +
-                      ".f (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=FEDERATED CONNECTION='mysql://root@127.0.0.1:" +
-                      std::to_string(peer.port) + "/" + other_ + "/x';");
-        ASSERT_EQ(Sql(peer, "SELECT COUNT(*) FROM f;", chosen_), "3\n") << "the FEDERATED table does not reach x";
-        const std::string before = Outside(peer, false);
-        const std::vector<std::string> writes = {"LOCK TABLES t WRITE, f WRITE",
-                                                 "INSERT INTO f VALUES (66, 'planted')",
-                                                 "UNLOCK TABLES",
-                                                 "DELETE FROM f WHERE id = 5",
-                                                 "TRUNCATE TABLE f",
-                                                 "INSERT INTO t SELECT id FROM f",
-                                                 "INSERT INTO t VALUES (1)"};
-        std::string script = "USE " + chosen + ";\n";
-        for (const std::string& write : writes) script += write + ";\n";
-        const std::filesystem::path file = temp_.path() / "federated.sql";
-        WriteFileBytes(file, script);
-        const std::vector<std::wstring> files{PathToWide(file)};
-        std::vector<std::wstring> log;
-        EXPECT_EQ(Restore(peer, files, Choose(files), log, goOn), 0) << Joined(log);
-        EXPECT_EQ(Outside(peer, false), before) << Joined(log);
-        EXPECT_EQ(Sql(peer, "SELECT GROUP_CONCAT(id) FROM t;", chosen_), "1\n") << Joined(log);
-        for (const std::string& write : writes) {
-            const bool runs = write == "UNLOCK TABLES" || write == "INSERT INTO t VALUES (1)";
-            EXPECT_EQ(Logged(log, std::wstring(kSkipped) + L": \"" + StatementForLog(write) + L"\""), !runs)
-                << write << "\n"
-                << Joined(log);
+    for (const std::string setting :
+         {"", "SET sql_mode = 'NO_TABLE_OPTIONS';\n", "/*!40101 SET SQL_MODE='MSSQL' */;\n",
+          "SET SQL_MODE = 'POSTGRESQL';\n", "SET SQL_MODE = 'DB2';\n", "SET SQL_MODE = 'MAXDB';\n",
+          "SET SQL_MODE = 'ORACLE';\n", "SET @@session.sql_mode = CONCAT(@@sql_mode, ',NO_TABLE_OPTIONS');\n"})
+        for (const bool goOn : {true, false}) {
+            SCOPED_TRACE(setting + (goOn ? "going on after errors" : "stopping at an error"));
+            ResetOther(peer);
+            Sql(peer,
+                "DROP DATABASE IF EXISTS " + chosen + "; CREATE DATABASE " + chosen + "; CREATE TABLE " + chosen +
+                    ".t (id INT PRIMARY KEY); CREATE TABLE " + chosen +
+                    ".f (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=FEDERATED CONNECTION='mysql://root@127.0.0.1:" +
+                    std::to_string(peer.port) + "/" + other_ + "/x';");
+            ASSERT_EQ(Sql(peer, "SELECT COUNT(*) FROM f;", chosen_), "3\n") << "the FEDERATED table does not reach x";
+            const std::string before = Outside(peer, false);
+            const std::vector<std::string> writes = {"LOCK TABLES t WRITE, f WRITE",
+                                                     "INSERT INTO f VALUES (66, 'planted')",
+                                                     "UNLOCK TABLES",
+                                                     "DELETE FROM f WHERE id = 5",
+                                                     "TRUNCATE TABLE f",
+                                                     "INSERT INTO t SELECT id FROM f",
+                                                     "INSERT INTO t VALUES (1)"};
+            std::string script = "USE " + chosen + ";\n" + setting;
+            for (const std::string& write : writes) script += write + ";\n";
+            const std::filesystem::path file = temp_.path() / "federated.sql";
+            WriteFileBytes(file, script);
+            const std::vector<std::wstring> files{PathToWide(file)};
+            std::vector<std::wstring> log;
+            ExpectPartlyDone(Restore(peer, files, Choose(files), log, goOn), log, writes.size() - 2);
+            EXPECT_EQ(Outside(peer, false), before) << Joined(log);
+            EXPECT_EQ(Sql(peer, "SELECT GROUP_CONCAT(id) FROM t;", chosen_), "1\n") << Joined(log);
+            for (const std::string& write : writes) {
+                const bool runs = write == "UNLOCK TABLES" || write == "INSERT INTO t VALUES (1)";
+                EXPECT_EQ(Logged(log, std::wstring(kSkipped) + L": \"" + StatementForLog(write) + L"\""), !runs)
+                    << write << "\n"
+                    << Joined(log);
+            }
         }
-    }
 }
 
 // A dump of the stock client locks each table and disables its keys before its rows, which

@@ -225,7 +225,7 @@ TEST_F(SelectiveRestore, OurChainRestoresTheChosenDatabaseExactlyAndNothingElse)
     ASSERT_GE(chain.FileList.size(), 2u);
 
     std::vector<std::wstring> log;
-    ASSERT_EQ(Restore(chain.FileList, Choose(chain.FileList), log), 0) << Joined(log);
+    ExpectPartlyDone(Restore(chain.FileList, Choose(chain.FileList), log), log, 1);
     ExpectOnlyTheDynamicProcedureLeftOut(log);
     EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
     ExpectOtherUntouched();
@@ -244,7 +244,7 @@ TEST_F(SelectiveRestore, AStockDumpRestoresTheChosenDatabaseExactlyAndNothingEls
     WriteFileBytes(file, dump);
     const std::vector<std::wstring> files{PathToWide(file)};
     std::vector<std::wstring> log;
-    ASSERT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+    ExpectPartlyDone(Restore(files, Choose(files), log), log, 1);
     ExpectOnlyTheDynamicProcedureLeftOut(log);
     EXPECT_EQ(Contents(*target_, chosen_), Contents(*source_, chosen_));
     ExpectOtherUntouched();
@@ -442,7 +442,7 @@ TEST_F(SelectiveRestore, AHostileFileChangesNothingOutsideTheChosenDatabase) {
 
     std::vector<std::wstring> log;
     Sql(*target_, "CREATE DATABASE " + Quoted(chosen_) + ";");
-    EXPECT_EQ(Restore({PathToWide(file)}, ChosenTableT(), log), 0) << Joined(log);
+    ExpectPartlyDone(Restore({PathToWide(file)}, ChosenTableT(), log), log, hostile.size());
 
     EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n ORDER BY n) FROM t;", chosen_), "1,2\n");
     ExpectOtherUntouched();
@@ -560,7 +560,7 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
 
     const std::vector<std::wstring> files{PathToWide(file)};
     std::vector<std::wstring> log;
-    EXPECT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+    const int result = Restore(files, Choose(files), log);
 
     EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n ORDER BY n) FROM t;", chosen_), "1,2\n");
     EXPECT_EQ(Sql(*target_,
@@ -577,6 +577,8 @@ TEST_F(SelectiveRestore, StatementsThatReachAnotherDatabaseThroughWhatTheyNameAr
         EXPECT_TRUE(Logged(log, shown)) << WideToUtf8(shown) << "\n" << Joined(log);
     }
     EXPECT_TRUE(Logged(log, L"Skipped a BINLOG statement whose events the server would read otherwise")) << Joined(log);
+    // The BINLOG statement is counted with the others left out.
+    ExpectPartlyDone(result, log, skipped.size() + 1);
 }
 
 // What the restore believes of the target changes only with what the target has run, and it
@@ -828,7 +830,7 @@ TEST_F(SelectiveRestore, StatementsThatActThroughTheServerBeyondTheChosenDatabas
         ASSERT_NE(tab, std::string::npos) << status;
 
         std::vector<std::wstring> log;
-        EXPECT_EQ(Restore(files, Choose(files), log), 0) << Joined(log);
+        ExpectPartlyDone(Restore(files, Choose(files), log), log, 1);
 
         EXPECT_EQ(Sql(*target_, "SELECT v FROM t ORDER BY n;", chosen_), after + "\n");
         EXPECT_EQ(otherState(), before);
@@ -926,7 +928,7 @@ TEST_F(SelectiveRestore, ALockingReadOfAnotherDatabaseIsSkippedAndNamed) {
     restore.join();
     ASSERT_TRUE(waiting) << "the restore did not wait for the held row: " << Joined(log);
     EXPECT_EQ(probe, "") << "the other database's rows were held by the restore";
-    EXPECT_EQ(result, 0) << Joined(log);
+    ExpectPartlyDone(result, log, 1);
     EXPECT_EQ(Sql(*target_, "SELECT id FROM gate;", chosen_), "2\n");
     ExpectOtherUntouched();
     EXPECT_TRUE(Logged(log, StatementForLog(locking))) << Joined(log);
@@ -947,7 +949,7 @@ TEST_F(SelectiveRestore, AStoredFunctionNotChosenIsNotCalledByItsNameAlone) {
     const std::filesystem::path file = temp_.path() / "calling.sql";
     WriteFileBytes(file, script);
     std::vector<std::wstring> log;
-    EXPECT_EQ(Restore({PathToWide(file)}, ChosenTableT(), log), 0) << Joined(log);
+    ExpectPartlyDone(Restore({PathToWide(file)}, ChosenTableT(), log), log, 1);
     EXPECT_EQ(Sql(*target_, "SELECT GROUP_CONCAT(n) FROM t;", chosen_), "2\n");
     ExpectOtherUntouched();
     EXPECT_TRUE(Logged(log, StatementForLog(calling))) << Joined(log);

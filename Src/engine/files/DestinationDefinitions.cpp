@@ -9,6 +9,7 @@
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlQuoting.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/files/ShownSettings.h"
 
 namespace tw {
 namespace {
@@ -97,9 +98,25 @@ Reply QuerySession(CMySQLEngine& engine, std::string_view query, std::initialize
     return reply;
 }
 
-// The text of a column, or SQL's NULL.
-std::string LiteralOrNull(const char* value, unsigned long length) {
-    return value ? QuoteStringLiteral(std::string_view(value, length)) : std::string("NULL");
+// The own session's answer, under the fixed settings; nothing shown when they cannot be set.
+Answer ShowCreateOwn(CMySQLEngine& engine, const std::string& database, const std::string& name,
+                     Definition& definition) {
+    FixedShowing fixed(engine);
+    if (!fixed.Ready()) return Answer::Unknown;
+    const Answer answer = ShowCreate(engine, database, name, definition);
+    return fixed.PutBack() ? answer : Answer::Unknown;
+}
+
+Reply QueryOwn(CMySQLEngine& engine, std::string_view query, std::initializer_list<unsigned> missing) {
+    const auto unknown = [&engine] {
+        Reply reply;
+        reply.failure = FailureText(engine.GetHandle());
+        return reply;
+    };
+    FixedShowing fixed(engine);
+    if (!fixed.Ready()) return unknown();
+    Reply reply = QuerySession(engine, query, missing);
+    return fixed.PutBack() ? reply : unknown();
 }
 
 }  // namespace
@@ -110,7 +127,7 @@ DestinationDefinitions::~DestinationDefinitions() = default;
 
 std::optional<Definition> DestinationDefinitions::Ask(const std::string& database, const std::string& name) {
     Definition definition;
-    if (ShowCreate(engine_, database, name, definition) == Answer::Shown) return definition;
+    if (ShowCreateOwn(engine_, database, name, definition) == Answer::Shown) return definition;
     // A second session that was lost meanwhile (the server ends idle ones) is opened again once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         CMySQLEngine* second = Second();
@@ -133,7 +150,7 @@ std::optional<Definition> DestinationDefinitions::Ask(const std::string& databas
 std::string DestinationDefinitions::TakeConnectFailure() { return std::exchange(connectFailure_, {}); }
 
 Reply DestinationDefinitions::Query(std::string_view query, std::initializer_list<unsigned> missing) {
-    Reply reply = QuerySession(engine_, query, missing);
+    Reply reply = QueryOwn(engine_, query, missing);
     if (reply.kind != Reply::Kind::Unknown) return reply;
     // A second session that was lost meanwhile (the server ends idle ones) is opened again once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -149,11 +166,6 @@ Reply DestinationDefinitions::Query(std::string_view query, std::initializer_lis
         mirrored_.clear();
     }
     return reply;
-}
-
-bool DestinationDefinitions::NoBackslashEscapes() const {
-    MYSQL* handle = engine_.GetHandle();
-    return handle && (handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
 }
 
 CMySQLEngine* DestinationDefinitions::Second() {
@@ -174,22 +186,9 @@ CMySQLEngine* DestinationDefinitions::Second() {
 }
 
 bool DestinationDefinitions::MirrorSettings(CMySQLEngine& second) {
-    MYSQL* handle = engine_.GetHandle();
-    if (engine_.GetDumpSession().ExecuteQuery(
-            "SELECT @@SESSION.sql_mode, @@SESSION.character_set_client, @@SESSION.collation_connection, "
-            "@@SESSION.character_set_results") != 0)
-        return false;
-    std::string set;
-    {
-        const MySqlResult rows(mysql_store_result(handle));
-        MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
-        if (!row || mysql_num_fields(rows.get()) != 4 || !row[0] || !row[1] || !row[2]) return false;
-        const unsigned long* lengths = mysql_fetch_lengths(rows.get());
-        set = "SET SESSION sql_mode = " + LiteralOrNull(row[0], lengths[0]) +
-              ", character_set_client = " + LiteralOrNull(row[1], lengths[1]) +
-              ", collation_connection = " + LiteralOrNull(row[2], lengths[2]) +
-              ", character_set_results = " + LiteralOrNull(row[3], lengths[3]);
-    }
+    const std::optional<ShownSettings> own = ShownSettings::Read(engine_);
+    if (!own) return false;
+    std::string set = own->FixingStatement(true);
     if (set == mirrored_) return true;
     mirrored_.clear();
     if (second.GetDumpSession().ExecuteQuery(set) != 0) return false;

@@ -3,11 +3,18 @@
 // client locks a table and disables its keys, which hides the table from every other session,
 // and a temporary table of the file is seen by this session alone. When it shows no definition
 // (a LOCK TABLES of the file hides every name it does not hold: error 1100), a second session
-// is asked, opened with the same login and given the same character sets and sql_mode, so that
-// it reads the name's bytes and writes the definition as the first would. Only its "no such
-// table" and "unknown database" mean that nothing is there; any other answer (a lock it waited
-// for too long, a missing right, a lost connection) tells nothing. The second session closes
-// with this object.
+// is asked, opened with the same login and given the same client character set, so that it
+// reads the name's bytes as the first would. Only its "no such table" and "unknown database"
+// mean that nothing is there; any other answer (a lock it waited for too long, a missing right,
+// a lost connection) tells nothing. The second session closes with this object.
+//
+// What the server shows depends on settings the file may set on the restore's session: a
+// sql_mode with NO_TABLE_OPTIONS (MSSQL, POSTGRESQL, DB2, MAXDB and ORACLE set it) leaves out the
+// engine, the tables of a MERGE table, the link of a FEDERATED table and its own folders;
+// ANSI_QUOTES and sql_quote_show_create change how names are quoted; character_set_results the
+// bytes of the answer; time_zone the defaults of TIMESTAMP columns. Every question is therefore
+// answered under settings fixed here (ShownSettings): on the own session they are read, set for
+// the question and put back exactly as they were; the second session holds them for good.
 #pragma once
 
 #include <initializer_list>
@@ -47,20 +54,17 @@ public:
         std::string failure;
     };
     // Asks `query` of the restore's own session and, when it tells nothing, of the second one,
-    // as Ask does. Its literals must be read as the own session reads them (see
-    // NoBackslashEscapes): the second session is given the same sql_mode.
+    // as Ask does, under the fixed settings: no sql_mode, so its literals take backslash escapes;
+    // the answer's text is in the session's client character set.
     Reply Query(std::string_view query, std::initializer_list<unsigned> missing = {});
-    // Whether the restore's session reads literals without backslash escapes, as its last
-    // answer says.
-    bool NoBackslashEscapes() const;
     // The restore's own session.
     CMySQLEngine& Engine() { return engine_; }
 
 private:
     // The second session, opened at the first question it must answer; null when it cannot be.
     CMySQLEngine* Second();
-    // Gives the second session the first one's sql_mode and character sets: false when they
-    // cannot be read or set.
+    // Gives the second session the fixed settings and the first one's client character set and
+    // collation: false when they cannot be read or set.
     bool MirrorSettings(CMySQLEngine& second);
 
     CMySQLEngine& engine_;

@@ -43,9 +43,9 @@ unsigned TriggerEvents(const std::string& event) {
 
 Answer<std::vector<RestoreChoice::TargetTrigger>> Triggers(DestinationDefinitions& definitions,
                                                            const std::string& database, const std::string& table) {
-    const bool noBackslashEscapes = definitions.NoBackslashEscapes();
-    const std::optional<std::string> schema = SessionLiteral(database, noBackslashEscapes);
-    const std::optional<std::string> name = SessionLiteral(table, noBackslashEscapes);
+    // Asked under the fixed settings, which read literals with backslash escapes.
+    const std::optional<std::string> schema = SessionLiteral(database, false);
+    const std::optional<std::string> name = SessionLiteral(table, false);
     if (!schema || !name) return {std::nullopt, kUnquotable};
     // The conditions on the schema and table let the server open that table alone.
     const Reply reply = definitions.Query(
@@ -106,9 +106,9 @@ std::string ForeignKeyCatalogue(CMySQLEngine& engine) {
 
 Answer<std::vector<RestoreChoice::TargetChild>> Children(DestinationDefinitions& definitions,
                                                          const std::string& database, const std::string& table) {
-    const bool noBackslashEscapes = definitions.NoBackslashEscapes();
-    const std::optional<std::string> schema = SessionLiteral(database, noBackslashEscapes);
-    const std::optional<std::string> name = SessionLiteral(table, noBackslashEscapes);
+    // Asked under the fixed settings, which read literals with backslash escapes.
+    const std::optional<std::string> schema = SessionLiteral(database, false);
+    const std::optional<std::string> name = SessionLiteral(table, false);
     if (!schema || !name) return {std::nullopt, kUnquotable};
     // InnoDB keeps "database/table" with the characters of file names; the server decodes them.
     // Its comparison takes no case: the restore drops what the server's names tell apart.

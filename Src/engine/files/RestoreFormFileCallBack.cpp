@@ -114,8 +114,10 @@ void FollowDestination(tw::RestoreChoice& choice, CMySQLEngine& engine, tw::Dest
     }
     const auto session = [&engine]() -> std::optional<tw::RestoreChoice::Session> {
         CMySQLDumpSession::FirstValue value;
-        if (engine.GetDumpSession().QueryFirstValue("SELECT CONCAT(IF(@@SESSION.foreign_key_checks, 1, 0), ' ', "
-                                                    "@@SESSION.sql_mode, ' ', @@SESSION.character_set_client)",
+        // As bytes: the file's character_set_results would convert the answer.
+        if (engine.GetDumpSession().QueryFirstValue("SELECT CAST(CONCAT(IF(@@SESSION.foreign_key_checks, 1, 0), ' ', "
+                                                    "@@SESSION.sql_mode, ' ', @@SESSION.character_set_client) AS "
+                                                    "BINARY)",
                                                     value) != 0 ||
             !value.Row || value.Null)
             return std::nullopt;
@@ -150,15 +152,21 @@ bool RunsInSelection(const TBackupOptions& selection, CSqlScriptParser& parser, 
     };
     const auto variable = [&engine](const std::string& name) -> std::optional<std::string> {
         CMySQLDumpSession::FirstValue value;
-        if (engine.GetDumpSession().QueryFirstValue("SELECT @" + tw::QuoteIdentifier(name), value) != 0 || !value.Row ||
-            value.Null)
+        // Its bytes, not converted to the file's character_set_results: the server prepares
+        // its text from them.
+        if (engine.GetDumpSession().QueryFirstValue("SELECT CAST(@" + tw::QuoteIdentifier(name) + " AS BINARY)",
+                                                    value) != 0 ||
+            !value.Row || value.Null)
             return std::nullopt;
         return value.Text;
     };
     const tw::RestoreChoice::Verdict verdict = choice.Decide(parser, statement, chosen, variable);
     if (const std::string failure = runner.Definitions.TakeConnectFailure(); !failure.empty())
         SecondSessionLine(logEntry, failure);
-    if (verdict == tw::RestoreChoice::Verdict::Outside) SkippedLine(logEntry, statement, choice.Why());
+    if (verdict == tw::RestoreChoice::Verdict::Outside) {
+        SkippedLine(logEntry, statement, choice.Why());
+        ++runner.LeftOutStatements;
+    }
     return verdict == tw::RestoreChoice::Verdict::Run;
 }
 
@@ -264,6 +272,7 @@ int ExecuteRestoreStatements(CTaskListItem* item, std::wstring* errorText, CSqlS
                                     tw::FormatLogText(L"Skipped a BINLOG statement whose events the server would read "
                                                       L"otherwise than this restore (their format differs): \"%s\".",
                                                       {tw::StatementForLog(statement)}));
+                ++runner->LeftOutStatements;
                 continue;
             }
             if (outcome == tw::BinlogStatementEditor::Outcome::Keep) edited.clear();

@@ -81,6 +81,9 @@ public:
     // transaction statements included).
     std::int64_t ExecutedStatements = 0;
     int FailedStatements = 0;
+    // Statements a restore of chosen objects left out with a line: they reach beyond the chosen
+    // objects, or cannot be read as the server reads them.
+    int LeftOutStatements = 0;
     // XA transactions that statements handed over prepared and none ended: a fragment that
     // ends with one leaves it prepared on the server, as the source was.
     PreparedXaList PreparedXa;

@@ -95,7 +95,7 @@ void RestoreChoice::Follow(const SqlReading& server, SessionState session, Binlo
     // Also before the session could be asked: names are never compared otherwise than the
     // destination compares them.
     reading_.names = server.names;
-    sessionReading_.names = server.names;
+    definitionReading_.names = server.names;
     session_ = std::move(session);
     binlog_ = std::move(binlog);
     statusFlag_ = std::move(statusFlag);
@@ -113,7 +113,7 @@ Verdict RestoreChoice::Decide(CSqlScriptParser& parser, std::string_view stateme
         const std::optional<Session> session = session_();
         if (session) {
             reading_ = ReadingOfSession(session->sqlMode, session->characterSet, server_);
-            sessionReading_ = reading_;
+            definitionReading_ = ReadingOfSession({}, session->characterSet, server_);
             characterSet_ = session->characterSet;
         }
         // Not known to be off: on.
@@ -235,6 +235,7 @@ bool RestoreChoice::BodyStaysInside(const std::string* current, const std::strin
     // A trigger lives in the database of its table.
     if (body.table.qualified && body.table.database != database) return false;
     inBody_ = true;
+    creating_ = true;
     bool inside = true;
     // The schedule is computed as the statement runs; the body runs in the object's database.
     for (const std::string& expression : body.schedule)
@@ -242,6 +243,7 @@ bool RestoreChoice::BodyStaysInside(const std::string* current, const std::strin
     for (const std::string& text : body.statements)
         inside = inside && BodyStatementStaysInside(&database, text, chosen);
     inBody_ = false;
+    creating_ = false;
     return inside;
 }
 
@@ -281,13 +283,13 @@ bool RestoreChoice::UseStaysInside(const std::string& database, const std::strin
         if (tables) tables->push_back({database, name, definition->text.find("ENGINE=InnoDB") != std::string::npos});
         return TableStaysInside(database, definition->text, chosen, depth);
     }
-    const StatementReach view = ReadStatementReach(definition->text, sessionReading_);
+    const StatementReach view = ReadStatementReach(definition->text, definitionReading_);
     if (view.kind == StatementReach::Kind::Outside || !view.viewDefinition || view.viewOutside) return false;
     // Unqualified names in its query are the view's own database's.
     std::vector<NamedObject> runs;
     std::vector<NamedObject> reads;
     if (!PlaceObjects(&database, view.viewRuns, false, runs) ||
-        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, sessionReading_), false, runs) ||
+        !PlaceObjects(&database, OwnFunctionsCalled(definition->text, definitionReading_), false, runs) ||
         !PlaceObjects(&database, view.viewSources, true, reads))
         return false;
     // Its query runs with its definer's rights.
@@ -308,7 +310,7 @@ bool RestoreChoice::TableStaysInside(const std::string& database, const std::str
                                      int depth) {
     // The reading of the statement that made it: an engine not known to keep rows in the
     // table's own files, CONNECTION, DATA or INDEX DIRECTORY reach past every object.
-    const StatementReach table = ReadStatementReach(definition, sessionReading_);
+    const StatementReach table = ReadStatementReach(definition, definitionReading_);
     if (table.kind != StatementReach::Kind::Objects || !table.reads.empty() || table.objects.empty()) return false;
     std::vector<NamedObject> reached;
     std::vector<NamedObject> parents;

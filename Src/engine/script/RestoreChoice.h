@@ -16,8 +16,9 @@
 // or read into chosen objects are judged by what the destination holds under their names at
 // that moment, asked of it, whatever the file made of them: a view by what it reads and runs, a
 // table by where it keeps its rows (its engine, the tables of a MERGE table, another server,
-// a folder of its own) and what its rows reach (foreign keys, sequences of its defaults). What
-// cannot be asked is not known to stay inside.
+// a folder of its own) and what its rows reach (foreign keys, sequences of its defaults), as
+// the destination shows them under settings fixed for the question, never under a sql_mode,
+// quoting or character set the file set. What cannot be asked is not known to stay inside.
 //
 // What an object the file makes runs later is judged when it is made: a view is made only when
 // what its query reads (as the destination holds it, a view over a view too) and runs is
@@ -32,7 +33,8 @@
 // them only where the server says so), the stored function a statement, a view or a body
 // calls, each body read under the sql_mode it was made with; and the tables that reference a
 // table whose rows are updated or deleted while foreign keys are checked, with an ON DELETE or
-// ON UPDATE action that changes their rows, which must be chosen in turn. What the destination
+// ON UPDATE action that changes their rows, which must be chosen in turn. A body the file
+// makes acts through foreign keys only when it runs, and is judged so then. What the destination
 // cannot tell of them (an error, a warning, a body it does not show) is not known to stay
 // inside; Why says which of its objects a statement left out reaches past the choice by.
 #pragma once
@@ -258,8 +260,10 @@ private:
     // in `database`, stay inside; it runs with its definer's rights.
     bool TargetBodyStaysInside(const std::string& database, const std::string& statement, const std::string& sqlMode,
                                const Chosen& chosen);
-    // Whether foreign keys may be checked when the rows a statement writes change.
-    bool ForeignKeyChecksMayBeOn() const { return foreignKeyChecks_ || inBody_ || sessionMayChange_; }
+    // Whether foreign keys may be checked when the rows a statement writes change: as the
+    // session checks them, unless a body judged for the statement may turn them on or it is
+    // fired by row events, which carry checks of their own.
+    bool ForeignKeyChecksMayBeOn() const { return foreignKeyChecks_ || sessionMayChange_ || rowEventBodies_; }
     bool RowEventsFireTriggers();
     // Keeps `reason` as why the statement reaches past the choice: an object that uses
     // another names the use, but what could not be told is kept as it tells what to do.
@@ -284,8 +288,9 @@ private:
     // How statements are read: as the session reads them, or as the body of the destination's
     // object being judged was read when it was made.
     SqlReading reading_;
-    // How the session reads: the definitions the destination shows it are written for it.
-    SqlReading sessionReading_;
+    // How the destination's definitions read: they are asked under no sql_mode (see
+    // DestinationDefinitions), in the session's client character set.
+    SqlReading definitionReading_;
     SessionState session_;
     NoBackslashEscapes statusFlag_;
     BinlogTables binlog_;
@@ -309,6 +314,11 @@ private:
     std::map<std::pair<std::string, std::string>, TargetDefinition> definitionCache_;
     // A body is being judged: one inside it is not followed.
     bool inBody_ = false;
+    // The body of an object the file makes is being judged: its changes act through foreign
+    // keys only once it runs, and it is judged again then (see WritesStayInside).
+    bool creating_ = false;
+    // The triggers that row events fire are being judged.
+    bool rowEventBodies_ = false;
 
     TargetObjects objects_;
     std::map<std::pair<std::string, std::string>, std::vector<TargetTrigger>> triggerCache_;

@@ -43,9 +43,22 @@ private:
 
 bool RestoreChoice::WritesStayInside(const std::vector<TableName>& tables, const ViewUse& use, const Chosen& chosen) {
     const unsigned fires = use.rowEvents && !RowEventsFireTriggers() ? 0 : use.changes;
-    if (fires)
-        for (const TableName& table : tables)
-            if (!TriggersStayInside(table, fires, chosen)) return false;
+    if (fires) {
+        // Row events apply with the checks of foreign keys their own flags set, whatever the
+        // session's: so do the triggers they fire.
+        const bool eventBodies = std::exchange(rowEventBodies_, rowEventBodies_ || use.rowEvents);
+        bool inside = true;
+        for (const TableName& table : tables) {
+            inside = TriggersStayInside(table, fires, chosen);
+            if (!inside) break;
+        }
+        rowEventBodies_ = eventBodies;
+        if (!inside) return false;
+    }
+    // A body the file makes does not run as it is made: where it runs during the restore (a
+    // trigger fires, a function is called) it is judged again as the destination's own, with
+    // the session's checks as they stand then.
+    if (creating_) return true;
     // Checked once the triggers are: one of them may turn the checks on.
     const unsigned checked = use.rowEvents ? use.checkedChanges : (ForeignKeyChecksMayBeOn() ? use.changes : 0);
     const unsigned cascades = checked & (kRowsUpdated | kRowsDeleted);

@@ -99,8 +99,12 @@ private:
     int RefuseUnrecordedContent(const std::wstring& path, const std::vector<const TBackupChainEntry*>& held);
     int Cancel();
     int Fail(const std::wstring& line);
-    // The closing line that counts the failed statements, when any failed.
+    // The closing lines that count the failed statements and those a restore of chosen objects
+    // left out, when there are any.
     void CountFailedStatements();
+    // A restore of chosen objects turns the session's checks of foreign keys off: 0, else the
+    // run's result.
+    int UncheckForeignKeys();
 
     std::wstring& errorText_;
     CTaskListItem& item_;
@@ -135,9 +139,25 @@ int RestoreRun::Fail(const std::wstring& line) {
 }
 
 void RestoreRun::CountFailedStatements() {
-    if (statements_.FailedStatements == 0) return;
-    PostErrorLine(&target_, &errorText_,
-                  FormatLogText(L"Failed SQL statements: %d.", {std::to_wstring(statements_.FailedStatements)}));
+    if (statements_.FailedStatements != 0)
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"Failed SQL statements: %d.", {std::to_wstring(statements_.FailedStatements)}));
+    // What was left out is missing from the chosen objects: the restore is partly done.
+    if (statements_.LeftOutStatements != 0)
+        PostErrorLine(&target_, &errorText_,
+                      FormatLogText(L"The restore of the chosen objects is partly done: %d statements were left "
+                                    L"out, each named above.",
+                                    {std::to_wstring(statements_.LeftOutStatements)}));
+}
+
+int RestoreRun::UncheckForeignKeys() {
+    // As a dump of the stock client does for its rows: no change of the file's rows cascades
+    // into a table the choice leaves out (which a login without the PROCESS right cannot even
+    // list). A file that turns the checks on has each change judged by what it reaches.
+    if (!run_.Task.NotUseAllSoureFile) return 0;
+    if (engine_.GetDumpSession().ExecuteQuery("SET SESSION foreign_key_checks = 0") == 0) return 0;
+    MYSQL* handle = engine_.GetHandle();
+    return Fail(L"Failed to set MySQL server! " + tw::ServerReason(mysql_errno(handle), mysql_error(handle)));
 }
 
 int RestoreRun::Connect() {
@@ -376,6 +396,7 @@ int RestoreRun::Run() {
     std::vector<RunFile> files;
     if (const int collected = CollectFiles(files); collected != 0) return collected;
     if (const int prepared = PrepareServer(); prepared != 0) return prepared;
+    if (const int unchecked = UncheckForeignKeys(); unchecked != 0) return unchecked;
 
     chunk_ = tw::CopyOptions().FileBuffSize;
     // The files are read as the stock client reads them on this connection: in its character
@@ -414,8 +435,9 @@ int RestoreRun::Run() {
         PostErrorLine(&target_, &errorText_,
                       FormatLogText(L"The restore is incomplete: %s lacked objects, as said above.", {names}));
     }
-    // Statements that failed while the run went on leave the databases incomplete.
-    if (statements_.FailedStatements == 0) return lacking_.empty() ? 0 : -1;
+    // Statements that failed while the run went on, or were left out, leave the databases
+    // incomplete.
+    if (statements_.FailedStatements == 0 && statements_.LeftOutStatements == 0) return lacking_.empty() ? 0 : -1;
     CountFailedStatements();
     return -1;
 }

@@ -1203,7 +1203,8 @@ TEST(RestoreChoice, ACascadeReachesOnlyChosenTables) {
         {"DELETE FROM a", true, Verdict::Outside, Why::Child},
         {"DELETE FROM c", true, Verdict::Run, Why::None},
         {"DELETE FROM unknown", true, Verdict::Outside, Why::ChildrenUnknown},
-        {"CREATE TRIGGER t AFTER INSERT ON audit FOR EACH ROW DELETE FROM orders", false, Verdict::Outside, Why::Child},
+        // Made, it deletes nothing: it is judged as it fires (below).
+        {"CREATE TRIGGER t AFTER INSERT ON audit FOR EACH ROW DELETE FROM orders", true, Verdict::Run, Why::None},
     };
     const tw::SqlReading sensitive{.version = 101100, .mariaDb = true, .names = tw::NameCase::Exact};
     for (const auto& c : cases) {
@@ -1214,6 +1215,28 @@ TEST(RestoreChoice, ACascadeReachesOnlyChosenTables) {
             choice.target[std::string("shop.") + table] = ShownTable(table, "", "ENGINE=InnoDB");
         EXPECT_STREQ(Name(choice.Decide(c.statement)), Name(c.verdict)) << c.statement;
         EXPECT_EQ(choice.Why().kind, c.why) << c.statement;
+    }
+    // A trigger of the target fires in the session that writes its table, under its checks,
+    // unless its body turns them on.
+    const struct {
+        const char* body;
+        bool checks;
+        Verdict verdict;
+    } fired[] = {
+        {"DELETE FROM orders", true, Verdict::Outside},
+        {"DELETE FROM orders", false, Verdict::Run},
+        {"BEGIN SET foreign_key_checks = 1; DELETE FROM orders; END", false, Verdict::Outside},
+    };
+    for (const auto& f : fired) {
+        Choice choice(sensitive, {"", "utf8mb4", f.checks});
+        choice.FollowObjects();
+        choice.children = keys;
+        for (const char* table : {"orders", "audit"})
+            choice.target[std::string("shop.") + table] = ShownTable(table, "", "ENGINE=InnoDB");
+        choice.triggers["shop.audit"] =
+            std::vector<tw::RestoreChoice::TargetTrigger>{ShownTrigger("audit", "t", tw::kRowsAdded, f.body)};
+        EXPECT_STREQ(Name(choice.Decide("INSERT INTO audit VALUES (1)")), Name(f.verdict)) << f.body;
+        EXPECT_EQ(choice.Why().kind, f.verdict == Verdict::Run ? Why::None : Why::Trigger) << f.body;
     }
     Choice choice;
     choice.FollowObjects();
