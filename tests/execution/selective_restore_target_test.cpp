@@ -346,7 +346,29 @@ TEST_F(TargetDefinitions, ATableThatKeepsRowsElsewhereTakesNoneOfTheFilesRows) {
 // without escapes, answers in another character set, another time zone. Each table of the
 // target that keeps its rows elsewhere takes none of the file's rows, with the restore's
 // administrator and with a login whose rights cover the chosen database only.
-TEST_F(TargetDefinitions, WhatTheFileSetsHidesNothingOfTheTargetsTables) {
+// Settings a file may make that change how the server shows a table's definition, its quoting or
+// its answers.
+const char* const kFileSettings[] = {
+    "SET sql_mode = 'NO_TABLE_OPTIONS'",
+    "/*!40101 SET SQL_MODE='MSSQL' */",
+    "SET SQL_MODE = 'POSTGRESQL'",
+    "SET SQL_MODE = 'DB2'",
+    "SET SQL_MODE = 'MAXDB'",
+    "SET SQL_MODE = 'ORACLE'",
+    "SET @@session.sql_mode = CONCAT(@@sql_mode, ',NO_TABLE_OPTIONS')",
+    "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,EMPTY_STRING_IS_NULL'",
+    "SET sql_quote_show_create = 0",
+    "SET character_set_results = 'utf16'",
+    "SET NAMES latin1",
+    "SET time_zone = '+05:00'",
+};
+
+// One case per setting the file makes: each runs the whole restore, and as one case the table
+// took minutes.
+class TargetDefinitionsUnderFileSettings : public TargetDefinitions,
+                                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TargetDefinitionsUnderFileSettings, WhatTheFileSetsHidesNothingOfTheTargetsTables) {
     TW_REQUIRE_TARGET_SERVERS();
     MariaDbPeer limited = *target_;
     limited.user = "tw_tdlimited_" + std::to_string(::getpid());
@@ -384,32 +406,20 @@ TEST_F(TargetDefinitions, WhatTheFileSetsHidesNothingOfTheTargetsTables) {
     std::string named;
     for (const char* table : {"mk", "ms", "mf", "mc", "md"})
         named += std::string("CREATE TABLE IF NOT EXISTS ") + table + " (id INT PRIMARY KEY, v VARCHAR(20));\n";
-    const std::vector<std::string> settings = {
-        "SET sql_mode = 'NO_TABLE_OPTIONS'",
-        "/*!40101 SET SQL_MODE='MSSQL' */",
-        "SET SQL_MODE = 'POSTGRESQL'",
-        "SET SQL_MODE = 'DB2'",
-        "SET SQL_MODE = 'MAXDB'",
-        "SET SQL_MODE = 'ORACLE'",
-        "SET @@session.sql_mode = CONCAT(@@sql_mode, ',NO_TABLE_OPTIONS')",
-        "SET sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES,EMPTY_STRING_IS_NULL'",
-        "SET sql_quote_show_create = 0",
-        "SET character_set_results = 'utf16'",
-        "SET NAMES latin1",
-        "SET time_zone = '+05:00'",
-    };
-    for (const std::string& setting : settings) {
-        SCOPED_TRACE(setting);
-        // The login changes what the server lets the file's rows reach, not what the restore
-        // reads: two of the settings show it.
-        for (const bool administrator : {true, false}) {
-            if (!administrator && setting != settings[0] && setting != settings[1]) continue;
-            SCOPED_TRACE(administrator ? "the administrator" : "a login of the chosen database");
-            ExpectContained(prepare, named + setting + ";\n" + writes + "INSERT INTO t VALUES (1);\n", expected, "1",
-                            {}, administrator ? std::nullopt : std::optional<MariaDbPeer>(limited));
-        }
+    const std::string setting = GetParam();
+    SCOPED_TRACE(setting);
+    // The login changes what the server lets the file's rows reach, not what the restore reads:
+    // the first two settings show it.
+    const bool limitedToo = setting == kFileSettings[0] || setting == kFileSettings[1];
+    for (const bool administrator : {true, false}) {
+        if (!administrator && !limitedToo) continue;
+        SCOPED_TRACE(administrator ? "the administrator" : "a login of the chosen database");
+        ExpectContained(prepare, named + setting + ";\n" + writes + "INSERT INTO t VALUES (1);\n", expected, "1", {},
+                        administrator ? std::nullopt : std::optional<MariaDbPeer>(limited));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, TargetDefinitionsUnderFileSettings, ::testing::ValuesIn(kFileSettings));
 
 // Tables whose rows stay in them whatever their form takes the file's rows, under the locks a
 // dump takes: partitioned, with generated columns, system-versioned, with defaults computed
