@@ -942,8 +942,17 @@ TEST_F(BinlogFidelity, AChainThatWouldCarryTooManyLeftOutXaTransactionsEnds) {
     EXPECT_EQ(Newest(item).BackupTimes, 1);
     Write("INSERT INTO x VALUES (4, 'after');");
     ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string expected = Values(*source_);
     Restore(Newest(item).FileList);
-    EXPECT_EQ(Values(*target_), Values(*source_));
+    EXPECT_EQ(Values(*target_), expected) << "our restore";
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    for (const std::wstring& file : Newest(item).FileList) {
+        std::string error;
+        EXPECT_TRUE(RunStockClient(*target_, "SET SESSION sql_log_bin = 0;\n" + ReadFileBytes(WideToPath(file)), {},
+                                   &error))
+            << WideToUtf8(file) << ": " << error;
+    }
+    EXPECT_EQ(Values(*target_), expected) << "stock client";
 }
 
 // A full backup right after RESET MASTER begins its chain at an empty GTID position. A second
