@@ -239,7 +239,7 @@ int Binlog(const Server& server, const std::string& database, std::int64_t start
     FileOutput output(options, BackupType::Incremental);
     output.Receiver()->SetParentBackup(L"full.sql", start);
     if (output.Open(engine, out) != 0) return Finish(1, output.Errors(), "binlog: cannot create the file");
-    const int result = engine.DumpBinlog(start, end, 0, output.Receiver(), 1, options);
+    const int result = engine.DumpBinlog(start, end, output.Receiver(), 1, options);
     const int closed = output.Close();
     return Finish(result != 0 ? result : closed, output.Errors(), "binlog");
 }

@@ -411,9 +411,9 @@ TEST_F(BinlogFidelity, AnXaTransactionLeftPreparedIsNamedByTheBackupAndTheRestor
 }
 
 // Histories of earlier versions kept the GTID position alone, and an empty one where it could
-// not be read. A chain with one is checked by it and from then on records its log's identity;
-// a chain without one cannot be told from a reset log: it ends, and the next run begins anew.
-TEST_F(BinlogFidelity, AnEarlierVersionsChainIsCheckedByWhatItRecorded) {
+// not be read. Neither tells the chain's log from one reset since, which may repeat that GTID
+// position at the same place: the run begins a new chain with a full backup and says why.
+TEST_F(BinlogFidelity, AnEarlierVersionsChainWithoutItsLogsIdentityBeginsANewOne) {
     TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
     Write("CREATE TABLE o (id INT PRIMARY KEY) ENGINE=InnoDB;");
     for (const bool gtidKept : {true, false}) {
@@ -423,18 +423,19 @@ TEST_F(BinlogFidelity, AnEarlierVersionsChainIsCheckedByWhatItRecorded) {
         Full(item);
         TBackupHistoryEntry entry = Newest(item);
         entry.ServerLastLogMade = 0;
+        entry.ServerLastLogSeen = 0;
         if (!gtidKept) entry.ServerLastLogGtid.clear();
         const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
         ASSERT_EQ(ReplaceLastHistoryEntry(entry, path.substr(0, path.rfind(L'/') + 1), path), 0);
         Write("INSERT INTO o VALUES (" + std::to_string(gtidKept ? 1 : 2) + ");");
         std::vector<std::wstring> lines;
-        if (gtidKept) {
-            ASSERT_EQ(Backup(item, &lines), 0) << last_;
-            EXPECT_EQ(Newest(item).BackupTimes, 2);
-            EXPECT_NE(Newest(item).ServerLastLogMade, 0);
-            continue;
-        }
-        ExpectTheChainEnds(item, L"recorded by an earlier version");
+        ASSERT_EQ(Backup(item, &lines), 0) << last_;
+        EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+        EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+        const TBackupHistoryEntry begun = Newest(item);
+        EXPECT_EQ(begun.BackupTimes, 1);
+        EXPECT_EQ(begun.IsFinish, 0);
+        EXPECT_NE(begun.ServerLastLogMade, 0);
     }
 }
 
@@ -830,13 +831,14 @@ TEST_P(ExactChain, AnotherDatabasesXaTransactionsLeaveNoTrace) {
 }
 
 // Another database's XA transactions ended in a later window than the one they were prepared
-// in: two prepared before the full backup, two in the first fragment's window, all ended in the
-// second's. The chain's files end only what they prepared: another ending would fail where the
-// stock client replays the fragment, which stops there, or end the target's own transaction of
-// that identifier. The commit of one prepared before the chain began is named, since the chain
-// would lack its changes had they been the chosen database's.
+// in: one prepared before the full backup and rolled back, two prepared in the first fragment's
+// window, all ended in the second's (the commit of one prepared before the chain began ends the
+// chain, see below). The chain's files end only what they prepared: another ending would fail
+// where the stock client replays the fragment, which stops there, or end the target's own
+// transaction of that identifier. On a source of the test alone: a commit of a transaction
+// prepared before another test's full backup would end that test's chain.
 TEST_P(ExactChain, EndsOfXaTransactionsTheChainDidNotPrepareLeaveNoTrace) {
-    TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
     const std::string other = dropTarget_->Add(dropSource_->Add(UniqueDatabaseName("tw_other_xa")));
     const std::string o = Quoted(other) + ".o";
     for (const MariaDbPeer* peer : {&*source_, &*target_})
@@ -855,27 +857,15 @@ TEST_P(ExactChain, EndsOfXaTransactionsTheChainDidNotPrepareLeaveNoTrace) {
     onSource.Prepare(xid("done"), "INSERT INTO " + o + " VALUES (4);");
     Write("INSERT INTO x VALUES (1);");
     ASSERT_EQ(Backup(item), 0) << last_;
-    Sql(*source_, "XA ROLLBACK '" + xid("early_undone") + "'; XA COMMIT '" + xid("early_done") + "'; XA ROLLBACK '" +
-                      xid("undone") + "'; XA COMMIT '" + xid("done") + "';");
+    Sql(*source_, "XA ROLLBACK '" + xid("early_undone") + "'; XA ROLLBACK '" + xid("undone") + "'; XA COMMIT '" +
+                      xid("done") + "';");
     Write("INSERT INTO x VALUES (2);");
-    std::vector<std::wstring> lines;
-    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    ASSERT_EQ(Backup(item), 0) << last_;
 
     const auto upper = [](std::string text) {
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return text;
     };
-    const auto named = [&](const char* name) {
-        for (const std::wstring& line : lines) {
-            const std::string text = upper(WideToUtf8(line));
-            if (text.find("PREPARED BEFORE THE BACKUP CHAIN BEGAN") != std::string::npos &&
-                text.find(HexOf(xid(name))) != std::string::npos)
-                return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(named("early_done")) << last_;
-    for (const char* name : {"early_undone", "undone", "done"}) EXPECT_FALSE(named(name)) << name << "\n" << last_;
     for (const std::wstring& file : Newest(item).FileList) {
         const std::string bytes = upper(ReadFileBytes(WideToPath(file)));
         for (const char* name : names)
@@ -891,6 +881,78 @@ TEST_P(ExactChain, EndsOfXaTransactionsTheChainDidNotPrepareLeaveNoTrace) {
     ExpectBothRestoresEqual(Newest(item));
     const std::string recovered = Sql(*target_, "XA RECOVER;");
     for (const char* name : names) EXPECT_NE(recovered.find(xid(name)), std::string::npos) << name << " was ended";
+}
+
+// An XA transaction of the chosen database prepared before the full backup, whose snapshot
+// cannot see its changes, and committed in a later window: no file of the chain holds them,
+// and the server does not tell which databases a prepared transaction changed. The fragment
+// that meets its commit ends the chain, and the next run's full backup holds them. On a source
+// of the test alone, as above.
+TEST_P(ExactChain, TheCommitOfAnXaTransactionPreparedBeforeTheFullBackupEndsTheChain) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE x (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB; INSERT INTO x VALUES (1, 'one');");
+    const std::string xid = "tw_early_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam());
+    PreparedXa onSource(*source_);
+    onSource.Prepare(xid, "INSERT INTO " + Quoted(database_) + ".x VALUES (2, 'prepared early');");
+    CTaskListItem item = Chain();
+    Full(item);
+    Write("INSERT INTO x VALUES (3, 'first window');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    Sql(*source_, "XA COMMIT '" + xid + "';");
+    Write("INSERT INTO x VALUES (4, 'second window');");
+    ExpectChainEndsAndANewOneBegins(item, L"which was prepared before this backup chain began", "x");
+    EXPECT_EQ(Sql(*target_, "SELECT v FROM x WHERE id = 2;", database_), "prepared early\n");
+}
+
+// A chain carries the XA transactions of other objects it left out while they are prepared, up
+// to a bound; one more would have to be written as an empty branch, which the target rolls back
+// at its prepare, so that its end fails there (ours and the stock client's restore). At the
+// bound the chain ends, and the next run's full backup begins a new one. The bound is lowered
+// to three here, so that real transactions reach it: three left out by the first fragment and
+// carried, the fourth in the second's window.
+TEST_F(BinlogFidelity, AChainThatWouldCarryTooManyLeftOutXaTransactionsEnds) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    struct Bound {
+        Bound() { EmptyXaHold::SetMostCarried(3); }
+        ~Bound() { EmptyXaHold::SetMostCarried(EmptyXaHold::kMostCarried); }
+    } bound;
+    const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other_xa"));
+    Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) +
+                      ".o (id INT PRIMARY KEY) ENGINE=InnoDB;");
+    Write("CREATE TABLE x (id INT PRIMARY KEY, v VARCHAR(20)) ENGINE=InnoDB; INSERT INTO x VALUES (1, 'one');");
+    CTaskListItem item = ChainTask(1);
+    Full(item);
+    const std::string tag = std::to_string(::getpid());
+    PreparedXa onSource(*source_);
+    for (int i = 1; i <= 3; ++i)
+        onSource.Prepare("tw_left_" + tag + "_" + std::to_string(i),
+                         "INSERT INTO " + Quoted(other) + ".o VALUES (" + std::to_string(i) + ");");
+    Write("INSERT INTO x VALUES (2, 'beside them');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    EXPECT_EQ(Newest(item).XaLeftOut.size(), 3u);
+    onSource.Prepare("tw_left_" + tag + "_4", "INSERT INTO " + Quoted(other) + ".o VALUES (4);");
+    Write("INSERT INTO x VALUES (3, 'beside it');");
+    std::vector<std::wstring> lines;
+    EXPECT_NE(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"more than 3 XA transactions of objects it does not back up")) << last_;
+    EXPECT_TRUE(Logged(lines, L"The next run of this task begins a new chain with a full backup")) << last_;
+    EXPECT_EQ(Newest(item).IsFinish, 1);
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"this run begins a new chain with a full backup")) << last_;
+    EXPECT_EQ(Newest(item).BackupTimes, 1);
+    Write("INSERT INTO x VALUES (4, 'after');");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    const std::string expected = Values(*source_);
+    Restore(Newest(item).FileList);
+    EXPECT_EQ(Values(*target_), expected) << "our restore";
+    Sql(*target_, "DROP DATABASE IF EXISTS " + Quoted(database_) + ";");
+    for (const std::wstring& file : Newest(item).FileList) {
+        std::string error;
+        EXPECT_TRUE(RunStockClient(*target_, "SET SESSION sql_log_bin = 0;\n" + ReadFileBytes(WideToPath(file)), {},
+                                   &error))
+            << WideToUtf8(file) << ": " << error;
+    }
+    EXPECT_EQ(Values(*target_), expected) << "stock client";
 }
 
 // A full backup right after RESET MASTER begins its chain at an empty GTID position. A second
@@ -947,6 +1009,39 @@ TEST_P(ExactChain, TheSameGtidAtTheSamePlaceOfAResetLogEndsTheChain) {
     ASSERT_EQ(Sql(*source_, "SELECT BINLOG_GTID_POS(" + place + ");"), WideToUtf8(full.ServerLastLogGtid) + "\n");
     Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (3, 'six');");
     ExpectChainEndsAndANewOneBegins(item, L"is not the log the chain read", "r");
+}
+
+// The same reset, under a chain recorded by an earlier version that kept the GTID position but
+// not when its log was made: the GTID position at the chain's place is the reset log's too, so
+// the chain cannot go on; the run begins a new one, whose full backup holds the row written in
+// the reset log.
+TEST_P(ExactChain, AnEarlierVersionsChainAtTheSameGtidOfAResetLogBeginsANewOne) {
+    TW_REQUIRE_PEERS_FOUND(PrivateSource("binlog"), "MARIADB");
+    Write("CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB;");
+    Sql(*source_, "RESET MASTER;");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (1, 'one');");
+    CTaskListItem item = Chain();
+    Full(item);
+    TBackupHistoryEntry full = Newest(item);
+    ASSERT_FALSE(full.ServerLastLogGtid.empty());
+    full.ServerLastLogMade = 0;
+    full.ServerLastLogSeen = 0;
+    const std::wstring path = HistoryPathOf(item.Task.HistoryFilePath);
+    ASSERT_EQ(ReplaceLastHistoryEntry(full, path.substr(0, path.rfind(L'/') + 1), path), 0);
+    WaitForNextServerSecond(*source_);
+    Sql(*source_, "RESET MASTER;");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (2, 'two');");
+    const std::string file = WideToUtf8(full.ServerLastLogFile);
+    ASSERT_EQ(Sql(*source_, "SELECT BINLOG_GTID_POS('" + file + "', " + std::to_string(full.ServerLastLogPos) + ");"),
+              WideToUtf8(full.ServerLastLogGtid) + "\n");
+    Write("SET SESSION binlog_format = STATEMENT; INSERT INTO r VALUES (3, 'six');");
+    std::vector<std::wstring> lines;
+    ASSERT_EQ(Backup(item, &lines), 0) << last_;
+    EXPECT_TRUE(Logged(lines, L"recorded by an earlier version")) << last_;
+    EXPECT_EQ(Newest(item).BackupTimes, 1);
+    Write("UPDATE r SET v = 'changed' WHERE id = 1;");
+    ASSERT_EQ(Backup(item), 0) << last_;
+    ExpectBothRestoresEqual(Newest(item));
 }
 
 // LOAD DATA logged as a statement carries its file in the log, which cannot be replayed: the

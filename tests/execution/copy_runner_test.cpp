@@ -51,6 +51,20 @@ protected:
         copy.item = added;
         return copy;
     }
+
+    // A server of the test alone, its binary log on, as the source: a commit there of an XA
+    // transaction prepared long before ends no other test's chain.
+    std::optional<MariaDbPeer> PrivateSource() {
+        if (!std::getenv("TW_MARIADB_TEMPLATE")) return std::nullopt;
+        const std::filesystem::path folder = temp_.path() / "source";
+        const std::string started = private_.Start(
+            folder, {"--server-id=9", "--binlog-format=MIXED", "--log-bin=" + (folder / "data" / "binlog").string()});
+        EXPECT_EQ(started, "");
+        if (!started.empty()) return std::nullopt;
+        return private_.Peer();
+    }
+
+    PrivateMariaDb private_;
 };
 
 TEST_F(CopyRunner, NewDatabaseNamesAreFilledInCutAndKeptAsGiven) {
@@ -229,12 +243,11 @@ TEST_F(CopyRunner, AnotherDatabasesXaTransactionsLeaveNoTraceOnTheDestination) {
 }
 
 // Another database's XA transactions ended in a later run of an incremental copy than the one
-// they were prepared in, or prepared before its full copy: the destination never received them,
-// so their ends are not run there, where they could end the destination's own transaction of
-// that identifier. The commit of one prepared before the copy's chain began is named, since the
-// destination would lack its changes had they been a copied database's.
+// they were prepared in, or rolled back after being prepared before its full copy: the
+// destination never received them, so their ends are not run there, where they could end the
+// destination's own transaction of that identifier.
 TEST_F(CopyRunner, EndsOfXaTransactionsTheCopyDidNotPrepareAreNotRun) {
-    TW_REQUIRE_PEER(peer, FindMariaDb());
+    TW_REQUIRE_PEER(peer, PrivateSource());
     TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
     DropDatabases drop(peer);
     DropDatabases drop2(peer2);
@@ -266,29 +279,70 @@ TEST_F(CopyRunner, EndsOfXaTransactionsTheCopyDidNotPrepareAreNotRun) {
     for (const char* name : names)
         onDestination.Prepare(xid(name), "INSERT INTO " + e + " VALUES (" + std::to_string(++row) + ");",
                               "SET SESSION sql_log_bin = 0; ");
-    Sql(peer, "XA ROLLBACK '" + xid("early_undone") + "'; XA COMMIT '" + xid("early_done") + "'; XA ROLLBACK '" +
-                  xid("undone") + "'; XA COMMIT '" + xid("done") + "'; INSERT INTO " + Quoted(copy.name) +
-                  ".t VALUES (1);");
+    Sql(peer, "XA ROLLBACK '" + xid("early_undone") + "'; XA ROLLBACK '" + xid("undone") + "'; XA COMMIT '" +
+                  xid("done") + "'; INSERT INTO " + Quoted(copy.name) + ".t VALUES (1);");
     WaitForNextServerSecond(peer);
     ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *copy.item), 0) << Joined(Log());
     EXPECT_TRUE(errors.empty()) << WideToUtf8(errors);
     const std::vector<std::wstring> lines = Log();
-    const auto named = [&](const char* name) {
-        for (const std::wstring& line : lines) {
-            std::string text = WideToUtf8(line);
-            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (text.find("PREPARED BEFORE THIS COPY'S CHAIN BEGAN") != std::string::npos &&
-                text.find(HexOf(xid(name))) != std::string::npos)
-                return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(named("early_done")) << Joined(lines);
-    for (const char* name : {"early_undone", "undone", "done"}) EXPECT_FALSE(named(name)) << name;
     EXPECT_FALSE(Logged(lines, L"Passed over XA ROLLBACK")) << Joined(lines);
     EXPECT_EQ(Sql(peer2, "SELECT GROUP_CONCAT(id) FROM t;", copy.name), "1\n");
     const std::string recovered = Sql(peer2, "XA RECOVER;");
     for (const char* name : names) EXPECT_NE(recovered.find(xid(name)), std::string::npos) << name << " was ended";
+}
+
+// An XA transaction of the copied database prepared before the full copy, whose snapshot could
+// not see its changes, and committed later: the copy run that meets its commit ends the chain,
+// and the next run's full copy brings the destination to what the source holds.
+TEST_F(CopyRunner, TheCommitOfAnXaTransactionPreparedBeforeTheFullCopyEndsTheChain) {
+    TW_REQUIRE_PEER(peer, PrivateSource());
+    TW_REQUIRE_PEER(peer2, FindMariaDb("MARIADB2"));
+    DropDatabases drop(peer);
+    DropDatabases drop2(peer2);
+    const std::string name = drop2.Add(drop.Add(UniqueDatabaseName("tw_cp_xa_before")));
+    Sql(peer, "CREATE DATABASE " + Quoted(name) + "; CREATE TABLE " + Quoted(name) +
+                  ".t (id INT PRIMARY KEY) ENGINE=InnoDB; INSERT INTO " + Quoted(name) + ".t VALUES (1);");
+    const std::string xid = "tw_cp_early_" + std::to_string(::getpid());
+    PreparedXa onSource(peer);
+    onSource.Prepare(xid, "INSERT INTO " + Quoted(name) + ".t VALUES (2);");
+    TTask task = MakeTask(1, 5, PeerConnection(peer), PeerConnection(peer2));
+    task.BackupOptions.arrDatabase.push_back(WholeDatabase(name));
+    task.BackupOptions.BackupNewDatabases = 0;
+    task.BackupOptions.BackupType = 1;
+    task.BackupOptions.OnlyFirstFullBackupByIncremental = 1;
+    CTaskListItem* item = AddTaskListItem(MakeItem(task));
+    ASSERT_NE(item, nullptr);
+    const auto history = [&] {
+        TBackupHistoryEntry entry;
+        EXPECT_EQ(ReadLastHistoryEntry(HistoryPathOf(item->Task.HistoryFilePath), entry), 0);
+        return entry;
+    };
+    const auto rows = [&](const MariaDbPeer& server) {
+        return Sql(server, "SELECT GROUP_CONCAT(id ORDER BY id) FROM t;", name);
+    };
+    std::wstring errors;
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    Sql(peer, "INSERT INTO " + Quoted(name) + ".t VALUES (3);");
+    WaitForNextServerSecond(peer);
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    EXPECT_EQ(rows(peer2), "1,3\n");
+
+    Sql(peer, "XA COMMIT '" + xid + "'; INSERT INTO " + Quoted(name) + ".t VALUES (4);");
+    WaitForNextServerSecond(peer);
+    EXPECT_NE(RunBackupToServerTask(errors, g_TaskManager, *item), 0);
+    std::vector<std::wstring> lines = Log();
+    EXPECT_TRUE(Logged(lines, L"which was prepared before this backup chain began")) << Joined(lines);
+    EXPECT_TRUE(Logged(lines, L"The next run of this task begins a new chain")) << Joined(lines);
+    EXPECT_EQ(history().IsFinish, 1);
+
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    EXPECT_EQ(history().BackupTimes, 1);
+    EXPECT_EQ(rows(peer2), "1,2,3,4\n");
+    Sql(peer, "INSERT INTO " + Quoted(name) + ".t VALUES (5);");
+    WaitForNextServerSecond(peer);
+    ASSERT_EQ(RunBackupToServerTask(errors, g_TaskManager, *item), 0) << Joined(Log());
+    EXPECT_EQ(history().BackupTimes, 2);
+    EXPECT_EQ(rows(peer2), rows(peer));
 }
 
 TEST_F(CopyRunner, RestoreFromServerKeepsTheSourceNames) {

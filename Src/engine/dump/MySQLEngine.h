@@ -62,10 +62,10 @@ public:
     // streams) checks and records host keys in; none set, every tunnel is refused.
     void SetKnownHostsFile(std::filesystem::path file) { Connection.Tunnel.SetKnownHostsPath(std::move(file)); }
 
-    // Binary-log dump (tw::BinlogSession): the statements of the window [start, end), read on
+    // Binary-log dump (tw::BinlogSession): the statements of the window [start, end) (seconds
+    // since 1970, true instants as the server's UNIX_TIMESTAMP() gives them), read on
     // connections of its own with this engine's settings. 0 finished, 1 failed, 2 stopped.
-    int DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput,
-                   TBackupOptions options);
+    int DumpBinlog(int64_t start, int64_t end, CMySQLCallBackBase* receiver, int scriptOutput, TBackupOptions options);
 
     // Full dump: driver, database, views, stored programs, locks, tablespaces
     // The task's selection as SQL into the receiver (CMySQLDumpSession::RunDump): 0 done,

@@ -29,15 +29,6 @@ CBackupToDatabaseCallBack::CBackupToDatabaseCallBack(std::wstring* errorText, CT
     }
     ContinueEvenIfError = options_.AdvancedSettings.ContinueEvenIfError;
     LineTerminator = tw::TaskLineTerminator(options_.AdvancedSettings);
-    xaHold_.OnUnseenCommit([this](const std::string& xid) {
-        tw::PostGeneralLine(
-            LogEntry,
-            FormatLogText(L"The XA transaction %s that the source committed was prepared before this copy's chain "
-                          L"began, so its changes were never copied: its XA COMMIT is not run on the destination, "
-                          L"where it could end another transaction of that identifier. If it changed the databases "
-                          L"this task copies, the destination lacks those changes: a full copy made now holds them.",
-                          {tw::StatementForLog(xid)}));
-    });
 }
 
 tw::CopyStatementWorker& CBackupToDatabaseCallBack::Statements() {

@@ -40,16 +40,6 @@ CBackupToFileCallBack::CBackupToFileCallBack(std::wstring* errorText, CTaskListI
         task_.Options = item->Task.BackupOptions;
     }
     LineTerminator = tw::TaskLineTerminator(task_.Options.AdvancedSettings);
-    xaHold_.OnUnseenCommit([this](const std::string& xid) {
-        tw::PostGeneralLine(
-            LogEntry,
-            FormatLogText(L"The XA transaction %s that this backup's window commits was prepared before the backup "
-                          L"chain began, and no backup of the chain holds its changes: its XA COMMIT is left out, so "
-                          L"that no restore ends another transaction of that identifier. If it changed the "
-                          L"databases this task backs up, the chain lacks those changes: a full backup made now "
-                          L"holds them.",
-                          {tw::StatementForLog(xid)}));
-    });
 }
 
 void CBackupToFileCallBack::SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode) {

@@ -1,5 +1,7 @@
 #include "engine/files/EmptyXaHold.h"
 
+#include <atomic>
+
 #include "engine/binlog/PreparedXaList.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/script/ScriptReaderCommands.h"
@@ -7,21 +9,33 @@
 namespace tw {
 namespace {
 
-// Past these the transaction is written as it stands, as it was before anything was held.
+// Past this the transaction is written as it stands, as it was before anything was held.
 constexpr std::size_t kMostHeldBytes = 1 << 20;
-constexpr std::size_t kMostDropped = 100000;
-// Past this many transactions started and not ended the chain stops following them (Open).
-constexpr std::size_t kMostOpen = 100000;
+
+std::atomic<std::size_t> g_mostCarried{EmptyXaHold::kMostCarried};
 
 }  // namespace
+
+std::size_t EmptyXaHold::MostCarried() { return g_mostCarried.load(); }
+
+void EmptyXaHold::SetMostCarried(std::size_t most) { g_mostCarried.store(most); }
 
 void EmptyXaHold::Carry(const Carried& from) {
     open_.clear();
     dropped_.clear();
     followed_ = from.Followed;
-    for (const std::string& key : from.Prepared) Open(key, true);
-    for (const std::string& key : from.LeftOut)
-        if (dropped_.size() < kMostDropped) dropped_.insert(key);
+    ended_ = ChainEnd::None;
+    endedXid_.clear();
+    // A chain never hands on more than it carries: a history that lists more ends it.
+    for (const std::string& key : from.Prepared)
+        if (!Open(key, true)) return;
+    for (const std::string& key : from.LeftOut) {
+        if (dropped_.size() >= MostCarried()) {
+            End(ChainEnd::TooManyLeftOut, key);
+            return;
+        }
+        dropped_.insert(key);
+    }
 }
 
 EmptyXaHold::Carried EmptyXaHold::State() const {
@@ -38,9 +52,21 @@ void EmptyXaHold::Forget() {
     dropped_.clear();
     open_.clear();
     followed_ = false;
+    ended_ = ChainEnd::None;
+    endedXid_.clear();
+}
+
+int EmptyXaHold::End(ChainEnd why, const std::string& xid) {
+    if (ended_ == ChainEnd::None) {
+        ended_ = why;
+        endedXid_ = xid;
+    }
+    Drop();
+    return 0;
 }
 
 int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
+    if (ended_ != ChainEnd::None) return 0;
     const XaStep step = ReadXaStep(text);
     if (!holding_) return Pass(step, text, write);
     if (step.How != XaStep::Kind::None && step.Key == key_) {
@@ -48,7 +74,9 @@ int EmptyXaHold::Kept(const std::string& text, const Writer& write) {
                           step.How == XaStep::Kind::Rollback;
         if (ends && leftOut_) {
             if (step.How == XaStep::Kind::Prepare) {
-                if (dropped_.size() >= kMostDropped) return Release(write) == 0 ? 0 : Pass(step, text, write);
+                // Written as it stands, its empty branch would be rolled back at its prepare on
+                // the target, and its end would then fail there.
+                if (dropped_.size() >= MostCarried()) return End(ChainEnd::TooManyLeftOut, key_);
                 dropped_.insert(key_);
             }
             return DropAllButCharsets(write);
@@ -84,7 +112,7 @@ int EmptyXaHold::Pass(const XaStep& step, const std::string& text, const Writer&
         case XaStep::Kind::Rollback:
             return Ending(step, text, write);
         case XaStep::Kind::Prepare:
-            Open(step.Key, true);
+            if (!Open(step.Key, true)) return 0;
             break;
         case XaStep::Kind::CommitOnePhase:
             open_.erase(step.Key);
@@ -98,34 +126,38 @@ int EmptyXaHold::Pass(const XaStep& step, const std::string& text, const Writer&
 int EmptyXaHold::Ending(const XaStep& step, const std::string& text, const Writer& write) {
     if (dropped_.erase(step.Key) != 0) return 1;
     if (open_.erase(step.Key) != 0 || !followed_) return write(text);
-    // Prepared before the chain began: the files hold none of its changes, and the target may
-    // hold another session's transaction of that identifier. A rollback there undoes nothing
-    // the files did.
-    if (step.How == XaStep::Kind::Commit && unseenCommit_) unseenCommit_(step.Xid);
+    // Prepared before the chain began: the target may hold another session's transaction of
+    // that identifier, and a rollback undoes nothing the files did. A commit makes changes
+    // that no file of the chain holds, whichever databases they were of.
+    if (step.How == XaStep::Kind::Commit) return End(ChainEnd::CommitOfEarlierTransaction, step.Xid);
     return 1;
 }
 
-void EmptyXaHold::Open(const std::string& key, bool prepared) {
+bool EmptyXaHold::Open(const std::string& key, bool prepared) {
     if (const auto found = open_.find(key); found != open_.end()) {
         found->second = found->second || prepared;
-        return;
+        return true;
     }
-    // Past this the chain no longer knows every transaction its files started: from here on
-    // every ending is written as it comes, as the files of an earlier version had it.
-    if (open_.size() >= kMostOpen) {
-        followed_ = false;
-        return;
+    // Past this the chain would no longer know every transaction its files started, and could
+    // not tell the end of one of them from that of a transaction it never saw.
+    if (open_.size() >= MostCarried()) {
+        End(ChainEnd::TooManyPrepared, key);
+        return false;
     }
     open_.emplace(key, prepared);
+    return true;
 }
 
 bool EmptyXaHold::Dropped(const std::string& xid) const { return dropped_.count(XaKey(xid)) != 0; }
 
-int EmptyXaHold::Flush(const Writer& write) { return holding_ ? Release(write) : 1; }
+int EmptyXaHold::Flush(const Writer& write) {
+    if (ended_ != ChainEnd::None) return 0;
+    return holding_ ? Release(write) : 1;
+}
 
 int EmptyXaHold::Release(const Writer& write) {
     // Its XA START goes out: the files now start it.
-    Open(key_, false);
+    if (!Open(key_, false)) return 0;
     std::vector<std::string> held = std::move(held_);
     Drop();
     for (const std::string& text : held)

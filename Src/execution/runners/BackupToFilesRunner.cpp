@@ -134,7 +134,12 @@ int BackupToFilesRun::PrepareChain() {
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
     if (!ResumeCommit()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
-    newChain_ = !ContinuesChain() || !ChainFilesWhole();
+    bool continues = ContinuesChain();
+    if (continues && LacksLogIdentity(entry_)) {
+        ExplainChainWithoutLogIdentity(entry_, target_);
+        continues = false;
+    }
+    newChain_ = !continues || !ChainFilesWhole();
     if (!newChain_ && AddsToChainArchive()) {
         const ArchiveCheck archive = ChainArchiveWhole();
         if (archive == ArchiveCheck::Cancelled) return CancelRun(target_);
@@ -373,10 +378,14 @@ int BackupToFilesRun::DumpFragment() {
     NoteMissingConsistentPoint(Options(), target_);
     StartAtChainLogPosition(engine_.GetBinlogSession(), entry_);
     sink_.ChainXa().Carry(CarriedChainXa(entry_));
-    const int result = engine_.DumpBinlog(begin, end, entry_.TimeZone, &sink_, 1, Options());
+    const int result = engine_.DumpBinlog(begin, end, &sink_, 1, Options());
     if (result == 0) {
         entry_.ServerLastDate = end;
         KeepReachedLogPosition(engine_.GetBinlogSession(), entry_);
+    } else if (CloseChainOfEndedXa(sink_.ChainXa(), entry_, target_, errorText_)) {
+        ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
+        // The fragment stopped where its chain ended: a failure, not a stop of the run.
+        return 1;
     } else if (CloseChainOfPurgedLog(engine_.GetBinlogSession(), entry_, target_)) {
         ReplaceLastHistoryEntry(entry_, history_.Folder, history_.Path);
     }

@@ -91,6 +91,9 @@ public:
     bool Continues(const TBackupOptions& options) const;
 
 private:
+    // Whether the task's choice of full runs lets the chain go on, whatever its log.
+    bool ChainAllowsMore(const TBackupOptions& options) const;
+
     TBackupHistoryEntry entry_;
     std::int64_t start_ = 0;
     bool continued_ = false;
@@ -115,6 +118,10 @@ int ServerCopyHistory::Prepare(CTaskListItem& item, TTask& task, TLogEntry& targ
 }
 
 bool ServerCopyHistory::Continues(const TBackupOptions& options) const {
+    return ChainAllowsMore(options) && !tw::LacksLogIdentity(entry_);
+}
+
+bool ServerCopyHistory::ChainAllowsMore(const TBackupOptions& options) const {
     if (entry_.BackupTimes == 0 || entry_.IsFinish == 1) return false;
     switch (BackupTypeOf(options.BackupType)) {
         case BackupType::Full:
@@ -146,18 +153,23 @@ int ServerCopyHistory::Dump(CMySQLEngine& source, CBackupToDatabaseCallBack& sin
         tw::StartAtChainLogPosition(source.GetBinlogSession(), entry_);
         tw::NoteMissingConsistentPoint(options, target);
         sink.ChainXa().Carry(tw::CarriedChainXa(entry_));
-        const int result = source.DumpBinlog(begin, end, entry_.TimeZone, &sink, 0, options);
+        const int result = source.DumpBinlog(begin, end, &sink, 0, options);
         if (result == 0) {
             entry_.ServerLastDate = end;
             tw::KeepReachedLogPosition(source.GetBinlogSession(), entry_);
             // Recorded only once the run succeeds, as the position is.
             tw::KeepChainXa(sink.ChainXa().State(), entry_);
+        } else if (tw::CloseChainOfEndedXa(sink.ChainXa(), entry_, target, errorText)) {
+            ReplaceLastHistoryEntry(entry_, folder_, path_);
+            // The copy stopped where its chain ended: a failure, not a stop of the run.
+            return 1;
         } else if (tw::CloseChainOfPurgedLog(source.GetBinlogSession(), entry_, target)) {
             ReplaceLastHistoryEntry(entry_, folder_, path_);
         }
         return result;
     }
     tw::ExplainChainAfterPurgedLog(entry_, target);
+    if (ChainAllowsMore(options)) tw::ExplainChainWithoutLogIdentity(entry_, target);
     tw::BeginChainXa(entry_);
     std::int64_t serverTime = 0;
     const bool wantsTime = BackupTypeOf(options.BackupType) != BackupType::Full;

@@ -138,6 +138,17 @@ void NoteMissingConsistentPoint(const TBackupOptions& options, TLogEntry& target
 // one, or holds a LOAD DATA that cannot be replayed): the chain is closed in `entry` (to be written back by the caller)
 // so that the next run begins a new one, and the log says why. True when it was closed.
 bool CloseChainOfPurgedLog(const BinlogSession& binlog, TBackupHistoryEntry& entry, TLogEntry& target);
+// After a fragment that stopped because its chain cannot carry an XA transaction
+// (EmptyXaHold::Ended): the chain is closed in `entry` in the same way, and an error line says
+// why. True when it was closed.
+bool CloseChainOfEndedXa(const EmptyXaHold& hold, TBackupHistoryEntry& entry, TLogEntry& target,
+                         std::wstring& errorText);
+// A chain whose history keeps a place in the binary log but not when the server made that log
+// (recorded by an earlier version) cannot tell its log from one reset since, which may repeat
+// the GTID position at that place: it does not go on, and the run that begins a new chain
+// instead says why.
+bool LacksLogIdentity(const TBackupHistoryEntry& entry);
+void ExplainChainWithoutLogIdentity(const TBackupHistoryEntry& previous, TLogEntry& target);
 // The run that begins a new chain after such a close says why.
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target);
 

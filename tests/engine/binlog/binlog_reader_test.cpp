@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/MySqlTestPeer.h"
-#include "engine/TickingLink.h"
 #include "engine/dump/MySQLEngine.h"
 #include "engine/dump/binlogrun/BinlogSession.h"
 #include "engine/dump/session/MySQLCallBackBase.h"
@@ -146,7 +145,7 @@ protected:
         engine.GetBinlogSession().StartMade = fromFile.empty() ? 0 : reachedMade;
         engine.GetBinlogSession().StartGtid = fromFile.empty() ? std::string() : reachedGtid;
         engine.GetBinlogSession().StartSeen = fromFile.empty() ? 0 : reachedSeen;
-        const int result = engine.DumpBinlog(start, end, 0, &receiver, 1, ScriptOptions());
+        const int result = engine.DumpBinlog(start, end, &receiver, 1, ScriptOptions());
         reachedFile = engine.GetBinlogSession().ReachedFile;
         reachedPosition = engine.GetBinlogSession().ReachedPosition;
         reachedMade = engine.GetBinlogSession().ReachedMade;
@@ -302,7 +301,7 @@ TEST_F(BinlogReader, StopGivesTwoAndRestoresTheSession) {
         ASSERT_EQ(engine.Connect(PeerConnection(source)), 0);
         CollectingReceiver receiver;
         receiver.stopAtPoll = stopAt;
-        EXPECT_EQ(engine.DumpBinlog(0, ServerNow(source) + 10, 0, &receiver, 1, ScriptOptions()), 2) << stopAt;
+        EXPECT_EQ(engine.DumpBinlog(0, ServerNow(source) + 10, &receiver, 1, ScriptOptions()), 2) << stopAt;
         CMySQLDumpSession::FirstValue value;
         ASSERT_EQ(
             engine.GetDumpSession().QueryFirstValue(
@@ -319,37 +318,7 @@ TEST_F(BinlogReader, StopThroughTheStopperGivesTwo) {
     ASSERT_EQ(engine.Connect(PeerConnection(source)), 0);
     engine.GetStopper()->Stop();
     CollectingReceiver receiver;
-    EXPECT_EQ(engine.DumpBinlog(0, ServerNow(source) + 10, 0, &receiver, 1, ScriptOptions()), 2);
-}
-
-TEST_F(BinlogReader, ServerTimeZoneOffset) {
-    TW_REQUIRE_PEER(source, tw::test::FindMariaDb());
-    CMySQLEngine engine;
-    ASSERT_EQ(engine.Connect(PeerConnection(source)), 0);
-    struct Case {
-        const char* zone;
-        int hours;
-    };
-    // The test server's host runs on UTC.
-    for (const Case c : {Case{"+05:30", 5}, Case{"-08:00", -8}, Case{"+00:00", 0}, Case{"SYSTEM", 0}}) {
-        ASSERT_EQ(engine.Execute(std::string("SET time_zone = '") + c.zone + "'", 1, 0), 0);
-        int hours = 99;
-        EXPECT_EQ(engine.GetBinlogSession().GetServerTimeZoneOffset(hours), 0);
-        EXPECT_EQ(hours, c.hours) << c.zone;
-    }
-    // The system's offset read while the server's clock ticks between any two statements: a
-    // tick between two reads of the clock is no part of the offset.
-    tw::test::TickingLink link(source.port);
-    ASSERT_NE(link.port(), 0u);
-    TConnection ticking = PeerConnection(source);
-    ticking.Port = static_cast<int>(link.port());
-    CMySQLEngine slow;
-    ASSERT_EQ(slow.Connect(ticking), 0);
-    ASSERT_EQ(slow.Execute("SET time_zone = 'SYSTEM'", 1, 0), 0);
-    link.Slow();
-    int hours = 99;
-    EXPECT_EQ(slow.GetBinlogSession().GetServerTimeZoneOffset(hours), 0);
-    EXPECT_EQ(hours, 0);
+    EXPECT_EQ(engine.DumpBinlog(0, ServerNow(source) + 10, &receiver, 1, ScriptOptions()), 2);
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ int BinlogRun::ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::st
 
 int BinlogRun::CheckStartGtid(const std::string& first) {
     const uint64_t position = binlog_.StartPosition;
-    // Histories of earlier versions kept no identity of the log, and an empty GTID position
-    // where none was known: nothing could tell a reset log from the chain's.
-    if (binlog_.StartMade == 0 && binlog_.StartGtid.empty())
+    // Histories of earlier versions kept no identity of the log: the GTID position alone may
+    // recur at the same place of a log reset since, and is empty where none was known.
+    if (binlog_.StartMade == 0)
         return ChainCannotGoOn(BinlogChainEnd::StartWithoutIdentity, {first});
     std::string found, error;
     const int read = session_.ReadLogGtidPosition(first, position, found, error);
@@ -111,7 +111,7 @@ int BinlogRun::CheckStartGtid(const std::string& first) {
 
 int BinlogRun::CheckStartRecorded(const std::string& first) {
     const int64_t made = binlog_.StartMade;
-    // Histories that kept the GTID position alone are checked by it.
+    // Histories that kept the GTID position alone end at its check.
     if (made == 0 || binlog_.StartSeen > made) return kGoOn;
     // An earlier version kept no clock read before the place, only its run's clock, read at
     // most a second after the place: a place read a second after the log was made or later

@@ -1,13 +1,7 @@
 // The entries of a binary-log run: the engine's, which lends the run its connection settings
-// for the streams, and the session's, which prepares the dump session, places the window in the
-// server's clock and runs it.
+// for the streams, and the session's, which prepares the dump session and runs the window.
 #include "engine/dump/binlogrun/BinlogSession.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <system_error>
-
-#include "core/text/NoCase.h"
 #include "core/text/TextHelpers.h"
 #include "engine/binlog/BinlogDecoder.h"
 #include "engine/binlog/BinlogStream.h"
@@ -20,50 +14,7 @@
 #include "engine/text/WideTextHelpers.h"
 #include "platform/TextCodec.h"
 
-namespace {
-
-constexpr int64_t kSecondsPerHour = 3600;
-
-// sign(d) times the whole hours in |d|, one more when a part of an hour is left.
-int HoursRoundedAway(int64_t seconds) {
-    const int64_t magnitude = seconds < 0 ? -seconds : seconds;
-    int64_t hours = magnitude / kSecondsPerHour;
-    if (magnitude % kSecondsPerHour != 0) ++hours;
-    return static_cast<int>(seconds < 0 ? -hours : hours);
-}
-
-}  // namespace
-
 namespace tw {
-
-int BinlogSession::GetServerTimeZoneOffset(int& hours) {
-    hours = 0;
-    CMySQLDumpSession::FirstValue zone;
-    if (session_.QueryFirstValue("SELECT @@time_zone", zone) != 0 || !zone.Row || zone.Null || zone.Text.empty())
-        return -1;
-    if (tw::EqualsNoCaseNarrow(std::string_view(zone.Text), std::string_view("SYSTEM"))) {
-        // Both clocks in one statement read the statement's one instant: read by two statements,
-        // a second ticking between them would count as an hour of offset and move the window.
-        CMySQLDumpSession::FirstValue offset;
-        if (session_.QueryFirstValue("SELECT TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW())", offset) != 0 ||
-            !offset.Row || offset.Null)
-            return -1;
-        int64_t seconds = 0;
-        const char* const end = offset.Text.data() + offset.Text.size();
-        const auto [stop, error] = std::from_chars(offset.Text.data(), end, seconds);
-        if (error != std::errc() || stop != end) return -1;
-        hours = HoursRoundedAway(seconds);
-        return 0;
-    }
-    std::wstring text = FlattenAndTrim(tw::Cp437ToWide(zone.Text));
-    if (text.empty()) return 0;
-    const int sign = text.front() == L'-' ? -1 : 1;
-    text.erase(0, 1);
-    std::wstring head, rest;
-    if (SplitAtFirst(std::wstring_view(text), std::wstring_view(L":"), head, rest) != 0) return 0;
-    hours = sign * static_cast<int>(std::wcstol(head.c_str(), nullptr, 10));
-    return 0;
-}
 
 bool BinlogSession::PrepareSession() {
     const TAdvancedSettings& settings = session_.Settings;
@@ -85,21 +36,15 @@ bool BinlogSession::PrepareSession() {
 }
 
 int BinlogSession::RunBinlogDump(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
-                                 int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput) {
+                                 CMySQLCallBackBase* receiver, int scriptOutput) {
     session_.Receiver = receiver;
     ChainEnded = BinlogChainEnd::None;
     ReachedMade = 0;
     ReachedGtid.clear();
     ReachedSeen = 0;
-    int serverOffset = 0;
-    if (GetServerTimeZoneOffset(serverOffset) != 0) {
-        session_.Report(DUMP_FAIL_SERVER_TIME, "Get server current time");
-        session_.Receiver = nullptr;
-        return session_.Stopper && session_.Stopper->Stopped() ? 2 : 1;
-    }
-    const int64_t shift = static_cast<int64_t>(static_cast<int32_t>((serverOffset - callerOffsetHours) * 3600));
-    start += shift;
-    end += shift;
+    // The window's bounds and the events' times are both instants: an offset between zones
+    // (whole hours at that, a daylight-saving hour or a half-hour zone off) would move the
+    // window past transactions of its own.
 
     session_.ScriptOutput = scriptOutput;
     session_.Settings = options.AdvancedSettings;
@@ -140,13 +85,13 @@ int BinlogSession::RunBinlogDump(CBinlogStreamSource& source, TBackupOptions opt
 
 }  // namespace tw
 
-int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, int callerOffsetHours, CMySQLCallBackBase* receiver,
-                             int scriptOutput, TBackupOptions options) {
+int CMySQLEngine::DumpBinlog(int64_t start, int64_t end, CMySQLCallBackBase* receiver, int scriptOutput,
+                             TBackupOptions options) {
     if (!Connected) return 1;
     CBinlogStreamSource source(Connection.Connection, Connection.Tunnel.GetKnownHostsPath(), Stopper);
     source.ReadTimeoutSeconds = Connection.ReadTimeoutSeconds;
     const int result =
-        Binlog.RunBinlogDump(source, std::move(options), start, end, callerOffsetHours, receiver, scriptOutput);
+        Binlog.RunBinlogDump(source, std::move(options), start, end, receiver, scriptOutput);
     // The streams borrowed the stopper; it watches this engine's own connection again.
     Stopper->Attach(static_cast<int>(mysql_get_socket(&Handle)));
     return result;

@@ -1,7 +1,7 @@
 // The binary-log run of an engine: what a chain's next window starts from, where a run stopped
 // and why a chain cannot go on, kept between the caller and the run (BinlogRun), which reads the
-// log over the engine's dump session. A run prepares the session as a full dump does, places the
-// window in the server's clock, reads it and puts the session back.
+// log over the engine's dump session. A run prepares the session as a full dump does, reads the
+// window and puts the session back.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,12 @@ public:
     BinlogSession(const BinlogSession&) = delete;
     BinlogSession& operator=(const BinlogSession&) = delete;
 
-    // The statements of the binary log whose transactions committed in [start, end) (seconds
-    // since 1970 in the caller's clock, moved into the server's by the difference of the two
-    // UTC offsets), read through the connections `source` opens: 0 finished, 1 failed, 2
-    // stopped.
+    // The statements of the binary log whose transactions committed in [start, end), read
+    // through the connections `source` opens: 0 finished, 1 failed, 2 stopped. The bounds are
+    // instants (seconds since 1970 in UTC), as the events' times are: no time zone, the server's
+    // or the client's, moves them.
     int RunBinlogDump(CBinlogStreamSource& source, TBackupOptions options, int64_t start, int64_t end,
-                      int callerOffsetHours, CMySQLCallBackBase* receiver, int scriptOutput);
-    // The server's offset from UTC in whole hours: 0, or -1 when it could not be had.
-    int GetServerTimeZoneOffset(int& hours);
+                      CMySQLCallBackBase* receiver, int scriptOutput);
 
     // The statements, settings and receiver the run reads and writes through.
     CMySQLDumpSession& Session() { return session_; }
