@@ -44,10 +44,12 @@ bool CloseChainOfPurgedLog(const BinlogSession& binlog, TBackupHistoryEntry& ent
 
 void ExplainChainAfterPurgedLog(const TBackupHistoryEntry& previous, TLogEntry& target) {
     if (!LostItsLog(previous)) return;
-    PostGeneralLine(&target, FormatLogText(L"The last backup chain could not go on from the binary log %s (purged, "
-                                           L"reset, renamed or holding a LOAD DATA, as its last run said): this run "
-                                           L"begins a new chain with a full backup.",
-                                           {previous.ServerLastLogFile}));
+    PostGeneralLine(&target,
+                    FormatLogText(L"The last backup chain could not go on from the binary log %s (purged, "
+                                  L"reset, renamed, or holding a LOAD DATA or a change the chain cannot carry, as its "
+                                  L"last run said): this run "
+                                  L"begins a new chain with a full backup.",
+                                  {previous.ServerLastLogFile}));
 }
 
 }  // namespace tw
