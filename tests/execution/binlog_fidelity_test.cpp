@@ -1071,10 +1071,10 @@ TEST_P(ExactChain, LoadDataEndsTheChainAndTheNextRunBeginsANewOne) {
     ExpectBothRestoresEqual(Newest(item));
 }
 
-// A backup of one database keeps a statement by the database it ran in, as the server's own
-// replication filter does: one run there that writes another database's table is kept, one
-// run in another database that writes a table of this one is not.
-TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
+// A backup of one database keeps a statement by the objects it names, whatever database it ran
+// in: one run there that writes another database's table is left out, one run in another
+// database that writes a table of this one is kept.
+TEST_F(BinlogFidelity, StatementsAreChosenByTheObjectsTheyName) {
     TW_REQUIRE_PEERS("MARIADB", "MARIADB2");
     const std::string other = dropSource_->Add(UniqueDatabaseName("tw_other"));
     Sql(*source_, "CREATE DATABASE " + Quoted(other) + "; CREATE TABLE " + Quoted(other) + ".t (v VARCHAR(20));");
@@ -1082,10 +1082,10 @@ TEST_F(BinlogFidelity, StatementsAreChosenByTheirDefaultDatabase) {
     CTaskListItem item = ChainTask(1);
     Full(item);
     Write("SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(other) +
-          ".t VALUES ('kept cross'); INSERT INTO s VALUES ('kept own');");
+          ".t VALUES ('dropped cross'); INSERT INTO s VALUES ('kept own');");
     Sql(*source_,
         "SET SESSION binlog_format = STATEMENT; INSERT INTO " + Quoted(database_) +
-            ".s VALUES ('dropped cross'); INSERT INTO t VALUES ('dropped other');",
+            ".s VALUES ('kept cross'); INSERT INTO t VALUES ('dropped other');",
         other);
     // Account statements run in no database: they belong to the server's own, not chosen here.
     const std::string account = "tw_nodb_" + std::to_string(::getpid());

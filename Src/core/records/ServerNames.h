@@ -4,11 +4,14 @@
 // mysql and performance_schema. Where the setting could not be read, names are kept apart:
 // folding them would take the rows of an object that was not chosen.
 //
-// Only ASCII letters fold. A server that folds names folds every letter, but it also stores
-// and logs them folded; a name that differs in a letter beyond ASCII is kept apart here, which
-// never takes more than was chosen.
+// Only ASCII letters fold here. A server that folds names lower-cases every letter, by its own
+// table, which no local one repeats for sure: a reader of its binary log has the server fold
+// names with letters beyond ASCII (ServerNameFolder) before it compares them.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tw {
@@ -33,5 +36,9 @@ NameKind NameKindOfObject(int objectKind);
 // bytes, or those bytes widened one to one.
 bool SameServerName(std::string_view a, std::string_view b, NameKind kind, NameCase names);
 bool SameServerName(std::wstring_view a, std::wstring_view b, NameKind kind, NameCase names);
+
+// A name (the server's bytes) as a server that folds names lower-cases it, asked of that server;
+// nothing when it could not be asked.
+using ServerNameFolder = std::function<std::optional<std::string>(std::string_view name)>;
 
 }  // namespace tw

@@ -10,6 +10,7 @@
 #include "core/program/TaskTable.h"
 #include "engine/binlog/BinlogRowStatement.h"
 #include "engine/dump/MySQLEngine.h"
+#include "engine/files/LogStatementJudge.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "engine/files/RestoreStatementRunner.h"
 #include "engine/script/DatabaseRemoval.h"
@@ -164,9 +165,18 @@ int CBackupToDatabaseCallBack::OnSqlText(std::string text) {
 int CBackupToDatabaseCallBack::OnLogStatementText(std::string text, const std::string* defaultDatabase) {
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
-    if (wording_ == Wording::Backup && Incremental)
-        return Chosen(text, tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, options_));
-    return Keep(text);
+    if (!(wording_ == Wording::Backup && Incremental)) return Keep(text);
+    tw::LogJudgement judged = tw::JudgeLogStatement(Parser, text, defaultDatabase, chosen_);
+    if (judged.verdict == tw::LogVerdict::EndChain) {
+        chainEndReason_ = std::move(judged.reason);
+        return kLogStatementEndsChain;
+    }
+    return Chosen(text, judged.verdict == tw::LogVerdict::LeaveOut);
+}
+
+void CBackupToDatabaseCallBack::FollowServerNames(tw::NameCase names, const tw::ServerNameFolder& fold) {
+    Parser.Reading.names = names;
+    chosen_.Follow(options_, names, fold);
 }
 
 int CBackupToDatabaseCallBack::Chosen(const std::string& text, bool leftOut) {
@@ -202,9 +212,7 @@ int CBackupToDatabaseCallBack::Refuse() {
 }
 
 bool CBackupToDatabaseCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (!(wording_ == Wording::Backup && Incremental) ||
-        tw::IsRowTableSelected(database, table, options_, 1, Parser.Reading.names))
-        return true;
+    if (!(wording_ == Wording::Backup && Incremental) || chosen_.RowTable(database, table)) return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();
     return false;

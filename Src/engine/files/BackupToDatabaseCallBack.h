@@ -19,6 +19,7 @@
 #include "core/records/OptionsRecords.h"
 #include "core/records/TaskRecord.h"
 #include "engine/files/BackupToDatabaseCallBackWorker.h"
+#include "engine/files/ChosenNames.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/files/EmptyXaHold.h"
@@ -38,7 +39,8 @@ public:
     // An incremental copy keeps the rows of selected tables only.
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
     // Its statements, rows and catalogue match names as the source does.
-    void FollowServerNames(tw::NameCase names) override { Parser.Reading.names = names; }
+    void FollowServerNames(tw::NameCase names, const tw::ServerNameFolder& fold) override;
+    std::string ChainEndReason() const override { return chainEndReason_; }
 
     // Executes the queued statements in order and commits what the destination ran (each
     // batch of the buffer mode is a transaction of its own): 0 done (or nothing queued), 1
@@ -128,5 +130,9 @@ private:
     std::vector<std::string> dropped_;
     // Another database's XA transactions leave no empty transaction on the destination.
     tw::EmptyXaHold xaHold_;
+    // The task's choice, matched with the log's names as the source matches them.
+    tw::ChosenNames chosen_;
+    // Why the statement last judged ends the chain.
+    std::string chainEndReason_;
     std::wstring failureReason_;  // the source server's reason of the next failure report
 };

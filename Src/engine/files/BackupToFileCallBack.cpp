@@ -13,6 +13,7 @@
 #include "core/program/LogQueue.h"
 #include "core/program/TaskTable.h"
 #include "core/text/TextHelpers.h"
+#include "engine/files/LogStatementJudge.h"
 #include "engine/files/ReceiverHelpers.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
@@ -244,7 +245,17 @@ int CBackupToFileCallBack::OnLogStatementText(std::string text, const std::strin
     if (tw::StopSeen(Cancelled)) return 0;
     tw::PauseBetweenStatements(StatementDelay);
     if (BackupKind == BackupType::Full) return Keep(text);
-    return Chosen(text, tw::IsLogStatementFilteredOut(Parser, text, defaultDatabase, task_.Options));
+    tw::LogJudgement judged = tw::JudgeLogStatement(Parser, text, defaultDatabase, chosen_);
+    if (judged.verdict == tw::LogVerdict::EndChain) {
+        chainEndReason_ = std::move(judged.reason);
+        return kLogStatementEndsChain;
+    }
+    return Chosen(text, judged.verdict == tw::LogVerdict::LeaveOut);
+}
+
+void CBackupToFileCallBack::FollowServerNames(tw::NameCase names, const tw::ServerNameFolder& fold) {
+    Parser.Reading.names = names;
+    chosen_.Follow(task_.Options, names, fold);
 }
 
 int CBackupToFileCallBack::Chosen(const std::string& text, bool leftOut) {
@@ -266,9 +277,7 @@ int CBackupToFileCallBack::Keep(const std::string& text) {
 }
 
 bool CBackupToFileCallBack::TakesRowsOf(const std::string& database, const std::string& table) {
-    if (BackupKind == BackupType::Full ||
-        tw::IsRowTableSelected(database, table, task_.Options, 1, Parser.Reading.names))
-        return true;
+    if (BackupKind == BackupType::Full || chosen_.RowTable(database, table)) return true;
     // Rows left out are a statement left out: an XA transaction of nothing else leaves no trace.
     xaHold_.LeftOut();
     return false;

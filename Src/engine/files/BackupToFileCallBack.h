@@ -24,6 +24,7 @@
 #include "core/records/OptionsRecords.h"
 #include "core/records/TaskRecord.h"
 #include "core/text/TimeSource.h"
+#include "engine/files/ChosenNames.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
 #include "engine/files/EmptyXaHold.h"
@@ -42,7 +43,8 @@ public:
     // An incremental or differential run keeps the rows of selected tables only.
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
     // Its statements, rows and catalogue match names as the source does.
-    void FollowServerNames(tw::NameCase names) override { Parser.Reading.names = names; }
+    void FollowServerNames(tw::NameCase names, const tw::ServerNameFolder& fold) override;
+    std::string ChainEndReason() const override { return chainEndReason_; }
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);
     void SetPerDatabaseOutput(const std::wstring& folder, const std::wstring& fileNamePattern);
@@ -142,6 +144,10 @@ private:
     // XA transaction of which nothing is kept leaves nothing (EmptyXaHold).
     int Chosen(const std::string& text, bool leftOut);
     tw::EmptyXaHold xaHold_;
+    // The task's choice, matched with the log's names as the source matches them.
+    tw::ChosenNames chosen_;
+    // Why the statement last judged ends the chain.
+    std::string chainEndReason_;
     // What the writer needs of the task, copied once under the task-table lock.
     struct TaskView {
         std::wstring Name;

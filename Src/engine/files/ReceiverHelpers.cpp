@@ -116,32 +116,6 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
            0;
 }
 
-bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
-                               const std::string* defaultDatabase, const TBackupOptions& options) {
-    const NameCase names = parser.Reading.names;
-    int kind = 0;
-    std::string objectName;
-    std::string databaseName;
-    // Classified in either case, so that the parser follows USE and what the statements create.
-    const int classified = parser.ClassifyStatement(kind, objectName, statement, databaseName);
-    if (!defaultDatabase) {
-        if (classified == 1) return true;
-        if (IsSessionStatement(statement)) return false;
-        // It ran in no database and names none: accounts, grants and the like, which live in the
-        // server's own database (a USE earlier in the file says nothing of where it ran).
-        if (objectName.empty() && databaseName.empty())
-            return IsObjectSelected(L"mysql", L"mysql", SQL_KIND_DATABASE, options, 1, names) == 0;
-        return IsObjectSelected(Cp437ToWide(objectName), Cp437ToWide(databaseName), kind, options, 1, names) == 0;
-    }
-    const bool placed = classified == 0;
-    if (IsSessionStatement(statement)) return false;
-    const std::wstring database = Cp437ToWide(*defaultDatabase);
-    if (IsObjectSelected(database, database, SQL_KIND_DATABASE, options, 1, names) == 0) return true;
-    if (placed && !objectName.empty() && SameServerName(databaseName, *defaultDatabase, NameKind::Database, names))
-        return IsObjectSelected(Cp437ToWide(objectName), database, kind, options, 1, names) == 0;
-    return false;
-}
-
 namespace {
 
 bool IsWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }

@@ -66,15 +66,6 @@ bool IsStatementFilteredOut(CSqlScriptParser& parser, const std::string& stateme
 bool IsRowTableSelected(const std::string& database, const std::string& table, const TBackupOptions& options,
                         int takeDefaults, NameCase names);
 
-// The same filter for a statement of a statement-format event of the binary log: judged by
-// the database it ran in, as the server's own replication filter does. A statement in an
-// unselected database is dropped whatever it names, and one in a selected database is kept
-// even where it names a table of another; within its own database the tables chosen still
-// count. A statement that ran without a default database is judged by what it names. Names
-// are compared as the parser's Reading says the server compares them.
-bool IsLogStatementFilteredOut(CSqlScriptParser& parser, const std::string& statement,
-                               const std::string* defaultDatabase, const TBackupOptions& options);
-
 // Every quoted literal after IDENTIFIED or PASSWORD replaced by '***', so that a statement
 // that creates an account or sets a password never carries the password into a log line.
 std::string MaskQuotedPasswords(std::string_view statement);

@@ -92,7 +92,7 @@ void ExplainChainWithoutLogIdentity(const TBackupHistoryEntry& previous, TLogEnt
     if (!LacksLogIdentity(previous)) return;
     PostGeneralLine(&target,
                     FormatLogText(L"The last backup chain was recorded by an earlier version of this program, which "
-                                  L"kept nothing that tells the binary log %s it goes on from from a log reset since: "
+                                  L"kept nothing that tells the binary log %s it goes on from apart from a log reset since: "
                                   L"this run begins a new chain with a full backup.",
                                   {previous.ServerLastLogFile}));
 }

@@ -50,6 +50,10 @@ constexpr ChainEndWording kWordings[] = {
     {BinlogChainEnd::LoadData, nullptr,
      L"The binary log after %s holds a LOAD DATA logged as a statement, which cannot be replayed from the binary log: "
      L"the chain cannot go on past it."},
+    {BinlogChainEnd::BeyondTheChoice, nullptr,
+     L"The binary log after %s holds a change that this backup chain cannot carry (a table renamed into or out of "
+     L"what the task backs up, or a statement that changes what it backs up together with or from what it does "
+     L"not): the chain cannot go on past it."},
 };
 
 const char* OtherLogSignPattern(BinlogOtherLogSign sign) {

@@ -28,6 +28,9 @@ enum class BinlogChainEnd {
     StartInItsSecond,
     // A LOAD DATA logged as a statement, which no window that holds it can replay.
     LoadData,
+    // A statement that a chain of chosen objects cannot carry: a rename between a chosen name
+    // and one that is not, or a change of chosen objects together with or from others.
+    BeyondTheChoice,
 };
 
 // What tells that the log of the chain's name is another one (BinlogChainEnd::StartReplaced).
@@ -43,8 +46,8 @@ enum class BinlogOtherLogSign {
 // The failed read's reason (bytes), its "%s" filled in order by `values`: the log for
 // StartPurged, WindowStartPurged and StartWithoutIdentity; the log and what tells
 // (BinlogOtherLogSignText) for StartReplaced; the log and a name the server's logs have now for
-// StartRenamed; the log and when the server made it for StartInItsSecond. Empty for None and
-// LoadData (the event's own refusal says why).
+// StartRenamed; the log and when the server made it for StartInItsSecond. Empty for None,
+// LoadData and BeyondTheChoice (the event's own refusal, or the receiver's judgement, says why).
 std::string BinlogChainEndReason(BinlogChainEnd end, std::initializer_list<std::string_view> values);
 // What tells, its "%s" filled by `values`: for MadeTime when the server made the log and when
 // it made the chain's; for Length the log's size and how much of its log the chain had read;

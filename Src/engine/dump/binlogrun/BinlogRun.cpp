@@ -88,6 +88,12 @@ int BinlogRun::ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::st
     return ReadFailure(BinlogChainEndReason(end, values), true);
 }
 
+int BinlogRun::CannotCarry() {
+    // No later run could carry it either: the chain ends here, and the next run begins anew.
+    EndChain(BinlogChainEnd::BeyondTheChoice);
+    return ReadFailure(session_.Receiver ? session_.Receiver->ChainEndReason() : std::string(), true);
+}
+
 int BinlogRun::CheckStartGtid(const std::string& first) {
     const uint64_t position = binlog_.StartPosition;
     // Histories of earlier versions kept no identity of the log: the GTID position alone may
@@ -590,11 +596,11 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
 }
 
 int BinlogRun::EmitStatement(std::string statement, const std::string* database, bool logged) {
-    const auto emit = [&](std::string text) {
-        return (logged ? session_.EmitLogStatement(std::move(text), database)
-                       : session_.EmitStatement(std::move(text))) == 0
-                   ? kStopped
-                   : kGoOn;
+    const auto emit = [&](std::string text) -> int {
+        if (!logged) return session_.EmitStatement(std::move(text)) == 0 ? kStopped : kGoOn;
+        const int taken = session_.EmitLogStatement(std::move(text), database);
+        if (taken == kLogStatementEndsChain) return CannotCarry();
+        return taken == 0 ? kStopped : kGoOn;
     };
     if (session_.ScriptOutput != 1) return emit(std::move(statement));
     // Row events (megabytes of them) go out without another copy, in memory that serves the

@@ -58,6 +58,8 @@ private:
     void EndChain(BinlogChainEnd end);
     // EndChain, and the reason (its values as BinlogChainEndReason takes them) reported: kFailed.
     int ChainCannotGoOn(BinlogChainEnd end, std::initializer_list<std::string_view> values);
+    // A statement the receiver cannot carry in the chain: EndChain, and its reason reported: kFailed.
+    int CannotCarry();
     // Whether the chain's place was read after the second its log was made (a chain of an
     // earlier version: by the clock of the run that recorded it).
     int CheckStartRecorded(const std::string& first);

@@ -72,7 +72,9 @@ int BinlogSession::RunBinlogDump(CBinlogStreamSource& source, TBackupOptions opt
         session_.Receiver->OnProgress(DUMP_PROGRESS_TOTAL, static_cast<int>(static_cast<uint32_t>(end - start)));
     ReachedFile.clear();
     ReachedPosition = 0;
-    if (session_.Receiver) session_.Receiver->FollowServerNames(session_.ServerNameCase());
+    if (session_.Receiver)
+        session_.Receiver->FollowServerNames(session_.ServerNameCase(),
+                                             [this](std::string_view name) { return session_.FoldServerName(name); });
     tw::BinlogRun run(*this, source, start, end);
     const int result = run.Run();
     // The replica started again here reports its own failure; every other exit restarts it

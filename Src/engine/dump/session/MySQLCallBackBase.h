@@ -80,6 +80,9 @@ constexpr int DUMP_EVT_HISTORY_NOT_DUMPED = 23;
 // identifier as XA statements take it).
 constexpr int DUMP_EVT_XA_LEFT_PREPARED = 24;
 
+// OnLogStatementText's answer for a statement that a chain of the chosen objects cannot carry.
+constexpr int kLogStatementEndsChain = -1;
+
 // Kinds of OnProgress.
 constexpr int DUMP_PROGRESS_TOTAL = 0;  // n: steps of the whole dump
 constexpr int DUMP_PROGRESS_STEP = 1;   // n: steps just completed; 0 is a mere poll
@@ -98,12 +101,15 @@ public:
     virtual int OnSqlTextInPlace(std::string& text) { return OnSqlText(std::move(text)); }
     // A statement of a statement-format event of the binary log (or one that frames it: USE,
     // session state), with the default database it ran in (null: none). A receiver that keeps
-    // only chosen databases judges it by that database, as the server's own replication
-    // filter does, rather than by the tables it names.
+    // only chosen objects judges it by the objects it names, whatever its default database.
+    // Nonzero to go on, 0 to stop the dump; kLogStatementEndsChain when a chain of the chosen
+    // objects cannot carry it (ChainEndReason says why): the dump fails and the chain ends there.
     virtual int OnLogStatementText(std::string text, const std::string* defaultDatabase) {
         (void)defaultDatabase;
         return OnSqlText(std::move(text));
     }
+    // Why the statement last answered with kLogStatementEndsChain (bytes, for the failure line).
+    virtual std::string ChainEndReason() const { return {}; }
     // A failure code or an event; the engine ignores the answer.
     virtual int OnReport(int code, std::string text) = 0;
     // Nonzero to go on, 0 to stop.
@@ -113,8 +119,9 @@ public:
     virtual bool TakesRowsOf(const std::string& /*database*/, const std::string& /*table*/) { return true; }
     // How the server a binary-log dump reads compares names of databases and tables, told
     // before the dump hands over anything of the log: a receiver that keeps chosen objects
-    // matches their names so.
-    virtual void FollowServerNames(tw::NameCase /*names*/) {}
+    // matches their names so; `fold` lower-cases a name as that server does (for a server that
+    // folds names), and serves only during the dump.
+    virtual void FollowServerNames(tw::NameCase /*names*/, const tw::ServerNameFolder& /*fold*/) {}
     // The server's error number and message, handed over just before the failure report they
     // explain (only when the connection holds an error). A receiver that names the reason in
     // its failure line keeps them; the others ignore them.

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 
+#include "engine/binlog/BinlogValueText.h"
 #include "engine/connection/LostConnection.h"
 #include "engine/connection/MySQLResult.h"
 #include "engine/connection/SqlTextHelpers.h"
@@ -85,6 +86,21 @@ tw::NameCase CMySQLDumpSession::ServerNameCase() {
         KnownNameCase = read ? tw::NameCaseOfSetting(value.Text) : tw::NameCase::Unknown;
     }
     return *KnownNameCase;
+}
+
+std::optional<std::string> CMySQLDumpSession::FoldServerName(std::string_view name) {
+    // The bytes go as a hexadecimal literal and come back as one: no character set of the
+    // session's stands between the server's folding and the caller.
+    std::string statement = "SELECT HEX(LOWER(CONVERT(";
+    tw::AppendHexLiteral(statement, name);
+    statement += " USING utf8mb3) COLLATE utf8mb3_general_ci))";
+    FirstValue value;
+    if (!Handle || QueryFirstValue(statement, value) != 0 || !value.Row || value.Null) return std::nullopt;
+    std::string folded;
+    const auto digit = [](char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; };
+    for (std::size_t at = 0; at + 1 < value.Text.size(); at += 2)
+        folded += static_cast<char>(digit(value.Text[at]) * 16 + digit(value.Text[at + 1]));
+    return folded;
 }
 
 int CMySQLDumpSession::GetConnectionCharset(std::string& name) {

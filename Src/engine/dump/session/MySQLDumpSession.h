@@ -51,6 +51,10 @@ public:
     tw::NameCase ServerNameCase();
     // What ServerNameCase found on this connection; the engine forgets it at every connect.
     std::optional<tw::NameCase> KnownNameCase;
+    // The name (UTF-8 bytes) lower-cased as a server that folds names (lower_case_table_names 1
+    // or 2) folds it: its own lower-casing of identifiers, that of utf8mb3_general_ci, which
+    // covers letters beyond ASCII. Nothing when the server could not be asked.
+    std::optional<std::string> FoldServerName(std::string_view name);
 
     int GetConnectionCharset(std::string& name);
     int GetConnectionCollation(std::string& name);
