@@ -111,6 +111,19 @@ wxTopLevelWindow* CreateMainFrameWithTasks(int look, wxSize size = wxSize(1280, 
     return frame;
 }
 
+// The main window on a first start: no task yet, the list says what to do first and the
+// commands that act on tasks are greyed.
+wxTopLevelWindow* CreateMainFrameWithoutTasks(wxSize size) {
+    InitTaskTable();
+    auto* frame = new CMainFrame();  // owned by wx as a top-level window
+    frame->OnSkinCommand(kLookBlue);
+    frame->SetSize(size);
+    auto* view = new CTaskListDlg(frame->GetClientPanel(), *frame, g_TaskManager);
+    frame->SetView(view);
+    view->RefillGrid(0);
+    return frame;
+}
+
 std::vector<ShotWindow> TaskListShotWindows() {
     // All active tasks are the picture of template 160 ("dialog-160").
     return {{"task-list-deleted", [](const wxString&) { return CreateTaskListFrame(7); }},
@@ -121,5 +134,6 @@ std::vector<ShotWindow> TaskListShotWindows() {
             {"main-frame-tasks-1024",
              [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue, wxSize(1024, 768)); }},
             {"main-frame-tasks-760",
-             [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue, wxSize(760, 560)); }}};
+             [](const wxString&) { return CreateMainFrameWithTasks(kLookBlue, wxSize(760, 560)); }},
+            {"main-frame-empty-1024", [](const wxString&) { return CreateMainFrameWithoutTasks(wxSize(1024, 768)); }}};
 }

@@ -50,7 +50,10 @@ struct HistoryFiles {
 bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
                          HistoryFiles& files);
 
-// Posts "User cancel." and returns 2, the runners' cancelled result.
+// The line a run the user stopped ends its log with: the task logs tell such a run by it.
+inline constexpr wchar_t kUserCancelLine[] = L"User cancel.";
+
+// Posts kUserCancelLine and returns 2, the runners' cancelled result.
 int CancelRun(TLogEntry& target);
 
 // What the general options ask of a run, read once at its start: the pause between statements

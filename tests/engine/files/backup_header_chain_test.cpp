@@ -12,6 +12,7 @@
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/BackupFileHeader.h"
 #include "engine/files/BackupToFileCallBack.h"
+#include "engine/files/RestoreReadPlan.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
@@ -350,6 +351,53 @@ TEST_F(ChainFolder, OnlyTheNewestDifferentialOfABaseIsKept) {
     EXPECT_EQ(Add(reader, "d1.sql"), 0);
     EXPECT_EQ(Add(reader, "d2b.sql"), 0);
     EXPECT_EQ(Order(reader), (Names{"full.sql", "d2.sql"}));
+}
+
+// What a restore of chosen files reads, as the run will: a chosen fragment of another chain
+// brings its own full backup, and a chosen differential gives way to a newer one of its base.
+TEST_F(ChainFolder, RestorePlanNamesTheFilesReadBesidesAndInPlaceOfTheChosen) {
+    Write("full1.sql", {0, "20130101000000", "", ""});
+    Write("full2.sql", {0, "20130105000000", "", ""});
+    Write("inc2a.sql", {1, "20130106000000", "20130105000000", "full2.sql"});
+    Write("inc2b.sql", {1, "20130107000000", "20130106000000", "inc2a.sql"});
+    Write("d1.sql", {2, "20130102000000", "20130101000000", "full1.sql"});
+    Write("d2.sql", {2, "20130103000000", "20130101000000", "full1.sql"});
+    Write("orphan.sql", {1, "20130109000000", "20130108000000", "gone.sql"});
+    const auto chosen = [this](const std::vector<std::string>& names) {
+        std::vector<TBackupFileItem> items;
+        for (const std::string& name : names) {
+            TBackupFileItem& item = items.emplace_back();
+            item.FullPath = Path(name);
+            item.FileName = tw::Utf8ToWide(name);
+        }
+        return items;
+    };
+
+    const TRestoreReadPlan mixed = PlanRestoreReads(chosen({"full1.sql", "inc2b.sql"}));
+    EXPECT_FALSE(mixed.Broken);
+    EXPECT_EQ(mixed.Read, (std::vector<std::wstring>{Path("full1.sql"), Path("full2.sql"), Path("inc2a.sql"),
+                                                    Path("inc2b.sql")}));
+    ASSERT_EQ(mixed.Added.size(), 2u);
+    EXPECT_EQ(mixed.Added[0].Path, Path("full2.sql"));
+    EXPECT_EQ(mixed.Added[0].NeededBy, Path("inc2b.sql"));
+    EXPECT_EQ(mixed.Added[1].Path, Path("inc2a.sql"));
+    EXPECT_EQ(mixed.Added[1].NeededBy, Path("inc2b.sql"));
+    EXPECT_TRUE(mixed.LeftOut.empty());
+
+    const TRestoreReadPlan differentials = PlanRestoreReads(chosen({"full1.sql", "d1.sql", "d2.sql"}));
+    EXPECT_EQ(differentials.Read, (std::vector<std::wstring>{Path("full1.sql"), Path("d2.sql")}));
+    EXPECT_TRUE(differentials.Added.empty());
+    ASSERT_EQ(differentials.LeftOut.size(), 1u);
+    EXPECT_EQ(differentials.LeftOut[0].Path, Path("d1.sql"));
+    EXPECT_EQ(differentials.LeftOut[0].ReadInstead, Path("d2.sql"));
+
+    const TRestoreReadPlan whole = PlanRestoreReads(chosen({"full2.sql", "inc2a.sql"}));
+    EXPECT_TRUE(whole.Added.empty());
+    EXPECT_TRUE(whole.LeftOut.empty());
+
+    const TRestoreReadPlan broken = PlanRestoreReads(chosen({"full1.sql", "orphan.sql"}));
+    EXPECT_TRUE(broken.Broken);
+    EXPECT_TRUE(broken.LeftOut.empty()) << "a chain that cannot be followed is refused, not left out";
 }
 
 TEST_F(ChainFolder, SamePathTwice) {

@@ -105,4 +105,28 @@ TEST(SavedConnectionMatch, TheChosenOneStaysNamedWhileItMatches) {
     EXPECT_EQ(MatchingSavedConnection(office, {}, 0), -1);
 }
 
+
+// Letters typed into the list choose by the start of the name, in any case; a letter that no
+// name goes on with starts again.
+TEST(SavedConnectionMatch, TypedLettersChooseByTheStartOfTheName) {
+    const std::vector<std::wstring> names{L"Office", L"office2", L"Store", L"Straße"};
+    std::wstring typed;
+    const struct {
+        wchar_t key;
+        int chosen;
+        const wchar_t* typedAfter;
+    } keys[] = {
+        {L'o', 0, L"o"},   {L'F', 0, L"oF"},  {L'f', 0, L"oFf"}, {L'i', 0, L"oFfi"}, {L'c', 0, L"oFfic"},
+        {L'e', 0, L"oFfice"}, {L'2', 1, L"oFfice2"}, {L's', 2, L"s"}, {L't', 2, L"st"}, {L'r', 3, L"str"},
+        {L'a', 3, L"stra"}, {L'x', -1, L""}, {L'S', 2, L"S"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(1, k.key)));
+        EXPECT_EQ(ConnectionByTypedName(names, typed, k.key), k.chosen);
+        EXPECT_EQ(typed, k.typedAfter);
+    }
+    typed.clear();
+    EXPECT_EQ(ConnectionByTypedName({}, typed, L'a'), -1);
+}
+
 }  // namespace saved_connection_match_test

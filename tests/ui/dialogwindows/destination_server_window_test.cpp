@@ -200,4 +200,44 @@ TEST_F(DestinationServerWindow, KeysTypedAfterReturnStayOutOfTheFieldBeingLeft) 
     sheet->Destroy();
 }
 
+
+// A port typed or stepped with the arrow keys leaves the saved connection whose port differs;
+// letters typed into the list choose a saved connection by its name, never vanish.
+TEST_F(DestinationServerWindow, ThePortAndLettersInTheListKeepTheListTrue) {
+    TConnection office;
+    office.Host = L"office";
+    office.Port = 3306;
+    office.Username = L"backup";
+    AddSavedServer(office, L"Office");
+    TConnection store = office;
+    store.Host = L"store";
+    AddSavedServer(store, L"Store");
+
+    CWizardSheet* sheet = OpenRestore(kDestinationPage);
+    wxComboBox& list = List(*sheet);
+    ClickOn(list);
+    ASSERT_TRUE(PumpUntil([&list] { return list.HasFocus(); }));
+    PressKeys({"type:s"});
+    ASSERT_TRUE(PumpUntil([&] { return Field(*sheet, IDC_HOST).GetValue() == "store"; }));
+    EXPECT_EQ(list.GetValue(), "Store");
+    PressKeys({"type:of"});
+    ASSERT_TRUE(PumpUntil([&] { return Field(*sheet, IDC_HOST).GetValue() == "office"; }));
+    EXPECT_EQ(list.GetValue(), "Office");
+
+    wxTextCtrl& port = Field(*sheet, IDC_PORT);
+    ClickInto(port);
+    PressKeys({"type:1"});
+    ASSERT_TRUE(PumpUntil([&] { return port.GetValue() == "33061"; }));
+    EXPECT_TRUE(PumpUntil([&] { return list.GetValue().empty(); })) << list.GetValue();
+    EXPECT_EQ(list.GetSelection(), wxNOT_FOUND);
+    PressKeys({"BackSpace"});
+    ASSERT_TRUE(PumpUntil([&] { return list.GetValue() == "Office"; }));
+    PressKeys({"Up"});
+    ASSERT_TRUE(PumpUntil([&] { return port.GetValue() == "3307"; }));
+    EXPECT_TRUE(PumpUntil([&] { return list.GetValue().empty(); })) << list.GetValue();
+    PressKeys({"Down"});
+    EXPECT_TRUE(PumpUntil([&] { return list.GetValue() == "Office"; })) << list.GetValue();
+    sheet->Destroy();
+}
+
 }  // namespace destination_server_window_test

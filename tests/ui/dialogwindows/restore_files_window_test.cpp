@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <utility>
@@ -21,6 +22,9 @@
 #include "execution/delivery/ArchiveDriver.h"
 #include "execution/manager/TaskManager.h"
 #include "execution/runners/RestoreFromFilesRunner.h"
+#include "engine/files/BackupToFileCallBack.h"
+#include "platform/TextCodec.h"
+#include "ui/dialogs/pages/TaskSummary.h"
 #include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/trees/DatabaseTreeCtrl.h"
 #include "ui/dialogs/restore/AddBackupFilesPage.h"
@@ -252,6 +256,71 @@ TEST_F(RestoreFilesWindow, ACutArchiveIsCalledDamagedNotAskedAgain) {
     EXPECT_NE(said.Find("damaged"), wxNOT_FOUND) << said;
     EXPECT_NE(said.Find("cut.zip"), wxNOT_FOUND) << said;
     EXPECT_EQ(files.page->Logic().Items()[0].Type, 2);
+}
+
+
+// A backup file with the header our backups write: its kind, its time and the file it continues.
+void WriteChainFile(const fs::path& path, BackupType kind, std::int64_t time, const std::wstring& behind = L"",
+                    std::int64_t behindTime = 0) {
+    CTaskListItem item;
+    std::wstring errors;
+    TLogEntry entry;
+    CBackupToFileCallBack writer(&errors, &item, &entry);
+    writer.BackupKind = kind;
+    writer.TimeCode = time;
+    if (!behind.empty()) writer.SetParentBackup(behind, behindTime);
+    std::wstring header;
+    writer.BuildHeader(header, 1, 1);
+    WriteFileBytes(path, tw::WideToCp437(header) + "\r\n\r\nSELECT 1;\r\n");
+}
+
+// The full backup of one chain chosen with a fragment of another: before Finish, the files page
+// and the summary say that the run reads the fragment's own full backup too, and count it; the
+// note goes once the user removes the fragment.
+TEST_F(RestoreFilesWindow, TheFilesPageAndSummarySayWhichFileIsReadBesidesTheChosen) {
+    const fs::path folder = temp_.path() / "chains";
+    fs::create_directories(folder);
+    WriteChainFile(folder / "chain1_full.sql", BackupType::Full, 1384850000);
+    WriteChainFile(folder / "chain2_full.sql", BackupType::Full, 1384950000);
+    WriteChainFile(folder / "chain2_inc.sql", BackupType::Incremental, 1384960000, L"chain2_full.sql", 1384950000);
+    TestSheet sheet;
+    sheet.task = MakeTask(3, 31, {}, TConnection{});
+    for (const char* name : {"chain1_full.sql", "chain2_inc.sql"}) {
+        TBackupFileItem& item = sheet.task.SoureBackupList.emplace_back();
+        item.FullPath = tw::PathToWide(folder / name);
+        item.FileName = tw::Utf8ToWide(name);
+        item.Type = 0;
+    }
+
+    PageWindow<CWizardAddBackupFilesPage> files(sheet);
+    files.page->AfterShowPage();
+    wxTextCtrl* notes = files.page->ReadNotes();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return notes->IsShownOnScreen(); }));
+    EXPECT_EQ(notes->GetValue(),
+              "Also read: chain2_full.sql, the backup that chain2_inc.sql continues (not among the chosen files).");
+    const std::wstring summary = BuildTaskSummary(sheet.task, sheet.typeName);
+    EXPECT_NE(summary.find(L"Backup Files:\r\n    3 file(s)\r\n    Also read: chain2_full.sql, the backup that "
+                           L"chain2_inc.sql continues"),
+              std::wstring::npos)
+        << tw::WideToUtf8(summary);
+
+    // The user picks the fragment's row and removes it.
+    CVexaGridCtrl* grid = files.page->Grid();
+    Settle();
+    const wxRect cell = grid->CellToRect(1, 1);
+    wxPoint at;
+    grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &at.x, &at.y);
+    at = grid->GetGridWindow()->ClientToScreen(at);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(at);
+    PumpUntil([at] { return wxGetMousePosition() == at; });
+    ClickAndSettle();
+    ASSERT_TRUE(PumpUntil([&] { return files.page->SelectedRow() == 1; }));
+    QueueMessageAnswer(wxYES);
+    ClickOn(*files.page->FindWindow(restore_page::IDC_REMOVE));
+    ASSERT_TRUE(PumpUntil([&] { return files.page->Logic().Items().size() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return !notes->IsShown(); }));
 }
 
 }  // namespace restore_files_window_test

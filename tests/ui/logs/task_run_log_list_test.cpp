@@ -22,16 +22,16 @@ protected:
     std::vector<std::wstring> tails_;
 };
 
-TEST_F(TaskRunLogListTest, OpensOnTheOldestRunWithItsEntries) {
+TEST_F(TaskRunLogListTest, OpensOnTheNewestRunWithItsEntries) {
     CTaskRunLogList list(kNightly);
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Shown(), 0);
+    EXPECT_EQ(list.Shown(), 2);
+    EXPECT_EQ(list.RunTime(2), kNovember9 + 2 * 86400);
     ASSERT_EQ(list.Entries().size(), 2u);
     EXPECT_EQ(list.Entries()[1].LogType, 1);
-    EXPECT_FALSE(list.Show(0));
+    EXPECT_FALSE(list.Show(2));
     EXPECT_FALSE(list.Show(3));
-    EXPECT_TRUE(list.Show(2));
-    EXPECT_EQ(list.RunTime(2), kNovember9 + 2 * 86400);
+    EXPECT_TRUE(list.Show(0));
 
     CTaskRunLogList none(-1);
     EXPECT_EQ(none.Count(), 0);
@@ -74,6 +74,35 @@ TEST_F(TaskRunLogListTest, OnlyTheLastRunIsMarkedStoppedAndOnlyWhenItWas) {
     }
 }
 
+// Each run is marked by how its log ends: a stop (whatever note follows it), an error, or none.
+TEST_F(TaskRunLogListTest, EachRunIsMarkedByItsOutcome) {
+    const std::int64_t fourth = kNovember9 + 3 * 86400;
+    const struct {
+        const char* what;
+        std::vector<std::wstring> texts;
+        TRunOutcome outcome;
+        const wchar_t* mark;
+    } cases[] = {
+        {"finished", {L"Running...", L"Finished."}, TRunOutcome::Finished, L""},
+        {"failed", {L"Running...", L"!Failed to back up: the connection was lost.", L"Deleted 0 files."},
+         TRunOutcome::Failed, L"  Failed"},
+        {"stopped, with a note after", {L"Running...", L"User cancel.", L"The databases are partly restored."},
+         TRunOutcome::Stopped, L"  Stopped"},
+        {"still running", {L"Running..."}, TRunOutcome::Open, L""},
+        {"an empty log", {}, TRunOutcome::Open, L""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) AddRunLog(fourth + static_cast<std::int64_t>(i), cases[i].texts);
+    const CTaskRunLogList list(kNightly);
+    ASSERT_EQ(list.Count(), 3 + static_cast<int>(std::size(cases)));
+    EXPECT_EQ(list.Outcome(0), TRunOutcome::Failed) << "the fixture's runs end with an error";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const int run = 3 + static_cast<int>(i);
+        EXPECT_EQ(list.Outcome(run), cases[i].outcome);
+        EXPECT_EQ(list.ItemText(run), list.RunText(run) + cases[i].mark);
+    }
+}
+
 TEST_F(TaskRunLogListTest, DeletingTheLastShowsTheNewLast) {
     CTaskRunLogList list(kNightly);
     list.Show(2);
@@ -86,6 +115,7 @@ TEST_F(TaskRunLogListTest, DeletingTheLastShowsTheNewLast) {
 
 TEST_F(TaskRunLogListTest, DeletingTheFirstKeepsIndexZeroAndMovesTheOldestTime) {
     CTaskRunLogList list(kNightly);
+    list.Show(0);
     ASSERT_TRUE(list.DeleteShown());
     EXPECT_EQ(list.Shown(), 0);
     EXPECT_EQ(list.RunTime(0), kNovember9 + 86400);
@@ -122,6 +152,7 @@ TEST_F(TaskRunLogListTest, DefaultExportNameIsASafeFileName) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     CTaskRunLogList list(kNightly);
+    list.Show(0);
     EXPECT_EQ(list.DefaultExportName(), L"Log of Nightly-2013-11-09_08-05-03.txt");
     {
         const auto lock = LockTaskTable();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
 #include "core/program/TaskTable.h"
 #include "res/templates/LogsTemplates.h"
 #include "stores/LogsFixture.h"
@@ -261,7 +262,7 @@ TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
     EXPECT_EQ(dialog.GetTitle(), "Task Logs - Nightly");
     wxListCtrl* list = dialog.RunList();
     ASSERT_EQ(list->GetItemCount(), 3);
-    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
     ASSERT_EQ(dialog.Grid()->GetNumberRows(), 2);
     EXPECT_EQ(dialog.Grid()->Cell(1, 2)->Background, ui::ErrorRowColour());
 
@@ -273,8 +274,8 @@ TEST_F(LogsWindowsTest, TaskLogsDialogKeepsItsSelectionAndDeletes) {
     mouse.MouseMove(below);
     PumpUntil([below] { return wxGetMousePosition() == below; });
     ClickAndSettle();
-    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
-    EXPECT_EQ(dialog.Runs().Shown(), 0);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+    EXPECT_EQ(dialog.Runs().Shown(), 2);
 
     dialog.OnRunSelected(2);
     EXPECT_EQ(dialog.Grid()->GetCellValue(0, 2), "run 2");
@@ -310,7 +311,8 @@ namespace {
 // The task's last run was stopped: the dialog's list marks that run, and no other. With large
 // text the header band grows with its texts, so the rule at its bottom stays under them.
 TEST_F(LogsWindowsTest, TaskLogsDialogMarksTheStoppedLastRunAndItsHeaderGrowsWithLargeText) {
-    for (int i = 0; i < 2; ++i) AddRunLog(kNovember9 + i * 86400, {L"run " + std::to_wstring(i), L"User cancel."});
+    AddRunLog(kNovember9, {L"run 0", L"Finished."});
+    AddRunLog(kNovember9 + 86400, {L"run 1"});
     {
         const auto table = LockTaskTable();
         CTaskListItem* item = GetTaskListItem(kNightly);
@@ -342,6 +344,98 @@ TEST_F(LogsWindowsTest, TaskLogsDialogMarksTheStoppedLastRunAndItsHeaderGrowsWit
     band->GetTextExtent("Task Logs", nullptr, &titleHeight, nullptr, nullptr, &title);
     band->GetTextExtent("Each run", nullptr, &textHeight, nullptr, nullptr, &large);
     EXPECT_GE(band->GetMinSize().y, titleHeight + textHeight) << "the texts stand over the rule";
+}
+
+
+// Moves the pointer to the middle of the visible part of the cell, as the user hovers it.
+void PointAtCell(CVexaGridCtrl& grid, int row, int col) {
+    wxWindow* area = grid.GetGridWindow();
+    const wxRect cell = grid.CellToRect(row, col);
+    wxPoint at;
+    grid.CalcScrolledPosition(cell.x, cell.y + cell.height / 2, &at.x, &at.y);
+    at.x = (std::max(at.x, 0) + std::min(at.x + cell.width, area->GetClientSize().x)) / 2;
+    at = area->ClientToScreen(at);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(at);
+    PumpUntil([at] { return wxGetMousePosition() == at; });
+    SettleInput();
+}
+
+int ItemImage(wxListCtrl& list, long row) {
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    list.GetItem(item);
+    return item.GetImage();
+}
+
+// A failed run's cause is longer than the pane: the bar shows it whole over the cell, the task
+// logs open on that newest run, mark each run's outcome and show the cause whole below the
+// entries, and follow the user's clicks and keys there.
+TEST_F(LogsWindowsTest, AFailedRunsCauseReadsWholeAndTheLogsOpenOnIt) {
+    const std::wstring cause =
+        L"!Failed to back up: the connection to the MySQL server was lost. Error NO. 2013 while reading "
+        L"the rows of `shop`.`orders`. No backup file of this run was kept; check the server's log.";
+    AddRunLog(kNovember9, {L"Running...", L"Finished."});
+    AddRunLog(kNovember9 + 86400, {L"Running...", L"User cancel."});
+    AddRunLog(kNovember9 + 2 * 86400, {L"Running...", cause, L"Deleted 0 old files."});
+
+    // The bar on a narrow pane: the message is cut at the edge the user sees.
+    frame_->SetClientSize(frame_->FromDIP(wxSize(520, 200)));
+    auto* bar = new CTaskLogsBarDlg(frame_);
+    frame_->Show();
+    Append(Line(L"Running...", 0));
+    Append(Line(L"lost: " + std::wstring(60, L'x'), 1));
+    bar->OnSelectionChanged(kNightly);
+    CVexaGridCtrl* grid = bar->Grid();
+    ASSERT_TRUE(PumpUntil([&] { return grid->IsShownOnScreen(); }));
+    Settle();
+    PointAtCell(*grid, 1, 2);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetGridWindow()->GetToolTipText() == "lost: " + wxString(60, 'x'); }))
+        << "tooltip: " << grid->GetGridWindow()->GetToolTipText();
+    PointAtCell(*grid, 0, 2);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetGridWindow()->GetToolTipText().empty(); })) << "a whole text needs none";
+
+    CTaskLogsDlg dialog(kNightly, frame_);
+    dialog.InitDialog();
+    dialog.Show();
+    wxListCtrl* list = dialog.RunList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2) << "the newest run";
+    EXPECT_EQ(ItemImage(*list, 0), ui::kRunLogImage);
+    EXPECT_EQ(ItemImage(*list, 1), ui::kStoppedImage);
+    EXPECT_EQ(ItemImage(*list, 2), ui::kErrorImage);
+    EXPECT_TRUE(list->GetItemText(1).EndsWith("Stopped"));
+    EXPECT_TRUE(list->GetItemText(2).EndsWith("Failed"));
+    CVexaGridCtrl* entries = dialog.Grid();
+    ASSERT_EQ(entries->GetNumberRows(), 3);
+    EXPECT_EQ(entries->GetCurrentRow(), 1) << "the cause, not the lines after it";
+    EXPECT_TRUE(dialog.Detail()->GetValue().EndsWith(wxString(cause))) << dialog.Detail()->GetValue();
+
+    // The detail follows a click on an entry and the arrow keys.
+    ASSERT_TRUE(PumpUntil([&] { return entries->IsShownOnScreen(); }));
+    Settle();
+    PointAtCell(*entries, 0, 2);
+    ClickAndSettle();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.Detail()->GetValue().EndsWith("Running..."); }))
+        << dialog.Detail()->GetValue();
+    PressKeys({"Down"});
+    EXPECT_TRUE(PumpUntil([&] { return dialog.Detail()->GetValue().EndsWith(wxString(cause)); }))
+        << dialog.Detail()->GetValue();
+    PointAtCell(*entries, 1, 2);
+    EXPECT_TRUE(PumpUntil([&] { return entries->GetGridWindow()->GetToolTipText() == wxString(cause); }));
+
+    // Another run, clicked in the list.
+    wxRect item;
+    ASSERT_TRUE(list->GetItemRect(0, item));
+    const wxPoint at = list->ClientToScreen(item.GetPosition() + wxPoint(10, item.height / 2));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(at);
+    PumpUntil([at] { return wxGetMousePosition() == at; });
+    ClickAndSettle();
+    EXPECT_TRUE(PumpUntil([&] { return dialog.Runs().Shown() == 0; }));
+    EXPECT_TRUE(dialog.Detail()->GetValue().EndsWith("Finished.")) << dialog.Detail()->GetValue();
+    dialog.Hide();
 }
 
 }  // namespace

@@ -211,6 +211,26 @@ TEST_F(HistoryWindowTest, ShowFilesHandsTheFileOrFolderToTheFileManagerOrNamesTh
               wxString::Format("The path '%s' does not exist or is not a directory.", wxString(Folder("d"))));
 }
 
+// A desktop without a file manager and without its opener: Show Files tells the user, with the
+// folder to open by hand, as a page no browser can show does.
+TEST_F(HistoryTest, ShowFilesWithoutAFileManagerSaysSo) {
+    {
+        const DesktopOpenerStandIn none("");
+        EXPECT_FALSE(ui::OpenFolderWithXdgOpen(Folder("c")));
+    }
+    ASSERT_EQ(AnsweredMessages().size(), 1u);
+    EXPECT_TRUE(AnsweredMessages()[0].Text.StartsWith("No file manager could be started to show\n" +
+                                                     wxString(Folder("c")) + "\n\nxdg-open: "))
+        << AnsweredMessages()[0].Text;
+
+    // An opener that starts and then finds nothing to open with: told once it ended.
+    const DesktopOpenerStandIn failing("exit 3");
+    EXPECT_TRUE(ui::OpenFolderWithXdgOpen(Folder("c")));
+    EXPECT_TRUE(PumpUntil([] { return AnsweredMessages().size() == 2; }));
+    EXPECT_TRUE(AnsweredMessages().back().Text.StartsWith("No file manager could be started to show"))
+        << AnsweredMessages().back().Text;
+}
+
 TEST_F(HistoryWindowTest, CreateRecoveryTaskAsksThenPreparesTheRestoreTask) {
     AddTask(30, L"Recovery of Daily");
     AddTask(31, L"Recovery of Daily(1)");

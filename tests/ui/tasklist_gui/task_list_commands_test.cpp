@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "TaskListFixture.h"
+#include "WindowDriving.h"
 #include "execution/delivery/DailyPurge.h"
 #include "stores/TaskFolderNames.h"
 #include "ui/main/frame/FrameClock.h"
@@ -50,6 +51,34 @@ TEST_F(TaskListTest, RowsShowTheirTasksAndTheCategoryTitle) {
     EXPECT_EQ(menu->FindItemByPosition(2)->GetId(), CTaskListDlg::MenuIdOf(40198));
     view.ShowCategory(0);
     EXPECT_EQ(view.MakeContextMenu()->GetMenuItemCount(), 16u);
+}
+
+// An empty list says what to do first, and the commands that act on a task cannot be given
+// (a click in the empty list changes nothing); the first task takes the hint away.
+TEST_F(TaskListTest, AnEmptyListShowsTheFirstStepAndOffersNoTaskCommand) {
+    CTaskListDlg& view = Open();
+    ASSERT_TRUE(PumpUntil([&] { return Grid().IsShownOnScreen(); }));
+    ASSERT_NE(view.EmptyHint(), nullptr);
+    EXPECT_TRUE(view.EmptyHint()->IsShown());
+    EXPECT_EQ(view.EmptyHint()->GetLabel(), "No tasks yet. Click \"New Task\" to create the first one.");
+    const auto enabled = [&view](int id) {
+        TCommandUiState state;
+        EXPECT_TRUE(view.UpdateViewCommand(id, state)) << id;
+        return state.Enabled;
+    };
+    Settle();
+    ClickOn(*Grid().GetGridWindow());
+    SettleInput();
+    for (const int id : {40103, 40104, 40114, 40122, 40123, 40124, 40105})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(40102)) << "New Task";
+
+    AddTask(L"Nightly", 0);
+    view.RefillGrid(0);
+    EXPECT_FALSE(view.EmptyHint()->IsShown());
+    view.ShowCategory(3);
+    EXPECT_TRUE(view.EmptyHint()->IsShown());
+    EXPECT_EQ(view.EmptyHint()->GetLabel(), "No task in this category.");
 }
 
 TEST_F(TaskListTest, RemovingTwoRowsTakesBothWhateverTheOrderOfSelection) {

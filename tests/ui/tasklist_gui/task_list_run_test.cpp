@@ -287,8 +287,11 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
         SCOPED_TRACE(size.x);
         fit(size);
         // The header's own margins come on top of its title: below them it shows "Progr...".
-        for (int col = 0; col < Grid().GetNumberCols(); ++col)
+        // Only where not even the titles fit do the columns with nothing to show give way.
+        for (int col = 0; col < Grid().GetNumberCols(); ++col) {
+            if (size.x < 805 && (col == 2 || col == kNextRun)) continue;
             EXPECT_GE(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x + 24) << col;
+        }
         EXPECT_GT(Grid().GetColSize(kLastRun), timeWidth);
         EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "no row shows a next run";
         // Below what the titles and the last run take the list scrolls instead.
@@ -315,6 +318,25 @@ TEST_F(TaskListRunTest, ColumnsShareANarrowWindow) {
     view.RefreshAllRows();
     Settle();
     EXPECT_LT(Grid().GetColSize(kNextRun), timeWidth) << "and gives it back";
+}
+
+// Large text in the width a 1024-pixel screen leaves beside the categories: the names keep
+// their letters, and the columns with nothing to show (no task runs or waits) give way first.
+TEST_F(TaskListRunTest, NamesComeFirstWithLargeTextInANarrowWindow) {
+    const DesktopTextScale large(2.0);
+    const std::wstring longName = L"Nightly backup of shop";
+    AddTask(longName, 0);
+    AddTask(L"Orders", 6);
+    Open();
+    frame_->SetClientSize(805, 500);
+    frame_->Layout();
+    ASSERT_TRUE(PumpUntil([&] { return Grid().GetSize().x <= 805; }));
+    Settle();
+    constexpr int kProgress = 2;
+    constexpr int kNextRun = 3;
+    EXPECT_GE(Grid().GetColSize(0), Grid().GetTextExtent(wxString(longName)).x + 16) << "the name is cut";
+    for (const int col : {kProgress, kNextRun})
+        EXPECT_LT(Grid().GetColSize(col), Grid().GetTextExtent(Grid().GetColLabelValue(col)).x) << col;
 }
 
 // Large text in a narrow window: the header's buttons go under its caption instead of over

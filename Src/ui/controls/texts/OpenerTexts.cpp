@@ -38,4 +38,9 @@ std::wstring NoBrowserMessage(const std::wstring& page, const std::wstring& reas
     return L"No browser could be started to show\n" + page + L"\n\n" + reason + L"\n\nOpen it in a browser by hand.";
 }
 
+std::wstring NoFileManagerMessage(const std::wstring& folder, const std::wstring& reason) {
+    return L"No file manager could be started to show\n" + folder + L"\n\n" + reason +
+           L"\n\nOpen the folder in a file manager by hand.";
+}
+
 }  // namespace tw::ui

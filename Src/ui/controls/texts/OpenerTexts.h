@@ -16,5 +16,7 @@ std::wstring OpenerStartReason(int error);
 std::wstring OpenerExitReason(int exitCode);
 // The box's text: no browser could be started for `page` (an address or a file), and why.
 std::wstring NoBrowserMessage(const std::wstring& page, const std::wstring& reason);
+// The box's text: no file manager could be started for `folder`, and why.
+std::wstring NoFileManagerMessage(const std::wstring& folder, const std::wstring& reason);
 
 }  // namespace tw::ui

@@ -58,7 +58,8 @@ void CVexaLimitNumberEdit::SetUpDown(wxSpinButton* upDown) {
 
 void CVexaLimitNumberEdit::Step(int direction) {
     if (!IsEditable()) return;
-    ChangeValue(wxString::Format("%d", StepNumber(GetValue().ToStdWstring(), direction, m_Minimum, m_Maximum)));
+    // A change as typed: the owner learns of it (a page that names what its fields hold).
+    SetValue(wxString::Format("%d", StepNumber(GetValue().ToStdWstring(), direction, m_Minimum, m_Maximum)));
     SetInsertionPointEnd();
     // The up-down control is still inside its own change when a click steps: it takes the
     // field's value once that is done.
@@ -88,15 +89,18 @@ void CVexaLimitNumberEdit::SyncUpDown() {
     m_UpDown->SetValue(std::clamp(value, m_Minimum, std::max(m_Minimum, m_Maximum)));
 }
 
-void CVexaLimitNumberEdit::OnChange(wxCommandEvent&) {
+void CVexaLimitNumberEdit::OnChange(wxCommandEvent& event) {
     const std::wstring text = GetValue().ToStdWstring();
     const std::wstring kept = TrimNumberText(text, static_cast<std::uint32_t>(std::max(m_Maximum, 0)));
     if (kept != text) {
         ChangeValue(kept);
         SetInsertionPointEnd();
         ShowPosition(GetLastPosition());
+        event.SetString(wxString(kept));
     }
     SyncUpDown();
+    // The owner sees the change once the value is within the maximum.
+    event.Skip();
 }
 
 void CVexaLimitNumberEdit::OnKeyDown(wxKeyEvent& event) {

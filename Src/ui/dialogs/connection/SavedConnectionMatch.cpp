@@ -1,5 +1,7 @@
 #include "ui/dialogs/connection/SavedConnectionMatch.h"
 
+#include <cwctype>
+
 namespace {
 
 // The settings alone, written one way.
@@ -16,6 +18,18 @@ TConnection SettingsOf(const TConnection& connection) {
     return settings;
 }
 
+int FirstBeginningWith(const std::vector<std::wstring>& names, const std::wstring& start) {
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::wstring& name = names[index];
+        if (name.size() < start.size()) continue;
+        bool same = true;
+        for (std::size_t at = 0; at < start.size() && same; ++at)
+            same = std::towlower(static_cast<wint_t>(name[at])) == std::towlower(static_cast<wint_t>(start[at]));
+        if (same) return static_cast<int>(index);
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool HoldsSavedSettings(const TConnection& shown, const TConnection& saved) {
@@ -29,5 +43,14 @@ int MatchingSavedConnection(const TConnection& shown, const std::vector<TConnect
     for (int index = 0; index < count; ++index) {
         if (HoldsSavedSettings(shown, saved[static_cast<std::size_t>(index)])) return index;
     }
+    return -1;
+}
+
+int ConnectionByTypedName(const std::vector<std::wstring>& names, std::wstring& typed, wchar_t key) {
+    typed += key;
+    if (const int index = FirstBeginningWith(names, typed); index >= 0) return index;
+    typed.assign(1, key);
+    if (const int index = FirstBeginningWith(names, typed); index >= 0) return index;
+    typed.clear();
     return -1;
 }

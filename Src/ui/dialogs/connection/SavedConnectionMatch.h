@@ -2,6 +2,7 @@
 // connections there names that one, or none once the user changed a field.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/records/ConnectionRecords.h"
@@ -15,3 +16,9 @@ bool HoldsSavedSettings(const TConnection& shown, const TConnection& saved);
 // The index in `saved` of the connection whose settings `shown` holds: `preferred` (the one
 // the user chose last) while it still does, else the first that does; -1 when none does.
 int MatchingSavedConnection(const TConnection& shown, const std::vector<TConnectionEntry>& saved, int preferred);
+
+// The list of saved connections takes no text: letters typed into it choose the connection
+// whose name begins with them (any case), as a list does. `typed` holds the letters so far and
+// takes the key; when no name begins with them all, the key alone starts again. -1 when no
+// name begins with the key either (`typed` is then empty).
+int ConnectionByTypedName(const std::vector<std::wstring>& names, std::wstring& typed, wchar_t key);

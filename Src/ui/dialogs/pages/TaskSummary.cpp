@@ -11,6 +11,7 @@
 #include "execution/delivery/RemoteTransfer.h"
 #include "execution/schedule/NextRunCalculation.h"
 #include "ui/dialogs/options/CompressionChoice.h"
+#include "ui/dialogs/pages/RestoreReadNotes.h"
 #include "ui/dialogs/schedule/ScheduleMasks.h"
 
 namespace {
@@ -33,6 +34,16 @@ public:
 private:
     std::wstring text_;
 };
+
+// The number of files the run reads, and which of them it reads besides or in place of the
+// chosen ones.
+std::wstring RestoreFilesLines(const std::vector<TBackupFileItem>& chosen) {
+    const TRestoreReadPlan plan = PlanRestoreReads(chosen);
+    const std::size_t count = plan.Broken ? chosen.size() : plan.Read.size();
+    std::wstring lines = kIndent + std::to_wstring(count) + L" file(s)";
+    for (const std::wstring& note : RestoreReadNotes(plan)) lines += kEnd + std::wstring(kIndent) + note;
+    return lines;
+}
 
 std::wstring HostAndPort(const TConnection& connection) {
     return connection.Host + L":" + std::to_wstring(connection.Port);
@@ -278,7 +289,7 @@ void TypeEntries(CSummary& summary, TaskType type, const TTask& task, const TSum
             ServerToServer(summary, task, L"Backup information:", facts);
             break;
         case TaskType::RestoreFromFiles:
-            summary.RawEntry(L"Backup Files:", kIndent + std::to_wstring(task.SoureBackupList.size()) + L" file(s)");
+            summary.RawEntry(L"Backup Files:", RestoreFilesLines(task.SoureBackupList));
             summary.Entry(L"MySQL server:", HostAndPort(task.DestinationServer));
             summary.Entry(L"Databases overwritten on the MySQL server:", OverwrittenText(task));
             break;

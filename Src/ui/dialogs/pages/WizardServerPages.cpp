@@ -80,7 +80,15 @@ void CWizardServerPageBase::OnInitDialog() {
         place->GetSizer()->SetSizeHints(place);
     }
     // The list names what the fields hold: it is no input of its own.
-    if (wxWindow* list = FormView().Window(IDC_CONNECTIONS)) list->SetName(kFollowsOtherInput);
+    if (wxWindow* list = FormView().Window(IDC_CONNECTIONS)) {
+        list->SetName(kFollowsOtherInput);
+        // The key itself: a field that takes no text makes no character of it.
+        list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { OnKeyInConnections(event); });
+        list->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            typedName_.clear();
+        });
+    }
 }
 
 void CWizardServerPageBase::MakeDatabaseList(long style) {
@@ -127,6 +135,23 @@ void CWizardServerPageBase::NameMatchingConnection() {
 wxWindow* CWizardServerPageBase::InitialFocus() {
     if (wxWindow* field = tab_ ? tab_->Page().InitialFocus() : nullptr) return field;
     return CWizardPage::InitialFocus();
+}
+
+void CWizardServerPageBase::OnKeyInConnections(wxKeyEvent& event) {
+    auto* list = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CONNECTIONS));
+    const wxChar key = event.GetUnicodeKey();
+    // Keys that move, open or leave the list do what they do there.
+    if (!list || key == WXK_NONE || key <= 32 || key == WXK_DELETE || event.HasAnyModifiers()) {
+        typedName_.clear();
+        event.Skip();
+        return;
+    }
+    std::vector<std::wstring> names;
+    for (unsigned item = 0; item < list->GetCount(); ++item) names.push_back(list->GetString(item).ToStdWstring());
+    const int index = ConnectionByTypedName(names, typedName_, static_cast<wchar_t>(key));
+    if (index < 0 || index == list->GetSelection()) return;
+    list->SetSelection(index);
+    ChooseSavedConnection(index);
 }
 
 void CWizardServerPageBase::ChooseSavedConnection(int index) {

@@ -12,6 +12,8 @@
 #include "core/records/ConnectionRecords.h"
 #include "ui/dialogs/pages/WizardPage.h"
 
+class wxKeyEvent;
+
 class CMysqlOptionTab;
 struct TConnectWork;
 class CMyComboBox;
@@ -28,6 +30,8 @@ public:
     CMyComboBox* Databases() const { return databases_; }
     // The saved connection at that index of the list replaces the shown settings.
     void ChooseSavedConnection(int index);
+    // A key typed into the list of saved connections: letters choose by name.
+    void OnKeyInConnections(wxKeyEvent& event);
     // The list shows the saved connection whose settings the fields hold, or none.
     void NameMatchingConnection();
     void SaveShownConnection();
@@ -59,6 +63,7 @@ protected:
     CMysqlOptionTab* tab_ = nullptr;
     CMyComboBox* databases_ = nullptr;
     int selectedConnection_ = -1;  // the saved connection the user chose last
+    std::wstring typedName_;       // letters typed into the list of saved connections
 };
 
 class CWizardSourceServerPage : public CWizardServerPageBase {

@@ -2,8 +2,12 @@
 
 #include <wx/filedlg.h>
 #include <wx/grid.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <array>
 
 #include "core/program/ProgramGlobals.h"
@@ -14,7 +18,9 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
+#include "engine/files/RestoreReadPlan.h"
 #include "ui/dialogs/pages/OptionDialogs.h"
+#include "ui/dialogs/pages/RestoreReadNotes.h"
 #include "ui/dialogs/restore/AddFolderDlg.h"
 #include "ui/dialogs/restore/AnalyzeFilesDlg.h"
 #include "ui/dialogs/restore/BackupFileGrid.h"
@@ -31,7 +37,17 @@ constexpr std::array kColumnWidths{40, 150, 230, 85, 190, 100};
 
 CWizardAddBackupFilesPage::CWizardAddBackupFilesPage(CTaskSheet& sheet, wxWindow* parent)
     : CWizardPage(AddBackupFilesPageTemplate(), sheet, parent), logic_(sheet, *this) {
-    grid_ = CHtmlCtrl::CreateFromPlaceholder<CVexaGridCtrl>(this, IDC_FILE_GRID_PLACE);
+    // The grid, and below it what the run will read besides or in place of the chosen files.
+    if (auto* holder = CHtmlCtrl::CreateFromPlaceholder<wxPanel>(this, IDC_FILE_GRID_PLACE)) {
+        grid_ = new CVexaGridCtrl(holder, wxID_ANY);
+        readNotes_ = new wxTextCtrl(holder, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+        readNotes_->Hide();
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(grid_, 1, wxEXPAND);
+        sizer->Add(readNotes_, 0, wxEXPAND | wxTOP, FromDIP(4));
+        holder->SetSizer(sizer);
+    }
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddFiles(); }, IDC_ADD_FILES);
     Bind(
@@ -134,6 +150,20 @@ void CWizardAddBackupFilesPage::RefillGrid(const std::vector<TBackupFileItem>& i
     if (!grid_) return;
     FillBackupFileGrid(*grid_, items);
     UpdateUnlock();
+    ShowReadNotes(items);
+}
+
+void CWizardAddBackupFilesPage::ShowReadNotes(const std::vector<TBackupFileItem>& items) {
+    if (!readNotes_) return;
+    const std::vector<std::wstring> notes = RestoreReadNotes(PlanRestoreReads(items));
+    std::wstring text;
+    for (const std::wstring& note : notes) text += (text.empty() ? L"" : L"\n") + note;
+    if (text == readNotes_->GetValue().ToStdWstring() && readNotes_->IsShown() == !notes.empty()) return;
+    readNotes_->ChangeValue(wxString(text));
+    const int lines = static_cast<int>(std::min<std::size_t>(notes.size() * 2, 4));
+    readNotes_->SetMinSize(wxSize(-1, readNotes_->GetCharHeight() * std::max(lines, 2) + FromDIP(12)));
+    readNotes_->Show(!notes.empty());
+    Layout();
 }
 
 bool CWizardAddBackupFilesPage::SomeItemsChosen() const {

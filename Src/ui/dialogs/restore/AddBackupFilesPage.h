@@ -7,6 +7,7 @@
 #include "ui/dialogs/restore/AddBackupFilesLogic.h"
 
 class CVexaGridCtrl;
+class wxTextCtrl;
 
 class CWizardAddBackupFilesPage : public CWizardPage, private IAddBackupFilesView {
 public:
@@ -20,6 +21,8 @@ public:
 
     CAddBackupFilesLogic& Logic() { return logic_; }
     CVexaGridCtrl* Grid() const { return grid_; }
+    // What the run reads besides or in place of the chosen files (hidden when nothing).
+    wxTextCtrl* ReadNotes() const { return readNotes_; }
     // The row of the grid cursor, or -1.
     int SelectedRow() const;
 
@@ -45,7 +48,9 @@ private:
     void OnAddFiles();
     void AfterListChange(int select);
     void UpdateUnlock();
+    void ShowReadNotes(const std::vector<TBackupFileItem>& items);
 
     CAddBackupFilesLogic logic_;
     CVexaGridCtrl* grid_ = nullptr;
+    wxTextCtrl* readNotes_ = nullptr;
 };

@@ -122,6 +122,8 @@ void CMainFrame::SetView(IMainView* view) {
         BroadcastLookChanged(client_, CurrentLook());
     }
     if (categories_ && categories_->Current() >= 0) view_->ShowCategory(categories_->Current());
+    // The commands take the view's states before the window is first drawn.
+    RefreshCommandStates();
 }
 
 void CMainFrame::CreateDockingBars() {

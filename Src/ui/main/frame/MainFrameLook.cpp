@@ -43,6 +43,13 @@ void CMainFrame::ApplyLookColours(int look) {
         for (const int part : {wxRIBBON_ART_TAB_LABEL_COLOUR, wxRIBBON_ART_PANEL_LABEL_COLOUR,
                                wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR, wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR})
             art->SetColour(part, colours.RibbonText);
+        // A command that cannot act greys its label as well as its picture: a black label under
+        // a grey picture still read as a command to click.
+        const wxColour& text = colours.RibbonText;
+        const wxColour& back = colours.RibbonPrimary;
+        art->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR,
+                       wxColour((text.Red() + back.Red()) / 2, (text.Green() + back.Green()) / 2,
+                                (text.Blue() + back.Blue()) / 2));
         ribbon_->Refresh();
     }
     if (wxAuiDockArt* art = aui_.GetArtProvider()) {

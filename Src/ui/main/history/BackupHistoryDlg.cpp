@@ -60,9 +60,17 @@ void CBackupHistoryDlg::OnInitDialog() {
     std::wstring sample;
     FormatDisplayTime(sample, 1764547199, 0, 1);
     const int timeWidth = grid_->GetTextExtent(wxString(sample)).x + grid_->FromDIP(16);
+    // Every column keeps its title with the header's margins, the kind its longest word: in
+    // large text the widths of small text cut them.
+    const auto fits = [this](const wxString& text) { return grid_->GetTextExtent(text).x + grid_->FromDIP(28); };
+    int kindWidth = 0;
+    for (const BackupType kind : {BackupType::Full, BackupType::Incremental, BackupType::Differential})
+        kindWidth = std::max(kindWidth, fits(wxString(BackupKindText(kind))));
     for (std::size_t column = 0; column < titles.size(); ++column) {
         int width = grid_->FromDIP(column < std::size(kColumnWidths) ? kColumnWidths[column] : 100);
         if (column == 0 || column == 4) width = std::max(width, timeWidth);
+        if (column == 1) width = std::max(width, kindWidth);
+        width = std::max(width, fits(wxString(titles[column])));
         grid_->AddColumn(wxString(titles[column]), width);
     }
     // The kind centred, the number of files right-aligned, cells and titles alike.

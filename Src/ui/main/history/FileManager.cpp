@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/PathText.h"
+#include "stores/MessageHook.h"
+#include "ui/controls/texts/OpenerTexts.h"
 #include "ui/controls/widgets/DesktopOpener.h"
 
 namespace tw::ui {
@@ -45,9 +47,8 @@ bool CallFileManager(const char* method, const std::string& uri) {
     return reply != nullptr;
 }
 
-bool OpenFolderWithXdgOpen(const std::wstring& folder) {
-    // A desktop without xdg-open shows nothing; that is no error box.
-    return !folder.empty() && StartDesktopOpener(WideToPath(folder).string()).empty();
+void TellNoFileManager(const std::wstring& folder, const std::wstring& reason) {
+    ShowMessageBox(kProductTitle, NoFileManagerMessage(folder, reason), MessageIcon::Error);
 }
 
 std::wstring FolderOfFile(const std::wstring& file) {
@@ -61,6 +62,17 @@ std::string FileUri(const std::wstring& path) {
     if (path.empty() || path.front() != L'/') return {};
     const std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(WideToPath(path).c_str(), nullptr, nullptr));
     return uri ? std::string(uri.get()) : std::string();
+}
+
+bool OpenFolderWithXdgOpen(const std::wstring& folder) {
+    if (folder.empty()) return false;
+    // A command that shows nothing would look as if it could not act: the user is told, as for
+    // a page no browser could show, with the folder to open by hand.
+    const std::wstring reason = StartDesktopOpener(
+        WideToPath(folder).string(), [folder](const std::wstring& late) { TellNoFileManager(folder, late); });
+    if (reason.empty()) return true;
+    TellNoFileManager(folder, reason);
+    return false;
 }
 
 bool ShowFileInFileManager(const std::wstring& file) {

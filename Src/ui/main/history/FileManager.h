@@ -15,5 +15,8 @@ std::string FileUri(const std::wstring& path);
 bool ShowFileInFileManager(const std::wstring& file);
 // Opens the folder itself (ShowFolders).
 bool ShowFolderInFileManager(const std::wstring& folder);
+// Without a file manager on the bus: the desktop's opener with the folder. When it cannot be
+// started or fails, a box tells the user, with the folder to open by hand.
+bool OpenFolderWithXdgOpen(const std::wstring& folder);
 
 }  // namespace tw::ui

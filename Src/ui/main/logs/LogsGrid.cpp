@@ -17,6 +17,8 @@ namespace tw::ui {
 namespace {
 
 constexpr int kSmallImages = 185;
+// The message column's least width (DIP) on a narrow pane: a scroll bar shows the rest.
+constexpr int kLeastMessageWidth = 240;
 
 // A text cell with the grid's image of the cell drawn before the text.
 class CImageTextRenderer : public wxGridCellStringRenderer {
@@ -90,8 +92,11 @@ void FillLastColumn(CVexaGridCtrl& grid) {
     if (last < 0) return;
     int used = grid.GetRowLabelSize();
     for (int col = 0; col < last; ++col) used += grid.GetColSize(col);
-    const int rest = grid.GetClientSize().x - used;
-    if (rest > grid.GetColSize(last)) grid.SetColSize(last, rest);
+    // Just as wide as the rest, so that a long message ends at the edge the user sees, where
+    // its tooltip tells the rest; on a pane too narrow for that it keeps a readable width.
+    const int rest = std::max(grid.GetGridWindow()->GetClientSize().x + grid.GetRowLabelSize() - used,
+                              grid.FromDIP(kLeastMessageWidth));
+    if (rest != grid.GetColSize(last)) grid.SetColSize(last, rest);
 }
 
 int AddEntryRow(CVexaGridCtrl& grid, wxUIntPtr key, const wxString& first, const TLogEntry& entry, bool insertOnTop) {
@@ -140,8 +145,14 @@ void ShowCutTextsAsTips(CVexaGridCtrl& grid) {
         wxString tip;
         if (row != wxNOT_FOUND && col != wxNOT_FOUND) {
             const wxString text = grid.GetCellValue(row, col);
+            // The part of the cell the user sees: a column may run past the pane's edge.
+            int viewLeft = 0;
+            grid.CalcUnscrolledPosition(0, 0, &viewLeft, nullptr);
+            const int viewRight = viewLeft + area->GetClientSize().x;
+            const wxRect cell = grid.CellToRect(row, col);
+            const int seen = std::min(cell.GetRight() + 1, viewRight) - std::max(cell.x, viewLeft);
             // Room for the cell's picture and margins.
-            if (area->GetTextExtent(text).x + area->FromDIP(28) > grid.GetColSize(col)) tip = text;
+            if (area->GetTextExtent(text).x + area->FromDIP(28) > seen) tip = text;
         }
         if (area->GetToolTipText() != tip) {
             if (tip.empty()) {

@@ -4,6 +4,7 @@
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -43,10 +44,19 @@ void CTaskLogsDlg::OnInitDialog() {
 
     wxWindow* holder = FormView().Window(kLogsGridHolder);
     grid_ = tw::ui::CreateLogsGrid(holder, kTaskLogsDialog, {50, 172, 245}, &images_);
+    // The current entry whole, wrapped: a failure's cause is often longer than any column.
+    detail_ = new wxTextCtrl(holder, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    detail_->SetMinSize(wxSize(-1, detail_->GetCharHeight() * 4 + FromDIP(12)));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
+    sizer->Add(detail_, 0, wxEXPAND | wxTOP, FromDIP(4));
     holder->SetSizer(sizer);
     holder->SetMinSize(FromDIP(wxSize(560, 300)));
+    grid_->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
+        event.Skip();
+        ShowDetail(event.GetRow());
+    });
 
     list_ = static_cast<wxListCtrl*>(FormView().Window(kTaskLogsRunList));
     list_->SetWindowStyleFlag(wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_THEME);
@@ -87,9 +97,7 @@ void CTaskLogsDlg::OnInitDialog() {
 void CTaskLogsDlg::FillList() {
     list_->Freeze();
     list_->DeleteAllItems();
-    for (int i = 0; i < runs_.Count(); ++i)
-        list_->InsertItem(i, wxString(runs_.RunText(i)),
-                          runs_.StoppedRun(i) ? tw::ui::kStoppedImage : tw::ui::kRunLogImage);
+    for (int i = 0; i < runs_.Count(); ++i) list_->InsertItem(i, wxString(runs_.ItemText(i)), RunImage(i));
     list_->Thaw();
     SelectShown();
     ShowEntries();
@@ -114,6 +122,40 @@ void CTaskLogsDlg::ShowEntries() {
     tw::ui::KeepUserSort(*grid_);
     grid_->EndBatch();
     grid_->ForceRefresh();
+    // A failed run opens on its first error, the cause the user looks for; another on its last
+    // entry.
+    int current = -1;
+    for (int row = 0; row < grid_->GetNumberRows() && current < 0; ++row) {
+        const TVexaGridCell* cell = grid_->Cell(row, 0);
+        if (cell != nullptr && cell->Image == tw::ui::kErrorImage) current = row;
+    }
+    if (current < 0) current = grid_->GetNumberRows() - 1;
+    if (current >= 0) {
+        grid_->SetCurrentRow(current);
+        grid_->MakeCellVisible(current, 0);
+    }
+    ShowDetail(current);
+}
+
+void CTaskLogsDlg::ShowDetail(int row) {
+    if (row < 0 || row >= grid_->GetNumberRows()) {
+        detail_->Clear();
+        return;
+    }
+    detail_->ChangeValue(grid_->GetCellValue(row, 1) + "  " + grid_->GetCellValue(row, 2));
+}
+
+int CTaskLogsDlg::RunImage(int run) const {
+    switch (runs_.Outcome(run)) {
+        case TRunOutcome::Failed:
+            return tw::ui::kErrorImage;
+        case TRunOutcome::Stopped:
+            return tw::ui::kStoppedImage;
+        case TRunOutcome::Open:
+        case TRunOutcome::Finished:
+            break;
+    }
+    return tw::ui::kRunLogImage;
 }
 
 void CTaskLogsDlg::OnRunSelected(long item) {

@@ -11,6 +11,7 @@
 
 class CVexaGridCtrl;
 class wxListCtrl;
+class wxTextCtrl;
 
 class CTaskLogsDlg : public CVexaCustomDialog {
 public:
@@ -23,6 +24,8 @@ public:
     CTaskRunLogList& Runs() { return runs_; }
     wxListCtrl* RunList() const { return list_; }
     CVexaGridCtrl* Grid() const { return grid_; }
+    // The current entry's time and whole message.
+    wxTextCtrl* Detail() const { return detail_; }
 
     void OnExport();
     void OnDelete();
@@ -40,11 +43,15 @@ private:
     void FillList();
     void ShowEntries();
     void SelectShown();
+    void ShowDetail(int row);
+    // The list's image of the run: its outcome.
+    int RunImage(int run) const;
 
     CTaskRunLogList runs_;
     wxImageList images_;
     wxListCtrl* list_ = nullptr;
     CVexaGridCtrl* grid_ = nullptr;
+    wxTextCtrl* detail_ = nullptr;
     TChooser chooser_;
 };
 

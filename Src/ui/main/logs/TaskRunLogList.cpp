@@ -7,6 +7,7 @@
 #include "core/program/TaskTable.h"
 #include "core/text/DecimalText.h"
 #include "core/text/TextHelpers.h"
+#include "execution/runners/RunnerSupport.h"
 #include "stores/RunLogs.h"
 
 namespace {
@@ -21,6 +22,18 @@ void RemoveQuietly(const std::wstring& path) {
 
 CTaskRunLogList::CTaskRunLogList(int taskId) : taskId_(taskId) { Reload(); }
 
+TRunOutcome CTaskRunLogList::OutcomeOf(const std::vector<TLogEntry>& entries) {
+    // A stop may be followed by a note of what it left (a restore's partly restored databases).
+    bool failed = false;
+    for (const TLogEntry& entry : entries) {
+        if (entry.LogType == 0 && entry.LogInformation == tw::kUserCancelLine) return TRunOutcome::Stopped;
+        failed = failed || entry.LogType == 1;
+    }
+    if (failed) return TRunOutcome::Failed;
+    return !entries.empty() && entries.back().LogInformation == L"Finished." ? TRunOutcome::Finished
+                                                                           : TRunOutcome::Open;
+}
+
 std::wstring CTaskRunLogList::TaskName() const {
     TTask task;
     return tw::CopyTaskRecord(taskId_, task) ? task.Name : std::wstring();
@@ -28,6 +41,7 @@ std::wstring CTaskRunLogList::TaskName() const {
 
 void CTaskRunLogList::Reload() {
     runs_.clear();
+    outcomes_.clear();
     shown_ = -1;
     entries_.clear();
     lastRunTime_ = 0;
@@ -44,9 +58,14 @@ void CTaskRunLogList::Reload() {
     for (int i = 0; i < count; ++i) {
         TLogIndexEntry run;
         if (ReadRunLogIndexEntry(taskId_, run, i) != 0) break;
+        // A run log that cannot be read tells nothing of its run.
+        std::vector<TLogEntry> entries;
+        if (LoadRunLogEntries(entries, run.Tail_Path) != 0) entries.clear();
+        outcomes_.push_back(OutcomeOf(entries));
         runs_.push_back(run);
     }
-    Show(0);
+    // The newest run is the one the user comes to read: most often the one that just failed.
+    Show(Count() - 1);
 }
 
 std::int64_t CTaskRunLogList::RunTime(int index) const { return tw::ReadDecimalInt64(Run(index).Run_Time); }
@@ -61,6 +80,25 @@ bool CTaskRunLogList::StoppedRun(int index) const {
     // A run's log begins once the run has taken its start time: only the last run's log starts
     // at or after it.
     return lastRunStopped_ && lastRunTime_ > 0 && index >= 0 && index < Count() && RunTime(index) >= lastRunTime_;
+}
+
+TRunOutcome CTaskRunLogList::Outcome(int index) const {
+    if (index < 0 || index >= Count()) return TRunOutcome::Open;
+    if (StoppedRun(index)) return TRunOutcome::Stopped;
+    return outcomes_[static_cast<std::size_t>(index)];
+}
+
+std::wstring CTaskRunLogList::ItemText(int index) const {
+    switch (Outcome(index)) {
+        case TRunOutcome::Failed:
+            return RunText(index) + L"  Failed";
+        case TRunOutcome::Stopped:
+            return RunText(index) + L"  Stopped";
+        case TRunOutcome::Open:
+        case TRunOutcome::Finished:
+            break;
+    }
+    return RunText(index);
 }
 
 bool CTaskRunLogList::Show(int index) {
@@ -122,6 +160,7 @@ bool CTaskRunLogList::DeleteShown() {
         DeleteRunLogIndexEntry(taskId_, removed);
     }
     runs_.erase(runs_.begin() + removed);
+    outcomes_.erase(outcomes_.begin() + removed);
     if (removed == 0) SetOldestRunTime(runs_.empty() ? 0 : RunTime(0));
     shown_ = -1;
     if (runs_.empty()) {
@@ -149,6 +188,7 @@ bool CTaskRunLogList::DeleteAll() {
         if (!positions.empty()) DeleteRunLogIndexEntries(taskId_, positions);
     }
     runs_.clear();
+    outcomes_.clear();
     shown_ = -1;
     entries_.clear();
     SetOldestRunTime(0);

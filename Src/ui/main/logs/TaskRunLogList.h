@@ -9,13 +9,22 @@
 
 #include "core/records/OptionsRecords.h"
 
+// How a run ended, as its log tells: the list marks the runs that failed or that the user
+// stopped. Open: the log has no end yet (the run goes on, or its process was lost).
+enum class TRunOutcome { Open, Finished, Failed, Stopped };
+
 class CTaskRunLogList {
 public:
+    // A run stopped by the user logged the cancel line; any error entry otherwise makes it
+    // failed; "Finished." closes a run that went well.
+    static TRunOutcome OutcomeOf(const std::vector<TLogEntry>& entries);
+
     explicit CTaskRunLogList(int taskId);
 
     int TaskId() const { return taskId_; }
     std::wstring TaskName() const;
-    // Re-reads the index; shows run log 0 when there is one, else none.
+    // Re-reads the index and each run's outcome; shows the newest run log when there is one,
+    // else none.
     void Reload();
     int Count() const { return static_cast<int>(runs_.size()); }
     const TLogIndexEntry& Run(int index) const { return runs_[static_cast<std::size_t>(index)]; }
@@ -25,6 +34,10 @@ public:
     // True for the task's last run when the user stopped it (as read at the last Reload): the
     // list marks it until a later run ends, as the task list does.
     bool StoppedRun(int index) const;
+    // The run's outcome: the task's stop of its last run, else what the run's log says.
+    TRunOutcome Outcome(int index) const;
+    // The list item's text: the start time, and the outcome of a run that failed or was stopped.
+    std::wstring ItemText(int index) const;
 
     // -1 when none is shown.
     int Shown() const { return shown_; }
@@ -53,6 +66,7 @@ private:
     std::int64_t lastRunTime_ = 0;
     bool lastRunStopped_ = false;
     std::vector<TLogIndexEntry> runs_;
+    std::vector<TRunOutcome> outcomes_;
     int shown_ = -1;
     std::vector<TLogEntry> entries_;
 };

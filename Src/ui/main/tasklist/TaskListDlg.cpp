@@ -46,6 +46,11 @@ constexpr int kColumnType = 5;
 constexpr int kColumnRecurrence = 6;
 // The least width of the name column when the others take the grid's width.
 constexpr int kLeastNameWidth = 110;
+// The name column keeps up to this many letters of the longest name, besides its picture.
+constexpr int kLongNameLetters = 24;
+constexpr int kNameMargins = 30;
+// What an empty column keeps of its title when the window is narrow.
+constexpr int kEmptyColumnLetters = 4;
 constexpr int kProgressWidth = 96;
 constexpr int kFurtherColumnWidth = 100;
 constexpr int kExtraRowHeight = 8;
@@ -163,8 +168,12 @@ void CTaskListDlg::BuildControls() {
     header_ = new wxBoxSizer(wxHORIZONTAL);
     header_->Add(caption, 0, wxEXPAND);
     header_->Add(buttons, 1, wxEXPAND);
+    // In place of rows: the first step, or that the category holds no task.
+    emptyHint_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    emptyHint_->Hide();
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(header_, 0, wxEXPAND | wxBOTTOM, FromDIP(2));
+    column->Add(emptyHint_, 0, wxEXPAND | wxALL, FromDIP(8));
     column->Add(grid_, 1, wxEXPAND);
     SetSizer(column);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -261,12 +270,32 @@ void CTaskListDlg::FitColumns() {
     // The type and the recurrence want room for the texts their rows show, not for every one.
     set(kColumnType, widest(kColumnType, shownColumns_.TypeTexts()));
     set(kColumnRecurrence, widest(kColumnRecurrence, shownColumns_.RecurrenceTexts()));
-    least[kColumnName] = FromDIP(kLeastNameWidth);
+    // Names come first: the column keeps the longest name shown (up to a long name's worth of
+    // letters in this font, the rest in its tip), whatever the text size.
+    const int names =
+        std::min(grid_->GetTextExtent(wxString(longestName_)).x, grid_->GetCharWidth() * kLongNameLetters);
+    least[kColumnName] = std::max(FromDIP(kLeastNameWidth), names + FromDIP(kNameMargins));
     // A time without its hour says too little: the other columns give way (a cut text shows
     // whole as its tip), and below their least the list scrolls sideways.
     for (const int col : {kColumnNextRun, kColumnLastRun})
         if (col < cols) least[static_cast<std::size_t>(col)] = wanted[static_cast<std::size_t>(col)];
     const int client = grid_->GetGridWindow() ? grid_->GetGridWindow()->GetClientSize().x : 0;
+    // Where even the least widths do not fit, a column with nothing to show gives way before
+    // the names, down to a few letters of its title.
+    long long leastSum = 0;
+    for (const int width : least) leastSum += width;
+    if (leastSum > client) {
+        const int emptyLeast = grid_->GetCharWidth() * kEmptyColumnLetters + FromDIP(10);
+        const bool nextRunEmpty =
+            !shownColumns_.NextRunTime && !shownColumns_.NextRunBase && !shownColumns_.NextRunTermination;
+        for (const auto& [col, empty] : {std::pair{kColumnProgress, !shownColumns_.Progress},
+                                         std::pair{kColumnNextRun, nextRunEmpty},
+                                         std::pair{kColumnLastRun, !shownColumns_.LastRunTime}}) {
+            if (!empty || col >= cols) continue;
+            least[static_cast<std::size_t>(col)] = std::min(least[static_cast<std::size_t>(col)], emptyLeast);
+            wanted[static_cast<std::size_t>(col)] = least[static_cast<std::size_t>(col)];
+        }
+    }
     // A narrow window shares its width among the columns (a cut text shows whole as its tip);
     // only below every column's least does the list scroll sideways.
     const std::vector<int> widths = tw::SharedColumnWidths(wanted, least, kColumnName, client);
@@ -280,9 +309,14 @@ void CTaskListDlg::FitColumns() {
 
 void CTaskListDlg::FollowShownColumns() {
     tw::TShownColumns shown;
-    for (const auto& [id, facts] : shown_) shown.Add(facts);
-    if (shown == shownColumns_) return;
+    std::wstring longest;
+    for (const auto& [id, facts] : shown_) {
+        shown.Add(facts);
+        if (facts.Name.size() > longest.size()) longest = facts.Name;
+    }
+    if (shown == shownColumns_ && longest == longestName_) return;
     shownColumns_ = shown;
+    longestName_ = longest;
     FitColumns();
 }
 
@@ -578,8 +612,23 @@ void CTaskListDlg::OnDailyPurge() {
 
 // --- selection, rules, menus ---
 
+void CTaskListDlg::ShowEmptyHint() {
+    if (!emptyHint_) return;
+    bool tableHasTasks = false;
+    {
+        const auto table = tw::LockTaskTable();
+        tableHasTasks = !g_TaskList.empty();
+    }
+    const wxString hint(tw::EmptyListHint(grid_->GetNumberRows() > 0, tableHasTasks, category_));
+    if (hint == emptyHint_->GetLabel() && emptyHint_->IsShown() == !hint.empty()) return;
+    emptyHint_->SetLabel(hint);
+    emptyHint_->Show(!hint.empty());
+    Layout();
+}
+
 void CTaskListDlg::OnGridSelection() {
     UpdateButtons();
+    ShowEmptyHint();
     // The logs follow the row the user is on, however many rows are selected with it.
     int task = GetCurrentTaskId();
     if (task < 0) {

@@ -7,6 +7,7 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <chrono>
@@ -113,6 +114,8 @@ public:
     void SetFileChooser(TFileChooser chooser) { chooser_ = std::move(chooser); }
 
     CVexaGridCtrl* Grid() const { return grid_; }
+    // What the list says in place of rows (hidden while it has rows).
+    wxStaticText* EmptyHint() const { return emptyHint_; }
     int Category() const { return category_; }
     const tw::TTaskCounters& Counters() const { return counters_; }
     // The row of the task, -1 when it has none.
@@ -136,6 +139,8 @@ private:
     bool WriteRow(const CTaskListItem& item, int row, bool update);
     // Fits the columns again when what the time columns show changed.
     void FollowShownColumns();
+    // The hint in place of rows, shown while the grid has none.
+    void ShowEmptyHint();
     void WriteCells(int row, const tw::TTaskRowFacts& facts, const tw::TTaskRowFacts* before);
     void RemoveRow(int row);
     // The rows of those tasks go, in one batch; then the rows are striped and the commands
@@ -188,6 +193,9 @@ private:
     int refills_ = 0;
     int refilling_ = 0;
     tw::TShownColumns shownColumns_;
+    // The shown name of the most letters: the name column keeps room for it.
+    std::wstring longestName_;
+    wxStaticText* emptyHint_ = nullptr;
     TEditSheet editSheet_;
     THistoryDialog historyDialog_;
     TFileChooser chooser_;

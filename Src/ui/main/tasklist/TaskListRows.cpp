@@ -317,6 +317,14 @@ bool TaskCommandEnabled(int id, const TTaskListSelection& selection, bool& enabl
 
 namespace tw {
 
+std::wstring EmptyListHint(bool gridHasRows, bool tableHasTasks, int category) {
+    if (gridHasRows) return {};
+    if (category == kCategoryDeleted) return L"No deleted tasks.";
+    if (!tableHasTasks)
+        return L"No tasks yet. Click \"New Task\" to create the first one.";
+    return L"No task in this category.";
+}
+
 std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int stretch,
                                     int client) {
     std::vector<int> widths = wanted;

@@ -111,6 +111,10 @@ struct TShownColumns {
 std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int stretch,
                                     int client);
 
+// What the empty list says in place of rows: the first step while no task exists (none shows
+// in the list of deleted tasks), else that the category holds none. Empty while rows show.
+std::wstring EmptyListHint(bool gridHasRows, bool tableHasTasks, int category);
+
 // The questions before tasks are removed or deleted for good, counting the tasks they name.
 std::wstring RemoveSelectedQuestion(int count);
 std::wstring RemoveCategoryQuestion(int count);
