@@ -44,6 +44,7 @@ public:
     bool TakesRowsOf(const std::string& database, const std::string& table) override;
     // Its statements, rows and catalogue match names as the source does.
     void FollowServerNames(tw::NameCase names, const tw::ServerNameFolder& fold) override;
+    void OnLogStatementCharset(const std::string& characterSet) override { chosen_.StatementCharset(characterSet); }
     std::string ChainEndReason() const override { return chainEndReason_; }
 
     void SetParentBackup(const std::wstring& behindFile, std::int64_t behindTimeCode);

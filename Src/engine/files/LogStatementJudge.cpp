@@ -49,8 +49,34 @@ LogJudgement EndChain(const std::string& statement, const std::string& why) {
                                       "on past it"};
 }
 
+LogJudgement EndForeignSpelling(const std::string& statement, const std::string& name, const ChosenNames& chosen) {
+    return EndChain(statement, "names " + QuoteIdentifier(name) + " in the character set " +
+                                   chosen.StatementCharsetName() +
+                                   ", which this backup cannot compare with the names the server keeps in its own");
+}
+
+// A name beyond ASCII that the statement spells in another character set than the server's:
+// the chain cannot tell which object it is, and takes nothing less than was chosen.
+// An object of a database the choice leaves out whole, or takes whole, is judged as ever.
+const ReachedObject* SpelledInAnotherCharset(const StatementReach& reach, const std::string* defaultDatabase,
+                                             ChosenNames& chosen) {
+    for (const std::vector<ReachedObject>* list : {&reach.objects, &reach.reads})
+        for (const ReachedObject& object : *list) {
+            const bool databaseAsStored = !object.name.qualified || chosen.SpelledAsStored(object.name.database);
+            if (chosen.SpelledAsStored(object.name.name) && databaseAsStored) continue;
+            const std::string* database = object.name.qualified ? &object.name.database : defaultDatabase;
+            // Where nothing of its database is chosen, or all of it, the name needs no comparing.
+            if (databaseAsStored && database && (!chosen.MayChooseIn(*database) || chosen.TakesAllOf(*database)))
+                continue;
+            return &object;
+        }
+    return nullptr;
+}
+
 LogJudgement JudgeObjects(const StatementReach& reach, const std::string& statement, const std::string* defaultDatabase,
                           ChosenNames& chosen) {
+    if (const ReachedObject* foreign = SpelledInAnotherCharset(reach, defaultDatabase, chosen))
+        return EndForeignSpelling(statement, foreign->name.name, chosen);
     std::vector<Placed> changed, read;
     for (const ReachedObject& object : reach.objects)
         (object.call ? read : changed).push_back(Place(object, defaultDatabase, chosen));
@@ -123,6 +149,8 @@ LogJudgement JudgeLogStatement(CSqlScriptParser& parser, const std::string& stat
             return JudgeObjects(reach, statement, defaultDatabase, chosen);
         default:
             if (classified != 0) objectName.clear();
+            for (const std::string* name : {&objectName, &databaseName})
+                if (!chosen.SpelledAsStored(*name)) return EndForeignSpelling(statement, *name, chosen);
             return JudgeUnread(kind, objectName, databaseName, defaultDatabase, chosen);
     }
 }

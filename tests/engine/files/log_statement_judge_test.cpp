@@ -34,9 +34,11 @@ TBackupOptions Choice() {
     return options;
 }
 
-void ExpectVerdicts(const std::vector<Case>& cases) {
+// `charset`: the client character set of the statements, as their event gives it.
+void ExpectVerdicts(const std::vector<Case>& cases, const std::string& charset = "utf8mb4") {
     tw::ChosenNames chosen;
     chosen.Follow(Choice(), tw::NameCase::Exact, {});
+    chosen.StatementCharset(charset);
     for (const Case& c : cases) {
         CSqlScriptParser parser;
         parser.Reading.names = tw::NameCase::Exact;
@@ -103,6 +105,29 @@ TEST(LogStatementJudge, WhatARestoreCouldNotRepeatEndsTheChain) {
         {"INSERT INTO _a_new SELECT * FROM a", "s", LogVerdict::LeaveOut},
         {"RENAME TABLE b TO c", "s", LogVerdict::LeaveOut},
     });
+}
+
+// Names beyond ASCII sent in another character set than the server's are other bytes than the
+// server's names of the same objects: "s.caf\xE9" in latin1 may be the chosen table. The chain
+// ends there rather than leave out what it may hold; ASCII names compare as ever.
+TEST(LogStatementJudge, NamesBeyondAsciiInAnotherCharacterSetEndTheChain) {
+    const std::vector<Case> foreign = {
+        {"INSERT INTO s.caf\xE9 VALUES (1)", nullptr, LogVerdict::EndChain},
+        {"INSERT INTO caf\xE9 VALUES (1)", "s", LogVerdict::EndChain},
+        {"RENAME TABLE s.a TO s.caf\xE9", nullptr, LogVerdict::EndChain},
+        // A database the choice takes whole, or leaves out whole, needs no comparing of names.
+        {"INSERT INTO q.caf\xE9 VALUES (1)", nullptr, LogVerdict::Keep},
+        {"INSERT INTO caf\xE9 VALUES (1)", "q", LogVerdict::Keep},
+        {"INSERT INTO caf\xE9 VALUES (1)", "other", LogVerdict::LeaveOut},
+        {"INSERT INTO other.caf\xE9 VALUES (1)", "q", LogVerdict::LeaveOut},
+        {"INSERT INTO q.t VALUES ('caf\xE9')", nullptr, LogVerdict::Keep},
+        {"INSERT INTO other.t VALUES ('caf\xE9')", nullptr, LogVerdict::LeaveOut},
+    };
+    ExpectVerdicts(foreign, "latin1");
+    // In the server's own character set the same bytes are compared as the server keeps them.
+    ExpectVerdicts({{"INSERT INTO q.caf\xC3\xA9 VALUES (1)", nullptr, LogVerdict::Keep},
+                    {"INSERT INTO other.caf\xC3\xA9 VALUES (1)", nullptr, LogVerdict::LeaveOut}},
+                   "utf8mb4");
 }
 
 }  // namespace log_statement_judge_test

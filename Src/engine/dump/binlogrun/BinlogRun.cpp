@@ -585,6 +585,7 @@ int BinlogRun::EmitDecoded(const unsigned char* event, size_t length) {
         event[kBinlogTypeOffset] == BINLOG_QUERY_EVENT || event[kBinlogTypeOffset] == BINLOG_QUERY_COMPRESSED_EVENT;
     if (query) {
         if (const int told = TellClientCharset(); told != kGoOn) return told;
+        if (session_.Receiver) session_.Receiver->OnLogStatementCharset(decoder_.CharacterSet[0]);
     }
     const std::string* database = decoder_.QueryHasDatabase ? &decoder_.DatabaseName : nullptr;
     for (std::string& statement : statements_) {

@@ -108,6 +108,10 @@ public:
         (void)defaultDatabase;
         return OnSqlText(std::move(text));
     }
+    // The client character set of the statements of the statement-format event that follows
+    // (its name as the log gives it, empty where the event gives none). The names a statement
+    // spells are bytes of that character set; the server keeps its names in its own.
+    virtual void OnLogStatementCharset(const std::string& /*characterSet*/) {}
     // Why the statement last answered with kLogStatementEndsChain (bytes, for the failure line).
     virtual std::string ChainEndReason() const { return {}; }
     // A failure code or an event; the engine ignores the answer.
