@@ -238,22 +238,31 @@ std::array<char, 16> ClassTable(char delimiterFirst, bool& delimiterAlone) {
     return Classify32(bytes, MakeRepeated32(delimiterFirst));
 }
 
+[[gnu::target("avx2,pclmul"), gnu::always_inline]] inline std::size_t StopIn32(const BlockBytes& bytes,
+                                                                               std::size_t count, bool& inQuote,
+                                                                               const BlockScanRules& rules) {
+    const std::uint64_t escaped = rules.Escapes ? EscapedBytes(bytes.Backslash) : 0;
+    return FirstStop(bytes, count, escaped, PrefixParity64(bytes.Quote & ~escaped), inQuote, rules);
+}
+
 [[gnu::target("avx2,pclmul")]] BlockScanEnd ScanBy32(std::string_view line, std::size_t from, bool inQuote,
                                                      const BlockScanRules& rules) {
     const Repeated32 repeated = MakeRepeated32(rules.DelimiterFirst);
-    std::array<char, kBlock> padded{};
-    for (std::size_t at = from; at < line.size();) {
-        const std::size_t count = std::min(kBlock, line.size() - at);
-        const BlockPlace place = PlaceBlock(line, at, count, padded);
-        BlockBytes bytes = Classify32(place.Bytes, repeated);
-        ShiftOut(bytes, place.Before);
-        const std::uint64_t escaped = rules.Escapes ? EscapedBytes(bytes.Backslash) : 0;
-        const std::uint64_t parity = PrefixParity64(bytes.Quote & ~escaped);
-        if (const std::size_t stop = FirstStop(bytes, count, escaped, parity, inQuote, rules); stop < kBlock)
+    const BlockScanRules local = rules;
+    std::size_t at = from;
+    // Whole blocks, then the line's last bytes.
+    for (; at < line.size() && line.size() - at >= kBlock; at += kBlock)
+        if (const std::size_t stop = StopIn32(Classify32(line.data() + at, repeated), kBlock, inQuote, local);
+            stop < kBlock)
             return {at + stop, inQuote};
-        at += count;
-    }
-    return {std::max(from, line.size()), inQuote};
+    if (at >= line.size()) return {std::max(from, line.size()), inQuote};
+    std::array<char, kBlock> padded;
+    const std::size_t count = line.size() - at;
+    const BlockPlace place = PlaceBlock(line, at, count, padded);
+    BlockBytes bytes = Classify32(place.Bytes, repeated);
+    ShiftOut(bytes, place.Before);
+    const std::size_t stop = StopIn32(bytes, count, inQuote, local);
+    return {stop < kBlock ? at + stop : line.size(), inQuote};
 }
 
 bool Has32() {
