@@ -10,6 +10,13 @@
 // statements as the restore does (taking them out and resetting the splitter from its reports,
 // and switching backslash escapes as a statement "nbe" or "bse" would set them), and whether the
 // analysis of a file is compared instead, whole against views of a few bytes.
+//
+// Before that, the bulk search of the bytes the scan stops at (a block of sixteen bytes, or a
+// word, at a time) must find in the script, from each stop to the next, what a look at one byte
+// after another finds; the blocks of 64 bytes in which code and '...' literals are read must give
+// the same with every width of vectors; and the script with its bytes cut below 0x80 must split
+// alike in a character set whose characters may hold ASCII bytes (where each quote and backslash
+// is read alone) and in one without (where they are read in blocks).
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/script/LiteralBlocks.h"
+#include "engine/script/ScanStops.h"
 #include "engine/script/SqlScriptParser.h"
 #include "platform/TextCodec.h"
 
@@ -175,6 +184,51 @@ void CheckRuns(const std::string& text, const std::vector<std::string>& statemen
     }
 }
 
+void CheckBulkSearch(const tw::ByteSet& set, std::string_view text) {
+    for (std::size_t from = 0;;) {
+        std::size_t expected = from;
+        while (expected < text.size() && !set.Has(static_cast<unsigned char>(text[expected]))) ++expected;
+        if (set.FindIn(text, from) != expected || set.FindInWords(text, from) != expected) __builtin_trap();
+        if (expected >= text.size()) return;
+        from = expected + 1;
+    }
+}
+
+// Every set the scan uses, the code's with the script's first byte as the delimiter's.
+void CheckStops(std::string_view text) {
+    tw::ScanStops stops;
+    for (const bool multiByte : {false, true}) {
+        CheckBulkSearch(stops.InCode(text.empty() ? ';' : text.front(), multiByte), text);
+        for (const char quote : {'\'', '"', '`'}) CheckBulkSearch(stops.InQuote(quote, multiByte), text);
+        CheckBulkSearch(stops.InLineComment(multiByte), text);
+        CheckBulkSearch(stops.InBlockComment(multiByte), text);
+    }
+}
+
+void CheckBlocks(std::string_view text) {
+    using tw::BlockVectors;
+    const char delimiterFirst = text.empty() ? ';' : text.back();
+    for (std::size_t at = 0; at + 64 <= text.size(); at += 7) {
+        const tw::BlockBytes bytes = tw::ClassifyBlock(text.data() + at, delimiterFirst, BlockVectors::None);
+        if (!(tw::ClassifyBlock(text.data() + at, delimiterFirst, BlockVectors::Sixteen) == bytes) ||
+            !(tw::ClassifyBlock(text.data() + at, delimiterFirst, BlockVectors::Widest) == bytes))
+            __builtin_trap();
+    }
+    if (delimiterFirst == '\'' || delimiterFirst == '\\') return;
+    for (const bool escapes : {false, true}) {
+        for (const bool inQuote : {false, true}) {
+            const tw::BlockScanRules rules{delimiterFirst, escapes, !escapes};
+            for (std::size_t from = 0; from < text.size();) {
+                const tw::BlockScanEnd end = tw::ScanCodeAndLiterals(text, from, inQuote, rules, BlockVectors::None);
+                if (!(tw::ScanCodeAndLiterals(text, from, inQuote, rules, BlockVectors::Sixteen) == end) ||
+                    !(tw::ScanCodeAndLiterals(text, from, inQuote, rules, BlockVectors::Widest) == end))
+                    __builtin_trap();
+                from = end.At + 1;
+            }
+        }
+    }
+}
+
 std::string g_folder;
 
 void RemoveFolder() {
@@ -226,6 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Mode mode = ModeOf(data[0]);
     const uint8_t seed = data[1];
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    CheckStops(text);
+    CheckBlocks(text);
     if (mode.analysis) {
         if (!text.empty()) CompareAnalyses(text, mode, seed);
         return 0;
@@ -233,6 +289,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> whole = Split(text, mode, seed, false);
     if (Split(text, mode, seed, true) != whole) __builtin_trap();
     CheckRuns(text, whole);
+    std::string ascii = text;
+    for (char& c : ascii) c = static_cast<char>(c & 0x7F);
+    Mode oneByte = mode;
+    oneByte.charset = "";
+    Mode asciiTrails = mode;
+    asciiTrails.charset = "gbk";
+    if (Split(ascii, oneByte, seed, false) != Split(ascii, asciiTrails, seed, false)) __builtin_trap();
     if (mode.receiver && !mode.switchesQuoting) {
         // Running the statements as they come changes nothing of how they are split.
         Mode alone = mode;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/text/NoCase.h"
+#include "engine/script/LiteralBlocks.h"
 #include "engine/script/ScriptReaderCommands.h"
 
 namespace tw {
@@ -54,8 +55,9 @@ std::optional<const ma_charset_info_st*> ScanCharset(std::string_view name) {
     return nullptr;
 }
 
-ScriptScanner::ScriptScanner(ScriptScanState& state, std::string_view line, const ScriptQuoting& quoting)
-    : state_(state), line_(line), quoting_(quoting) {
+ScriptScanner::ScriptScanner(ScriptScanState& state, std::string_view line, const ScriptQuoting& quoting,
+                             ScanStops& stops)
+    : state_(state), line_(line), quoting_(quoting), stops_(stops) {
     keptFrom_ = state.Kept ? 0 : npos;
     atLineStart_ = !state.MidLine;
 }
@@ -72,6 +74,13 @@ ScanStop ScriptScanner::Next() {
     }
     const std::string_view t = line_;
     while (pos_ < t.size() && !state_.Quit) {
+        if (InCodeOrPlainLiteral()) {
+            const BlockScanEnd end = ScanCodeAndLiterals(t, pos_, state_.Quote != 0,
+                                                         {state_.Delimiter.front(), quoting_.BackslashEscapes, ask_});
+            pos_ = end.At;
+            state_.Quote = end.InQuote ? '\'' : 0;
+            if (pos_ >= t.size()) break;
+        }
         SkipPlainBytes();
         if (pos_ >= t.size()) break;
         const unsigned char c = static_cast<unsigned char>(t[pos_]);
@@ -125,29 +134,26 @@ ScanStop ScriptScanner::Next() {
     return ScanStop::LineEnd;
 }
 
+bool ScriptScanner::InCodeOrPlainLiteral() const {
+    // Where a dump spends most of its bytes: rows of values in '...' literals, in a character
+    // set whose characters never hold an ASCII byte after their first.
+    const char first = state_.Delimiter.front();
+    return state_.Code && !state_.VersionDigits && !state_.LineComment && !state_.BlockComment &&
+           (state_.Quote == 0 || state_.Quote == '\'') && state_.Charset == nullptr && first != '\'' && first != '\\';
+}
+
 void ScriptScanner::SkipPlainBytes() {
     // Most bytes of a script are the inside of literals, or code after a statement's first byte:
-    // only a few of them can change where the scan stands.
-    const std::string_view t = line_;
+    // only a few of them can change where the scan stands, and the others are passed in bulk.
     const bool multiByte = state_.Charset != nullptr;
-    const auto plain = [multiByte](unsigned char c) { return c < 0x80 || !multiByte; };
     if (state_.LineComment) {
-        while (pos_ < t.size() && t[pos_] != '\n' && plain(static_cast<unsigned char>(t[pos_]))) ++pos_;
+        pos_ = stops_.InLineComment(multiByte).FindIn(line_, pos_);
     } else if (state_.BlockComment) {
-        while (pos_ < t.size() && t[pos_] != '*' && plain(static_cast<unsigned char>(t[pos_]))) ++pos_;
+        pos_ = stops_.InBlockComment(multiByte).FindIn(line_, pos_);
     } else if (state_.Quote) {
-        const char quote = state_.Quote;
-        while (pos_ < t.size() && t[pos_] != quote && t[pos_] != '\\' && plain(static_cast<unsigned char>(t[pos_])))
-            ++pos_;
+        pos_ = stops_.InQuote(state_.Quote, multiByte).FindIn(line_, pos_);
     } else if (state_.Code && !state_.VersionDigits) {
-        const char first = state_.Delimiter.front();
-        while (pos_ < t.size()) {
-            const unsigned char c = static_cast<unsigned char>(t[pos_]);
-            if (c == static_cast<unsigned char>(first) || !plain(c) || c == '\'' || c == '"' || c == '`' ||
-                c == '\\' || c == '#' || c == '-' || c == '/' || c == '*')
-                break;
-            ++pos_;
-        }
+        pos_ = stops_.InCode(state_.Delimiter.front(), multiByte).FindIn(line_, pos_);
     }
 }
 
@@ -155,16 +161,18 @@ std::optional<ScanStop> ScriptScanner::LineCommand() {
     if (state_.Kept || state_.Quote || state_.BlockComment || state_.CodeComment || state_.LineComment)
         return std::nullopt;
     const std::string_view text = WithoutBlanksBefore(WithoutLineEnd(line_));
-    if (text.empty() || text.find("\\g") != npos) return std::nullopt;
+    if (text.empty()) return std::nullopt;
+    // Told by the line's first word, before anything looks at the whole line (a row of a dump
+    // may be megabytes long).
+    std::size_t argumentAt = 0;
+    const std::optional<ClientCommandKind> command = NamedClientCommand(text, argumentAt);
+    if (!command || text.find("\\g") != npos) return std::nullopt;
     // A line that holds the delimiter is read as statements, unless it sets another.
     constexpr std::string_view kDelimiter = "delimiter";
     const bool setsDelimiter = text.size() > kDelimiter.size() &&
                                EqualsNoCaseNarrow(text.substr(0, kDelimiter.size()), kDelimiter) &&
                                IsSpace(static_cast<unsigned char>(text[kDelimiter.size()]));
     if (!setsDelimiter && text.find(state_.Delimiter) != npos) return std::nullopt;
-    std::size_t argumentAt = 0;
-    const std::optional<ClientCommandKind> command = NamedClientCommand(text, argumentAt);
-    if (!command) return std::nullopt;
     const std::string argument = ClientCommandArgument(text.substr(argumentAt));
     pos_ = line_.size();
     if (command->Command == ClientCommand::Use && !argument.empty()) {
@@ -241,8 +249,9 @@ std::optional<ScanStop> ScriptScanner::CommentOrCodeHere(unsigned char c) {
     const char next = At(pos_ + 1);
     // "-- " runs to the line end where a blank or a control byte follows the dashes, and always
     // at the start of a statement; "//" only there (a comment line of other clients' scripts).
-    const bool dashes = c == '-' && next == '-' &&
-                        (pos_ + 2 >= line_.size() || static_cast<unsigned char>(line_[pos_ + 2]) <= ' ' || !state_.Code);
+    const bool dashes =
+        c == '-' && next == '-' &&
+        (pos_ + 2 >= line_.size() || static_cast<unsigned char>(line_[pos_ + 2]) <= ' ' || !state_.Code);
     if (c == '#' || dashes || (c == '/' && next == '/' && !state_.Kept)) {
         state_.LineComment = true;
         pos_ += c == '#' ? 1 : 2;
@@ -325,7 +334,8 @@ void FollowClientCommand(ScriptScanState& state, ClientCommand command, const st
             if (!argument.empty() && argument.find('\\') == std::string::npos) state.Delimiter = argument;
             break;
         case ClientCommand::Charset:
-            if (const std::optional<const ma_charset_info_st*> charset = ScanCharset(argument)) state.Charset = *charset;
+            if (const std::optional<const ma_charset_info_st*> charset = ScanCharset(argument))
+                state.Charset = *charset;
             break;
         case ClientCommand::Quit:
             state.StartStatement();

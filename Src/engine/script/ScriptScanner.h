@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/script/ScanStops.h"
 #include "engine/script/ScriptReaderCommands.h"
 
 struct ma_charset_info_st;
@@ -74,8 +75,9 @@ enum class ScanStop {
 
 class ScriptScanner {
 public:
-    // `line` ends with its line feed, unless it is the last bytes of a text.
-    ScriptScanner(ScriptScanState& state, std::string_view line, const ScriptQuoting& quoting);
+    // `line` ends with its line feed, unless it is the last bytes of a text. `stops` may serve
+    // one scanner after another.
+    ScriptScanner(ScriptScanState& state, std::string_view line, const ScriptQuoting& quoting, ScanStops& stops);
 
     ScanStop Next();
     // The first byte of the line that the statement keeps at this stop; npos when none.
@@ -86,6 +88,9 @@ public:
     void AskAtBackslash(bool ask) { ask_ = ask; }
 
 private:
+    // Whether the scan stands in code after a statement's first byte or inside '...', where
+    // it may go on in blocks (ScanCodeAndLiterals).
+    bool InCodeOrPlainLiteral() const;
     // Past the bytes that change nothing where the scan stands.
     void SkipPlainBytes();
     std::optional<ScanStop> LineCommand();
@@ -104,6 +109,7 @@ private:
     ScriptScanState& state_;
     std::string_view line_;
     const ScriptQuoting& quoting_;
+    ScanStops& stops_;
     std::size_t pos_ = 0;
     std::size_t keptFrom_ = std::string_view::npos;  // where the statement's current kept run begins
     std::size_t runFrom_ = std::string_view::npos;   // at a stop: KeptFrom()

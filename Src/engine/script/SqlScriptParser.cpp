@@ -69,9 +69,40 @@ bool CSqlScriptParser::EndStatement(CAnalyzeCallBackBase* receiver, tw::ScriptSc
     return !receiver || receiver->OnScriptProgress(SCRIPT_PROGRESS_STATEMENTS, count) != 0;
 }
 
+void CSqlScriptParser::KeepBytes(std::string_view bytes, bool inText) {
+    if (bytes.empty()) return;
+    if (inText && runTo_ == bytes.data()) {
+        runTo_ += bytes.size();
+        return;
+    }
+    FlushKept();
+    if (!inText) {
+        kept_.append(bytes);
+        return;
+    }
+    runFrom_ = bytes.data();
+    runTo_ = runFrom_ + bytes.size();
+}
+
+void CSqlScriptParser::FlushKept() {
+    if (runFrom_) kept_.append(runFrom_, static_cast<size_t>(runTo_ - runFrom_));
+    runFrom_ = runTo_ = nullptr;
+}
+
+std::string_view CSqlScriptParser::KeptBytes() {
+    if (kept_.empty() && runFrom_) return {runFrom_, static_cast<size_t>(runTo_ - runFrom_)};
+    FlushKept();
+    return kept_;
+}
+
+void CSqlScriptParser::ClearKept() {
+    kept_.clear();
+    runFrom_ = runTo_ = nullptr;
+}
+
 bool CSqlScriptParser::SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view line,
-                                 int& count) {
-    tw::ScriptScanner scan(state, line, Quoting);
+                                 bool inText, int& count) {
+    tw::ScriptScanner scan(state, line, Quoting, stops_);
     const auto kept = [&line, &scan] {
         const size_t from = scan.KeptFrom();
         return from == npos ? std::string_view() : line.substr(from, scan.End() - from);
@@ -80,24 +111,19 @@ bool CSqlScriptParser::SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanS
         scan.AskAtBackslash(receiver != nullptr && unread_ > 0);
         switch (scan.Next()) {
             case tw::ScanStop::LineEnd:
-                kept_.append(kept());
+                KeepBytes(kept(), inText);
                 return true;
             case tw::ScanStop::Cut:
-                kept_.append(kept());
+                KeepBytes(kept(), inText);
                 break;
             case tw::ScanStop::Dropped:
-                kept_.clear();
+                ClearKept();
                 break;
             case tw::ScanStop::Statement: {
-                // One that lies whole in the line is read where it lies.
-                bool going = false;
-                if (kept_.empty()) {
-                    going = EndStatement(receiver, state, kept(), count);
-                } else {
-                    kept_.append(kept());
-                    going = EndStatement(receiver, state, kept_, count);
-                }
-                kept_.clear();
+                // One that lies whole in the text is read where it lies.
+                KeepBytes(kept(), inText);
+                const bool going = EndStatement(receiver, state, KeptBytes(), count);
+                ClearKept();
                 if (!going) return false;
                 break;
             }
@@ -118,7 +144,7 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     tw::ScriptScanState state = scan_;
     state.Delimiter = Delimiter.empty() ? std::string(";") : Delimiter;
     int atTextStart = atTextStart_;
-    kept_.clear();
+    ClearKept();
     unscanned_.clear();
     int count = static_cast<int>(Statements.size());
     if (count > 0 && Delimiters.back().empty()) {
@@ -152,6 +178,16 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
     tw::ScriptScanState rewindState;
     std::string joined;
     size_t from = 0;
+    if (resumeAt_ != npos) {
+        // The view begins where the unfinished statement of the last one began: its lines up to
+        // where that view ended were scanned already, and the statement keeps them where they lie.
+        if (resumeAt_ <= text.size() && kept_.empty() && unscanned_.empty()) {
+            state = std::move(resumeState_);
+            from = resumeAt_;
+            if (resumeKeptFrom_ != npos) KeepBytes(text.substr(resumeKeptFrom_, resumeAt_ - resumeKeptFrom_), true);
+        }
+        resumeAt_ = npos;
+    }
     while (from < text.size() || (last && !unscanned_.empty())) {
         const size_t lineFeed = FindLineFeed(text, from);
         if (lineFeed == npos && !last) break;
@@ -173,12 +209,16 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
             rewindState = state;
         }
         const int before = count;
-        if (!SplitLine(receiver, state, line, count)) return -1;
+        if (!SplitLine(receiver, state, line, !carried, count)) return -1;
         if (count != before) rewindAt = npos;
         from = end;
         if (lineFeed == npos) break;
         if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(end))) return -1;
     }
+    // Whether all the statement kept lies in the text up to `from`, and where it begins.
+    const bool keptInText = kept_.empty() && (!runFrom_ || runTo_ == text.data() + from);
+    const size_t keptFrom = runFrom_ ? static_cast<size_t>(runFrom_ - text.data()) : npos;
+    FlushKept();
     if (!last && from < text.size()) unscanned_.append(text.substr(from));
 
     if (receiver && !receiver->OnScriptProgress(SCRIPT_PROGRESS_POSITION, static_cast<int64_t>(text.size()))) return -1;
@@ -187,6 +227,11 @@ int CSqlScriptParser::SplitPiece(CAnalyzeCallBackBase* receiver, std::string_vie
         if (rewindAt != npos && rewindAt > 0 && (state.Kept || !unscanned_.empty())) {
             // Every line before it is dealt with, so the next view starts there.
             heldBack_ = text.size() - rewindAt;
+            if (keptInText && (keptFrom == npos || keptFrom >= rewindAt)) {
+                resumeAt_ = from - rewindAt;
+                resumeKeptFrom_ = keptFrom == npos ? npos : keptFrom - rewindAt;
+                resumeState_ = state;
+            }
             state = rewindState;
             kept_.clear();
             unscanned_.clear();
@@ -254,6 +299,7 @@ std::string CSqlScriptParser::Reset() {
     scan_ = tw::ScriptScanState{};
     scan_.Charset = tw::ScanCharset(ClientCharset).value_or(nullptr);
     heldSize_ = std::string::npos;
+    resumeAt_ = std::string::npos;
     unread_ = 0;
     atTextStart_ = 1;
     return tail;

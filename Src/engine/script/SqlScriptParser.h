@@ -124,7 +124,15 @@ private:
     int SplitPiece(CAnalyzeCallBackBase* receiver, std::string_view text, bool last = false);
     // Reads one line (ending in its line feed, or the last of a text) with `state`; false when
     // the receiver stopped it or a statement cannot be placed in the catalogue.
-    bool SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view line, int& count);
+    // `inText` when the line lies in the piece's text (not joined to the end of the piece before).
+    bool SplitLine(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view line, bool inText,
+                   int& count);
+    // What the unfinished statement keeps of a line; KeptBytes is all it kept (valid until the
+    // next change).
+    void KeepBytes(std::string_view bytes, bool inText);
+    std::string_view KeptBytes();
+    void FlushKept();
+    void ClearKept();
     // A statement the scan completed: a command of the client when its whole text is one (then
     // followed, not kept), else held or catalogued, counted and reported. False to stop.
     bool EndStatement(CAnalyzeCallBackBase* receiver, tw::ScriptScanState& state, std::string_view statement,
@@ -155,11 +163,18 @@ private:
 
     // The scan between two pieces of text (its delimiter is Delimiter).
     tw::ScriptScanState scan_;
+    // The bytes the scan stops at, kept from line to line.
+    tw::ScanStops stops_;
     // While a piece is split: the bytes the unfinished statement kept from earlier lines, and the
     // last line of the piece before it, which no line feed has ended yet. Between pieces they are
     // the unterminated tail, held as the last statement; keptSize_ and heldSize_ tell it apart.
     std::string kept_;
     std::string unscanned_;
+    // What the statement kept of the piece's text since kept_ was last written: one run of the
+    // text's bytes, copied into kept_ only when other bytes join it or the piece ends, so that a
+    // statement of many lines that lies whole in the piece is read where it lies.
+    const char* runFrom_ = nullptr;
+    const char* runTo_ = nullptr;
     size_t keptSize_ = 0;
     size_t heldSize_ = std::string::npos;
     // Statements completed since the splitter last asked for the quoting.
@@ -175,4 +190,10 @@ private:
     // start of the next view, and heldBack_ says how many bytes at the end of the view that is.
     int holdBackTail_ = 0;
     size_t heldBack_ = 0;
+    // The next view begins where that unfinished statement began, and its bytes up to resumeAt_
+    // were scanned already: the scan goes on from there with resumeState_, and what the statement
+    // kept is the run from resumeKeptFrom_ (npos: nothing) to resumeAt_. npos: no such view.
+    size_t resumeAt_ = std::string::npos;
+    size_t resumeKeptFrom_ = std::string::npos;
+    tw::ScriptScanState resumeState_;
 };
