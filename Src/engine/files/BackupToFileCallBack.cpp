@@ -38,6 +38,7 @@ CBackupToFileCallBack::CBackupToFileCallBack(std::wstring* errorText, CTaskListI
         task_.Host = item->Task.SourceServer.Host;
         task_.Port = item->Task.SourceServer.Port;
         task_.Options = item->Task.BackupOptions;
+        Writer.TaskName = item->Task.Name;
     }
     LineTerminator = tw::TaskLineTerminator(task_.Options.AdvancedSettings);
     xaHold_.OnUnseenCommit([this](const std::string& xid) {
