@@ -51,6 +51,7 @@ const tw::FieldNodes& HistoryEntryFields() {
         tw::IntField(L"XaFollowed", &R::XaFollowed),
         tw::TextListNode(L"XaPrepared", &R::XaPrepared),
         tw::TextListNode(L"XaLeftOut", &R::XaLeftOut),
+        tw::TextListNode(L"RunIds", &R::RunIds),
     };
     return fields;
 }
@@ -345,6 +346,11 @@ int ReadHistoryEntry(TBackupHistoryEntry& entry, CEncryptedXmlDocument& doc, int
         doc.MoveToParent();
     else
         entry.XaLeftOut.clear();
+    // Nor the runs of another chain.
+    if (doc.MoveTo(L"RunIds") == 0)
+        doc.MoveToParent();
+    else
+        entry.RunIds.clear();
     doc.MoveToRoot(1);
     return 0;
 }

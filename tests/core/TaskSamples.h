@@ -274,8 +274,8 @@ inline TTask FullTask(int id) {
     t.Type = 6;
     t.Comments = v.Text();
     for (int i = 0; i < 2; ++i) {
-        TBackupFileItem file{v.Text(),     v.Text(), 5'000'000'000ULL + static_cast<unsigned>(i),
-                             -1234567 - i, v.Int(),  v.Text()};
+        TBackupFileItem file{v.Text(), v.Text(), 5'000'000'000ULL + static_cast<unsigned>(i),
+                             -1234567 - i, v.Int(), v.Text(), v.Text(), v.Text()};
         t.SoureBackupList.push_back(file);
     }
     t.NotUseAllSoureFile = v.Int();

@@ -84,7 +84,7 @@ TEST(TaskListFile, NumbersAreWrittenInTheirEncodings) {
     task.SchedulerData.WeekWhatDayOfWeek = 0x7F;
     task.SchedulerData.MonthlyDayOfMonth32 = 1 << 30;
     task.SchedulerData.BeginDate = -3600;
-    task.SoureBackupList.push_back(TBackupFileItem{L"f", L"/f", 5'000'000'000ULL, 0, 0, L""});
+    task.SoureBackupList.push_back(TBackupFileItem{L"f", L"/f", 5'000'000'000ULL, 0, 0, L"", L"", L""});
     const std::wstring xml = tw::TaskPayloadXml(task);
     for (const wchar_t* expected :
          {L"<WeekWhatDayOfWeek>127</WeekWhatDayOfWeek>", L"<32MonthlyDayOfMonth>1073741824</32MonthlyDayOfMonth>",

@@ -30,6 +30,7 @@
 #include "execution/upload_test_peers.h"
 #include "stores/BackupHistory.h"
 #include "stores/ScratchFolder.h"
+#include "stores/TaskOwner.h"
 
 using namespace tw;
 using namespace tw::test;
@@ -1308,12 +1309,22 @@ TEST_F(BackupRunner, AServerThatFallsSilentEndsTheRunWithThatReason) {
 
 // The next run of a task removes what a killed run of it left unfinished in the task's folders
 // (its own ".part" files, and the ZIP library's temporary files beside them), but never a file
-// that a running write still holds, nor another task's or the user's file in the same folder.
+// that a running write still holds, nor another task's or the user's file in the same folder,
+// of the task's own names too: an unfinished backup file says whose it is from its header on.
 TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     REQUIRE_SERVERS();
     TTask task = BackupTask(0);
     task.BackupFilesOptions.CreateNewFolderStoringFiles = 1;
+    ASSERT_EQ(MakeHistoryIndexPath(task.ID, task.HistoryFilePath), 0);
+    const std::wstring history = HistoryPathOf(task.HistoryFilePath);
+    const std::wstring owner = MakeTaskOwner(history.substr(0, history.find_last_of(L'/') + 1));
+    ASSERT_FALSE(owner.empty());
     CTaskListItem item = MakeItem(task);
+    // The first lines a run of `writer` wrote before it was killed.
+    const auto begun = [](const std::wstring& writer) {
+        return WideToCp437(std::wstring(kHeaderProductLine) + L"\n--\n-- " +
+                           WriterText({writer, NewRunIdentity(), L"a task"}) + L"\n");
+    };
     const fs::path chain = out_ / "2026-01-01_00-00-00";
     fs::create_directories(chain);
     // Names the task gives its files.
@@ -1328,13 +1339,17 @@ TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
         out_ / (own("00-00-04") + ".zip.Ty5Ui6.part"),
         out_ / (own("00-00-04") + ".zip.Ty5Ui6.part.p0o9i8"),
     };
-    const std::vector<fs::path> others = {
-        out_ / "download.part",  // not a name this program makes
-        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.a1B2c3.part",
-        out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.zip.Ab1Cd2.part.x7y6z5",
+    const std::vector<std::pair<fs::path, std::string>> others = {
+        {out_ / "download.part", "not this task's"},  // not a name this program makes
+        {out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.a1B2c3.part", "not this task's"},
+        {out_ / "Other task_127.0.0.1_2026-01-01_00-00-00.sql.zip.Ab1Cd2.part.x7y6z5", "not this task's"},
+        // Of the task's own names: another task's run, and the user's file.
+        {out_ / (own("00-00-08") + ".b2C3d4.part"), begun(NewRunIdentity())},
+        {out_ / (own("00-00-09") + ".c3D4e5.part"), "the user's notes"},
     };
-    for (const fs::path& file : killed) WriteFileBytes(file, "unfinished");
-    for (const fs::path& file : others) WriteFileBytes(file, "not this task's");
+    for (const fs::path& file : killed)
+        WriteFileBytes(file, file.string().find(".zip.") == std::string::npos ? begun(owner) : "unfinished");
+    for (const auto& [file, bytes] : others) WriteFileBytes(file, bytes);
     // Writes in progress: a file of the task's, and an archive the ZIP library is writing.
     DurableFile running;
     ASSERT_TRUE(running.Create(out_ / own("00-00-05")));
@@ -1354,7 +1369,7 @@ TEST_F(BackupRunner, TheNextRunRemovesUnfinishedFilesThatNoWriteHolds) {
     std::wstring errors;
     ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
     for (const fs::path& file : killed) EXPECT_FALSE(fs::exists(file)) << file;
-    for (const fs::path& file : others) EXPECT_EQ(ReadFileBytes(file), "not this task's") << file;
+    for (const auto& [file, bytes] : others) EXPECT_EQ(ReadFileBytes(file), bytes) << file;
     EXPECT_EQ(ReadFileBytes(held), "still being written");
     EXPECT_EQ(ReadFileBytes(zipWriting), "being written by the library");
     EXPECT_TRUE(fs::exists(zipPart));

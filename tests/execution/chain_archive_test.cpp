@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/files/ReplacingCommit.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "execution/RunnerTestSupport.h"
 #include "execution/delivery/ArchiveDriver.h"
 #include "execution/manager/TaskManager.h"

@@ -310,10 +310,10 @@ TEST_F(CommitRecovery, AShareNotMountedLeavesTheCommitForTheRunAfterIt) {
     EXPECT_EQ(RestoreNewest(item, kZip, database_), sums);
 }
 
-// Two tasks write one fixed name. A is killed between its commit and its history; B then records
-// its own backup under that name. A's next run leaves B's file in place (it is not the file A's
-// commit put there), says so, and keeps A's earlier file under a name of its own: B's history
-// still names B's backup.
+// Two tasks write one fixed name. A is killed between its commit and its history; B's backup then
+// takes that name (as a run of B did before runs refused another task's file). A's next run leaves
+// B's file in place (it is not the file A's commit put there), says so, keeps A's earlier file
+// under a name of its own, and does not replace B's file with its own backup either.
 TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
     REQUIRE_SERVERS();
     const std::string other = drop_->Add(UniqueDatabaseName("tw_crb"));
@@ -350,12 +350,15 @@ TEST_F(CommitRecovery, TwoTasksOfOneFixedNameNeverTakeEachOthersBackup) {
         ASSERT_TRUE(fs::exists(Journal(a)));
 
         CTaskListItem b = MakeItem(FixedTask(++id, other, form));
+        b.Task.BackupFilesOptions.DataToSameFilePath = PathToWide(out_ / "b" / "fixed.sql");
         ASSERT_EQ(Run(b), 0) << Joined(Log());
+        fs::copy_file(out_ / "b" / form.name, fixed, fs::copy_options::overwrite_existing);
         const std::string theirs = ReadFileBytes(fixed);
 
-        EXPECT_EQ(RunUnreachable(a), -1);
+        EXPECT_EQ(Run(a), -1);
         const std::vector<std::wstring> lines = Log();
         EXPECT_TRUE(Logged(lines, L"holds a file that another run put there since")) << Joined(lines);
+        EXPECT_TRUE(Logged(lines, L"holds a backup of another task")) << Joined(lines);
         EXPECT_EQ(ReadFileBytes(fixed) == theirs, true);
         EXPECT_FALSE(fs::exists(Journal(a)));
         EXPECT_TRUE(KeptFilesIn(out_).empty());

@@ -6,11 +6,14 @@
 #include <thread>
 
 #include "core/program/StoreLock.h"
+#include "engine/files/BackupFileHeader.h"
 #include "execution/delivery/BackupExpiry.h"
 #include "platform/LockFile.h"
 #include "stores/BackupHistory.h"
 #include "stores/ExpiredFiles.h"
 #include "stores/LogsFixture.h"
+#include "stores/TaskOwner.h"
+#include "support/TestSupport.h"
 
 namespace tw::test {
 namespace {
@@ -40,17 +43,21 @@ protected:
         ASSERT_NE(AddTaskListItem(item), nullptr);
         std::filesystem::create_directories(Data("History/Backup"));
         std::filesystem::create_directories(Data("backups"));
+        owner_ = MakeTaskOwner(DataW("History/Backup/"));
+        ASSERT_FALSE(owner_.empty());
     }
 
     static std::wstring HistoryFile() { return HistoryPathOf(L"Backup\\history.index"); }
 
-    // A chain whose one backup file lies in the task's backup folder (or at `file`); its path
-    // names it.
+    // A chain whose one backup file, which says it is the task's, lies in the task's backup folder
+    // (or at `file`); its path names it.
     std::wstring AddChain(const std::string& name, std::int64_t lastDate, int finished, int incomplete = 0,
                           std::filesystem::path file = {}) {
         if (file.empty()) file = Data("backups") / (name + ".sql");
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << name;
+        std::ofstream(file) << WideToCp437(std::wstring(kHeaderProductLine) + L"\n-- " +
+                                           WriterText({owner_, NewRunIdentity(), L"Backup task"}) + L"\n")
+                            << name;
         TBackupHistoryEntry entry;
         entry.BackupPath = std::wstring(name.begin(), name.end());
         entry.FileList = {PathToWide(file)};
@@ -68,6 +75,8 @@ protected:
         for (const auto& entry : entries) names.push_back(entry.BackupPath);
         return names;
     }
+
+    std::wstring owner_;
 
     static void SetTask(const std::function<void(TTask&)>& change) {
         const auto lock = LockTaskTable();
@@ -161,9 +170,16 @@ TEST_F(DailyPurgeTest, OnlyBackupFilesInTheTasksFolderAreDeleted) {
     std::filesystem::create_symlink(mine, Data("backups") / "link.sql");
     const std::wstring link = AddChain("link", kNovember9, 1, 0, Data("backups") / "link.sql");
     const std::wstring inside = AddChain("inside", kNovember9, 1);
+    // The user's files in the folder, of names that "%DATABASE%" once took for the task's.
+    std::vector<std::filesystem::path> users;
+    for (const char* name : {"taxes.zip", "setup.exe", "family photos.tar.gz", "notes.sql"}) {
+        users.push_back(WideToPath(AddChain(name, kNovember9, 1, 0, Data("backups") / name)));
+        tw::test::WriteFileBytes(users.back(), "the user's");
+    }
     AddChain("newest", kNow, 0);
     PurgeBackupFiles(kNow);
     EXPECT_EQ(Chains(), std::vector<std::wstring>{L"newest"});
+    for (const std::filesystem::path& file : users) EXPECT_EQ(tw::test::ReadFileBytes(file), "the user's") << file;
     EXPECT_TRUE(std::filesystem::is_regular_file(mine));
     EXPECT_TRUE(std::filesystem::is_symlink(WideToPath(link)));
     EXPECT_FALSE(std::filesystem::exists(WideToPath(inside)));

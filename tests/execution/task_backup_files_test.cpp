@@ -6,7 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "core/program/ProgramGlobals.h"
+#include "engine/files/BackupFileHeader.h"
+#include "execution/delivery/BackupFileWriterOf.h"
 #include "platform/PathText.h"
+#include "stores/BackupHistory.h"
+#include "stores/TaskOwner.h"
 #include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
@@ -33,6 +38,10 @@ TEST(TaskBackupFiles, OnlyTheNamesTheProgramGivesTheTasksFilesAreItsOwn) {
     fixed.BackupFilesOptions.DataToSameFilePath = PathToWide(documents / "fixed.sql");
     TTask perDatabase = newFiles;
     perDatabase.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%_%DATE%";
+    perDatabase.BackupOptions.arrDatabase.emplace_back().Name = L"shop";
+    perDatabase.BackupOptions.arrDatabase.emplace_back().Name = L"my shop";
+    TTask databaseAlone = perDatabase;
+    databaseAlone.BackupFilesOptions.SplitFileWithNoNameFormat = L"%DATABASE%";
 
     const struct {
         const char* what;
@@ -56,6 +65,13 @@ TEST(TaskBackupFiles, OnlyTheNamesTheProgramGivesTheTasksFilesAreItsOwn) {
         {"an own name elsewhere", newFiles, elsewhere / (run + ".sql"), false},
         {"a database's file", perDatabase, documents / "shop_2024-05-01.sql", true},
         {"not of the pattern", perDatabase, documents / "shop.sql", false},
+        {"a listed database with a space", perDatabase, documents / "my shop_2024-05-01.sql", true},
+        {"a database the task does not list", perDatabase, documents / "crm_2024-05-01.sql", false},
+        {"a database's archive", databaseAlone, documents / "shop.zip", true},
+        {"the user's archive", databaseAlone, documents / "taxes.zip", false},
+        {"the user's program", databaseAlone, documents / "setup.exe", false},
+        {"the user's photos", databaseAlone, documents / "family photos.tar.gz", false},
+        {"the user's script", databaseAlone, documents / "report.sql", false},
         {"the fixed file", fixed, documents / "fixed.sql", true},
         {"its fragment", fixed, documents / "fixed_inc003.sql", true},
         {"its archive", fixed, documents / "fixed.sql.tar.gz", true},
@@ -107,6 +123,73 @@ TEST(TaskBackupFiles, TheDatabaseOfANameIsReadBackThroughThePattern) {
         task.BackupFilesOptions.SplitFileWithNoNameFormat = c.pattern;
         EXPECT_EQ(DatabaseInFileName(task, c.name), c.database) << WideToUtf8(c.pattern) << " " << WideToUtf8(c.name);
     }
+}
+
+// The first lines of a backup file that says whose it is.
+std::string HeaderSaying(const BackupFileWriter& writer) {
+    std::string header = WideToCp437(std::wstring(kHeaderProductLine)) + "\n--\n";
+    header += WideToCp437(L"-- " + WriterText(writer)) + "\n" + WideToCp437(std::wstring(kHeaderEndLine)) + "\n";
+    return header + "CREATE TABLE t (a INT);\n";
+}
+
+// A file that says whose it is belongs to the task it names, whatever its name: a renamed task
+// keeps its older backups, and another task's file under one of this task's names, or a file of
+// the user's, is never the task's.
+TEST(TaskBackupFiles, AFileThatSaysWhoseItIsBelongsToThatTaskAlone) {
+    const TempDir temp;
+    const std::wstring data = g_DataFolder;
+    g_DataFolder = PathToWide(temp.path() / "data") + L"/";
+    const fs::path backups = temp.path() / "backups";
+    fs::create_directories(backups);
+    TTask task;
+    task.ID = 5;
+    task.Name = L"Nightly";
+    task.SourceServer.Host = L"db";
+    task.BackupFilesOptions.DataToNewPath = PathToWide(backups);
+    task.BackupFilesOptions.SplitFileWithNoNameFormat = L"%TASKNAME%";
+    ASSERT_EQ(MakeHistoryIndexPath(task.ID, task.HistoryFilePath), 0);
+    const std::wstring history = HistoryPathOf(task.HistoryFilePath);
+    const std::wstring owner = MakeTaskOwner(history.substr(0, history.find_last_of(L'/') + 1));
+    ASSERT_FALSE(owner.empty());
+    const BackupFileWriter own{owner, NewRunIdentity(), L"Weekly: the old name"};
+    const BackupFileWriter other{NewRunIdentity(), NewRunIdentity(), L"Другая"};
+    const struct {
+        const char* what;
+        std::string name;
+        std::string bytes;
+        bool own;
+    } cases[] = {
+        {"its own file under its old name", "Weekly.sql", HeaderSaying(own), true},
+        {"another task's file under its name", "Nightly.sql", HeaderSaying(other), false},
+        {"an older file of its name, saying nothing", "Nightly_inc001.sql", "-- Tarnwell for MySQL 5.7\n", true},
+        {"the user's file of another name", "Weekly_inc001.sql", "-- a script\n", false},
+    };
+    for (const auto& c : cases) WriteFileBytes(backups / c.name, c.bytes);
+    const TaskBackupFiles files(task, false);
+    for (const auto& c : cases) EXPECT_EQ(files.Holds(backups / c.name), c.own) << c.what;
+
+    // What the header says reads back, a name in any script and with ": " in it too.
+    const std::optional<BackupFileWriter> read = BackupFileWriterOf(backups / "Nightly.sql");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, other);
+    EXPECT_EQ(WriterInText(HeaderSaying(own)), own);
+
+    // Unfinished files: this task's go; another task's, and the user's of a backup's name, stay.
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool clears;
+    } parts[] = {
+        {"its own", HeaderSaying(own), true},
+        {"another task's", HeaderSaying(other), false},
+        {"the user's", "my notes\n", false},
+    };
+    for (const auto& p : parts) {
+        const fs::path part = backups / "Nightly.sql.a1b2c3.part";
+        WriteFileBytes(part, p.bytes);
+        EXPECT_EQ(files.MayClearPart(backups / "Nightly.sql", part), p.clears) << p.what;
+    }
+    g_DataFolder = data;
 }
 
 }  // namespace tw::test::task_backup_files

@@ -374,8 +374,8 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, U
 int RemoveAbandonedPartFiles(const std::filesystem::path& folder, const PartFileOwner& owned) {
     namespace fs = std::filesystem;
     int removed = 0;
-    const auto ownedTarget = [&owned](const fs::path& level, const std::string& part) {
-        return !owned || owned(level / PartTarget(part));
+    const auto ownedTarget = [&owned](const fs::path& level, const std::string& part, const fs::path& file) {
+        return !owned || owned(level / PartTarget(part), file);
     };
     const auto removeIn = [&](const fs::path& level, std::vector<fs::path>* subfolders) {
         std::error_code ec;
@@ -385,9 +385,9 @@ int RemoveAbandonedPartFiles(const std::filesystem::path& folder, const PartFile
             if (!it->is_regular_file(ec)) continue;
             const std::string name = it->path().filename().string();
             if (IsPartFileName(name)) {
-                if (ownedTarget(level, name) && RemoveIfUnheld(it->path())) ++removed;
+                if (ownedTarget(level, name, it->path()) && RemoveIfUnheld(it->path())) ++removed;
             } else if (const std::string owner = LibraryTemporaryOwner(name); !owner.empty()) {
-                if (ownedTarget(level, owner) && RemoveIfOwnerUnheld(it->path(), level / owner)) ++removed;
+                if (ownedTarget(level, owner, it->path()) && RemoveIfOwnerUnheld(it->path(), level / owner)) ++removed;
             }
         }
     };

@@ -111,7 +111,8 @@ int SyncFolder(const std::filesystem::path& folder);
 
 // Whether an unfinished file is one the caller may clear: it gets the path the file was to take
 // (the ".part" file's target).
-using PartFileOwner = std::function<bool(const std::filesystem::path& target)>;
+// Whether the unfinished file `part`, which would have become `target`, may go.
+using PartFileOwner = std::function<bool(const std::filesystem::path& target, const std::filesystem::path& part)>;
 
 // Removes, in the folder and in the folders directly below it, the ".part" files of backups that
 // no running write holds (their program was killed), and the ZIP library's temporary files

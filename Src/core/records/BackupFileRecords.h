@@ -119,6 +119,11 @@ struct TBackupFileItem {
     std::int64_t CreateDate = 0;
     int Type = -1;
     std::wstring Password;
+    // A file chosen from a task's backup history: the task's identity, and the identities of the
+    // runs of its entry separated by spaces (see stores/TaskOwner.h). The restore takes the file
+    // only when it is still that task's and those runs' (empty: not judged so).
+    std::wstring Owner;
+    std::wstring Runs;
 
     bool operator==(const TBackupFileItem&) const = default;
 };

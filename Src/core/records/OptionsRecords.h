@@ -117,6 +117,10 @@ struct TBackupHistoryEntry {
     int XaFollowed = 0;
     std::vector<std::wstring> XaPrepared;
     std::vector<std::wstring> XaLeftOut;
+    // The identities of the entry's runs (see stores/TaskOwner.h), as their files' headers carry
+    // them: a restore of the entry, and the run that goes on with its chain, take only files of
+    // these runs (older histories: none, and their files carry none).
+    std::vector<std::wstring> RunIds;
 
     bool operator==(const TBackupHistoryEntry&) const = default;
 };

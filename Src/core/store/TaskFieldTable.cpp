@@ -242,7 +242,8 @@ FieldNodes BuildTaskFieldTable() {
     const FieldNodes backupFileItem = {
         TextField(L"FileName", &TBackupFileItem::FileName), TextField(L"FullPath", &TBackupFileItem::FullPath),
         SizeField(L"Size", &TBackupFileItem::Size),         TimeField(L"CreateDate", &TBackupFileItem::CreateDate),
-        IntField(L"Type", &TBackupFileItem::Type),          TextField(L"Password", &TBackupFileItem::Password)};
+        IntField(L"Type", &TBackupFileItem::Type),          TextField(L"Password", &TBackupFileItem::Password),
+        TextField(L"Owner", &TBackupFileItem::Owner),       TextField(L"Runs", &TBackupFileItem::Runs)};
     return {
         SectionNode(L"General", {IntField(L"ID", &R::ID), TextField(L"Name", &R::Name), IntField(L"Type", &R::Type),
                                  TextField(L"Comments", &R::Comments)}),

@@ -161,6 +161,7 @@ int CBackupChainReader::ReadHeader(TBackupChainEntry& entry, const std::wstring&
     const std::wstring timeCode = RestOf(lines[tw::kHeaderTimeCodeLine], tw::kHeaderTimeCodePrefix);
     if (!expected.empty() && expected != timeCode) return -1;
     entry.TimeCode = timeCode;
+    entry.Writer = tw::WriterInText(text);
 
     const std::wstring& kind = lines[tw::kHeaderKindLine];
     const std::wstring& behindFile = lines[tw::kHeaderBehindFileLine];

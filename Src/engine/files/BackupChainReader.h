@@ -48,6 +48,8 @@ struct TBackupChainEntry {
     // when its header does not number them.
     int FileNumber = 0;
     int FileCount = 0;
+    // Whose the file is, as its header says; nothing in files written before headers said it.
+    std::optional<tw::BackupFileWriter> Writer;
     TBackupFileItem Item;
 
     bool operator==(const TBackupChainEntry&) const = default;

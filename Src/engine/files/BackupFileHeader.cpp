@@ -64,6 +64,47 @@ std::wstring HeaderFileName(const std::wstring& name) {
     return HeaderValue(Cp437ToWide(WideToUtf8(name)));
 }
 
+bool IsWriterIdentity(std::wstring_view text) {
+    return text.size() >= 16 && text.size() <= 64 &&
+           text.find_first_not_of(L"0123456789abcdef") == std::wstring_view::npos;
+}
+
+std::wstring WriterText(const BackupFileWriter& writer) {
+    return std::wstring(kWriterLineStart) + writer.Task + std::wstring(kWriterRunInfix) + writer.Run + L": " +
+           HeaderFileName(writer.TaskName);
+}
+
+std::optional<BackupFileWriter> WriterInText(std::string_view text) {
+    // A header's lines only: the statements after it are the user's data.
+    constexpr int kLinesLooked = 40;
+    const std::string endLine = WideToCp437(kHeaderEndLine);
+    std::size_t from = 0;
+    for (int line = 0; line < kLinesLooked && from < text.size(); ++line) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view bytes = text.substr(from, end - from);
+        from = end + 1;
+        if (bytes.ends_with('\r')) bytes.remove_suffix(1);
+        if (bytes.starts_with("-- ")) bytes.remove_prefix(3);
+        if (bytes == std::string_view(endLine).substr(3)) break;
+        const std::wstring read = Cp437ToWide(bytes);
+        if (!read.starts_with(kWriterLineStart)) continue;
+        const std::wstring rest = read.substr(kWriterLineStart.size());
+        const std::size_t run = rest.find(kWriterRunInfix);
+        if (run == std::wstring::npos) continue;
+        const std::size_t colon = rest.find(L": ", run);
+        BackupFileWriter writer;
+        writer.Task = rest.substr(0, run);
+        writer.Run = rest.substr(run + kWriterRunInfix.size(),
+                                 colon == std::wstring::npos ? std::wstring::npos : colon - run - kWriterRunInfix.size());
+        const std::wstring name = colon == std::wstring::npos ? std::wstring() : rest.substr(colon + 2);
+        writer.TaskName = HeaderFileNameAsUtf8(name).value_or(name);
+        if (!IsWriterIdentity(writer.Task) || !IsWriterIdentity(writer.Run)) continue;
+        return writer;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> HeaderFileNameAsUtf8(const std::wstring& read) {
     const std::string bytes = WideToCp437(read);
     const std::wstring name = Utf8ToWide(bytes);
@@ -124,6 +165,7 @@ void CBackupToFileCallBack::BuildHeader(std::wstring& out, int useLineTerminator
     if (withTimeCodes && SingleFile == 0 && FileCount > 0)
         line(std::wstring(tw::kHeaderFileNumberPrefix) + std::to_wstring(CreatedFiles.size() + 1) +
              std::wstring(tw::kHeaderFileCountInfix) + std::to_wstring(FileCount));
+    if (withTimeCodes && !Writer.Task.empty()) line(L"-- " + tw::WriterText(Writer));
     line(tw::kHeaderEndLine);
 }
 

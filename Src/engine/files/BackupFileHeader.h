@@ -38,6 +38,32 @@ inline constexpr std::wstring_view kHeaderFileNumberPrefix = L"-- File ";
 inline constexpr std::wstring_view kHeaderFileCountInfix = L" of ";
 inline constexpr std::wstring_view kIncompleteMarkPrefix = L" -- INCOMPLETE, failed to back up: ";
 inline constexpr std::size_t kIncompleteMarkMaxBytes = 3000;
+// Whose the file is: "-- Written by task <task>, run <run>: <task name>", the last line before
+// the end line in headers with time codes. <task> is the identity the task's history folder
+// keeps (two tasks never share one, in one data folder or in two), <run> the run's own. Two
+// tasks that write one name find out by it that the file there is not theirs, and a restore of
+// a task's backup that another task's file is in its place. The stock client reads it as a
+// comment; files written before it was there have none. An archive says the same in its comment.
+inline constexpr std::wstring_view kHeaderWriterPrefix = L"-- Written by task ";
+inline constexpr std::wstring_view kWriterLineStart = L"Written by task ";
+inline constexpr std::wstring_view kWriterRunInfix = L", run ";
+
+struct BackupFileWriter {
+    std::wstring Task;      // the task's identity: hexadecimal
+    std::wstring Run;       // the run's identity: hexadecimal
+    std::wstring TaskName;  // the task's name when the file was written (for the user's eyes only)
+
+    bool operator==(const BackupFileWriter&) const = default;
+};
+
+// "Written by task <task>, run <run>: <name>" (without the header's "-- ").
+std::wstring WriterText(const BackupFileWriter& writer);
+// The writer a text names on a line of its own that begins with "Written by task " or with the
+// header's "-- Written by task ": among a header's lines (up to its end line), or an archive's
+// comment. Nothing when no line names one whose identities are hexadecimal.
+std::optional<BackupFileWriter> WriterInText(std::string_view text);
+// Whether an identity is one the program makes: 16 to 64 lowercase hexadecimal digits.
+bool IsWriterIdentity(std::wstring_view text);
 
 // The line numbers (from 0) that the chain reader looks at.
 constexpr int kHeaderKindLine = 8;

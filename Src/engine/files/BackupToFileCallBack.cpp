@@ -39,6 +39,7 @@ CBackupToFileCallBack::CBackupToFileCallBack(std::wstring* errorText, CTaskListI
         task_.Host = item->Task.SourceServer.Host;
         task_.Port = item->Task.SourceServer.Port;
         task_.Options = item->Task.BackupOptions;
+        Writer.TaskName = item->Task.Name;
     }
     LineTerminator = tw::TaskLineTerminator(task_.Options.AdvancedSettings);
 }

@@ -24,6 +24,7 @@
 #include "core/records/OptionsRecords.h"
 #include "core/records/TaskRecord.h"
 #include "core/text/TimeSource.h"
+#include "engine/files/BackupFileHeader.h"
 #include "engine/files/ChosenNames.h"
 #include "engine/files/DumpReportLog.h"
 #include "engine/files/DumpReportReceiver.h"
@@ -136,6 +137,9 @@ public:
     std::int64_t BehindTimeCode = 0;
     std::wstring BehindFile;
     BackupType BackupKind = BackupType::Full;
+    // Whose the files are (see BackupFileHeader.h); the task's name is the writer's own. No
+    // identity: no such header line.
+    tw::BackupFileWriter Writer;
     CSqlScriptParser Parser;
 
 private:

@@ -127,6 +127,11 @@ void CArchiveBuilder::ResetTempFolder() {
     tw::CreatePrivateFolderTree(FolderPath(m_TempFolder));
 }
 
+void CArchiveBuilder::SetWriter(const tw::BackupFileWriter& writer) {
+    m_Comment = std::string("This ZIP created by Tarnwell for MySQL (") + kMakerAddress + ").\n" +
+                tw::WideToCp437(tw::WriterText(writer));
+}
+
 int CArchiveBuilder::Begin(const std::wstring& basePath) {
     m_BasePath = basePath;
     return IsZip() ? BeginZip() : BeginTarGz();
@@ -265,7 +270,10 @@ int CArchiveBuilder::Open(const std::wstring& archivePath) {
         if (copy.empty()) return -1;
         if (!CopyArchive(P(archivePath), copy)) return -1;
         m_ZipPath = tw::PathToWide(copy);
-        return OpenZipFile(m_ZipPath, false, archivePath);
+        if (OpenZipFile(m_ZipPath, false, archivePath) != 0) return -1;
+        // The archive now holds this run's files too: it says so, and whose they are.
+        m_Zip.SetComment(m_Comment);
+        return 0;
     }
     ResetTempFolder();
     return ExtractTarGz(archivePath, m_TempFolder) == 0 ? 0 : -1;

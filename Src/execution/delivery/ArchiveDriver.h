@@ -11,6 +11,7 @@
 
 #include "core/files/ReplacingCommit.h"
 #include "core/records/BackupFileRecords.h"
+#include "engine/files/BackupFileHeader.h"
 #include "kit/archives/TarGzArchive.h"
 #include "kit/archives/ZipArchive.h"
 #include "kit/text/StopCheck.h"
@@ -53,6 +54,10 @@ public:
     // Makes the archives this builder writes part of a run's commit: the archive an earlier run
     // left under the name is kept aside until the run drops or rolls back the commit.
     void JoinCommit(tw::ReplacingCommit& commit) { m_Commit = &commit; }
+
+    // Whose the archives this builder writes are: the line goes into a ZIP's comment (a tar.gz
+    // says it by the headers of the files it holds). Set before Begin or Open.
+    void SetWriter(const tw::BackupFileWriter& writer);
 
     // Asked between blocks of every archive operation.
     void SetStopCheck(tw::StopCheck stop);

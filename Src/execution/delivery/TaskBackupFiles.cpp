@@ -4,8 +4,10 @@
 
 #include "core/files/ReplacingCommit.h"
 #include "core/text/TextHelpers.h"
+#include "execution/delivery/BackupFileWriterOf.h"
 #include "platform/PathText.h"
 #include "stores/ScratchFolder.h"
+#include "stores/TaskOwner.h"
 
 namespace tw {
 
@@ -31,13 +33,26 @@ std::wstring Literal(std::wstring text) {
     return escaped;
 }
 
-enum class DatabasePart { Any, Captured };
+enum class DatabasePart { Listed, Captured };
+
+// The task's databases as the writer puts them into a name: those its selection lists. A name
+// with another database in it is not the task's: "%DATABASE%" as any text made every archive and
+// SQL file of the folder (the user's "taxes.zip") one of the task's names.
+std::wstring ListedDatabases(const TTask& task) {
+    std::wstring alternatives;
+    for (const TDatabaseItem& database : task.BackupOptions.arrDatabase) {
+        if (database.SelectState == 0 || database.IsDelete != 0 || database.Name.empty()) continue;
+        alternatives += (alternatives.empty() ? L"" : L"|") + Literal(database.Name);
+    }
+    // No database listed: no name of a database is the task's.
+    return alternatives.empty() ? std::wstring(L"(?!x)x") : L"(" + alternatives + L")";
+}
 
 // The name pattern with its placeholders as the writer expands them. Captured: the first
 // database is the expression's first group, as short as the rest of the name allows (so that a
 // fragment's suffix after it is not taken for a part of it), and every later one the same text.
 std::wstring PatternExpression(const std::wstring& pattern, const TTask& task,
-                               DatabasePart database = DatabasePart::Any) {
+                               DatabasePart database = DatabasePart::Listed) {
     constexpr std::wstring_view kDatabase = L"%DATABASE%";
     const struct {
         const wchar_t* placeholder;
@@ -55,7 +70,7 @@ std::wstring PatternExpression(const std::wstring& pattern, const TTask& task,
         std::wstring placed;
         std::size_t length = 0;
         if (pattern.compare(at, kDatabase.size(), kDatabase) == 0) {
-            placed = database == DatabasePart::Any ? L".*" : databaseSeen ? L"\\1" : L"(.*?)";
+            placed = database == DatabasePart::Listed ? ListedDatabases(task) : databaseSeen ? L"\\1" : L"(.*?)";
             databaseSeen = true;
             length = kDatabase.size();
         }
@@ -139,6 +154,7 @@ TaskBackupFiles::TaskBackupFiles(const TTask& task, bool scratch) {
                              L"(_[0-9]+)?(\\.sql" + kArchive + L"?|" + kArchive + L")");
     }
     if (scratch) scratch_ = Resolved(ScratchFolder());
+    owner_ = TaskOwnerOf(task);
 }
 
 bool TaskBackupFiles::NameIsOwn(const std::wstring& name) const {
@@ -147,18 +163,47 @@ bool TaskBackupFiles::NameIsOwn(const std::wstring& name) const {
 
 bool TaskBackupFiles::Holds(const fs::path& file) const {
     std::error_code error;
-    return fs::is_regular_file(fs::symlink_status(file, error)) && !error && Names(file);
+    if (!fs::is_regular_file(fs::symlink_status(file, error)) || error) return false;
+    const std::optional<Place> place = PlaceOf(file);
+    if (!place) return false;
+    if (*place == Place::Scratch) return true;
+    if (ReplacingCommit::IsKeptName(file)) return false;
+    // A file that says whose it is is judged by that alone: the task's name, host or pattern may
+    // have changed since, and another task's file may bear one of this task's names.
+    if (const std::optional<BackupFileWriter> writer = BackupFileWriterOf(file))
+        return !owner_.empty() && writer->Task == owner_;
+    return NameIsOwn(PathToWide(file.filename()));
 }
 
 bool TaskBackupFiles::Names(const fs::path& file) const {
+    const std::optional<Place> place = PlaceOf(file);
+    if (!place) return false;
+    return *place == Place::Scratch || NameIsOwn(PathToWide(file.filename()));
+}
+
+bool TaskBackupFiles::MayClearPart(const fs::path& target, const fs::path& part) const {
+    const std::optional<Place> place = PlaceOf(target);
+    if (!place) return false;
+    if (*place == Place::Scratch) return true;
+    if (const std::optional<BackupFileWriter> writer = BackupFileWriterOf(part))
+        return !owner_.empty() && writer->Task == owner_;
+    // A backup file says whose it is from its first lines on: one that does not is another
+    // program's, or was cut before it said it. An archive says it only once whole: its name tells.
+    const std::wstring name = PathToWide(target.filename());
+    return !name.ends_with(L".sql") && NameIsOwn(name);
+}
+
+std::optional<TaskBackupFiles::Place> TaskBackupFiles::PlaceOf(const fs::path& file) const {
     std::error_code error;
-    if (!file.has_parent_path()) return false;
+    if (!file.has_parent_path()) return std::nullopt;
     const fs::path folder = fs::canonical(file.parent_path(), error);
-    if (error) return false;
-    if (!scratch_.empty() && IsWithin(folder, scratch_)) return true;
-    if (folder_.empty() || !NameIsOwn(PathToWide(file.filename()))) return false;
-    return folder == folder_ ||
-           (runFolders_ && folder.parent_path() == folder_ && IsRunFolderName(PathToWide(folder.filename())));
+    if (error) return std::nullopt;
+    if (!scratch_.empty() && IsWithin(folder, scratch_)) return Place::Scratch;
+    if (folder_.empty()) return std::nullopt;
+    if (folder == folder_ ||
+        (runFolders_ && folder.parent_path() == folder_ && IsRunFolderName(PathToWide(folder.filename()))))
+        return Place::BackupFolder;
+    return std::nullopt;
 }
 
 }  // namespace tw

@@ -107,6 +107,10 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     if (!newChain_ && AddsToChainArchive()) {
         // The chain is kept in one archive: this run's files join it.
         archivePath = entry_.FileList.back();
+        if (const std::wstring foreign = ForeignFileLine(archivePath); !foreign.empty()) {
+            PostErrorLine(&target_, &errorText_, foreign);
+            return -2;
+        }
         if (builder.Open(archivePath) != 0 || builder.AddFolder(staging_.Path()) != 0 || builder.Close() != 0)
             return -1;
         entry_.LastIsRealZip = 1;
@@ -121,10 +125,7 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
     // A run that went on after errors never takes the name of a new file already there (a run that
     // began in the same second as the one before it would replace that run's archive).
     if (wentOnAfterErrors_ && files.DataToNew == 0) {
-        const wchar_t* extension = files.Compress.CompressFormat != 0 ? L".tar.gz"
-                                   : files.Compress.SelfExtracting    ? L".exe"
-                                                                      : L".zip";
-        const std::wstring taken = realFolder_ + archiveName + extension;
+        const std::wstring taken = realFolder_ + archiveName + ArchiveExtension();
         std::error_code error;
         if (std::filesystem::exists(WideToPath(taken), error)) {
             PostErrorLine(&target_, &errorText_,
@@ -133,6 +134,11 @@ int BackupToFilesRun::WriteArchive(CArchiveBuilder& builder, std::wstring& archi
                                         {ShortenPathForLog(taken)}));
             return -1;
         }
+    }
+    if (const std::wstring foreign = ForeignFileLine(realFolder_ + archiveName + ArchiveExtension());
+        !foreign.empty()) {
+        PostErrorLine(&target_, &errorText_, foreign);
+        return -2;
     }
     if (builder.Begin(realFolder_ + archiveName) != 0 || builder.AddFolder(staging_.Path()) != 0) return -1;
     const int written =
@@ -182,7 +188,13 @@ int BackupToFilesRun::Compress() {
         CArchiveBuilder builder(Files().Compress, ScratchFolder(), icon);
         builder.SetStopCheck(stop_.AsCheck());
         builder.JoinCommit(commit_);
-        if (WriteArchive(builder, archivePath) != 0) {
+        builder.SetWriter(sink_.Writer);
+        const int written = WriteArchive(builder, archivePath);
+        if (written == -2) {
+            CleanUpPartialOutput();
+            return -1;
+        }
+        if (written != 0) {
             if (stop_.Requested()) {
                 CleanUpPartialOutput();
                 return CancelRun(target_);
@@ -325,6 +337,7 @@ int BackupToFilesRun::Deliver() {
 
 bool BackupToFilesRun::Record() {
     ++entry_.BackupTimes;
+    entry_.RunIds.push_back(runId_);
     if (wentOnAfterErrors_) entry_.Incomplete = 1;
     entry_.CommitMark = Utf8ToWide(commit_.Mark());
     errno = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,7 @@ private:
 
     // Delivery side.
     int Compress();
+    // 0 written, -1 failed (the builder says why), -2 refused (after the error line).
     int WriteArchive(CArchiveBuilder& builder, std::wstring& archivePath);
     int Deliver();
     // 0 all files sent, 1 a connection or a file failed, 2 cancelled.
@@ -112,6 +114,21 @@ private:
     // The task's backup folder and the scratch folder, with their links resolved: where the
     // unfinished writes of an ended run lie.
     std::vector<std::filesystem::path> DeletableFolders() const;
+    // Ownership (BackupOwnership.cpp).
+    // Takes the task's identity and gives the run its own. False after the error line.
+    bool TakeIdentity();
+    // Why the file at `path`, which this run is about to give its own file or archive, must
+    // keep what it holds: another task's backup, or a file this task's history does not record.
+    // Empty when there is nothing there or it is this task's.
+    std::wstring ForeignFileLine(const std::wstring& path) const;
+    // The names of a fixed-name run's file or archive; none in new-files mode.
+    std::vector<std::wstring> FixedNames() const;
+    std::wstring ArchiveExtension() const;
+    // The first line of ForeignFileLine of the files this run is about to take the names of.
+    std::wstring ForeignFileInTheWay(const std::vector<std::wstring>& paths) const;
+    // Why a file of the chain is not the one the chain recorded; empty when it is (or says
+    // nothing of whose it is, as files written before did not).
+    std::wstring ChainFileNotRecorded(const std::optional<BackupFileWriter>& writer) const;
     // Writes the run's entry; false (after the error line) when the history could not be written.
     bool Record();
     // The files of the chain a fixed file replaced, once the new one is recorded.
@@ -163,6 +180,9 @@ private:
     // ("is damaged: ..."); empty when it was whole.
     std::wstring damagedArchive_;
     std::wstring archiveDamage_;
+    // Whose the run's files are (see stores/TaskOwner.h).
+    std::wstring owner_;
+    std::wstring runId_;
 };
 
 }  // namespace tw

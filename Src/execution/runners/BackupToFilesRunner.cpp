@@ -15,6 +15,7 @@
 #include "engine/dump/MySQLEngine.h"
 #include "engine/files/BackupChainReader.h"
 #include "engine/files/ReceiverHelpers.h"
+#include "execution/delivery/BackupFileWriterOf.h"
 #include "execution/delivery/TaskBackupFiles.h"
 #include "execution/delivery/WriteFailureAdvice.h"
 #include "execution/runners/BackupToFilesRun.h"
@@ -103,7 +104,9 @@ void BackupToFilesRun::RemoveAbandonedFiles() {
     std::error_code error;
     const std::filesystem::path scratch = std::filesystem::canonical(WideToPath(ScratchFolder()), error);
     const TaskBackupFiles own(run_.Task, false);
-    const PartFileOwner owned = [&own](const std::filesystem::path& target) { return own.Names(target); };
+    const PartFileOwner owned = [&own](const std::filesystem::path& target, const std::filesystem::path& part) {
+        return own.MayClearPart(target, part);
+    };
     for (const std::filesystem::path& folder : DeletableFolders()) {
         if (folder == scratch) continue;
         if (const int removed = RemoveAbandonedPartFiles(folder, owned); removed > 0)
@@ -133,6 +136,7 @@ int BackupToFilesRun::PrepareChain() {
     start_ = now_();
     if (!PrepareHistoryFiles(item_, run_.Task, target_, errorText_, history_)) return -1;
     if (!ResumeCommit()) return -1;
+    if (!TakeIdentity()) return -1;
     ReadLastHistoryEntry(history_.Path, entry_);
     bool continues = ContinuesChain();
     if (continues && LacksLogIdentity(entry_)) {
@@ -194,7 +198,16 @@ bool BackupToFilesRun::ChainFilesWhole() {
             line =
                 L"The backup chain cannot go on: its file %s is incomplete (it does not end with its completion line).";
         }
-        if (line == nullptr) continue;
+        if (line == nullptr) {
+            // Whole, yet perhaps not the chain's: another task's file of the same name.
+            const std::wstring why = ChainFileNotRecorded(BackupFileWriterOf(WideToPath(file)));
+            if (why.empty()) continue;
+            PostGeneralLine(&target_, FormatLogText(L"The backup chain cannot go on: its file %s is not the one the "
+                                                    L"chain recorded: %s. This run makes a full backup that begins a "
+                                                    L"new chain.",
+                                                    {ShortenPathForLog(file), why}));
+            return false;
+        }
         PostGeneralLine(&target_,
                         FormatLogText(std::wstring(line) + L" This run makes a full backup that begins a new chain.",
                                       {ShortenPathForLog(file)}));
@@ -213,7 +226,8 @@ BackupToFilesRun::ArchiveCheck BackupToFilesRun::ChainArchiveWhole() {
     PostGeneralLine(&target_,
                     FormatLogText(L"Checking the archive of the backup chain: %s.", {ShortenPathForLog(archive)}));
     const ChainArchiveCheck check =
-        CheckChainArchive(archive, Files().Compress, entry_.LastBackupName, stop_.AsCheck());
+        CheckChainArchive(archive, Files().Compress, entry_.LastBackupName, stop_.AsCheck(),
+                          [this](const std::optional<BackupFileWriter>& writer) { return ChainFileNotRecorded(writer); });
     switch (check.State) {
         case ChainArchiveState::Whole:
             return ArchiveCheck::Whole;
@@ -295,6 +309,8 @@ void BackupToFilesRun::SetUpSink() {
     sink_.TimeCode = start_;
     sink_.BufferLimit = OptionBatchSize();
     sink_.StatementDelay = OptionStatementDelay();
+    sink_.Writer.Task = owner_;
+    sink_.Writer.Run = runId_;
     if (newChain_) {
         sink_.BackupKind = BackupType::Full;
         return;
@@ -366,6 +382,19 @@ int BackupToFilesRun::CreateOutput() {
     if (outputFolder_.empty() || name_.empty() || sink_.CreateOutputFile(outputFolder_, name_, serverVersion_, 1) != 1)
         return Fail(FormatLogText(L"Failed to create file: %s!", {ShortenPathForLog(realFolder_ + name_)}));
     return 0;
+}
+
+std::vector<std::wstring> BackupToFilesRun::FixedNames() const {
+    if (Files().DataToNew != 1) return {};
+    if (!compress_) return {realFolder_ + name_};
+    std::wstring archiveName = sink_.FormatFileNameNow(name_, 0);
+    SanitizeFileName(archiveName);
+    return {realFolder_ + archiveName + ArchiveExtension()};
+}
+
+std::wstring BackupToFilesRun::ArchiveExtension() const {
+    const TCompress& compress = Files().Compress;
+    return compress.CompressFormat != 0 ? L".tar.gz" : compress.SelfExtracting ? L".exe" : L".zip";
 }
 
 int BackupToFilesRun::DumpFragment() {
@@ -522,6 +551,12 @@ int BackupToFilesRun::FinishOutput() {
     if (task.UseSQLCmd && task.UseSQLCmdEnd && RunAfterScript(engine_, task.SQLCmdEnd, errorText_, target_) == 2)
         return CancelAndCleanUp();
     engine_.Disconnect();
+    if (!compress_) {
+        // Only now are the names of a set of one file per database known.
+        std::vector<std::wstring> names;
+        sink_.GetOutputFiles(names);
+        if (const std::wstring foreign = ForeignFileInTheWay(names); !foreign.empty()) return Fail(foreign);
+    }
     if (!StartCommit()) return -1;
     // The files are whole and on disk: now they take their names, replacing a fixed file's
     // previous content only at this point. Staged files only go into an archive, which then
@@ -563,6 +598,8 @@ int BackupToFilesRun::Run() {
     if (const int connected = Connect(); connected != 0) return connected;
     SetUpSink();
     if (PlanOutput() != 0) return -1;
+    // A fixed name is known before the dump: nothing is written when it is another's.
+    if (const std::wstring foreign = ForeignFileInTheWay(FixedNames()); !foreign.empty()) return Fail(foreign);
     if (CreateOutput() != 0) return -1;
     if (const int dumped = DumpData(); dumped != 0) return dumped;
     if (const int finished = FinishOutput(); finished != 0) return finished;

@@ -29,6 +29,7 @@ public:
         tail_.append(bytes);
         if (tail_.size() > 2 * kBackupFileTailBytes) tail_.erase(0, tail_.size() - kBackupFileTailBytes);
     }
+    const std::string& Head() const { return head_; }
     BackupFileEnd End() const {
         const std::string_view tail(tail_);
         return BackupFileEndOf(head_, tail.substr(tail.size() - std::min(tail.size(), kBackupFileTailBytes)));
@@ -80,7 +81,8 @@ bool ReadEachEntry(const std::filesystem::path& archive, const TCompress& settin
 }  // namespace
 
 ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
-                                    const std::wstring& continued, const StopCheck& stop) {
+                                    const std::wstring& continued, const StopCheck& stop,
+                                    const ChainEntryJudge& judge) {
     const std::filesystem::path path = WideToPath(archive);
     std::error_code sizeError;
     if (std::filesystem::file_size(path, sizeError) == 0 && !sizeError)
@@ -100,6 +102,14 @@ ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress
         if (end == BackupFileEnd::CutShort || end == BackupFileEnd::HeaderCut) {
             error = "its backup file " + name + " does not end with its completion line (it was cut short)";
             return false;
+        }
+        // Whole, yet perhaps another chain's: another task's archive of the same name holds
+        // files of the same names.
+        if (judge) {
+            if (const std::wstring why = judge(WriterInText(ends.Head())); !why.empty()) {
+                error = "its backup file " + name + " is not one of the chain's: " + WideToUtf8(why);
+                return false;
+            }
         }
         holdsContinued = holdsContinued || BaseName(name) == wanted;
         return true;

@@ -4,9 +4,12 @@
 // restored, and every later run would fail on it; the run begins a new chain instead.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/records/BackupFileRecords.h"
+#include "engine/files/BackupFileHeader.h"
 #include "kit/text/StopCheck.h"
 
 namespace tw {
@@ -25,10 +28,16 @@ struct ChainArchiveCheck {
     std::wstring Reason;
 };
 
+// Why a backup file of the archive, written by `writer` (nothing: its header does not say), is
+// not one of the chain's; empty when it is.
+using ChainEntryJudge = std::function<std::wstring(const std::optional<BackupFileWriter>& writer)>;
+
 // Opens the archive (ZIP or tar.gz as `settings` say, with their password), reads every entry
 // whole with its checksum, checks that every backup file in it ends with its completion line,
-// and that it holds `continued`, the file the next fragment continues (when it is given).
+// that each is one of the chain's as `judge` says (when given), and that it holds `continued`,
+// the file the next fragment continues (when it is given).
 ChainArchiveCheck CheckChainArchive(const std::wstring& archive, const TCompress& settings,
-                                    const std::wstring& continued, const StopCheck& stop);
+                                    const std::wstring& continued, const StopCheck& stop,
+                                    const ChainEntryJudge& judge = {});
 
 }  // namespace tw

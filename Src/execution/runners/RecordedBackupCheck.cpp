@@ -6,9 +6,11 @@
 
 #include "core/text/TextHelpers.h"
 #include "engine/files/BackupFileHeader.h"
+#include "engine/files/ReceiverHelpers.h"
 #include "platform/PathText.h"
 #include "stores/BackupHistory.h"
 #include "stores/StorePaths.h"
+#include "stores/TaskOwner.h"
 
 namespace tw {
 namespace {
@@ -65,8 +67,10 @@ RecordedBackups RecordedBackups::Read() {
         if (!std::filesystem::is_regular_file(file, missing)) continue;
         std::vector<TBackupHistoryEntry> entries;
         if (LoadHistoryEntries(PathToWide(file), entries) != 0) continue;
+        const std::wstring owner = TaskOwnerIn(PathToWide(folder->path()) + L"/");
         for (TBackupHistoryEntry& entry : entries) {
             if (entry.FileList.empty()) continue;
+            backups.owners_.push_back(owner);
             std::vector<std::wstring>& resolved = backups.resolved_.emplace_back();
             for (const std::wstring& path : entry.FileList) resolved.push_back(Resolved(path));
             backups.entries_.push_back(std::move(entry));
@@ -75,17 +79,43 @@ RecordedBackups RecordedBackups::Read() {
     return backups;
 }
 
-const TBackupHistoryEntry* RecordedBackups::EntryNaming(const std::wstring& path, bool* last) const {
+const TBackupHistoryEntry* RecordedBackups::EntryNaming(const std::wstring& path, bool* last,
+                                                        const std::wstring& writer) const {
     const std::wstring resolved = Resolved(path);
+    const auto names = [&](std::size_t i) {
+        const std::vector<std::wstring>& files = resolved_[i];
+        return std::find(files.begin(), files.end(), resolved) != files.end();
+    };
+    bool writerNames = false;
+    for (std::size_t i = 0; i < entries_.size() && !writer.empty() && !writerNames; ++i)
+        writerNames = owners_[i] == writer && names(i);
     const TBackupHistoryEntry* newest = nullptr;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const std::vector<std::wstring>& files = resolved_[i];
-        if (std::find(files.begin(), files.end(), resolved) == files.end()) continue;
+        if (!names(i) || (writerNames && owners_[i] != writer)) continue;
         if (newest && entries_[i].LastDate < newest->LastDate) continue;
         newest = &entries_[i];
         if (last) *last = files.back() == resolved;
     }
     return newest;
+}
+
+std::wstring ChosenBackupDifference(const TBackupFileItem& item, const std::optional<BackupFileWriter>& writer) {
+    if (item.Owner.empty()) return {};
+    std::vector<std::wstring> runs;
+    for (std::size_t at = 0; at < item.Runs.size();) {
+        const std::size_t space = std::min(item.Runs.find(L' ', at), item.Runs.size());
+        if (space > at) runs.push_back(item.Runs.substr(at, space - at));
+        at = space + 1;
+    }
+    // Files written before files said whose they were say nothing, and are taken: a chain begun
+    // then and gone on since holds both kinds.
+    if (!writer) return {};
+    if (writer->Task != item.Owner)
+        return FormatLogText(L"it holds a backup of another task (\"%s\")", {writer->TaskName});
+    if (!runs.empty() && std::find(runs.begin(), runs.end(), writer->Run) == runs.end())
+        return L"it holds a backup of another run of the task";
+    return {};
 }
 
 std::wstring RecordedBackupDifference(const TBackupHistoryEntry& entry,

@@ -97,6 +97,10 @@ private:
     // hold the backup the history recorded under that name: 0, else the run's result. `held` are
     // the backup files that `path` holds (itself, or an archive's files).
     int RefuseUnrecordedContent(const std::wstring& path, const std::vector<const TBackupChainEntry*>& held);
+    // Fails the run before anything is executed when a file (or a file an archive holds) chosen
+    // from a task's history is not that task's backup any more: 0, else the run's result.
+    int RefuseOtherWriter(const std::wstring& path, const TBackupFileItem& item,
+                          const std::optional<tw::BackupFileWriter>& writer);
     int Cancel();
     int Fail(const std::wstring& line);
     // The closing lines that count the failed statements and those a restore of chosen objects
@@ -209,6 +213,15 @@ int RestoreRun::CollectFiles(std::vector<RunFile>& files) {
         if (added < 0) return Fail(FormatLogText(L"Faild to collect information from the file: %s", {file.FileName}));
     }
     if (const int refused = RefuseIncompleteFiles(reader, std::wstring()); refused != 0) return refused;
+    // A file chosen from a task's history must still be that task's backup: another task that
+    // writes the same name may have replaced it.
+    for (const TBackupChainEntry& entry : reader.Entries) {
+        if (IsArchive(entry.Item)) continue;
+        for (const TBackupFileItem& file : run_.Task.SoureBackupList) {
+            if (file.FullPath != entry.Path) continue;
+            if (const int refused = RefuseOtherWriter(entry.Path, file, entry.Writer); refused != 0) return refused;
+        }
+    }
     // Every file of the chain, and every chosen one: a chosen file that the chain leaves out (the
     // older of two differentials of one run's time) may be the one that was replaced.
     std::set<std::wstring> judged;
@@ -288,13 +301,25 @@ int RestoreRun::RefuseIncompleteFiles(const CBackupChainReader& reader, const st
 int RestoreRun::RefuseUnrecordedContent(const std::wstring& path, const std::vector<const TBackupChainEntry*>& held) {
     if (!recorded_) recorded_ = tw::RecordedBackups::Read();
     bool last = false;
-    const TBackupHistoryEntry* entry = recorded_->EntryNaming(path, &last);
+    const std::wstring writer = held.empty() || !held.front()->Writer ? std::wstring() : held.front()->Writer->Task;
+    const TBackupHistoryEntry* entry = recorded_->EntryNaming(path, &last, writer);
     if (!entry) return 0;
     const std::wstring difference = tw::RecordedBackupDifference(*entry, held, last);
     if (difference.empty()) return 0;
     return Fail(FormatLogText(L"The backup file %s is not the backup that its task's history recorded under that name: "
                               L"%s. It was replaced after that backup was made, and nothing was restored. Put the "
                               L"recorded file back, or restore another backup of the history.",
+                              {ShortenPathForLog(path), difference}));
+}
+
+int RestoreRun::RefuseOtherWriter(const std::wstring& path, const TBackupFileItem& item,
+                                  const std::optional<tw::BackupFileWriter>& writer) {
+    const std::wstring difference = tw::ChosenBackupDifference(item, writer);
+    if (difference.empty()) return 0;
+    return Fail(FormatLogText(L"The backup file %s is not the backup of the task's history that was chosen: %s. "
+                              L"It was replaced since (another task writes the same name, or it was put there by hand), and nothing "
+                              L"was restored. Give each "
+                              L"task a file of its own, and restore another backup of the history.",
                               {ShortenPathForLog(path), difference}));
 }
 
@@ -358,6 +383,9 @@ int RestoreRun::UnpackArchive(RunFile& file) {
                                       {file.item.FileName}));
     }
     if (const int refused = RefuseIncompleteFiles(reader, file.item.FileName); refused != 0) return refused;
+    for (const TBackupChainEntry& entry : reader.Entries)
+        if (const int refused = RefuseOtherWriter(file.item.FullPath, file.item, entry.Writer); refused != 0)
+            return refused;
     std::vector<const TBackupChainEntry*> held;
     for (const TBackupChainEntry& entry : reader.Entries) held.push_back(&entry);
     if (const int refused = RefuseUnrecordedContent(file.item.FullPath, held); refused != 0) return refused;

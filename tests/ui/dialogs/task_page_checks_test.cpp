@@ -119,6 +119,44 @@ TEST(BackupFilesPage, SaysWhenTheFixedFileIsAnotherTasks) {
     EXPECT_EQ(SharedFixedFileNote(tasks, 8, W(dir.path() / "nightly.sql")), L"");  // the editor of that task
 }
 
+TEST(BackupFilesPage, SaysWhenTheFolderAndPatternAreAnotherTasks) {
+    const tw::test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "shared");
+    const auto task = [&](int id, const std::wstring& name, const std::wstring& pattern, const char* folder) {
+        TTask t;
+        t.ID = id;
+        t.Name = name;
+        t.Type = 0;
+        t.SourceServer.Host = L"db";
+        t.BackupFilesOptions.DataToNew = 0;
+        t.BackupFilesOptions.DataToNewPath = W(dir.path() / folder);
+        t.BackupFilesOptions.SplitFileWithNoNameFormat = pattern;
+        return t;
+    };
+    const std::vector<TTask> tasks = {
+        task(8, L"Nightly shop", L"%DATABASE%", "shared"),
+        task(9, L"Named", L"%TASKNAME%_%DATE%", "shared"),
+    };
+    const struct {
+        const char* what;
+        TTask own;
+        const char* folder;
+        bool noted;
+    } cases[] = {
+        {"the same folder and database names", task(7, L"Own", L"%DATABASE%", "shared"), "shared", true},
+        {"written another way", task(7, L"Own", L"%DATABASE%", "shared"), "shared/./", true},
+        {"another folder", task(7, L"Own", L"%DATABASE%", "own"), "own", false},
+        {"the task's own name in the pattern", task(7, L"Own", L"%TASKNAME%_%DATE%", "shared"), "shared", false},
+        {"the editor of that task", task(8, L"Nightly shop", L"%DATABASE%", "shared"), "shared", false},
+    };
+    for (const auto& c : cases) {
+        const std::wstring note = SharedNewFilesNote(tasks, c.own, W(dir.path() / c.folder));
+        EXPECT_EQ(note.find(L"the task \"Nightly shop\"") != std::wstring::npos, c.noted)
+            << c.what << ": " << tw::WideToUtf8(note);
+        EXPECT_EQ(note.empty(), !c.noted) << c.what;
+    }
+}
+
 TEST(UploadPage, MethodHostAndSubject) {
     TBackupFilesOptions empty;
     TBackupFilesOptions set;

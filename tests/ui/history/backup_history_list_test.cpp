@@ -91,6 +91,23 @@ TEST_F(HistoryTest, NamesThatDifferInCaseAreTwoFilesAndOtherKindsAreLeftOut) {
     EXPECT_EQ(Paths(files), (std::vector<std::wstring>{File("a/full.sql"), File("a/Full.sql")}));
 }
 
+// A restore of the chosen chains takes each file only while it is still that task's and those
+// runs' backup: each file carries them.
+TEST_F(HistoryTest, EachFileCarriesItsTaskAndTheRunsOfItsChain) {
+    Touch("a/full.sql");
+    Touch("b/full.sql");
+    std::vector<TBackupHistoryEntry> entries(2);
+    entries[0].FileList = {File("a/full.sql")};
+    entries[0].RunIds = {L"0a", L"0b"};
+    entries[1].FileList = {File("b/full.sql")};
+    entries[1].RunIds = {L"1a"};
+    const TRecoveryFiles files = CollectRecoveryFiles(entries, {1, 0}, L"f00d");
+    ASSERT_EQ(files.Files.size(), 2u);
+    EXPECT_EQ(files.Files[0].Owner, L"f00d");
+    EXPECT_EQ(files.Files[0].Runs, L"1a");
+    EXPECT_EQ(files.Files[1].Runs, L"0a 0b");
+}
+
 TEST(RecoveryTaskName, TakesTheFirstNumberNoTaskHas) {
     const std::set<std::wstring> taken{L"Recovery of Daily", L"Recovery of Daily(1)"};
     const auto has = [&](const std::wstring& name) { return taken.contains(name); };

@@ -39,6 +39,7 @@ void CWizardBackupFilesPage::OnInitDialog() {
         UpdateSharedFileNote();
     };
     Bind(wxEVT_TEXT, changed, IDC_SAME_FILE_PATH);
+    Bind(wxEVT_TEXT, changed, IDC_NEW_FILES_FOLDER);
     Bind(wxEVT_RADIOBUTTON, changed, IDC_DATA_TO_NEW);
     Bind(wxEVT_RADIOBUTTON, changed, IDC_DATA_TO_SAME);
 }
@@ -53,13 +54,16 @@ void CWizardBackupFilesPage::UpdateSharedFileNote() {
     auto* note = dynamic_cast<wxStaticText*>(FormView().Window(IDC_SAME_FILE_NOTE));
     if (!note) return;
     std::wstring text;
-    if (FormView().GetCheck(IDC_DATA_TO_SAME) == kChecked) {
+    const bool same = FormView().GetCheck(IDC_DATA_TO_SAME) == kChecked;
+    const bool fresh = FormView().GetCheck(IDC_DATA_TO_NEW) == kChecked;
+    if (same || fresh) {
         std::vector<TTask> tasks;
         {
             const auto lock = tw::LockTaskTable();
             for (const CTaskListItem& item : g_TaskList) tasks.push_back(item.Task);
         }
-        text = SharedFixedFileNote(tasks, GetTaskRecord().ID, FormView().GetText(IDC_SAME_FILE_PATH));
+        text = same ? SharedFixedFileNote(tasks, GetTaskRecord().ID, FormView().GetText(IDC_SAME_FILE_PATH))
+                    : SharedNewFilesNote(tasks, GetTaskRecord(), FormView().GetText(IDC_NEW_FILES_FOLDER));
     }
     if (note->GetLabel() == wxString(text) && note->IsShown() == !text.empty()) return;
     note->SetLabel(wxString(text));

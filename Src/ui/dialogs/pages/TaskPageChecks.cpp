@@ -6,6 +6,7 @@
 
 #include "core/records/TaskType.h"
 #include "core/text/TextHelpers.h"
+#include "engine/text/WideTextHelpers.h"
 #include "engine/script/TypedScript.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathText.h"
@@ -67,6 +68,35 @@ std::wstring SharedFixedFileNote(const std::vector<TTask>& tasks, int ownId, con
         return L"This file is already the backup file of the task \"" + task.Name +
                L"\". Two tasks that write one file replace each other's backups: give this task a file of its "
                L"own.";
+    }
+    return {};
+}
+
+namespace {
+
+// The names a task's pattern gives, with the parts that differ between tasks put in.
+std::wstring TaskNames(const TTask& task) {
+    std::wstring names = ReplaceAll(task.BackupFilesOptions.SplitFileWithNoNameFormat, L"%TASKNAME%", task.Name);
+    return ReplaceAll(names, L"%HOST%", task.SourceServer.Host);
+}
+
+}  // namespace
+
+std::wstring SharedNewFilesNote(const std::vector<TTask>& tasks, const TTask& own, const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return {};
+    const fs::path mine = tw::WideToPath(folder).lexically_normal();
+    const std::wstring names = TaskNames(own);
+    for (const TTask& task : tasks) {
+        const TBackupFilesOptions& files = task.BackupFilesOptions;
+        if (task.ID == own.ID || !WritesFiles(TaskTypeOf(task.Type)) || files.DataToNew != 0) continue;
+        const fs::path theirs = tw::WideToPath(files.DataToNewPath).lexically_normal();
+        std::error_code error;
+        if (theirs != mine && !fs::equivalent(theirs, mine, error)) continue;
+        if (TaskNames(task) != names) continue;
+        return L"This folder and file name pattern already make the backup files of the task \"" + task.Name +
+               L"\". Two tasks that write the same names refuse each other's files: give this task a folder or a "
+               L"name pattern of its own.";
     }
     return {};
 }

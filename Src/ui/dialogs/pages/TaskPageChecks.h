@@ -25,6 +25,10 @@ TCheckResult CheckBackupFilesPage(const CFormView& view, const TBackupFilesOptio
 // `ownId`) backs up to the same fixed file, the words that name that task; else empty. Two tasks
 // that write one file replace each other's backups.
 std::wstring SharedFixedFileNote(const std::vector<TTask>& tasks, int ownId, const std::wstring& path);
+// The same note on new files in `folder`: when another of `tasks` (not `own`) makes new files in
+// the same folder with a name pattern that gives the same names (its task name and host put in),
+// the words that name that task; else empty.
+std::wstring SharedNewFilesNote(const std::vector<TTask>& tasks, const TTask& own, const std::wstring& folder);
 TCheckResult CheckUploadPage(const CFormView& view, const TBackupFilesOptions& options);
 
 // A script as the statements the runner executes, each alone: split at its delimiter wherever it

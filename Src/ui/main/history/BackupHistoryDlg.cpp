@@ -16,6 +16,7 @@
 #include "ui/controls/grid/VexaGridCtrl.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/dialogs/wizard/CreateTaskDlg.h"
+#include "stores/TaskOwner.h"
 #include "ui/main/history/FileManager.h"
 #include "ui/main/look/HeaderBand.h"
 
@@ -165,7 +166,7 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
     if (tw::ui::ShowMessage(question, wxYES_NO | wxCANCEL | wxICON_QUESTION, this) != wxYES) return;
     const std::wstring name = RecoveryTaskName(
         task.Name, [](const std::wstring& candidate) { return g_TaskManager.FindTaskIdByName(candidate) >= 0; });
-    TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen);
+    TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen, tw::TaskOwnerOf(task));
     if (files.Files.empty() || files.AnyMissing) {
         const wxString missing = wxString::FromUTF8(
             "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to "

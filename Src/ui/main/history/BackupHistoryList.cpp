@@ -71,11 +71,15 @@ TShowFilesTarget ShowFilesTarget(const TBackupHistoryEntry& entry) {
     return {TShowFilesTarget::Kind::Missing, folder};
 }
 
-TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entries, const std::vector<int>& rows) {
+TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entries, const std::vector<int>& rows,
+                                    const std::wstring& owner) {
     TRecoveryFiles result;
     for (const int row : rows) {
         if (row < 0 || row >= static_cast<int>(entries.size())) continue;
-        for (const std::wstring& path : entries[static_cast<std::size_t>(row)].FileList) {
+        const TBackupHistoryEntry& entry = entries[static_cast<std::size_t>(row)];
+        std::wstring runs;
+        for (const std::wstring& run : entry.RunIds) runs += (runs.empty() ? L"" : L" ") + run;
+        for (const std::wstring& path : entry.FileList) {
             if (!CanReadFile(path)) {
                 result.AnyMissing = true;
                 continue;
@@ -85,6 +89,8 @@ TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entr
             if (listed) continue;
             TBackupFileItem item;
             FillBackupFileItem(item, path);
+            item.Owner = owner;
+            item.Runs = runs;
             if (BackupFileKindOf(item.Type)) result.Files.push_back(std::move(item));
         }
     }

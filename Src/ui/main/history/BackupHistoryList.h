@@ -50,12 +50,15 @@ TShowFilesTarget ShowFilesTarget(const TBackupHistoryEntry& entry);
 
 // The backup files of the chosen chains, each path once (paths compare exactly: two names
 // that differ in letter case are two files), in the chains' order; files of no backup kind
-// are left out. AnyMissing is set when a file of any chosen chain cannot be read.
+// are left out. AnyMissing is set when a file of any chosen chain cannot be read. Each file
+// carries `owner`, the identity of the task whose history it is, and the runs of its chain, so
+// that the restore takes it only while it is still that backup (see stores/TaskOwner.h).
 struct TRecoveryFiles {
     std::vector<TBackupFileItem> Files;
     bool AnyMissing = false;
 };
-TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entries, const std::vector<int>& rows);
+TRecoveryFiles CollectRecoveryFiles(const std::vector<TBackupHistoryEntry>& entries, const std::vector<int>& rows,
+                                    const std::wstring& owner = {});
 
 // "Recovery of <name>", else "Recovery of <name>(1)", "(2)", ... : the first that no task has.
 std::wstring RecoveryTaskName(const std::wstring& taskName, const std::function<bool(const std::wstring&)>& taken);
