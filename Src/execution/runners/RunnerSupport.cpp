@@ -80,7 +80,7 @@ bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, st
 }
 
 int CancelRun(TLogEntry& target) {
-    PostGeneralLine(&target, L"User cancel.");
+    PostGeneralLine(&target, L"Stopped by the user.");
     return 2;
 }
 

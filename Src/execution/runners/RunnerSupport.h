@@ -50,7 +50,7 @@ struct HistoryFiles {
 bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
                          HistoryFiles& files);
 
-// Posts "User cancel." and returns 2, the runners' cancelled result.
+// Posts "Stopped by the user." and returns 2, the runners' cancelled result.
 int CancelRun(TLogEntry& target);
 
 // What the general options ask of a run, read once at its start: the pause between statements

@@ -200,7 +200,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); }))
         << "stopped at step " << script.Step();
 
-    EXPECT_TRUE(WasAsked(L"Do you want to run the task(Purge old rows) immediately?"));
+    EXPECT_TRUE(WasAsked(L"Do you want to run the task (Purge old rows) immediately?"));
     std::vector<TTask> stored;
     ASSERT_EQ(LoadTaskList(stored, tw::TaskListFilePath()), 0);
     ASSERT_EQ(stored.size(), 1u);
