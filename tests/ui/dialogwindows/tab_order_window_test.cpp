@@ -21,9 +21,11 @@
 #include "GuiTest.h"
 #include "WindowDriving.h"
 #include "WizardDriving.h"
+#include "res/templates/DialogTemplates.h"
 #include "res/templates/OptionDialogIds.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
+#include "ui/controls/forms/VexaCustomDialog.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/pages/OptionDialogs.h"
 #include "ui/dialogs/schedule/ScheduleDialogs.h"
@@ -153,7 +155,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&dialog] { return HasKeyboardFocus(dialog); }));
         Settle();
         const std::vector<wxWindow*> order = DeclaredOrder(dialog);
-        if (order.empty()) return walk;
+        if (order.size() < 2) return walk;  // Tab has nowhere else to go
         for (const wxWindow* stop : order) walk.Expected.push_back(Named(stop));
         walk.Expected.push_back(Named(order.front()));
         // The stops as the keys reach them; the toolkit's own part of a control (the arrow of a
@@ -162,6 +164,7 @@ protected:
         const auto reached = std::make_shared<std::vector<const wxWindow*>>();
         WatchFocus(dialog, [reached, order](wxWindow* window) {
             const wxWindow* stop = StopOf(window, order);
+            if (std::find(order.begin(), order.end(), stop) == order.end()) return;  // an empty area
             if (reached->empty() || reached->back() != stop) reached->push_back(stop);
         });
         order.front()->SetFocus();
@@ -182,6 +185,19 @@ protected:
     WindowManager manager_{home_.path().string()};
     wxFrame* frame_ = nullptr;
 };
+
+TEST_F(TabOrderWindow, EveryTemplateDialogWalksInItsOrder) {
+    // A dialog of a template alone holds no more than the template: the areas its dialog fills
+    // with a control of its own (an HTML view, a list) are left out of the walk.
+    for (const TDialogTemplate* dialog : DialogTemplates()) {
+        SCOPED_TRACE(testing::Message() << "dialog " << dialog->Id << " '" << wxString(dialog->Caption) << "'");
+        auto* window = new CVexaCustomDialog(*dialog, frame_);
+        const Walk walk = TabThrough(*window);
+        EXPECT_EQ(walk.Reached, walk.Expected);
+        window->Destroy();
+        Settle();
+    }
+}
 
 // The dialogs whose rules enable and disable controls, as the program opens them: a control the
 // rules enable after the dialog opened is reached as well.
