@@ -426,7 +426,7 @@ TEST_F(BackupRunner, ItsFilesGoOutByFtpSftpAndMailAndAreThenDeleted) {
         ASSERT_EQ(Run(item, errors), 0) << Joined(Log());
         const auto lines = Log();
         EXPECT_TRUE(errors.empty()) << WideToUtf8(errors) << Joined(lines);
-        EXPECT_TRUE(Logged(lines, L"Successfully upload the file.")) << Joined(lines);
+        EXPECT_TRUE(Logged(lines, L"The file was uploaded.")) << Joined(lines);
         EXPECT_TRUE(Logged(lines, L"Successfully sent the email.")) << Joined(lines);
         EXPECT_TRUE(Logged(lines, L"Completed delete the backup files.")) << Joined(lines);
 
@@ -676,7 +676,7 @@ TEST_F(BackupRunner, AStopBeforeConnectingLeavesNothing) {
     std::wstring errors;
     RequestStop();
     EXPECT_EQ(Run(item, errors), 2);
-    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_TRUE(Logged(Log(), L"Stopped by the user."));
     EXPECT_FALSE(fs::exists(out_));
     EXPECT_TRUE(History(item).empty());
 }

@@ -379,7 +379,7 @@ TEST_F(ChainArchive, AStopDuringTheCheckOfItsArchiveCancelsTheRun) {
     EXPECT_EQ(Run(item, 1), 2) << Joined(lines_);
     EXPECT_TRUE(Said(L"Checking the archive of the backup chain")) << Joined(lines_);
     EXPECT_FALSE(Said(L"cannot go on")) << Joined(lines_);
-    EXPECT_TRUE(Said(L"User cancel.")) << Joined(lines_);
+    EXPECT_TRUE(Said(L"Stopped by the user.")) << Joined(lines_);
     EXPECT_EQ(ReadFileBytes(archive) == bytes, true);
     const std::vector<TBackupHistoryEntry> after = History(item);
     ASSERT_EQ(after.size(), 1u);

@@ -679,7 +679,7 @@ TEST_F(CopyRunner, AStopDuringTheDumpCancels) {
     done = true;
     stopper.join();
     EXPECT_EQ(result, 2) << Joined(Log());
-    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_TRUE(Logged(Log(), L"Stopped by the user."));
     EXPECT_EQ(errors.find(L"Failed to Back up."), std::wstring::npos) << WideToUtf8(errors);
 }
 
@@ -691,7 +691,7 @@ TEST_F(CopyRunner, StopAndConnectFailuresEndTheRun) {
     std::wstring errors = L"left from before";
     RequestStop();
     EXPECT_EQ(RunBackupToDatabaseTask(errors, g_TaskManager, item), 2);
-    EXPECT_TRUE(Logged(Log(), L"User cancel."));
+    EXPECT_TRUE(Logged(Log(), L"Stopped by the user."));
     EXPECT_TRUE(errors.empty());
 
     item.Task.DestinationServer.Password = L"wrong password";

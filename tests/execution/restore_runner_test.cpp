@@ -596,7 +596,7 @@ TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     RequestStop();
     EXPECT_EQ(Restore({Item(files_ / "many.sql", 0)}, errors), 2);
     const auto beforeAny = Log();
-    EXPECT_TRUE(Logged(beforeAny, L"User cancel."));
+    EXPECT_TRUE(Logged(beforeAny, L"Stopped by the user."));
     EXPECT_FALSE(Logged(beforeAny, L"partly restored"));
 
     // The stop arrives once the table exists, while the file's statements are being executed.
@@ -620,7 +620,7 @@ TEST_F(RestoreRunner, AStopBeforeOrWhileReadingCancels) {
     stopper.join();
     const auto whileRunning = Log();
     EXPECT_EQ(result, 2) << Joined(whileRunning);
-    EXPECT_TRUE(Logged(whileRunning, L"User cancel."));
+    EXPECT_TRUE(Logged(whileRunning, L"Stopped by the user."));
     // The database holds part of the file: the log must not leave that unsaid.
     EXPECT_TRUE(Logged(whileRunning, L"The databases are partly restored")) << Joined(whileRunning);
     EXPECT_EQ(errors.find(L"Failed to Restore."), std::wstring::npos);

@@ -143,7 +143,7 @@ TEST_F(SqlScriptRunnerTest, StopBeforeConnectingOrBetweenStatementsCancels) {
     ASSERT_TRUE(tw::PostThreadMessage(tw::CurrentThreadId(), WM_STOP_THREAD));
     EXPECT_EQ(Run(db, peer, {L"CREATE TABLE early (n INT)"}), 2);
     auto texts = TextsOf(TakePostedEntries());
-    EXPECT_EQ(texts.back(), L"User cancel.");
+    EXPECT_EQ(texts.back(), L"Stopped by the user.");
     EXPECT_EQ(texts.size(), 2u);
 
     TOptions options;
@@ -159,7 +159,7 @@ TEST_F(SqlScriptRunnerTest, StopBeforeConnectingOrBetweenStatementsCancels) {
     EXPECT_EQ(result, 2);
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'second'"), "");
     texts = TextsOf(TakePostedEntries());
-    EXPECT_EQ(texts.back(), L"User cancel.");
+    EXPECT_EQ(texts.back(), L"Stopped by the user.");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), L"Successfully executed: 1 statement(s)."), 0);
 }
 

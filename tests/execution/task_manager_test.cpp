@@ -261,7 +261,7 @@ TEST_F(TaskManagerTest, StopDuringSlowStatementCancelsTheRun) {
     EXPECT_EQ(item.Progress, 0);
     EXPECT_FALSE(HasThread(item));
     // The stop reached the query: the cancel is written long before the sleep would end.
-    ASSERT_TRUE(RunLogHas(item, L"User cancel."));
+    ASSERT_TRUE(RunLogHas(item, L"Stopped by the user."));
     EXPECT_FALSE(HasText(CurrentRunLog(item.LogSetId), L"Finished."));
     EXPECT_EQ(db.Query("SHOW TABLES LIKE 'after_sleep'"), "");
 }

@@ -373,7 +373,7 @@ TEST_F(ServiceLinkTest, ServiceFirstThenEveryOperationIsForwarded) {
     };
     ASSERT_TRUE(WaitUntil(sleeping)) << DumpLog(id);
     g_TaskManager.StopTask(Item(id));
-    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"User cancel."); }));
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(id, L"Stopped by the user."); }));
     EXPECT_TRUE(WaitUntil([&] { return Item(id).State == 1; }));
     // The stop comes back over the link as the task's last run.
     EXPECT_TRUE(WaitUntil(

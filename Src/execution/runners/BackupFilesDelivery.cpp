@@ -243,7 +243,7 @@ int BackupToFilesRun::Upload(const std::vector<std::wstring>& files) {
             PostErrorLine(&target_, &errorText_, WithReason(L"Failed to upload the file!", uploader.GetErrorText()));
             result = 1;
         } else {
-            PostGeneralLine(&target_, L"Successfully upload the file.");
+            PostGeneralLine(&target_, L"The file was uploaded.");
         }
     }
     uploader.Disconnect();

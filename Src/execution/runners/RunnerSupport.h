@@ -50,8 +50,10 @@ struct HistoryFiles {
 bool PrepareHistoryFiles(CTaskListItem& item, TTask& task, TLogEntry& target, std::wstring& errorText,
                          HistoryFiles& files);
 
-// The line a run the user stopped ends its log with: the task logs tell such a run by it.
-inline constexpr wchar_t kUserCancelLine[] = L"User cancel.";
+// The line a run the user stopped ends its log with: the task logs tell such a run by it, and by
+// the line of earlier versions.
+inline constexpr wchar_t kUserCancelLine[] = L"Stopped by the user.";
+inline constexpr wchar_t kUserCancelLineBefore[] = L"User cancel.";
 
 // Posts kUserCancelLine and returns 2, the runners' cancelled result.
 int CancelRun(TLogEntry& target);

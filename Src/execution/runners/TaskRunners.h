@@ -1,6 +1,6 @@
 // The runner of each task type. A runner runs on the task thread, appends one line per error
 // entry to the error text, and returns 0 done, -1 failed or 2 cancelled (it found
-// WM_STOP_THREAD in the thread's queue and wrote "User cancel.").
+// WM_STOP_THREAD in the thread's queue and wrote "Stopped by the user.").
 #pragma once
 
 #include <optional>

@@ -352,11 +352,11 @@ const TDialogTemplate& OptionBackupTemplate() {
 const TDialogTemplate& OptionBackupFileTemplate() {
     static const TDialogTemplate dialog = [] {
         std::vector<TTemplateControl> c{
-            Radio(IDC_ONE_FILE, L"One file contains all of selected databases", true, 0),
-            Radio(IDC_FILE_PER_DATABASE, L"Each file contains a selected database (Multiple files)", false, 1),
+            Radio(IDC_ONE_FILE, L"One file for all selected databases", true, 0),
+            Radio(IDC_FILE_PER_DATABASE, L"One file per selected database", false, 1),
             {.Id = IDC_FILE_PER_TABLE,
              .Control = TFormControl::RadioButton,
-             .Text = L"Each file contains a selected table (Multiple files)",
+             .Text = L"One file per selected table",
              .KitButton = true,
              .Style = kStyleHidden,
              .Row = 1,

@@ -23,8 +23,8 @@ enum TStartupIds : int {
 
 // The question of the run-at-logon prompt.
 inline constexpr wchar_t kStartupQuestion[] =
-    L"Do you wish to automatically run the program when the current user log in?\n\nIf No, you can set the "
-    L"option in the General Options later.";
+    L"Do you want to run the program automatically when the current user logs in?\n\nIf not, you can set "
+    L"this later in the General Options.";
 
 // The splash names its status text here; its bar and picture are its own.
 const TDialogTemplate& SplashDialogTemplate();

@@ -317,4 +317,49 @@ TEST(FtpDialog, KindsInWordsAndThePortFollowsTheKind) {
     }
 }
 
+// FTPS with implicit TLS has a standard port of its own: the port follows the protocol as it
+// follows the kind, from one standard port to the other, and a typed one stays.
+TEST(FtpDialog, ThePortFollowsTheProtocol) {
+    TemplateForm form(FtpTemplate());
+    CFtpLogic ftp(form.impl);
+    ftp.Load();
+    struct Step {
+        int kind;
+        int protocol;
+        const wchar_t* typed;  // the port the user types before choosing, or nullptr
+        const wchar_t* port;   // the port after the choice
+    };
+    const Step steps[] = {
+        {0, 1, nullptr, L"990"},  {0, 2, nullptr, L"21"},   {0, 1, nullptr, L"990"},  // implicit TLS has 990
+        {2, 1, nullptr, L"22"},   {0, 1, nullptr, L"990"},                            // SFTP and back
+        {0, 0, L"2121", L"2121"}, {0, 1, nullptr, L"2121"},                           // a typed port stays
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.kind << "/" << step.protocol << " " << (step.typed ? "typed" : ""));
+        if (step.typed) form.view[IDC_PORT].Text = step.typed;
+        const bool kindChanged = form.view[IDC_FTP_TYPE].Selection != step.kind;
+        form.view[IDC_FTP_TYPE].Selection = step.kind;
+        form.view[IDC_FTP_PROTOCOL].Selection = step.protocol;
+        if (kindChanged)
+            ftp.KindChosen();
+        else
+            ftp.ProtocolChosen();
+        EXPECT_EQ(form.view[IDC_PORT].Text, step.port);
+    }
+}
+
+// A record that holds implicit TLS on its standard port keeps it when the dialog opens, and
+// plain FTP chosen then takes FTP's.
+TEST(FtpDialog, AnImplicitTlsRecordOpensOnItsPort) {
+    TemplateForm form(FtpTemplate());
+    CFtpLogic ftp(form.impl);
+    ftp.Ftp.Protocol = 1;
+    ftp.Ftp.Port = 990;
+    ftp.Load();
+    EXPECT_EQ(form.view[IDC_PORT].Text, L"990");
+    form.view[IDC_FTP_PROTOCOL].Selection = 0;
+    ftp.ProtocolChosen();
+    EXPECT_EQ(form.view[IDC_PORT].Text, L"21");
+}
+
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(NewTaskAdderTest, UnscheduledTaskIsOfferedToRunOnceYesRunsItNoLeavesItSto
     TPromptLog no;
     TTask left = ScriptTask(peer, db, L"Left alone");
     ASSERT_EQ(AddNewTask(manager_, left, tw::TaskListFilePath(), g_DataFolder, &list, no.Prompts()), 0);
-    EXPECT_EQ(no.questions, std::vector<std::wstring>{L"Do you want to run the task(Left alone) immediately?"});
+    EXPECT_EQ(no.questions, std::vector<std::wstring>{L"Do you want to run the task (Left alone) immediately?"});
     CTaskListItem* stopped = Item(left.ID);
     ASSERT_NE(stopped, nullptr);
     EXPECT_EQ(stopped->State, 1);

@@ -227,6 +227,55 @@ TEST(FtpSettingsWindow, SftpTakesItsPortAndItsTestNamesIt) {
     EXPECT_EQ(record, before);
 }
 
+// Real keys and clicks: FTPS with implicit TLS takes its own port, 990, and explicit TLS takes
+// FTP's 21 back; OK keeps what the dialog shows.
+TEST(FtpSettingsWindow, ImplicitTlsTakesItsPort) {
+    TFTPConnect record;
+    record.Host = L"files.example";
+    record.Username = L"backup";
+    ASSERT_EQ(record.Port, 21);
+    COptionFtpDlg* ftp = nullptr;
+    wxComboBox* protocol = nullptr;
+    wxTextCtrl* port = nullptr;
+    const auto shows = [&](int chosen, const char* portText) {
+        return protocol->GetSelection() == chosen && port->GetValue() == portText;
+    };
+    tw::test::CUserScript script({
+        [&] {
+            ftp = OpenModal<COptionFtpDlg>();
+            if (!ftp) return false;
+            if (!ftp->IsActive()) {
+                ftp->Raise();
+                return false;
+            }
+            protocol = dynamic_cast<wxComboBox*>(ftp->FormView().Window(IDC_FTP_PROTOCOL));
+            port = dynamic_cast<wxTextCtrl*>(ftp->FormView().Window(IDC_PORT));
+            tw::test::ClickOn(*protocol);
+            tw::test::PressKeys({"Down"});
+            return true;
+        },
+        [&] { return shows(1, "990"); },
+        [&] {
+            tw::test::PressKeys({"Down"});
+            return true;
+        },
+        [&] { return shows(2, "21"); },
+        [&] {
+            tw::test::PressKeys({"Up"});
+            return true;
+        },
+        [&] { return shows(1, "990"); },
+        [&] {
+            Press(*ftp, wxID_OK);
+            return true;
+        },
+    });
+    EXPECT_TRUE(EditFtpSettings(nullptr, record));
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Step();
+    EXPECT_EQ(record.Protocol, 1);
+    EXPECT_EQ(record.Port, 990);
+}
+
 TEST(ConnectionTabWindow, EditsAfterOpeningReachTheOwnerOnceEach) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
     auto* place = new wxPanel(frame);

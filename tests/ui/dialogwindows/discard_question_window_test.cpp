@@ -2,7 +2,7 @@
 // manager, real keys, the close button and the program's real question box: the connection dialog and the
 // SSL settings it opens ask on Escape, Cancel and the close button once something changed; the
 // question's Escape and close button keep the dialog as it is, Yes closes it and nothing is kept;
-// an untouched dialog closes at once.
+// an untouched dialog closes at once, also after OK on an untouched dialog opened from it.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -19,6 +19,7 @@
 #include "GuiTest.h"
 #include "WindowDriving.h"
 #include "WizardDriving.h"
+#include "platform/TextCodec.h"
 #include "res/templates/ConnectionDialogIds.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
@@ -269,6 +270,35 @@ TEST_F(DiscardQuestionWindow, ASettingsDialogOpenedFromAnotherAsksAlike) {
         EXPECT_FALSE(asked_) << "an untouched dialog asked";
         EXPECT_EQ(dialog.Connection.SSLOptions.CA, L"");
     }
+}
+
+// OK on a settings dialog the user left as it opened hands the connection dialog nothing new:
+// its Escape closes it at once.
+TEST_F(DiscardQuestionWindow, ASettingsDialogTakenUntouchedIsNoChange) {
+    // Settings that pass the SSL dialog's checks as they stand.
+    TConnection connection = Edited();
+    const std::string certificate = (home_.path() / "ca.pem").string();
+    WriteFileBytes(certificate, "certificate");
+    connection.SSLOptions.CA = tw::Utf8ToWide(certificate);
+    CMysqlConfigDlg dialog(frame_, connection, std::nullopt);
+    const int result = RunConnectionDialog(
+        dialog,
+        {
+            [&] { return ModalWithTheKeys<CMysqlConfigDlg>() && PressWithSpace(*dialog.FindWindow(IDC_SSL_SETTINGS)); },
+            [&] {
+                COptionSslDlg* ssl = ModalWithTheKeys<COptionSslDlg>();
+                return ssl && PressWithSpace(*ssl->FindWindow(wxID_OK));
+            },
+            [&] {
+                if (OpenModal<COptionSslDlg>() || !ModalWithTheKeys<CMysqlConfigDlg>()) return false;
+                ExpectNoQuestion();
+                PressKeys({"Escape"});
+                return true;
+            },
+        });
+    EXPECT_EQ(result, wxID_CANCEL);
+    watch_.Stop();
+    EXPECT_FALSE(asked_) << "OK on an untouched dialog counted as a change";
 }
 
 }  // namespace discard_question_window_test

@@ -173,6 +173,7 @@ TEST_F(RestoreFilesWindow, AFolderOfBackupsToOneRestoredTable) {
     QueueMessageAnswer(wxYES);
     ASSERT_TRUE(files.page->ValidateAndSave());
     EXPECT_NE(AnsweredMessages().back().Text.Find("DROP and DELETE"), wxNOT_FOUND);
+    EXPECT_EQ(AnsweredMessages().back().Style & (wxYES_NO | wxCANCEL), wxYES_NO);
     script.Stop();
     const auto& found = sheet.task.BackupOptions.arrDatabase;
     ASSERT_EQ(found.size(), 1u);

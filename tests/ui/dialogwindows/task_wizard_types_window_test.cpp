@@ -214,6 +214,13 @@ TEST_F(TaskWizardTypes, EveryTypeWalkedToFinishCreatesTheTaskItsPagesDescribe) {
             expected.push_back(id);
         }
         EXPECT_EQ(walker.Seen(), expected);
+        // Every question of the walk (reading the catalogue, DROP statements, running now) is Yes
+        // or No: none offers a Cancel that would only do what No does.
+        for (std::size_t i = asked; i < AnsweredMessages().size(); ++i) {
+            if (AnsweredMessages()[i].Style & wxYES_NO) {
+                EXPECT_FALSE(AnsweredMessages()[i].Style & wxCANCEL) << AnsweredMessages()[i].Text;
+            }
+        }
 
         // The record as tasks.tsk holds it.
         const std::vector<TTask> stored = StoredTasks();

@@ -200,7 +200,7 @@ TEST_F(TaskWizardWindow, NewUserCreatesAnSqlScriptTaskFromTheListOfTypes) {
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !OpenModal<CWizardSheet>() && !list_.rows.empty(); }))
         << "stopped at step " << script.Step();
 
-    EXPECT_TRUE(WasAsked(L"Do you want to run the task(Purge old rows) immediately?"));
+    EXPECT_TRUE(WasAsked(L"Do you want to run the task (Purge old rows) immediately?"));
     std::vector<TTask> stored;
     ASSERT_EQ(LoadTaskList(stored, tw::TaskListFilePath()), 0);
     ASSERT_EQ(stored.size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(TaskWizardWindow, SourcePageReadsWhatTheTypeNeedsFromTheChosenSavedConnec
         ASSERT_EQ(sheet->CurrentPage(), 3);
         EXPECT_EQ(AnsweredMessages().size(), before + (c.asked ? 1 : 0));
         if (c.asked) {
-            EXPECT_TRUE(WasAsked(L"If there are a lot of databases on the server"));
+            EXPECT_TRUE(WasAsked(L"Collecting the details of the server's databases"));
         }
 
         const TConnection& source = sheet->Task.SourceServer;
@@ -600,18 +600,25 @@ TEST_F(TaskWizardWindow, CancelAndEscapeAskOnlyWhenSomethingChanged) {
     EXPECT_EQ(AnsweredMessages().size(), before);
     listed->Destroy();
 
-    CWizardSheet* settings = OpenSheet(0);
-    settings->ShowPage(4);  // the backup files page
-    ModalScript okay({[](wxDialog& compression) { ModalScript::Press(compression, wxID_OK); }});
-    // No control of the page changes: the compression lives in the task alone.
-    settings->ShownPage()->FormView().Enable(task_page::IDC_COMPRESS_SETTINGS, true);
-    Press(*settings->ShownPage(), task_page::IDC_COMPRESS_SETTINGS);
-    ASSERT_EQ(okay.Ran(), 1u);
-    before = AnsweredMessages().size();
-    Press(*settings, wxID_CANCEL);
-    EXPECT_EQ(AnsweredMessages().size(), before + 1);
-    EXPECT_TRUE(settings->IsShown());
-    settings->Destroy();
+    // The compression settings taken with OK: a change there lives in the task alone, no control
+    // of the page shows it; OK on what they opened with changes nothing.
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "compression changed" : "compression untouched");
+        CWizardSheet* settings = OpenSheet(0);
+        settings->ShowPage(4);  // the backup files page
+        ModalScript okay({[changed](wxDialog& compression) {
+            if (changed) dynamic_cast<wxCheckBox*>(compression.FindWindow(IDC_SELF_EXTRACTING))->SetValue(true);
+            ModalScript::Press(compression, wxID_OK);
+        }});
+        settings->ShownPage()->FormView().Enable(task_page::IDC_COMPRESS_SETTINGS, true);
+        Press(*settings->ShownPage(), task_page::IDC_COMPRESS_SETTINGS);
+        ASSERT_EQ(okay.Ran(), 1u);
+        before = AnsweredMessages().size();
+        Press(*settings, wxID_CANCEL);
+        EXPECT_EQ(AnsweredMessages().size(), before + (changed ? 1 : 0));
+        EXPECT_EQ(settings->IsShown(), changed);
+        settings->Destroy();
+    }
 }
 
 // The text fields of the window below `root`.

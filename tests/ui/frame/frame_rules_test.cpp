@@ -289,12 +289,13 @@ TEST(RunAtLogonAnswerTest, ChangesAndSaves) {
         bool save;
     };
     const std::vector<Case> cases{
-        {1, true, 0, 1, 1, true, true},     // Yes
-        {1, false, 0, 0, 1, false, false},  // No: nothing to save
+        {1, true, 0, 1, 1, true, true},     // Yes: asked again once the option is turned off
+        {1, false, 0, 0, 0, false, true},   // No: never asked again
         {1, false, 1, 0, 0, false, true},   // No, don't ask again
         {1, true, 1, 1, 0, true, true},     // Yes, don't ask again
         {0, false, 1, 0, 0, false, false},  // asked with the box ticked, left so
-        {0, false, 0, 0, 1, false, true},   // the box cleared
+        {0, false, 0, 0, 0, false, false},  // the box cleared, but No
+        {0, true, 0, 1, 1, true, true},     // the box cleared, and Yes
     };
     for (const Case& c : cases) {
         TOptions options;

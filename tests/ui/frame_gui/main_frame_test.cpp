@@ -676,7 +676,7 @@ TEST_F(MainFrameTest, RunAtLogonQuestionSetsTheOptionsAndTheEntry) {
     };
     const std::vector<Case> cases{
         {"Yes", wxID_OK, false, 1, 1, true},
-        {"No", wxID_CANCEL, false, 0, 1, false},
+        {"No, and the question never comes again", wxID_CANCEL, false, 0, 0, true},
         {"No, don't ask me again", wxID_CANCEL, true, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -1060,7 +1060,7 @@ TEST_F(MainFrameCloseTest, SigtermDuringARunEndsItAndSavesTheTaskList) {
     std::raise(SIGTERM);
     ASSERT_TRUE(PumpUntil([&] { return !frame_; }));
     EXPECT_TRUE(AnsweredMessages().empty());
-    EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"User cancel."); }));
+    EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(item.LogSetId), L"Stopped by the user."); }));
     EXPECT_EQ(item.State, 1);
     ASSERT_TRUE(fs::exists(Data("tasks.tsk")));
 }

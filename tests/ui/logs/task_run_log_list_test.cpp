@@ -86,8 +86,10 @@ TEST_F(TaskRunLogListTest, EachRunIsMarkedByItsOutcome) {
         {"finished", {L"Running...", L"Finished."}, TRunOutcome::Finished, L""},
         {"failed", {L"Running...", L"!Failed to back up: the connection was lost.", L"Deleted 0 files."},
          TRunOutcome::Failed, L"  Failed"},
-        {"stopped, with a note after", {L"Running...", L"User cancel.", L"The databases are partly restored."},
+        {"stopped, with a note after", {L"Running...", L"Stopped by the user.", L"The databases are partly restored."},
          TRunOutcome::Stopped, L"  Stopped"},
+        {"stopped, as an earlier version wrote it", {L"Running...", L"User cancel."}, TRunOutcome::Stopped,
+         L"  Stopped"},
         {"still running", {L"Running..."}, TRunOutcome::Open, L""},
         {"an empty log", {}, TRunOutcome::Open, L""},
     };

@@ -377,7 +377,7 @@ TEST_F(LogsWindowsTest, AFailedRunsCauseReadsWholeAndTheLogsOpenOnIt) {
         L"!Failed to back up: the connection to the MySQL server was lost. Error NO. 2013 while reading "
         L"the rows of `shop`.`orders`. No backup file of this run was kept; check the server's log.";
     AddRunLog(kNovember9, {L"Running...", L"Finished."});
-    AddRunLog(kNovember9 + 86400, {L"Running...", L"User cancel."});
+    AddRunLog(kNovember9 + 86400, {L"Running...", L"Stopped by the user."});
     AddRunLog(kNovember9 + 2 * 86400, {L"Running...", cause, L"Deleted 0 old files."});
 
     // The bar on a narrow pane: the message is cut at the edge the user sees.

@@ -241,6 +241,8 @@ TEST_F(HistoryWindowTest, CreateRecoveryTaskAsksThenPreparesTheRestoreTask) {
     // Two chains that share a file; No to the question prepares nothing.
     WithDialog({0, 1}, [](CBackupHistoryDlg& dialog) { dialog.OnCreateRecoveryTask(); });
     EXPECT_EQ(AnsweredMessages().back().Text, "Do you want to create a recovery task of Daily?");
+    // Yes and No: a Cancel would only do what No does.
+    EXPECT_EQ(AnsweredMessages().back().Style & (wxYES_NO | wxCANCEL), wxYES_NO);
     EXPECT_TRUE(prepared_.empty());
 
     QueueMessageAnswer(wxYES);

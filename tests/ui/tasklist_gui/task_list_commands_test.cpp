@@ -26,6 +26,7 @@ TEST_F(TaskListTest, RowsShowTheirTasksAndTheCategoryTitle) {
     CTaskListDlg& view = Open();
     ASSERT_EQ(Names(), (std::vector<std::wstring>{L"Nightly", L"Script"}));
     EXPECT_EQ(Grid().GetCellValue(Row(backup), 1), "Stopped");
+    EXPECT_EQ(Grid().GetCellValue(Row(script), 1), "Never run");
     EXPECT_EQ(Grid().GetCellValue(Row(backup), 5), "Back up to SQL files");
     EXPECT_EQ(Grid().GetCellValue(Row(backup), 6), "Daily");
     EXPECT_EQ(Grid().GetCellValue(Row(script), 6), "Manually");
@@ -104,6 +105,8 @@ TEST_F(TaskListTest, RemovingTwoRowsTakesBothWhateverTheOrderOfSelection) {
         EXPECT_EQ(MessageTexts().back(),
                   "Do you want to remove the 2 selected tasks now?\n\nIf Yes, the tasks will be stopped.\n\nYou can "
                   "find them in Deleted Tasks later.");
+        // Yes and No: a Cancel would only do what No does.
+        EXPECT_EQ(AnsweredMessages().back().Style & (wxYES_NO | wxCANCEL), wxYES_NO);
 
         // Restore brings them back, stopped.
         view.ShowCategory(7);

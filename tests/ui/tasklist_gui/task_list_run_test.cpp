@@ -107,7 +107,7 @@ TEST_F(TaskListRunTest, StoppingASelectionAsksOnlyForTheRunningTask) {
     QueueMessageAnswer(wxNO);
     Command(40123);
     ASSERT_EQ(AnsweredMessages().size(), asked + 1);
-    EXPECT_EQ(MessageTexts().back(), "Do you want to stop the task (Long -- Running) now?");
+    EXPECT_EQ(MessageTexts().back(), "Do you want to stop the running task (Long) now?");
     EXPECT_EQ(GetTaskListItem(running)->State.load(), 2);
     EXPECT_EQ(GetTaskListItem(waiting)->State.load(), 1);
     EXPECT_EQ(Grid().GetCellValue(Row(waiting), 1), "Stopped");
@@ -224,13 +224,14 @@ TEST_F(TaskListRunTest, AStoppedRunShowsStoppedUntilTheNextEvenAfterARestart) {
     Select({Row(id)});
     QueueMessageAnswer(wxYES);
     Command(40123);
-    EXPECT_EQ(MessageTexts().back(), "Do you want to stop the task (Long -- Running) now?");
+    EXPECT_EQ(MessageTexts().back(), "Do you want to stop the running task (Long) now?");
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetCellValue(Row(id), 1) == "Stopped"; }));
     ASSERT_TRUE(PumpUntil([&] { return Grid().Cell(Row(id), 4)->Image >= 0; }));
     const int stopMark = Grid().Cell(Row(id), 4)->Image;
     const wxString lastRun = Grid().GetCellValue(Row(id), 4);
     ASSERT_FALSE(lastRun.empty());
-    EXPECT_TRUE(PumpUntil([&] { return HasText(CurrentRunLog(GetTaskListItem(id)->LogSetId), L"User cancel."); }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return HasText(CurrentRunLog(GetTaskListItem(id)->LogSetId), L"Stopped by the user."); }));
 
     ASSERT_NO_FATAL_FAILURE(RestartWithoutSave());
     ASSERT_TRUE(PumpUntil([&] { return Grid().GetNumberRows() == 1; }));

@@ -1,15 +1,16 @@
 // The combo box filled as it opens, the link text sized to its text, and the HTML pane's links
 // to the dialog.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 #include <wx/dialog.h>
 #include <wx/html/htmlcell.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 
 #include "WidgetTest.h"
+#include "WindowDriving.h"
 #include "ui/controls/widgets/ControlEvents.h"
 #include "ui/controls/widgets/DesktopOpener.h"
 #include "ui/controls/widgets/HtmlCtrl.h"
@@ -59,6 +60,46 @@ TEST(ComboBox, ItemsAddedWhenItDropsDownAreInTheListThatOpens) {
     EXPECT_EQ(combo->GetSelection(), 1);
     combo->SetSelection(7);
     EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+}
+
+// Escape on the open list, or a click beside it, closes it and leaves the field as it was,
+// whatever row the list highlighted meanwhile; Return takes the highlighted row. Both for a list
+// the user may type into and for one that offers its items only.
+TEST(ComboBox, EscapeOnTheOpenListLeavesTheFieldAsItWas) {
+    for (const long style : {0L, static_cast<long>(wxCB_READONLY)}) {
+        SCOPED_TRACE(style == 0 ? "typed into" : "items only");
+        tw::test::WidgetFrame frame;
+        auto* combo = frame.Add(new CMyComboBox(frame.Panel(), wxID_ANY, style));
+        frame.Panel()->Bind(WM_COMBO_DROPDOWN, [combo](CControlNotifyEvent&) {
+            combo->Clear();
+            combo->Append("shop");
+            combo->Append("archive");
+        });
+        ASSERT_TRUE(frame.Show());
+        const wxString before = style == 0 ? "typed" : "";
+        combo->SetValue(before);
+        const wxRect box = combo->GetScreenRect();
+        const wxPoint arrow(box.GetRight() - 6, box.y + box.height / 2);
+        const auto open = [&] {
+            wxUIActionSimulator input;
+            input.MouseMove(arrow);
+            PumpUntil([arrow] { return wxGetMousePosition() == arrow; });
+            input.MouseClick();
+            return PumpUntil([&] { return combo->IsPopupShown() && combo->GetList().IsShownOnScreen(); });
+        };
+
+        ASSERT_TRUE(open());
+        tw::test::PressKeys({"Down", "Escape"});
+        ASSERT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }));
+        EXPECT_EQ(combo->GetValue(), before);
+        EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+
+        ASSERT_TRUE(open());
+        tw::test::PressKeys({"Down", "Return"});
+        ASSERT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }));
+        ASSERT_NE(combo->GetSelection(), wxNOT_FOUND);
+        EXPECT_EQ(combo->GetValue(), combo->GetString(static_cast<unsigned>(combo->GetSelection())));
+    }
 }
 
 TEST(LinkText, TakesTheSizeOfItsLinesAndKeepsItsAlignedEdge) {

@@ -47,7 +47,8 @@ void CVexaCustomDialog::OnCancel() {
 }
 
 void CVexaCustomDialog::EndWith(int result) {
-    if (result == wxID_OK && GetParent()) {
+    // OK on what the dialog opened with hands nothing new to the window that opened it.
+    if (result == wxID_OK && GetParent() && changes_.Changed()) {
         wxCommandEvent accepted(EVT_DIALOG_ACCEPTED, GetId());
         accepted.SetEventObject(this);
         GetParent()->GetEventHandler()->ProcessEvent(accepted);

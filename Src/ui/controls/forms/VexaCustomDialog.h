@@ -15,8 +15,9 @@
 #include "ui/controls/forms/VexaCustomImpl.h"
 #include "ui/controls/forms/WxFormView.h"
 
-// Sent up from the parent of a dialog that ended with OK: a sheet learns that settings it keeps
-// in no control of its own (a task's compression, its FTP server) were changed.
+// Sent up from the parent of a dialog that ended with OK after the user changed something in it:
+// a sheet learns that settings it keeps in no control of its own (a task's compression, its FTP
+// server) were changed.
 wxDECLARE_EVENT(EVT_DIALOG_ACCEPTED, wxCommandEvent);
 
 class CVexaCustomDialog : public wxDialog, public CVexaCustomImpl {

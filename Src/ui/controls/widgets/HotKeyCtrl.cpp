@@ -118,8 +118,10 @@ CHotKeyCtrl::CHotKeyCtrl(wxTextCtrl& edit, std::function<void(int)> changed)
         SetHotKey(word);
         if (changed_) changed_(word_);
     });
-    // The typed character must not reach the edit.
-    edit_.Bind(wxEVT_CHAR, [](wxKeyEvent&) {});
+    // The typed character must not reach the edit; Tab's goes on, as the keys move on by it.
+    edit_.Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_TAB) event.Skip();
+    });
 }
 
 void CHotKeyCtrl::SetHotKey(int word) {

@@ -7,10 +7,20 @@
 namespace {
 
 constexpr int kFtpKind = 0;
+constexpr int kImplicitTls = 1;
 constexpr int kFtpPort = 21;
+constexpr int kFtpsImplicitPort = 990;
 constexpr int kSftpPort = 22;
 
 }  // namespace
+
+int CFtpLogic::StandardPortShown() const {
+    const CFormView& view = impl_.Owner();
+    if (view.GetSelection(IDC_FTP_TYPE) != kFtpKind) return kSftpPort;
+    // Implicit TLS speaks TLS from the first byte, on a port of its own; explicit TLS starts as
+    // plain FTP on FTP's port.
+    return view.GetSelection(IDC_FTP_PROTOCOL) == kImplicitTls ? kFtpsImplicitPort : kFtpPort;
+}
 
 void CFtpLogic::Load() {
     CFormView& view = impl_.Owner();
@@ -35,21 +45,24 @@ void CFtpLogic::Load() {
     impl_.BindString(IDC_FTP_REMOTE_FOLDER, Ftp.RemoteFloder);
     impl_.AddDependants(IDC_FTP_RESUME, {IDC_FTP_TRY, IDC_FTP_WAIT, kEndOfIds});
     impl_.AddDependant(IDC_USE_PROXY, IDC_PROXY_OPTIONS);
-    sftpShown_ = view.GetSelection(IDC_FTP_TYPE) != kFtpKind;
+    standardPort_ = StandardPortShown();
     ApplyKindRule();
 }
 
 void CFtpLogic::KindChosen() {
-    CFormView& view = impl_.Owner();
-    const bool sftp = view.GetSelection(IDC_FTP_TYPE) != kFtpKind;
-    // Only a change between FTP and SFTP moves the port, and only from the other protocol's
-    // standard port: a port the user typed stays.
-    if (sftp != sftpShown_) {
-        const std::wstring from = std::to_wstring(sftp ? kFtpPort : kSftpPort);
-        if (view.GetText(IDC_PORT) == from) view.SetText(IDC_PORT, std::to_wstring(sftp ? kSftpPort : kFtpPort));
-        sftpShown_ = sftp;
-    }
+    FollowStandardPort();
     ApplyKindRule();
+}
+
+void CFtpLogic::ProtocolChosen() { FollowStandardPort(); }
+
+void CFtpLogic::FollowStandardPort() {
+    CFormView& view = impl_.Owner();
+    const int standard = StandardPortShown();
+    if (standard == standardPort_) return;
+    // Only the standard port of what was chosen before moves: a port the user typed stays.
+    if (view.GetText(IDC_PORT) == std::to_wstring(standardPort_)) view.SetText(IDC_PORT, std::to_wstring(standard));
+    standardPort_ = standard;
 }
 
 void CFtpLogic::ApplyKindRule() {

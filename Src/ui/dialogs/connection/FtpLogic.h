@@ -13,9 +13,11 @@ public:
     TFTPConnect Ftp;
 
     void Load();
-    // The user chose another kind: the port follows from FTP's 21 to SFTP's 22 and back, then
-    // the kind rule.
+    // The user chose another kind: the port follows the standard one (FTP's 21, SFTP's 22, 990
+    // of FTPS with implicit TLS), then the kind rule.
     void KindChosen();
+    // The user chose another FTP protocol: the port follows as for the kind.
+    void ProtocolChosen();
     // Enables the password, key and FTP lists by the selected kind.
     void ApplyKindRule();
     TCheckResult ValidateFtpSettings() const;
@@ -23,6 +25,11 @@ public:
     TCheckResult Ok();
 
 private:
+    // The standard port of the kind and protocol shown.
+    int StandardPortShown() const;
+    // Moves the port from the standard one of the former choice to that of the current one.
+    void FollowStandardPort();
+
     CVexaCustomImpl& impl_;
-    bool sftpShown_ = false;  // the kind the port was last set for
+    int standardPort_ = 0;  // the standard port of the choice the port was last set for
 };

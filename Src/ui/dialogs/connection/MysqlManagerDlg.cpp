@@ -147,7 +147,7 @@ void CMysqlManagerDlg::OnEdit() {
 }
 
 void CMysqlManagerDlg::OnDelete() {
-    if (tw::ui::ShowMessage(kDeleteServerQuestion, wxYES_NO | wxCANCEL | wxICON_QUESTION, this) != wxYES) return;
+    if (tw::ui::ShowMessage(kDeleteServerQuestion, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
     ShowRows(rows_.Delete(SelectedRows()));
 }
 

@@ -40,6 +40,8 @@ COptionFtpDlg::COptionFtpDlg(wxWindow* parent) : CLogicDialog(FtpTemplate(), par
     Bind(
         wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.KindChosen(); }, IDC_FTP_TYPE);
     Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { Logic.ProtocolChosen(); }, IDC_FTP_PROTOCOL);
+    Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EditProxyServer(this, Logic.Ftp.ProxyServer); }, IDC_PROXY_OPTIONS);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnTestConnection(); }, IDC_TEST_CONNECTION);

@@ -8,7 +8,7 @@
 
 void COptionCompressionLogic::Load() {
     CFormView& view = impl_.Owner();
-    for (const wchar_t* item : {L"ZIP(*.ZIP)", L"GZIP(*.GZ)"}) view.AppendItem(IDC_COMPRESS_FORMAT, item);
+    for (const wchar_t* item : {L"ZIP (*.zip)", L"GZIP (*.tar.gz)"}) view.AppendItem(IDC_COMPRESS_FORMAT, item);
     for (int level = 0; level <= 9; ++level) view.AppendItem(IDC_COMPRESS_LEVEL, std::to_wstring(level));
     for (const wchar_t* item : {L"ZIP Compatible", L"WinZip AES 128", L"WinZip AES 192", L"WinZip AES 256"})
         view.AppendItem(IDC_ENCRYPTION, item);

@@ -31,11 +31,11 @@
 namespace {
 
 constexpr wchar_t kCollectServer[] =
-    L"If there are a lot of databases on the server, it will take several \nminutes to collect the detailed "
-    L"information of these databases.\n\nDo you want to continue?";
+    L"Collecting the details of the server's databases may take several minutes when it holds many of "
+    L"them.\n\nDo you want to continue?";
 constexpr wchar_t kCollectDatabase[] =
-    L"If there are a lot of items in the database, it will take several \nminutes to collect the detailed "
-    L"information of the database.\n\nDo you want to continue?";
+    L"Collecting the details of the database may take several minutes when it holds many objects.\n\nDo "
+    L"you want to continue?";
 constexpr wchar_t kEmptySourceList[] =
     L"If the source database list is empty, or you \nhave not enough privileges to SHOW DATABASES, \nplease "
     L"manually enter the source database.";
@@ -211,7 +211,7 @@ bool CWizardServerPageBase::ListServerDatabases(TConnectWork& work) {
 }
 
 bool CWizardServerPageBase::AskToCollect(const wchar_t* question) {
-    return tw::ui::ShowMessage(question, wxYES_NO | wxCANCEL | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
+    return tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, OwnerSheet().SheetWindow()) == wxYES;
 }
 
 bool CWizardServerPageBase::ReadCatalogue(const std::wstring& databaseName, int namesOnly) {

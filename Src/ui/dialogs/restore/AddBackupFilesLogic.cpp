@@ -61,7 +61,7 @@ bool CAddBackupFilesLogic::RemoveItem(int row) {
 }
 
 bool CAddBackupFilesLogic::RemoveAll() {
-    if (items_.empty() || !view_.AskYes(L"Do you want to remove all of items now?")) return false;
+    if (items_.empty() || !view_.AskYes(L"Do you want to remove all items now?")) return false;
     items_.clear();
     ListChanged();
     return true;
@@ -108,9 +108,8 @@ bool CAddBackupFilesLogic::ValidateAndSave() {
     }
     const bool editor = sheet_.IsEditMode();
     if (!editor &&
-        !view_.AskYes(L"If there are some DROP and DELETE statements in these SQL files, some old databases \nand "
-                      L"tables on the destination server will be deleted during the task running.\n\nDo you want to "
-                      L"continue?"))
+        !view_.AskYes(L"If these SQL files hold DROP and DELETE statements, databases and tables of the destination "
+                      L"server will be deleted when the task runs.\n\nDo you want to continue?"))
         return false;
     if (editor || !view_.SomeItemsChosen()) {
         view_.SaveBoundValues();

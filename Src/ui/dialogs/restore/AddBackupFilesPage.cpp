@@ -127,7 +127,7 @@ int CWizardAddBackupFilesPage::AfterShowPage() {
 void CWizardAddBackupFilesPage::Warn(const std::wstring& text) { CWizardPage::Warn(text, 0); }
 
 bool CWizardAddBackupFilesPage::AskYes(const std::wstring& text) {
-    return tw::ui::ShowMessage(wxString(text), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) == wxYES;
+    return tw::ui::ShowMessage(wxString(text), wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
 
 wxWindow* CWizardAddBackupFilesPage::InitialFocus() {

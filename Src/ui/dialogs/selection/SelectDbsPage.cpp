@@ -158,9 +158,9 @@ void CWizardSelectDbsPage::OnExpanding(CControlNotifyEvent& event) {
 
 void CWizardSelectDbsPage::OnRefresh() {
     const int answer = tw::ui::ShowMessage(
-        L"Do you want to refresh the database list immediately?\n\nIt will clean up the database list and your "
-        L"selection, then\nretrieve the information of all of databases on the server.",
-        wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        L"Do you want to refresh the database list now?\n\nThe list and your selection are cleared, and the "
+        L"details of every database on the server are read again.",
+        wxYES_NO | wxICON_QUESTION, this);
     if (answer != wxYES) return;
     logic_.ListEmpty = 0;
     TSelectionWork work;

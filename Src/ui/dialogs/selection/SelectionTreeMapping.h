@@ -8,8 +8,8 @@
 #include "core/records/SelectionRecords.h"
 #include "ui/dialogs/selection/DatabaseTreeModel.h"
 
-inline constexpr const wchar_t* kServerUpdatesText = L"Always back up all of updates on the source server";
-inline constexpr const wchar_t* kDatabaseUpdatesText = L"Always back up all of updates of the current database";
+inline constexpr const wchar_t* kServerUpdatesText = L"Always back up all updates on the source server";
+inline constexpr const wchar_t* kDatabaseUpdatesText = L"Always back up all updates of the current database";
 inline constexpr const wchar_t* kStructureText = L"Table Structure";
 inline constexpr const wchar_t* kRecordsText = L"Table Records";
 

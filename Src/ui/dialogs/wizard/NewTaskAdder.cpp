@@ -6,7 +6,7 @@
 #include "execution/manager/TaskManager.h"
 
 std::wstring RunNowQuestion(const std::wstring& taskName) {
-    return L"Do you want to run the task(" + taskName + L") immediately?";
+    return L"Do you want to run the task (" + taskName + L") immediately?";
 }
 
 int AddNewTask(CTaskControl& control, TTask& task, const std::wstring& taskListPath, const std::wstring& dataFolder,

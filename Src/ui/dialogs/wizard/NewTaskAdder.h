@@ -33,7 +33,7 @@ struct TNewTaskPrompts {
     std::function<bool(const std::wstring& question)> Ask;
 };
 
-// "Do you want to run the task(%s) immediately?"
+// "Do you want to run the task (%s) immediately?"
 std::wstring RunNowQuestion(const std::wstring& taskName);
 
 // Adds `task` (its ID is set) and follows it through to the list; `list` may be null. 0 when

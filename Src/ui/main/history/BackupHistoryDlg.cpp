@@ -163,7 +163,7 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
     TTask task;
     if (!tw::CopyTaskRecord(history_.TaskId(), task)) return;
     const wxString question = wxString::Format("Do you want to create a recovery task of %s?", wxString(task.Name));
-    if (tw::ui::ShowMessage(question, wxYES_NO | wxCANCEL | wxICON_QUESTION, this) != wxYES) return;
+    if (tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
     const std::wstring name = RecoveryTaskName(
         task.Name, [](const std::wstring& candidate) { return g_TaskManager.FindTaskIdByName(candidate) >= 0; });
     TRecoveryFiles files = CollectRecoveryFiles(history_.Entries(), chosen, tw::TaskOwnerOf(task));
@@ -172,7 +172,7 @@ void CBackupHistoryDlg::OnCreateRecoveryTask() {
             "The backup files do not exist; they may have been deleted or renamed.\n\nDo you want to continue to "
             "create a "
             "recovery task without any backup files?\n\nYou can add the backup files on Step 2.");
-        if (tw::ui::ShowMessage(missing, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this) != wxYES) return;
+        if (tw::ui::ShowMessage(missing, wxYES_NO | wxICON_EXCLAMATION, this) != wxYES) return;
     }
     actions_.CreateTask(this, PrepareRecoveryTask(task, name, std::move(files.Files)));
 }

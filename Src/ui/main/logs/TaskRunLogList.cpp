@@ -26,7 +26,9 @@ TRunOutcome CTaskRunLogList::OutcomeOf(const std::vector<TLogEntry>& entries) {
     // A stop may be followed by a note of what it left (a restore's partly restored databases).
     bool failed = false;
     for (const TLogEntry& entry : entries) {
-        if (entry.LogType == 0 && entry.LogInformation == tw::kUserCancelLine) return TRunOutcome::Stopped;
+        if (entry.LogType == 0 && (entry.LogInformation == tw::kUserCancelLine ||
+                                    entry.LogInformation == tw::kUserCancelLineBefore))
+            return TRunOutcome::Stopped;
         failed = failed || entry.LogType == 1;
     }
     if (failed) return TRunOutcome::Failed;

@@ -8,5 +8,6 @@ struct TRunAtLogonChange {
     bool SaveOptions = false;  // AutoStartup or ShowStartup changed
 };
 
-// yes: the question ended with "Yes"; dontAsk: the state of "Don't ask me again" (1 ticked).
+// yes: the question ended with "Yes"; dontAsk: the state of "Don't ask me again" (1 ticked). No
+// (Escape, the close button) stops the question as the box does.
 TRunAtLogonChange ApplyRunAtLogonAnswer(TOptions& options, bool yes, int dontAsk);

@@ -53,14 +53,12 @@ bool CTaskListDlg::OnViewCommand(int id) {
             return true;
         case 40104: {
             const int count = static_cast<int>(WalkRows(TWalk::Selection).size());
-            if (count > 0 && Confirm(wxString(tw::RemoveSelectedQuestion(count)), wxYES_NO | wxCANCEL))
-                RemoveSelectedTasks();
+            if (count > 0 && Confirm(wxString(tw::RemoveSelectedQuestion(count)))) RemoveSelectedTasks();
             return true;
         }
         case 40105: {
             const int count = grid_->GetNumberRows();
-            if (count > 0 && Confirm(wxString(tw::RemoveCategoryQuestion(count)), wxYES_NO | wxCANCEL))
-                RemoveCategoryTasks();
+            if (count > 0 && Confirm(wxString(tw::RemoveCategoryQuestion(count)))) RemoveCategoryTasks();
             return true;
         }
         case 40107:
@@ -89,16 +87,15 @@ bool CTaskListDlg::OnViewCommand(int id) {
             withWait(&CTaskListDlg::RunSelectedTasksNow, this);
             return true;
         case 40126:
-            if (Confirm("Do you want to start all of the automatic tasks in the current category now?",
-                        wxYES_NO | wxCANCEL))
+            if (Confirm("Do you want to start all automatic tasks of the current category now?"))
                 withWait(&CTaskListDlg::StartCategoryTasks, this);
             return true;
         case 40127:
-            if (Confirm("Do you want to stop all of tasks in the current category now?", wxYES_NO | wxCANCEL))
+            if (Confirm("Do you want to stop all tasks of the current category now?"))
                 withWait(&CTaskListDlg::StopCategoryTasks, this);
             return true;
         case 40128:
-            if (Confirm("Do you want to run all of tasks in the current category immediately?", wxYES_NO | wxCANCEL))
+            if (Confirm("Do you want to run all tasks of the current category now?"))
                 withWait(&CTaskListDlg::RunCategoryTasksNow, this);
             return true;
         case kRestoreDeletedTasksCommand:
@@ -112,8 +109,8 @@ bool CTaskListDlg::OnViewCommand(int id) {
     }
 }
 
-bool CTaskListDlg::Confirm(const wxString& question, long buttons) {
-    return tw::ui::ShowMessage(question, buttons | wxICON_QUESTION, host_.FrameWindow()) == wxYES;
+bool CTaskListDlg::Confirm(const wxString& question) {
+    return tw::ui::ShowMessage(question, wxYES_NO | wxICON_QUESTION, host_.FrameWindow()) == wxYES;
 }
 
 void CTaskListDlg::Tell(const wxString& text, long icon) {
@@ -172,8 +169,7 @@ void CTaskListDlg::StartSelectedTasks() {
 
 void CTaskListDlg::StopSelectedTasks() {
     ForEachTask(TWalk::Selection, [this](CTaskListItem& item, const tw::TTaskRowFacts& before) {
-        if (before.State == 2 &&
-            !Confirm("Do you want to stop the task (" + FromWide(before.Name) + " -- Running) now?", wxYES_NO))
+        if (before.State == 2 && !Confirm("Do you want to stop the running task (" + FromWide(before.Name) + ") now?"))
             return 0;
         return tasks_.StopTask(item);
     });
@@ -181,8 +177,7 @@ void CTaskListDlg::StopSelectedTasks() {
 
 void CTaskListDlg::RunSelectedTasksNow() {
     ForEachTask(TWalk::Selection, [this](CTaskListItem& item, const tw::TTaskRowFacts& before) {
-        if (before.State != 2 &&
-            !Confirm("Do you want to run the task (" + FromWide(before.Name) + ") immediately?", wxYES_NO))
+        if (before.State != 2 && !Confirm("Do you want to run the task (" + FromWide(before.Name) + ") immediately?"))
             return 0;
         return tasks_.RunTaskNow(item);
     });
@@ -241,7 +236,7 @@ void CTaskListDlg::OnRestore() { MarkTasksDeleted(TaskIdsOf(TWalk::Selection), f
 
 void CTaskListDlg::OnPermanentlyDelete() {
     std::vector<int> ids = TaskIdsOf(TWalk::Selection);
-    if (ids.empty() || !Confirm(wxString(tw::DeleteForGoodQuestion(static_cast<int>(ids.size()))), wxYES_NO)) return;
+    if (ids.empty() || !Confirm(wxString(tw::DeleteForGoodQuestion(static_cast<int>(ids.size()))))) return;
     int saved = 0;
     const int done = tw::ui::RunTaskSteps(
         host_.FrameWindow(), "Deleting the tasks", static_cast<int>(ids.size()),
@@ -278,7 +273,7 @@ void CTaskListDlg::CopySelectedTasks() {
                                   ? wxString("Do you want to make a copy of the selected task?")
                                   : wxString::Format("Do you want to make a copy of each of the %d selected tasks?",
                                                      static_cast<int>(rows.size()));
-    if (!Confirm(question, wxYES_NO | wxCANCEL)) return;
+    if (!Confirm(question)) return;
     const wxBusyCursor wait;
     std::vector<TTask> copies;
     for (const int row : rows) {
@@ -309,9 +304,7 @@ void CTaskListDlg::EditCurrentTask() {
     if (!item || !editSheet_) return;
     const tw::TTaskRowFacts before = tw::RowFactsOf(*item);
     if (before.State != 1) {
-        if (!Confirm("You need to stop the task before editing.\n\nDo you want to stop and edit the task now?",
-                     wxYES_NO | wxCANCEL))
-            return;
+        if (!Confirm("You need to stop the task before editing.\n\nDo you want to stop and edit the task now?")) return;
         const wxBusyCursor wait;
         StopTask(id);
     }
@@ -324,9 +317,9 @@ void CTaskListDlg::EditCurrentTask() {
             if (!historyFile.empty() && ReadLastHistoryEntry(historyFile, newest) == 0 && newest.IsFinish == 0 &&
                 BackupTypeOf(newest.BackupType) != BackupType::Full &&
                 BackupTypeOf(newest.BackupType) == BackupTypeOf(edited.BackupOptions.BackupType) &&
-                Confirm("You may changed the settings of Incremental / Differential Backup.\n\nDo you want to make a "
-                        "full backup again?",
-                        wxYES_NO)) {
+                Confirm("You may have changed the settings of the incremental or differential backup.\n\nDo you want "
+                        "to make a "
+                        "full backup again?")) {
                 newest.IsFinish = 1;
                 const std::wstring folder = tw::HistoryPathOf(tw::HistoryFolderOf(edited.HistoryFilePath));
                 ReplaceLastHistoryEntry(newest, folder, historyFile);
@@ -400,8 +393,7 @@ void CTaskListDlg::OnLoadTaskList() {
         any = !g_TaskList.empty();
     }
     if (any && !Confirm("Do you want to load a new task list from the task file?\n\nThe current task list will be "
-                        "overwrote.",
-                        wxYES_NO))
+                        "replaced."))
         return;
     const wxString path = ChooseFile(false, wxEmptyString);
     if (path.empty()) return;

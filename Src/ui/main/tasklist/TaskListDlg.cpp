@@ -252,8 +252,8 @@ void CTaskListDlg::FitColumns() {
     const auto set = [&](int col, int width) {
         if (col < cols) wanted[static_cast<std::size_t>(col)] = width;
     };
-    set(kColumnState,
-        widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped", L"Deleted"}));
+    set(kColumnState, widest(kColumnState, {L"Running...", L"Waiting...", L"Finished", L"Failed", L"Stopped",
+                                            L"Never run", L"Deleted"}));
     // The bar wants its room only while a task runs.
     set(kColumnProgress,
         shownColumns_.Progress ? std::max(FromDIP(kProgressWidth), title(kColumnProgress)) : title(kColumnProgress));

@@ -156,7 +156,8 @@ private:
     void ForEachTask(TWalk walk, const TTaskCall& call);
     void CallForTask(int taskId, const std::function<int(CTaskListItem&)>& call);
     tw::TTaskListSelection SelectionSnapshot() const;
-    bool Confirm(const wxString& question, long buttons);
+    // A question of Yes and No; true for Yes.
+    bool Confirm(const wxString& question);
     void Tell(const wxString& text, long icon);
     // Removes the tasks to the deleted ones, or restores them from there, on a worker.
     void MarkTasksDeleted(std::vector<int> ids, bool deleted);

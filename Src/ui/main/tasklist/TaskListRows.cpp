@@ -74,8 +74,11 @@ std::wstring TaskStateText(const TTaskRowFacts& facts) {
         case 0:
             return L"Waiting...";
         case 1:
-            // A run the user stopped must not read as one that finished.
-            if (facts.Automatic || facts.LastRunTime <= 0 || facts.LastRunStopped) return L"Stopped";
+            // An automatic task is stopped while its schedule is; a manual one is stopped only
+            // by a run the user stopped, which must not read as one that finished, nor as a task
+            // that never ran.
+            if (facts.Automatic || facts.LastRunStopped) return L"Stopped";
+            if (facts.LastRunTime <= 0) return L"Never run";
             return facts.LastRunFailed ? L"Failed" : L"Finished";
         case 2:
             return L"Running...";
