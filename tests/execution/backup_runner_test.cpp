@@ -536,6 +536,7 @@ TEST_F(BackupRunner, AMailAfterAFailedStepSaysSoInItsSubjectAndFirstLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        clock_.Step();  // a run folder and file of its own: the runs may begin in one second
         const std::string token = UniqueName("run-mail");
         TTask task = BackupTask(0);
         if (c.missingTable) AskForAMissingTable(task);
