@@ -1,5 +1,7 @@
 // Number edits and picture buttons with simulated typing and mouse.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <wx/spinbutt.h>
 
 #include "WidgetTest.h"
@@ -18,8 +20,12 @@ TEST(NumberEdit, TypedDigitsPastTheMaximumAreTakenOffTheEnd) {
     auto* logs = frame.Add(new CVexaLimitNumberEdit(frame.Panel(), wxID_ANY, 1, 99999, "99999"));
     auto* upDown = frame.Add(new wxSpinButton(frame.Panel(), wxID_ANY));
     port->SetUpDown(upDown);
-    int changesSeenByTheParent = 0;
-    frame.Panel()->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++changesSeenByTheParent; });
+    // The owner hears of every change (a page names what its fields hold), and only of values
+    // within the maximum.
+    std::vector<wxString> changesSeenByTheParent;
+    frame.Panel()->Bind(wxEVT_TEXT, [&](wxCommandEvent& event) {
+        if (event.GetEventObject() == port) changesSeenByTheParent.push_back(event.GetString());
+    });
     ASSERT_TRUE(frame.Show());
 
     wxUIActionSimulator input;
@@ -33,7 +39,12 @@ TEST(NumberEdit, TypedDigitsPastTheMaximumAreTakenOffTheEnd) {
     input.Text("x5");  // the letter is refused, the 5 kept: 65535
     ASSERT_TRUE(PumpUntil([&] { return port->GetValue() == "65535"; })) << port->GetValue();
     EXPECT_EQ(upDown->GetValue(), 65535);
-    EXPECT_EQ(changesSeenByTheParent, 0);
+    ASSERT_FALSE(changesSeenByTheParent.empty());
+    EXPECT_EQ(changesSeenByTheParent.back(), "65535");
+    for (const wxString& seen : changesSeenByTheParent) {
+        long value = 0;
+        EXPECT_TRUE(seen.ToLong(&value) && value <= 65535) << seen;
+    }
 
     // A digit typed in the middle of "99999": the last digit goes, not the typed one.
     tw::test::ClickAt(tw::test::CentreOnScreen(logs));
