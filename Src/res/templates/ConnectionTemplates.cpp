@@ -10,6 +10,9 @@ const TDialogTemplate& MysqlGeneralTemplate() {
         .Id = IDD_OPTION_MYSQL_GENERAL,
         .Caption = L"MySQL Connection",
         .MinWidth = 260,
+        // Rows closer together: the pages of a copy between databases hold the database rows under
+        // it and fit a sheet on a screen 800 pixels high.
+        .Compact = true,
         .Controls =
             {
                 Label(L"Host Name or IP Address", 0),

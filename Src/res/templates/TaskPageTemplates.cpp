@@ -37,21 +37,23 @@ TDialogTemplate Page(int id, int minWidth, int minHeight, std::vector<TTemplateC
 }  // namespace
 
 const TDialogTemplate& SelectDatabasesPageTemplate() {
+    // The kinds of backup and the buttons under them share no columns with the buttons above the
+    // tree, so that the page fits beside the editor's list on a screen 1024 pixels wide.
     static const TDialogTemplate page = Page(kTemplateSelectDatabases, 330, 220,
                                              {
-                                                 Named(IDC_DATABASES_LABEL, L"Databases", 0, 0, 2),
+                                                 Named(IDC_DATABASES_LABEL, L"Databases", 0, 0),
                                                  Button(IDC_SELECT_ALL, L"Select All", 0, 2),
                                                  Button(IDC_REFRESH, L"Refresh", 0, 3),
                                                  Button(IDC_ENTER_DATABASE, L"Enter a database", 0, 4),
                                                  Area(IDC_DATABASE_TREE, 1, 0, 1, 5),
                                                  Radio(IDC_FULL_BACKUP, L"Full Backup", true, 2, 0),
                                                  Radio(IDC_INCREMENTAL_BACKUP, L"Incremental Backup", false, 2, 1),
-                                                 Radio(IDC_DIFFERENTIAL_BACKUP, L"Differential Backup", false, 2, 2),
-                                                 Button(IDC_BACKUP_KIND_SETTINGS, L"Settings...", 2, 3),
-                                                 Button(IDC_ENABLE_LOGS, L"Enable Logs", 2, 4),
-                                                 Button(IDC_ADVANCED_SETTINGS, L"Advanced Settings...", 3, 3),
-                                                 Button(IDC_TABLESPACES, L"Back up Tablespaces...", 3, 4),
-                                                 Button(IDC_SHOW_ALL, L"Show all", 3, 0, kStyleHidden),
+                                                 Radio(IDC_DIFFERENTIAL_BACKUP, L"Differential Backup", false, 2, 2, 3),
+                                                 Button(IDC_BACKUP_KIND_SETTINGS, L"Settings...", 3, 0),
+                                                 Button(IDC_ENABLE_LOGS, L"Enable Logs", 3, 1),
+                                                 Button(IDC_ADVANCED_SETTINGS, L"Advanced Settings...", 3, 2),
+                                                 Button(IDC_TABLESPACES, L"Back up Tablespaces...", 3, 3, 0, 2),
+                                                 Button(IDC_SHOW_ALL, L"Show all", 0, 1, kStyleHidden),
                                              });
     return page;
 }
@@ -75,10 +77,11 @@ const TDialogTemplate& BackupFilesPageTemplate() {
         kTemplateBackupFiles, 330, 0,
         {
             // The radio buttons first, so that they make one group in tab order.
-            Radio(IDC_DATA_TO_NEW, L"Back up the databases to the new files every time", true, 0, 0),
+            // Across the page: a long choice in the first column would widen the fields under it.
+            Radio(IDC_DATA_TO_NEW, L"Back up the databases to the new files every time", true, 0, 0, 3),
             Radio(IDC_DATA_TO_SAME,
                   L"Always back up the databases to one and the same file (overwrite the previous file every time)",
-                  false, 3, 0),
+                  false, 3, 0, 3),
             Edit(IDC_NEW_FILES_FOLDER, 1, 0, 2),
             Button(IDC_NEW_FILES_FOLDER_BROWSE, L"Browse...", 1, 2),
             Button(IDC_BACKUP_FILE_SETTINGS, L"Backup File Settings...", 2, 2),
@@ -116,15 +119,16 @@ const TDialogTemplate& ExecuteSqlPageTemplate() {
     static const TDialogTemplate page =
         Page(kTemplateExecuteSql, 330, 240,
              {
-                 Radio(IDC_NO_SQL, L"Don't execute any SQL script when the task is running", true, 0, 0),
-                 Radio(IDC_USE_SQL, L"Execute the following SQL script when the task is running", false, 1, 0),
-                 Check(IDC_SQL_BEGIN_USE, L"Before starting", 2, 0),
+                 // Across the page: in the first column they would widen the buttons under them.
+                 Radio(IDC_NO_SQL, L"Don't execute any SQL script when the task is running", true, 0, 0, 4),
+                 Radio(IDC_USE_SQL, L"Execute the following SQL script when the task is running", false, 1, 0, 4),
+                 Check(IDC_SQL_BEGIN_USE, L"Before starting", 2, 0, 4),
                  Script(IDC_SQL_BEGIN, 3, 0, 4),
                  Button(IDC_SQL_BEGIN_SELECT_ALL, L"Select All", 4, 0),
                  Button(IDC_SQL_BEGIN_EMPTY, L"Empty", 4, 1),
                  Button(IDC_SQL_BEGIN_PASTE, L"Paste from clipboard", 4, 2),
                  Button(IDC_SQL_BEGIN_ADD_FILE, L"Add from a file", 4, 3),
-                 Check(IDC_SQL_END_USE, L"After ending", 5, 0),
+                 Check(IDC_SQL_END_USE, L"After ending", 5, 0, 4),
                  Script(IDC_SQL_END, 6, 0, 4),
                  Button(IDC_SQL_END_SELECT_ALL, L"Select All", 7, 0),
                  Button(IDC_SQL_END_EMPTY, L"Empty", 7, 1),

@@ -64,14 +64,15 @@ inline TTemplateControl Radio(int id, const wchar_t* text, bool first, int row, 
             .ColumnSpan = span};
 }
 
-inline TTemplateControl Button(int id, const wchar_t* text, int row, int column, unsigned style = 0) {
+inline TTemplateControl Button(int id, const wchar_t* text, int row, int column, unsigned style = 0, int span = 1) {
     return {.Id = id,
             .Control = TFormControl::PushButton,
             .Text = text,
             .GroupStart = true,
             .Style = style,
             .Row = row,
-            .Column = column};
+            .Column = column,
+            .ColumnSpan = span};
 }
 
 inline TTemplateControl Combo(int id, int row, int column = 1, int span = 1, bool list = true) {

@@ -149,8 +149,17 @@ TEST(MysqlGeneralPage, StoresCharsetPortAndTransports) {
     }
 
     // The local transports exclude each other; their fields follow. Shared memory and named
-    // pipes do not exist here and are not offered: a stored choice stays until the socket
-    // file is chosen.
+    // pipes do not exist here and are not offered: a stored choice stays, shown, until the
+    // socket file is chosen; without one their rows are not shown.
+    {
+        TemplateForm plain(MysqlGeneralTemplate());
+        CMysqlGeneralLogic fresh(plain.impl);
+        fresh.Load();
+        for (const int id : {IDC_USE_SHARED_MEMORY, IDC_SHARED_MEMORY_NAME, IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME}) {
+            EXPECT_FALSE(plain.view[id].Shown) << id;
+        }
+        EXPECT_TRUE(plain.view[IDC_USE_SOCKET].Shown);
+    }
     TemplateForm form(MysqlGeneralTemplate());
     CMysqlGeneralLogic page(form.impl);
     page.Connection.UseSharedMemory = 1;
@@ -158,6 +167,8 @@ TEST(MysqlGeneralPage, StoresCharsetPortAndTransports) {
     for (const int id : {IDC_USE_SHARED_MEMORY, IDC_SHARED_MEMORY_NAME, IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME}) {
         EXPECT_FALSE(form.view[id].Enabled) << id;
     }
+    EXPECT_TRUE(form.view[IDC_USE_SHARED_MEMORY].Shown && form.view[IDC_SHARED_MEMORY_NAME].Shown);
+    EXPECT_FALSE(form.view[IDC_USE_NAMED_PIPE].Shown || form.view[IDC_NAMED_PIPE_NAME].Shown);
     EXPECT_EQ(form.view[IDC_USE_SHARED_MEMORY].Check, 1);
     EXPECT_FALSE(form.view[IDC_SOCKET_FILE].Enabled);
     form.Click(IDC_USE_SOCKET);

@@ -472,7 +472,10 @@ TEST_F(EditSheetWindow, TheBackupFilesRowSaysWhenTheFixedFileIsAnotherTasks) {
     ClickRadio(page, task_page::IDC_DATA_TO_SAME);
     Type(page, task_page::IDC_SAME_FILE_PATH, shared);
     EXPECT_TRUE(note->IsShown());
-    EXPECT_TRUE(note->GetLabel().Contains("\"Nightly shop to one file\"")) << note->GetLabel();
+    // Broken into lines within the page: read as one text.
+    wxString said = note->GetLabel();
+    said.Replace("\n", " ");
+    EXPECT_TRUE(said.Contains("\"Nightly shop to one file\"")) << said;
     // Wrapped within the page: the whole text shows.
     EXPECT_LE(note->GetRect().GetRight(), page.GetClientSize().GetWidth());
     Type(page, task_page::IDC_SAME_FILE_PATH, g_DataFolder + L"Backups/own.sql");

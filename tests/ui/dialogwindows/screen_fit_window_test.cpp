@@ -81,9 +81,9 @@ protected:
 };
 
 TEST_F(ScreenFitWindow, ATallDialogScrollsItsFieldsAboveButtonsThatStayWhole) {
-    // Text two and a half times its size: the settings of a connection need more than the
-    // test display's 1024 pixels.
-    const DesktopTextScale large(2.5);
+    // Text three times its size: the settings of a connection need more than the test display's
+    // 1024 pixels.
+    const DesktopTextScale large(3.0);
     TConnection connection;
     connection.Host = L"db.office.example";
     auto* dialog = new CMysqlConfigDlg(frame_, connection, {});

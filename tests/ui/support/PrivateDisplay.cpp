@@ -19,7 +19,7 @@ namespace {
 constexpr int kStartSeconds = 60;
 
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunServer(int readyFd, pid_t parent) {
+[[noreturn]] void RunServer(int readyFd, pid_t parent, const char* screen) {
     // The server goes when the test process goes, however it ends.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
@@ -30,14 +30,17 @@ constexpr int kStartSeconds = 60;
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
 }
 
 }  // namespace
 
 std::string PrivateDisplay::Start() {
+    // The tests of a small screen name theirs (WIDTHxHEIGHTxDEPTH); read before the fork, where
+    // the child may call only what is safe between fork and exec.
+    const char* const wanted = std::getenv("TW_TEST_SCREEN");
+    const std::string screen = wanted && *wanted ? wanted : "1280x1024x24";
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
     const pid_t parent = getpid();
@@ -48,7 +51,7 @@ std::string PrivateDisplay::Start() {
         close(ready[1]);
         return std::string("fork: ") + std::strerror(error);
     }
-    if (pid_ == 0) RunServer(ready[1], parent);
+    if (pid_ == 0) RunServer(ready[1], parent, screen.c_str());
     close(ready[1]);
 
     // The server writes its display number and a line end once it accepts clients.

@@ -17,6 +17,7 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     // Starts the server and points DISPLAY at it; on failure returns the reason (empty on success).
+    // The screen is 1280x1024 pixels, or what TW_TEST_SCREEN names (1024x768x24, say).
     std::string Start();
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/dialogs/connection/MysqlGeneralLogic.h"
 
+#include <tuple>
+
 #include "res/templates/ConnectionDialogIds.h"
 
 namespace {
@@ -93,10 +95,16 @@ std::optional<int> CMysqlGeneralLogic::Load() {
     impl_.AddDependant(IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME);
     impl_.AddDependant(IDC_USE_SOCKET, IDC_SOCKET_FILE);
     // Neither exists on this system: a connection that asks for one can only fail. A stored
-    // choice stays as it is (choosing the socket file clears it).
-    for (const int unavailable : {IDC_USE_SHARED_MEMORY, IDC_USE_NAMED_PIPE}) {
-        view.Enable(unavailable, false);
-        impl_.UpdateDependants(static_cast<unsigned>(unavailable));
+    // choice stays as it is (choosing the socket file clears it) and shows, disabled; without
+    // one the rows take no room, which the server pages need on a screen 800 pixels high.
+    const std::tuple<int, int, bool> unavailable[] = {
+        {IDC_USE_SHARED_MEMORY, IDC_SHARED_MEMORY_NAME, c.UseSharedMemory != 0},
+        {IDC_USE_NAMED_PIPE, IDC_NAMED_PIPE_NAME, c.UseNamedPIPE != 0}};
+    for (const auto& [choice, name, stored] : unavailable) {
+        view.Enable(choice, false);
+        impl_.UpdateDependants(static_cast<unsigned>(choice));
+        view.Show(choice, stored);
+        view.Show(name, stored);
     }
 
     if (c.Username.empty()) return IDC_USERNAME;

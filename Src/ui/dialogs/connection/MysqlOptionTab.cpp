@@ -40,6 +40,7 @@ COptionMysqlGeneralDlg::COptionMysqlGeneralDlg(wxWindow* parent)
 void COptionMysqlGeneralDlg::OnInitDialog() {
     CVexaCustomPage::OnInitDialog();
     if (const auto focus = Logic.Load()) initialFocus_ = *focus;
+    FitToShownRows();
     // A page of a sheet that is not shown takes no focus: keys would go to a hidden field. Its
     // sheet asks for the field when it shows the page.
     wxWindow* control = InitialFocus();
@@ -49,6 +50,17 @@ void COptionMysqlGeneralDlg::OnInitDialog() {
     }
     if (shown) control->SetFocus();
     initialised_ = 1;
+}
+
+void COptionMysqlGeneralDlg::FitToShownRows() {
+    // The rows of the transports this system lacks show only for a stored choice: the page is as
+    // tall as the rows it shows, and the windows around it measure it again.
+    wxSizer* sizer = GetSizer();
+    if (!sizer) return;
+    SetMinSize(wxDefaultSize);
+    SetMinSize(sizer->GetMinSize());
+    InvalidateBestSize();
+    if (wxWindow* parent = GetParent()) parent->Layout();
 }
 
 wxWindow* COptionMysqlGeneralDlg::InitialFocus() {
@@ -72,6 +84,7 @@ void COptionMysqlGeneralDlg::ShowConnection(const TConnection& connection) {
     if (auto* charsets = dynamic_cast<wxComboBox*>(FormView().Window(IDC_CHARSET))) charsets->Clear();
     Logic.Connection = connection;
     Logic.Load();
+    FitToShownRows();
     initialised_ = 1;
     Changed();
 }

@@ -35,6 +35,7 @@ protected:
 private:
     void Changed();
     void ShownSettingsChanged();
+    void FitToShownRows();
     void OnTestConnection();
     void OnSslSettings();
     void OnSshSettings();

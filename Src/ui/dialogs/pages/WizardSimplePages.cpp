@@ -88,10 +88,17 @@ void CWizardWelcomePage::OnInitDialog() {
         texts->Add(text, 0, wxBOTTOM, FromDIP(id == IDC_WIZARD_TITLE ? 18 : 12));
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    if (take(place)) row->Add(place, 1, wxEXPAND);
+    if (take(place)) {
+        // The picture's third of the page: at least as wide as its narrowest drawing.
+        place->SetMinSize(FromDIP(wxSize(160, 300)));
+        row->Add(place, 1, wxEXPAND);
+    }
     row->Add(texts, 2, wxALL, FromDIP(16));
     row->SetMinSize(wxSize(textWidth * 3 / 2 + FromDIP(32), FromDIP(300)));
     SetSizer(row, true);
+    // The least size the page took with its texts in the template's grid, before they were
+    // wrapped, would make the wizard as wide as the longest of them.
+    row->SetSizeHints(this);
 }
 
 void CWizardWelcomePage::PaintPicture() {

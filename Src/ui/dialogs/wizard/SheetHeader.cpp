@@ -192,9 +192,59 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
     return book;
 }
 
+namespace {
+
+int ScreenWidthOf(const wxWindow& window) {
+    const int display = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
+}
+
+// What the sheet and a window manager's frame take of the screen's width beyond the screen.
+int ExcessWidth(const wxWindow& sheet, int screenWidth) {
+    const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetWidth();
+    return wanted + sheet.FromDIP(kDecorationWidth) - screenWidth;
+}
+
+// A page's least width from its template is a wish for a roomy page: on a screen too narrow for
+// it the pages give up as much of it as the sheet is too wide, down to the width their controls
+// need, which saves scrolling sideways.
+void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
+    for (wxWindow* book : scroller.GetChildren()) {
+        for (wxWindow* page : book->GetChildren()) {
+            wxSizer* sizer = page->GetSizer();
+            if (!sizer) continue;
+            const wxSize least = sizer->GetMinSize();
+            sizer->SetMinSize(wxSize(std::max(0, least.GetWidth() - excess), least.GetHeight()));
+            page->InvalidateBestSize();
+        }
+        book->InvalidateBestSize();
+    }
+}
+
+// Each page as large as its controls ask for now. The least size a page took when its texts
+// came (before a page wrapped them or hid rows it does not need) would still count otherwise.
+void MeasurePagesAnew(wxScrolledWindow& scroller) {
+    for (wxWindow* book : scroller.GetChildren()) {
+        book->SetMinSize(wxDefaultSize);
+        for (wxWindow* page : book->GetChildren()) {
+            if (!page->GetSizer()) continue;
+            page->SetMinSize(wxDefaultSize);
+            page->InvalidateBestSize();
+        }
+    }
+}
+
+}  // namespace
+
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // Measured with every page: the tallest decides the sheet.
-    for (wxWindow* book : scroller.GetChildren()) book->SetMinSize(wxDefaultSize);
+    MeasurePagesAnew(scroller);
+    const int screenWidth = ScreenWidthOf(sheet);
+    scroller.SetMinSize(scroller.GetSizer()->GetMinSize());
+    scroller.InvalidateBestSize();
+    sheet.GetSizer()->SetSizeHints(&sheet);
+    if (const int excess = ExcessWidth(sheet, screenWidth); screenWidth > 0 && excess > 0)
+        NarrowPagesBy(scroller, excess);
     const wxSize pages = scroller.GetSizer()->GetMinSize();
     scroller.SetMinSize(pages);
     scroller.InvalidateBestSize();
@@ -202,13 +252,9 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // What the sizers ask for: the toolkit may already have cut the window's sizes to the screen.
     const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetHeight();
     const int excess = wanted + sheet.FromDIP(kDecorationHeight) - height;
-    // Large text (a text scale of 1.5, say) can make the pages wider than the screen too: they
+    // Large text (a text scale of 2, say) can make the pages wider than the screen too: they
     // then scroll sideways within a sheet that fits.
-    const int display = wxDisplay::GetFromWindow(&sheet);
-    const int screenWidth =
-        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
-    const int wantedWidth = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetWidth();
-    const int excessWidth = wantedWidth + sheet.FromDIP(kDecorationWidth) - screenWidth;
+    const int excessWidth = ExcessWidth(sheet, screenWidth);
     if ((height > 0 && excess > 0) || (screenWidth > 0 && excessWidth > 0)) {
         const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller);
         const int fitHeight =
@@ -250,8 +296,10 @@ void ShowPageTop(wxScrolledWindow& scroller) { scroller.Scroll(0, 0); }
 void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page) {
     book.SetMinSize(wxDefaultSize);
     const int width = book.GetBestSize().GetWidth();
-    const int height = std::max(page.GetBestSize().GetHeight(), scroller.GetClientSize().GetHeight());
-    book.SetMinSize(wxSize(width, height));
+    // The page's own height: the scroller's sizer stretches the book over an area that is
+    // taller, and an area that shrinks later (the wizard's first page hides the header band, and
+    // the sheet fits itself again) leaves no height behind that would scroll.
+    book.SetMinSize(wxSize(width, page.GetBestSize().GetHeight()));
     scroller.FitInside();
     scroller.Layout();
 }

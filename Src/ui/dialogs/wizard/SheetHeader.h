@@ -48,12 +48,13 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
                                      std::vector<CWizardPage*>& pages, wxScrolledWindow*& scroller);
 
 // Gives `sheet` the size its sizers ask for with the whole book shown, unless the sheet and a
-// window manager's frame would be taller than `height`: then the pages get less height and
-// scroll. The caller lays the sheet out afterwards.
+// window manager's frame would be taller than `height` or wider than the screen: then the pages
+// give up their templates' least width, and where that is not enough get less room and scroll. The caller lays the
+// sheet out afterwards.
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height);
 
-// Makes the book as tall as the shown page needs, and at least as tall as the area that shows
-// it: a page that fits shows whole and does not scroll, only a taller one does.
+// Makes the book as tall as the shown page needs (the area that shows it stretches it when it is
+// taller): a page that fits shows whole and does not scroll, only a taller one does.
 void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page);
 
 // Scrolls the least that shows `control` (inside `scroller`), when it is not shown whole.
