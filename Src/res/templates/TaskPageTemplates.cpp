@@ -37,23 +37,23 @@ TDialogTemplate Page(int id, int minWidth, int minHeight, std::vector<TTemplateC
 }  // namespace
 
 const TDialogTemplate& SelectDatabasesPageTemplate() {
-    // The kinds of backup and the buttons under them share no columns with the buttons above the
-    // tree, so that the page fits beside the editor's list on a screen 1024 pixels wide.
+    // Four columns, no row wider than a few buttons: the page fits beside the editor's list on a
+    // screen 1024 pixels wide, and the wizard with large text.
     static const TDialogTemplate page = Page(kTemplateSelectDatabases, 330, 220,
                                              {
                                                  Named(IDC_DATABASES_LABEL, L"Databases", 0, 0),
-                                                 Button(IDC_SELECT_ALL, L"Select All", 0, 2),
-                                                 Button(IDC_REFRESH, L"Refresh", 0, 3),
-                                                 Button(IDC_ENTER_DATABASE, L"Enter a database", 0, 4),
-                                                 Area(IDC_DATABASE_TREE, 1, 0, 1, 5),
+                                                 Button(IDC_SELECT_ALL, L"Select All", 0, 1),
+                                                 Button(IDC_REFRESH, L"Refresh", 0, 2),
+                                                 Button(IDC_ENTER_DATABASE, L"Enter a database", 0, 3),
+                                                 Area(IDC_DATABASE_TREE, 1, 0, 1, 4),
                                                  Radio(IDC_FULL_BACKUP, L"Full Backup", true, 2, 0),
                                                  Radio(IDC_INCREMENTAL_BACKUP, L"Incremental Backup", false, 2, 1),
-                                                 Radio(IDC_DIFFERENTIAL_BACKUP, L"Differential Backup", false, 2, 2, 3),
+                                                 Radio(IDC_DIFFERENTIAL_BACKUP, L"Differential Backup", false, 2, 2, 2),
                                                  Button(IDC_BACKUP_KIND_SETTINGS, L"Settings...", 3, 0),
                                                  Button(IDC_ENABLE_LOGS, L"Enable Logs", 3, 1),
-                                                 Button(IDC_ADVANCED_SETTINGS, L"Advanced Settings...", 3, 2),
-                                                 Button(IDC_TABLESPACES, L"Back up Tablespaces...", 3, 3, 0, 2),
-                                                 Button(IDC_SHOW_ALL, L"Show all", 0, 1, kStyleHidden),
+                                                 Button(IDC_ADVANCED_SETTINGS, L"Advanced Settings...", 3, 2, 0, 2),
+                                                 Button(IDC_TABLESPACES, L"Back up Tablespaces...", 4, 2, 0, 2),
+                                                 Button(IDC_SHOW_ALL, L"Show all", 4, 0, kStyleHidden),
                                              });
     return page;
 }
@@ -77,11 +77,12 @@ const TDialogTemplate& BackupFilesPageTemplate() {
         kTemplateBackupFiles, 330, 0,
         {
             // The radio buttons first, so that they make one group in tab order.
-            // Across the page: a long choice in the first column would widen the fields under it.
-            Radio(IDC_DATA_TO_NEW, L"Back up the databases to the new files every time", true, 0, 0, 3),
+            // Over the fields, not in the first column alone: a long choice there made the
+            // buttons' column as wide as itself.
+            Radio(IDC_DATA_TO_NEW, L"Back up the databases to the new files every time", true, 0, 0, 2),
             Radio(IDC_DATA_TO_SAME,
                   L"Always back up the databases to one and the same file (overwrite the previous file every time)",
-                  false, 3, 0, 3),
+                  false, 3, 0, 2),
             Edit(IDC_NEW_FILES_FOLDER, 1, 0, 2),
             Button(IDC_NEW_FILES_FOLDER_BROWSE, L"Browse...", 1, 2),
             Button(IDC_BACKUP_FILE_SETTINGS, L"Backup File Settings...", 2, 2),

@@ -1,6 +1,7 @@
 // The wizard and the task editor on a screen 1280 pixels wide and 800 high, with a window manager:
 // every page of every task type (a copy between databases, with its server and database rows,
-// among them) shows whole within the screen; none needs scrolling.
+// among them) shows whole within the screen; none needs scrolling. In text twice as large the
+// wizard's pages scroll only up and down.
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/frame.h>
@@ -57,6 +58,18 @@ TEST_F(SheetHeightWindow, EveryPageShowsWholeInTheWizardAndTheEditor) {
         ASSERT_TRUE(PumpUntil([editor] { return editor->IsShownOnScreen(); }));
         ExpectPagesFit(*editor, PageFit::WidthAndHeight, name + ", the editor");
         editor->Destroy();
+    }
+}
+
+TEST_F(SheetHeightWindow, InLargeTextNoWizardPageScrollsSideways) {
+    const DesktopTextScale large(2.0);
+    for (const TaskType type : kTaskTypes) {
+        auto* wizard = new CWizardSheet(type, L"Nightly", frame_);
+        wizard->Show();
+        ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+        wizard->ShowPage(1);
+        ExpectPagesFit(*wizard, PageFit::Width, "type " + std::to_string(static_cast<int>(type)));
+        wizard->Destroy();
     }
 }
 

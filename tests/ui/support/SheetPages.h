@@ -39,8 +39,11 @@ void ExpectPagesFit(Sheet& sheet, PageFit fit, const std::string& where) {
         << sheet.GetScreenRect().GetTop() << " passes the screen's " << SizeText(screen.GetSize());
     wxScrolledWindow* area = PageArea(sheet);
     ASSERT_NE(area, nullptr);
+    // Once the area has taken the bar of a page that scrolls up and down, as the user sees it.
+    EXPECT_TRUE(PumpUntil([area] { return area->GetVirtualSize().GetWidth() <= area->GetClientSize().GetWidth(); }))
+        << "the page scrolls sideways: " << SizeText(area->GetVirtualSize()) << " in "
+        << SizeText(area->GetClientSize());
     const wxSize shown = area->GetClientSize();
-    EXPECT_LE(area->GetVirtualSize().GetWidth(), shown.GetWidth()) << "the page scrolls sideways";
     for (int page = 0; page < sheet.PageCount(); ++page) {
         const wxSize needed = sheet.Page(page)->GetBestSize();
         EXPECT_LE(needed.GetWidth(), shown.GetWidth())

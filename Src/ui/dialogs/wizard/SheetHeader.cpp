@@ -1,13 +1,16 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
+#include <wx/checkbox.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
+#include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -221,6 +224,39 @@ void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
     }
 }
 
+// The page's long texts (more than half of `room`: a choice that runs across the page, say, in
+// large text) broken into lines each `excess` narrower than they were, where that leaves a line
+// of some length.
+void WrapTextsNarrowerBy(wxWindow& window, int room, int excess) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        WrapTextsNarrowerBy(*child, room, excess);
+        const bool text = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+                          dynamic_cast<wxStaticText*>(child);
+        if (!text || !child->IsShown()) continue;
+        const wxString label = child->GetLabel();
+        const auto measure = [child](const wxString& line) { return child->GetTextExtent(line).GetWidth(); };
+        const int lines = measure(label) - excess;
+        if (child->GetBestSize().GetWidth() <= room / 2 || lines < child->FromDIP(160)) continue;
+        child->SetLabel(tw::ui::WrapMessageText(label, lines, measure));
+        child->InvalidateBestSize();
+    }
+}
+
+// Where the pages still need more than `room` after giving up their roomy width, their longest
+// texts are broken into lines.
+void WrapPagesTextsTo(wxScrolledWindow& scroller, int room) {
+    for (wxWindow* book : scroller.GetChildren()) {
+        for (wxWindow* page : book->GetChildren()) {
+            const int excess = page->GetBestSize().GetWidth() - room;
+            if (excess <= 0) continue;
+            WrapTextsNarrowerBy(*page, room, excess);
+            page->InvalidateBestSize();
+        }
+        book->InvalidateBestSize();
+    }
+}
+
 // Each page as large as its controls ask for now. The least size a page took when its texts
 // came (before a page wrapped them or hid rows it does not need) would still count otherwise.
 void MeasurePagesAnew(wxScrolledWindow& scroller) {
@@ -243,8 +279,13 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     scroller.SetMinSize(scroller.GetSizer()->GetMinSize());
     scroller.InvalidateBestSize();
     sheet.GetSizer()->SetSizeHints(&sheet);
-    if (const int excess = ExcessWidth(sheet, screenWidth); screenWidth > 0 && excess > 0)
+    if (const int over = ExcessWidth(sheet, screenWidth); screenWidth > 0 && over > 0) {
+        // Room for the bar of a page that scrolls up and down as well.
+        const int excess = over + std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &scroller));
+        const int room = scroller.GetSizer()->GetMinSize().GetWidth() - excess;
         NarrowPagesBy(scroller, excess);
+        WrapPagesTextsTo(scroller, room);
+    }
     const wxSize pages = scroller.GetSizer()->GetMinSize();
     scroller.SetMinSize(pages);
     scroller.InvalidateBestSize();
