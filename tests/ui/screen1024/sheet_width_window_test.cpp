@@ -3,60 +3,24 @@
 // sideways.
 #include <gtest/gtest.h>
 #include <wx/display.h>
-#include <wx/frame.h>
 
-#include <string>
-
-#include "GuiTest.h"
 #include "SheetPages.h"
-#include "WindowDriving.h"
-#include "core/records/TaskType.h"
-#include "stores/StoresFixture.h"
-#include "support/TestSupport.h"
-#include "ui/dialogs/editor/EditSheet.h"
-#include "ui/dialogs/pages/WizardPage.h"
-#include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace sheet_width_window_test {
 
 using namespace tw::test;
 
-class SheetWidthWindow : public StoresTest {
-protected:
-    void SetUp() override {
-        StoresTest::SetUp();
-        ASSERT_TRUE(LoadProgramUiTexts());
-        ASSERT_TRUE(manager_.Running()) << "openbox did not start";
-        ShowActiveOwner(frame_, "Tarnwell for MySQL");
-        ASSERT_EQ(wxDisplay(0u).GetGeometry().GetWidth(), 1024) << "the test display is not the small screen";
-    }
-    void TearDown() override {
-        frame_->Destroy();
-        StoresTest::TearDown();
-    }
-
-    TempDir home_;
-    WindowManager manager_{home_.path().string()};
-    wxFrame* frame_ = nullptr;
-};
-
-TEST_F(SheetWidthWindow, EveryPageFitsTheWizardAndTheEditorBesideItsList) {
+TEST_F(SheetsOnTheScreen, EveryPageFitsTheWizardAndTheEditorBesideItsListAt1024Pixels) {
+    ASSERT_EQ(wxDisplay(0u).GetGeometry().GetWidth(), 1024) << "the test display is not the small screen";
     for (const TaskType type : kTaskTypes) {
-        const std::string name = "type " + std::to_string(static_cast<int>(type));
-        auto* wizard = new CWizardSheet(type, L"Nightly", frame_);
-        wizard->Show();
-        ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
-        ExpectPagesFit(*wizard, PageFit::Width, name + ", the wizard's welcome");
+        CWizardSheet* wizard = ShowWizard(type);
+        ExpectPagesFit(*wizard, PageFit::Width, TypeName(type) + ", the wizard's welcome");
         wizard->ShowPage(1);
-        ExpectPagesFit(*wizard, PageFit::Width, name + ", the wizard's task name");
+        ExpectPagesFit(*wizard, PageFit::Width, TypeName(type) + ", the wizard's task name");
         wizard->Destroy();
 
-        auto* editor = new CEditSheet(type, frame_);
-        editor->Task.Type = static_cast<int>(type);
-        editor->Task.Name = L"Nightly";
-        editor->Show();
-        ASSERT_TRUE(PumpUntil([editor] { return editor->IsShownOnScreen(); }));
-        ExpectPagesFit(*editor, PageFit::Width, name + ", the editor");
+        CEditSheet* editor = ShowEditor(type);
+        ExpectPagesFit(*editor, PageFit::Width, TypeName(type) + ", the editor");
         editor->Destroy();
     }
 }

@@ -4,71 +4,40 @@
 // wizard's pages scroll only up and down.
 #include <gtest/gtest.h>
 #include <wx/display.h>
-#include <wx/frame.h>
 
-#include <string>
-
-#include "GuiTest.h"
 #include "SheetPages.h"
-#include "WindowDriving.h"
-#include "core/records/TaskType.h"
-#include "stores/StoresFixture.h"
-#include "support/TestSupport.h"
-#include "ui/dialogs/editor/EditSheet.h"
-#include "ui/dialogs/pages/WizardPage.h"
-#include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace sheet_height_window_test {
 
 using namespace tw::test;
 
-class SheetHeightWindow : public StoresTest {
+class SheetsOn800Pixels : public SheetsOnTheScreen {
 protected:
     void SetUp() override {
-        StoresTest::SetUp();
-        ASSERT_TRUE(LoadProgramUiTexts());
-        ASSERT_TRUE(manager_.Running()) << "openbox did not start";
-        ShowActiveOwner(frame_, "Tarnwell for MySQL");
+        SheetsOnTheScreen::SetUp();
         ASSERT_EQ(wxDisplay(0u).GetGeometry().GetHeight(), 800) << "the test display is not the small screen";
     }
-    void TearDown() override {
-        frame_->Destroy();
-        StoresTest::TearDown();
-    }
-
-    TempDir home_;
-    WindowManager manager_{home_.path().string()};
-    wxFrame* frame_ = nullptr;
 };
 
-TEST_F(SheetHeightWindow, EveryPageShowsWholeInTheWizardAndTheEditor) {
+TEST_F(SheetsOn800Pixels, EveryPageShowsWholeInTheWizardAndTheEditor) {
     for (const TaskType type : kTaskTypes) {
-        const std::string name = "type " + std::to_string(static_cast<int>(type));
-        auto* wizard = new CWizardSheet(type, L"Nightly", frame_);
-        wizard->Show();
-        ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+        CWizardSheet* wizard = ShowWizard(type);
         wizard->ShowPage(1);
-        ExpectPagesFit(*wizard, PageFit::WidthAndHeight, name + ", the wizard");
+        ExpectPagesFit(*wizard, PageFit::WidthAndHeight, TypeName(type) + ", the wizard");
         wizard->Destroy();
 
-        auto* editor = new CEditSheet(type, frame_);
-        editor->Task.Type = static_cast<int>(type);
-        editor->Task.Name = L"Nightly";
-        editor->Show();
-        ASSERT_TRUE(PumpUntil([editor] { return editor->IsShownOnScreen(); }));
-        ExpectPagesFit(*editor, PageFit::WidthAndHeight, name + ", the editor");
+        CEditSheet* editor = ShowEditor(type);
+        ExpectPagesFit(*editor, PageFit::WidthAndHeight, TypeName(type) + ", the editor");
         editor->Destroy();
     }
 }
 
-TEST_F(SheetHeightWindow, InLargeTextNoWizardPageScrollsSideways) {
+TEST_F(SheetsOn800Pixels, InLargeTextNoWizardPageScrollsSideways) {
     const DesktopTextScale large(2.0);
     for (const TaskType type : kTaskTypes) {
-        auto* wizard = new CWizardSheet(type, L"Nightly", frame_);
-        wizard->Show();
-        ASSERT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+        CWizardSheet* wizard = ShowWizard(type);
         wizard->ShowPage(1);
-        ExpectPagesFit(*wizard, PageFit::Width, "type " + std::to_string(static_cast<int>(type)));
+        ExpectPagesFit(*wizard, PageFit::Width, TypeName(type));
         wizard->Destroy();
     }
 }

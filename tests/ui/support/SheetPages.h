@@ -8,9 +8,18 @@
 #include <wx/scrolwin.h>
 #include <wx/toplevel.h>
 
+#include <wx/frame.h>
+
 #include <string>
 
 #include "GuiTest.h"
+#include "WindowDriving.h"
+#include "core/records/TaskType.h"
+#include "stores/StoresFixture.h"
+#include "support/TestSupport.h"
+#include "ui/dialogs/editor/EditSheet.h"
+#include "ui/dialogs/pages/WizardPage.h"
+#include "ui/dialogs/wizard/WizardSheet.h"
 
 namespace tw::test {
 
@@ -54,5 +63,42 @@ void ExpectPagesFit(Sheet& sheet, PageFit fit, const std::string& where) {
         }
     }
 }
+
+// The wizard and the editor of each task type, on the test's display with a window manager.
+class SheetsOnTheScreen : public StoresTest {
+protected:
+    void SetUp() override {
+        StoresTest::SetUp();
+        ASSERT_TRUE(LoadProgramUiTexts());
+        ASSERT_TRUE(manager_.Running()) << "openbox did not start";
+        ShowActiveOwner(frame_, "Tarnwell for MySQL");
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        StoresTest::TearDown();
+    }
+
+    // The wizard of `type` on its first page, shown; the caller destroys it.
+    CWizardSheet* ShowWizard(TaskType type) {
+        auto* wizard = new CWizardSheet(type, L"Nightly", frame_);
+        wizard->Show();
+        EXPECT_TRUE(PumpUntil([wizard] { return wizard->IsShownOnScreen(); }));
+        return wizard;
+    }
+    // The editor of a task of `type`, shown; the caller destroys it.
+    CEditSheet* ShowEditor(TaskType type) {
+        auto* editor = new CEditSheet(type, frame_);
+        editor->Task.Type = static_cast<int>(type);
+        editor->Task.Name = L"Nightly";
+        editor->Show();
+        EXPECT_TRUE(PumpUntil([editor] { return editor->IsShownOnScreen(); }));
+        return editor;
+    }
+    static std::string TypeName(TaskType type) { return "type " + std::to_string(static_cast<int>(type)); }
+
+    TempDir home_;
+    WindowManager manager_{home_.path().string()};
+    wxFrame* frame_ = nullptr;
+};
 
 }  // namespace tw::test
