@@ -13,6 +13,7 @@
 #include "ui/controls/trees/TriStateTree.h"
 #include "ui/controls/widgets/LinkAutoSize.h"
 #include "ui/controls/widgets/NumberTrim.h"
+#include "ui/controls/widgets/ReadableColour.h"
 
 namespace {
 
@@ -268,3 +269,54 @@ TEST(MessageWrap, LinesFitAndNothingIsLost) {
 }
 
 }  // namespace
+
+namespace readable_colour {
+
+using tw::ui::ContrastRatio;
+using tw::ui::IsReadableOn;
+using tw::ui::ReadableOn;
+
+TEST(ReadableColour, ContrastRunsFromOneForEqualColoursToTwentyOneForBlackOnWhite) {
+    EXPECT_DOUBLE_EQ(ContrastRatio(wxColour(0x33, 0x33, 0x33), wxColour(0x33, 0x33, 0x33)), 1.0);
+    EXPECT_NEAR(ContrastRatio(*wxBLACK, *wxWHITE), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(*wxWHITE, *wxBLACK), 21.0, 1e-9);
+}
+
+// A colour that reads stays as it is; one that does not moves toward white on a dark background
+// and toward black on a light one, the least that makes it read, and a blue stays blue.
+TEST(ReadableColour, KeepsWhatReadsAndMovesTheRestTheLeastThatReads) {
+    struct Case {
+        wxColour Wanted;
+        wxColour Background;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {{0x1b, 0x6a, 0xcb}, {0xf6, 0xf5, 0xf4}, true},   // a light theme's link on its status bar
+        {{0x35, 0x84, 0xe4}, {0x35, 0x35, 0x35}, false},  // a dark theme's link on its dark bar
+        {{0x00, 0x00, 0x00}, {0xf1, 0xf0, 0xee}, true},   // black titles on a light theme's header
+        {{0x00, 0x00, 0x00}, {0x33, 0x33, 0x33}, false},  // ... and on a dark theme's
+        {{0xdc, 0xe8, 0xf6}, {0xff, 0xff, 0xff}, false},  // a pale blue on white: darker
+        {{0x80, 0x80, 0x80}, {0x80, 0x80, 0x80}, false},  // the background's own grey: toward black, as white cannot read there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Wanted.GetAsString(wxC2S_HTML_SYNTAX) + " on " + c.Background.GetAsString(wxC2S_HTML_SYNTAX));
+        const wxColour got = ReadableOn(c.Wanted, c.Background);
+        EXPECT_TRUE(IsReadableOn(got, c.Background));
+        EXPECT_EQ(got == c.Wanted, c.Kept);
+        if (c.Kept) continue;
+        // The least move: a step back toward the wanted colour no longer reads.
+        const auto back = [&](unsigned char moved, unsigned char wanted) {
+            return static_cast<unsigned char>(moved + (wanted > moved ? 4 : wanted < moved ? -4 : 0));
+        };
+        const wxColour before(back(got.Red(), c.Wanted.Red()), back(got.Green(), c.Wanted.Green()),
+                              back(got.Blue(), c.Wanted.Blue()));
+        EXPECT_FALSE(IsReadableOn(before, c.Background)) << got.GetAsString(wxC2S_HTML_SYNTAX) << " moved too far";
+    }
+    // The dark theme's link: lighter, and still a blue.
+    const wxColour link = ReadableOn({0x35, 0x84, 0xe4}, {0x35, 0x35, 0x35});
+    EXPECT_GT(link.Blue(), link.Red());
+    EXPECT_GT(link.Blue(), link.Green());
+    EXPECT_GT(link.Red(), 0x35);
+}
+
+}  // namespace readable_colour

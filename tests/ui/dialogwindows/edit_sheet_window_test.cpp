@@ -12,6 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -485,6 +487,48 @@ TEST_F(EditSheetWindow, TheBackupFilesRowSaysWhenTheFixedFileIsAnotherTasks) {
     ClickRadio(page, task_page::IDC_DATA_TO_NEW);
     EXPECT_FALSE(note->IsShown());
     sheet->Destroy();
+}
+
+// Where the toolkit itself placed a window within its parent: what the screen shows, which is
+// not always where the window believes it stands.
+wxRect ToolkitRect(const wxWindow& window) {
+    struct TAllocation {
+        int X, Y, Width, Height;
+    } allocation{};
+    using TGetAllocation = void (*)(void*, TAllocation*);
+    const auto get = reinterpret_cast<TGetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    if (!get || !window.GetHandle()) return {};
+    get(window.GetHandle(), &allocation);
+    return {allocation.X, allocation.Y, allocation.Width, allocation.Height};
+}
+
+// Nothing of the sheet stands over the header band on any row of any type: the change notice
+// beside OK, empty until a restore's files change, was laid out without height and stayed where
+// the toolkit had first put it, a line of its background across the header's title (black under
+// a dark theme).
+TEST_F(EditSheetWindow, NothingStandsOverTheHeaderOnAnyRow) {
+    for (const TTask& task : tasks_) {
+        SCOPED_TRACE(task.Type);
+        CEditSheet* sheet = OpenSheet(task);
+        ASSERT_TRUE(PumpUntil([sheet] { return sheet->IsShownOnScreen(); }));
+        wxWindow* header = sheet->FindWindow(IDC_WIZARD_HEADER);
+        ASSERT_NE(header, nullptr);
+        for (int row = 0; row < static_cast<int>(sheet->PageList()->GetCount()); ++row) {
+            SCOPED_TRACE(row);
+            ChooseRow(*sheet, row);
+            Settle();
+            const wxRect band = ToolkitRect(*header);
+            ASSERT_FALSE(band.IsEmpty());
+            for (wxWindow* child : header->GetParent()->GetChildren()) {
+                if (child == header || child->IsTopLevel() || !child->IsShown()) continue;
+                EXPECT_FALSE(ToolkitRect(*child).Intersects(band))
+                    << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId() << " at "
+                    << ToolkitRect(*child).y << " over the header at " << band.y << ".." << band.GetBottom();
+            }
+        }
+        sheet->Destroy();
+        Settle();
+    }
 }
 
 }  // namespace edit_sheet_window_test

@@ -11,6 +11,7 @@
 #include "stores/LoginPassword.h"
 #include "stores/StoresFixture.h"
 #include "support/TestSupport.h"
+#include "ui/controls/widgets/ReadableColour.h"
 #include "ui/main/dialogs/CategoryMarks.h"
 #include "ui/main/frame/FrameClock.h"
 #include "ui/main/frame/FrameRules.h"
@@ -338,6 +339,22 @@ TEST(LookColoursTest, EachLookHasItsOwnColoursAndAnUnknownOneIsBlue) {
         }
     }
     EXPECT_EQ(LookColours(12345).RibbonPrimary, LookColours(kLookBlue).RibbonPrimary);
+}
+
+// The column titles: the look's under a light theme's header buttons, the theme's own light
+// text under a dark theme's, and the theme's text made readable where even that does not read.
+TEST(LookColoursTest, GridTitlesKeepTheLooksTextWhereItReadsAndTakeTheThemesElsewhere) {
+    const wxColour lightButtons(0xf1, 0xf0, 0xee), lightText(0x2e, 0x34, 0x36);
+    const wxColour darkButtons(0x33, 0x33, 0x33), darkText(0xee, 0xee, 0xec);
+    for (const int look : {kLookBlue, kLookBlack, kLookSilver, kLookAqua}) {
+        SCOPED_TRACE(look);
+        const TLookColours colours = LookColours(look);
+        EXPECT_EQ(GridHeaderTextOn(colours, lightButtons, lightText), colours.GridHeaderText);
+        EXPECT_EQ(GridHeaderTextOn(colours, darkButtons, darkText), darkText);
+        // A theme whose own title text hardly differs from its buttons.
+        const wxColour made = GridHeaderTextOn(colours, darkButtons, wxColour(0x50, 0x50, 0x50));
+        EXPECT_TRUE(tw::ui::IsReadableOn(made, darkButtons)) << made.GetAsString(wxC2S_HTML_SYNTAX);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/fileconf.h>
+#include <wx/grid.h>
+#include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/ribbon/art.h>
@@ -14,7 +16,9 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -30,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "GuiTest.h"
 #include "core/store/TaskStore.h"
@@ -47,6 +52,7 @@
 #include "ui/controls/forms/UiMessageBox.h"
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
+#include "ui/controls/widgets/ReadableColour.h"
 #include "ui/dialogs/connection/ConnectWaitDlg.h"
 #include "ui/dialogs/connection/SettingsDialogs.h"
 #include "ui/dialogs/editor/EditTask.h"
@@ -383,6 +389,80 @@ TEST_F(MainFrameTest, SwitchingTheLookRecoloursAndIsStored) {
     EXPECT_EQ(stored.ReadLong("/Settings/ApplicationLook", 0), kLookAqua);
     frame.RunCommand(kLookBlack);
     EXPECT_EQ(frame.Categories()->List()->GetBackgroundColour(), LookColours(kLookBlack).BarBackground);
+}
+
+// The grids' column titles are the toolkit's header buttons, in the desktop theme's colours:
+// the look's black titles stay under a light theme, and a dark theme's grey buttons get the
+// theme's light titles, in every look (the task logs and error reports bars here).
+TEST_F(MainFrameTest, GridTitlesReadUnderALightAndADarkTheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<DarkDesktopTheme> theme;
+        if (dark) theme.emplace();
+        CMainFrame& frame = Open();
+        const wxColour buttons = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        EXPECT_EQ(dark, tw::ui::ContrastRatio(buttons, *wxBLACK) < tw::ui::ContrastRatio(buttons, *wxWHITE))
+            << "the theme did not change";
+        for (const int look : {kLookBlue, kLookBlack, kLookAqua}) {
+            SCOPED_TRACE(look);
+            frame.RunCommand(look);
+            std::vector<wxGrid*> grids;
+            const std::function<void(wxWindow&)> collect = [&](wxWindow& window) {
+                if (auto* grid = dynamic_cast<wxGrid*>(&window)) grids.push_back(grid);
+                for (wxWindow* child : window.GetChildren()) collect(*child);
+            };
+            collect(frame);
+            ASSERT_GE(grids.size(), 2u);
+            for (wxGrid* grid : grids) {
+                const wxColour titles = grid->GetLabelTextColour();
+                EXPECT_TRUE(tw::ui::IsReadableOn(titles, buttons))
+                    << titles.GetAsString(wxC2S_HTML_SYNTAX) << " on " << buttons.GetAsString(wxC2S_HTML_SYNTAX);
+                if (!dark) {
+                    EXPECT_EQ(titles, LookColours(look).GridHeaderText);
+                }
+            }
+        }
+        frame_->Destroy();
+        Settle();
+    }
+}
+
+// The link stands whole in the status bar's first field, in the theme's link colour where that
+// reads on the bar, and made lighter where it does not (a dark theme's blue on its dark bar).
+TEST_F(MainFrameTest, StatusLinkStandsInTheFirstFieldAndReadsUnderALightAndADarkTheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<DarkDesktopTheme> theme;
+        if (dark) theme.emplace();
+        CMainFrame& frame = Open();
+        wxStatusBar* bar = frame.GetStatusBar();
+        ASSERT_NE(bar, nullptr);
+        wxGenericHyperlinkCtrl* link = nullptr;
+        for (wxWindow* child : bar->GetChildren()) {
+            if (auto* found = dynamic_cast<wxGenericHyperlinkCtrl*>(child)) link = found;
+        }
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetURL(), "https://tarnwell.example/");
+        ASSERT_TRUE(PumpUntil([&] { return link->IsShownOnScreen(); }));
+        Settle();
+        wxRect field;
+        ASSERT_TRUE(bar->GetFieldRect(0, field));
+        EXPECT_TRUE(field.Contains(link->GetRect()))
+            << "the link at " << link->GetRect().y << ", " << link->GetRect().height << " high, in a field at "
+            << field.y << ", " << field.height << " high";
+        const wxColour back = bar->GetBackgroundColour();
+        const wxColour themeLink = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
+        EXPECT_EQ(dark, !tw::ui::IsReadableOn(themeLink, back)) << "the theme's own link colour";
+        for (const wxColour& colour : {link->GetNormalColour(), link->GetHoverColour(), link->GetVisitedColour()}) {
+            EXPECT_TRUE(tw::ui::IsReadableOn(colour, back))
+                << colour.GetAsString(wxC2S_HTML_SYNTAX) << " on " << back.GetAsString(wxC2S_HTML_SYNTAX);
+            if (!dark) {
+                EXPECT_EQ(colour, themeLink);
+            }
+        }
+        frame_->Destroy();
+        Settle();
+    }
 }
 
 TEST_F(MainFrameTest, ClickedCategoryShowsItsHighlightedPicture) {

@@ -148,6 +148,20 @@ private:
     int before_ = -1;
 };
 
+// While it lives, the desktop's theme is dark (its dark variant, as a desktop set to a dark style
+// asks of the toolkit): the toolkit's own widgets and the system colours turn dark at once, as
+// with GTK_THEME=Adwaita:dark at the program's start.
+class DarkDesktopTheme {
+public:
+    DarkDesktopTheme();
+    ~DarkDesktopTheme();
+    DarkDesktopTheme(const DarkDesktopTheme&) = delete;
+    DarkDesktopTheme& operator=(const DarkDesktopTheme&) = delete;
+
+private:
+    int before_ = 0;
+};
+
 // While it lives, the program's xdg-open is a script with `body`, found first on PATH (none at
 // all when empty: PATH names only an empty folder), and the messages of the libraries below the windows (the one
 // that says no browser could be started among them) reach the answered boxes.

@@ -176,6 +176,18 @@ struct TToolkitSettings {
 
 constexpr int kStandardDpi = 96 * 1024;  // the toolkit counts 1024ths of a dot per inch
 
+// The theme's name set again, as a desktop does when its style changes: wxWidgets forgets the
+// system colours it read only when it hears of a new theme name.
+void AnnounceThemeChange(const TToolkitSettings& toolkit, void* settings) {
+    using TFree = void (*)(void*);
+    const auto release = reinterpret_cast<TFree>(dlsym(RTLD_DEFAULT, "g_free"));
+    char* name = nullptr;
+    toolkit.Get(settings, "gtk-theme-name", &name, nullptr);
+    if (!name || !release) return;
+    toolkit.Set(settings, "gtk-theme-name", name, nullptr);
+    release(name);
+}
+
 }  // namespace
 
 DesktopTextScale::DesktopTextScale(double scale) {
@@ -189,6 +201,23 @@ DesktopTextScale::DesktopTextScale(double scale) {
 DesktopTextScale::~DesktopTextScale() {
     const TToolkitSettings toolkit;
     if (void* settings = toolkit.Settings()) toolkit.Set(settings, "gtk-xft-dpi", before_, nullptr);
+}
+
+DarkDesktopTheme::DarkDesktopTheme() {
+    const TToolkitSettings toolkit;
+    void* settings = toolkit.Settings();
+    if (!settings) return;
+    toolkit.Get(settings, "gtk-application-prefer-dark-theme", &before_, nullptr);
+    toolkit.Set(settings, "gtk-application-prefer-dark-theme", 1, nullptr);
+    AnnounceThemeChange(toolkit, settings);
+}
+
+DarkDesktopTheme::~DarkDesktopTheme() {
+    const TToolkitSettings toolkit;
+    void* settings = toolkit.Settings();
+    if (!settings) return;
+    toolkit.Set(settings, "gtk-application-prefer-dark-theme", before_, nullptr);
+    AnnounceThemeChange(toolkit, settings);
 }
 
 bool LoadProgramUiTexts() {

@@ -143,6 +143,9 @@ void CEditSheet::CreateNotice() {
     row->Add(link_, 0, wxALIGN_CENTER_VERTICAL);
     row->Add(noticeAfter_, 0, wxALIGN_CENTER_VERTICAL);
     notice_->SetSizer(row);
+    // A line high even while it shows nothing: laid out without height, the toolkit left the
+    // panel where an earlier layout had put it, a line of its background across the header.
+    notice_->SetMinSize(wxSize(-1, GetCharHeight()));
     noticeTimer_.Stop();
     for (wxWindow* part : notice_->GetChildren()) part->Hide();
     // It stands beside OK and Cancel, right under the page, so that it takes no height of its

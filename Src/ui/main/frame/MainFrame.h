@@ -26,7 +26,7 @@
 class wxAuiNotebook;
 class wxAuiToolBar;
 class wxComboBox;
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 class wxMenu;
 class wxPanel;
 class wxRibbonBar;
@@ -176,7 +176,7 @@ private:
     wxTextCtrl* serviceState_ = nullptr;
     wxComboBox* serviceStartType_ = nullptr;
     wxStaticText* serviceLabel_ = nullptr;
-    wxHyperlinkCtrl* statusLink_ = nullptr;
+    wxGenericHyperlinkCtrl* statusLink_ = nullptr;
     wxAuiNotebook* notebook_ = nullptr;
     CTaskCategoriesDlg* categories_ = nullptr;
     CErrorReportBarDlg* errorBar_ = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/grid.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
+#include <wx/settings.h>
 
 #include "ui/main/dialogs/MainWndDialog.h"
 #include "ui/main/frame/MainFrame.h"
@@ -80,7 +81,9 @@ void CMainFrame::BroadcastLookChanged(wxWindow* window, int look) {
         if (auto* grid = dynamic_cast<wxGrid*>(child)) {
             const TLookColours colours = LookColours(look);
             grid->SetLabelBackgroundColour(colours.GridHeader);
-            grid->SetLabelTextColour(colours.GridHeaderText);
+            // The grids' titles are the toolkit's header buttons, drawn in the theme's button colours.
+            grid->SetLabelTextColour(GridHeaderTextOn(colours, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
+                                                      wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
         }
         wxCommandEvent changed(EVT_APPLICATION_LOOK_CHANGED, child->GetId());
         changed.SetInt(look);

@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -20,6 +21,7 @@
 #include "ui/controls/texts/UiStringTable.h"
 #include "ui/controls/texts/UiTextList.h"
 #include "ui/controls/widgets/ImageResources.h"
+#include "ui/controls/widgets/ReadableColour.h"
 #include "ui/controls/widgets/TextScale.h"
 #include "ui/main/dialogs/OpenUrl.h"
 #include "ui/main/frame/MainFrame.h"
@@ -271,15 +273,27 @@ void CMainFrame::BuildStatusBar() {
     const tw::frame::TStatusLink link =
         tw::frame::ParseStatusLink(g_UiStringTable.GetGroup(L"StatusBar").GetText(kCommandStatusLink));
     linkTarget_ = link.Target;
-    statusLink_ = new wxHyperlinkCtrl(bar, wxID_ANY, link.Text, link.Target, wxDefaultPosition, wxDefaultSize,
-                                      wxHL_ALIGN_LEFT | wxBORDER_NONE);
+    // Drawn by the program, as tall as its text: the toolkit's own link is a button, taller than
+    // the bar's field with its padding, and stood partly above the bar.
+    statusLink_ = new wxGenericHyperlinkCtrl(bar, wxID_ANY, link.Text, link.Target, wxDefaultPosition,
+                                             wxDefaultSize, wxHL_ALIGN_LEFT | wxBORDER_NONE);
+    // The theme's link colour, made readable on the bar where it is not (a dark theme's blue on
+    // its dark bar); the same before, under and after the pointer.
+    const wxColour linkColour =
+        tw::ui::ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT), bar->GetBackgroundColour());
+    statusLink_->SetNormalColour(linkColour);
+    statusLink_->SetHoverColour(linkColour);
+    statusLink_->SetVisitedColour(linkColour);
+    statusLink_->SetBackgroundColour(bar->GetBackgroundColour());
     statusLink_->SetToolTip(link.Description);
     statusLink_->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { OpenStatusLink(); });
     const auto placeLink = [this, bar] {
         wxRect field;
         if (!bar->GetFieldRect(0, field)) return;
         const wxSize size = statusLink_->GetBestSize();
-        statusLink_->SetSize(field.x + 4, field.y + (field.height - size.y) / 2, size.x, size.y);
+        // -1 is a place here, not "where it was".
+        statusLink_->SetSize(field.x + 4, field.y + (field.height - size.y) / 2, size.x, size.y,
+                             wxSIZE_ALLOW_MINUS_ONE);
     };
     bar->Bind(wxEVT_SIZE, [placeLink](wxSizeEvent& event) {
         placeLink();

@@ -1,5 +1,6 @@
 #include "ui/main/look/LookColours.h"
 
+#include "ui/controls/widgets/ReadableColour.h"
 #include "ui/main/look/ApplicationLook.h"
 
 namespace {
@@ -60,4 +61,10 @@ TLookColours LookColours(int look) {
                     kBlack,
                     kBlack};
     }
+}
+
+wxColour GridHeaderTextOn(const TLookColours& colours, const wxColour& headerBackground,
+                          const wxColour& themeHeaderText) {
+    if (tw::ui::IsReadableOn(colours.GridHeaderText, headerBackground)) return colours.GridHeaderText;
+    return tw::ui::ReadableOn(themeHeaderText, headerBackground);
 }

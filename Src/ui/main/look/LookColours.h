@@ -21,3 +21,10 @@ struct TLookColours {
 
 // An unknown look id gives the blue look.
 TLookColours LookColours(int look);
+
+// The text of a grid's column titles. The desktop theme draws the title buttons (the toolkit's
+// own header) in its own colours, whatever the look: the look's text where it reads on them, as
+// under a light theme; the theme's own title text, made readable, where it does not (the look's
+// black on a dark theme's grey).
+wxColour GridHeaderTextOn(const TLookColours& colours, const wxColour& headerBackground,
+                          const wxColour& themeHeaderText);
