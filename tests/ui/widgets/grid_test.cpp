@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <wx/headerctrl.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "WidgetTest.h"
 #include "ui/controls/grid/VexaGridCtrl.h"
+#include "ui/controls/widgets/ReadableColour.h"
 
 namespace {
 
@@ -91,3 +95,67 @@ TEST(Grid, OneRowColourAloneKeepsThePlainRows) {
 }
 
 }  // namespace
+
+namespace grid_theme_test {
+
+// The picture of a rectangle of the window's client area as the screen shows it.
+wxImage ScreenPicture(const wxWindow* window, const wxRect& client) {
+    const wxPoint origin = window->ClientToScreen(client.GetTopLeft());
+    wxBitmap picture(client.GetSize(), 24);
+    {
+        wxMemoryDC target(picture);
+        wxScreenDC screen;
+        target.Blit(0, 0, client.width, client.height, &screen, origin.x, origin.y);
+    }
+    return picture.ConvertToImage();
+}
+
+wxColour At(const wxImage& image, int x, int y) {
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+// How well the text of `area` stands out: the best contrast of a pixel to what lies under the
+// text in its column (the area's row `ground`). A text that cannot be read gets little more
+// than 1 however its letters are smoothed.
+double TextContrast(const wxImage& picture, const wxRect& area, int ground) {
+    double best = 1;
+    for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+        const wxColour under = At(picture, x, ground);
+        for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+            best = std::max(best, tw::ui::ContrastRatio(At(picture, x, y), under));
+    }
+    return best;
+}
+
+// The chosen type of the new-task list reads under a light and a dark theme: its green title
+// read poorly on the light blue even under a light theme, and a dark theme ran the blue from
+// light to dark under a light description.
+TEST(GridTheme, TheChosenTypeReadsUnderALightAndADarkTheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<tw::test::DarkDesktopTheme> theme;
+        if (dark) theme.emplace();
+        tw::test::WidgetFrame frame;
+        auto* grid = frame.Add(new CVexaGridCtrl(frame.Panel(), wxID_ANY), 1);
+        grid->AddColumn("Type", 320);
+        grid->SetExtraRowHeight(40);
+        const int row = grid->AddRow(1);
+        grid->SetCoolCell(row, 0, -1, "Back up to SQL files", "Dump databases into SQL files.");
+        ASSERT_TRUE(frame.Show());
+        grid->SelectRow(row);
+        wxWindow* cells = grid->GetGridWindow();
+        cells->Refresh();
+        tw::test::Settle();
+
+        const wxRect type = grid->CellToRect(row, 0);
+        const wxImage picture = ScreenPicture(cells, type);
+        // The title's line and the description's, inside the cell's frame.
+        const wxRect lines = wxRect(type.GetSize()).Deflate(3);
+        const wxRect title(lines.x, lines.y, lines.width, lines.height / 2);
+        const wxRect description(lines.x, lines.y + lines.height / 2, lines.width, lines.height / 2);
+        EXPECT_GE(TextContrast(picture, title, lines.y), 3.0) << "the type's title";
+        EXPECT_GE(TextContrast(picture, description, lines.y), 3.0) << "the type's description";
+    }
+}
+
+}  // namespace grid_theme_test

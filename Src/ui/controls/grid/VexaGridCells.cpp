@@ -9,15 +9,32 @@
 
 #include "ui/controls/grid/ProgressCellLayout.h"
 #include "ui/controls/grid/VexaGridCtrl.h"
+#include "ui/controls/widgets/ReadableColour.h"
 
 namespace {
 
 const wchar_t kWidestProgress[] = L"99.99%";
 
-// The cell's text colour, as the grid's own cells take it.
-wxColour TextColour(wxGrid& grid, wxGridCellAttr& attr, bool isSelected) {
-    if (isSelected && grid.HasFocus()) return grid.GetSelectionForeground();
-    return attr.GetTextColour();
+// What the grid paints under a cell: a selected row has the selection's colour while the grid has
+// the keys, and the toolkit's shadow colour while it does not.
+wxColour CellBackground(const wxGrid& grid, wxGridCellAttr& attr, bool isSelected) {
+    if (!isSelected) return attr.GetBackgroundColour();
+    return grid.HasFocus() ? grid.GetSelectionBackground() : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+}
+
+// The cell's text colour, as the grid's own cells take it (a selected row's in the selection's
+// colour, whether or not the grid has the keys), made readable on what lies under it: under a
+// dark theme the shadow of a row selected without the keys is near black.
+wxColour TextColour(const wxGrid& grid, wxGridCellAttr& attr, bool isSelected) {
+    const wxColour wanted = isSelected ? grid.GetSelectionForeground() : attr.GetTextColour();
+    return tw::ui::ReadableOn(wanted, CellBackground(grid, attr, isSelected));
+}
+
+// `wanted`, readable on both colours of a gradient (of like lightness): taken on the one it reads
+// worse on.
+wxColour ReadableOnGradient(const wxColour& wanted, const wxColour& from, const wxColour& to) {
+    const bool fromWorse = tw::ui::ContrastRatio(wanted, from) < tw::ui::ContrastRatio(wanted, to);
+    return tw::ui::ReadableOn(wanted, fromWorse ? from : to);
 }
 
 wxFont PixelFont(int pixelHeight, bool bold) {
@@ -81,11 +98,12 @@ void CVexaCoolRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRe
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-    if (isSelected)
-        FourColourGradient(dc, rect, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170), light,
-                           0.5);
-    else
-        FourColourGradient(dc, rect, face, light, 0.5);
+    // The chosen row in light blues: a theme whose highlight colour is dark (a dark theme's)
+    // would have run it from light to dark, where no text colour reads on both.
+    const wxColour chosen = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxColour from = isSelected ? chosen.ChangeLightness(170) : face;
+    const wxColour to = isSelected ? chosen.ChangeLightness(185) : light;
+    FourColourGradient(dc, rect, from, to, 0.5);
     dc.SetPen(wxPen(shadow));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(rect);
@@ -105,14 +123,14 @@ void CVexaCoolRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRe
     int top = rect.y + rect.height / 4 - 2;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(PixelFont(16, true));
-    dc.SetTextForeground(wxColour(105, 157, 31));
+    dc.SetTextForeground(ReadableOnGradient(wxColour(105, 157, 31), from, to));
     const int width = std::max(0, right - left - 2);
     {
         wxDCClipper clip(dc, wxRect(left, rect.y, width, rect.height));
         dc.DrawText(wxControl::Ellipsize(cell->Text, dc, wxELLIPSIZE_END, width), left, top);
         top += (rect.y + rect.height - top) / 3 + 4;
         dc.SetFont(PixelFont(14, false));
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+        dc.SetTextForeground(ReadableOnGradient(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), from, to));
         dc.DrawText(wxControl::Ellipsize(cell->Description, dc, wxELLIPSIZE_END, width), left, top);
     }
 }
