@@ -103,12 +103,16 @@ BlockBytes ClassifyByBytes(const char* bytes, char delimiterFirst) {
     return found;
 }
 
-BlockScanEnd ScanByBytes(std::string_view line, std::size_t from, bool inQuote, const BlockScanRules& rules) {
+// The scan of a line a block at a time, each block's bytes told apart by `classify` (one width
+// of comparisons or another).
+template <class Classify>
+BlockScanEnd ScanBlocks(std::string_view line, std::size_t from, bool inQuote, const BlockScanRules& rules,
+                        Classify classify) {
     std::array<char, kBlock> padded{};
     for (std::size_t at = from; at < line.size();) {
         const std::size_t count = std::min(kBlock, line.size() - at);
         const BlockPlace place = PlaceBlock(line, at, count, padded);
-        BlockBytes bytes = ClassifyByBytes(place.Bytes, rules.DelimiterFirst);
+        BlockBytes bytes = classify(place.Bytes);
         ShiftOut(bytes, place.Before);
         const std::uint64_t escaped = rules.Escapes ? EscapedBytes(bytes.Backslash) : 0;
         const std::uint64_t parity = PrefixParity(bytes.Quote & ~escaped);
@@ -117,6 +121,11 @@ BlockScanEnd ScanByBytes(std::string_view line, std::size_t from, bool inQuote, 
         at += count;
     }
     return {std::max(from, line.size()), inQuote};
+}
+
+BlockScanEnd ScanByBytes(std::string_view line, std::size_t from, bool inQuote, const BlockScanRules& rules) {
+    return ScanBlocks(line, from, inQuote, rules,
+                      [&rules](const char* bytes) { return ClassifyByBytes(bytes, rules.DelimiterFirst); });
 }
 
 #if defined(TW_BLOCKS_X86)
@@ -155,19 +164,8 @@ BlockBytes Classify16(const char* bytes, const Repeated16& r) {
 
 BlockScanEnd ScanBy16(std::string_view line, std::size_t from, bool inQuote, const BlockScanRules& rules) {
     const Repeated16 repeated = MakeRepeated16(rules.DelimiterFirst);
-    std::array<char, kBlock> padded{};
-    for (std::size_t at = from; at < line.size();) {
-        const std::size_t count = std::min(kBlock, line.size() - at);
-        const BlockPlace place = PlaceBlock(line, at, count, padded);
-        BlockBytes bytes = Classify16(place.Bytes, repeated);
-        ShiftOut(bytes, place.Before);
-        const std::uint64_t escaped = rules.Escapes ? EscapedBytes(bytes.Backslash) : 0;
-        const std::uint64_t parity = PrefixParity(bytes.Quote & ~escaped);
-        if (const std::size_t stop = FirstStop(bytes, count, escaped, parity, inQuote, rules); stop < kBlock)
-            return {at + stop, inQuote};
-        at += count;
-    }
-    return {std::max(from, line.size()), inQuote};
+    return ScanBlocks(line, from, inQuote, rules,
+                      [&repeated](const char* bytes) { return Classify16(bytes, repeated); });
 }
 
 // The same 32 bytes at a time, compiled for processors with AVX2 (and carry-less multiplication)
