@@ -57,7 +57,6 @@ void COptionMysqlGeneralDlg::FitToShownRows() {
     // tall as the rows it shows, and the windows around it measure it again.
     wxSizer* sizer = GetSizer();
     if (!sizer) return;
-    SetMinSize(wxDefaultSize);
     SetMinSize(sizer->GetMinSize());
     InvalidateBestSize();
     if (wxWindow* parent = GetParent()) parent->Layout();

@@ -208,20 +208,28 @@ int ExcessWidth(const wxWindow& sheet, int screenWidth) {
     return wanted + sheet.FromDIP(kDecorationWidth) - screenWidth;
 }
 
+// Calls `visit` with each page of the books in `scroller`, then lets each book measure its pages
+// again.
+template <class Visit>
+void ForEachPage(wxScrolledWindow& scroller, Visit visit) {
+    for (wxWindow* book : scroller.GetChildren()) {
+        for (wxWindow* page : book->GetChildren()) {
+            if (page->GetSizer()) visit(*page);
+        }
+        book->InvalidateBestSize();
+    }
+}
+
 // A page's least width from its template is a wish for a roomy page: on a screen too narrow for
 // it the pages give up as much of it as the sheet is too wide, down to the width their controls
 // need, which saves scrolling sideways.
 void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
-    for (wxWindow* book : scroller.GetChildren()) {
-        for (wxWindow* page : book->GetChildren()) {
-            wxSizer* sizer = page->GetSizer();
-            if (!sizer) continue;
-            const wxSize least = sizer->GetMinSize();
-            sizer->SetMinSize(wxSize(std::max(0, least.GetWidth() - excess), least.GetHeight()));
-            page->InvalidateBestSize();
-        }
-        book->InvalidateBestSize();
-    }
+    ForEachPage(scroller, [excess](wxWindow& page) {
+        wxSizer* sizer = page.GetSizer();
+        const wxSize least = sizer->GetMinSize();
+        sizer->SetMinSize(wxSize(std::max(0, least.GetWidth() - excess), least.GetHeight()));
+        page.InvalidateBestSize();
+    });
 }
 
 // The page's long texts (more than half of `room`: a choice that runs across the page, say, in
@@ -246,28 +254,22 @@ void WrapTextsNarrowerBy(wxWindow& window, int room, int excess) {
 // Where the pages still need more than `room` after giving up their roomy width, their longest
 // texts are broken into lines.
 void WrapPagesTextsTo(wxScrolledWindow& scroller, int room) {
-    for (wxWindow* book : scroller.GetChildren()) {
-        for (wxWindow* page : book->GetChildren()) {
-            const int excess = page->GetBestSize().GetWidth() - room;
-            if (excess <= 0) continue;
-            WrapTextsNarrowerBy(*page, room, excess);
-            page->InvalidateBestSize();
-        }
-        book->InvalidateBestSize();
-    }
+    ForEachPage(scroller, [room](wxWindow& page) {
+        const int excess = page.GetBestSize().GetWidth() - room;
+        if (excess <= 0) return;
+        WrapTextsNarrowerBy(page, room, excess);
+        page.InvalidateBestSize();
+    });
 }
 
 // Each page as large as its controls ask for now. The least size a page took when its texts
 // came (before a page wrapped them or hid rows it does not need) would still count otherwise.
 void MeasurePagesAnew(wxScrolledWindow& scroller) {
-    for (wxWindow* book : scroller.GetChildren()) {
-        book->SetMinSize(wxDefaultSize);
-        for (wxWindow* page : book->GetChildren()) {
-            if (!page->GetSizer()) continue;
-            page->SetMinSize(wxDefaultSize);
-            page->InvalidateBestSize();
-        }
-    }
+    for (wxWindow* book : scroller.GetChildren()) book->SetMinSize(wxDefaultSize);
+    ForEachPage(scroller, [](wxWindow& page) {
+        page.SetMinSize(wxDefaultSize);
+        page.InvalidateBestSize();
+    });
 }
 
 }  // namespace
