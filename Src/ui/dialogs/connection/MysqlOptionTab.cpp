@@ -54,10 +54,11 @@ void COptionMysqlGeneralDlg::OnInitDialog() {
 
 void COptionMysqlGeneralDlg::FitToShownRows() {
     // The rows of the transports this system lacks show only for a stored choice: the page is as
-    // tall as the rows it shows, and the windows around it measure it again.
-    wxSizer* sizer = GetSizer();
-    if (!sizer) return;
-    SetMinSize(sizer->GetMinSize());
+    // large as the rows it shows ask for at each layout (no least size fixed when its texts came,
+    // which a sheet on a narrow screen could not narrow), and the windows around it measure it
+    // again.
+    if (!GetSizer()) return;
+    SetMinSize(wxDefaultSize);
     InvalidateBestSize();
     if (wxWindow* parent = GetParent()) parent->Layout();
 }

@@ -77,7 +77,10 @@ void CWizardServerPageBase::OnInitDialog() {
         if (source_) changed = [this] { OwnerSheet().OnConnectionChanged(); };
         tab_ = new CMysqlOptionTab(place, TaskConnection(), changed);
         tab_->Page().OnShownSettingsChanged = [this] { NameMatchingConnection(); };
-        place->GetSizer()->SetSizeHints(place);
+        // The place is as large as the tabs ask for at each layout (a sheet on a narrow screen
+        // narrows them): a least size fixed now would keep their first width.
+        place->SetMinSize(wxDefaultSize);
+        place->InvalidateBestSize();
     }
     // The list names what the fields hold: it is no input of its own.
     if (wxWindow* list = FormView().Window(IDC_CONNECTIONS)) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
+#include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
@@ -15,7 +16,10 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/controls/forms/MessageWrap.h"
 #include "ui/controls/grid/ClassicScrollBars.h"
@@ -208,6 +212,18 @@ int ExcessWidth(const wxWindow& sheet, int screenWidth) {
     return wanted + sheet.FromDIP(kDecorationWidth) - screenWidth;
 }
 
+// The sheet's own least width (its template's) is a wish for a roomy sheet too: it asks for no
+// more than the screen holds, so that what the sheet is still too wide by is what its list and
+// pages need (at twice the text size the wish alone was wider than the screen, and the pages
+// gave up far more than they had to).
+void KeepSheetWishWithinScreen(wxWindow& sheet, int screenWidth) {
+    wxSizer* sizer = sheet.GetSizer();
+    const wxSize least = sizer->GetMinSize();
+    const int frame = sheet.ClientToWindowSize(least).GetWidth() - least.GetWidth();
+    const int room = screenWidth - sheet.FromDIP(kDecorationWidth) - frame;
+    if (least.GetWidth() > room) sizer->SetMinSize(wxSize(std::max(0, room), least.GetHeight()));
+}
+
 // Calls `visit` with each page of the books in `scroller`, then lets each book measure its pages
 // again.
 template <class Visit>
@@ -223,42 +239,108 @@ void ForEachPage(wxScrolledWindow& scroller, Visit visit) {
 // A page's least width from its template is a wish for a roomy page: on a screen too narrow for
 // it the pages give up as much of it as the sheet is too wide, down to the width their controls
 // need, which saves scrolling sideways.
+void NarrowPanelBy(wxWindow& panel, int excess) {
+    wxSizer* sizer = panel.GetSizer();
+    const wxSize least = sizer->GetMinSize();
+    sizer->SetMinSize(wxSize(std::max(0, least.GetWidth() - excess), least.GetHeight()));
+    panel.InvalidateBestSize();
+}
+
+// The panels a page holds that a template of their own made (a connection's settings) give up
+// their roomy width as well.
+void NarrowInnerPanelsBy(wxWindow& window, int excess) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        NarrowInnerPanelsBy(*child, excess);
+        if (dynamic_cast<CVexaCustomPage*>(child) && child->GetSizer()) NarrowPanelBy(*child, excess);
+    }
+}
+
 void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
     ForEachPage(scroller, [excess](wxWindow& page) {
-        wxSizer* sizer = page.GetSizer();
-        const wxSize least = sizer->GetMinSize();
-        sizer->SetMinSize(wxSize(std::max(0, least.GetWidth() - excess), least.GetHeight()));
-        page.InvalidateBestSize();
+        NarrowInnerPanelsBy(page, excess);
+        NarrowPanelBy(page, excess);
     });
 }
 
-// The page's long texts (more than half of `room`: a choice that runs across the page, say, in
-// large text) broken into lines each `excess` narrower than they were, where that leaves a line
-// of some length.
-void WrapTextsNarrowerBy(wxWindow& window, int room, int excess) {
+// The texts a page broke into lines, each with its words as they were.
+using TBrokenTexts = std::map<wxWindow*, wxString>;
+
+// The texts of choices and labels below `window` that are shown and wider than `least`, or were
+// broken before.
+void CollectLongTexts(wxWindow& window, int least, const TBrokenTexts& broken, std::vector<wxWindow*>& texts) {
     for (wxWindow* child : window.GetChildren()) {
         if (child->IsTopLevel()) continue;
-        WrapTextsNarrowerBy(*child, room, excess);
+        CollectLongTexts(*child, least, broken, texts);
         const bool text = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
                           dynamic_cast<wxStaticText*>(child);
-        if (!text || !child->IsShown()) continue;
-        const wxString label = child->GetLabel();
-        const auto measure = [child](const wxString& line) { return child->GetTextExtent(line).GetWidth(); };
-        const int lines = measure(label) - excess;
-        if (child->GetBestSize().GetWidth() <= room / 2 || lines < child->FromDIP(160)) continue;
-        child->SetLabel(tw::ui::WrapMessageText(label, lines, measure));
-        child->InvalidateBestSize();
+        if (text && child->IsShown() && (broken.contains(child) || child->GetBestSize().GetWidth() > least))
+            texts.push_back(child);
+    }
+}
+
+// The width of the widest line of `window`'s text.
+int LinesWidth(const wxWindow& window) {
+    int widest = 0;
+    for (const wxString& line : wxSplit(window.GetLabel(), '\n', '\0')) {
+        widest = std::max(widest, window.GetTextExtent(line).GetWidth());
+    }
+    return widest;
+}
+
+// The texts a step broke, each with the lines it had before.
+using TTextsBefore = std::vector<std::pair<wxWindow*, wxString>>;
+
+// The page's long texts (wider than `least`: a choice that runs across the page, say, in large
+// text) broken into lines no wider than the widest of them less `excess`, or than a line of some
+// length where that would leave less; a text broken before is broken anew from its words.
+TTextsBefore WrapTextsNarrowerBy(wxWindow& page, int least, int excess, TBrokenTexts& broken) {
+    std::vector<wxWindow*> texts;
+    CollectLongTexts(page, least, broken, texts);
+    int widest = 0;
+    for (const wxWindow* text : texts) widest = std::max(widest, LinesWidth(*text));
+    const int lines = std::max(widest - excess, page.FromDIP(160));
+    TTextsBefore before;
+    for (wxWindow* text : texts) {
+        if (LinesWidth(*text) <= lines) continue;
+        before.emplace_back(text, text->GetLabel());
+        const wxString words = broken.try_emplace(text, text->GetLabel()).first->second;
+        const auto measure = [text](const wxString& line) { return text->GetTextExtent(line).GetWidth(); };
+        text->SetLabel(tw::ui::WrapMessageText(words, lines, measure));
+        text->InvalidateBestSize();
+    }
+    return before;
+}
+
+// Breaks the page's texts wider than `least` until the page fits `room`, no text can be narrower,
+// or narrower texts no longer make the page narrower (a row of buttons decides its width): that
+// last step is taken back.
+void WrapPageTextsTo(wxWindow& page, int room, int least, TBrokenTexts& broken) {
+    for (int width = page.GetBestSize().GetWidth(); width > room;) {
+        const TTextsBefore before = WrapTextsNarrowerBy(page, least, width - room, broken);
+        page.InvalidateBestSize();
+        const int narrower = page.GetBestSize().GetWidth();
+        if (narrower < width) {
+            width = narrower;
+            continue;
+        }
+        for (const auto& [text, lines] : before) {
+            text->SetLabel(lines);
+            text->InvalidateBestSize();
+        }
+        page.InvalidateBestSize();
+        break;
     }
 }
 
 // Where the pages still need more than `room` after giving up their roomy width, their longest
-// texts are broken into lines.
+// texts are broken into lines: first those that run across half the page, then, where that is
+// not enough, the shorter ones in a column of labels beside fields.
 void WrapPagesTextsTo(wxScrolledWindow& scroller, int room) {
     ForEachPage(scroller, [room](wxWindow& page) {
-        const int excess = page.GetBestSize().GetWidth() - room;
-        if (excess <= 0) return;
-        WrapTextsNarrowerBy(page, room, excess);
-        page.InvalidateBestSize();
+        TBrokenTexts broken;
+        WrapPageTextsTo(page, room, room / 2, broken);
+        WrapPageTextsTo(page, room, room / 3, broken);
     });
 }
 
@@ -278,6 +360,7 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // Measured with every page: the tallest decides the sheet.
     MeasurePagesAnew(scroller);
     const int screenWidth = ScreenWidthOf(sheet);
+    if (screenWidth > 0) KeepSheetWishWithinScreen(sheet, screenWidth);
     scroller.SetMinSize(scroller.GetSizer()->GetMinSize());
     scroller.InvalidateBestSize();
     sheet.GetSizer()->SetSizeHints(&sheet);
@@ -312,37 +395,48 @@ void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     scroller.FitInside();
 }
 
+namespace {
+
+// How far the view moves along one of its axes to show a control that lies from `first` to
+// `last` of it, in pixels: a control partly shown or out of view comes into view whole when it
+// fits, else its start does.
+int ShiftToShow(int first, int last, int view) {
+    if (first < 0) return first;
+    if (first >= view) return std::min(last - view + 1, first);
+    if (last >= view && last - first + 1 <= view) return last - view + 1;
+    return 0;
+}
+
+// A shift in pixels as whole scroll units, rounded away from the view.
+int ScrollUnits(int shift, int unit) { return shift > 0 ? (shift + unit - 1) / unit : -((-shift + unit - 1) / unit); }
+
+}  // namespace
+
+// Up and down, and sideways for a page wider than the sheet (large text on a narrow screen): a
+// control the keys reach is seen.
 void ShowControl(wxScrolledWindow& scroller, const wxWindow& control) {
     const wxRect area(scroller.ScreenToClient(control.GetScreenPosition()), control.GetSize());
-    const int view = scroller.GetClientSize().GetHeight();
-    int unit = 1;
-    scroller.GetScrollPixelsPerUnit(nullptr, &unit);
-    if (unit <= 0 || view <= 0) return;
-    int shift = 0;
-    if (area.GetTop() < 0) {
-        shift = area.GetTop();
-    } else if (area.GetTop() >= view) {
-        shift = std::min(area.GetBottom() - view + 1, area.GetTop());
-    } else if (area.GetBottom() >= view && area.GetHeight() <= view) {
-        // A control partly shown comes into view whole, when it fits.
-        shift = area.GetBottom() - view + 1;
-    }
-    if (shift == 0) return;
+    const wxSize view = scroller.GetClientSize();
+    int unitX = 1, unitY = 1;
+    scroller.GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitX <= 0 || unitY <= 0 || view.GetWidth() <= 0 || view.GetHeight() <= 0) return;
+    const int shiftX = ShiftToShow(area.GetLeft(), area.GetRight(), view.GetWidth());
+    const int shiftY = ShiftToShow(area.GetTop(), area.GetBottom(), view.GetHeight());
+    if (shiftX == 0 && shiftY == 0) return;
     int x = 0, y = 0;
     scroller.GetViewStart(&x, &y);
-    const int units = shift > 0 ? (shift + unit - 1) / unit : -((-shift + unit - 1) / unit);
-    scroller.Scroll(x, std::max(0, y + units));
+    scroller.Scroll(std::max(0, x + ScrollUnits(shiftX, unitX)), std::max(0, y + ScrollUnits(shiftY, unitY)));
 }
 
 void ShowPageTop(wxScrolledWindow& scroller) { scroller.Scroll(0, 0); }
 
 void FitBookToPage(wxScrolledWindow& scroller, wxWindow& book, const wxWindow& page) {
-    book.SetMinSize(wxDefaultSize);
-    const int width = book.GetBestSize().GetWidth();
-    // The page's own height: the scroller's sizer stretches the book over an area that is
-    // taller, and an area that shrinks later (the wizard's first page hides the header band, and
-    // the sheet fits itself again) leaves no height behind that would scroll.
-    book.SetMinSize(wxSize(width, page.GetBestSize().GetHeight()));
+    // The page's own size: the scroller's sizer stretches the book over an area that is larger,
+    // and an area that shrinks later (the wizard's first page hides the header band, and the
+    // sheet fits itself again) leaves no height behind that would scroll. A page narrower than
+    // the widest scrolls no further sideways than its own controls need (large text on a narrow
+    // screen).
+    book.SetMinSize(page.GetBestSize());
     scroller.FitInside();
     scroller.Layout();
 }

@@ -1,0 +1,114 @@
+// The task editor in text twice as large on a screen 1280 pixels wide: its page list leaves the
+// pages less room than the wizard's. The pages give up the roomy width of their templates (the
+// connection settings within the server page too) and break their long texts into lines; a page
+// whose row of buttons is still wider scrolls sideways by its own width alone, and the keys bring
+// each control they reach into view.
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/listbox.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SheetPages.h"
+#include "WindowDriving.h"
+#include "ui/dialogs/editor/EditSheetPresenter.h"
+
+namespace editor_large_text_window_test {
+
+using namespace tw::test;
+
+class EditorInLargeText : public SheetsOnTheScreen {
+protected:
+    void SetUp() override {
+        SheetsOnTheScreen::SetUp();
+        ASSERT_EQ(wxDisplay(0u).GetGeometry().GetWidth(), 1280) << "the test display is not the small screen";
+    }
+
+    // The editor of `type` on its row `row`, as a click on the row opens it.
+    CEditSheet* ShowEditorOn(TaskType type, int row) {
+        CEditSheet* editor = ShowEditor(type);
+        editor->Presenter()->RowSelected(row);
+        Settle();
+        return editor;
+    }
+
+    const DesktopTextScale large_{2.0};
+};
+
+std::string Rect(const wxRect& rect) {
+    return std::to_string(rect.GetLeft()) + "," + std::to_string(rect.GetTop()) + " " + SizeText(rect.GetSize());
+}
+
+// Where `control` stands in the visible part of `area`: whole when it fits, else from its start.
+bool ShownIn(const wxScrolledWindow& area, const wxWindow& control) {
+    const wxRect shown(wxPoint(0, 0), area.GetClientSize());
+    const wxRect where(area.ScreenToClient(control.GetScreenPosition()), control.GetSize());
+    const auto fits = [](int first, int last, int view) {
+        return first >= 0 && (last < view || last - first + 1 > view);
+    };
+    return fits(where.GetLeft(), where.GetRight(), shown.GetWidth()) &&
+           fits(where.GetTop(), where.GetBottom(), shown.GetHeight());
+}
+
+TEST_F(EditorInLargeText, TheServerAndBackupFilesPagesBreakTheirTextsAndFitBesideTheList) {
+    // The backup to SQL files: its server page holds the connection settings of a template of their
+    // own; its backup-files page has choices that ran across it in one line.
+    for (const int row : {1, 3}) {
+        CEditSheet* editor = ShowEditorOn(TaskType::BackupToFiles, row);
+        SCOPED_TRACE("row " + std::to_string(row));
+        wxScrolledWindow* area = PageArea(*editor);
+        ASSERT_NE(area, nullptr);
+        const int needed = editor->Page(row)->GetBestSize().GetWidth();
+        EXPECT_LE(needed, area->GetClientSize().GetWidth()) << "the page needs " << needed;
+        if (needed <= area->GetClientSize().GetWidth()) {
+            EXPECT_TRUE(PumpUntil([area] { return area->GetVirtualSize().GetWidth() <= area->GetClientSize().GetWidth(); }))
+                << "the page scrolls sideways: " << SizeText(area->GetVirtualSize()) << " in "
+                << SizeText(area->GetClientSize());
+        }
+        editor->Destroy();
+        Settle();
+    }
+}
+
+TEST_F(EditorInLargeText, TabBringsEveryControlOfEveryPageIntoView) {
+    // Every page of a backup to SQL files (its databases and SQL pages hold rows of four buttons
+    // wider than the room beside the list), and the server pages of a copy between servers.
+    const std::vector<std::pair<TaskType, std::vector<int>>> sheets{
+        {TaskType::BackupToFiles, {0, 1, 2, 3, 4, 5, 6}},
+        {TaskType::BackupToServer, {1, 3}},
+    };
+    for (const auto& [type, rows] : sheets) {
+        for (const int row : rows) {
+            SCOPED_TRACE(TypeName(type) + ", row " + std::to_string(row));
+            CEditSheet* editor = ShowEditorOn(type, row);
+            ActivateLikeTheDesktop(*editor);
+            EXPECT_TRUE(PumpUntil([editor] { return HasKeyboardFocus(*editor); }));
+            wxScrolledWindow* area = PageArea(*editor);
+            ASSERT_NE(area, nullptr);
+            // From the page list into the page, one Tab at a time, until the keys leave the page.
+            auto* list = FindBelow<wxListBox>(*editor);
+            ASSERT_NE(list, nullptr);
+            list->SetFocus();
+            ASSERT_TRUE(PumpUntil([list] { return wxWindow::FindFocus() == list; }));
+            PressKeys({"Tab"});
+            ASSERT_TRUE(PumpUntil([area] { return wxWindow::FindFocus() && area->IsDescendant(wxWindow::FindFocus()); }));
+            std::vector<const wxWindow*> reached;
+            for (wxWindow* focus = wxWindow::FindFocus(); focus && area->IsDescendant(focus) && reached.size() < 80;) {
+                EXPECT_TRUE(PumpUntil([area, focus] { return ShownIn(*area, *focus); }))
+                    << "control " << focus->GetId() << " '" << focus->GetLabel() << "' at "
+                    << Rect(wxRect(area->ScreenToClient(focus->GetScreenPosition()), focus->GetSize()))
+                    << " outside the view " << SizeText(area->GetClientSize());
+                reached.push_back(focus);
+                PressKeys({"Tab"});
+                EXPECT_TRUE(PumpUntil([focus] { return wxWindow::FindFocus() != focus; }));
+                focus = wxWindow::FindFocus();
+            }
+            editor->Destroy();
+            Settle();
+        }
+    }
+}
+
+}  // namespace editor_large_text_window_test
