@@ -1,8 +1,8 @@
 // The task editor in text twice as large on a screen 1280 pixels wide: its page list leaves the
 // pages less room than the wizard's. The pages give up the roomy width of their templates (the
-// connection settings within the server page too) and break their long texts into lines; a page
-// whose row of buttons is still wider scrolls sideways by its own width alone, and the keys bring
-// each control they reach into view.
+// connection settings within the server page too) and break their labels, choices and the words
+// of their buttons into lines; a page still wider (a copy between databases) scrolls sideways by
+// its own width alone, and the keys bring each control they reach into view.
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/listbox.h>
@@ -52,32 +52,25 @@ bool ShownIn(const wxScrolledWindow& area, const wxWindow& control) {
            fits(where.GetTop(), where.GetBottom(), shown.GetHeight());
 }
 
-TEST_F(EditorInLargeText, TheServerAndBackupFilesPagesBreakTheirTextsAndFitBesideTheList) {
-    // The backup to SQL files: its server page holds the connection settings of a template of their
-    // own; its backup-files page has choices that ran across it in one line.
-    for (const int row : {1, 3}) {
-        CEditSheet* editor = ShowEditorOn(TaskType::BackupToFiles, row);
-        SCOPED_TRACE("row " + std::to_string(row));
-        wxScrolledWindow* area = PageArea(*editor);
-        ASSERT_NE(area, nullptr);
-        const int needed = editor->Page(row)->GetBestSize().GetWidth();
-        EXPECT_LE(needed, area->GetClientSize().GetWidth()) << "the page needs " << needed;
-        if (needed <= area->GetClientSize().GetWidth()) {
-            EXPECT_TRUE(PumpUntil([area] { return area->GetVirtualSize().GetWidth() <= area->GetClientSize().GetWidth(); }))
-                << "the page scrolls sideways: " << SizeText(area->GetVirtualSize()) << " in "
-                << SizeText(area->GetClientSize());
-        }
+TEST_F(EditorInLargeText, ThePagesBreakTheirTextsAndFitBesideTheList) {
+    // The server pages hold the connection settings of a template of their own; the backup-files
+    // page has choices that ran across it in one line; the databases and SQL pages rows of four
+    // buttons. A copy between databases leaves its pages less room still, beside its longer rows.
+    for (const TaskType type : kTaskTypes) {
+        if (type == TaskType::BackupToDatabase || type == TaskType::RestoreFromDatabase) continue;
+        CEditSheet* editor = ShowEditor(type);
+        ExpectPagesFit(*editor, PageFit::Width, TypeName(type));
         editor->Destroy();
         Settle();
     }
 }
 
 TEST_F(EditorInLargeText, TabBringsEveryControlOfEveryPageIntoView) {
-    // Every page of a backup to SQL files (its databases and SQL pages hold rows of four buttons
-    // wider than the room beside the list), and the server pages of a copy between servers.
+    // Every page of a backup to SQL files, and the server, items and SQL pages of a copy between
+    // databases (its items page is wider than the room beside the list).
     const std::vector<std::pair<TaskType, std::vector<int>>> sheets{
         {TaskType::BackupToFiles, {0, 1, 2, 3, 4, 5, 6}},
-        {TaskType::BackupToServer, {1, 3}},
+        {TaskType::BackupToDatabase, {1, 2, 4}},
     };
     for (const auto& [type, rows] : sheets) {
         for (const int row : rows) {

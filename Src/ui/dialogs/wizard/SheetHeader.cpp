@@ -1,6 +1,7 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
 #include <wx/arrstr.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
@@ -266,15 +267,31 @@ void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
 // The texts a page broke into lines, each with its words as they were.
 using TBrokenTexts = std::map<wxWindow*, wxString>;
 
-// The texts of choices and labels below `window` that are shown and wider than `least`, or were
-// broken before.
-void CollectLongTexts(wxWindow& window, int least, const TBrokenTexts& broken, std::vector<wxWindow*>& texts) {
+// Which texts a step may break: those of choices and labels, or those of buttons.
+enum class TTexts { Labels, Buttons };
+
+// Where the page breaks texts: those wider than `Least`, of the kinds it names.
+struct TLongTexts {
+    int Least = 0;
+    TTexts Kinds = TTexts::Labels;
+};
+
+bool IsLabel(const wxWindow& window) {
+    return dynamic_cast<const wxCheckBox*>(&window) || dynamic_cast<const wxRadioButton*>(&window) ||
+           dynamic_cast<const wxStaticText*>(&window);
+}
+
+// The texts below `window` of the kinds `which` names that are shown and wider than its least,
+// or were broken before.
+void CollectLongTexts(wxWindow& window, const TLongTexts& which, const TBrokenTexts& broken,
+                      std::vector<wxWindow*>& texts) {
     for (wxWindow* child : window.GetChildren()) {
         if (child->IsTopLevel()) continue;
-        CollectLongTexts(*child, least, broken, texts);
-        const bool text = dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
-                          dynamic_cast<wxStaticText*>(child);
-        if (text && child->IsShown() && (broken.contains(child) || child->GetBestSize().GetWidth() > least))
+        CollectLongTexts(*child, which, broken, texts);
+        const bool text = which.Kinds == TTexts::Labels
+                              ? IsLabel(*child)
+                              : dynamic_cast<wxButton*>(child) && !child->GetLabel().empty();
+        if (text && child->IsShown() && (broken.contains(child) || child->GetBestSize().GetWidth() > which.Least))
             texts.push_back(child);
     }
 }
@@ -291,15 +308,8 @@ int LinesWidth(const wxWindow& window) {
 // The texts a step broke, each with the lines it had before.
 using TTextsBefore = std::vector<std::pair<wxWindow*, wxString>>;
 
-// The page's long texts (wider than `least`: a choice that runs across the page, say, in large
-// text) broken into lines no wider than the widest of them less `excess`, or than a line of some
-// length where that would leave less; a text broken before is broken anew from its words.
-TTextsBefore WrapTextsNarrowerBy(wxWindow& page, int least, int excess, TBrokenTexts& broken) {
-    std::vector<wxWindow*> texts;
-    CollectLongTexts(page, least, broken, texts);
-    int widest = 0;
-    for (const wxWindow* text : texts) widest = std::max(widest, LinesWidth(*text));
-    const int lines = std::max(widest - excess, page.FromDIP(160));
+// Breaks those of `texts` wider than `lines` into lines no wider, each anew from its words.
+TTextsBefore WrapTextsTo(const std::vector<wxWindow*>& texts, int lines, TBrokenTexts& broken) {
     TTextsBefore before;
     for (wxWindow* text : texts) {
         if (LinesWidth(*text) <= lines) continue;
@@ -312,35 +322,67 @@ TTextsBefore WrapTextsNarrowerBy(wxWindow& page, int least, int excess, TBrokenT
     return before;
 }
 
-// Breaks the page's texts wider than `least` until the page fits `room`, no text can be narrower,
-// or narrower texts no longer make the page narrower (a row of buttons decides its width): that
-// last step is taken back.
-void WrapPageTextsTo(wxWindow& page, int room, int least, TBrokenTexts& broken) {
-    for (int width = page.GetBestSize().GetWidth(); width > room;) {
-        const TTextsBefore before = WrapTextsNarrowerBy(page, least, width - room, broken);
-        page.InvalidateBestSize();
-        const int narrower = page.GetBestSize().GetWidth();
-        if (narrower < width) {
-            width = narrower;
-            continue;
-        }
-        for (const auto& [text, lines] : before) {
-            text->SetLabel(lines);
-            text->InvalidateBestSize();
-        }
-        page.InvalidateBestSize();
-        break;
+void TakeBack(const TTextsBefore& before) {
+    for (const auto& [text, lines] : before) {
+        text->SetLabel(lines);
+        text->InvalidateBestSize();
+    }
+}
+
+// Keeps a step that made the page narrower than `width`, and takes back one that did not.
+bool KeptNarrower(wxWindow& page, int width, const TTextsBefore& before) {
+    page.InvalidateBestSize();
+    if (page.GetBestSize().GetWidth() < width) return true;
+    TakeBack(before);
+    page.InvalidateBestSize();
+    return false;
+}
+
+// One step that makes the page narrower by breaking its long texts, and true when there was one.
+// First all of them at once, no wider than the widest less what the page is too wide by (a column
+// of labels narrows only with all of its labels); where that gains nothing (another control in
+// the row decides the width), each alone, the widest first, as narrow as it can give up.
+bool NarrowPageTexts(wxWindow& page, int width, int excess, const TLongTexts& which, TBrokenTexts& broken) {
+    std::vector<wxWindow*> texts;
+    CollectLongTexts(page, which, broken, texts);
+    const int least = page.FromDIP(160);
+    int widest = 0;
+    for (const wxWindow* text : texts) widest = std::max(widest, LinesWidth(*text));
+    if (KeptNarrower(page, width, WrapTextsTo(texts, std::max(widest - excess, least), broken))) return true;
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const wxWindow* a, const wxWindow* b) { return LinesWidth(*a) > LinesWidth(*b); });
+    for (wxWindow* text : texts) {
+        const int lines = std::max(LinesWidth(*text) - excess, least);
+        if (KeptNarrower(page, width, WrapTextsTo({text}, lines, broken))) return true;
+    }
+    return false;
+}
+
+// Breaks the page's long texts until the page fits `room` or no text that can be narrower makes
+// the page narrower.
+void WrapPageTextsTo(wxWindow& page, int room, const TLongTexts& which, TBrokenTexts& broken) {
+    for (int width = page.GetBestSize().GetWidth(); width > room; width = page.GetBestSize().GetWidth()) {
+        if (!NarrowPageTexts(page, width, width - room, which, broken)) break;
     }
 }
 
 // Where the pages still need more than `room` after giving up their roomy width, their longest
 // texts are broken into lines: first those that run across half the page, then, where that is
-// not enough, the shorter ones in a column of labels beside fields.
+// not enough, the shorter ones in a column of labels beside fields, and last the long words of
+// a row of buttons (four of them side by side in text twice as large), after which the labels
+// may break further.
 void WrapPagesTextsTo(wxScrolledWindow& scroller, int room) {
     ForEachPage(scroller, [room](wxWindow& page) {
         TBrokenTexts broken;
-        WrapPageTextsTo(page, room, room / 2, broken);
-        WrapPageTextsTo(page, room, room / 3, broken);
+        const auto labels = [&page, room, &broken] {
+            WrapPageTextsTo(page, room, {room / 2, TTexts::Labels}, broken);
+            WrapPageTextsTo(page, room, {room / 3, TTexts::Labels}, broken);
+        };
+        labels();
+        TBrokenTexts buttons;
+        WrapPageTextsTo(page, room, {room / 5, TTexts::Buttons}, buttons);
+        // Narrower buttons may leave a label the widest: it breaks now where it gained nothing before.
+        labels();
     });
 }
 
