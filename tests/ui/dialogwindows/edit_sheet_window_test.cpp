@@ -251,11 +251,12 @@ int IconPixelHeight(const wxWindow& band) {
     return top < 0 ? 0 : bottom - top + 1;
 }
 
-// Text scale 2: the long title of the destination page breaks into lines that end left of the
+// Text scale 3: the long title of the destination page breaks into lines that end left of the
 // task type's icon, drawn as large as the text, and the rule at the band's bottom runs under
-// every line.
+// every line. (At scale 2 the page list's rows break into lines and leave the band room enough
+// for the title on one line.)
 TEST_F(EditSheetWindow, ALongTitleInLargeTextBreaksLeftOfTheIconAndTheRuleRunsUnderIt) {
-    const DesktopTextScale large(2.0);
+    const DesktopTextScale large(3.0);
     CEditSheet* sheet = new CEditSheet(TaskType::BackupToDatabase, frame_);
     sheet->Task = TaskOfType(2);
     sheet->Show();

@@ -1,8 +1,8 @@
 // The task editor in text twice as large on a screen 1280 pixels wide: its page list leaves the
-// pages less room than the wizard's. The pages give up the roomy width of their templates (the
-// connection settings within the server page too) and break their labels, choices and the words
-// of their buttons into lines; a page still wider (a copy between databases) scrolls sideways by
-// its own width alone, and the keys bring each control they reach into view.
+// pages less room than the wizard's. The list's longer rows break into lines; the pages give up
+// the roomy width of their templates (the connection settings within the server page too) and
+// break their labels, choices and the words of their buttons into lines, so that each fits
+// beside the list; the keys bring each control they reach into view.
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/listbox.h>
@@ -54,10 +54,9 @@ bool ShownIn(const wxScrolledWindow& area, const wxWindow& control) {
 
 TEST_F(EditorInLargeText, ThePagesBreakTheirTextsAndFitBesideTheList) {
     // The server pages hold the connection settings of a template of their own; the backup-files
-    // page has choices that ran across it in one line; the databases and SQL pages rows of four
-    // buttons. A copy between databases leaves its pages less room still, beside its longer rows.
+    // page has choices that ran across it in one line; the databases, items and SQL pages rows of
+    // four and five buttons; a copy between databases has the longest rows in its list.
     for (const TaskType type : kTaskTypes) {
-        if (type == TaskType::BackupToDatabase || type == TaskType::RestoreFromDatabase) continue;
         CEditSheet* editor = ShowEditor(type);
         ExpectPagesFit(*editor, PageFit::Width, TypeName(type));
         editor->Destroy();

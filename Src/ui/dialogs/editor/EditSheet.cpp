@@ -1,5 +1,6 @@
 #include "ui/dialogs/editor/EditSheet.h"
 
+#include <wx/arrstr.h>
 #include <wx/listbox.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "res/templates/EditSheetTemplate.h"
+#include "ui/controls/forms/MessageWrap.h"
 #include "res/templates/WizardTemplates.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
@@ -87,10 +89,19 @@ void CEditSheet::CreatePageList() {
     // The list box takes the list's place (its number is beyond the toolkit's window ids).
     wxWindow* place = FormView().Window(IDC_EDIT_PAGE_LIST_PLACE);
     list_ = new wxListBox(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE | wxBORDER_SUNKEN);
-    // Wide enough for the longest row of the type.
+    // Wide enough for the longest row of the type. In large text the list takes no more than a
+    // quarter of the screen's width, which the pages need more: longer rows break into lines.
+    const auto measure = [this](const wxString& line) { return list_->GetTextExtent(line).GetWidth(); };
+    const int padding = FromDIP(24);
+    rowWidth_ = ScreenWidth(*this) / 4 - padding;
+    int longest = 0;
+    for (const int id : EditSheetPageIds(type_)) longest = std::max(longest, measure(wxString(EditRowName(id))));
+    if (rowWidth_ <= 0 || longest <= rowWidth_) rowWidth_ = 0;
     int width = FromDIP(kListWidth);
     for (const int id : EditSheetPageIds(type_)) {
-        width = std::max(width, list_->GetTextExtent(wxString(EditRowName(id))).GetWidth() + FromDIP(24));
+        for (const wxString& line : wxSplit(RowLines(EditRowName(id)), '\n', '\0')) {
+            width = std::max(width, measure(line) + padding);
+        }
     }
     list_->SetMinSize(wxSize(width, -1));
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
@@ -253,8 +264,14 @@ int CEditSheet::ValidateAndSave(int page, bool finalCheck) {
     return accepted;
 }
 
+wxString CEditSheet::RowLines(const std::wstring& text) const {
+    if (rowWidth_ <= 0) return wxString(text);
+    return tw::ui::WrapMessageText(wxString(text), rowWidth_,
+                                   [this](const wxString& line) { return list_->GetTextExtent(line).GetWidth(); });
+}
+
 void CEditSheet::InsertRow(int row, const std::wstring& text) {
-    list_->Insert(wxString(text), static_cast<unsigned>(row));
+    list_->Insert(RowLines(text), static_cast<unsigned>(row));
 }
 
 void CEditSheet::DeleteRow(int row) { list_->Delete(static_cast<unsigned>(row)); }

@@ -60,6 +60,7 @@ protected:
 
 private:
     void CreatePageList();
+    wxString RowLines(const std::wstring& text) const;
     void CreateNotice();
     void AlignNotice();
     void CreatePages();
@@ -87,6 +88,7 @@ private:
     std::wstring title_;
     std::wstring description_;
     wxListBox* list_ = nullptr;
+    int rowWidth_ = 0;  // how wide a row's text may be; 0: as wide as it is
     wxSimplebook* book_ = nullptr;
     wxScrolledWindow* scroller_ = nullptr;  // holds the book
     std::vector<CWizardPage*> pages_;       // children of the book

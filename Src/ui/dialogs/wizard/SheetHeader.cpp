@@ -202,11 +202,6 @@ wxSimplebook* CreateScrolledPageBook(wxWindow& place, std::span<const int> pageI
 
 namespace {
 
-int ScreenWidthOf(const wxWindow& window) {
-    const int display = wxDisplay::GetFromWindow(&window);
-    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
-}
-
 // What the sheet and a window manager's frame take of the screen's width beyond the screen.
 int ExcessWidth(const wxWindow& sheet, int screenWidth) {
     const int wanted = sheet.ClientToWindowSize(sheet.GetSizer()->GetMinSize()).GetWidth();
@@ -270,10 +265,13 @@ using TBrokenTexts = std::map<wxWindow*, wxString>;
 // Which texts a step may break: those of choices and labels, or those of buttons.
 enum class TTexts { Labels, Buttons };
 
-// Where the page breaks texts: those wider than `Least`, of the kinds it names.
+// Where the page breaks texts: those wider than `Least`, of the kinds it names, into lines no
+// narrower than `Shortest` (a label's lines keep some length; a button's words may stand each
+// on a line of its own).
 struct TLongTexts {
     int Least = 0;
     TTexts Kinds = TTexts::Labels;
+    int Shortest = 0;
 };
 
 bool IsLabel(const wxWindow& window) {
@@ -345,7 +343,7 @@ bool KeptNarrower(wxWindow& page, int width, const TTextsBefore& before) {
 bool NarrowPageTexts(wxWindow& page, int width, int excess, const TLongTexts& which, TBrokenTexts& broken) {
     std::vector<wxWindow*> texts;
     CollectLongTexts(page, which, broken, texts);
-    const int least = page.FromDIP(160);
+    const int least = which.Shortest;
     int widest = 0;
     for (const wxWindow* text : texts) widest = std::max(widest, LinesWidth(*text));
     if (KeptNarrower(page, width, WrapTextsTo(texts, std::max(widest - excess, least), broken))) return true;
@@ -375,12 +373,12 @@ void WrapPagesTextsTo(wxScrolledWindow& scroller, int room) {
     ForEachPage(scroller, [room](wxWindow& page) {
         TBrokenTexts broken;
         const auto labels = [&page, room, &broken] {
-            WrapPageTextsTo(page, room, {room / 2, TTexts::Labels}, broken);
-            WrapPageTextsTo(page, room, {room / 3, TTexts::Labels}, broken);
+            WrapPageTextsTo(page, room, {room / 2, TTexts::Labels, page.FromDIP(160)}, broken);
+            WrapPageTextsTo(page, room, {room / 3, TTexts::Labels, page.FromDIP(160)}, broken);
         };
         labels();
         TBrokenTexts buttons;
-        WrapPageTextsTo(page, room, {room / 5, TTexts::Buttons}, buttons);
+        WrapPageTextsTo(page, room, {room / 8, TTexts::Buttons, page.FromDIP(40)}, buttons);
         // Narrower buttons may leave a label the widest: it breaks now where it gained nothing before.
         labels();
     });
@@ -401,7 +399,7 @@ void MeasurePagesAnew(wxScrolledWindow& scroller) {
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // Measured with every page: the tallest decides the sheet.
     MeasurePagesAnew(scroller);
-    const int screenWidth = ScreenWidthOf(sheet);
+    const int screenWidth = ScreenWidth(sheet);
     if (screenWidth > 0) KeepSheetWishWithinScreen(sheet, screenWidth);
     scroller.SetMinSize(scroller.GetSizer()->GetMinSize());
     scroller.InvalidateBestSize();
@@ -559,6 +557,11 @@ void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet) {
         }
         event.Skip();
     });
+}
+
+int ScreenWidth(const wxWindow& window) {
+    const int display = wxDisplay::GetFromWindow(&window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
 }
 
 int WorkAreaHeight(const wxWindow& window) {

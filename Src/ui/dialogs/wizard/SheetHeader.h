@@ -77,3 +77,5 @@ void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet);
 
 // The height of the work area of the screen that shows `window`.
 int WorkAreaHeight(const wxWindow& window);
+// The width of the work area of the screen that shows `window`.
+int ScreenWidth(const wxWindow& window);
