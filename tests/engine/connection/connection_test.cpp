@@ -318,6 +318,10 @@ TEST(Connection, ASilentServerFailsTheConnectInTimeAndAStopEndsItAtOnce) {
         EXPECT_GE(Clock::now() - start, std::chrono::seconds(15));
         EXPECT_NE(ErrorText(engine).find("no answer within 20 seconds"), std::string::npos) << ErrorText(engine);
     }
+    // The first connect still stands in the listener's backlog: taken now, so that the next one
+    // the stopper takes is the second connect's (a stop before that connect began would be
+    // cleared by it, and the connect would wait for its limit).
+    silent.AcceptOne();
     CMySQLEngine engine;
     std::thread stopper([&] {
         silent.AcceptOne();  // the connect is under way
