@@ -1,5 +1,6 @@
 #include "ui/controls/forms/MessageWrap.h"
 
+#include <wx/arrstr.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -38,6 +39,13 @@ std::size_t BreakPoint(const wxString& line, int maxWidth, const std::function<i
     return fits;
 }
 
+// The width `measure` finds for the widest of `parts`.
+int WidestOf(const wxArrayString& parts, const std::function<int(const wxString&)>& measure) {
+    int widest = 0;
+    for (const wxString& part : parts) widest = std::max(widest, measure(part));
+    return widest;
+}
+
 }  // namespace
 
 wxString WrapMessageText(const wxString& text, int maxWidth, const std::function<int(const wxString&)>& measure) {
@@ -59,6 +67,10 @@ wxString WrapMessageText(const wxString& text, int maxWidth, const std::function
         rest = rest.Mid(static_cast<std::size_t>(newline) + 1);
     }
     return out;
+}
+
+int WidestLine(const wxString& text, const std::function<int(const wxString&)>& measure) {
+    return WidestOf(wxSplit(text, '\n', '\0'), measure);
 }
 
 wxString WrapForScreen(const wxString& text, wxWindow* parent) {

@@ -15,6 +15,9 @@ namespace tw::ui {
 // Line breaks already there stay; nothing is dropped but the blank a break replaces.
 wxString WrapMessageText(const wxString& text, int maxWidth, const std::function<int(const wxString&)>& measure);
 
+// The width `measure` finds for the widest line of `text`.
+int WidestLine(const wxString& text, const std::function<int(const wxString&)>& measure);
+
 // The text wrapped for a message box over `parent` (or the primary display), in the font such a
 // box shows it in.
 wxString WrapForScreen(const wxString& text, wxWindow* parent);

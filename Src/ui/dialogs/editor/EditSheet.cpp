@@ -1,6 +1,5 @@
 #include "ui/dialogs/editor/EditSheet.h"
 
-#include <wx/arrstr.h>
 #include <wx/listbox.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -9,8 +8,8 @@
 #include <algorithm>
 
 #include "res/templates/EditSheetTemplate.h"
-#include "ui/controls/forms/MessageWrap.h"
 #include "res/templates/WizardTemplates.h"
+#include "ui/controls/forms/MessageWrap.h"
 #include "ui/controls/widgets/ImageResources.h"
 #include "ui/controls/widgets/MyLinkStatic.h"
 #include "ui/controls/widgets/TextScale.h"
@@ -91,17 +90,15 @@ void CEditSheet::CreatePageList() {
     list_ = new wxListBox(place, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE | wxBORDER_SUNKEN);
     // Wide enough for the longest row of the type. In large text the list takes no more than a
     // quarter of the screen's width, which the pages need more: longer rows break into lines.
-    const auto measure = [this](const wxString& line) { return list_->GetTextExtent(line).GetWidth(); };
     const int padding = FromDIP(24);
     rowWidth_ = ScreenWidth(*this) / 4 - padding;
     int longest = 0;
-    for (const int id : EditSheetPageIds(type_)) longest = std::max(longest, measure(wxString(EditRowName(id))));
+    for (const int id : EditSheetPageIds(type_)) longest = std::max(longest, RowTextWidth(EditRowName(id)));
     if (rowWidth_ <= 0 || longest <= rowWidth_) rowWidth_ = 0;
+    const auto measure = [this](const wxString& line) { return RowTextWidth(line); };
     int width = FromDIP(kListWidth);
     for (const int id : EditSheetPageIds(type_)) {
-        for (const wxString& line : wxSplit(RowLines(EditRowName(id)), '\n', '\0')) {
-            width = std::max(width, measure(line) + padding);
-        }
+        width = std::max(width, tw::ui::WidestLine(RowLines(EditRowName(id)), measure) + padding);
     }
     list_->SetMinSize(wxSize(width, -1));
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
@@ -264,10 +261,12 @@ int CEditSheet::ValidateAndSave(int page, bool finalCheck) {
     return accepted;
 }
 
+int CEditSheet::RowTextWidth(const wxString& text) const { return list_->GetTextExtent(text).GetWidth(); }
+
 wxString CEditSheet::RowLines(const std::wstring& text) const {
     if (rowWidth_ <= 0) return wxString(text);
     return tw::ui::WrapMessageText(wxString(text), rowWidth_,
-                                   [this](const wxString& line) { return list_->GetTextExtent(line).GetWidth(); });
+                                   [this](const wxString& line) { return RowTextWidth(line); });
 }
 
 void CEditSheet::InsertRow(int row, const std::wstring& text) {

@@ -60,6 +60,7 @@ protected:
 
 private:
     void CreatePageList();
+    int RowTextWidth(const wxString& text) const;
     wxString RowLines(const std::wstring& text) const;
     void CreateNotice();
     void AlignNotice();

@@ -1,6 +1,5 @@
 #include "ui/dialogs/wizard/SheetHeader.h"
 
-#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combo.h>
@@ -294,13 +293,12 @@ void CollectLongTexts(wxWindow& window, const TLongTexts& which, const TBrokenTe
     }
 }
 
+// How wide `window` draws a line of text.
+int TextWidth(const wxWindow& window, const wxString& line) { return window.GetTextExtent(line).GetWidth(); }
+
 // The width of the widest line of `window`'s text.
 int LinesWidth(const wxWindow& window) {
-    int widest = 0;
-    for (const wxString& line : wxSplit(window.GetLabel(), '\n', '\0')) {
-        widest = std::max(widest, window.GetTextExtent(line).GetWidth());
-    }
-    return widest;
+    return tw::ui::WidestLine(window.GetLabel(), [&window](const wxString& line) { return TextWidth(window, line); });
 }
 
 // The texts a step broke, each with the lines it had before.
@@ -313,7 +311,7 @@ TTextsBefore WrapTextsTo(const std::vector<wxWindow*>& texts, int lines, TBroken
         if (LinesWidth(*text) <= lines) continue;
         before.emplace_back(text, text->GetLabel());
         const wxString words = broken.try_emplace(text, text->GetLabel()).first->second;
-        const auto measure = [text](const wxString& line) { return text->GetTextExtent(line).GetWidth(); };
+        const auto measure = [text](const wxString& line) { return TextWidth(*text, line); };
         text->SetLabel(tw::ui::WrapMessageText(words, lines, measure));
         text->InvalidateBestSize();
     }
