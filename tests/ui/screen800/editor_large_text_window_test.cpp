@@ -4,8 +4,11 @@
 // break their labels, choices and the words of their buttons into lines, so that each fits
 // beside the list; the keys bring each control they reach into view.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/control.h>
 #include <wx/display.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <string>
 #include <utility>
@@ -61,6 +64,45 @@ TEST_F(EditorInLargeText, ThePagesBreakTheirTextsAndFitBesideTheList) {
         ExpectPagesFit(*editor, PageFit::Width, TypeName(type));
         editor->Destroy();
         Settle();
+    }
+}
+
+// The texts of the sheet's labels, choices and buttons, in the order of its windows.
+void CollectTexts(wxWindow& window, std::vector<wxString>& texts) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (dynamic_cast<wxControl*>(child) && !dynamic_cast<wxTextCtrl*>(child) && !dynamic_cast<wxComboBox*>(child))
+            texts.push_back(child->GetLabel());
+        CollectTexts(*child, texts);
+    }
+}
+
+TEST_F(EditorInLargeText, TextsBreakBetweenWordsOnly) {
+    // In text three times as large, where even single words of buttons stand on lines of their
+    // own; the same sheet in text of the usual size, where nothing breaks, gives the words.
+    for (const TaskType type : kTaskTypes) {
+        SCOPED_TRACE(TypeName(type));
+        std::vector<wxString> whole;
+        std::vector<wxString> broken;
+        {
+            const DesktopTextScale usual(1.0);
+            CEditSheet* editor = ShowEditor(type);
+            CollectTexts(*editor, whole);
+            editor->Destroy();
+            Settle();
+        }
+        const DesktopTextScale larger(3.0);
+        CEditSheet* editor = ShowEditor(type);
+        CollectTexts(*editor, broken);
+        editor->Destroy();
+        Settle();
+        ASSERT_EQ(broken.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i].Contains('\n') || !broken[i].Contains('\n')) continue;
+            wxString joined = broken[i];
+            joined.Replace("\n", " ");
+            EXPECT_EQ(joined, whole[i]) << "broken as '" << broken[i] << "'";
+        }
     }
 }
 

@@ -73,6 +73,12 @@ int WidestLine(const wxString& text, const std::function<int(const wxString&)>& 
     return WidestOf(wxSplit(text, '\n', '\0'), measure);
 }
 
+int WidestWord(const wxString& text, const std::function<int(const wxString&)>& measure) {
+    wxString words = text;
+    words.Replace("\n", " ");
+    return WidestOf(wxSplit(words, ' ', '\0'), measure);
+}
+
 wxString WrapForScreen(const wxString& text, wxWindow* parent) {
     const int index = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
     const wxDisplay display(index == wxNOT_FOUND ? 0U : static_cast<unsigned>(index));

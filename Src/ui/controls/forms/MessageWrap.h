@@ -18,6 +18,10 @@ wxString WrapMessageText(const wxString& text, int maxWidth, const std::function
 // The width `measure` finds for the widest line of `text`.
 int WidestLine(const wxString& text, const std::function<int(const wxString&)>& measure);
 
+// The width `measure` finds for the widest word of `text` (words stand between blanks and line
+// ends): lines narrower than that break inside a word.
+int WidestWord(const wxString& text, const std::function<int(const wxString&)>& measure);
+
 // The text wrapped for a message box over `parent` (or the primary display), in the font such a
 // box shows it in.
 wxString WrapForScreen(const wxString& text, wxWindow* parent);

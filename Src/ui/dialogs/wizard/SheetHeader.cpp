@@ -304,15 +304,18 @@ int LinesWidth(const wxWindow& window) {
 // The texts a step broke, each with the lines it had before.
 using TTextsBefore = std::vector<std::pair<wxWindow*, wxString>>;
 
-// Breaks those of `texts` wider than `lines` into lines no wider, each anew from its words.
+// Breaks those of `texts` wider than `lines` into lines no wider, each anew from its words and
+// never inside a word (a word wider than `lines` takes a line of its own).
 TTextsBefore WrapTextsTo(const std::vector<wxWindow*>& texts, int lines, TBrokenTexts& broken) {
     TTextsBefore before;
     for (wxWindow* text : texts) {
-        if (LinesWidth(*text) <= lines) continue;
-        before.emplace_back(text, text->GetLabel());
-        const wxString words = broken.try_emplace(text, text->GetLabel()).first->second;
+        const wxString words = broken.contains(text) ? broken.at(text) : text->GetLabel();
         const auto measure = [text](const wxString& line) { return TextWidth(*text, line); };
-        text->SetLabel(tw::ui::WrapMessageText(words, lines, measure));
+        const int fit = std::max(lines, tw::ui::WidestWord(words, measure));
+        if (LinesWidth(*text) <= fit) continue;
+        before.emplace_back(text, text->GetLabel());
+        broken.try_emplace(text, words);
+        text->SetLabel(tw::ui::WrapMessageText(words, fit, measure));
         text->InvalidateBestSize();
     }
     return before;
