@@ -560,12 +560,16 @@ void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet) {
     });
 }
 
-int ScreenWidth(const wxWindow& window) {
+namespace {
+
+// The work area of the screen that shows `window` (the first screen's while it is not shown).
+wxRect WorkAreaOf(const wxWindow& window) {
     const int display = wxDisplay::GetFromWindow(&window);
-    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetWidth();
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
 }
 
-int WorkAreaHeight(const wxWindow& window) {
-    const int display = wxDisplay::GetFromWindow(&window);
-    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().GetHeight();
-}
+}  // namespace
+
+int ScreenWidth(const wxWindow& window) { return WorkAreaOf(window).GetWidth(); }
+
+int WorkAreaHeight(const wxWindow& window) { return WorkAreaOf(window).GetHeight(); }
