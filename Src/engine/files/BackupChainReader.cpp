@@ -125,9 +125,15 @@ BackupFileEnd BackupFileEndOf(std::string_view head, std::string_view tail, std:
     if (lineStart == std::string_view::npos) return BackupFileEnd::CutShort;
     std::string_view last = end.substr(lineStart + 1);
     if (last == expected) return BackupFileEnd::Complete;
+    // The blanks at the line's end were taken off above: a mark whose list of what the run lacks
+    // is blank ends with its prefix's own blank gone, and still marks the file as lacking.
     const std::string mark = tw::WideToCp437(tw::kIncompleteMarkPrefix);
-    if (!last.starts_with(expected) || !last.substr(expected.size()).starts_with(mark)) return BackupFileEnd::CutShort;
-    if (missing) *missing = tw::Cp437ToWide(last.substr(expected.size() + mark.size()));
+    const std::string_view markHead = std::string_view(mark).substr(0, mark.find_last_not_of(' ') + 1);
+    if (!last.starts_with(expected) || !last.substr(expected.size()).starts_with(markHead))
+        return BackupFileEnd::CutShort;
+    std::string_view lacks = last.substr(expected.size() + markHead.size());
+    lacks.remove_prefix(std::min(lacks.size(), mark.size() - markHead.size()));
+    if (missing) *missing = tw::Cp437ToWide(lacks);
     return BackupFileEnd::Incomplete;
 }
 

@@ -161,6 +161,8 @@ TEST(BackupFileEnd, OnlyAFileThatEndsWithTheLineItsHeaderNamesIsWhole) {
         {"earlier version, header only", older, BackupFileEnd::NotNamed},
         {"went on after errors", header + body + closing + " -- INCOMPLETE, failed to back up: `d`.`t`\r\n",
          BackupFileEnd::Incomplete},
+        {"went on after errors, the list of what it lacks blank",
+         header + body + closing + " -- INCOMPLETE, failed to back up:   \r\n", BackupFileEnd::Incomplete},
         {"other text after the completion line", header + body + closing + " -- done\r\n", BackupFileEnd::CutShort},
         {"mark without the completion line", header + body + " -- INCOMPLETE, failed to back up: `d`.`t`\r\n",
          BackupFileEnd::CutShort},
