@@ -91,7 +91,7 @@ void CEditSheet::CreatePageList() {
     // Wide enough for the longest row of the type. In large text the list takes no more than a
     // quarter of the screen's width, which the pages need more: longer rows break into lines.
     const int padding = FromDIP(24);
-    rowWidth_ = ScreenWidth(*this) / 4 - padding;
+    rowWidth_ = WorkAreaWidth(*this) / 4 - padding;
     int longest = 0;
     for (const int id : EditSheetPageIds(type_)) longest = std::max(longest, RowTextWidth(EditRowName(id)));
     if (rowWidth_ <= 0 || longest <= rowWidth_) rowWidth_ = 0;

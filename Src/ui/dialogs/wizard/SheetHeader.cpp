@@ -231,9 +231,6 @@ void ForEachPage(wxScrolledWindow& scroller, Visit visit) {
     }
 }
 
-// A page's least width from its template is a wish for a roomy page: on a screen too narrow for
-// it the pages give up as much of it as the sheet is too wide, down to the width their controls
-// need, which saves scrolling sideways.
 void NarrowPanelBy(wxWindow& panel, int excess) {
     wxSizer* sizer = panel.GetSizer();
     const wxSize least = sizer->GetMinSize();
@@ -251,6 +248,9 @@ void NarrowInnerPanelsBy(wxWindow& window, int excess) {
     }
 }
 
+// A page's least width from its template is a wish for a roomy page: on a screen too narrow for
+// it the pages give up as much of it as the sheet is too wide, down to the width their controls
+// need, which saves scrolling sideways.
 void NarrowPagesBy(wxScrolledWindow& scroller, int excess) {
     ForEachPage(scroller, [excess](wxWindow& page) {
         NarrowInnerPanelsBy(page, excess);
@@ -400,7 +400,7 @@ void MeasurePagesAnew(wxScrolledWindow& scroller) {
 void FitScrolledPages(wxWindow& sheet, wxScrolledWindow& scroller, int height) {
     // Measured with every page: the tallest decides the sheet.
     MeasurePagesAnew(scroller);
-    const int screenWidth = ScreenWidth(sheet);
+    const int screenWidth = WorkAreaWidth(sheet);
     if (screenWidth > 0) KeepSheetWishWithinScreen(sheet, screenWidth);
     scroller.SetMinSize(scroller.GetSizer()->GetMinSize());
     scroller.InvalidateBestSize();
@@ -570,6 +570,6 @@ wxRect WorkAreaOf(const wxWindow& window) {
 
 }  // namespace
 
-int ScreenWidth(const wxWindow& window) { return WorkAreaOf(window).GetWidth(); }
+int WorkAreaWidth(const wxWindow& window) { return WorkAreaOf(window).GetWidth(); }
 
 int WorkAreaHeight(const wxWindow& window) { return WorkAreaOf(window).GetHeight(); }

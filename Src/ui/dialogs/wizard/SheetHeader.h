@@ -78,4 +78,4 @@ void PressDefaultAtOnceOnReturn(wxTopLevelWindow& sheet);
 // The height of the work area of the screen that shows `window`.
 int WorkAreaHeight(const wxWindow& window);
 // The width of the work area of the screen that shows `window`.
-int ScreenWidth(const wxWindow& window);
+int WorkAreaWidth(const wxWindow& window);
